@@ -1,0 +1,39 @@
+# zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [ENV <VAR=value...>])
+#   A GoogleTest program registered with CTest. Tests run in the build folder of
+#   the program; NO_LEAK_CHECK turns LeakSanitizer off for libraries (Qt, Mesa)
+#   that keep process-lifetime allocations.
+function(zk_add_gtest name)
+    cmake_parse_arguments(ARG "NO_LEAK_CHECK" "" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set(leaks 1)
+    if(ARG_NO_LEAK_CHECK)
+        set(leaks 0)
+    endif()
+    set(env
+        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=${leaks}:abort_on_error=0"
+        "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+        ${ARG_ENV})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# zk_add_benchmark(NAME SOURCES <files...> LIBS <targets...>)
+function(zk_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# zk_add_fuzzer(NAME SOURCES <files...> LIBS <targets...>): a libFuzzer target, built into
+#   <build>/fuzzers/NAME and run with scripts/fuzz NAME SECONDS.
+function(zk_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+endfunction()

@@ -1,0 +1,52 @@
+#include "platform/os/NamedMutex.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "platform/os/RuntimePaths.h"
+
+namespace zkos {
+
+namespace {
+
+std::string lockFileName(std::string name) {
+    std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; }, '_');
+    return name + ".lock";
+}
+
+}  // namespace
+
+NamedMutex::NamedMutex(const std::string& name) {
+    const auto path = runtimeDir() / lockFileName(name);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+NamedMutex::~NamedMutex() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool NamedMutex::tryLockFor(std::chrono::milliseconds timeout) {
+    if (fd_ < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    if (!inProcess_.try_lock_until(deadline)) return false;
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    inProcess_.unlock();
+    return false;
+}
+
+void NamedMutex::unlock() {
+    ::flock(fd_, LOCK_UN);
+    inProcess_.unlock();
+}
+
+}  // namespace zkos

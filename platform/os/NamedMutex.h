@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+namespace zkos {
+
+// A mutex shared by every thread and process that uses the same name.
+//
+// Across processes it is an flock() on a lock file named after the mutex in the
+// runtime folder; the kernel releases the lock when the holder dies, so a stale
+// lock file never blocks. flock() does not exclude threads sharing one open file,
+// so an in-process mutex is taken first.
+class NamedMutex {
+public:
+    explicit NamedMutex(const std::string& name);
+    ~NamedMutex();
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+
+    // False when the lock file could not be opened; every lock attempt then fails.
+    bool isValid() const { return fd_ >= 0; }
+
+    // Waits at most `timeout`; true when the mutex is held.
+    bool tryLockFor(std::chrono::milliseconds timeout);
+    void unlock();
+
+private:
+    std::timed_mutex inProcess_;
+    int fd_ = -1;
+};
+
+}  // namespace zkos

@@ -1,0 +1,141 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/NamedMutex.h"
+#include "platform/os/RuntimePaths.h"
+
+using namespace std::chrono_literals;
+using zkos::NamedMutex;
+
+namespace {
+
+std::string uniqueName(const char* tag) {
+    return std::string("zkos_test_") + tag + "_" + std::to_string(::getpid());
+}
+
+// Read-modify-write of a counter file; loses updates unless callers are serialised.
+void incrementCounterFile(const std::filesystem::path& file) {
+    long value = 0;
+    {
+        std::ifstream in(file);
+        in >> value;
+    }
+    std::ofstream out(file, std::ios::trunc);
+    out << value + 1;
+}
+
+long readCounterFile(const std::filesystem::path& file) {
+    long value = 0;
+    std::ifstream in(file);
+    in >> value;
+    return value;
+}
+
+void incrementUnderMutex(const std::string& name, const std::filesystem::path& file, int times) {
+    NamedMutex mutex(name);
+    for (int i = 0; i < times; ++i) {
+        ASSERT_TRUE(mutex.tryLockFor(5000ms));
+        incrementCounterFile(file);
+        mutex.unlock();
+    }
+}
+
+class NamedMutexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        counter_ = std::filesystem::temp_directory_path() / (uniqueName("counter") + ".txt");
+        std::filesystem::remove(counter_);
+    }
+    void TearDown() override { std::filesystem::remove(counter_); }
+    std::filesystem::path counter_;
+};
+
+}  // namespace
+
+TEST_F(NamedMutexTest, ThreadsWithTheirOwnHandlesLoseNoUpdate) {
+    const auto name = uniqueName("threads");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back(incrementUnderMutex, name, counter_, 200);
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(readCounterFile(counter_), 800);
+}
+
+TEST_F(NamedMutexTest, ThreadsSharingOneHandleLoseNoUpdate) {
+    NamedMutex mutex(uniqueName("shared"));
+    auto work = [&] {
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_TRUE(mutex.tryLockFor(5000ms));
+            incrementCounterFile(counter_);
+            mutex.unlock();
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(readCounterFile(counter_), 400);
+}
+
+TEST_F(NamedMutexTest, ProcessesLoseNoUpdate) {
+    const auto name = uniqueName("processes");
+    std::vector<pid_t> children;
+    for (int p = 0; p < 3; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            NamedMutex mutex(name);
+            for (int i = 0; i < 100; ++i) {
+                if (!mutex.tryLockFor(5000ms)) ::_exit(1);
+                incrementCounterFile(counter_);
+                mutex.unlock();
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(readCounterFile(counter_), 300);
+}
+
+TEST_F(NamedMutexTest, LockOfADeadProcessDoesNotBlock) {
+    const auto name = uniqueName("stale");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        NamedMutex mutex(name);
+        ::_exit(mutex.tryLockFor(1000ms) ? 0 : 1);  // dies holding the lock
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ASSERT_TRUE(std::filesystem::exists(zkos::runtimeDir() / (name + ".lock")));
+    NamedMutex mutex(name);
+    EXPECT_TRUE(mutex.tryLockFor(100ms));
+    mutex.unlock();
+}
+
+TEST_F(NamedMutexTest, WaitEndsAfterTimeoutWhileAnotherHolds) {
+    const auto name = uniqueName("timeout");
+    NamedMutex holder(name);
+    ASSERT_TRUE(holder.tryLockFor(100ms));
+    bool obtained = true;
+    std::thread other([&] {
+        NamedMutex waiter(name);
+        obtained = waiter.tryLockFor(50ms);
+    });
+    other.join();
+    EXPECT_FALSE(obtained);
+    holder.unlock();
+}
