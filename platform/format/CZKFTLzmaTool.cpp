@@ -1,0 +1,97 @@
+#include "platform/format/CZKFTLzmaTool.h"
+
+#include <lzma.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace ZKSmartLzma {
+
+namespace {
+
+constexpr std::size_t kChunkSize = 1 << 16;
+constexpr std::uint32_t kNormalPreset = 6;
+constexpr std::uint32_t kFastPreset = 1;
+// Decoding of untrusted data must not reserve unbounded dictionary memory.
+constexpr std::uint64_t kDecoderMemoryLimit = std::uint64_t(256) << 20;
+
+class LzmaStream
+{
+public:
+    ~LzmaStream() { lzma_end(&stream); }
+    lzma_stream stream = LZMA_STREAM_INIT;
+};
+
+bool writeAll(ZKSmartFormat::CZKFTOutStream& out, const std::uint8_t* data, std::size_t size)
+{
+    return size == 0 || out.Write(data, size) == size;
+}
+
+// Runs the coder over the input until the end of the compressed stream. `consumed`
+// is the number of input bytes the coder used.
+bool runCoder(lzma_stream& stream, ZKSmartFormat::CZKFTInStream& in, ZKSmartFormat::CZKFTOutStream& out,
+              std::int64_t& consumed)
+{
+    std::vector<std::uint8_t> input(kChunkSize);
+    std::vector<std::uint8_t> output(kChunkSize);
+    const std::int64_t start = in.Tell();
+    const std::int64_t size = in.GetSize();
+    std::int64_t readPosition = start;
+    lzma_action action = LZMA_RUN;
+    stream.next_out = output.data();
+    stream.avail_out = output.size();
+    for (;;) {
+        if (stream.avail_in == 0 && action == LZMA_RUN) {
+            std::size_t length = std::size_t(std::clamp<std::int64_t>(size - readPosition, 0, kChunkSize));
+            if (length > 0 && !in.Read(input.data(), length))
+                return false;
+            readPosition += std::int64_t(length);
+            stream.next_in = input.data();
+            stream.avail_in = length;
+            if (length == 0)
+                action = LZMA_FINISH;
+        }
+        const lzma_ret result = lzma_code(&stream, action);
+        if (stream.avail_out == 0 || result == LZMA_STREAM_END) {
+            if (!writeAll(out, output.data(), output.size() - stream.avail_out))
+                return false;
+            stream.next_out = output.data();
+            stream.avail_out = output.size();
+        }
+        if (result == LZMA_STREAM_END) {
+            consumed = std::int64_t(stream.total_in);
+            return true;
+        }
+        if (result != LZMA_OK)
+            return false;
+    }
+}
+
+}  // namespace
+
+bool CZKFTLzmaTool::Encode(ZKSmartFormat::CZKFTInStream& in, ZKSmartFormat::CZKFTOutStream& out,
+                           const CZKFTEncodeOpt* options)
+{
+    const bool fast = options != nullptr && options->IsFastMod();
+    LzmaStream coder;
+    if (lzma_easy_encoder(&coder.stream, fast ? kFastPreset : kNormalPreset, LZMA_CHECK_CRC64) != LZMA_OK)
+        return false;
+    std::int64_t consumed = 0;
+    return runCoder(coder.stream, in, out, consumed);
+}
+
+bool CZKFTLzmaTool::Decode(ZKSmartFormat::CZKFTInStream& in, ZKSmartFormat::CZKFTOutStream& out)
+{
+    LzmaStream coder;
+    if (lzma_stream_decoder(&coder.stream, kDecoderMemoryLimit, 0) != LZMA_OK)
+        return false;
+    const std::int64_t start = in.Tell();
+    std::int64_t consumed = 0;
+    if (!runCoder(coder.stream, in, out, consumed))
+        return false;
+    in.Seek(start + consumed);
+    return true;
+}
+
+}  // namespace ZKSmartLzma

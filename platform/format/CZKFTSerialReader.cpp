@@ -1,0 +1,61 @@
+#include "platform/format/CZKFTSerialReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/format/detail/ByteOrder.h"
+
+namespace ZKSmartSerial {
+
+CZKFTSerialReader::CZKFTSerialReader(ZKSmartFormat::CZKFTInStream* stream, bool dataLittleEndian)
+    : stream_(stream), machineLittleEndian_(ZKSmartFormat::detail::isMachineLittleEndian()),
+      dataLittleEndian_(dataLittleEndian)
+{
+}
+
+void CZKFTSerialReader::ReadUInt8(std::uint8_t& value)
+{
+    readOrdered(&value, 1);
+}
+
+void CZKFTSerialReader::ReadUInt16(std::uint16_t& value)
+{
+    readOrdered(&value, 2);
+}
+
+void CZKFTSerialReader::ReadDouble(double& value)
+{
+    readOrdered(&value, 8);
+}
+
+void CZKFTSerialReader::ReadByteArray(std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    std::uint32_t count = 0;
+    ReadUInt32(count);
+    if (count == 0 || !hasBytesLeft(count))
+        return;
+    bytes.resize(count);
+    std::size_t length = count;
+    if (!stream_->Read(bytes.data(), length) || length != count)
+        bytes.clear();
+}
+
+bool CZKFTSerialReader::hasBytesLeft(std::uint64_t size)
+{
+    const std::int64_t left = stream_->GetSize() - stream_->Tell();
+    return left >= 0 && size <= std::uint64_t(left);
+}
+
+void CZKFTSerialReader::readOrdered(void* value, std::size_t size)
+{
+    unsigned char bytes[8];
+    std::size_t length = size;
+    if (!stream_->Read(bytes, length) || length != size)
+        return;
+    if (machineLittleEndian_ != dataLittleEndian_)
+        std::reverse(bytes, bytes + size);
+    std::memcpy(value, bytes, size);
+}
+
+}  // namespace ZKSmartSerial

@@ -1,0 +1,113 @@
+#include "platform/format/SZKFTGuid.h"
+
+#include <cstring>
+#include <algorithm>
+#include <cwchar>
+#include <tuple>
+
+namespace ZKSmartFormat {
+
+namespace {
+
+constexpr std::size_t kGuidTextLength = 36;
+const std::wstring kNoName = L"none";
+
+// Reads text[first, first + count) as hexadecimal digits only (no sign, space or "0x").
+bool readHexGroup(const std::wstring& text, std::size_t first, std::size_t count, unsigned long& value)
+{
+    value = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+        const wchar_t c = text[i];
+        unsigned digit = 0;
+        if (c >= L'0' && c <= L'9')
+            digit = unsigned(c - L'0');
+        else if (c >= L'a' && c <= L'f')
+            digit = unsigned(c - L'a' + 10);
+        else if (c >= L'A' && c <= L'F')
+            digit = unsigned(c - L'A' + 10);
+        else
+            return false;
+        value = value * 16 + digit;
+    }
+    return true;
+}
+
+// Text compared by code point (as unsigned values).
+int compareText(const std::wstring& a, const std::wstring& b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto ca = static_cast<std::uint32_t>(a[i]);
+        const auto cb = static_cast<std::uint32_t>(b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+std::wstring SZKFTGuid::GetText() const
+{
+    if (!text.empty())
+        return text == kNoName ? std::wstring() : text;
+    wchar_t buffer[kGuidTextLength + 1];
+    std::swprintf(buffer, kGuidTextLength + 1, L"%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", unsigned(Data1),
+                  unsigned(Data2), unsigned(Data3), Data4[0], Data4[1], Data4[2], Data4[3], Data4[4], Data4[5],
+                  Data4[6], Data4[7]);
+    return buffer;
+}
+
+void SZKFTGuid::SetText(const std::wstring& value)
+{
+    if (ParseText(value)) {
+        text.clear();
+        return;
+    }
+    Data1 = 0;
+    Data2 = 0;
+    Data3 = 0;
+    std::memset(Data4, 0, sizeof Data4);
+    text = value.empty() ? kNoName : value;
+}
+
+bool SZKFTGuid::ParseText(const std::wstring& value)
+{
+    if (value.size() != kGuidTextLength)
+        return false;
+    unsigned long number = 0;
+    if (!readHexGroup(value, 0, 8, number))
+        return false;
+    Data1 = static_cast<std::uint32_t>(number);
+    if (!readHexGroup(value, 9, 4, number))
+        return false;
+    Data2 = static_cast<std::uint16_t>(number);
+    if (!readHexGroup(value, 14, 4, number))
+        return false;
+    Data3 = static_cast<std::uint16_t>(number);
+    static const std::size_t kByteStarts[8] = {19, 21, 24, 26, 28, 30, 32, 34};
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (!readHexGroup(value, kByteStarts[i], 2, number))
+            return false;
+        Data4[i] = static_cast<std::uint8_t>(number);
+    }
+    return true;
+}
+
+bool SZKFTGuid::operator<(const SZKFTGuid& other) const
+{
+    const int byText = compareText(text, other.text);
+    if (byText != 0)
+        return byText < 0;
+    if (std::tie(Data1, Data2, Data3) != std::tie(other.Data1, other.Data2, other.Data3))
+        return std::tie(Data1, Data2, Data3) < std::tie(other.Data1, other.Data2, other.Data3);
+    return std::memcmp(Data4, other.Data4, sizeof Data4) < 0;
+}
+
+bool SZKFTGuid::operator==(const SZKFTGuid& other) const
+{
+    return text == other.text && Data1 == other.Data1 && Data2 == other.Data2 && Data3 == other.Data3 &&
+           std::memcmp(Data4, other.Data4, sizeof Data4) == 0;
+}
+
+}  // namespace ZKSmartFormat
