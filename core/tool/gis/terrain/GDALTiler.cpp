@@ -1,0 +1,256 @@
+#include "core/tool/gis/terrain/GDALTiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include <gdal_alg.h>
+#include <gdalwarper.h>
+#include <ogr_spatialref.h>
+
+#include "core/tool/gis/terrain/CTBException.h"
+
+namespace ctb {
+namespace {
+
+constexpr double kDefaultNoData = -32768.0;
+
+std::mutex& constructionMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+struct WarpOptionsDeleter
+{
+    void operator()(GDALWarpOptions* options) const { GDALDestroyWarpOptions(options); }
+};
+using WarpOptionsPtr = std::unique_ptr<GDALWarpOptions, WarpOptionsDeleter>;
+
+struct TransformerDeleter
+{
+    void operator()(void* transformer) const { GDALDestroyTransformer(transformer); }
+};
+using TransformerPtr = std::unique_ptr<void, TransformerDeleter>;
+
+struct DatasetReleaser
+{
+    void operator()(GDALDataset* dataset) const { GDALReleaseDataset(dataset); }
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, DatasetReleaser>;
+
+struct StringListDeleter
+{
+    void operator()(char** list) const { CSLDestroy(list); }
+};
+using StringListPtr = std::unique_ptr<char*, StringListDeleter>;
+
+OGRSpatialReference datasetSrs(GDALDataset* dataset)
+{
+    OGRSpatialReference srs;
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    srs.importFromWkt(dataset->GetProjectionRef());
+    return srs;
+}
+
+WarpOptionsPtr makeWarpOptions(GDALDataset* dataset, const TilerOptions& options)
+{
+    WarpOptionsPtr warp(GDALCreateWarpOptions());
+    warp->eResampleAlg = options.resampleAlg;
+    warp->dfWarpMemoryLimit = options.warpMemoryLimit;
+    warp->hSrcDS = dataset;
+    const int bands = dataset->GetRasterCount();
+    warp->nBandCount = bands;
+    warp->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int) * bands));
+    warp->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int) * bands));
+    warp->padfSrcNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double) * bands));
+    warp->padfSrcNoDataImag = static_cast<double*>(CPLMalloc(sizeof(double) * bands));
+    warp->padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double) * bands));
+    warp->padfDstNoDataImag = static_cast<double*>(CPLMalloc(sizeof(double) * bands));
+    for (int i = 0; i < bands; ++i) {
+        int hasNoData = FALSE;
+        const double noData = dataset->GetRasterBand(i + 1)->GetNoDataValue(&hasNoData);
+        warp->panSrcBands[i] = i + 1;
+        warp->panDstBands[i] = i + 1;
+        warp->padfSrcNoDataReal[i] = hasNoData ? noData : kDefaultNoData;
+        warp->padfDstNoDataReal[i] = warp->padfSrcNoDataReal[i];
+        warp->padfSrcNoDataImag[i] = 0;
+        warp->padfDstNoDataImag[i] = 0;
+    }
+    return warp;
+}
+
+TransformerPtr makeTransformer(GDALDataset* source, char** transformerOptions, const char* failure)
+{
+    TransformerPtr transformer(GDALCreateGenImgProjTransformer2(source, nullptr, transformerOptions));
+    if (!transformer)
+        throw CTBException(failure);
+    return transformer;
+}
+
+// The overview level whose reduction matches the target ratio best, or -1 for the full raster.
+int matchingOverview(GDALDataset* dataset, double targetRatio)
+{
+    GDALRasterBand* band = dataset->GetRasterBand(1);
+    const int count = band->GetOverviewCount();
+    const auto ratio = [&](int level) {
+        return level < 0 ? 1.0 : double(dataset->GetRasterXSize()) / band->GetOverview(level)->GetXSize();
+    };
+    int level = -1;
+    for (; level < count - 1; ++level) {
+        if ((ratio(level) < targetRatio && targetRatio < ratio(level + 1)) || std::fabs(ratio(level) - targetRatio) < 0.1)
+            break;
+    }
+    return level;
+}
+
+// The source raster's overview `level` as a dataset of its own; null when it cannot be opened.
+DatasetPtr openOverview(GDALDataset* dataset, int level)
+{
+    const std::string option = "OVERVIEW_LEVEL=" + std::to_string(level);
+    const char* openOptions[] = {option.c_str(), nullptr};
+    return DatasetPtr(GDALDataset::Open(dataset->GetDescription(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr,
+                                        openOptions, nullptr));
+}
+
+}  // namespace
+
+GDALTiler::GDALTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOptions& options)
+    : grid_(grid), dataset_(dataset), options_(options)
+{
+    std::lock_guard<std::mutex> lock(constructionMutex());
+    double gt[6];
+    if (dataset_->GetGeoTransform(gt) != CE_None)
+        throw CTBException("Could not get transformation information from source dataset");
+    const Bounds<double> extent(gt[0], gt[3] + dataset_->GetRasterYSize() * gt[5],
+                                gt[0] + dataset_->GetRasterXSize() * gt[1], gt[3]);
+
+    const char* projection = dataset_->GetProjectionRef();
+    if (projection == nullptr || *projection == '\0')
+        throw CTBException("The source dataset does not have a spatial reference system assigned");
+
+    OGRSpatialReference srcSrs = datasetSrs(dataset_);
+    if (srcSrs.IsSame(&grid_.GetSRS())) {
+        bounds_ = extent;
+        resolution_ = std::fabs(gt[1]);
+    } else {
+        switch (srcSrs.Validate()) {
+        case OGRERR_NONE:
+            break;
+        case OGRERR_CORRUPT_DATA:
+            throw CTBException("The source spatial reference system appears to be corrupted");
+        case OGRERR_UNSUPPORTED_SRS:
+            throw CTBException("The source spatial reference system is not supported");
+        default:
+            throw CTBException("There is an unhandled return value from `srcSRS.Validate()`");
+        }
+        std::unique_ptr<OGRCoordinateTransformation> transformation(
+            OGRCreateCoordinateTransformation(&srcSrs, &grid_.GetSRS()));
+        if (!transformation)
+            throw CTBException("The source dataset to tile grid coordinate transformation could not be created");
+        double xs[4] = {extent.GetMinX(), extent.GetMaxX(), extent.GetMaxX(), extent.GetMinX()};
+        double ys[4] = {extent.GetMinY(), extent.GetMinY(), extent.GetMaxY(), extent.GetMaxY()};
+        if (!transformation->Transform(4, xs, ys))
+            throw CTBException("Could not transform dataset bounds to tile spatial reference system");
+        bounds_ = Bounds<double>(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
+                                 *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4));
+        resolution_ = bounds_.GetWidth() / dataset_->GetRasterXSize();
+
+        char* wkt = nullptr;
+        if (grid_.GetSRS().exportToWkt(&wkt) != OGRERR_NONE) {
+            CPLFree(wkt);
+            throw CTBException("Could not create grid WKT string");
+        }
+        gridWkt_ = wkt;
+        CPLFree(wkt);
+    }
+    dataset_->Reference();
+}
+
+GDALTiler::~GDALTiler()
+{
+    if (dataset_->Dereference() <= 0)
+        GDALClose(dataset_);
+}
+
+std::uint16_t GDALTiler::MaxLevel() const
+{
+    const float logZoom = std::log(grid_.GetZoomFactor());
+    const double level = std::ceil(std::log(grid_.GetInitialResolution()) / logZoom - std::log(resolution_) / logZoom);
+    return static_cast<std::uint16_t>(std::clamp(level, 0.0, 65535.0));
+}
+
+std::unique_ptr<GDALTile> GDALTiler::CreateWarpedTile(const double geoTransform[6], int size) const
+{
+    if (dataset_ == nullptr)
+        throw CTBException("No GDAL dataset is set");
+    const char* projection = dataset_->GetProjectionRef();
+    if (projection == nullptr || *projection == '\0')
+        throw CTBException("The source dataset no longer has a spatial reference system assigned");
+
+    StringListPtr transformerOptions;
+    if (!gridWkt_.empty()) {
+        char** list = CSLSetNameValue(nullptr, "SRC_SRS", projection);
+        transformerOptions.reset(CSLSetNameValue(list, "DST_SRS", gridWkt_.c_str()));
+    }
+
+    WarpOptionsPtr warp = makeWarpOptions(dataset_, options_);
+    TransformerPtr transformer =
+        makeTransformer(dataset_, transformerOptions.get(), "Could not create image to image transformer");
+
+    DatasetPtr overview;
+    if (dataset_->GetRasterBand(1)->GetOverviewCount() > 0) {
+        double suggested[6];
+        int pixels = 0;
+        int lines = 0;
+        if (GDALSuggestedWarpOutput(dataset_, GDALGenImgProjTransform, transformer.get(), suggested, &pixels, &lines) ==
+            CE_None) {
+            const double targetRatio = 1.0 / suggested[1];
+            const int level = targetRatio > 1.0 ? matchingOverview(dataset_, targetRatio) : -1;
+            if (level >= 0)
+                overview = openOverview(dataset_, level);
+            if (overview) {
+                warp->hSrcDS = overview.get();
+                transformer = makeTransformer(overview.get(), transformerOptions.get(),
+                                              "Could not create overview image to image transformer");
+            }
+        }
+    }
+
+    GDALSetGenImgProjTransformerDstGeoTransform(transformer.get(), geoTransform);
+
+    TransformerPtr approximator;
+    if (options_.errorThreshold != 0) {
+        approximator.reset(GDALCreateApproxTransformer(GDALGenImgProjTransform, transformer.get(), options_.errorThreshold));
+        if (!approximator)
+            throw CTBException("Could not create linear approximator");
+        warp->pfnTransformer = GDALApproxTransform;
+        warp->pTransformerArg = approximator.get();
+    } else {
+        warp->pfnTransformer = GDALGenImgProjTransform;
+        warp->pTransformerArg = transformer.get();
+    }
+    warp->papszWarpOptions = CSLSetNameValue(warp->papszWarpOptions, "NUM_THREADS", "1");
+
+    GDALDataset* vrt = GDALDataset::FromHandle(
+        GDALCreateWarpedVRT(warp->hSrcDS, size, size, const_cast<double*>(geoTransform), warp.get()));
+    if (vrt == nullptr)
+        throw CTBException("Could not create warped VRT");
+    // The VRT now owns the transformer it was given and holds its own reference on the source.
+    void* wrapped = nullptr;
+    if (approximator) {
+        approximator.release();
+        wrapped = transformer.release();
+    } else {
+        transformer.release();
+    }
+    warp->pTransformerArg = nullptr;
+    auto tile = std::make_unique<GDALTile>(TileCoordinate(), vrt, wrapped);
+
+    if (vrt->SetProjection(gridWkt_.empty() ? projection : gridWkt_.c_str()) != CE_None)
+        throw CTBException("Could not set projection on VRT");
+    return tile;
+}
+
+}  // namespace ctb

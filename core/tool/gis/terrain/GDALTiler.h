@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gdal_priv.h>
+
+#include "core/tool/gis/terrain/Bounds.h"
+#include "core/tool/gis/terrain/GDALTile.h"
+#include "core/tool/gis/terrain/TileGrid.h"
+#include "core/tool/gis/terrain/TilerOptions.h"
+
+namespace ctb {
+
+// Warps a GDAL raster tile by tile into the grid. Holds a reference on the
+// dataset while it lives; failures are thrown as CTBException.
+class GDALTiler
+{
+public:
+    GDALTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOptions& options = TilerOptions());
+    GDALTiler(const GDALTiler&) = delete;
+    GDALTiler& operator=(const GDALTiler&) = delete;
+    virtual ~GDALTiler();
+
+    // A size x size warped raster with the given geotransform in grid units.
+    virtual std::unique_ptr<GDALTile> CreateWarpedTile(const double geoTransform[6], int size) const;
+    virtual std::unique_ptr<GDALTile> CreateTileRaster(const TileCoordinate& tile) const = 0;
+
+    // The deepest level whose resolution still matches the dataset.
+    std::uint16_t MaxLevel() const;
+
+    const TileGrid& GetGrid() const { return grid_; }
+    const Bounds<double>& GetBounds() const { return bounds_; }
+    double GetResolution() const { return resolution_; }
+
+protected:
+    TileGrid grid_;
+    GDALDataset* dataset_;
+    TilerOptions options_;
+    Bounds<double> bounds_;
+    double resolution_ = 0;
+    // Empty when the dataset is already in the grid's reference system.
+    std::string gridWkt_;
+};
+
+}  // namespace ctb

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/tool/gis/terrain/Bounds.h"
+#include "core/tool/gis/terrain/Coordinate3D.h"
+#include "core/tool/gis/terrain/Tile.h"
+
+namespace ctb {
+
+// A terrain tile as a triangle mesh: vertices in degrees and metres, three
+// indices per triangle.
+class MeshTile : public Tile
+{
+public:
+    explicit MeshTile(const TileCoordinate& coordinate) : Tile(coordinate) {}
+
+    std::vector<Coordinate3D<double>> vertices;
+    std::vector<std::uint32_t> indices;
+
+    // Writes the tile as a quantized-mesh-1.0 file, replacing an existing one.
+    // Throws CTBException "Failed to open file" or "Failed to close file".
+    void WriteQuantizedMesh(const std::string& path) const;
+
+    // Keeps the non-degenerate triangles whose three vertices lie inside the
+    // bounds; the kept vertices are renumbered in order of first use.
+    void CropToBounds(const Bounds<double>& bounds);
+};
+
+}  // namespace ctb

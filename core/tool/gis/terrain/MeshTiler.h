@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/tool/gis/terrain/GDALTiler.h"
+#include "core/tool/gis/terrain/MeshTile.h"
+
+namespace ctb {
+
+// Builds simplified mesh tiles from a raster or from ready height arrays.
+class MeshTiler : public GDALTiler
+{
+public:
+    // Side of the height arrays of CreateMeshFromHeights and CreateMeshWithMargin: 2 * 65 - 1.
+    static constexpr int kHeightArraySize = 129;
+
+    MeshTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOptions& options = TilerOptions(),
+              double meshQualityFactor = 1.0);
+
+    // The tile's 65 x 65 heights, one per mesh-grid vertex.
+    std::unique_ptr<GDALTile> CreateTileRaster(const TileCoordinate& tile) const override;
+    std::unique_ptr<MeshTile> CreateMeshTile(const TileCoordinate& tile) const;
+
+    // From 129 x 129 heights, rows from north to south, covering exactly the tile.
+    static std::unique_ptr<MeshTile> CreateMeshFromHeights(const TileGrid& grid, const TileCoordinate& tile,
+                                                           const std::vector<float>& heights);
+    // From 129 x 129 heights covering the tile and half a tile on every side.
+    static std::unique_ptr<MeshTile> CreateMeshWithMargin(const TileGrid& grid, const TileCoordinate& tile,
+                                                          const std::vector<float>& heights);
+
+    // Largest height error in metres of a level's mesh.
+    static double LevelGeometricError(const TileGrid& grid, std::uint16_t level, double qualityFactor);
+
+private:
+    double meshQualityFactor_;
+};
+
+}  // namespace ctb

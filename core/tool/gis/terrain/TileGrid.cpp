@@ -1,0 +1,49 @@
+#include "core/tool/gis/terrain/TileGrid.h"
+
+#include <cmath>
+
+namespace ctb {
+
+TileGrid::TileGrid(std::uint32_t tileSize, const Bounds<double>& extent, const OGRSpatialReference& srs, float zoomFactor)
+    : tileSize_(tileSize),
+      extent_(extent),
+      srs_(srs),
+      initialResolution_(extent.GetWidth() * 0.5 / tileSize),
+      xOriginShift_(extent.GetWidth() * 0.5),
+      yOriginShift_(extent.GetHeight() * 0.5),
+      zoomFactor_(zoomFactor)
+{
+    srs_.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+}
+
+TileGrid TileGrid::GlobalGeodetic()
+{
+    OGRSpatialReference wgs84;
+    wgs84.importFromEPSG(4326);
+    wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    return TileGrid(65, Bounds<double>(-180, -90, 180, 90), wgs84, 2.0f);
+}
+
+double TileGrid::Resolution(std::uint16_t level) const
+{
+    return initialResolution_ / std::pow(zoomFactor_, level);
+}
+
+Bounds<double> TileGrid::TileBounds(const TileCoordinate& tile) const
+{
+    const double span = tileSize_ * Resolution(tile.zoom);
+    return Bounds<double>(tile.x * span - xOriginShift_, tile.y * span - yOriginShift_,
+                          (tile.x + 1) * span - xOriginShift_, (tile.y + 1) * span - yOriginShift_);
+}
+
+std::uint32_t TileGrid::TileIndex(double coordinate, std::uint16_t level, Axis axis) const
+{
+    const double shift = axis == Axis::X ? xOriginShift_ : yOriginShift_;
+    const double pixel = std::trunc((shift + coordinate) / Resolution(level));
+    // Coordinates west or south of the extent belong to the first tile.
+    if (!(pixel > 0))
+        return 0;
+    return static_cast<std::uint32_t>(pixel) / tileSize_;
+}
+
+}  // namespace ctb
