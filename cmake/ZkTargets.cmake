@@ -1,23 +1,23 @@
-# zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [ENV <VAR=value...>])
+# zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK])
 #   A GoogleTest program registered with CTest. Tests run in the build folder of
 #   the program; NO_LEAK_CHECK turns LeakSanitizer off for libraries (Qt, Mesa)
 #   that keep process-lifetime allocations.
 function(zk_add_gtest name)
-    cmake_parse_arguments(ARG "NO_LEAK_CHECK" "" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "NO_LEAK_CHECK" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    set(leaks 1)
-    if(ARG_NO_LEAK_CHECK)
-        set(leaks 0)
+    if(ZK_SANITIZE)
+        set(leaks 1)
+        if(ARG_NO_LEAK_CHECK)
+            set(leaks 0)
+        endif()
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
+        target_compile_definitions(${name} PRIVATE ZK_DETECT_LEAKS=${leaks})
     endif()
-    set(env
-        "ASAN_OPTIONS=halt_on_error=1:detect_leaks=${leaks}:abort_on_error=0"
-        "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
-        ${ARG_ENV})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+        PROPERTIES TIMEOUT 300)
 endfunction()
 
 # zk_add_benchmark(NAME SOURCES <files...> LIBS <targets...>)
