@@ -1,0 +1,117 @@
+#include "core/tool/gis/CZKTLGdalCvtCoord.h"
+
+#include <cpl_error.h>
+#include <ogr_spatialref.h>
+
+#include "core/tool/gis/CZKTLGdalTool.h"
+#include "core/tool/util/CZKTLStrTool.h"
+
+namespace ZKSmartTool {
+
+using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+
+namespace {
+
+// Keeps GDAL's error messages off the console while in scope; failures are
+// reported by the results only.
+class QuietGdalErrors
+{
+public:
+    QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+    ~QuietGdalErrors() { CPLPopErrorHandler(); }
+    QuietGdalErrors(const QuietGdalErrors&) = delete;
+    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
+};
+
+}  // namespace
+
+void CZKTLGdalCvtCoord::SpatialReferenceRelease::operator()(OGRSpatialReference* reference) const
+{
+    OGRSpatialReference::DestroySpatialReference(reference);
+}
+
+void CZKTLGdalCvtCoord::TransformationRelease::operator()(OGRCoordinateTransformation* transformation) const
+{
+    OGRCoordinateTransformation::DestroyCT(transformation);
+}
+
+CZKTLGdalCvtCoord::CZKTLGdalCvtCoord()
+{
+    CZKTLGdalTool::GetInstance()->InitGDAL();
+}
+
+CZKTLGdalCvtCoord::~CZKTLGdalCvtCoord() = default;
+
+bool CZKTLGdalCvtCoord::markImported(bool imported)
+{
+    if (imported)
+        m_rebuild = true;
+    return imported;
+}
+
+bool CZKTLGdalCvtCoord::importEpsg(ReferencePtr& side, int code)
+{
+    const QuietGdalErrors quiet;
+    side.reset(new OGRSpatialReference());
+    // Longitude before latitude whatever the authority's axis order.
+    side->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (side->importFromEPSG(code) == OGRERR_NONE)
+        return true;
+    side.reset();
+    return false;
+}
+
+bool CZKTLGdalCvtCoord::importWkt(ReferencePtr& side, const std::wstring& wkt)
+{
+    const std::string text = CZKTLStrTool::CvtWStrToUtf8(wkt);
+    if (text.empty())
+        return false;
+    const QuietGdalErrors quiet;
+    side.reset(new OGRSpatialReference());
+    side->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    return side->importFromWkt(text.c_str()) == OGRERR_NONE && side->morphFromESRI() == OGRERR_NONE;
+}
+
+bool CZKTLGdalCvtCoord::ImportSrcEPSG(int code)
+{
+    return markImported(importEpsg(m_source, code));
+}
+
+bool CZKTLGdalCvtCoord::ImportDstEPSG(int code)
+{
+    return markImported(importEpsg(m_destination, code));
+}
+
+bool CZKTLGdalCvtCoord::ImportSrcWkt(const std::wstring& wkt)
+{
+    return markImported(importWkt(m_source, wkt));
+}
+
+bool CZKTLGdalCvtCoord::ImportDstWkt(const std::wstring& wkt)
+{
+    return markImported(importWkt(m_destination, wkt));
+}
+
+CZKIMPosition CZKTLGdalCvtCoord::CvtPt(const CZKIMPosition& point)
+{
+    const QuietGdalErrors quiet;
+    if (IsValid()) {
+        m_transformation.reset(OGRCreateCoordinateTransformation(m_source.get(), m_destination.get()));
+        m_rebuild = false;
+    }
+    if (!m_transformation)
+        return point;
+    double x = point.GetX();
+    double y = point.GetY();
+    double z = point.GetZ();
+    if (!m_transformation->Transform(1, &x, &y, &z))
+        return point;
+    return CZKIMPosition(x, y, z);
+}
+
+bool CZKTLGdalCvtCoord::IsValid() const
+{
+    return m_rebuild && m_source && m_destination;
+}
+
+}  // namespace ZKSmartTool

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/geomodel/CZKIMPosition.h"
+
+class OGRCoordinateTransformation;
+class OGRSpatialReference;
+
+namespace ZKSmartTool {
+
+constexpr int kWgs84EpsgCode = 4326;
+
+// Converts single points from a source to a destination spatial reference given
+// by EPSG code or WKT. Geographic coordinates are longitude in x and latitude in
+// y, degrees. The transformation is built on the first conversion after an import.
+class CZKTLGdalCvtCoord
+{
+public:
+    CZKTLGdalCvtCoord();
+    ~CZKTLGdalCvtCoord();
+    CZKTLGdalCvtCoord(const CZKTLGdalCvtCoord&) = delete;
+    CZKTLGdalCvtCoord& operator=(const CZKTLGdalCvtCoord&) = delete;
+
+    bool ImportSrcEPSG(int code);
+    bool ImportDstEPSG(int code);
+    // WKT, also in the ESRI dialect; empty text gives false and changes nothing.
+    bool ImportSrcWkt(const std::wstring& wkt);
+    bool ImportDstWkt(const std::wstring& wkt);
+
+    // The point unchanged when no transformation can be made or it fails.
+    ZKIM::GeometryPrimitiveResource::CZKIMPosition CvtPt(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& point);
+
+    // True while both references exist and a new transformation is still to be built.
+    bool IsValid() const;
+
+private:
+    struct SpatialReferenceRelease
+    {
+        void operator()(OGRSpatialReference* reference) const;
+    };
+    struct TransformationRelease
+    {
+        void operator()(OGRCoordinateTransformation* transformation) const;
+    };
+    using ReferencePtr = std::unique_ptr<OGRSpatialReference, SpatialReferenceRelease>;
+
+    static bool importEpsg(ReferencePtr& side, int code);
+    static bool importWkt(ReferencePtr& side, const std::wstring& wkt);
+    bool markImported(bool imported);
+
+    std::unique_ptr<OGRCoordinateTransformation, TransformationRelease> m_transformation;
+    ReferencePtr m_source;
+    ReferencePtr m_destination;
+    bool m_rebuild = false;
+};
+
+}  // namespace ZKSmartTool

@@ -1,0 +1,248 @@
+#include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
+
+#include <cmath>
+#include <memory>
+
+#include <gdal_priv.h>
+
+#include "core/tool/gis/CZKTLGdalTool.h"
+#include "core/tool/gis/IZKTLCesiumEllipsoid.h"
+#include "core/tool/gis/terrain/CZKTLCesiumTer.h"
+#include "core/tool/gis/terrain/CesiumTerrainJob.h"
+#include "core/tool/gis/terrain/GridIterator.h"
+#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/WmtsDemSource.h"
+#include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/CZKTLJson.h"
+#include "core/tool/util/detail/NativePath.h"
+
+namespace ZKSmartTool {
+
+using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
+using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+
+namespace {
+
+constexpr float kRootMinHeight = -329.0f;
+constexpr float kRootMaxHeight = 6970.0f;
+constexpr std::uint16_t kBoxLevels = 16;
+constexpr std::uint16_t kWmtsLevels = 12;
+// Deeper levels would overflow the 32-bit tile indices.
+constexpr unsigned long long kMaxLayerLevels = 31;
+
+struct DatasetClose
+{
+    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
+};
+
+const std::vector<float>& flatHeights()
+{
+    static const std::vector<float> heights(
+        std::size_t(ctb::MeshTiler::kHeightArraySize) * ctb::MeshTiler::kHeightArraySize, 0.0f);
+    return heights;
+}
+
+bool contains(const ctb::Bounds<double>& outer, const ctb::Bounds<double>& inner)
+{
+    return outer.GetMinX() <= inner.GetMinX() && inner.GetMaxX() <= outer.GetMaxX() &&
+           outer.GetMinY() <= inner.GetMinY() && inner.GetMaxY() <= outer.GetMaxY();
+}
+
+// The area the caller's callback names, checked like any other area.
+bool callbackArea(IZKTLCesiumTerCall* call, ctb::Bounds<double>& area)
+{
+    CZKIMPosition minimum;
+    CZKIMPosition maximum;
+    if (call == nullptr || !call->GetBox(minimum, maximum))
+        return false;
+    area = CesiumTerrainJob::AreaOf(minimum, maximum);
+    return true;
+}
+
+}  // namespace
+
+IZKTLCesiumTerMgr* CreateCesiumTerMgr()
+{
+    return new CZKTLCesiumTerMgr();
+}
+
+CZKTLCesiumTerMgr::CZKTLCesiumTerMgr() = default;
+
+CZKTLCesiumTerMgr::~CZKTLCesiumTerMgr()
+{
+    ReleaseRoots();
+}
+
+void CZKTLCesiumTerMgr::ReleaseRoots()
+{
+    for (IZKTLCesiumTer* root : m_roots)
+        delete root;
+    m_roots.clear();
+}
+
+void CZKTLCesiumTerMgr::ResetRanges(std::vector<SZKTLCesiumTerRange> ranges)
+{
+    ReleaseRoots();
+    m_ranges = std::move(ranges);
+    for (std::int32_t x = 0; x <= 1; ++x) {
+        if (!m_ranges[0].Contains(x, 0))
+            continue;
+        SZKTLCesiumTileKey key;
+        key.x = x;
+        m_roots.push_back(new CZKTLCesiumTer(this, key, kRootMinHeight, kRootMaxHeight));
+    }
+
+    const SZKTLCesiumTerRange& last = m_ranges.back();
+    const int level = static_cast<int>(m_ranges.size()) - 1;
+    const double rows = std::ldexp(1.0, level);
+    const double w = 2 * kPi / (2 * rows);
+    const double h = kPi / rows;
+    const double west = last.startX * w - kPi;
+    const double east = (double(last.endX) + 1) * w - kPi;
+    const double south = kHalfPi - (rows - last.startY) * h;
+    const double north = kHalfPi - (rows - last.endY - 1) * h;
+
+    const IZKTLCesiumEllipsoid* ellipsoid = GetCesiumEllipsoid();
+    m_center = ellipsoid->RadianToDegree(CZKIMPosition((west + east) / 2, (south + north) / 2, 0));
+    m_box = CZKIMBoundingBox();
+    m_box.AddPosition(ellipsoid->RadianToDegree(CZKIMPosition(west, south, 0)));
+    m_box.AddPosition(ellipsoid->RadianToDegree(CZKIMPosition(east, north, 0)));
+    m_extentWidth = east - west;
+    m_extentHeight = north - south;
+}
+
+bool CZKTLCesiumTerMgr::LoadLayerJson(const std::wstring& path)
+{
+    CZKTLJson parsed;
+    CZKTLJson::FileParse(path, parsed);
+    const CZKTLJson& layer = parsed;
+    if (layer.IsEmpty())
+        return false;
+    const CZKTLJson available = layer[L"available"];
+    std::vector<SZKTLCesiumTerRange> ranges;
+    for (unsigned long long i = 0; i < available.GetArySize() && i < kMaxLayerLevels; ++i) {
+        const CZKTLJson entry = available[i][0];
+        SZKTLCesiumTerRange range;
+        range.startX = entry[L"startX"].AsInt();
+        range.startY = entry[L"startY"].AsInt();
+        range.endX = entry[L"endX"].AsInt();
+        range.endY = entry[L"endY"].AsInt();
+        ranges.push_back(range);
+    }
+    if (ranges.empty())
+        return false;
+    ResetRanges(std::move(ranges));
+    return true;
+}
+
+bool CZKTLCesiumTerMgr::InitByBox(const CZKIMPosition& minimum, const CZKIMPosition& maximum)
+{
+    const CesiumTerrainJob job(L"", nullptr, 0);
+    const ctb::Bounds<double> area = CesiumTerrainJob::AreaOf(minimum, maximum);
+    std::vector<SZKTLCesiumTerRange> ranges(kBoxLevels);
+    for (ctb::GridIterator it(job.Grid(), area, kBoxLevels - 1, 0); !it.Exhausted(); ++it)
+        ranges[(*it).zoom].Widen(static_cast<std::int32_t>((*it).x), static_cast<std::int32_t>((*it).y));
+    ResetRanges(std::move(ranges));
+    return true;
+}
+
+std::vector<IZKTLCesiumTer*>& CZKTLCesiumTerMgr::GetRootTerAry()
+{
+    return m_roots;
+}
+
+CZKIMPosition CZKTLCesiumTerMgr::GetCenterPt()
+{
+    return m_center;
+}
+
+CZKIMBoundingBox CZKTLCesiumTerMgr::GetBox()
+{
+    return m_box;
+}
+
+double CZKTLCesiumTerMgr::GetExtentWidth()
+{
+    return m_extentWidth;
+}
+
+double CZKTLCesiumTerMgr::GetExtentHeight()
+{
+    return m_extentHeight;
+}
+
+bool CZKTLCesiumTerMgr::CvtDemFile(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call)
+{
+    CZKTLGdalTool::GetInstance()->InitGDAL();
+    std::unique_ptr<GDALDataset, DatasetClose> dem(GDALDataset::Open(
+        detail::toNativePath(demPath).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    if (!dem)
+        return false;
+    auto tiler = std::make_unique<ctb::MeshTiler>(dem.get(), ctb::TileGrid::GlobalGeodetic(), ctb::TilerOptions(), 1.0);
+    ctb::Bounds<double> area = tiler->GetBounds();
+    ctb::Bounds<double> requested;
+    if (callbackArea(call, requested)) {
+        if (!contains(area, requested))
+            return false;
+        area = requested;
+    }
+    const std::uint16_t maxLevel = tiler->MaxLevel();
+    CesiumTerrainJob job(folder, call, maxLevel + 1);
+    job.SetTotal(area, maxLevel);
+    for (ctb::GridIterator it(job.Grid(), area, maxLevel, 0); !it.Exhausted(); ++it)
+        job.WriteTile(*tiler->CreateMeshTile(*it));
+    // The tiler lets go of the dataset before it is closed.
+    tiler.reset();
+    dem.reset();
+
+    // Root tiles outside the DEM come from the program's default terrain, before
+    // "layer.json" advertises the roots that exist.
+    const std::wstring defaults = CZKTLFileTool::GetModPath() + L"data/editor/cesiumter";
+    for (int x = 0; x <= 1; ++x) {
+        const std::wstring root = job.TilePath(0, x, 0);
+        if (CZKTLFileTool::IsFileExist(root))
+            continue;
+        CZKTLFileTool::CreateAbsentDir(root);
+        CZKTLFileTool::Copy(defaults + L"/0/" + std::to_wstring(x) + L"/0.terrain", root);
+    }
+    return job.WriteLayerJson(CZKTLFileTool::GetPureName(demPath));
+}
+
+bool CZKTLCesiumTerMgr::CreateFlatTerrain(const std::wstring& folder, IZKTLCesiumTerCall* call)
+{
+    CesiumTerrainJob job(folder, call, kBoxLevels);
+    ctb::Bounds<double> area;
+    if (!callbackArea(call, area))
+        return false;
+    job.SetTotal(area, kBoxLevels - 1);
+    for (ctb::GridIterator it(job.Grid(), area, kBoxLevels - 1, 0); !it.Exhausted(); ++it)
+        job.WriteTile(*ctb::MeshTiler::CreateMeshFromHeights(job.Grid(), *it, flatHeights()));
+    return job.WriteLayerJson(L"flatterrain");
+}
+
+bool CZKTLCesiumTerMgr::CvtWmtsDem(const CZKIMPosition& minimum, const CZKIMPosition& maximum,
+                                   const std::wstring& baseUri, const std::wstring& folder, IZKTLCesiumTerCall* call)
+{
+    CesiumTerrainJob job(folder, call, kWmtsLevels);
+    const ctb::Bounds<double> area = CesiumTerrainJob::AreaOf(minimum, maximum);
+    std::unique_ptr<WmtsDemSource> source;
+    try {
+        source = std::make_unique<WmtsDemSource>(baseUri, m_wmtsDemLayer);
+    } catch (const std::exception&) {
+        return false;
+    }
+    job.SetTotal(area, kWmtsLevels - 1);
+    std::vector<std::wstring> images;
+    std::vector<float> heights;
+    for (ctb::GridIterator it(job.Grid(), area, kWmtsLevels - 1, 0); !it.Exhausted(); ++it) {
+        if (!source->FetchDemImages(job, *it, images) || !WmtsDemSource::BuildDemHeights(images, heights))
+            continue;
+        job.WriteTile(*ctb::MeshTiler::CreateMeshWithMargin(job.Grid(), *it, heights));
+    }
+    source.reset();
+    if (job.WrittenCount() == 0)
+        return false;
+    return job.WriteLayerJson(L"wmsdeal");
+}
+
+}  // namespace ZKSmartTool

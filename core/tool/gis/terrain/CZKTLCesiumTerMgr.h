@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/tool/gis/terrain/CesiumTerRange.h"
+#include "core/tool/gis/terrain/CesiumTilingScheme.h"
+#include "core/tool/gis/terrain/IZKTLCesiumTerMgr.h"
+
+namespace ZKSmartTool {
+
+// Owns a quantized-mesh terrain: available ranges per level, root nodes and the
+// geographic extent. The builds work on a job of their own and leave these
+// fields unchanged.
+class CZKTLCesiumTerMgr : public IZKTLCesiumTerMgr
+{
+public:
+    // Layer name of the WMTS elevation service unless the caller sets another.
+    static constexpr const wchar_t* kDefaultWmtsDemLayer = L"tile:hs_dem";
+
+    CZKTLCesiumTerMgr();
+    ~CZKTLCesiumTerMgr() override;
+    CZKTLCesiumTerMgr(const CZKTLCesiumTerMgr&) = delete;
+    CZKTLCesiumTerMgr& operator=(const CZKTLCesiumTerMgr&) = delete;
+
+    // A later successful initialisation replaces the ranges, roots and extent of
+    // an earlier one; the earlier nodes are deleted.
+    bool LoadLayerJson(const std::wstring& path) override;
+    bool InitByBox(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
+                   const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum) override;
+    std::vector<IZKTLCesiumTer*>& GetRootTerAry() override;
+    ZKIM::GeometryPrimitiveResource::CZKIMPosition GetCenterPt() override;
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox GetBox() override;
+    double GetExtentWidth() override;
+    double GetExtentHeight() override;
+    bool CvtDemFile(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call) override;
+    bool CreateFlatTerrain(const std::wstring& folder, IZKTLCesiumTerCall* call) override;
+    // False, without "layer.json", when no tile could be built.
+    bool CvtWmtsDem(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
+                    const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum, const std::wstring& baseUri,
+                    const std::wstring& folder, IZKTLCesiumTerCall* call) override;
+
+    void SetWmtsDemLayer(const std::wstring& layer) { m_wmtsDemLayer = layer; }
+
+    const GeographicTilingScheme& GetGeographicScheme() const { return m_geographicScheme; }
+    const WebMercatorTilingScheme& GetWebMercatorScheme() const { return m_webMercatorScheme; }
+    int GetAvailableLevelCount() const { return static_cast<int>(m_ranges.size()); }
+    const SZKTLCesiumTerRange& GetAvailableRange(int level) const { return m_ranges[level]; }
+
+private:
+    void ResetRanges(std::vector<SZKTLCesiumTerRange> ranges);
+    void ReleaseRoots();
+
+    GeographicTilingScheme m_geographicScheme;
+    WebMercatorTilingScheme m_webMercatorScheme;
+    std::vector<SZKTLCesiumTerRange> m_ranges;
+    std::vector<IZKTLCesiumTer*> m_roots;
+    ZKIM::GeometryPrimitiveResource::CZKIMPosition m_center;
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox m_box;
+    double m_extentWidth = 0.0;
+    double m_extentHeight = 0.0;
+    std::wstring m_wmtsDemLayer = kDefaultWmtsDemLayer;
+};
+
+}  // namespace ZKSmartTool

@@ -1,0 +1,123 @@
+#include "core/tool/gis/terrain/CesiumTerrainJob.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "core/tool/gis/CZKTLGdalTool.h"
+#include "core/tool/gis/terrain/GridIterator.h"
+#include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/CZKTLJson.h"
+#include "core/tool/util/detail/NativePath.h"
+
+namespace ZKSmartTool {
+
+using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+
+namespace {
+
+CZKTLJson rangeJson(const SZKTLCesiumTerRange& range)
+{
+    CZKTLJson entry;
+    if (range.IsEmpty()) {
+        entry.AryPushBack();
+        return entry;
+    }
+    CZKTLJson value;
+    value[L"endX"] = range.endX;
+    value[L"endY"] = range.endY;
+    value[L"startX"] = range.startX;
+    value[L"startY"] = range.startY;
+    entry.AryPushBack() = value;
+    return entry;
+}
+
+}  // namespace
+
+CesiumTerrainJob::CesiumTerrainJob(const std::wstring& folder, IZKTLCesiumTerCall* call, int levelCount)
+    : m_grid((CZKTLGdalTool::GetInstance()->InitGDAL(), ctb::TileGrid::GlobalGeodetic())),
+      m_folder(folder),
+      m_call(call),
+      m_ranges(std::size_t(std::max(levelCount, 0)))
+{
+}
+
+ctb::Bounds<double> CesiumTerrainJob::AreaOf(const CZKIMPosition& minimum, const CZKIMPosition& maximum)
+{
+    return ctb::Bounds<double>(minimum.GetX(), minimum.GetY(), maximum.GetX(), maximum.GetY());
+}
+
+std::wstring CesiumTerrainJob::TilePath(int level, std::int64_t x, std::int64_t y) const
+{
+    return m_folder + L"/" + std::to_wstring(level) + L"/" + std::to_wstring(x) + L"/" + std::to_wstring(y) +
+           L".terrain";
+}
+
+void CesiumTerrainJob::SetTotal(const ctb::Bounds<double>& area, std::uint16_t highestLevel) const
+{
+    if (m_call != nullptr)
+        m_call->SetTotal(static_cast<unsigned int>(ctb::GridIterator(m_grid, area, highestLevel, 0).GetTileCount()));
+}
+
+void CesiumTerrainJob::WriteTile(const ctb::MeshTile& tile)
+{
+    const ctb::TileCoordinate& coordinate = tile.GetCoordinate();
+    const std::wstring path = TilePath(coordinate.zoom, coordinate.x, coordinate.y);
+    CZKTLFileTool::CreateAbsentDir(path);
+    tile.WriteQuantizedMesh(detail::toNativePath(path).string());
+
+    if (coordinate.zoom < m_ranges.size())
+        m_ranges[coordinate.zoom].Widen(static_cast<std::int32_t>(coordinate.x),
+                                        static_cast<std::int32_t>(coordinate.y));
+    const ctb::Bounds<double> bounds = m_grid.TileBounds(coordinate);
+    if (!m_extent)
+        m_extent = bounds;
+    else
+        m_extent->SetBounds(std::min(m_extent->GetMinX(), bounds.GetMinX()),
+                            std::min(m_extent->GetMinY(), bounds.GetMinY()),
+                            std::max(m_extent->GetMaxX(), bounds.GetMaxX()),
+                            std::max(m_extent->GetMaxY(), bounds.GetMaxY()));
+    if (m_call != nullptr)
+        m_call->OnProgress(m_written);
+    ++m_written;
+}
+
+bool CesiumTerrainJob::WriteLayerJson(const std::wstring& name)
+{
+    if (m_ranges.empty())
+        return false;
+    // Only root tiles that are there are advertised.
+    for (std::int32_t x = 0; x <= 1; ++x)
+        if (CZKTLFileTool::IsFileExist(TilePath(0, x, 0)))
+            m_ranges[0].Widen(x, 0);
+
+    CZKTLJson layer;
+    layer[L"tilejson"] = L"2.1.0";
+    layer[L"name"] = name;
+    layer[L"description"] = L"torvedeal";
+    layer[L"version"] = L"1.1.0";
+    layer[L"format"] = L"quantized-mesh-1.0";
+    layer[L"attribution"] = L"";
+    layer[L"schema"] = L"tms";
+    layer[L"projection"] = L"EPSG:4326";
+    CZKTLJson tiles;
+    tiles.AryPushBack() = L"{z}/{x}/{y}.terrain?v={version}";
+    layer[L"tiles"] = tiles;
+    const ctb::Bounds<double> extent = m_extent.value_or(ctb::Bounds<double>());
+    CZKTLJson bounds;
+    for (double value : {extent.GetMinX(), extent.GetMinY(), extent.GetMaxX(), extent.GetMaxY()})
+        bounds.AryPushBack() = value;
+    layer[L"bounds"] = bounds;
+    CZKTLJson available;
+    for (const SZKTLCesiumTerRange& range : m_ranges)
+        available.AryPushBack() = rangeJson(range);
+    layer[L"available"] = available;
+
+    std::ofstream file(detail::toNativePath(m_folder + L"/layer.json"), std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file << layer.GetInnerJsonVal().serialize();
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace ZKSmartTool

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/tool/gis/terrain/Bounds.h"
+#include "core/tool/gis/terrain/CesiumTerRange.h"
+#include "core/tool/gis/terrain/IZKTLCesiumTerMgr.h"
+#include "core/tool/gis/terrain/MeshTile.h"
+#include "core/tool/gis/terrain/TileGrid.h"
+
+namespace ZKSmartTool {
+
+// One terrain build: writes ".terrain" tiles into the output folder, keeps the
+// written range per level and the written extent, reports progress and finally
+// writes "layer.json".
+class CesiumTerrainJob
+{
+public:
+    // Starts GDAL; `levelCount` empty ranges, levels from 0.
+    CesiumTerrainJob(const std::wstring& folder, IZKTLCesiumTerCall* call, int levelCount);
+
+    // The area of two corners in degrees; throws the texts of ctb::Bounds when a
+    // minimum exceeds its maximum.
+    static ctb::Bounds<double> AreaOf(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
+                                      const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum);
+
+    const ctb::TileGrid& Grid() const { return m_grid; }
+    const std::wstring& Folder() const { return m_folder; }
+    // "folder/level/x/y.terrain".
+    std::wstring TilePath(int level, std::int64_t x, std::int64_t y) const;
+
+    // Announces the number of tiles of the area from `highestLevel` down to 0.
+    void SetTotal(const ctb::Bounds<double>& area, std::uint16_t highestLevel) const;
+    // Writes the tile, creating its folders, and counts it; throws
+    // ctb::CTBException when the file cannot be written.
+    void WriteTile(const ctb::MeshTile& tile);
+    unsigned int WrittenCount() const { return m_written; }
+
+    // Widens level 0 by the root tiles that exist in the folder, then writes
+    // "layer.json"; false when it cannot be written or the job has no level.
+    bool WriteLayerJson(const std::wstring& name);
+
+private:
+    ctb::TileGrid m_grid;
+    std::wstring m_folder;
+    IZKTLCesiumTerCall* m_call;
+    std::vector<SZKTLCesiumTerRange> m_ranges;
+    std::optional<ctb::Bounds<double>> m_extent;
+    unsigned int m_written = 0;
+};
+
+}  // namespace ZKSmartTool

@@ -1,0 +1,164 @@
+#include "core/tool/gis/terrain/WmtsDemSource.h"
+
+#include <cstdio>
+#include <exception>
+
+#include <gdal_priv.h>
+
+#include "core/tool/gis/CZKTLGdalTool.h"
+#include "core/tool/gis/terrain/CesiumTerrainJob.h"
+#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/CZKTLRestServ.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/detail/NativePath.h"
+
+namespace ZKSmartTool {
+
+namespace {
+
+constexpr unsigned int kRequestTimeoutSeconds = 1800;
+constexpr int kNeighbourhood = 9;
+constexpr int kCentre = 4;
+
+struct DatasetClose
+{
+    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, DatasetClose>;
+
+// Escapes what would change the structure of a query; other characters,
+// the ":" of layer names among them, stay as they are.
+std::wstring escapeQueryValue(const std::wstring& value)
+{
+    std::wstring escaped;
+    for (wchar_t c : value) {
+        const bool plain = c > 0x20 && c < 0x7f && c != L'&' && c != L'=' && c != L'#' && c != L'%' && c != L'+';
+        if (plain) {
+            escaped += c;
+            continue;
+        }
+        for (unsigned char byte : CZKTLStrTool::CvtWStrToUtf8(std::wstring(1, c))) {
+            wchar_t hex[4];
+            std::swprintf(hex, 4, L"%%%02X", byte);
+            escaped += hex;
+        }
+    }
+    return escaped;
+}
+
+DatasetPtr openImage(const std::wstring& path)
+{
+    return DatasetPtr(GDALDataset::Open(detail::toNativePath(path).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+}
+
+// Copies band 1 of the image, width x height bytes, into the mosaic at (x, y).
+bool placeImage(GDALDataset& image, int width, int height, GDALRasterBand& mosaic, int x, int y)
+{
+    GDALRasterBand* band = image.GetRasterCount() > 0 ? image.GetRasterBand(1) : nullptr;
+    if (band == nullptr)
+        return false;
+    std::vector<unsigned char> pixels(std::size_t(width) * height);
+    return band->RasterIO(GF_Read, 0, 0, width, height, pixels.data(), width, height, GDT_Byte, 0, 0, nullptr) ==
+               CE_None &&
+           mosaic.RasterIO(GF_Write, x, y, width, height, pixels.data(), width, height, GDT_Byte, 0, 0, nullptr) ==
+               CE_None;
+}
+
+}  // namespace
+
+WmtsDemSource::WmtsDemSource(const std::wstring& baseUri, const std::wstring& layer)
+    : m_client(std::make_unique<CZKTLRestServ>()), m_layer(layer)
+{
+    m_client->SetBaseUri(baseUri, kRequestTimeoutSeconds);
+}
+
+WmtsDemSource::~WmtsDemSource()
+{
+    for (const std::wstring& file : m_downloaded)
+        CZKTLFileTool::DeleteIfExsit(file);
+}
+
+std::wstring WmtsDemSource::RequestPath(const std::wstring& layer, int level, std::int64_t column, std::int64_t row)
+{
+    const std::int64_t matrixRow = (std::int64_t(1) << level) - row - 1;
+    return L"/wmts?layer=" + escapeQueryValue(layer) +
+           L"&style&tilematrixset=EPSG:4326&Service=WMTS&Request=GetTile&Version=1.0.0&Format=image/jpeg"
+           L"&TileMatrix=EPSG:4326:" +
+           std::to_wstring(level) + L"&TileCol=" + std::to_wstring(column) + L"&TileRow=" + std::to_wstring(matrixRow);
+}
+
+bool WmtsDemSource::FetchDemImages(const CesiumTerrainJob& job, const ctb::TileCoordinate& tile,
+                                   std::vector<std::wstring>& names)
+{
+    names.clear();
+    for (std::int64_t row = std::int64_t(tile.y) - 1; row <= std::int64_t(tile.y) + 1; ++row) {
+        for (std::int64_t column = std::int64_t(tile.x) - 1; column <= std::int64_t(tile.x) + 1; ++column) {
+            const std::wstring tilePath = job.TilePath(tile.zoom, column, row);
+            CZKTLFileTool::CreateAbsentDir(tilePath);
+            std::wstring image = tilePath + L".jpeg";
+            if (!CZKTLFileTool::IsFileExist(image)) {
+                std::wstring error;
+                try {
+                    error = m_client->GetRequestFile(RequestPath(m_layer, tile.zoom, column, row), image).get();
+                } catch (const std::exception& failure) {
+                    // A cancelled or broken exchange counts as a missing image.
+                    error = CZKTLStrTool::CvtUtf8ToWStr(failure.what());
+                    if (error.empty())
+                        error = L"request failed";
+                }
+                if (error.empty()) {
+                    m_downloaded.push_back(image);
+                } else {
+                    CZKTLFileTool::DeleteIfExsit(image);
+                    image.clear();
+                }
+            }
+            names.push_back(image);
+        }
+    }
+    return !names[kCentre].empty();
+}
+
+bool WmtsDemSource::BuildDemHeights(const std::vector<std::wstring>& names, std::vector<float>& heights)
+{
+    heights.clear();
+    if (names.size() != kNeighbourhood || names[kCentre].empty())
+        return false;
+    CZKTLGdalTool::GetInstance()->InitGDAL();
+    const DatasetPtr centre = openImage(names[kCentre]);
+    if (!centre || centre->GetRasterCount() < 1)
+        return false;
+    const int width = centre->GetRasterXSize();
+    const int height = centre->GetRasterYSize();
+    GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
+    if (memory == nullptr)
+        return false;
+    const DatasetPtr mosaic(memory->Create("", 3 * width, 3 * height, 1, GDT_Byte, nullptr));
+    if (!mosaic)
+        return false;
+    GDALRasterBand& mosaicBand = *mosaic->GetRasterBand(1);
+    if (!placeImage(*centre, width, height, mosaicBand, width, height))
+        return false;
+    for (int i = 0; i < kNeighbourhood; ++i) {
+        if (i == kCentre || names[i].empty())
+            continue;
+        // The row south of the tile goes to the bottom of the mosaic; an image
+        // that cannot be read leaves its part at 0.
+        const DatasetPtr neighbour = openImage(names[i]);
+        if (neighbour)
+            placeImage(*neighbour, width, height, mosaicBand, width * (i % 3), (2 - i / 3) * height);
+    }
+
+    constexpr int side = ctb::MeshTiler::kHeightArraySize;
+    std::vector<float> samples(std::size_t(side) * side);
+    if (mosaicBand.RasterIO(GF_Read, width / 2, height / 2, 2 * width, 2 * height, samples.data(), side, side,
+                            GDT_Float32, 0, 0, nullptr) != CE_None)
+        return false;
+    for (float& sample : samples)
+        sample = (sample + 1000.0f) * 5.0f;
+    heights = std::move(samples);
+    return true;
+}
+
+}  // namespace ZKSmartTool

@@ -1,0 +1,173 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <ogr_spatialref.h>
+
+#include "core/tool/gis/CZKTLGdalCvtCoord.h"
+#include "core/tool/gis/CZKTLGdalCvtCoordFromWGS84.h"
+#include "core/tool/gis/CZKTLGdalCvtCoordToWGS84.h"
+#include "core/tool/gis/CZKTLProj4Wrapper.h"
+
+using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+using ZKSmartTool::CZKTLGdalCvtCoord;
+using ZKSmartTool::CZKTLGdalCvtCoordFromWGS84;
+using ZKSmartTool::CZKTLGdalCvtCoordToWGS84;
+using ZKSmartTool::CZKTLProj4Wrapper;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr const char* kWgs84 = "+proj=longlat +ellps=WGS84 +datum=WGS84 +no_defs";
+constexpr const char* kUtm50 = "+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs";
+constexpr const char* kWebMercator =
+    "+proj=merc +a=6378137 +b=6378137 +lat_ts=0 +lon_0=0 +x_0=0 +y_0=0 +k=1 +units=m +nadgrids=@null +wktext +no_defs";
+
+// Reference coordinates from GDAL's own transformation tool.
+const CZKIMPosition kGeographic(120, 30, 0);
+const CZKIMPosition kUtm50Point(789409.653236464, 3322575.90438476, 0);
+const CZKIMPosition kGeographicEurope(10, 50, 0);
+const CZKIMPosition kWebMercatorPoint(1113194.90793274, 6446275.84101716, 0);
+
+// The ESRI form of the WKT of UTM zone 50 north, as shapefile ".prj" files hold it.
+const std::wstring kEsriUtm50 =
+    L"PROJCS[\"WGS_1984_UTM_Zone_50N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
+    L"SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
+    L"UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+    L"PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],"
+    L"PARAMETER[\"Central_Meridian\",117.0],PARAMETER[\"Scale_Factor\",0.9996],"
+    L"PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+
+void expectNear(const CZKIMPosition& actual, const CZKIMPosition& expected, double tolerance)
+{
+    EXPECT_NEAR(actual.GetX(), expected.GetX(), tolerance);
+    EXPECT_NEAR(actual.GetY(), expected.GetY(), tolerance);
+    EXPECT_NEAR(actual.GetZ(), expected.GetZ(), tolerance);
+}
+
+std::wstring wktOfEpsg(int code)
+{
+    OGRSpatialReference reference;
+    reference.importFromEPSG(code);
+    char* text = nullptr;
+    reference.exportToWkt(&text);
+    const std::string narrow(text);
+    CPLFree(text);
+    return std::wstring(narrow.begin(), narrow.end());
+}
+
+}  // namespace
+
+TEST(GdalCvtCoord, ConvertsBetweenEpsgCodesInLongitudeLatitudeOrder)
+{
+    CZKTLGdalCvtCoord converter;
+    EXPECT_FALSE(converter.IsValid());
+    ASSERT_TRUE(converter.ImportSrcEPSG(4326));
+    EXPECT_FALSE(converter.IsValid());
+    ASSERT_TRUE(converter.ImportDstEPSG(32650));
+    EXPECT_TRUE(converter.IsValid());
+    expectNear(converter.CvtPt(kGeographic), kUtm50Point, 1e-3);
+    EXPECT_FALSE(converter.IsValid());
+    expectNear(converter.CvtPt(kGeographic), kUtm50Point, 1e-3);
+
+    ASSERT_TRUE(converter.ImportDstEPSG(3857));
+    EXPECT_TRUE(converter.IsValid());
+    expectNear(converter.CvtPt(kGeographicEurope), kWebMercatorPoint, 1e-3);
+}
+
+TEST(GdalCvtCoord, RefusesBadReferencesAndPassesPointsThrough)
+{
+    CZKTLGdalCvtCoord converter;
+    EXPECT_FALSE(converter.ImportSrcWkt(L""));
+    EXPECT_FALSE(converter.ImportSrcEPSG(999999));
+    EXPECT_FALSE(converter.ImportDstWkt(L"PROJCS[broken"));
+    EXPECT_EQ(converter.CvtPt(kGeographic), kGeographic);
+}
+
+TEST(GdalCvtCoordToWGS84, ConvertsProjectedPointsToDegrees)
+{
+    CZKTLGdalCvtCoordToWGS84 byCode;
+    ASSERT_TRUE(byCode.ImportEPSG(32650));
+    expectNear(byCode.CvtToMapPt(kUtm50Point), kGeographic, 1e-8);
+
+    CZKTLGdalCvtCoordToWGS84 byEsriWkt;
+    ASSERT_TRUE(byEsriWkt.ImportWkt(kEsriUtm50));
+    expectNear(byEsriWkt.CvtToMapPt(kUtm50Point), kGeographic, 1e-8);
+
+    CZKTLGdalCvtCoordToWGS84 byWkt;
+    ASSERT_TRUE(byWkt.ImportWkt(wktOfEpsg(3857)));
+    expectNear(byWkt.CvtToMapPt(kWebMercatorPoint), kGeographicEurope, 1e-8);
+}
+
+TEST(GdalCvtCoordToWGS84, PassesPointsUnchangedWithoutConversion)
+{
+    const CZKIMPosition point(1234.5, 6789.25, 3);
+    CZKTLGdalCvtCoordToWGS84 wgs84;
+    EXPECT_TRUE(wgs84.ImportEPSG(4326));
+    EXPECT_EQ(wgs84.CvtToMapPt(point), point);
+
+    CZKTLGdalCvtCoordToWGS84 unknown;
+    EXPECT_FALSE(unknown.ImportEPSG(999999));
+    EXPECT_EQ(unknown.CvtToMapPt(point), point);
+
+    CZKTLGdalCvtCoordToWGS84 empty;
+    EXPECT_FALSE(empty.ImportWkt(L""));
+    EXPECT_EQ(empty.CvtToMapPt(point), point);
+}
+
+TEST(GdalCvtCoordFromWGS84, ConvertsDegreesToProjectedPoints)
+{
+    CZKTLGdalCvtCoordFromWGS84 utm;
+    ASSERT_TRUE(utm.ImportEPSG(32650));
+    expectNear(utm.CvtFromMapPt(kGeographic), kUtm50Point, 1e-3);
+
+    CZKTLGdalCvtCoordFromWGS84 mercator;
+    ASSERT_TRUE(mercator.ImportWkt(wktOfEpsg(3857)));
+    expectNear(mercator.CvtFromMapPt(kGeographicEurope), kWebMercatorPoint, 1e-3);
+
+    CZKTLGdalCvtCoordFromWGS84 same;
+    EXPECT_TRUE(same.ImportEPSG(4326));
+    EXPECT_EQ(same.CvtFromMapPt(kGeographic), kGeographic);
+}
+
+TEST(Proj4Wrapper, GeographicDestinationComesBackInRadians)
+{
+    CZKTLProj4Wrapper wrapper;
+    ASSERT_TRUE(wrapper.Init(kWgs84, kWgs84));
+    const CZKIMPosition input(116.5, 39.75, 42);
+    const CZKIMPosition radians = wrapper.TranformPt(input);
+    expectNear(radians, CZKIMPosition(116.5 * kPi / 180, 39.75 * kPi / 180, 42), 1e-12);
+    expectNear(wrapper.InverseTranformPt(radians), input, 1e-9);
+}
+
+TEST(Proj4Wrapper, ProjectsToKnownCoordinates)
+{
+    struct Case
+    {
+        const char* definition;
+        CZKIMPosition geographic;
+        CZKIMPosition projected;
+    };
+    const Case cases[] = {
+        {kUtm50, kGeographic, kUtm50Point},
+        {kWebMercator, kGeographicEurope, kWebMercatorPoint},
+        {"EPSG:3857", kGeographicEurope, kWebMercatorPoint},
+    };
+    for (const Case& c : cases) {
+        CZKTLProj4Wrapper wrapper;
+        ASSERT_TRUE(wrapper.Init(kWgs84, c.definition)) << c.definition;
+        expectNear(wrapper.TranformPt(c.geographic), c.projected, 1e-3);
+        expectNear(wrapper.InverseTranformPt(c.projected), c.geographic, 1e-8);
+    }
+}
+
+TEST(Proj4Wrapper, InitFailsOnMalformedDefinitions)
+{
+    const char* malformed[] = {"+proj=nonsense", "+proj=utm +zone=50 +ellps=unknown", "", "PROJCS[broken"};
+    for (const char* definition : malformed) {
+        CZKTLProj4Wrapper wrapper;
+        EXPECT_FALSE(wrapper.Init(kWgs84, definition)) << definition;
+    }
+    CZKTLProj4Wrapper badSource;
+    EXPECT_FALSE(badSource.Init("+proj=nonsense", kUtm50));
+}
