@@ -1,0 +1,278 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "core/tool/util/spatial/PrimitiveSpatial.h"
+#include "core/tool/util/spatial/SpatialGeometry.h"
+#include "core/tool/util/spatial/SpatialTree.h"
+#include "core/tool/util/spatial/detail/StoredForm.h"
+
+namespace glm {
+
+// A primitive of class P whose elements (N vertices each: 2 segments, 3 triangles)
+// are indexed in runs of RunLength consecutive elements: the element tree holds one
+// S box per run, valued by the run's first element number.
+template <typename P, int N, typename S, int RunLength, typename T, int Opt>
+class PrimitiveSpatialImp : public PrimitiveSpatial<T, Opt> {
+    static_assert(N == 2 || N == 3, "elements are segments or triangles");
+
+public:
+    using PrimitiveType = P;
+    using RunStart = typename P::IndexType;
+    using ElementTree = SpatialTree<RunStart, S, 0>;
+
+    // Tag of the stored form: bit 3 triangles, bit 2 32-bit indices, bit 1 32-bit
+    // vertex ids; 7 and 15 for the float primitives.
+    static constexpr uint8_t kTag =
+        std::is_same_v<typename P::VertexType, float>
+            ? (N == 3 ? 15 : 7)
+            : uint8_t((N == 3 ? 8 : 0) | (sizeof(typename P::IndexType) == 4 ? 4 : 0) |
+                      (sizeof(typename P::IdType) == 4 ? 2 : 0));
+
+    // A triangle within this much on every axis of its normal is flat; an edge or
+    // segment within this much on every axis is a point.
+    static constexpr T kDegenerate = T(1e-6);
+    // How far beyond a face of the query box all vertices must lie to be left out.
+    static constexpr T kBoxMargin = T(1e-9);
+
+    explicit PrimitiveSpatialImp(std::unique_ptr<P> primitive) : primitive_(std::move(primitive)) {}
+
+    P* GetPrimitive() const override { return primitive_.get(); }
+    bool IsCluster() const override { return false; }
+    int32_t GetKind() const override { return N; }
+    bool IsSelectable() const override { return selectable_; }
+    void SetSelectable(bool selectable) override { selectable_ = selectable; }
+    PrimitiveSpatial<T, Opt>* GetOwner() override { return this; }
+    PrimitiveSpatial<T, Opt>* GetWrapper() const override { return wrapper_; }
+    void SetWrapper(PrimitiveSpatial<T, Opt>* wrapper) override { wrapper_ = wrapper; }
+
+    uint32_t GetElementCount() const { return primitive_->P::GetIndexCount() / N; }
+
+    void BuildTree() {
+        tree_.RemoveAll();
+        const uint32_t count = GetElementCount();
+        for (uint32_t start = 0; start < count; start += RunLength) {
+            const uint32_t end = start + std::min<uint32_t>(RunLength, count - start);
+            Box3<S> box;
+            for (uint32_t e = start; e < end; ++e) {
+                for (int k = 0; k < N; ++k) {
+                    const Vec3<T> p = vertexOf(e, k);
+                    box.Include(S(p.x), S(p.y), S(p.z));
+                }
+            }
+            tree_.Insert(box, RunStart(start));
+        }
+    }
+
+    bool SearchByBox(const Box3<T>& box, std::vector<uint32_t>& elements) const override {
+        Box3<S> query;
+        for (int axis = 0; axis < 3; ++axis) {
+            query.min[axis] = S(std::min(box.min[axis], box.max[axis]));
+            query.max[axis] = S(std::max(box.min[axis], box.max[axis]));
+        }
+        query.valid = Box3<S>::kComplete;
+        const int runs = tree_.BoxSearch(query, [&](const RunStart& start) {
+            testRunByBox(start, box, elements);
+            return true;
+        });
+        return runs > 0 && !elements.empty();
+    }
+
+    bool SearchByRay(const Vec3<T>& origin, const Vec3<T>& direction, std::vector<uint32_t>& elements,
+                     std::vector<uint8_t>* hitFlags, Vec3<T>& hitPoint, T tolerance) const override {
+        RayTest ray{origin, direction, tolerance, elements, hitFlags, hitPoint};
+        const Vec3<S> treeOrigin{S(origin.x), S(origin.y), S(origin.z)};
+        const Vec3<S> treeDirection{S(direction.x), S(direction.y), S(direction.z)};
+        const int runs =
+            tree_.RaySearch(treeOrigin, treeDirection, double(tolerance), [&](const RunStart& start) {
+                testRunByRay(start, ray);
+                return true;
+            });
+        return runs > 0 && !elements.empty();
+    }
+
+    // Stored form: the tag, two version words, the primitive body, a pack's scale,
+    // a version word and the element tree.
+    bool Serialize(SpatialArchive& archive) override {
+        if (archive.writer) {
+            detail::StoredFormWriter out(*archive.writer);
+            out.Byte(kTag);
+            WriteSpatial(out);
+            return true;
+        }
+        if (!archive.reader || !archive.source) return false;
+        detail::StoredFormReader in(*archive.reader, *archive.source);
+        return ReadSpatial(in);
+    }
+
+    void WriteSpatial(detail::StoredFormWriter& out) const {
+        constexpr uint32_t kVersion = 1;
+        out.UInt32(kVersion);
+        out.UInt32(kVersion);
+        primitive_->WritePrimitive(out);
+        if constexpr (P::kPacked) {
+            for (int axis = 0; axis < 3; ++axis) out.Double(primitive_->GetScale()[axis]);
+        }
+        out.UInt32(kVersion);
+        tree_.WriteTree(out, kVersion);
+    }
+
+    // Replaces primitive and tree by the stored ones (the tag already read). The tree
+    // may only name runs inside the primitive; anything refused leaves an empty
+    // primitive and tree and gives false.
+    bool ReadSpatial(detail::StoredFormReader& in) {
+        uint32_t version = 0;
+        const bool headerRead = in.UInt32(version);
+        primitive_ = std::make_unique<P>();
+        tree_.RemoveAll();
+        if (!headerRead || !in.UInt32(version) || !primitive_->ReadPrimitive(in)) return false;
+        if constexpr (P::kPacked) {
+            T scale[3];
+            for (T& value : scale) {
+                if (!in.Double(value)) return false;
+            }
+            primitive_->SetScale(scale);
+        }
+        if (in.UInt32(version) && tree_.ReadTree(in, GetElementCount(), version)) return true;
+        primitive_ = std::make_unique<P>();
+        return false;
+    }
+
+private:
+    struct RayTest {
+        const Vec3<T>& origin;
+        const Vec3<T>& direction;
+        T tolerance;
+        std::vector<uint32_t>& elements;
+        std::vector<uint8_t>* hitFlags;
+        Vec3<T>& hitPoint;
+        T bestDistance = T(-1);
+    };
+
+    // Vertex k of element e, read through P without a virtual call.
+    Vec3<T> vertexOf(uint32_t element, int k) const {
+        return primitive_->P::GetVertex(primitive_->P::GetIndex(uint32_t(N) * element + uint32_t(k)));
+    }
+
+    uint32_t runEnd(uint32_t start) const {
+        return start + std::min<uint32_t>(RunLength, GetElementCount() - start);
+    }
+
+    static bool isPoint(const Vec3<T>& a, const Vec3<T>& b) {
+        return std::fabs(b.x - a.x) <= kDegenerate && std::fabs(b.y - a.y) <= kDegenerate &&
+               std::fabs(b.z - a.z) <= kDegenerate;
+    }
+
+    // Every element of the run except those whose vertices all lie at least the
+    // margin beyond one face of the box as given.
+    void testRunByBox(uint32_t start, const Box3<T>& box, std::vector<uint32_t>& elements) const {
+        const uint32_t end = runEnd(start);
+        for (uint32_t e = start; e < end; ++e) {
+            if (!outsideOneFace(e, box)) elements.push_back(e);
+        }
+    }
+
+    // All vertices lie beyond a face exactly when the nearest of them does: a
+    // rounded subtraction keeps the order of its operands.
+    bool outsideOneFace(uint32_t element, const Box3<T>& box) const {
+        Vec3<T> lo = vertexOf(element, 0);
+        Vec3<T> hi = lo;
+        for (int k = 1; k < N; ++k) {
+            const Vec3<T> v = vertexOf(element, k);
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+        return (lo.x - box.max[0] >= kBoxMargin) | (box.min[0] - hi.x >= kBoxMargin) |
+               (lo.y - box.max[1] >= kBoxMargin) | (box.min[1] - hi.y >= kBoxMargin) |
+               (lo.z - box.max[2] >= kBoxMargin) | (box.min[2] - hi.z >= kBoxMargin);
+    }
+
+    void testRunByRay(uint32_t start, RayTest& ray) const {
+        const uint32_t end = runEnd(start);
+        for (uint32_t e = start; e < end; ++e) {
+            if constexpr (N == 2) {
+                testSegment(e, ray);
+            } else if (ray.hitFlags) {
+                testTriangleEdges(e, ray);
+            } else {
+                testTriangle(e, ray);
+            }
+        }
+    }
+
+    void testSegment(uint32_t e, RayTest& ray) const {
+        const uint32_t i0 = primitive_->P::GetIndex(2 * e);
+        const uint32_t i1 = primitive_->P::GetIndex(2 * e + 1);
+        if (i0 == i1) return;
+        const Vec3<T> p0 = primitive_->P::GetVertex(i0);
+        const Vec3<T> p1 = primitive_->P::GetVertex(i1);
+        if (isPoint(p0, p1)) return;
+        Vec3<T> onRay;
+        Vec3<T> onSegment;
+        if (!ClosestPointsRaySegment(ray.origin, ray.direction, p0, p1, onRay, onSegment)) return;
+        const T distance = (onRay - onSegment).Length();
+        if (!(distance <= ray.tolerance)) return;
+        if (ray.hitFlags) {
+            ray.elements.push_back(e);
+            ray.hitFlags->push_back(1);
+            return;
+        }
+        keepIfNearer(e, distance, onSegment, ray);
+    }
+
+    void testTriangle(uint32_t t, RayTest& ray) const {
+        const Vec3<T> a = vertexOf(t, 0);
+        const Vec3<T> b = vertexOf(t, 1);
+        const Vec3<T> c = vertexOf(t, 2);
+        const Vec3<T> cross = (b - a).Cross(c - a);
+        const Vec3<T> normal = cross / cross.Length();
+        if (std::fabs(normal.x) < kDegenerate && std::fabs(normal.y) < kDegenerate &&
+            std::fabs(normal.z) < kDegenerate)
+            return;
+        Vec3<T> point;
+        if (!LineCrossesTriangle(ray.origin, ray.direction, a, b, c) ||
+            !IntersectRayPlane(a, normal, ray.origin, ray.direction, point))
+            return;
+        keepIfNearer(t, (point - ray.origin).Length(), point, ray);
+    }
+
+    static void keepIfNearer(uint32_t element, T distance, const Vec3<T>& point, RayTest& ray) {
+        if (ray.bestDistance >= 0 && !(distance < ray.bestDistance)) return;
+        ray.bestDistance = distance;
+        ray.hitPoint = point;
+        ray.elements.clear();
+        ray.elements.push_back(element);
+    }
+
+    // Edge k joins corner k and corner k + 1 and takes part when the flag of index
+    // 3t + k is set.
+    void testTriangleEdges(uint32_t t, RayTest& ray) const {
+        if (!primitive_->P::HasIndexFlags()) return;
+        const Vec3<T> corners[3] = {vertexOf(t, 0), vertexOf(t, 1), vertexOf(t, 2)};
+        uint8_t touched = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (primitive_->P::GetIndexFlag(3 * t + uint32_t(k)) == 0) continue;
+            const Vec3<T>& p0 = corners[k];
+            const Vec3<T>& p1 = corners[(k + 1) % 3];
+            if (isPoint(p0, p1)) continue;
+            Vec3<T> onRay;
+            Vec3<T> onEdge;
+            if (!ClosestPointsRaySegment(ray.origin, ray.direction, p0, p1, onRay, onEdge)) continue;
+            if ((onRay - onEdge).Length() <= ray.tolerance) touched |= uint8_t(1u << k);
+        }
+        if (touched == 0) return;
+        ray.elements.push_back(t);
+        ray.hitFlags->push_back(touched);
+    }
+
+    std::unique_ptr<P> primitive_;
+    ElementTree tree_;
+    bool selectable_ = true;
+    PrimitiveSpatial<T, Opt>* wrapper_ = nullptr;
+};
+
+}  // namespace glm
