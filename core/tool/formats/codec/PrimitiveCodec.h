@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/tool/formats/scene/SceneValues.h"
+#include "platform/format/CZKFTEncodeOpt.h"
+
+// Compressed storage of one mesh primitive. The payload, little-endian, is a flag
+// byte (0x02 texture coordinates, 0x04 normals, 0x08 batch ids, 0x10 material ids,
+// 0x20 outline coordinates, 0x40 triangles, 0x80 corner bytes; set exactly for the
+// non-empty arrays), the positions (always), then each flagged array in that
+// order; every array is a 4-byte count followed by its elements (for triangles the
+// count of indices). The stored form is the LZMA tool's output over the payload.
+namespace ZKSmartTool {
+
+// False only when compression fails; `output` is then left as it was. Stream
+// allocation failures throw ZKSmartFormat::CZKFTStreamException.
+bool EncodeCompressedPrimitive(const std::vector<ygltf::SceneVec3>& positions,
+                               const std::vector<ygltf::SceneVec2>& texcoords,
+                               const std::vector<ygltf::SceneVec3>& normals, const std::vector<float>& batchIds,
+                               const std::vector<float>& materialIds, const std::vector<std::uint8_t>& outlineCoords,
+                               const std::vector<ygltf::SceneTriangle>& triangles,
+                               const std::vector<std::uint8_t>& cornerBytes, std::vector<std::uint8_t>& output,
+                               const ZKSmartLzma::CZKFTEncodeOpt* options);
+
+// False, with every array untouched, when the data does not decompress or the
+// payload ends before its counts are satisfied. Positions are always replaced;
+// an array whose flag is clear keeps what it held.
+bool DecodeCompressedPrimitive(const void* data, std::int32_t length, std::vector<ygltf::SceneVec3>& positions,
+                               std::vector<ygltf::SceneVec2>& texcoords, std::vector<ygltf::SceneVec3>& normals,
+                               std::vector<float>& batchIds, std::vector<float>& materialIds,
+                               std::vector<std::uint8_t>& outlineCoords, std::vector<ygltf::SceneTriangle>& triangles,
+                               std::vector<std::uint8_t>& cornerBytes);
+
+// Decodes a Draco triangle mesh: positions, texture coordinates, normals, batch
+// ids (the first generic attribute) and material ids (the second), both rounded to
+// whole numbers, and triangles addressing the positions. False for null data, data
+// that is not a Draco triangle mesh (with Draco's message on standard output), a
+// mesh without positions or faces, or a value that does not convert.
+bool DecodeDracoPrimitive(const void* data, std::int32_t length, std::vector<ygltf::SceneVec3>& positions,
+                          std::vector<ygltf::SceneVec2>& texcoords, std::vector<ygltf::SceneVec3>& normals,
+                          std::vector<float>& batchIds, std::vector<float>& materialIds,
+                          std::vector<ygltf::SceneTriangle>& triangles);
+
+}  // namespace ZKSmartTool

@@ -1,0 +1,182 @@
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include <draco/compression/encode.h>
+#include <draco/mesh/triangle_soup_mesh_builder.h>
+#include <draco/point_cloud/point_cloud_builder.h>
+#include <gtest/gtest.h>
+
+#include "core/tool/formats/codec/PrimitiveCodec.h"
+
+namespace ZKSmartTool {
+namespace {
+
+using ygltf::SceneTriangle;
+using ygltf::SceneVec2;
+using ygltf::SceneVec3;
+using Bytes = std::vector<char>;
+
+struct Decoded {
+    std::vector<SceneVec3> positions;
+    std::vector<SceneVec2> texcoords;
+    std::vector<SceneVec3> normals;
+    std::vector<float> batchIds;
+    std::vector<float> materialIds;
+    std::vector<SceneTriangle> triangles;
+};
+
+bool decode(const Bytes& data, Decoded& out) {
+    return DecodeDracoPrimitive(data.data(), std::int32_t(data.size()), out.positions, out.texcoords, out.normals,
+                                out.batchIds, out.materialIds, out.triangles);
+}
+
+// Draco's own encoder, lossless (no quantization).
+Bytes encodeMesh(const draco::Mesh& mesh, int method = draco::MESH_EDGEBREAKER_ENCODING) {
+    draco::Encoder encoder;
+    encoder.SetEncodingMethod(method);
+    draco::EncoderBuffer buffer;
+    const draco::Status status = encoder.EncodeMeshToBuffer(mesh, &buffer);
+    EXPECT_TRUE(status.ok()) << status.error_msg_string();
+    return Bytes(buffer.data(), buffer.data() + buffer.size());
+}
+
+// A unit quad of two triangles. Each corner of a vertex carries the same normal,
+// texture coordinate, batch id and material id, except that `uvSeam` gives the
+// second triangle texture coordinates of its own.
+struct Quad {
+    std::array<SceneVec3, 4> positions{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
+    std::array<SceneVec3, 4> normals{{{0, 0, 1}, {0, 0.6f, 0.8f}, {0.6f, 0, 0.8f}, {1, 0, 0}}};
+    std::array<SceneVec2, 4> uvs{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    std::array<float, 4> batchIds{2.4f, 2.5f, -1.5f, 7};
+    std::array<float, 4> materialIds{3, 3, 4, 4};
+    std::array<std::array<int, 3>, 2> faces{{{0, 1, 2}, {0, 2, 3}}};
+
+    std::unique_ptr<draco::Mesh> Build(bool uvSeam) const {
+        draco::TriangleSoupMeshBuilder builder;
+        builder.Start(2);
+        const int position = builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
+        const int normal = builder.AddAttribute(draco::GeometryAttribute::NORMAL, 3, draco::DT_FLOAT32);
+        const int uv = builder.AddAttribute(draco::GeometryAttribute::TEX_COORD, 2, draco::DT_FLOAT32);
+        const int batch = builder.AddAttribute(draco::GeometryAttribute::GENERIC, 1, draco::DT_FLOAT32);
+        const int material = builder.AddAttribute(draco::GeometryAttribute::GENERIC, 1, draco::DT_FLOAT32);
+        const SceneVec2 seamUvs[3] = {{0.5f, 0.5f}, {0.25f, 0.75f}, {0.75f, 0.25f}};
+        for (int f = 0; f < 2; ++f) {
+            const auto& c = faces[f];
+            const draco::FaceIndex face(f);
+            builder.SetAttributeValuesForFace(position, face, positions[c[0]].data(), positions[c[1]].data(),
+                                              positions[c[2]].data());
+            builder.SetAttributeValuesForFace(normal, face, normals[c[0]].data(), normals[c[1]].data(),
+                                              normals[c[2]].data());
+            if (uvSeam && f == 1)
+                builder.SetAttributeValuesForFace(uv, face, seamUvs[0].data(), seamUvs[1].data(), seamUvs[2].data());
+            else
+                builder.SetAttributeValuesForFace(uv, face, uvs[c[0]].data(), uvs[c[1]].data(), uvs[c[2]].data());
+            builder.SetAttributeValuesForFace(batch, face, &batchIds[c[0]], &batchIds[c[1]], &batchIds[c[2]]);
+            builder.SetAttributeValuesForFace(material, face, &materialIds[c[0]], &materialIds[c[1]],
+                                              &materialIds[c[2]]);
+        }
+        return builder.Finalize();
+    }
+
+    int VertexAt(const SceneVec3& position) const {
+        return int(std::find(positions.begin(), positions.end(), position) - positions.begin());
+    }
+};
+
+TEST(DracoPrimitiveDecoder, DecodesAMeshEncodedByDraco) {
+    const Quad quad;
+    for (int method : {draco::MESH_EDGEBREAKER_ENCODING, draco::MESH_SEQUENTIAL_ENCODING}) {
+        SCOPED_TRACE(method);
+        Decoded out;
+        ASSERT_TRUE(decode(encodeMesh(*quad.Build(false), method), out));
+        ASSERT_EQ(4u, out.positions.size());
+        ASSERT_EQ(4u, out.normals.size());
+        ASSERT_EQ(4u, out.texcoords.size());
+        ASSERT_EQ(4u, out.batchIds.size());
+        ASSERT_EQ(4u, out.materialIds.size());
+        // Draco may reorder vertices and faces: compare through the positions.
+        for (std::size_t i = 0; i < 4; ++i) {
+            const int vertex = quad.VertexAt(out.positions[i]);
+            ASSERT_LT(vertex, 4) << "unknown position";
+            EXPECT_EQ(quad.normals[vertex], out.normals[i]);
+            EXPECT_EQ(quad.uvs[vertex], out.texcoords[i]);
+            EXPECT_EQ(std::round(quad.batchIds[vertex]), out.batchIds[i]);
+            EXPECT_EQ(quad.materialIds[vertex], out.materialIds[i]);
+        }
+        ASSERT_EQ(2u, out.triangles.size());
+        std::vector<std::array<int, 3>> faces;
+        for (const SceneTriangle& triangle : out.triangles) {
+            std::array<int, 3> face{};
+            for (int c = 0; c < 3; ++c) face[c] = quad.VertexAt(out.positions.at(triangle[c]));
+            std::rotate(face.begin(), std::min_element(face.begin(), face.end()), face.end());
+            faces.push_back(face);
+        }
+        std::sort(faces.begin(), faces.end());
+        EXPECT_EQ((std::vector<std::array<int, 3>>{{0, 1, 2}, {0, 2, 3}}), faces);
+    }
+}
+
+TEST(DracoPrimitiveDecoder, BatchIdsRoundHalvesAwayFromZero) {
+    const Quad quad;
+    Decoded out;
+    ASSERT_TRUE(decode(encodeMesh(*quad.Build(false)), out));
+    std::vector<float> ids = out.batchIds;
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::vector<float>({-2, 2, 3, 7}), ids);
+}
+
+TEST(DracoPrimitiveDecoder, AttributeSeamsGiveListsOfDifferentLengths) {
+    const Quad quad;
+    Decoded out;
+    ASSERT_TRUE(decode(encodeMesh(*quad.Build(true)), out));
+    EXPECT_EQ(4u, out.positions.size());
+    EXPECT_NE(out.positions.size(), out.texcoords.size());
+    for (const SceneTriangle& triangle : out.triangles) {
+        for (std::uint32_t index : triangle) EXPECT_LT(index, out.positions.size());
+    }
+}
+
+TEST(DracoPrimitiveDecoder, AMeshWithoutFacesFails) {
+    draco::Mesh mesh;
+    draco::GeometryAttribute position;
+    position.Init(draco::GeometryAttribute::POSITION, nullptr, 3, draco::DT_FLOAT32, false, sizeof(float) * 3, 0);
+    const int id = mesh.AddAttribute(position, true, 2);
+    const float values[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    for (int i = 0; i < 2; ++i)
+        mesh.attribute(id)->SetAttributeValue(draco::AttributeValueIndex(i), values[i]);
+    mesh.set_num_points(2);
+    Decoded out;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(decode(encodeMesh(mesh, draco::MESH_SEQUENTIAL_ENCODING), out));
+    EXPECT_EQ("Failed to decode geometry data.\n", testing::internal::GetCapturedStdout());
+}
+
+TEST(DracoPrimitiveDecoder, OtherDataFailsWithAMessage) {
+    draco::PointCloudBuilder builder;
+    builder.Start(1);
+    const int position = builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
+    const float value[3] = {1, 2, 3};
+    builder.SetAttributeValueForPoint(position, draco::PointIndex(0), value);
+    draco::EncoderBuffer buffer;
+    draco::Encoder encoder;
+    ASSERT_TRUE(encoder.EncodePointCloudToBuffer(*builder.Finalize(false), &buffer).ok());
+    const Bytes pointCloud(buffer.data(), buffer.data() + buffer.size());
+
+    Decoded out;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(decode(pointCloud, out));
+    EXPECT_EQ("Failed to decode the input data\n", testing::internal::GetCapturedStdout());
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(decode(Bytes{'n', 'o', 't', ' ', 'd', 'r', 'a', 'c', 'o'}, out));
+    const std::string message = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ('\n', message.back());
+
+    EXPECT_FALSE(DecodeDracoPrimitive(nullptr, 4, out.positions, out.texcoords, out.normals, out.batchIds,
+                                      out.materialIds, out.triangles));
+}
+
+}  // namespace
+}  // namespace ZKSmartTool
