@@ -1,0 +1,168 @@
+// Outline extraction of a 202,800-triangle model (100 placements of a
+// 2,028-triangle building) at the default 1024 x 768 image: the whole
+// conversion, and the 24 base views split into their phases (id render with the
+// visible-triangle pass, block pass with its small read-back, bit-table read-back).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+
+#include "core/tool/geometry/outline/CZKTLOutlineCvt.h"
+#include "core/tool/geometry/outline/CZKTLOutlineRender.h"
+#include "platform/geomodel/CZKIMMatrix4.h"
+
+namespace {
+
+using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
+using ZKIM::GeometryPrimitiveResource::CZKIMMatrix4;
+using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
+using ZKIM::GeometryPrimitiveResource::CZKIMVector;
+using ZKSmartTool::CZKTLOutlineCvt;
+using ZKSmartTool::CZKTLOutlineRender;
+using ZKSmartTool::SZKTLGeoTrangle;
+using ZKSmartZkg::SZKLGZkgGeoTrangle;
+
+constexpr int kFaceCells = 13;  // 6 faces x 13 x 13 cells x 2 triangles = 2,028
+constexpr int kGridSide = 10;   // 10 x 10 placements
+constexpr double kBuildingSize = 20.0;
+constexpr double kSpacing = 30.0;
+constexpr double kPi = 3.14159265358979323846;
+
+// A unit cube [0, 1]^3 whose faces are grids of kFaceCells x kFaceCells quads.
+SZKLGZkgGeoTrangle makeBuilding()
+{
+    SZKLGZkgGeoTrangle building;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int side = 0; side < 2; ++side) {
+            const auto first = static_cast<std::int32_t>(building.positions.size());
+            for (int v = 0; v <= kFaceCells; ++v) {
+                for (int u = 0; u <= kFaceCells; ++u) {
+                    double p[3];
+                    p[axis] = side;
+                    p[(axis + 1) % 3] = static_cast<double>(u) / kFaceCells;
+                    p[(axis + 2) % 3] = static_cast<double>(v) / kFaceCells;
+                    building.positions.emplace_back(p[0], p[1], p[2]);
+                }
+            }
+            for (int v = 0; v < kFaceCells; ++v) {
+                for (int u = 0; u < kFaceCells; ++u) {
+                    const std::int32_t a = first + v * (kFaceCells + 1) + u;
+                    const std::int32_t b = a + 1;
+                    const std::int32_t c = a + kFaceCells + 1;
+                    const std::int32_t d = c + 1;
+                    building.indices.insert(building.indices.end(), {a, b, d, a, d, c});
+                }
+            }
+        }
+    }
+    return building;
+}
+
+struct Model
+{
+    SZKLGZkgGeoTrangle building = makeBuilding();
+    std::map<unsigned, SZKTLGeoTrangle> meshes;
+    CZKIMBoundingBox box;
+
+    Model()
+    {
+        SZKTLGeoTrangle mesh;
+        mesh.trangle = &building;
+        for (int i = 0; i < kGridSide * kGridSide; ++i) {
+            const double height = kBuildingSize * (1 + i % 5);
+            const double x = (i % kGridSide) * kSpacing;
+            const double y = (i / kGridSide) * kSpacing;
+            const double data[16] = {kBuildingSize, 0, 0, x, 0, kBuildingSize, 0, y, 0, 0, height, 0, 0, 0, 0, 1};
+            CZKIMTransf placement;
+            placement.SetCADMatrixData(data);
+            mesh.instances.push_back(placement);
+            box.AddPosition(CZKIMPosition(x, y, 0));
+            box.AddPosition(CZKIMPosition(x + kBuildingSize, y + kBuildingSize, height));
+        }
+        meshes[0] = mesh;
+    }
+};
+
+const Model& model()
+{
+    static const Model instance;
+    return instance;
+}
+
+void BM_DealCvt(benchmark::State& state)
+{
+    std::map<unsigned, SZKTLGeoTrangle> meshes = model().meshes;
+    std::size_t visibleTriangles = 0;
+    for (auto _ : state) {
+        std::map<unsigned, SZKLGZkgGeoTrangle> out;
+        CZKTLOutlineCvt cvt;
+        if (!cvt.DealCvt(meshes, out, model().box, false)) {
+            state.SkipWithError("conversion failed");
+            return;
+        }
+        visibleTriangles = out[0].indices.size() / 3;
+    }
+    state.counters["triangles"] = static_cast<double>(model().building.indices.size() / 3 * kGridSide * kGridSide);
+    state.counters["visible"] = static_cast<double>(visibleTriangles);
+}
+BENCHMARK(BM_DealCvt)->Unit(benchmark::kSecond)->Iterations(1);
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The 24 base views (three pitches, eight yaws), each framing the whole box.
+void BM_BaseViewPhases(benchmark::State& state)
+{
+    CZKTLOutlineRender render(model().meshes, {});
+    if (!render.Init()) {
+        state.SkipWithError("OpenGL set-up failed");
+        return;
+    }
+    const CZKIMBoundingBox& box = model().box;
+    const CZKIMPosition middle = box.MiddlePt();
+    const double distance = 0.625 * box.LowPt().DistToPt(box.HighPt());
+    double renderSeconds = 0.0;
+    double blockSeconds = 0.0;
+    double readBackSeconds = 0.0;
+    for (auto _ : state) {
+        for (double pitch : {-kPi / 4, 0.0, kPi / 4}) {
+            for (int yaw = 0; yaw < 8; ++yaw) {
+                const double angle = yaw * kPi / 4;
+                const CZKIMVector offset(std::cos(pitch) * std::sin(angle) * distance,
+                                         -std::cos(pitch) * std::cos(angle) * distance, -std::sin(pitch) * distance);
+                const CZKIMPosition eye = middle + offset;
+                const CZKIMVector side = offset * CZKIMVector::ZAxis;
+                const CZKIMMatrix4 view = CZKIMMatrix4::LookAtMatrix(eye, -offset, side * offset);
+                const CZKIMBoundingBox seen = box * view.ToTransf();
+                const double width = seen.HighPt().GetX() - seen.LowPt().GetX();
+                const double height = seen.HighPt().GetY() - seen.LowPt().GetY();
+                render.SetProjection(CZKIMMatrix4::OrthoMatrix(-width / 2, width / 2, -height / 2, height / 2, 0.1,
+                                                               seen.LowPt().DistToPt(seen.HighPt())));
+
+                auto start = std::chrono::steady_clock::now();
+                render.RenderView(view);
+                glFinish();
+                renderSeconds += secondsSince(start);
+
+                start = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(render.ReadBlockStats(render.GetProjection() * view));
+                blockSeconds += secondsSince(start);
+            }
+        }
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(render.ReadVisible());
+        readBackSeconds += secondsSince(start);
+    }
+    const double total = renderSeconds + blockSeconds + readBackSeconds;
+    state.counters["render_share"] = renderSeconds / total;
+    state.counters["block_pass_share"] = blockSeconds / total;
+    state.counters["bits_readback_share"] = readBackSeconds / total;
+    state.counters["ms_per_view"] = 1000.0 * renderSeconds / (24.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_BaseViewPhases)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
