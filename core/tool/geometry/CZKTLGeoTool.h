@@ -8,6 +8,19 @@
 #include "platform/zkg/CZKLGBlockReader.h"
 #include "platform/zkg/SZKLGZkgComp.h"
 
+#include <map>
+#include <set>
+#include <vector>
+
+#include "core/tool/geometry/GeoToolMaps.h"
+#include "core/tool/geometry/PyramidRecords.h"
+#include "core/tool/util/CZKTLJson.h"
+#include "platform/geomodel/CZKIMBoundingBox.h"
+#include "platform/geomodel/CZKIMMatrix4.h"
+#include "platform/geomodel/CZKIMPlane.h"
+#include "platform/geomodel/CZKIMPolyline.h"
+#include "platform/geomodel/CZKIMVector4.h"
+
 // Geometry algorithms over native model records and scene batches; static functions only.
 class CZKTLGeoTool
 {
@@ -29,4 +42,232 @@ public:
     static void DealOneGeo(const ZKSmartZkg::SZKLGZkgCompGeo& compGeo, const ZKSmartZkg::SZKLGZkgAttr& attr,
                            const ZKSmartZkg::SZKLGZkgGeo& geo, ZKSmartZkg::CZKLGBlockReader* reader,
                            IZKTLZkgWalk* walk);
+
+    // Attribute-to-material conversion, extraction and merging, mesh generation, batch splitting
+    // (geometry coordinates are millimetres on the native side, metres in material maps)
+
+    // Number of triangles of a native model file, included geometries counted per
+    // placement; 0 when the file cannot be read.
+    static std::int32_t TriangleStatistics(const std::wstring& path);
+
+    // Fills `mat` from the flagged fields of `attr`; textures are written into the cache's dir.
+    static void CvtAttrToMat(const ZKSmartZkg::SZKLGZkgAttr& attr, ZKSmartPyramid::SZKTLMat& mat,
+                             ZKSmartZkg::CZKLGBlockReader* reader, ZKSmartPyramid::SZKTLSaveTextureFileCache& cache);
+    // The file (relative to the cache's dir) holding the texture of `identification`,
+    // named by the MD5 of its content with ".png" (alpha) or ".jpg"; "" when it
+    // cannot be found, decoded or written. Without a reader the cache's streams are used.
+    static std::wstring GetFileByZkgTextureName(const std::wstring& identification,
+                                                ZKSmartZkg::CZKLGBlockReader* reader, bool& hasAlpha,
+                                                ZKIM::GeometryPrimitiveResource::CZKIMTransf& texTransf,
+                                                ZKSmartPyramid::SZKTLSaveTextureFileCache& cache);
+    // Converts one component's flattened geometry into two-sided material batches
+    // in metres; included geometries become instanced meshes kept in the include
+    // cache and placed through `instances`.
+    static void CvtAttrMapToMatMap(const ZKSmartZkg::SZKLGZkgAttr& parent, const ZKSmartPyramid::AttrGeoMap& geoMap,
+                                   ZKSmartPyramid::MatMap& matMap, ZKSmartPyramid::InstanceMap& instances,
+                                   ZKSmartZkg::CZKLGBlockReader* reader,
+                                   ZKSmartPyramid::SZKTLSaveTextureFileCache& textureCache,
+                                   ZKSmartPyramid::SZKTLSaveIncludeCache& includeCache,
+                                   ZKSmartPyramid::IncludeGeoMap& includeGeos, bool reOrient);
+    static void ReOrientMatMap(ZKSmartPyramid::MatMap& map);
+
+    // Appends the source's triangle sets, pipes and includes.
+    static void MergeZkgGeo(ZKSmartZkg::SZKLGZkgGeo& target, const ZKSmartZkg::SZKLGZkgGeo& source);
+    // Flattens a geometry (face meshes, sub-geometries, shells, meshes, pipes,
+    // triangle sets, textured shells, lines, arcs, polylines) into `map`.
+    static void HandleGeoExtract(const ZKSmartZkg::SZKLGZkgAttr& attr, const ZKSmartZkg::SZKLGZkgGeo& geo,
+                                 ZKSmartPyramid::AttrGeoMap& map,
+                                 const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf);
+    // Moves a flattened map by `transf` and replaces its includes by the included
+    // geometry; an include that cannot be loaded, or that includes itself, is dropped.
+    static void ExtractAttrGeoMapInclude(ZKSmartPyramid::AttrGeoMap& map, ZKSmartZkg::CZKLGBlockReader* reader,
+                                         ZKSmartPyramid::IncludeGeoMap& includeGeos,
+                                         const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf);
+    // Adds every triangle-set vertex with Z = 0.
+    static void GetAttrMapAllPtSet(const ZKSmartPyramid::AttrGeoMap& map,
+                                   std::set<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points);
+    // Projects onto the XY plane; a last point back on the first closes the polyline.
+    static void CvtPoly3DToPoly(const ZKIM::GeometryPrimitiveResource::CZKIMPolyline3D& source,
+                                ZKIM::GeometryPrimitiveResource::CZKIMPolyline& target);
+
+    // Mesh generators append to the set they are given and number from 0.
+    static ZKIM::GeometryPrimitiveResource::CZKIMPolyline ProjectPolylineToZPlan(
+        const ZKIM::GeometryPrimitiveResource::CZKIMPolyline& polyline, double unused);
+    // (P1 - P0) x (P2 - P1), normalised; zero with fewer than three points.
+    static ZKIM::GeometryPrimitiveResource::CZKIMVector GetPolylineNormal(
+        const ZKIM::GeometryPrimitiveResource::CZKIMPolyline& polyline);
+    // Triangulates a closed planar polygon, counter-clockwise seen from +Z;
+    // replaces the positions, appends uvs over the XY box.
+    static bool SplitePolylineToTrangle(const ZKIM::GeometryPrimitiveResource::CZKIMPolyline& polyline,
+                                        ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    // Flat strip of `width` along the polyline, facing +Z.
+    static bool GenerateRoadMesh(const ZKIM::GeometryPrimitiveResource::CZKIMPolyline& polyline, float width,
+                                 ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    // Latitude/longitude sphere, row 0 at the +Z pole; no triangles with fewer than two rows or columns.
+    static bool GenerateSphereMesh(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& centre, float radius,
+                                   int columns, int rows, ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    // Box standing on Z = 0, centred in X and Y: 24 vertices with face normals.
+    static bool GenerateBoxMesh(const ZKIM::GeometryPrimitiveResource::CZKIMVector& size,
+                                ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    static bool GenerateGeoPipeMesh(const ZKSmartZkg::SZKLGZkgGeoPipe& pipe, ZKSmartZkg::SZKLGZkgGeoTrangle& set,
+                                    bool shareCapVertices);
+    // Sweeps the section along the path with mitred joints and two caps.
+    static bool ExSectAlongCurveToTrangle(const ZKIM::GeometryPrimitiveResource::CZKIMPolyline* section,
+                                          const ZKIM::GeometryPrimitiveResource::CZKIMCurve* path,
+                                          ZKSmartZkg::SZKLGZkgGeoTrangle& set, bool shareCapVertices);
+    // Prism of a ring and the ring moved by `transf`; replaces the positions.
+    static bool ExToTriangle(const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf,
+                             const std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& ring,
+                             ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    static void BreakCurveToPtAry(const ZKIM::GeometryPrimitiveResource::CZKIMCurve* curve,
+                                  std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points);
+    // A closed polyline ends with its first point again.
+    static void BreakPolyToPtAry(const ZKIM::GeometryPrimitiveResource::CZKIMPolyline* polyline,
+                                 std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points);
+    // One point per 10 degrees plus two, both ends included; nothing for a step below 0.01.
+    static void BreakArcToPtAry(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& start,
+                                const ZKIM::GeometryPrimitiveResource::CZKIMPosition& end, double bulge,
+                                const ZKIM::GeometryPrimitiveResource::CZKIMVector& normal,
+                                std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points);
+    // Open-bottomed block of depth 50 under exactly four corners.
+    static void CreateFlatTerrainTrangle(const std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& corners,
+                                         ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    // Area-weighted vertex normals; a vertex of no (or only degenerate) triangles gets the zero vector.
+    static void GenerateGeoTrangleNormal(ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+
+    // Weight in scalar values: 3 (positions + normals) + 2 uvs + ids + indices.
+    static int GetTriWeight(const ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    static int GetMatMapWeight(const ZKSmartPyramid::MatMap& map);
+    // Splits by distinct vertices; appends at least one batch.
+    static void SplitTrangleGether(const ZKSmartPyramid::SZKTLTrangleGether& gether, unsigned int limit,
+                                   std::vector<ZKSmartPyramid::SZKTLTrangleGether>& out);
+    // Splits into maps of about `limit` triangles (one triangle or segment more at most).
+    static void SplitTrangleGetherMatMap(const ZKSmartPyramid::MatMap& map, unsigned int limit,
+                                         std::vector<ZKSmartPyramid::MatMap>& out);
+    static void SplitTrangleGetherMatMap(const ZKSmartPyramid::SurfaceMap& map, unsigned int limit,
+                                         std::vector<ZKSmartPyramid::SurfaceMap>& out);
+    // Splits into maps of about `limit` weight (one triangle or segment more at most).
+    static void SplitTrangleMatMapBySize(const ZKSmartPyramid::MatMap& map, unsigned int limit,
+                                         std::vector<ZKSmartPyramid::MatMap>& out);
+    static void SplitTrangleMatMapBySize(const ZKSmartPyramid::SurfaceMap& map, unsigned int limit,
+                                         std::vector<ZKSmartPyramid::SurfaceMap>& out);
+
+    // Border volumes, clipping, JSON forms, simplification, edges and fusing
+
+    // Border prisms: footprint = convex hull of all points in XY (clockwise,
+    // closed ring), bottom = lowest Z, height = Z range. Pass a default border.
+    static void GetMatMapBorderInfo(const ZKSmartPyramid::MatMap& map, ZKSmartPyramid::SZKTLBorderInfo& border);
+    static void GetSurMatMapBorderInfo(const ZKSmartPyramid::SurfaceMap& map, ZKSmartPyramid::SZKTLBorderInfo& border);
+    static void GetMatMapGetherAryBorderInfo(const std::vector<ZKSmartPyramid::SZKTLMatMapGether>& gethers,
+                                             ZKSmartPyramid::SZKTLBorderInfo& border);
+    static void GetBoxBorderInfo(const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box,
+                                 const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf,
+                                 ZKSmartPyramid::SZKTLBorderInfo& border);
+    // The prism of the transformed prism; an empty footprint gives the default border.
+    static void TransfBorderInfo(const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf,
+                                 ZKSmartPyramid::SZKTLBorderInfo& border);
+    // Merges a valid `other` into `target`; an invalid `other` changes nothing.
+    static void AddBorderInfo(ZKSmartPyramid::SZKTLBorderInfo& target, const ZKSmartPyramid::SZKTLBorderInfo& other);
+    // Appends the footprint without its closing point as a closed polyline; false for an invalid border.
+    static bool GetPolyByBorderInfo(const ZKSmartPyramid::SZKTLBorderInfo& border,
+                                    ZKIM::GeometryPrimitiveResource::CZKIMPolyline& poly);
+    // True when the polyline crosses, lies in or contains the footprint.
+    static bool CheckPolyBorderInfoRel(const ZKIM::GeometryPrimitiveResource::CZKIMPolyline& poly,
+                                       const ZKSmartPyramid::SZKTLBorderInfo& border);
+    // Side planes of the footprint edges, then the bottom and top planes, transformed;
+    // nothing for an empty footprint.
+    static void GetBorderInfoPlaneAry(const ZKSmartPyramid::SZKTLBorderInfo& border,
+                                      const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf,
+                                      std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPlane>& planes);
+    static void GetBorderInfoBoundingBox(const ZKSmartPyramid::SZKTLBorderInfo& border,
+                                         const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf,
+                                         ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box);
+    // Graham scan in XY: clockwise, ending with the pivot. Two points, or points
+    // on one line, give a rectangle around their segment. False with fewer than
+    // two points apart in XY; hull is then left as it was.
+    static bool GetConvexHull(const std::set<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points, std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& hull);
+    static void GetPolyConvexHull(const std::set<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points, ZKIM::GeometryPrimitiveResource::CZKIMPolyline& poly);
+    // Transforms the points and flattens them to Z = 0.
+    static void TransfPtAryOnXOY(const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf, std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points);
+    static void TransfVectorInfo(const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf,
+                                 ZKSmartPyramid::SZKTLVectorInfo& shape);
+    // Appends (a, b, c, d) with normal . p + d = 0 on the plane.
+    static void CvtPlaneToVec4(const ZKIM::GeometryPrimitiveResource::CZKIMPlane& plane, std::vector<double>& values);
+    // Fewer than four values leave the plane unchanged.
+    static void CvtVec4ToPlane(const std::vector<double>& values, ZKIM::GeometryPrimitiveResource::CZKIMPlane& plane);
+    // Appends the X, Y and Z rotation angles in degrees.
+    static void DecomposeRotationToEulerXYZ(const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf,
+                                            std::vector<double>& angles);
+    // The transform expressed in the frame at origin with the given axes.
+    static ZKIM::GeometryPrimitiveResource::CZKIMTransf LocalToWorldTransf(
+        const ZKIM::GeometryPrimitiveResource::CZKIMPosition& origin, const ZKIM::GeometryPrimitiveResource::CZKIMVector& xAxis,
+        const ZKIM::GeometryPrimitiveResource::CZKIMVector& yAxis,
+        const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf);
+    static void MergeSurMatMap(ZKSmartPyramid::SurfaceMap& target, const ZKSmartPyramid::SurfaceMap& other);
+
+    // Keeps what lies over a counter-clockwise footprint (XY only). False, with
+    // the input unchanged, for a footprint that crosses itself.
+    static bool ClipGeoTrangleByBorderInfo(ZKSmartZkg::SZKLGZkgGeoTrangle& set, const std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& footprint);
+    static bool ClipStepLineByBorderInfo(ZKSmartPyramid::SZKTLStepLine& line, const std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& footprint);
+    // Keeps what lies in the box; material ids are dropped, outline codes recomputed.
+    static void ClipGeoTrangle(ZKSmartZkg::SZKLGZkgGeoTrangle& set,
+                               const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box);
+    // Clips every batch to the box, drops step lines and emptied materials.
+    static void ClipMatMap(ZKSmartPyramid::MatMap& map, const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box);
+    // Triangles not wholly beyond one face of the box.
+    static int GetNumTrangleInBox(const ZKSmartZkg::SZKLGZkgGeoTrangle& set,
+                                  const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box);
+    static int GetNumTrangleInBoxMatMap(const ZKSmartPyramid::MatMap& map, const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box);
+    static double GetGeoTrangleArea(const ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    // Appends the twelve box edges (24 points); nothing for an empty box.
+    static void GetStepLineByBox(const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box,
+                                 ZKSmartPyramid::SZKTLStepLine& line);
+
+    // JSON forms. Writers append to `json`; readers never change the document.
+    static void CvtMatrixToJson(const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& matrix, ZKSmartTool::CZKTLJson& json);
+    static bool CvtJsonToMatrix(const ZKSmartTool::CZKTLJson& json, ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& matrix);
+    static void CvtPtToJson(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& point, ZKSmartTool::CZKTLJson& json);
+    static bool CvtJsonToPt(const ZKSmartTool::CZKTLJson& json, ZKIM::GeometryPrimitiveResource::CZKIMPosition& point);
+    static void CvtPtAryToJson(const std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points, ZKSmartTool::CZKTLJson& json);
+    // Appends points up to the first element that is not a point (then false).
+    static bool CvtJsonToPtAry(const ZKSmartTool::CZKTLJson& json, std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points);
+    static void CvtVectorInfoToJson(const ZKSmartPyramid::SZKTLVectorInfo& shape, ZKSmartTool::CZKTLJson& json);
+    static bool CvtJsonToVectorInfo(const ZKSmartTool::CZKTLJson& json, ZKSmartPyramid::SZKTLVectorInfo& shape);
+    static void CvtBorderInfoToJson(const ZKSmartPyramid::SZKTLBorderInfo& border, ZKSmartTool::CZKTLJson& json);
+    static bool CvtJsonToBorderInfo(const ZKSmartTool::CZKTLJson& json, ZKSmartPyramid::SZKTLBorderInfo& border);
+
+    // Quadric edge-collapse simplification to `fraction` of the triangles (a
+    // lossless pass for fraction <= 0). Returns the fraction reached; 1.0 with
+    // the map unchanged when it holds no triangle or nothing would survive.
+    static double DealSimpMatMap(ZKSmartPyramid::MatMap& map, double fraction);
+
+    // Marks open borders and creases (|cos| < 0.75) in edgeFlags, one per index;
+    // with `outline` also computes the outline codes.
+    static void FormTriangleEdge(ZKSmartZkg::SZKLGZkgGeoTrangle& set, bool outline);
+    // Three-bit outline code per vertex from the edge flags, splitting vertices where needed.
+    static void FormTriangleOutlineCoord(ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    static void FormMatMapEdge(ZKSmartPyramid::MatMap& map, bool stepLine);
+    // Collects the marked edges as step lines under a black edge-line material.
+    static void FormMatMapSteplineEdge(ZKSmartPyramid::MatMap& map);
+    static void FormMatMapOutlineCoord(ZKSmartPyramid::MatMap& map);
+    // Appends every triangle of a native model file, includes resolved; an unreadable file adds nothing.
+    static void CvtZkgToGeoTrangle(const std::wstring& path, ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    // Appends the centres of the voxels of edge `size` that the triangles touch.
+    static void Voxelizer(const ZKSmartZkg::SZKLGZkgGeoTrangle& set, float size,
+                          std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& centres);
+    // Writes the set as a native model file of one component; nothing when the file cannot be opened.
+    static void CvtGeoTrangleToZkg(const ZKSmartZkg::SZKLGZkgGeoTrangle& set, const std::wstring& path);
+
+    // Welds vertices that agree within `tolerance` in position, uv and normal
+    // (on a grid of that cell size; exact for a tolerance <= 0). Throws
+    // std::out_of_range, leaving the set unchanged, for an index that names no position.
+    static void FuserGeoTrangle(ZKSmartZkg::SZKLGZkgGeoTrangle& set, double tolerance);
+    // Dot it with a homogeneous point to get the size of one screen pixel there.
+    static ZKIM::GeometryPrimitiveResource::CZKIMVector4 ComputePixelSizeVector(
+        double width, double height, const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& projection,
+        const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& view);
+    // Specular-glossiness (colours as x, y, z = r, g, b) to metallic-roughness.
+    static void ConvertToMetallicRoughness(const ZKIM::GeometryPrimitiveResource::CZKIMVector& diffuse,
+                                           const ZKIM::GeometryPrimitiveResource::CZKIMVector& specular,
+                                           double glossiness, double& metallic, double& roughness);
 };

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ZKSmartTool {
+
+// Edge-collapse simplification by the quadric error metric, in the iterative,
+// threshold-driven form: vertex quadrics are area-weighted averages of the
+// plane quadrics of their triangles, each triangle collapses only its cheapest
+// edge, and borders move only through triangles of area at most 0.001.
+class CZKTLQuadricSimplifier
+{
+public:
+    struct SVec3
+    {
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+    };
+
+    // Symmetric 4 x 4 matrix (aa, ab, ac, ad, bb, bc, bd, cc, cd, dd) of the planes a x + b y + c z + d = 0.
+    struct SQuadric
+    {
+        double m[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    };
+
+    static constexpr std::int32_t kHasUvs = 4;  // bit of STriangle::attr
+
+    struct STriangle
+    {
+        std::int32_t v[3] = {0, 0, 0};
+        double err[4] = {0, 0, 0, 0};  // edges (v0, v1), (v1, v2), (v2, v0), and the least of them
+        std::int32_t deleted = 0;
+        std::int32_t dirty = 0;
+        std::int32_t attr = 0;
+        SVec3 n;  // unit normal, set once when the mesh is first prepared
+        SVec3 uvs[3];
+        std::int32_t material = 0;
+        std::int32_t batchId = -1;
+    };
+
+    struct SVertex
+    {
+        SVec3 p;
+        std::int32_t tstart = 0;
+        std::int32_t tcount = 0;
+        SQuadric q;
+        std::int32_t border = 0;
+        double area = 0.0;
+    };
+
+    // Number of the new material.
+    std::int32_t AddMaterial(const std::string& name);
+    // Number of the new vertex.
+    std::int32_t AddVertex(const SVec3& p);
+    void AddTriangle(const STriangle& triangle);
+    void Reserve(std::size_t vertexCount, std::size_t triangleCount);
+
+    // Collapses edges until at most targetCount triangles are left or 100 passes are done.
+    void Simplify(int targetCount, double aggressiveness);
+    // Collapses only edges that cost no error and touch no border.
+    void SimplifyLossless();
+
+    const std::vector<STriangle>& GetTriangles() const { return triangles_; }
+    const std::vector<SVertex>& GetVertices() const { return vertices_; }
+    const std::vector<std::string>& GetMaterialNames() const { return materialNames_; }
+
+private:
+    struct SRef
+    {
+        std::int32_t tid;
+        std::int32_t tvertex;
+    };
+
+    void UpdateMesh(int iteration);
+    void CompactMesh();
+    double EdgeError(int i1, int i2, SVec3& result) const;
+    bool IsFlipped(const SVec3& p, int i1, const SVertex& a, std::vector<std::int32_t>& deleted) const;
+    void UpdateUvs(const SVertex& v, const SVec3& p, const std::vector<std::int32_t>& deleted);
+    void UpdateTriangles(int i0, const SVertex& v, const std::vector<std::int32_t>& deleted, int& deletedCount);
+
+    void prepareQuadrics();
+    void buildReferences();
+    void markBorders();
+    void updateErrors(STriangle& t) const;
+    // One pass over the triangles; true when the target was reached.
+    bool collapsePass(double threshold, bool lossless, int startCount, int targetCount, int& deletedCount);
+    bool collapseEdge(int i0, int i1, bool withUvs, int& deletedCount);
+
+    std::vector<STriangle> triangles_;
+    std::vector<SVertex> vertices_;
+    std::vector<SRef> refs_;
+    std::vector<std::string> materialNames_;
+    std::vector<std::int32_t> deletedA_;
+    std::vector<std::int32_t> deletedB_;
+};
+
+}  // namespace ZKSmartTool
