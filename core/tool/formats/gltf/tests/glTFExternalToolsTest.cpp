@@ -1,18 +1,11 @@
 // Checks the reader and writer against outside glTF tools when they are
 // installed: Assimp's command line tool and the Khronos glTF validator.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,49 +14,13 @@
 
 #include "core/tool/formats/gltf/glTFDocumentReader.h"
 #include "core/tool/formats/gltf/glTFDocumentWriter.h"
-
-extern char** environ;
+#include "core/tool/formats/gltf/tests/glTFExternalTool.h"
 
 using namespace ygltf;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
-
-// Runs a program found on PATH with its standard output and error in `log`;
-// the exit code, or -1 when it could not run.
-int runProgram(const std::vector<std::string>& arguments, const fs::path& log) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-std::string fileText(const fs::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
 
 void writeFile(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
@@ -222,15 +179,9 @@ TEST_F(glTFExternalTools, AssimpReadsADocumentBuiltFromScratch) {
 
 // The validator is installed from npm into the build tree on first use.
 TEST_F(glTFExternalTools, KhronosValidatorFindsNoErrorInOurOutput) {
-    if (!isOnPath("node") || !isOnPath("npm")) GTEST_SKIP() << "node or npm is not installed";
-    const std::string installFolder = GLTF_VALIDATOR_DIR;
     const fs::path log = m_folder / "validator.log";
-    if (!fs::exists(fs::path(installFolder) / "node_modules" / "gltf-validator" / "package.json")) {
-        const int installed = runProgram({"npm", "install", "--no-audit", "--no-fund", "--prefix",
-                                          installFolder, "gltf-validator@2.0.0-dev.3.10"},
-                                         log);
-        if (installed != 0) GTEST_SKIP() << "the validator could not be installed: " << fileText(log);
-    }
+    std::string reason;
+    if (!ensureGltfValidator(log, reason)) GTEST_SKIP() << reason;
     std::vector<fs::path> documents = {writeTriangleDocument()};
     glTF exported;
     if (isOnPath("assimp") && readAssimpExport(exported)) {
@@ -239,7 +190,7 @@ TEST_F(glTFExternalTools, KhronosValidatorFindsNoErrorInOurOutput) {
     }
     for (const fs::path& document : documents) {
         SCOPED_TRACE(document.filename().string());
-        EXPECT_EQ(runProgram({"node", GLTF_VALIDATOR_SCRIPT, installFolder, document.string()}, log), 0)
+        EXPECT_EQ(runGltfValidator(document, log), 0)
             << fileText(log);
     }
 }

@@ -1,0 +1,139 @@
+#include "core/tool/formats/gltf/glTFBuffers.h"
+
+#include <sys/stat.h>
+
+#include "core/tool/formats/gltf/detail/glTFUriPath.h"
+
+namespace ygltf {
+namespace {
+
+enum class BufferKinds { All, Embedded, Files };
+
+enum class Resolved { Loaded, Skipped, Failed };
+
+// A resource that cannot be used fails the operation, or is skipped when lenient.
+Resolved refuse(bool lenient, std::string* error, const std::string& text) {
+    if (lenient) return Resolved::Skipped;
+    if (error) *error = text;
+    return Resolved::Failed;
+}
+
+Resolved resolveBuffer(glTFBuffer& buffer, const std::string& directory, BufferKinds kinds, bool lenient,
+                       std::string* error) {
+    if (buffer.uri.empty()) return Resolved::Skipped;
+    const bool embedded = HasPrefix(buffer.uri, "data:");
+    if ((kinds == BufferKinds::Embedded && !embedded) || (kinds == BufferKinds::Files && embedded)) {
+        return Resolved::Skipped;
+    }
+    if (embedded) {
+        const std::size_t comma = buffer.uri.find(',');
+        if (comma == std::string::npos) return refuse(lenient, error, "could not decode base64 data");
+        buffer.data = DecodeBase64(buffer.uri.substr(comma + 1));
+        return Resolved::Loaded;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (detail::IsContainedUri(buffer.uri)) {
+        bytes = ReadFileBytes(detail::WithForwardSlashes(detail::UriFilePath(directory, buffer.uri)), true);
+    }
+    if (bytes.empty()) {
+        return refuse(lenient, error,
+                       "could not load binary file " + detail::WithForwardSlashes(directory + buffer.uri));
+    }
+    buffer.data = std::move(bytes);
+    return Resolved::Loaded;
+}
+
+bool resolveBuffers(glTF& document, const std::string& directory, BufferKinds kinds, bool lenient,
+                    std::string* error) {
+    for (const auto& buffer : document.buffers) {
+        const Resolved resolved = resolveBuffer(*buffer, directory, kinds, lenient, error);
+        if (resolved == Resolved::Failed) return false;
+        if (resolved == Resolved::Loaded && buffer->data.size() != static_cast<std::size_t>(buffer->byteLength) &&
+            refuse(lenient, error, "mismatched buffer size") == Resolved::Failed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+int base64Value(char character) {
+    if (character >= 'A' && character <= 'Z') return character - 'A';
+    if (character >= 'a' && character <= 'z') return character - 'a' + 26;
+    if (character >= '0' && character <= '9') return character - '0' + 52;
+    if (character == '+') return 62;
+    if (character == '/') return 63;
+    return -1;
+}
+
+}  // namespace
+
+bool ResolveBuffers(glTF& document, const std::string& directory, bool lenient, std::string* error) {
+    return resolveBuffers(document, directory, BufferKinds::All, lenient, error);
+}
+
+bool ResolveBuffersOfKind(glTF& document, const std::string& directory, bool embeddedOnly, std::string* error) {
+    return resolveBuffers(document, directory, embeddedOnly ? BufferKinds::Embedded : BufferKinds::Files, false,
+                          error);
+}
+
+bool WriteBufferFiles(const glTF& document, const std::string& directory, bool lenient) {
+    for (const auto& buffer : document.buffers) {
+        const bool writable = !HasPrefix(buffer->uri, "data:") && detail::IsContainedUri(buffer->uri) &&
+                              writeWholeFile(detail::WithForwardSlashes(detail::UriFilePath(directory, buffer->uri)),
+                                             buffer->data);
+        if (!writable && !lenient) return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path, bool lenient, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    detail::FileHandle file = detail::OpenFile(path, "rb");
+    struct stat status {};
+    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (!lenient && error) *error = "could not open file " + path;
+        return bytes;
+    }
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    return bytes;
+}
+
+std::vector<std::uint8_t> DecodeBase64(const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() / 4 * 3 + 2);
+    std::uint32_t group = 0;
+    int held = 0;
+    for (char character : text) {
+        const int value = base64Value(character);
+        if (value < 0) break;
+        group = (group << 6) | static_cast<std::uint32_t>(value);
+        if (++held == 4) {
+            bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+            bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(group));
+            group = 0;
+            held = 0;
+        }
+    }
+    if (held == 2) {
+        bytes.push_back(static_cast<std::uint8_t>(group >> 4));
+    } else if (held == 3) {
+        bytes.push_back(static_cast<std::uint8_t>(group >> 10));
+        bytes.push_back(static_cast<std::uint8_t>(group >> 2));
+    }
+    return bytes;
+}
+
+bool HasPrefix(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace ygltf

@@ -1,0 +1,69 @@
+#include "core/tool/formats/gltf/glTFFile.h"
+
+#include <fstream>
+
+#include "core/tool/formats/gltf/glTFBuffers.h"
+#include "core/tool/formats/gltf/glTFDocumentReader.h"
+#include "core/tool/formats/gltf/glTFDocumentWriter.h"
+
+namespace ygltf {
+namespace {
+
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+}  // namespace
+
+std::unique_ptr<glTF> ReadGltfText(const std::string& fileName, std::string* error) {
+    std::ifstream file(detail::WithForwardSlashes(fileName));
+    nlohmann::json value;
+    try {
+        // One value is read; whatever follows it is left unread.
+        if (file) file >> value;
+    } catch (const nlohmann::json::parse_error&) {
+        file.setstate(std::ios::failbit);
+    }
+    if (!file) {
+        setError(error, "could not load json");
+        return nullptr;
+    }
+    auto document = std::make_unique<glTF>();
+    glTFReadPath path;
+    if (!ReadDocument(*document, value, path)) {
+        setError(error, "error parsing gltf at " + path.Text());
+        return nullptr;
+    }
+    return document;
+}
+
+bool WriteGltfText(const std::string& fileName, const glTF& document, std::string* error) {
+    nlohmann::json value;
+    WriteDocument(document, value);
+    const std::string text = value.dump(2);
+    detail::FileHandle file = detail::OpenFile(fileName, "wt");
+    const bool written = file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
+                         std::fclose(file.release()) == 0;
+    if (!written) {
+        setError(error, "cannot write file " + fileName);
+        return false;
+    }
+    return WriteBufferFiles(document, DirectoryOfPath(fileName), error != nullptr);
+}
+
+std::unique_ptr<glTF> ReadGltfBinaryFile(const std::string& fileName, std::string* error) {
+    glTFFileHandle file = detail::OpenFile(fileName, "rb");
+    if (!file) {
+        setError(error, "could not load binary file");
+        return nullptr;
+    }
+    return ReadGlbStream(std::move(file), DirectoryOfPath(fileName), true, false, false, error, nullptr);
+}
+
+std::string DirectoryOfPath(const std::string& fileName) {
+    std::size_t separator = fileName.rfind('/');
+    if (separator == std::string::npos) separator = fileName.rfind('\\');
+    return separator == std::string::npos ? std::string() : fileName.substr(0, separator + 1);
+}
+
+}  // namespace ygltf

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/tool/formats/gltf/detail/glTFUriPath.h"
+#include "core/tool/formats/gltf/glTF.h"
+
+// The file level of the glTF library: text glTF (".gltf"), GLB (binary glTF,
+// version 2 written, versions 1 and 2 read) and b3dm (the 3D Tiles batched
+// model: header, feature table, batch table, then a GLB). Integers of the
+// binary containers are 32-bit unsigned little-endian. Error texts go into
+// `error` when it is given; documents are returned to the caller.
+//
+// While a document is in memory the b3dm batch hierarchy is held in
+// asset.extras["batchInfo"]. The JSON library's exceptions are not caught: a
+// batch table that does not parse, and a batch table, asset extras or
+// batchInfo of the wrong kind, throw nlohmann::json exceptions.
+namespace ygltf {
+
+// An open file; the stream readers close it on every path.
+using glTFFileHandle = detail::FileHandle;
+
+// The JSON alone; buffers and images are not loaded.
+std::unique_ptr<glTF> ReadGltfText(const std::string& fileName, std::string* error = nullptr);
+
+// The JSON, indented by 2 spaces, then the buffer files next to it (lenient
+// exactly when `error` is given).
+bool WriteGltfText(const std::string& fileName, const glTF& document, std::string* error = nullptr);
+
+// A GLB or b3dm file, told apart by its magic, with every buffer loaded (the
+// binary chunk into the first buffer, the others from their uris); images are
+// not decoded.
+std::unique_ptr<glTF> ReadGltfBinaryFile(const std::string& fileName, std::string* error = nullptr);
+
+// Reads a GLB, or a b3dm when the magic says so, from the current position.
+// Relative uris are resolved against `directory`; lenient: missing or damaged
+// external resources are skipped. `batchHierarchy` is stored into the asset
+// extras as "batchInfo" unless it is empty (null, {} or []). Every length read
+// is checked against the bytes left in the file before anything is allocated.
+std::unique_ptr<glTF> ReadGlbStream(glTFFileHandle file, const std::string& directory, bool loadBufferData,
+                                    bool loadImages, bool lenient, std::string* error,
+                                    const nlohmann::json& batchHierarchy);
+
+// The rest of a b3dm whose magic has been read: the current header or one of
+// the two older ones, the batch table, then the GLB (which must not be a b3dm
+// again). The batch hierarchy comes from the tile's own batch table;
+// `batchHierarchy` is not used.
+std::unique_ptr<glTF> ReadB3dmStream(glTFFileHandle file, const std::string& directory, bool loadBufferData,
+                                     bool loadImages, bool lenient, std::string* error,
+                                     const nlohmann::json& batchHierarchy);
+
+// Writes a GLB, or a b3dm when asB3dm is set, with the first buffer's data as
+// the binary chunk (an empty one when the document has no buffer); the first
+// buffer's uri becomes empty. A b3dm carries asset.extras["batchInfo"] as its
+// batch table hierarchy and its "instancesLength" as BATCH_LENGTH; the asset
+// extras are left out of the GLB's JSON but stay in the document. The GLB of a
+// b3dm starts on an 8-byte boundary. A document without an asset, or whose
+// first buffer holds more data than its byteLength rounded up to a multiple of
+// 4, is refused before the file is created.
+bool WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm, std::string* error = nullptr);
+
+// The name up to and including its last "/"; without one, up to and including
+// its last "\"; "" when it has neither.
+std::string DirectoryOfPath(const std::string& fileName);
+
+}  // namespace ygltf

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/tool/formats/gltf/glTF.h"
+#include "core/tool/formats/scene/SceneGroup.h"
+
+namespace ygltf {
+
+// Converts a loaded document (buffer data and images present) into a new scene
+// model, with node transforms updated. Geometry comes from
+// "KHR_draco_mesh_compression" first, else from "TORVE_primitive_compression",
+// else from the plain accessors.
+//
+// Null, with `error` set when it is given, when compressed geometry has no
+// buffer view, lies outside its buffer's data, or does not decode. A document
+// or model index beyond its list throws std::out_of_range, a sampler value
+// outside the tables std::out_of_range("invalid map<K, T> key"), and an extras
+// member of the wrong kind a nlohmann::json::type_error.
+std::unique_ptr<SceneGroup> GltfToScene(const glTF& document, std::string* error = nullptr);
+
+}  // namespace ygltf

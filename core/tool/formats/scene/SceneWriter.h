@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/tool/formats/gltf/glTF.h"
+#include "core/tool/formats/scene/SceneGroup.h"
+#include "platform/format/CZKFTEncodeOpt.h"
+
+namespace ygltf {
+
+// Converts a scene model into a new document. Every mesh primitive is stored
+// compressed with "TORVE_primitive_compression" (null options use the default
+// ones); skins and animations go to typed buffer views placed after the
+// compressed blocks of their buffer, on 4-byte boundaries. Buffers are made by
+// the name that meshes, skins and animations give (`path`); images go to the
+// buffer with the empty name, as do PBR records when there is no mesh.
+//
+// Null, with `error` set when it is given, when a primitive does not compress.
+// A sampling or interpolation value outside the tables throws
+// std::out_of_range("invalid map<K, T> key"); extras of the wrong kind throw
+// nlohmann::json::type_error 305. An animation without keys is left out.
+std::unique_ptr<glTF> SceneToGltf(const SceneGroup& scene, const ZKSmartLzma::CZKFTEncodeOpt* options,
+                                  std::string* error = nullptr);
+
+}  // namespace ygltf

@@ -1,0 +1,51 @@
+// The GLB and b3dm reader over arbitrary bytes. A document that was read is
+// flattened primitive by primitive through accessor views and written back as
+// GLB and b3dm. The only exceptions allowed are those the file functions
+// document: the JSON library's errors of a b3dm batch table or of asset
+// extras, and out-of-range indices between the document's objects.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/tool/formats/gltf/glTFFile.h"
+#include "core/tool/formats/gltf/glTFFlatten.h"
+
+namespace {
+
+// Relative uris of the input resolve here, where nothing exists.
+constexpr const char* kNoDirectory = "/nonexistent-glb-fuzz/";
+
+void flattenAll(const ygltf::glTF& document) {
+    for (const auto& mesh : document.meshes) {
+        for (const auto& primitive : mesh->primitives) {
+            ygltf::ScenePrimitive scene;
+            try {
+                ygltf::FlattenPrimitive(document, *primitive, scene);
+            } catch (const std::out_of_range&) {
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+    if (!file) return 0;
+    std::string error;
+    try {
+        std::unique_ptr<ygltf::glTF> document = ygltf::ReadGlbStream(ygltf::glTFFileHandle(file), kNoDirectory, true,
+                                                                     false, true, &error, nullptr);
+        if (!document) return 0;
+        flattenAll(*document);
+        ygltf::WriteGltfBinary("/dev/null", *document, false);
+        ygltf::WriteGltfBinary("/dev/null", *document, true);
+    } catch (const nlohmann::json::exception&) {
+    }
+    return 0;
+}
