@@ -44,6 +44,9 @@ public:
     // A 4-byte count, then the bytes. The vector is replaced.
     void ReadByteArray(std::vector<std::uint8_t>& bytes);
 
+    // The stream read from, for callers that read raw blocks or seek.
+    ZKSmartFormat::CZKFTInStream* GetStream() const { return stream_; }
+
 private:
     template <std::size_t ValuesPerElement, typename T>
     void readArray(std::vector<T>& elements)

@@ -42,6 +42,9 @@ public:
     // A 4-byte count, then the bytes.
     void WriteByteArray(const std::vector<std::uint8_t>& bytes);
 
+    // The stream written to, for callers that write raw blocks.
+    ZKSmartFormat::CZKFTOutStream* GetStream() const { return stream_; }
+
 private:
     template <std::size_t ValuesPerElement, typename T>
     void writeArray(const std::vector<T>& elements)

@@ -21,6 +21,10 @@
 #include "platform/geomodel/CZKIMPolyline.h"
 #include "platform/geomodel/CZKIMVector4.h"
 
+#include "platform/format/CZKFTOutStream.h"
+#include "platform/format/CZKFTSerialReader.h"
+#include "platform/format/CZKFTSerialWriter.h"
+
 // Geometry algorithms over native model records and scene batches; static functions only.
 class CZKTLGeoTool
 {
@@ -270,4 +274,31 @@ public:
     static void ConvertToMetallicRoughness(const ZKIM::GeometryPrimitiveResource::CZKIMVector& diffuse,
                                            const ZKIM::GeometryPrimitiveResource::CZKIMVector& specular,
                                            double glossiness, double& metallic, double& roughness);
+
+    // Image serial forms, WebP and HSF conversion; simplified model files
+
+    // Colour: the bytes r, g, b, a.
+    static void WriteClr(const ZKSmartZkg::SZKLGZkgClr& clr, ZKSmartSerial::CZKFTSerialWriter& writer);
+    static void ReadClr(ZKSmartZkg::SZKLGZkgClr& clr, ZKSmartSerial::CZKFTSerialReader& reader);
+    // Image: width, height, name length and UTF-16 units, transform version 1 and
+    // the transform, then width x height x 4 raw RGBA bytes.
+    static void WriteImage(ZKSmartSerial::CZKFTSerialWriter& writer, const ZKSmartZkg::SZKLGZkgGeoImage& image);
+    // Leaves the image unchanged when the stream is too short for the sizes it declares.
+    static void ReadImage(ZKSmartSerial::CZKFTSerialReader& reader, ZKSmartZkg::SZKLGZkgGeoImage& image);
+    // Decodes an LZMA block (a u32 length counted from its own first byte, then the
+    // data) and moves past it; false, with the input where it was, on failure.
+    static bool DecodeToOutStream(ZKSmartSerial::CZKFTSerialReader& reader, ZKSmartFormat::CZKFTOutStream& out);
+    // True when a pixel's alpha is not 255.
+    static bool CheckImageHaveAlph(const ZKSmartZkg::SZKLGZkgGeoImage& image);
+    // Lossy WebP at quality 70 into the stream's size and data.
+    static bool WebPEncode(const ZKSmartZkg::SZKLGZkgGeoImage& image, ZKSmartZkg::SZKLGZkgGeoImageStream& stream);
+    // Width, height and RGBA pixels from the stream's WebP data.
+    static bool WebPDecode(const ZKSmartZkg::SZKLGZkgGeoImageStream& stream, ZKSmartZkg::SZKLGZkgGeoImage& image);
+    // Converts through the graph library; false when it cannot load or export the file.
+    static bool CvtHsfToZkg(const std::wstring& hsfPath, const std::wstring& zkgPath);
+    // Writes the simplified triangles of `source`, one sub-geometry per attribute,
+    // as a native model file marked "outlinemod"; an existing `output` is kept.
+    static void CvtZkgToSimpZkgFile(const std::wstring& source, double fraction, const std::wstring& output);
+    // Writes one sub-geometry per material as a native model file marked "test".
+    static void CvtTestMatMapToZkgFile(const ZKSmartPyramid::MatMap& map, const std::wstring& path);
 };
