@@ -1,9 +1,10 @@
-# zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK])
+# zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [SERIAL])
 #   A GoogleTest program registered with CTest. Tests run in the build folder of
 #   the program; NO_LEAK_CHECK turns LeakSanitizer off for libraries (Qt, Mesa)
-#   that keep process-lifetime allocations.
+#   that keep process-lifetime allocations; SERIAL runs its tests alone, for
+#   tests with time-outs or loopback ports that a loaded machine would upset.
 function(zk_add_gtest name)
-    cmake_parse_arguments(ARG "NO_LEAK_CHECK" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_LEAK_CHECK;SERIAL" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     if(ZK_SANITIZE)
@@ -14,10 +15,14 @@ function(zk_add_gtest name)
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
         target_compile_definitions(${name} PRIVATE ZK_DETECT_LEAKS=${leaks})
     endif()
+    set(serial FALSE)
+    if(ARG_SERIAL)
+        set(serial TRUE)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES TIMEOUT 300)
+        PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
 # zk_add_benchmark(NAME SOURCES <files...> LIBS <targets...>)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/tool/geometry/CZKTLGeoTool.h"
+#include "core/tool/geometry/detail/NoneComp.h"
 #include "core/tool/geometry/detail/GridKey.h"
 #include "core/tool/geometry/detail/VoxelizeToPoints.h"
 #include "platform/format/CZKFTFileOutStream.h"
@@ -373,19 +374,8 @@ void CZKTLGeoTool::CvtGeoTrangleToZkg(const SZKLGZkgGeoTrangle& set, const std::
     if (!saver.Init(&stream, head, "", 1000))
         return;
 
-    const std::wstring none = L"none";
-    ZKSmartZkg::SZKLGZkgComp comp;
-    comp.floorName = none;
-    comp.name = none;
-    comp.specialty.name = none;
-    comp.mainType.name = none;
-    comp.subType.name = none;
-    comp.attrGuid.SetText(ZKSmartPyramid::MakeGuidText());
-    comp.bimGuid.SetText(ZKSmartPyramid::MakeGuidText());
-    ZKSmartZkg::SZKLGZkgCompGeo compGeo;
-    compGeo.kind = 1;
-    compGeo.geo.trangles.push_back(set);
-    comp.geos.push_back(std::move(compGeo));
-    saver.AddComp(comp);
+    ZKSmartZkg::SZKLGZkgGeo geo;
+    geo.trangles.push_back(set);
+    saver.AddComp(ZKSmartTool::detail::makeNoneComp(std::move(geo)));
     saver.WriteEnd();
 }

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "core/tool/geometry/CZKTLGeoTool.h"
+#include "core/tool/geometry/detail/NoneComp.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/format/CZKFTFileOutStream.h"
@@ -26,24 +27,6 @@ const wchar_t* const kOutlineModHeader = L"outlinemod";
 const wchar_t* const kTestHeader = L"test";
 
 // One component named "none" holding the root geometry.
-ZKSmartZkg::SZKLGZkgComp makeRootComp(const SZKLGZkgGeo& root)
-{
-    const std::wstring none = L"none";
-    ZKSmartZkg::SZKLGZkgComp comp;
-    comp.floorName = none;
-    comp.name = none;
-    comp.specialty.name = none;
-    comp.mainType.name = none;
-    comp.subType.name = none;
-    comp.attrGuid.SetText(ZKSmartPyramid::MakeGuidText());
-    comp.bimGuid.SetText(ZKSmartPyramid::MakeGuidText());
-    ZKSmartZkg::SZKLGZkgCompGeo compGeo;
-    compGeo.kind = 1;
-    compGeo.geo = root;
-    comp.geos.push_back(std::move(compGeo));
-    return comp;
-}
-
 void saveFile(ZKSmartFormat::CZKFTFileOutStream& stream, const SZKLGZkgBlockHeadInfo& head,
               const std::map<std::wstring, SZKLGZkgGeo>& identified, const SZKLGZkgGeo& root)
 {
@@ -52,7 +35,7 @@ void saveFile(ZKSmartFormat::CZKFTFileOutStream& stream, const SZKLGZkgBlockHead
         return;
     for (const auto& [identification, geo] : identified)
         saver.AddIdentificationGeo(identification, geo);
-    saver.AddComp(makeRootComp(root));
+    saver.AddComp(ZKSmartTool::detail::makeNoneComp(root));
     saver.WriteEnd();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,11 +25,13 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 using ZKSmartZkg::SZKLGZkgGeoTrangle;
 
-// A folder under the temporary directory, removed with the object.
+// A folder under the temporary directory, removed with the object; the process id
+// keeps concurrent test runs apart.
 class TempDir
 {
 public:
-    explicit TempDir(const std::string& name) : path_(std::filesystem::temp_directory_path() / name)
+    explicit TempDir(const std::string& name)
+        : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -69,7 +71,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zkg-walk-test";
+    // One folder per test: ctest runs the tests of this fixture in parallel processes.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+        ("zkg-walk-test-" + std::to_string(::getpid()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::path path = dir / "模型.zkg";
 
     // The wide form of a path; std::filesystem converts through the locale, which is "C" here.

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -76,8 +77,12 @@ public:
         }
     }
 
+    // Closing the listener while a handler still runs crashes cpprestsdk, so a
+    // request the client gave up on (a time-out) is let finish first, bounded.
     ~LoopbackServer()
     {
+        for (int waited = 0; busy_ > 0 && waited < 500; ++waited)
+            std::this_thread::sleep_for(10ms);
         if (listener_)
             listener_->close().wait();
     }
@@ -104,6 +109,13 @@ private:
     }
 
     void handle(http::http_request request)
+    {
+        ++busy_;
+        handleRequest(std::move(request));
+        --busy_;
+    }
+
+    void handleRequest(http::http_request request)
     {
         const auto path = request.relative_uri().path();
         const auto& method = request.method();
@@ -153,6 +165,7 @@ private:
     std::unique_ptr<http::experimental::listener::http_listener> listener_;
     std::mutex mutex_;
     std::map<std::string, std::string> received_;
+    std::atomic<int> busy_{0};
 };
 
 class CZKTLRestServTest : public ::testing::Test
