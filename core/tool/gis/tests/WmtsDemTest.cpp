@@ -1,8 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -20,28 +15,13 @@
 #include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "core/tool/util/tests/TempDir.h"
+#include "core/tool/util/tests/LoopbackPort.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartTool::CZKTLCesiumTerMgr;
 namespace http = web::http;
 
 namespace {
-
-// A port on the loopback interface that nothing listens on at the moment.
-int freeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 // A 16 x 16 grey JPEG with a ramp from west to east.
 std::vector<unsigned char> rampJpeg()

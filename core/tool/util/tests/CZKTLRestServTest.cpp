@@ -1,6 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +18,7 @@
 #include "core/tool/util/CZKTLGZipTool.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "core/tool/util/CZKTLRestServ.h"
+#include "core/tool/util/tests/LoopbackPort.h"
 
 using namespace std::chrono_literals;
 using ZKSmartTool::CZKTLJson;
@@ -30,22 +28,6 @@ namespace http = web::http;
 namespace {
 
 const std::string packedText = "unpacked content of the tile";
-
-// A port on the loopback interface that nothing listens on at the moment.
-int freeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 std::string readFile(const std::filesystem::path& path)
 {
