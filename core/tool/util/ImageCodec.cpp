@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/tool/util/detail/DdsImage.h"
+
 namespace ZKSmartTool {
 
 namespace {
@@ -64,9 +66,9 @@ SZKTLRgbaImage LoadImageRgba(const std::string& path)
     int channels = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> pixels(stbi_load(slashed.c_str(), &width, &height, &channels, 4),
                                                             stbi_image_free);
-    SZKTLRgbaImage image;
     if (!pixels || width <= 0 || height <= 0)
-        return image;
+        return detail::LoadDdsRgba(slashed);
+    SZKTLRgbaImage image;
     image.width = width;
     image.height = height;
     image.pixels.resize(std::size_t(width) * std::size_t(height));

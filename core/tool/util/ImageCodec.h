@@ -11,7 +11,8 @@ namespace ZKSmartTool {
 // The extension of the last path component from its last ".", dot included; "" without one.
 std::string GetImageExtName(const std::string& path);
 
-// Any image stb_image reads, forced to four channels; empty when it cannot be read.
+// Any image stb_image reads, or a DDS file, forced to four channels; empty when it
+// cannot be read.
 SZKTLRgbaImage LoadImageRgba(const std::string& path);
 
 // PNG when a pixel has alpha below 255 (format "png"), else JPEG of quality 75

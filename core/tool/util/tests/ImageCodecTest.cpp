@@ -8,6 +8,7 @@
 
 #include "core/tool/util/CZKTLComImage.h"
 #include "platform/zkg/SZKLGZkgGeo.h"
+#include "core/tool/util/tests/DdsFixture.h"
 #include "core/tool/util/tests/TempDir.h"
 
 namespace {
@@ -95,6 +96,22 @@ TEST(ImageCodecLoad, GreyFilesGainOpaqueAlpha)
     ASSERT_EQ(image.height, 2);
     EXPECT_EQ(image.pixels[4], 0xFFC8C8C8u);
     EXPECT_EQ(ZKSmartTool::LoadImageRgba((dir.path() / "missing.png").string()).width, 0);
+}
+
+TEST(ImageCodecLoad, DdsFilesAreDecoded)
+{
+    TempDir dir;
+    dir.write("a.dds", DdsFile());
+    const SZKTLRgbaImage image = ZKSmartTool::LoadImageRgba((dir.path() / "a.dds").string());
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.height, 2);
+    // Bytes R, G, B, A in memory: the top-left pixel first.
+    EXPECT_EQ(image.pixels[0], 0xFF302010u);
+    EXPECT_EQ(image.pixels[1], 0x80605040u);
+    EXPECT_EQ(image.pixels[3], 0xFFC0B0A0u);
+
+    dir.write("short.dds", DdsFile(140));
+    EXPECT_EQ(ZKSmartTool::LoadImageRgba((dir.path() / "short.dds").string()).width, 0);
 }
 
 TEST(CZKTLComImageSize, PowerOfTwoRoundsToTheNearestTiesUp)
