@@ -74,6 +74,40 @@ struct SZKTLMatMapGether
     std::vector<ZKSmartFormat::SZKFTGuid> guids;
 };
 
+// Simple PBR values of one batch: colour (r, g, b in 0..1), two factors and a code.
+struct SZKTLSimpPbrMat
+{
+    ZKIM::GeometryPrimitiveResource::CZKIMVector color;
+    float factor1 = 0.0f;
+    float factor2 = 0.0f;
+    std::int32_t code = 0;
+};
+
+// One joint of a skinned mesh; `transf` is its bind pose relative to the parent.
+struct SZKTLBoneInfo
+{
+    std::wstring name;
+    std::int32_t index = 0;
+    std::int32_t parent = -1;  // -1 for a root joint
+    ZKIM::GeometryPrimitiveResource::CZKIMTransf transf;
+};
+
+// Sampled animation: per listed joint one transform per frame, relative to the parent.
+struct SZKTLAnimInfo
+{
+    std::wstring name;
+    std::vector<std::int32_t> joints;
+    std::vector<std::vector<ZKIM::GeometryPrimitiveResource::CZKIMTransf>> frames;
+};
+
+// A skinned mesh with its skeleton and animations.
+struct SZKTLSkeletalMeshInfo
+{
+    std::map<SZKTLSurfaceIndex, SZKTLTrangleGether> surfaces;
+    std::vector<SZKTLBoneInfo> bones;
+    std::vector<SZKTLAnimInfo> animations;
+};
+
 // A vertical prism over a footprint in the XY plane; a negative height means none.
 struct SZKTLBorderInfo
 {

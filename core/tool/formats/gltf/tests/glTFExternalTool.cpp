@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,14 @@ bool ensureGltfValidator(const fs::path& log, std::string& reason) {
         return false;
     }
     const fs::path installFolder = GLTF_VALIDATOR_DIR;
+    // Test programs running side by side install it once.
+    fs::create_directories(installFolder);
+    const int lock = ::open((installFolder / "install.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    struct LockRelease {
+        int fd;
+        ~LockRelease() { if (fd >= 0) ::close(fd); }
+    } release{lock};
     if (fs::exists(installFolder / "node_modules" / "gltf-validator" / "package.json")) return true;
     const int installed = runProgram({"npm", "install", "--no-audit", "--no-fund", "--prefix", installFolder.string(),
                                       "gltf-validator@2.0.0-dev.3.10"},
