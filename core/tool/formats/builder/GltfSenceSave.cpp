@@ -121,7 +121,7 @@ bool CZKTLGltfSence::AddRelMesh(const std::wstring& name, const std::wstring& bu
     if (mesh == nullptr)
         return false;
     // A GLB holds one buffer only, so binary output keeps instanced geometry in it too.
-    if (!state.binary) {
+    if (!state.binary && !bufferName.empty()) {
         state.bufferNames.insert(bufferName);
         mesh->path = utf8(bufferName);
     }

@@ -301,7 +301,9 @@ TEST(GltfSenceSave, TextOutputWritesEveryBuffer)
     sence.SaveInit(L"scene", dir.wide("out/Part.gltf"), dir.wide(), L"");
     sence.AddNodeMesh(L"plain", L"", MapOf(SZKTLMat(), MakeStrip(4)), false);
     ASSERT_TRUE(sence.AddRelMesh(L"door", L"door.bin", MapOf(SZKTLMat(), MakeStrip(6))));
+    ASSERT_TRUE(sence.AddRelMesh(L"window", L"", MapOf(SZKTLMat(), MakeStrip(5))));
     sence.AddNodeRel(L"door-1", {L"door", {}});
+    sence.AddNodeRel(L"window-1", {L"window", {}});
     ASSERT_TRUE(sence.SaveToFile());
 
     std::set<std::wstring> files;
@@ -312,7 +314,7 @@ TEST(GltfSenceSave, TextOutputWritesEveryBuffer)
         EXPECT_TRUE(std::filesystem::exists(CZKTLStrTool::CvtWStrToUtf8(file)));
     const auto scene = ReadScene(dir.wide("out/Part.gltf"));
     ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(scene->meshes.size(), 2u);
+    EXPECT_EQ(scene->meshes.size(), 3u);
 }
 
 TEST(GltfSenceSave, BatchIdsAndInstanceTables)
