@@ -154,6 +154,11 @@ bool SZKTLMat::operator<(const SZKTLMat& other) const
     return compareMaterials(*this, other) < 0;
 }
 
+std::int32_t SZKTLMat::ZBufferPriority() const
+{
+    return geometryInflation ? static_cast<std::int32_t>(std::lround(geometryInflationCoefficient * -100.0)) : 0;
+}
+
 }  // namespace ZKSmartPyramid
 
 void CZKTLGeoTool::MergeMat(ZKSmartPyramid::SZKTLMat& target, const ZKSmartPyramid::SZKTLMat& source)

@@ -72,6 +72,9 @@ struct SZKTLMat
 
     // Field by field, with doubles in a total order (NaN after every number).
     bool operator<(const SZKTLMat& other) const;
+    // The z-buffer priority that `geometryInflationCoefficient` holds as
+    // priority x -0.01, rounded half away from zero; 0 without `geometryInflation`.
+    std::int32_t ZBufferPriority() const;
 };
 
 }  // namespace ZKSmartPyramid

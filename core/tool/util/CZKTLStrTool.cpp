@@ -445,9 +445,16 @@ void CZKTLStrTool::NormalizePath(std::string& path)
     MakeLower(path);
 }
 
+std::wstring CZKTLStrTool::WithForwardSlashes(const std::wstring& path)
+{
+    std::wstring out = path;
+    std::replace(out.begin(), out.end(), L'\\', L'/');
+    return out;
+}
+
 void CZKTLStrTool::NormalizePath(std::wstring& path)
 {
-    std::replace(path.begin(), path.end(), L'\\', L'/');
+    path = WithForwardSlashes(path);
     MakeLower(path);
 }
 

@@ -62,6 +62,8 @@ public:
     static std::string CvtUtf8ToAnsi(const std::string& utf8);
     static std::string CvtAnsiToUtf8(const std::string& ansi);
 
+    // "\\" turned into "/", case kept: the form for file operations.
+    static std::wstring WithForwardSlashes(const std::wstring& path);
     // "/" separators and lower case: the form for comparing paths, never for I/O.
     static void NormalizePath(std::string& path);
     static void NormalizePath(std::wstring& path);

@@ -1,6 +1,6 @@
 #include "core/tool/util/CZKTLWalkGetFile.h"
 
-#include <algorithm>
+#include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartTool {
 
@@ -11,9 +11,7 @@ bool CZKTLWalkGetFile::FoundDir(const std::wstring&, const std::wstring&)
 
 void CZKTLWalkGetFile::FoundFile(const std::wstring& dir, const std::wstring& fileName)
 {
-    std::wstring path = dir + fileName;
-    std::replace(path.begin(), path.end(), L'\\', L'/');
-    files_->push_back(path);
+    files_->push_back(CZKTLStrTool::WithForwardSlashes(dir + fileName));
 }
 
 }  // namespace ZKSmartTool

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <exception>
 #include <map>
 #include <vector>
@@ -27,12 +26,6 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 
 namespace {
-
-std::wstring withForwardSlashes(std::wstring path)
-{
-    std::replace(path.begin(), path.end(), L'\\', L'/');
-    return path;
-}
 
 // Folder of the loaded file as the file system names it.
 std::string documentDir(const SZKTLGltfSenceState& state)
@@ -83,14 +76,14 @@ bool CZKTLGltfSence::LoadInit(const std::wstring& file, const std::wstring& root
     SZKTLGltfSenceState& state = *m_state;
     if (state.document)
         return false;
-    std::wstring root = withForwardSlashes(rootDir);
+    std::wstring root = CZKTLStrTool::WithForwardSlashes(rootDir);
     CZKTLStrTool::RemoveEndExDir(root);
     // Compared normalised; the remainder must start a folder of its own, so that
     // "/proj" is no root of "/project/a.gltf".
     const std::wstring rel = CZKTLStrTool::GetDataRelPath(root, file);
     if (rel.empty() || rel.front() != L'/')
         return false;
-    const std::wstring path = withForwardSlashes(file);
+    const std::wstring path = CZKTLStrTool::WithForwardSlashes(file);
     state.rootDir = root;
     // Normalising keeps the length, so the tail of the path is `rel` with its case.
     state.relDir = CZKTLFileTool::GetFileDir(path.substr(path.size() - rel.size()));

@@ -16,7 +16,6 @@ using ZKIM::GeometryPrimitiveResource::CZKIMMatrix4;
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 using ZKIM::GeometryPrimitiveResource::SZKIMQuaternion;
-using detail::IoPath;
 using detail::KeyPath;
 
 namespace {
@@ -68,10 +67,10 @@ void CZKTLGltfSence::SaveInit(const std::wstring& sceneName, const std::wstring&
     state.scene->defaultScene = scene;
 
     CZKTLFileTool::CreateAbsentDir(outputFile);
-    state.outputDir = IoPath(CZKTLFileTool::GetFileDir(outputFile));
+    state.outputDir = CZKTLStrTool::WithForwardSlashes(CZKTLFileTool::GetFileDir(outputFile));
     state.outputFileName = CZKTLFileTool::GetRealFileName(outputFile);
-    state.textureBaseDir = IoPath(textureBaseDir);
-    state.textureRelDir = IoPath(textureRelDir);
+    state.textureBaseDir = CZKTLStrTool::WithForwardSlashes(textureBaseDir);
+    state.textureRelDir = CZKTLStrTool::WithForwardSlashes(textureRelDir);
     if (detail::IsGltfTextFile(state.outputFileName))
         state.binary = false;
 }

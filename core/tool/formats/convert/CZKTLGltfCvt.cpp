@@ -1,6 +1,5 @@
 #include "core/tool/formats/convert/CZKTLGltfCvt.h"
 
-#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -17,8 +16,7 @@ namespace {
 // "/" separators (case kept) and a final "/"; the folder is made when missing.
 std::wstring prepareOutputDir(const std::wstring& dir)
 {
-    std::wstring out = dir;
-    std::replace(out.begin(), out.end(), L'\\', L'/');
+    std::wstring out = CZKTLStrTool::WithForwardSlashes(dir);
     if (out.back() != L'/')
         out += L'/';
     if (!CZKTLFileTool::IsDirExist(out))

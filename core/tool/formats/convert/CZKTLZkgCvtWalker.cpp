@@ -1,6 +1,5 @@
 #include "core/tool/formats/convert/CZKTLZkgCvtWalker.h"
 
-#include <cmath>
 #include <map>
 
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
@@ -14,16 +13,6 @@ using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 using ZKSmartPyramid::MatMap;
 using ZKSmartPyramid::SZKTLMat;
-
-namespace {
-
-std::int32_t depthOffsetOf(const SZKTLMat& mat)
-{
-    return mat.geometryInflation ? static_cast<std::int32_t>(std::lround(mat.geometryInflationCoefficient * -100.0))
-                                 : 0;
-}
-
-}  // namespace
 
 CZKTLZkgCvtWalker::CZKTLZkgCvtWalker(const std::wstring& outputDir, bool outline, bool outlineMode)
     : m_outline(outline), m_outlineMode(outlineMode)
@@ -76,7 +65,7 @@ bool CZKTLZkgCvtWalker::ConvertToOutline(MatMap& outline)
     std::map<unsigned, SZKTLMat> materials;
     const auto addMesh = [&](ZKSmartZkg::SZKLGZkgGeoTrangle& set, const SZKTLMat& mat, const CZKIMTransf& transf) {
         const auto id = static_cast<unsigned>(meshes.size());
-        meshes[id] = SZKTLGeoTrangle{&set, depthOffsetOf(mat), {transf}};
+        meshes[id] = SZKTLGeoTrangle{&set, mat.ZBufferPriority(), {transf}};
         materials[id] = mat;
         return id;
     };

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "core/tool/formats/builder/detail/SenceSaveSteps.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
@@ -51,8 +49,7 @@ void fillMaterial(SZKTLGltfSenceState& state, const SZKTLMat& mat, ygltf::SceneM
     out.normalTexture = optionalTexture(state, mat.normalTexture);
     out.doubleSided = mat.twoSidedFace;
     out.alphaMode = mat.alphaTest ? 1 : mat.comTransparent ? 2 : 0;
-    if (mat.geometryInflation)
-        out.zbufferPriority = static_cast<int>(std::lround(mat.geometryInflationCoefficient * -100.0));
+    out.zbufferPriority = mat.ZBufferPriority();
     out.useTexturePbrMat = mat.texturePbrMat;
     out.specular = static_cast<float>(mat.specular);
     out.normalScale = static_cast<float>(mat.normalScale);

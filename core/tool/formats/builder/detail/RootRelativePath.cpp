@@ -36,8 +36,7 @@ bool staysUnderRoot(const std::wstring& path)
 
 std::wstring RootRelativePath(const std::wstring& relDir, const std::wstring& uri)
 {
-    std::wstring path = uri;
-    std::replace(path.begin(), path.end(), L'\\', L'/');
+    std::wstring path = CZKTLStrTool::WithForwardSlashes(uri);
     // TriRelPath skips leading spaces; check what it resolves.
     path.erase(0, path.find_first_not_of(L' '));
     if (isAbsolute(path) || !staysUnderRoot(relDir + path))

@@ -104,8 +104,7 @@ ygltf::BatchPbrRecord pbrRecordOf(const SZKTLMat& mat)
                     static_cast<float>(mat.albedoColor.b / 255.0)};
     record.factor1 = static_cast<float>(mat.metalness);
     record.factor2 = static_cast<float>(mat.roughness);
-    record.code = mat.geometryInflation ? static_cast<float>(std::lround(mat.geometryInflationCoefficient * -100.0))
-                                        : 0.0f;
+    record.code = static_cast<float>(mat.ZBufferPriority());
     return record;
 }
 

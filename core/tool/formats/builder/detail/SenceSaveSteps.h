@@ -33,8 +33,6 @@ ygltf::SceneTexture* ToSceneTexture(SZKTLGltfSenceState& state, const std::wstri
 // `resolved` to the file the texture is read from.
 std::wstring PlaceTextureFile(SZKTLGltfSenceState& state, const std::wstring& source, std::wstring& resolved);
 
-// The path with "\" turned into "/", case kept: the form files are opened by.
-std::wstring IoPath(const std::wstring& path);
 // The comparison form: "/" separators, lower case.
 std::wstring KeyPath(const std::wstring& path);
 

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "core/tool/formats/builder/detail/SenceSaveSteps.h"
 #include "core/tool/formats/gltf/detail/glTFUriPath.h"
 #include "core/tool/util/CZKTLComImage.h"
@@ -57,13 +55,6 @@ std::wstring convertTexture(SZKTLGltfSenceState& state, const std::wstring& sour
 
 }  // namespace
 
-std::wstring IoPath(const std::wstring& path)
-{
-    std::wstring out = path;
-    std::replace(out.begin(), out.end(), L'\\', L'/');
-    return out;
-}
-
 std::wstring KeyPath(const std::wstring& path)
 {
     std::wstring out = path;
@@ -74,17 +65,17 @@ std::wstring KeyPath(const std::wstring& path)
 std::wstring PlaceTextureFile(SZKTLGltfSenceState& state, const std::wstring& source, std::wstring& resolved)
 {
     if (state.binary && state.embedImages) {
-        resolved = IoPath(source);
+        resolved = CZKTLStrTool::WithForwardSlashes(source);
         return !resolved.empty() && CZKTLFileTool::IsFileExist(resolved) ? resolved : std::wstring();
     }
 
     // A relative name must stay inside the texture folder.
     if (isAbsolute(source)) {
-        resolved = IoPath(source);
+        resolved = CZKTLStrTool::WithForwardSlashes(source);
     } else {
         if (!ygltf::detail::IsContainedUri(CZKTLStrTool::CvtWStrToUtf8(source)))
             return {};
-        resolved = state.textureBaseDir + IoPath(source);
+        resolved = state.textureBaseDir + CZKTLStrTool::WithForwardSlashes(source);
     }
     if (resolved.empty() || !CZKTLFileTool::IsFileExist(resolved))
         return {};
