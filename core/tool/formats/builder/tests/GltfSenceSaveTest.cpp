@@ -57,7 +57,6 @@ std::set<std::string> filesIn(const std::filesystem::path& folder)
 
 std::string magicOf(const std::filesystem::path& file)
 {
-    TempDir unused;
     std::string text(4, '\0');
     if (std::FILE* handle = std::fopen(file.c_str(), "rb")) {
         text.resize(std::fread(text.data(), 1, 4, handle));
@@ -321,7 +320,9 @@ TEST(GltfSenceSave, BatchIdsAndInstanceTables)
 {
     TempDir dir;
     CZKTLGltfSence sence;
-    sence.DealBatchForMatMap(L"wall", L"g0", 0, L"", L"", *std::make_unique<MatMap>());  // no scene yet
+    MatMap early = MapOf(SZKTLMat(), MakeStrip(3));
+    sence.DealBatchForMatMap(L"wall", L"g0", 0, L"", L"", early);  // no scene yet: nothing happens
+    EXPECT_TRUE(early.begin()->second.trangleMap.begin()->second.batchIds.empty());
     sence.SaveInit(L"scene", dir.wide("out/b.b3dm"), dir.wide(), L"");
     EXPECT_EQ(sence.DealBatch(L"wall", L"g0", 0, L"d", L"i"), 0);
 
