@@ -166,6 +166,9 @@ TEST_F(MaterialsTest, WrongWritesAreRefusedAndLogged) {
     EXPECT_EQ(m->getTransparent(), 0);
     EXPECT_EQ(m->getBlendDestFunc(), 0);
     EXPECT_EQ(m->setState("no_such_state", 1), 0);
+    const int albedo = m->findTexture("albedo");
+    EXPECT_EQ(m->setTextureFilePath(albedo, ""), 1); // "" is the default file
+    EXPECT_STREQ(m->getTextureFilePath(albedo), "core/textures/common/white.dds");
     EXPECT_EQ(m->setState("deferred", 1), 1);
 }
 

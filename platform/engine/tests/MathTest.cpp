@@ -188,3 +188,12 @@ TEST(MathGeometry, ClosestPointsOnSegments) {
         expectNear(b, c.b);
     }
 }
+
+TEST(MathConversions, FloatFormsKeepAboutSevenDigitsAndTheDepthRemapGivesZeroToOne) {
+    EXPECT_EQ(vec3(dvec3(1000000.3, 0, 0)).x, 1000000.3125f);
+    EXPECT_EQ(dvec3(vec3(0.1f, 0, 0)).x, double(0.1f));
+    const mat4 remapped = translate(0, 0, 0.5f) * scale(1, 1, 0.5f) * perspective(60, 1, 1, 10);
+    const vec4 nearPoint = remapped * vec4(0, 0, -1, 1), farPoint = remapped * vec4(0, 0, -10, 1);
+    EXPECT_NEAR(nearPoint.z / nearPoint.w, 0.0f, 1e-6f);
+    EXPECT_NEAR(farPoint.z / farPoint.w, 1.0f, 1e-6f);
+}

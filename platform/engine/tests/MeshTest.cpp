@@ -105,6 +105,7 @@ TEST(EngineMesh, AnimationFilesReadBackEqual) {
     const Ptr<Mesh> mesh = skinnedMesh();
     const std::string path = folder.file("wave.anim");
     ASSERT_EQ(mesh->saveAnimation(path.c_str(), 0), 1);
+    keepAsFuzzSeed(path, "mesh", "wave.anim");
     Ptr<Mesh> other = Mesh::create();
     ASSERT_EQ(other->loadAnimation(path.c_str()), 0);
     ASSERT_EQ(other->saveAnimation(folder.file("again.anim").c_str(), 0), 1);
