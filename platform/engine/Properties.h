@@ -50,7 +50,8 @@ public:
     // Reads a ".prop" library; 0 (logged, nothing added) when it is refused.
     int loadProperties(const char* path);
     int getNumProperties() const { return int(properties_.size()); }
-    // 1 when removed; 0 for an unknown name or a base.
+    // 1 when removed; 0 for an unknown name or a base. Children move to its
+    // parent, keeping the values they inherited from it.
     int removeProperty(const char* name);
 
 private:

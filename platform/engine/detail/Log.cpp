@@ -28,9 +28,14 @@ void dispatch(int level, const char* format, va_list args) {
     std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
 
-    Handlers& all = handlers();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    for (auto& entry : all.byId) entry.second(level, text.c_str());
+    // Handlers run outside the lock, so one may log or remove itself.
+    std::map<int, Log::Handler> current;
+    {
+        Handlers& all = handlers();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        current = all.byId;
+    }
+    for (auto& entry : current) entry.second(level, text.c_str());
 }
 
 } // namespace

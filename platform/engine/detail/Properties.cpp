@@ -100,8 +100,13 @@ Ptr<Property> Properties::add(const std::string& name, const UGUID& guid, const 
 int Properties::removeProperty(const char* name) {
     Ptr<Property> doomed = findProperty(name);
     if (!doomed || !doomed->editable_) return 0;
-    for (const Ptr<Property>& p : properties_)
-        if (p->parent_ == doomed) p->parent_ = doomed->parent_;
+    // Children keep the values they inherited from it.
+    for (const Ptr<Property>& p : properties_) {
+        if (p->parent_ != doomed) continue;
+        for (const auto& [name, value] : doomed->parameters_)
+            if (p->findParameter(name.c_str()) < 0) p->parameters_.emplace_back(name, value);
+        p->parent_ = doomed->parent_;
+    }
     properties_.erase(std::find(properties_.begin(), properties_.end(), doomed));
     doomed.destroy();
     return 1;

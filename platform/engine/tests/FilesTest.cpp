@@ -5,6 +5,7 @@
 
 #include "platform/engine/Config.h"
 #include "platform/engine/Dataset.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/Properties.h"
 #include "platform/engine/tests/LogCapture.h"
 #include "platform/engine/tests/TempFolder.h"
@@ -46,7 +47,10 @@ TEST(EngineProperties, LibrariesLoadWithInheritanceAndClonesKeepTheParent) {
     EXPECT_FALSE(Properties::get()->findProperty("surface_base")->clone("base_copy"));
     EXPECT_EQ(Properties::get()->removeProperty("surface_base"), 0);
     EXPECT_EQ(log.errors.size(), 2u);
-    for (const char* name : {"tower_copy", "tower", "building"}) EXPECT_EQ(Properties::get()->removeProperty(name), 1);
+    ASSERT_EQ(Properties::get()->removeProperty("building"), 1);
+    EXPECT_STREQ(tower->getParameter("kind"), "house");
+    EXPECT_STREQ(tower->getParent()->getName(), "surface_base");
+    for (const char* name : {"tower_copy", "tower"}) EXPECT_EQ(Properties::get()->removeProperty(name), 1);
 }
 
 TEST(EngineConfig, ItemsReadWithDefaultsForMissingOnes) {
@@ -102,4 +106,15 @@ TEST(EngineDataset, FeaturesFieldsAndGeometryParts) {
     EXPECT_EQ(dataset->startReading(3), 0);
     EXPECT_EQ(Dataset::create()->load(folder.file("none.shp").c_str()), 0);
     EXPECT_GE(log.errors.size(), 3u);
+}
+
+TEST(EnginePaths, AFileMissingAsSpelledIsFoundIgnoringCase) {
+    TempFolder folder;
+    Ptr<Image> image = Image::create();
+    ASSERT_EQ(image->create2D(2, 2, Image::FORMAT_RGBA8), 1);
+    ASSERT_EQ(image->save(folder.file("Textures/Wall.PNG").c_str()), 1);
+    EXPECT_TRUE(Image::create(folder.file("textures/wall.png").c_str())->isLoaded());
+    EXPECT_TRUE(Image::create(folder.file("Textures\\Wall.PNG").c_str())->isLoaded());
+    LogCapture log;
+    EXPECT_FALSE(Image::create(folder.file("textures/roof.png").c_str())->isLoaded());
 }
