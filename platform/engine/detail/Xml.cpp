@@ -11,18 +11,23 @@ namespace Unigine {
 namespace {
 
 constexpr size_t MAX_XML_FILE = size_t(256) << 20;
+// Elements nest at most this deep; the tree is built and freed recursively.
+constexpr int MAX_XML_DEPTH = 256;
 
-void fillFrom(Xml& target, const pugi::xml_node& source) {
+bool fillFrom(Xml& target, const pugi::xml_node& source, int depth) {
+    if (depth > MAX_XML_DEPTH) return false;
     target.setName(source.name());
     for (const pugi::xml_attribute& a : source.attributes()) target.setArg(a.name(), a.value());
     std::string data;
     for (const pugi::xml_node& child : source.children()) {
-        if (child.type() == pugi::node_element)
-            fillFrom(*target.addChild(child.name()), child);
-        else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+        if (child.type() == pugi::node_element) {
+            if (!fillFrom(*target.addChild(child.name()), child, depth + 1)) return false;
+        } else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             data += child.value();
+        }
     }
     target.setData(data.c_str());
+    return true;
 }
 
 void writeTo(const Xml& source, pugi::xml_node target) {
@@ -71,7 +76,12 @@ int Xml::parse(const char* text) {
                    int(result.offset));
         return 0;
     }
-    fillFrom(*this, root);
+    if (!fillFrom(*this, root, 1)) {
+        clear();
+        name_.clear();
+        Log::error("Xml::parse(): elements nest deeper than %d\n", MAX_XML_DEPTH);
+        return 0;
+    }
     return 1;
 }
 

@@ -31,14 +31,17 @@ TEST(EngineXml, BadInputIsRefusedAndLeavesTheElementEmpty) {
     LogCapture log;
     Ptr<Xml> xml = Xml::create();
     ASSERT_EQ(xml->parse("<a x=\"1\"><b/></a>"), 1);
-    for (const char* bad : {"<a><b></a>", "", "just text"}) {
+    std::string deep;
+    for (int i = 0; i < 300; ++i) deep += "<a>";
+    for (int i = 0; i < 300; ++i) deep += "</a>";
+    for (const char* bad : {"<a><b></a>", "", "just text", deep.c_str()}) {
         EXPECT_EQ(xml->parse(bad), 0) << bad;
         EXPECT_STREQ(xml->getName(), "");
         EXPECT_EQ(xml->getNumChildren(), 0);
         EXPECT_EQ(xml->getNumArgs(), 0);
     }
     EXPECT_EQ(xml->load("no/such/file.xml"), 0);
-    EXPECT_EQ(log.errors.size(), 4u);
+    EXPECT_EQ(log.errors.size(), 5u);
 }
 
 TEST(EngineXml, IndicesOutOfRangeLogAndGiveEmptyResults) {
