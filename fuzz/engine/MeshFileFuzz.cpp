@@ -1,6 +1,6 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -8,8 +8,7 @@
 
 // Arbitrary bytes as a ".mesh" or ".anim" file: refused or read, and what is read
 // writes back to the same bytes.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string reason;
     Unigine::detail::MeshData mesh;
     if (Unigine::detail::readMeshFile(data, size, mesh, reason)) {

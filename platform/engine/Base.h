@@ -19,4 +19,4 @@ using Vector = std::vector<T>;
 template <class K, class V>
 using Map = std::map<K, V>;
 
-} // namespace Unigine
+}  // namespace Unigine

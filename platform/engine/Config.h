@@ -24,4 +24,4 @@ private:
     std::map<std::string, std::string> items_;
 };
 
-} // namespace Unigine
+}  // namespace Unigine

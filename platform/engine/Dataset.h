@@ -44,4 +44,4 @@ private:
     std::unique_ptr<detail::DatasetSource> source_;
 };
 
-} // namespace Unigine
+}  // namespace Unigine

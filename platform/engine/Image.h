@@ -14,11 +14,24 @@ namespace Unigine {
 class Image : public detail::SelfHandle {
 public:
     enum {
-        FORMAT_R8 = 0, FORMAT_RG8, FORMAT_RGB8, FORMAT_RGBA8,
-        FORMAT_R16, FORMAT_RG16, FORMAT_RGB16, FORMAT_RGBA16,
-        FORMAT_R16F, FORMAT_RG16F, FORMAT_RGB16F, FORMAT_RGBA16F,
-        FORMAT_R32F, FORMAT_RG32F, FORMAT_RGB32F, FORMAT_RGBA32F,
-        FORMAT_DXT1 = 19, FORMAT_DXT5 = 20,
+        FORMAT_R8 = 0,
+        FORMAT_RG8,
+        FORMAT_RGB8,
+        FORMAT_RGBA8,
+        FORMAT_R16,
+        FORMAT_RG16,
+        FORMAT_RGB16,
+        FORMAT_RGBA16,
+        FORMAT_R16F,
+        FORMAT_RG16F,
+        FORMAT_RGB16F,
+        FORMAT_RGBA16F,
+        FORMAT_R32F,
+        FORMAT_RG32F,
+        FORMAT_RGB32F,
+        FORMAT_RGBA32F,
+        FORMAT_DXT1 = 19,
+        FORMAT_DXT5 = 20,
     };
 
     // Integer formats use i (raw values), float formats use f; a channel the
@@ -81,4 +94,4 @@ private:
 // above 0 refines the end points); 1 on success.
 int compressImage(const Ptr<Image>& image, int quality, int format, int mipmaps = -1);
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -16,7 +16,7 @@ namespace detail {
 struct MaterialDefinition;
 struct MaterialOverrides;
 class MaterialRegistry;
-}
+}  // namespace detail
 
 // A built-in base material (not editable) or a child that overrides some of
 // its parent's states, parameters, textures and options and inherits the rest.
@@ -27,9 +27,19 @@ public:
     enum Transparency { TRANSPARENT_NONE = 0, TRANSPARENT_ALPHA_TEST = 1, TRANSPARENT_BLEND = 2 };
     // Blend factors: none, zero, src colour, one, 1 - src colour, src alpha,
     // 1 - src alpha, dest colour, 1 - dest colour, dest alpha, 1 - dest alpha.
-    enum { BLEND_NONE = 0, BLEND_ZERO, BLEND_SRC_COLOR, BLEND_ONE, BLEND_ONE_MINUS_SRC_COLOR, BLEND_SRC_ALPHA,
-           BLEND_ONE_MINUS_SRC_ALPHA, BLEND_DEST_COLOR, BLEND_ONE_MINUS_DEST_COLOR, BLEND_DEST_ALPHA,
-           BLEND_ONE_MINUS_DEST_ALPHA };
+    enum {
+        BLEND_NONE = 0,
+        BLEND_ZERO,
+        BLEND_SRC_COLOR,
+        BLEND_ONE,
+        BLEND_ONE_MINUS_SRC_COLOR,
+        BLEND_SRC_ALPHA,
+        BLEND_ONE_MINUS_SRC_ALPHA,
+        BLEND_DEST_COLOR,
+        BLEND_ONE_MINUS_DEST_COLOR,
+        BLEND_DEST_ALPHA,
+        BLEND_ONE_MINUS_DEST_ALPHA
+    };
 
     ~Material();
 
@@ -136,4 +146,4 @@ private:
     Materials() = default;
 };
 
-} // namespace Unigine
+}  // namespace Unigine

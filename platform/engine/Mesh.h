@@ -12,7 +12,7 @@ namespace Unigine {
 namespace detail {
 struct MeshData;
 struct MeshAccess;
-}
+}  // namespace detail
 
 // Editable mesh: surfaces of vertices, coordinate indices (three per triangle),
 // normals, tangents, two texture-coordinate sets and bone weights, plus a
@@ -115,4 +115,4 @@ private:
     std::unique_ptr<detail::MeshData> data_;
 };
 
-} // namespace Unigine
+}  // namespace Unigine

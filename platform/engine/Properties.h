@@ -57,9 +57,10 @@ public:
 private:
     friend class Property;
     Properties();
-    Ptr<Property> add(const std::string& name, const UGUID& guid, const Ptr<Property>& parent, const char* what);
+    Ptr<Property> add(const std::string& name, const UGUID& guid, const Ptr<Property>& parent,
+                      const char* what);
 
     std::vector<Ptr<Property>> properties_;
 };
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -67,4 +67,4 @@ private:
     Xml* parent_ = nullptr;
 };
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -8,11 +8,15 @@ constexpr const char* WHITE = "core/textures/common/white.dds";
 constexpr const char* NORMAL = "core/textures/common/normal.dds";
 constexpr const char* RED = "core/textures/common/red.dds";
 
-ParameterValue number(float v) { return {Material::PARAMETER_FLOAT, {Math::vec4(v, 0, 0, 0)}, ""}; }
+ParameterValue number(float v) {
+    return {Material::PARAMETER_FLOAT, {Math::vec4(v, 0, 0, 0)}, ""};
+}
 ParameterValue float4(float x, float y, float z, float w) {
     return {Material::PARAMETER_FLOAT4, {Math::vec4(x, y, z, w)}, ""};
 }
-ParameterValue text(const char* t) { return {Material::PARAMETER_TEXT, {}, t}; }
+ParameterValue text(const char* t) {
+    return {Material::PARAMETER_TEXT, {}, t};
+}
 // A 4x4 matrix as four rows, identity by default.
 ParameterValue matrix() {
     return {Material::PARAMETER_ARRAY, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, ""};
@@ -33,7 +37,8 @@ MaterialDefinition common(const char* name) {
     MaterialDefinition d;
     d.name = name;
     addStates(d, {{"auxiliary", 0, 2}, {"hole", 0, 2}});
-    addParameters(d, {{"auxiliary_color", float4(0, 1, 0, 1)}, {"uv_transform", float4(1, 1, 0, 0)},
+    addParameters(d, {{"auxiliary_color", float4(0, 1, 0, 1)},
+                      {"uv_transform", float4(1, 1, 0, 0)},
                       {"material_mask", text("0xffffffff")}});
     addTextures(d, {"hole_id"});
     return d;
@@ -41,19 +46,41 @@ MaterialDefinition common(const char* name) {
 
 MaterialDefinition meshBase(const char* name) {
     MaterialDefinition d = common(name);
-    addStates(d, {{"emission", 0, 2}, {"workflow", 0, 2}, {"lightmap", 0, 2}, {"planar_reflection", 0, 2},
-                  {"geometry_inflation", 0, 2}, {"deferred", 0, 2}, {"pretrans", 0, 2}, {"textureColor", 0, 2},
-                  {"texturePbrMat", 0, 2}, {"ao_map", 0, 2}, {"vegetation", 0, 2}, {"boardMask", 0, 2},
+    addStates(d, {{"emission", 0, 2},
+                  {"workflow", 0, 2},
+                  {"lightmap", 0, 2},
+                  {"planar_reflection", 0, 2},
+                  {"geometry_inflation", 0, 2},
+                  {"deferred", 0, 2},
+                  {"pretrans", 0, 2},
+                  {"textureColor", 0, 2},
+                  {"texturePbrMat", 0, 2},
+                  {"ao_map", 0, 2},
+                  {"vegetation", 0, 2},
+                  {"boardMask", 0, 2},
                   {"angle_fade", 0, 2}});
-    addParameters(d, {{"metalness", number(0)}, {"roughness", number(1)}, {"specular", number(0.5f)},
-                      {"normal_scale", number(1)}, {"translucent", number(0)}, {"gloss", number(1)},
-                      {"emission_scale", number(1)}, {"lightmap_scale", number(1)}, {"vertex_balloon", number(0)},
-                      {"transparent", number(1)}, {"transparent_pow", number(1)}, {"normal_mode", number(0)},
-                      {"albedo_color", float4(1, 1, 1, 1)}, {"diffuse_color", float4(1, 1, 1, 1)},
-                      {"emission_color", float4(1, 1, 1, 1)}, {"specular_color", float4(1, 1, 1, 1)},
-                      {"subsurface_color", float4(1, 1, 1, 1)}, {"underwater_fog_color", float4(0.5f, 0.5f, 0.5f, 1)},
-                      {"viewport", float4(0, 0, 0, 0)}, {"reflection_distance", text("0.000000")},
-                      {"modeView_transform", matrix()}, {"projection_transform", matrix()},
+    addParameters(d, {{"metalness", number(0)},
+                      {"roughness", number(1)},
+                      {"specular", number(0.5f)},
+                      {"normal_scale", number(1)},
+                      {"translucent", number(0)},
+                      {"gloss", number(1)},
+                      {"emission_scale", number(1)},
+                      {"lightmap_scale", number(1)},
+                      {"vertex_balloon", number(0)},
+                      {"transparent", number(1)},
+                      {"transparent_pow", number(1)},
+                      {"normal_mode", number(0)},
+                      {"albedo_color", float4(1, 1, 1, 1)},
+                      {"diffuse_color", float4(1, 1, 1, 1)},
+                      {"emission_color", float4(1, 1, 1, 1)},
+                      {"specular_color", float4(1, 1, 1, 1)},
+                      {"subsurface_color", float4(1, 1, 1, 1)},
+                      {"underwater_fog_color", float4(0.5f, 0.5f, 0.5f, 1)},
+                      {"viewport", float4(0, 0, 0, 0)},
+                      {"reflection_distance", text("0.000000")},
+                      {"modeView_transform", matrix()},
+                      {"projection_transform", matrix()},
                       {"iprojection_transform", matrix()}});
     addTextures(d, {"albedo", "diffuse"});
     addTextures(d, {"normal"}, NORMAL);
@@ -64,8 +91,8 @@ MaterialDefinition meshBase(const char* name) {
 }
 
 void addPatchTables(MaterialDefinition& d) {
-    addTextures(d, {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2", "patch_color", "patch_pbrmat",
-                    "patch_visible"});
+    addTextures(d, {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2", "patch_color",
+                    "patch_pbrmat", "patch_visible"});
 }
 
 MaterialDefinition virBase(const char* name) {
@@ -127,12 +154,13 @@ std::vector<MaterialDefinition> makeDefinitions() {
     return all;
 }
 
-} // namespace
+}  // namespace
 
-const char* const OPTION_NAMES[NUM_OPTIONS] = {"two_sided", "cast_shadow", "cast_world_shadow", "depth_mask",
-                                               "depth_test", "order", "transparent", "blend_src", "blend_dest"};
-const int OPTION_DEFAULTS[NUM_OPTIONS] = {0, 1, 1, 1, 1, 0, Material::TRANSPARENT_NONE, Material::BLEND_NONE,
-                                          Material::BLEND_NONE};
+const char* const OPTION_NAMES[NUM_OPTIONS] = {"two_sided",   "cast_shadow", "cast_world_shadow",
+                                               "depth_mask",  "depth_test",  "order",
+                                               "transparent", "blend_src",   "blend_dest"};
+const int OPTION_DEFAULTS[NUM_OPTIONS] = {
+    0, 1, 1, 1, 1, 0, Material::TRANSPARENT_NONE, Material::BLEND_NONE, Material::BLEND_NONE};
 
 bool ParameterValue::operator==(const ParameterValue& o) const {
     return type == o.type && values == o.values && text == o.text;
@@ -143,5 +171,5 @@ const std::vector<MaterialDefinition>& baseMaterialDefinitions() {
     return definitions;
 }
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

@@ -58,5 +58,5 @@ private:
     bool ok_ = true;
 };
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

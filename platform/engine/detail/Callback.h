@@ -20,8 +20,10 @@ namespace detail {
 
 template <class A>
 A fromArgument(void* value) {
-    if constexpr (std::is_pointer_v<A>) return static_cast<A>(value);
-    else return static_cast<A>(reinterpret_cast<intptr_t>(value));
+    if constexpr (std::is_pointer_v<A>)
+        return static_cast<A>(value);
+    else
+        return static_cast<A>(reinterpret_cast<intptr_t>(value));
 }
 
 template <class C, class R>
@@ -59,16 +61,14 @@ public:
     void run() override { run(nullptr, nullptr); }
     int getNumArgs() const override { return 2; }
     void run(void* a0) override { run(a0, nullptr); }
-    void run(void* a0, void* a1) override {
-        (object_->*method_)(fromArgument<A0>(a0), fromArgument<A1>(a1));
-    }
+    void run(void* a0, void* a1) override { (object_->*method_)(fromArgument<A0>(a0), fromArgument<A1>(a1)); }
 
 private:
     C* object_;
     R (C::*method_)(A0, A1);
 };
 
-} // namespace detail
+}  // namespace detail
 
 // A new callback (owned by whoever it is registered with) calling object->method.
 template <class C, class R>
@@ -84,4 +84,4 @@ CallbackBase* MakeCallback(C* object, R (C::*method)(A0, A1)) {
     return new detail::MemberCallback2<C, R, A0, A1>(object, method);
 }
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -32,7 +32,9 @@ int Config::load(const char* path) {
     return 1;
 }
 
-int Config::isExist(const char* name) const { return name && items_.count(name) ? 1 : 0; }
+int Config::isExist(const char* name) const {
+    return name && items_.count(name) ? 1 : 0;
+}
 
 const char* Config::getString(const char* name, const char* value) const {
     const auto it = name ? items_.find(name) : items_.end();
@@ -56,4 +58,4 @@ int Config::getInt(const char* name, int value) const {
     return end != text && *end == '\0' && errno == 0 && parsed == int(parsed) ? int(parsed) : value;
 }
 
-} // namespace Unigine
+}  // namespace Unigine

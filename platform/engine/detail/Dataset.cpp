@@ -42,8 +42,10 @@ namespace {
 
 // GDAL reports through the engine log while the engine calls it.
 void CPL_STDCALL forwardGdalError(CPLErr level, CPLErrorNum, const char* message) {
-    if (level >= CE_Failure) Log::error("Dataset: %s\n", message);
-    else if (level == CE_Warning) Log::warning("Dataset: %s\n", message);
+    if (level >= CE_Failure)
+        Log::error("Dataset: %s\n", message);
+    else if (level == CE_Warning)
+        Log::warning("Dataset: %s\n", message);
 }
 
 class GdalErrorScope {
@@ -63,30 +65,31 @@ void splitGeometry(OGRGeometryH geometry, std::vector<GeometryPart>& parts) {
     const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(geometry));
     GeometryPart part;
     switch (type) {
-    case wkbPoint:
-        part.type = Dataset::GEOMETRY_POINT;
-        appendPoints(geometry, part);
-        parts.push_back(part);
-        return;
-    case wkbLineString:
-        part.type = Dataset::GEOMETRY_LINE;
-        appendPoints(geometry, part);
-        parts.push_back(part);
-        return;
-    case wkbPolygon:
-        part.type = Dataset::GEOMETRY_POLYGON;
-        if (OGR_G_GetGeometryCount(geometry) > 0) appendPoints(OGR_G_GetGeometryRef(geometry, 0), part);
-        parts.push_back(part);
-        return;
-    case wkbMultiPoint:
-    case wkbMultiLineString:
-    case wkbMultiPolygon:
-    case wkbGeometryCollection:
-        for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i) splitGeometry(OGR_G_GetGeometryRef(geometry, i), parts);
-        return;
-    default:
-        parts.push_back(part);
-        return;
+        case wkbPoint:
+            part.type = Dataset::GEOMETRY_POINT;
+            appendPoints(geometry, part);
+            parts.push_back(part);
+            return;
+        case wkbLineString:
+            part.type = Dataset::GEOMETRY_LINE;
+            appendPoints(geometry, part);
+            parts.push_back(part);
+            return;
+        case wkbPolygon:
+            part.type = Dataset::GEOMETRY_POLYGON;
+            if (OGR_G_GetGeometryCount(geometry) > 0) appendPoints(OGR_G_GetGeometryRef(geometry, 0), part);
+            parts.push_back(part);
+            return;
+        case wkbMultiPoint:
+        case wkbMultiLineString:
+        case wkbMultiPolygon:
+        case wkbGeometryCollection:
+            for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
+                splitGeometry(OGR_G_GetGeometryRef(geometry, i), parts);
+            return;
+        default:
+            parts.push_back(part);
+            return;
     }
 }
 
@@ -104,13 +107,15 @@ const GeometryPart* partOf(DatasetSource& source, int layer, int geometry, const
     return nullptr;
 }
 
-} // namespace
-} // namespace detail
+}  // namespace
+}  // namespace detail
 
 Dataset::Dataset() : source_(std::make_unique<detail::DatasetSource>()) {}
 Dataset::~Dataset() = default;
 
-Ptr<Dataset> Dataset::create() { return Ptr<Dataset>::adopt(new Dataset); }
+Ptr<Dataset> Dataset::create() {
+    return Ptr<Dataset>::adopt(new Dataset);
+}
 
 int Dataset::load(const char* path) {
     static std::once_flag registered;
@@ -118,18 +123,22 @@ int Dataset::load(const char* path) {
     detail::GdalErrorScope errors;
     source_->close();
     const std::string resolved = detail::resolveExisting(path);
-    source_->dataset = GDALOpenEx(resolved.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    source_->dataset =
+        GDALOpenEx(resolved.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
     if (!source_->dataset) {
         Log::error("Dataset::load(): can't open \"%s\" as vector data\n", resolved.c_str());
         return 0;
     }
     const int count = GDALDatasetGetLayerCount(source_->dataset);
     source_->layers.resize(size_t(count));
-    for (int i = 0; i < count; ++i) source_->layers[size_t(i)].layer = GDALDatasetGetLayer(source_->dataset, i);
+    for (int i = 0; i < count; ++i)
+        source_->layers[size_t(i)].layer = GDALDatasetGetLayer(source_->dataset, i);
     return 1;
 }
 
-int Dataset::getNumLayers() const { return int(source_->layers.size()); }
+int Dataset::getNumLayers() const {
+    return int(source_->layers.size());
+}
 
 const char* Dataset::getLayerName(int layer) const {
     const detail::LayerCursor* cursor = detail::cursorOf(*source_, layer, "getLayerName");
@@ -185,11 +194,16 @@ Variable Dataset::getFieldValue(int layer, int field) const {
     }
     if (!OGR_F_IsFieldSetAndNotNull(cursor->feature, field)) return Variable();
     switch (OGR_Fld_GetType(OGR_F_GetFieldDefnRef(cursor->feature, field))) {
-    case OFTInteger: return Variable(OGR_F_GetFieldAsInteger(cursor->feature, field));
-    case OFTInteger64: return Variable((long long)OGR_F_GetFieldAsInteger64(cursor->feature, field));
-    case OFTReal: return Variable(OGR_F_GetFieldAsDouble(cursor->feature, field));
-    case OFTString: return Variable(OGR_F_GetFieldAsString(cursor->feature, field));
-    default: return Variable();
+        case OFTInteger:
+            return Variable(OGR_F_GetFieldAsInteger(cursor->feature, field));
+        case OFTInteger64:
+            return Variable((long long)OGR_F_GetFieldAsInteger64(cursor->feature, field));
+        case OFTReal:
+            return Variable(OGR_F_GetFieldAsDouble(cursor->feature, field));
+        case OFTString:
+            return Variable(OGR_F_GetFieldAsString(cursor->feature, field));
+        default:
+            return Variable();
     }
 }
 
@@ -210,4 +224,4 @@ int Dataset::getGeometryPoints(int layer, int geometry, Vector<Math::dvec3>& poi
     return 1;
 }
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -27,9 +27,11 @@ std::string lowerExtension(const char* path) {
     return extension;
 }
 
-} // namespace
+}  // namespace
 
-Ptr<Image> Image::create() { return Ptr<Image>::adopt(new Image); }
+Ptr<Image> Image::create() {
+    return Ptr<Image>::adopt(new Image);
+}
 
 Ptr<Image> Image::create(const char* path) {
     Ptr<Image> image = create();
@@ -45,7 +47,9 @@ void Image::take(std::vector<uint8_t> pixels, int width, int height, int format,
     faces_ = faces;
 }
 
-void Image::clear() { take({}, 0, 0, FORMAT_RGBA8, 1); }
+void Image::clear() {
+    take({}, 0, 0, FORMAT_RGBA8, 1);
+}
 
 int Image::load(const char* path) {
     clear();
@@ -83,11 +87,16 @@ int Image::save(const char* path) const {
     std::vector<uint8_t> file;
     const std::string extension = lowerExtension(path);
     bool encoded = false;
-    if (!isLoaded()) reason = "the image has no pixels";
-    else if (isCube()) reason = "cube images can't be saved";
-    else if (extension == "dds") encoded = detail::writeDds(format_, width_, height_, getPixels(), file, reason);
-    else if (isCompressed()) reason = "compressed images are saved as dds only";
-    else encoded = detail::encodeWithStb(extension, format_, width_, height_, getPixels(), file, reason);
+    if (!isLoaded())
+        reason = "the image has no pixels";
+    else if (isCube())
+        reason = "cube images can't be saved";
+    else if (extension == "dds")
+        encoded = detail::writeDds(format_, width_, height_, getPixels(), file, reason);
+    else if (isCompressed())
+        reason = "compressed images are saved as dds only";
+    else
+        encoded = detail::encodeWithStb(extension, format_, width_, height_, getPixels(), file, reason);
     if (!encoded || !detail::writeFile(path, file.data(), file.size(), reason)) {
         Log::error("Image::save(): \"%s\": %s\n", path ? path : "", reason.c_str());
         return 0;
@@ -96,7 +105,8 @@ int Image::save(const char* path) const {
 }
 
 int Image::create2D(int width, int height, int format, int, int, int) {
-    if (width <= 0 || height <= 0 || width > MAX_SIZE || height > MAX_SIZE || !detail::isKnownFormat(format)) {
+    if (width <= 0 || height <= 0 || width > MAX_SIZE || height > MAX_SIZE ||
+        !detail::isKnownFormat(format)) {
         Log::error("Image::create2D(): bad size %dx%d or format %d\n", width, height, format);
         return 0;
     }
@@ -115,7 +125,8 @@ int Image::createCube(int size, int format) {
 
 int Image::copy(const Ptr<Image>& source) {
     if (!source) return 0;
-    if (source.get() != this) take(source->pixels_, source->width_, source->height_, source->format_, source->faces_);
+    if (source.get() != this)
+        take(source->pixels_, source->width_, source->height_, source->format_, source->faces_);
     return 1;
 }
 
@@ -125,21 +136,27 @@ Ptr<Image> Image::clone() const {
     return copy;
 }
 
-bool Image::isCompressed() const { return detail::isBlockFormat(format_); }
+bool Image::isCompressed() const {
+    return detail::isBlockFormat(format_);
+}
 
 int Image::getPixelSize() const {
     detail::PixelLayout layout;
     return detail::pixelLayout(format_, layout) ? layout.pixelSize() : 0;
 }
 
-size_t Image::getFaceSize() const { return detail::faceBytes(format_, width_, height_); }
+size_t Image::getFaceSize() const {
+    return detail::faceBytes(format_, width_, height_);
+}
 
 unsigned char* Image::getPixels(int face) {
     if (!isLoaded() || face < 0 || face >= faces_) return nullptr;
     return pixels_.data() + getFaceSize() * size_t(face);
 }
 
-const unsigned char* Image::getPixels(int face) const { return const_cast<Image*>(this)->getPixels(face); }
+const unsigned char* Image::getPixels(int face) const {
+    return const_cast<Image*>(this)->getPixels(face);
+}
 
 int Image::convertToFormat(int format) {
     if (!isLoaded() || !detail::isKnownFormat(format)) {
@@ -172,8 +189,8 @@ int Image::convertToFormat(int format) {
 
 bool Image::checkTexel(int x, int y, const char* what) const {
     if (!isLoaded() || isCompressed() || x < 0 || y < 0 || x >= width_ || y >= height_) {
-        Log::error("Image::%s(): no texel (%d, %d) in a %dx%d image of format %d\n", what, x, y, width_, height_,
-                   format_);
+        Log::error("Image::%s(): no texel (%d, %d) in a %dx%d image of format %d\n", what, x, y, width_,
+                   height_, format_);
         return false;
     }
     return true;
@@ -236,15 +253,18 @@ int compressImage(const Ptr<Image>& image, int quality, int format, int) {
     const int faces = image->isCube() ? 6 : 1;
     const size_t faceBytes = detail::faceBytes(format, image->getWidth(), image->getHeight());
     Ptr<Image> compressed = Image::create();
-    if (faces == 6) compressed->createCube(image->getWidth(), format);
-    else compressed->create2D(image->getWidth(), image->getHeight(), format);
+    if (faces == 6)
+        compressed->createCube(image->getWidth(), format);
+    else
+        compressed->create2D(image->getWidth(), image->getHeight(), format);
     for (int face = 0; face < faces; ++face) {
-        const std::vector<uint8_t> blocks = detail::encodeDxt(format == Image::FORMAT_DXT5, image->getPixels(face),
-                                                              image->getWidth(), image->getHeight(), quality > 0);
+        const std::vector<uint8_t> blocks =
+            detail::encodeDxt(format == Image::FORMAT_DXT5, image->getPixels(face), image->getWidth(),
+                              image->getHeight(), quality > 0);
         std::copy_n(blocks.data(), faceBytes, compressed->getPixels(face));
     }
     image->copy(compressed);
     return 1;
 }
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -56,7 +56,7 @@ bool decodeUncompressed(const PixelFormat& pf, const uint8_t* texels, DdsImage& 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool readDds(const uint8_t* data, size_t size, DdsImage& image, std::string& reason) {
     image = DdsImage();
@@ -132,25 +132,25 @@ bool writeDds(int format, int width, int height, const uint8_t* pixels, std::vec
     uint32_t flags = FLAGS_TEXTURE, pitchOrSize = 0;
     const size_t bytes = faceBytes(format, width, height);
     switch (format) {
-    case Image::FORMAT_RGBA8:
-        pf = {PF_RGB | PF_ALPHA, 0, 32, {0xff, 0xff00, 0xff0000, 0xff000000u}};
-        flags |= FLAG_PITCH;
-        pitchOrSize = uint32_t(width) * 4;
-        break;
-    case Image::FORMAT_RGB8:
-        pf = {PF_RGB, 0, 24, {0xff, 0xff00, 0xff0000, 0}};
-        flags |= FLAG_PITCH;
-        pitchOrSize = uint32_t(width) * 3;
-        break;
-    case Image::FORMAT_DXT1:
-    case Image::FORMAT_DXT5:
-        pf = {PF_FOURCC, format == Image::FORMAT_DXT5 ? FOURCC_DXT5 : FOURCC_DXT1, 0, {}};
-        flags |= FLAG_LINEAR_SIZE;
-        pitchOrSize = uint32_t(bytes);
-        break;
-    default:
-        reason = "DDS files hold RGBA8, RGB8, DXT1 or DXT5 only";
-        return false;
+        case Image::FORMAT_RGBA8:
+            pf = {PF_RGB | PF_ALPHA, 0, 32, {0xff, 0xff00, 0xff0000, 0xff000000u}};
+            flags |= FLAG_PITCH;
+            pitchOrSize = uint32_t(width) * 4;
+            break;
+        case Image::FORMAT_RGB8:
+            pf = {PF_RGB, 0, 24, {0xff, 0xff00, 0xff0000, 0}};
+            flags |= FLAG_PITCH;
+            pitchOrSize = uint32_t(width) * 3;
+            break;
+        case Image::FORMAT_DXT1:
+        case Image::FORMAT_DXT5:
+            pf = {PF_FOURCC, format == Image::FORMAT_DXT5 ? FOURCC_DXT5 : FOURCC_DXT1, 0, {}};
+            flags |= FLAG_LINEAR_SIZE;
+            pitchOrSize = uint32_t(bytes);
+            break;
+        default:
+            reason = "DDS files hold RGBA8, RGB8, DXT1 or DXT5 only";
+            return false;
     }
     if (width <= 0 || height <= 0 || width > MAX_SIZE || height > MAX_SIZE) {
         reason = "DDS size out of range";
@@ -176,5 +176,5 @@ bool writeDds(int format, int width, int height, const uint8_t* pixels, std::vec
     return true;
 }
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

@@ -21,5 +21,5 @@ bool readDds(const uint8_t* data, size_t size, DdsImage& image, std::string& rea
 bool writeDds(int format, int width, int height, const uint8_t* pixels, std::vector<uint8_t>& file,
               std::string& reason);
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

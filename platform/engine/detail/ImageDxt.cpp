@@ -8,7 +8,9 @@ namespace Unigine {
 namespace detail {
 namespace {
 
-uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t readU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 void expand565(uint16_t c, uint8_t* rgb) {
     const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
@@ -35,8 +37,8 @@ void decodeColour(const uint8_t* block, bool fourColoursOnly, uint8_t texels[16]
         }
     }
     if (c0 <= c1 && !fourColoursOnly) palette[3][3] = 0;
-    const uint32_t indices = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 |
-                             uint32_t(block[7]) << 24;
+    const uint32_t indices =
+        uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24;
     for (int t = 0; t < 16; ++t) std::copy_n(palette[(indices >> (2 * t)) & 3], 4, texels[t]);
 }
 
@@ -55,7 +57,7 @@ void decodeAlpha(const uint8_t* block, uint8_t texels[16][4]) {
     for (int t = 0; t < 16; ++t) texels[t][3] = uint8_t(palette[(bits >> (3 * t)) & 7]);
 }
 
-} // namespace
+}  // namespace
 
 void decodeDxt(bool dxt5, const uint8_t* blocks, int width, int height, uint8_t* rgba) {
     const int blockSize = dxt5 ? 16 : 8;
@@ -92,5 +94,5 @@ std::vector<uint8_t> encodeDxt(bool dxt5, const uint8_t* rgba, int width, int he
     return blocks;
 }
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

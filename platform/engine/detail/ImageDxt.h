@@ -12,5 +12,5 @@ void decodeDxt(bool dxt5, const uint8_t* blocks, int width, int height, uint8_t*
 // Encodes RGBA8 rows; texels past the edge repeat the last row or column.
 std::vector<uint8_t> encodeDxt(bool dxt5, const uint8_t* rgba, int width, int height, bool highQuality);
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

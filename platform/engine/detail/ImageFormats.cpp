@@ -11,9 +11,12 @@ namespace {
 float halfToFloat(uint16_t h) {
     const int sign = h >> 15, exponent = (h >> 10) & 31, mantissa = h & 1023;
     float value;
-    if (exponent == 0) value = std::ldexp(float(mantissa), -24);
-    else if (exponent == 31) value = mantissa ? NAN : INFINITY;
-    else value = std::ldexp(float(mantissa | 1024), exponent - 25);
+    if (exponent == 0)
+        value = std::ldexp(float(mantissa), -24);
+    else if (exponent == 31)
+        value = mantissa ? NAN : INFINITY;
+    else
+        value = std::ldexp(float(mantissa | 1024), exponent - 25);
     return sign ? -value : value;
 }
 
@@ -34,13 +37,15 @@ uint16_t floatToHalf(float f) {
         return uint16_t(sign | half);
     }
     uint32_t half = sign | (uint32_t(exponent) << 10) | (mantissa >> 13);
-    if (mantissa & 0x1000) ++half; // round half up; a carry moves into the exponent correctly
+    if (mantissa & 0x1000) ++half;  // round half up; a carry moves into the exponent correctly
     return uint16_t(half);
 }
 
-int maxValue(const PixelLayout& layout) { return layout.bytesPerChannel == 1 ? 255 : 65535; }
+int maxValue(const PixelLayout& layout) {
+    return layout.bytesPerChannel == 1 ? 255 : 65535;
+}
 
-} // namespace
+}  // namespace
 
 bool pixelLayout(int format, PixelLayout& layout) {
     if (format < Image::FORMAT_R8 || format > Image::FORMAT_RGBA32F) return false;
@@ -51,7 +56,9 @@ bool pixelLayout(int format, PixelLayout& layout) {
     return true;
 }
 
-bool isBlockFormat(int format) { return format == Image::FORMAT_DXT1 || format == Image::FORMAT_DXT5; }
+bool isBlockFormat(int format) {
+    return format == Image::FORMAT_DXT1 || format == Image::FORMAT_DXT5;
+}
 
 bool isKnownFormat(int format) {
     PixelLayout layout;
@@ -71,8 +78,10 @@ size_t faceBytes(int format, int width, int height) {
 
 Image::Pixel readPixel(const uint8_t* texel, const PixelLayout& layout) {
     Image::Pixel pixel;
-    if (layout.isFloat) pixel.f[3] = 1.0f;
-    else pixel.i[3] = maxValue(layout);
+    if (layout.isFloat)
+        pixel.f[3] = 1.0f;
+    else
+        pixel.i[3] = maxValue(layout);
     for (int c = 0; c < layout.channels; ++c) {
         const uint8_t* at = texel + c * layout.bytesPerChannel;
         if (layout.bytesPerChannel == 1) {
@@ -82,8 +91,10 @@ Image::Pixel readPixel(const uint8_t* texel, const PixelLayout& layout) {
         } else {
             uint16_t v;
             std::memcpy(&v, at, 2);
-            if (layout.isFloat) pixel.f[c] = halfToFloat(v);
-            else pixel.i[c] = v;
+            if (layout.isFloat)
+                pixel.f[c] = halfToFloat(v);
+            else
+                pixel.i[c] = v;
         }
     }
     return pixel;
@@ -97,7 +108,8 @@ void writePixel(uint8_t* texel, const PixelLayout& layout, const Image::Pixel& p
         } else if (layout.bytesPerChannel == 4) {
             std::memcpy(at, &pixel.f[c], 4);
         } else {
-            const uint16_t v = layout.isFloat ? floatToHalf(pixel.f[c]) : uint16_t(std::clamp(pixel.i[c], 0, 65535));
+            const uint16_t v =
+                layout.isFloat ? floatToHalf(pixel.f[c]) : uint16_t(std::clamp(pixel.i[c], 0, 65535));
             std::memcpy(at, &v, 2);
         }
     }
@@ -107,11 +119,13 @@ Image::Pixel convertPixel(const Image::Pixel& pixel, const PixelLayout& from, co
     Image::Pixel result;
     for (int c = 0; c < 4; ++c) {
         const float unit = from.isFloat ? pixel.f[c] : float(pixel.i[c]) / float(maxValue(from));
-        if (to.isFloat) result.f[c] = unit;
-        else result.i[c] = int(std::lround(std::clamp(unit, 0.0f, 1.0f) * float(maxValue(to))));
+        if (to.isFloat)
+            result.f[c] = unit;
+        else
+            result.i[c] = int(std::lround(std::clamp(unit, 0.0f, 1.0f) * float(maxValue(to))));
     }
     return result;
 }
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

@@ -11,7 +11,7 @@ namespace detail {
 // Layout of an uncompressed image format.
 struct PixelLayout {
     int channels = 0;
-    int bytesPerChannel = 0; // 1, 2 (unsigned short or half) or 4 (float)
+    int bytesPerChannel = 0;  // 1, 2 (unsigned short or half) or 4 (float)
     bool isFloat = false;
     int pixelSize() const { return channels * bytesPerChannel; }
 };
@@ -28,5 +28,5 @@ void writePixel(uint8_t* texel, const PixelLayout& layout, const Image::Pixel& p
 // The pixel as it reads in the other format's kind (integer or float, 8 or 16 bits).
 Image::Pixel convertPixel(const Image::Pixel& pixel, const PixelLayout& from, const PixelLayout& to);
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

@@ -23,7 +23,7 @@ void appendBytes(void* context, void* data, int size) {
     file->insert(file->end(), bytes, bytes + size);
 }
 
-} // namespace
+}  // namespace
 
 bool decodeWithStb(const uint8_t* data, size_t size, DecodedImage& image, std::string& reason) {
     image = DecodedImage();
@@ -43,8 +43,9 @@ bool decodeWithStb(const uint8_t* data, size_t size, DecodedImage& image, std::s
         return false;
     }
     const bool wide = stbi_is_16_bit_from_memory(data, length);
-    void* pixels = wide ? static_cast<void*>(stbi_load_16_from_memory(data, length, &width, &height, &channels, 0))
-                        : static_cast<void*>(stbi_load_from_memory(data, length, &width, &height, &channels, 0));
+    void* pixels =
+        wide ? static_cast<void*>(stbi_load_16_from_memory(data, length, &width, &height, &channels, 0))
+             : static_cast<void*>(stbi_load_from_memory(data, length, &width, &height, &channels, 0));
     if (!pixels) {
         reason = stbi_failure_reason() ? stbi_failure_reason() : "can't decode the image";
         return false;
@@ -69,7 +70,8 @@ bool encodeWithStb(const std::string& extension, int format, int width, int heig
     file.clear();
     int written = 0;
     if (extension == "png") {
-        written = stbi_write_png_to_func(appendBytes, &file, width, height, channels, pixels, width * channels);
+        written =
+            stbi_write_png_to_func(appendBytes, &file, width, height, channels, pixels, width * channels);
     } else if (extension == "tga") {
         written = stbi_write_tga_to_func(appendBytes, &file, width, height, channels, pixels);
     } else if (extension == "jpg" || extension == "jpeg") {
@@ -79,9 +81,11 @@ bool encodeWithStb(const std::string& extension, int format, int width, int heig
             std::vector<uint8_t> opaque(size_t(width) * height * kept);
             for (size_t i = 0, n = size_t(width) * height; i < n; ++i)
                 std::memcpy(&opaque[i * kept], pixels + i * channels, size_t(kept));
-            written = stbi_write_jpg_to_func(appendBytes, &file, width, height, kept, opaque.data(), JPEG_QUALITY);
+            written =
+                stbi_write_jpg_to_func(appendBytes, &file, width, height, kept, opaque.data(), JPEG_QUALITY);
         } else {
-            written = stbi_write_jpg_to_func(appendBytes, &file, width, height, channels, pixels, JPEG_QUALITY);
+            written =
+                stbi_write_jpg_to_func(appendBytes, &file, width, height, channels, pixels, JPEG_QUALITY);
         }
     } else {
         reason = "unknown image extension \"" + extension + "\"";
@@ -91,5 +95,5 @@ bool encodeWithStb(const std::string& extension, int format, int width, int heig
     return written != 0;
 }
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

@@ -20,5 +20,5 @@ bool decodeWithStb(const uint8_t* data, size_t size, DecodedImage& image, std::s
 bool encodeWithStb(const std::string& extension, int format, int width, int height, const uint8_t* pixels,
                    std::vector<uint8_t>& file, std::string& reason);
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

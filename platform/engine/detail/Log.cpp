@@ -38,14 +38,14 @@ void dispatch(int level, const char* format, va_list args) {
     for (auto& entry : current) entry.second(level, text.c_str());
 }
 
-} // namespace
+}  // namespace
 
-#define ZK_ENGINE_LOG_LEVEL(name, level)          \
-    void Log::name(const char* format, ...) {     \
-        va_list args;                             \
-        va_start(args, format);                   \
-        dispatch(level, format, args);            \
-        va_end(args);                             \
+#define ZK_ENGINE_LOG_LEVEL(name, level)      \
+    void Log::name(const char* format, ...) { \
+        va_list args;                         \
+        va_start(args, format);               \
+        dispatch(level, format, args);        \
+        va_end(args);                         \
     }
 ZK_ENGINE_LOG_LEVEL(message, MESSAGE)
 ZK_ENGINE_LOG_LEVEL(warning, WARNING)
@@ -67,4 +67,4 @@ void Log::removeHandler(int id) {
     all.byId.erase(id);
 }
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -21,4 +21,4 @@ public:
     static void removeHandler(int id);
 };
 
-} // namespace Unigine
+}  // namespace Unigine

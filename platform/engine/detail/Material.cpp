@@ -30,14 +30,14 @@ auto entry(const Map& map, int key) -> const typename Map::mapped_type* {
     return it == map.end() ? nullptr : &it->second;
 }
 
-} // namespace
+}  // namespace
 
 Material::Material() : own_(std::make_unique<MaterialOverrides>()) {}
 Material::~Material() = default;
 
 Ptr<Material> Material::inherit(const char* name, const char* path) {
-    Ptr<Material> child =
-        detail::MaterialRegistry::get().makeChild(Ptr<Material>::of(this), name, UGUID::generate(), "inherit");
+    Ptr<Material> child = detail::MaterialRegistry::get().makeChild(Ptr<Material>::of(this), name,
+                                                                    UGUID::generate(), "inherit");
     if (child && path) child->setFilePath(path);
     return child;
 }
@@ -52,12 +52,24 @@ Ptr<Material> Material::clone(const char* name) {
     return copy;
 }
 
-Ptr<Material> Material::getParent() const { return parent_; }
-const char* Material::getName() const { return name_.c_str(); }
-UGUID Material::getGUID() const { return guid_; }
-int Material::isEditable() const { return editable_ ? 1 : 0; }
-void Material::setFilePath(const char* path, int) { filePath_ = path ? path : ""; }
-const char* Material::getFilePath() const { return filePath_.c_str(); }
+Ptr<Material> Material::getParent() const {
+    return parent_;
+}
+const char* Material::getName() const {
+    return name_.c_str();
+}
+UGUID Material::getGUID() const {
+    return guid_;
+}
+int Material::isEditable() const {
+    return editable_ ? 1 : 0;
+}
+void Material::setFilePath(const char* path, int) {
+    filePath_ = path ? path : "";
+}
+const char* Material::getFilePath() const {
+    return filePath_.c_str();
+}
 
 int Material::save() const {
     if (filePath_.empty()) {
@@ -82,7 +94,9 @@ bool Material::checkEditable(const char* what) const {
     return false;
 }
 
-int Material::getNumStates() const { return int(definition_->states.size()); }
+int Material::getNumStates() const {
+    return int(definition_->states.size());
+}
 
 const char* Material::getStateName(int num) const {
     if (inRange(definition_->states, num)) return definition_->states[size_t(num)].name.c_str();
@@ -115,7 +129,9 @@ int Material::getState(const char* name) const {
     return own ? *own : definition_->states[size_t(num)].value;
 }
 
-int Material::getNumParameters() const { return int(definition_->parameters.size()); }
+int Material::getNumParameters() const {
+    return int(definition_->parameters.size());
+}
 
 const char* Material::getParameterName(int num) const {
     if (inRange(definition_->parameters, num)) return definition_->parameters[size_t(num)].name.c_str();
@@ -154,31 +170,35 @@ const detail::ParameterValue& parameterValue(const Material& m, int num) {
     return own ? *own : detail::MaterialRegistry::definition(m).parameters[size_t(num)].value;
 }
 
-} // namespace
+}  // namespace
 
 int Material::setParameterFloat(int num, float value) {
-    if (!checkParameter(num, PARAMETER_FLOAT, "setParameterFloat") || !checkEditable("setParameterFloat")) return 0;
+    if (!checkParameter(num, PARAMETER_FLOAT, "setParameterFloat") || !checkEditable("setParameterFloat"))
+        return 0;
     own_->parameters[num] = {PARAMETER_FLOAT, {Math::vec4(value, 0, 0, 0)}, ""};
     return 1;
 }
 
 float Material::getParameterFloat(int num) const {
-    return checkParameter(num, PARAMETER_FLOAT, "getParameterFloat") ? parameterValue(*this, num).values[0].x : 0.0f;
+    return checkParameter(num, PARAMETER_FLOAT, "getParameterFloat") ? parameterValue(*this, num).values[0].x
+                                                                     : 0.0f;
 }
 
 int Material::setParameterFloat4(int num, const Math::vec4& value) {
-    if (!checkParameter(num, PARAMETER_FLOAT4, "setParameterFloat4") || !checkEditable("setParameterFloat4")) return 0;
+    if (!checkParameter(num, PARAMETER_FLOAT4, "setParameterFloat4") || !checkEditable("setParameterFloat4"))
+        return 0;
     own_->parameters[num] = {PARAMETER_FLOAT4, {value}, ""};
     return 1;
 }
 
 Math::vec4 Material::getParameterFloat4(int num) const {
     return checkParameter(num, PARAMETER_FLOAT4, "getParameterFloat4") ? parameterValue(*this, num).values[0]
-                                                                        : Math::vec4();
+                                                                       : Math::vec4();
 }
 
 int Material::setParameterArray(int num, const Vector<Math::vec4>& values) {
-    if (!checkParameter(num, PARAMETER_ARRAY, "setParameterArray") || !checkEditable("setParameterArray")) return 0;
+    if (!checkParameter(num, PARAMETER_ARRAY, "setParameterArray") || !checkEditable("setParameterArray"))
+        return 0;
     own_->parameters[num] = {PARAMETER_ARRAY, values, ""};
     return 1;
 }
@@ -199,7 +219,9 @@ const char* Material::getParameter(int num) const {
     return checkParameter(num, PARAMETER_TEXT, "getParameter") ? parameterValue(*this, num).text.c_str() : "";
 }
 
-int Material::getNumTextures() const { return int(definition_->textures.size()); }
+int Material::getNumTextures() const {
+    return int(definition_->textures.size());
+}
 
 bool Material::checkTexture(int num, const char* what) const {
     if (inRange(definition_->textures, num)) return true;
@@ -223,7 +245,7 @@ const detail::TextureValue* textureValue(const Material& m, int num) {
     return findOwn(&m, [num](const MaterialOverrides& o) { return entry(o.textures, num); });
 }
 
-} // namespace
+}  // namespace
 
 int Material::isTextureFile(int num) const {
     if (!checkTexture(num, "isTextureFile")) return 0;
@@ -277,35 +299,65 @@ void Material::setOption(int option, int value, int lowest, int highest, const c
     own_->options[option] = value;
 }
 
-void Material::setTwoSided(int enabled) { setOption(detail::OPTION_TWO_SIDED, enabled, 0, 1, "setTwoSided"); }
-int Material::getTwoSided() const { return getOption(detail::OPTION_TWO_SIDED); }
-void Material::setCastShadow(int enabled) { setOption(detail::OPTION_CAST_SHADOW, enabled, 0, 1, "setCastShadow"); }
-int Material::getCastShadow() const { return getOption(detail::OPTION_CAST_SHADOW); }
+void Material::setTwoSided(int enabled) {
+    setOption(detail::OPTION_TWO_SIDED, enabled, 0, 1, "setTwoSided");
+}
+int Material::getTwoSided() const {
+    return getOption(detail::OPTION_TWO_SIDED);
+}
+void Material::setCastShadow(int enabled) {
+    setOption(detail::OPTION_CAST_SHADOW, enabled, 0, 1, "setCastShadow");
+}
+int Material::getCastShadow() const {
+    return getOption(detail::OPTION_CAST_SHADOW);
+}
 void Material::setCastWorldShadow(int enabled) {
     setOption(detail::OPTION_CAST_WORLD_SHADOW, enabled, 0, 1, "setCastWorldShadow");
 }
-int Material::getCastWorldShadow() const { return getOption(detail::OPTION_CAST_WORLD_SHADOW); }
-void Material::setDepthMask(int enabled) { setOption(detail::OPTION_DEPTH_MASK, enabled, 0, 1, "setDepthMask"); }
-int Material::getDepthMask() const { return getOption(detail::OPTION_DEPTH_MASK); }
-void Material::setDepthTest(int enabled) { setOption(detail::OPTION_DEPTH_TEST, enabled, 0, 1, "setDepthTest"); }
-int Material::getDepthTest() const { return getOption(detail::OPTION_DEPTH_TEST); }
-void Material::setOrder(int order) { setOption(detail::OPTION_ORDER, order, -1000000, 1000000, "setOrder"); }
-int Material::getOrder() const { return getOption(detail::OPTION_ORDER); }
-void Material::setTransparent(int transparency) {
-    setOption(detail::OPTION_TRANSPARENT, transparency, TRANSPARENT_NONE, TRANSPARENT_BLEND, "setTransparent");
+int Material::getCastWorldShadow() const {
+    return getOption(detail::OPTION_CAST_WORLD_SHADOW);
 }
-int Material::getTransparent() const { return getOption(detail::OPTION_TRANSPARENT); }
+void Material::setDepthMask(int enabled) {
+    setOption(detail::OPTION_DEPTH_MASK, enabled, 0, 1, "setDepthMask");
+}
+int Material::getDepthMask() const {
+    return getOption(detail::OPTION_DEPTH_MASK);
+}
+void Material::setDepthTest(int enabled) {
+    setOption(detail::OPTION_DEPTH_TEST, enabled, 0, 1, "setDepthTest");
+}
+int Material::getDepthTest() const {
+    return getOption(detail::OPTION_DEPTH_TEST);
+}
+void Material::setOrder(int order) {
+    setOption(detail::OPTION_ORDER, order, -1000000, 1000000, "setOrder");
+}
+int Material::getOrder() const {
+    return getOption(detail::OPTION_ORDER);
+}
+void Material::setTransparent(int transparency) {
+    setOption(detail::OPTION_TRANSPARENT, transparency, TRANSPARENT_NONE, TRANSPARENT_BLEND,
+              "setTransparent");
+}
+int Material::getTransparent() const {
+    return getOption(detail::OPTION_TRANSPARENT);
+}
 
 void Material::setBlendFunc(int src, int dest) {
     if (!checkEditable("setBlendFunc")) return;
-    if (src < BLEND_NONE || src > BLEND_ONE_MINUS_DEST_ALPHA || dest < BLEND_NONE || dest > BLEND_ONE_MINUS_DEST_ALPHA) {
+    if (src < BLEND_NONE || src > BLEND_ONE_MINUS_DEST_ALPHA || dest < BLEND_NONE ||
+        dest > BLEND_ONE_MINUS_DEST_ALPHA) {
         Log::error("Material::setBlendFunc(): (%d, %d) is out of range\n", src, dest);
         return;
     }
     setOption(detail::OPTION_BLEND_SRC, src, BLEND_NONE, BLEND_ONE_MINUS_DEST_ALPHA, "setBlendFunc");
     setOption(detail::OPTION_BLEND_DEST, dest, BLEND_NONE, BLEND_ONE_MINUS_DEST_ALPHA, "setBlendFunc");
 }
-int Material::getBlendSrcFunc() const { return getOption(detail::OPTION_BLEND_SRC); }
-int Material::getBlendDestFunc() const { return getOption(detail::OPTION_BLEND_DEST); }
+int Material::getBlendSrcFunc() const {
+    return getOption(detail::OPTION_BLEND_SRC);
+}
+int Material::getBlendDestFunc() const {
+    return getOption(detail::OPTION_BLEND_DEST);
+}
 
-} // namespace Unigine
+}  // namespace Unigine

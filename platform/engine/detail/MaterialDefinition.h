@@ -12,7 +12,7 @@ namespace detail {
 
 struct ParameterValue {
     int type = Material::PARAMETER_FLOAT;
-    std::vector<Math::vec4> values; // one float in values[0].x, one float4, or the array
+    std::vector<Math::vec4> values;  // one float in values[0].x, one float4, or the array
     std::string text;
     bool operator==(const ParameterValue& o) const;
 };
@@ -20,7 +20,7 @@ struct ParameterValue {
 struct StateDefinition {
     std::string name;
     int value = 0;
-    int choices = 2; // values 0 .. choices - 1
+    int choices = 2;  // values 0 .. choices - 1
 };
 
 struct ParameterDefinition {
@@ -36,15 +36,23 @@ struct TextureDefinition {
 // What a base material declares: its names and their default values.
 struct MaterialDefinition {
     std::string name;
-    std::string parentName; // a base whose parent is another base
+    std::string parentName;  // a base whose parent is another base
     std::vector<StateDefinition> states;
     std::vector<ParameterDefinition> parameters;
     std::vector<TextureDefinition> textures;
 };
 
 enum MaterialOption {
-    OPTION_TWO_SIDED, OPTION_CAST_SHADOW, OPTION_CAST_WORLD_SHADOW, OPTION_DEPTH_MASK, OPTION_DEPTH_TEST,
-    OPTION_ORDER, OPTION_TRANSPARENT, OPTION_BLEND_SRC, OPTION_BLEND_DEST, NUM_OPTIONS,
+    OPTION_TWO_SIDED,
+    OPTION_CAST_SHADOW,
+    OPTION_CAST_WORLD_SHADOW,
+    OPTION_DEPTH_MASK,
+    OPTION_DEPTH_TEST,
+    OPTION_ORDER,
+    OPTION_TRANSPARENT,
+    OPTION_BLEND_SRC,
+    OPTION_BLEND_DEST,
+    NUM_OPTIONS,
 };
 extern const char* const OPTION_NAMES[NUM_OPTIONS];
 extern const int OPTION_DEFAULTS[NUM_OPTIONS];
@@ -72,7 +80,8 @@ public:
     Ptr<Material> findByName(const std::string& name) const;
     Ptr<Material> findByGuid(const UGUID& guid) const;
     // A new child of parent (empty when the name is empty or taken).
-    Ptr<Material> makeChild(const Ptr<Material>& parent, const char* name, const UGUID& guid, const char* what);
+    Ptr<Material> makeChild(const Ptr<Material>& parent, const char* name, const UGUID& guid,
+                            const char* what);
     int remove(const UGUID& guid);
     const std::vector<Ptr<Material>>& all() const { return materials_; }
 
@@ -90,5 +99,5 @@ private:
 int writeMaterialXml(const Material& material, const Ptr<Xml>& xml);
 Ptr<Material> readMaterialXml(const Ptr<Xml>& xml, const char* path);
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

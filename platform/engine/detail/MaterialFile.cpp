@@ -29,9 +29,12 @@ std::string formatFloats(const std::vector<Math::vec4>& values, int count) {
 
 std::string formatValue(const ParameterValue& value) {
     switch (value.type) {
-    case Material::PARAMETER_FLOAT: return formatFloats(value.values, 1);
-    case Material::PARAMETER_TEXT: return value.text;
-    default: return formatFloats(value.values, 4);
+        case Material::PARAMETER_FLOAT:
+            return formatFloats(value.values, 1);
+        case Material::PARAMETER_TEXT:
+            return value.text;
+        default:
+            return formatFloats(value.values, 4);
     }
 }
 
@@ -68,7 +71,9 @@ bool parseValue(int type, const char* text, ParameterValue& value) {
     }
     std::vector<float> numbers;
     if (!parseFloats(text, numbers)) return false;
-    const size_t expected = type == Material::PARAMETER_FLOAT ? 1 : type == Material::PARAMETER_FLOAT4 ? 4 : 0;
+    const size_t expected = type == Material::PARAMETER_FLOAT    ? 1
+                            : type == Material::PARAMETER_FLOAT4 ? 4
+                                                                 : 0;
     if (expected ? numbers.size() != expected : numbers.size() % 4 != 0) return false;
     if (type == Material::PARAMETER_FLOAT) {
         value.values = {Math::vec4(numbers[0], 0, 0, 0)};
@@ -107,7 +112,8 @@ bool readOverrides(const Xml& xml, const MaterialDefinition& definition, Materia
             int value = 0;
             if (num < 0) {
                 Log::warning("Materials::loadMaterial(): unknown state \"%s\" skipped\n", name.c_str());
-            } else if (!parseInt(child->getData(), value) || value < 0 || value >= definition.states[size_t(num)].choices) {
+            } else if (!parseInt(child->getData(), value) || value < 0 ||
+                       value >= definition.states[size_t(num)].choices) {
                 reason = "bad value of state \"" + name + "\"";
                 return false;
             } else {
@@ -126,8 +132,10 @@ bool readOverrides(const Xml& xml, const MaterialDefinition& definition, Materia
             }
         } else if (kind == "texture") {
             const int num = indexOf(definition.textures, name);
-            if (num < 0) Log::warning("Materials::loadMaterial(): unknown texture \"%s\" skipped\n", name.c_str());
-            else own.textures[num].path = child->getData();
+            if (num < 0)
+                Log::warning("Materials::loadMaterial(): unknown texture \"%s\" skipped\n", name.c_str());
+            else
+                own.textures[num].path = child->getData();
         }
     }
     return true;
@@ -138,15 +146,17 @@ bool optionsInRange(const MaterialOverrides& own) {
         if (!own.options[o]) continue;
         const int v = *own.options[o];
         const int highest = o == OPTION_TRANSPARENT ? Material::TRANSPARENT_BLEND
-                            : o == OPTION_BLEND_SRC || o == OPTION_BLEND_DEST ? Material::BLEND_ONE_MINUS_DEST_ALPHA
-                            : o == OPTION_ORDER ? 1000000 : 1;
+                            : o == OPTION_BLEND_SRC || o == OPTION_BLEND_DEST
+                                ? Material::BLEND_ONE_MINUS_DEST_ALPHA
+                            : o == OPTION_ORDER ? 1000000
+                                                : 1;
         const int lowest = o == OPTION_ORDER ? -1000000 : 0;
         if (v < lowest || v > highest) return false;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int writeMaterialXml(const Material& material, const Ptr<Xml>& xml) {
     if (!xml) return 0;
@@ -188,9 +198,12 @@ Ptr<Material> readMaterialXml(const Ptr<Xml>& xml, const char* path) {
     const char* file = path ? path : "";
     std::string reason;
     const UGUID guid(xml->getArg("guid"));
-    if (std::string(xml->getName()) != "material") reason = "no material element";
-    else if (std::string(xml->getArg("version")) != ENGINE_FILE_VERSION) reason = "unknown version";
-    else if (!guid.isValid()) reason = "no valid guid";
+    if (std::string(xml->getName()) != "material")
+        reason = "no material element";
+    else if (std::string(xml->getArg("version")) != ENGINE_FILE_VERSION)
+        reason = "unknown version";
+    else if (!guid.isValid())
+        reason = "no valid guid";
     if (!reason.empty()) {
         Log::error("Materials::loadMaterial(): \"%s\": %s\n", file, reason.c_str());
         return {};
@@ -206,7 +219,8 @@ Ptr<Material> readMaterialXml(const Ptr<Xml>& xml, const char* path) {
     }
     MaterialOverrides own;
     if (!readOverrides(*xml, MaterialRegistry::definition(*parent), own, reason) || !optionsInRange(own)) {
-        Log::error("Materials::loadMaterial(): \"%s\": %s\n", file, reason.empty() ? "option out of range" : reason.c_str());
+        Log::error("Materials::loadMaterial(): \"%s\": %s\n", file,
+                   reason.empty() ? "option out of range" : reason.c_str());
         return {};
     }
     Ptr<Material> material = registry.makeChild(parent, xml->getArg("name"), guid, "loadMaterial");
@@ -216,5 +230,5 @@ Ptr<Material> readMaterialXml(const Ptr<Xml>& xml, const char* path) {
     return material;
 }
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

@@ -17,8 +17,9 @@ UGUID guidOfName(const std::string& name) {
         b = (b ^ c) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
     }
     char text[40];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", unsigned(a >> 32), unsigned(a >> 16 & 0xffff),
-                  unsigned(a & 0xffff), unsigned(b >> 48), (unsigned long long)(b & 0xffffffffffffull));
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", unsigned(a >> 32),
+                  unsigned(a >> 16 & 0xffff), unsigned(a & 0xffff), unsigned(b >> 48),
+                  (unsigned long long)(b & 0xffffffffffffull));
     return UGUID(text);
 }
 
@@ -30,7 +31,7 @@ void mergeMissing(MaterialOverrides& into, const MaterialOverrides& from) {
         if (!into.options[i]) into.options[i] = from.options[i];
 }
 
-} // namespace
+}  // namespace
 
 MaterialRegistry& MaterialRegistry::get() {
     static MaterialRegistry registry;
@@ -98,7 +99,7 @@ int MaterialRegistry::remove(const UGUID& guid) {
     return 1;
 }
 
-} // namespace detail
+}  // namespace detail
 
 Materials* Materials::get() {
     static Materials instance;
@@ -124,9 +125,13 @@ Ptr<Material> Materials::loadMaterial(const char* path) {
     return detail::readMaterialXml(xml, path);
 }
 
-int Materials::removeMaterial(const UGUID& guid, int) { return detail::MaterialRegistry::get().remove(guid); }
+int Materials::removeMaterial(const UGUID& guid, int) {
+    return detail::MaterialRegistry::get().remove(guid);
+}
 
-int Materials::getNumMaterials() const { return int(detail::MaterialRegistry::get().all().size()); }
+int Materials::getNumMaterials() const {
+    return int(detail::MaterialRegistry::get().all().size());
+}
 
 Ptr<Material> Materials::getMaterial(int num) const {
     const auto& all = detail::MaterialRegistry::get().all();
@@ -135,4 +140,4 @@ Ptr<Material> Materials::getMaterial(int num) const {
     return {};
 }
 
-} // namespace Unigine
+}  // namespace Unigine

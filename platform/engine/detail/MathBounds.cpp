@@ -3,7 +3,9 @@
 namespace Unigine {
 namespace Math {
 
-WorldBoundFrustum::WorldBoundFrustum(const mat4& projection, const dmat4& view) { set(projection, view); }
+WorldBoundFrustum::WorldBoundFrustum(const mat4& projection, const dmat4& view) {
+    set(projection, view);
+}
 
 void WorldBoundFrustum::set(const mat4& projection, const dmat4& view) {
     // Rows of projection * view in doubles; clip = M * (p, 1).
@@ -19,8 +21,8 @@ void WorldBoundFrustum::set(const mat4& projection, const dmat4& view) {
     for (int i = 0; i < 6; ++i) {
         const int axis = i / 2;
         const double sign = i % 2 ? -1.0 : 1.0;
-        dvec4 plane(m[3][0] + sign * m[axis][0], m[3][1] + sign * m[axis][1],
-                    m[3][2] + sign * m[axis][2], m[3][3] + sign * m[axis][3]);
+        dvec4 plane(m[3][0] + sign * m[axis][0], m[3][1] + sign * m[axis][1], m[3][2] + sign * m[axis][2],
+                    m[3][3] + sign * m[axis][3]);
         const double l = length(plane.xyz());
         if (l == 0) {
             valid_ = false;
@@ -56,5 +58,5 @@ bool WorldBoundFrustum::inside(const WorldBoundSphere& s) const {
     return true;
 }
 
-} // namespace Math
-} // namespace Unigine
+}  // namespace Math
+}  // namespace Unigine

@@ -10,7 +10,7 @@ namespace Math {
 template <class T>
 struct TBoundSphere {
     TVec3<T> center;
-    T radius = -1; // negative: no sphere
+    T radius = -1;  // negative: no sphere
 
     TBoundSphere() = default;
     TBoundSphere(const TVec3<T>& c, T r) : center(c), radius(r) {}
@@ -38,7 +38,10 @@ struct TBoundBox {
         return minimum.x <= maximum.x && minimum.y <= maximum.y && minimum.z <= maximum.z;
     }
     void clear() { *this = TBoundBox(); }
-    void set(const TVec3<T>& lo, const TVec3<T>& hi) { minimum = lo; maximum = hi; }
+    void set(const TVec3<T>& lo, const TVec3<T>& hi) {
+        minimum = lo;
+        maximum = hi;
+    }
     // The box around the sphere; an invalid sphere gives an empty box.
     void set(const TBoundSphere<T>& s) {
         if (!s.isValid()) return clear();
@@ -96,5 +99,5 @@ private:
     bool valid_ = false;
 };
 
-} // namespace Math
-} // namespace Unigine
+}  // namespace Math
+}  // namespace Unigine

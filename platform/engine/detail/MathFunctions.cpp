@@ -79,9 +79,11 @@ void orthonormalize3x3(M& m) {
     }
 }
 
-} // namespace
+}  // namespace
 
-mat4 translate(const vec3& t) { return translate(t.x, t.y, t.z); }
+mat4 translate(const vec3& t) {
+    return translate(t.x, t.y, t.z);
+}
 mat4 translate(float x, float y, float z) {
     mat4 m;
     m.setTranslate({x, y, z});
@@ -93,7 +95,9 @@ dmat4 translate(const dvec3& t) {
     return m;
 }
 
-mat4 scale(const vec3& s) { return scale(s.x, s.y, s.z); }
+mat4 scale(const vec3& s) {
+    return scale(s.x, s.y, s.z);
+}
 mat4 scale(float x, float y, float z) {
     mat4 m;
     m.m00 = x;
@@ -109,11 +113,21 @@ dmat4 scale(const dvec3& s) {
     return m;
 }
 
-mat4 rotateX(float angle) { return rotate(vec3(1, 0, 0), angle); }
-mat4 rotateY(float angle) { return rotate(vec3(0, 1, 0), angle); }
-mat4 rotateZ(float angle) { return rotate(vec3(0, 0, 1), angle); }
-mat4 rotate(const vec3& axis, float angle) { return mat4(quat(axis, angle)); }
-mat4 rotate(const quat& q) { return mat4(q); }
+mat4 rotateX(float angle) {
+    return rotate(vec3(1, 0, 0), angle);
+}
+mat4 rotateY(float angle) {
+    return rotate(vec3(0, 1, 0), angle);
+}
+mat4 rotateZ(float angle) {
+    return rotate(vec3(0, 0, 1), angle);
+}
+mat4 rotate(const vec3& axis, float angle) {
+    return mat4(quat(axis, angle));
+}
+mat4 rotate(const quat& q) {
+    return mat4(q);
+}
 
 mat4 perspective(float fovy, float aspect, float znear, float zfar) {
     const float f = 1.0f / std::tan(fovy * DEG2RAD * 0.5f);
@@ -145,8 +159,12 @@ dmat4 lookAt(const dvec3& eye, const dvec3& centre, const dvec3& up) {
     return lookAtMatrix<dvec3, dmat4>(eye, centre, up);
 }
 
-mat3 inverse(const mat3& m) { return invertMatrix<3>(m); }
-mat4 inverse(const mat4& m) { return invertMatrix<4>(m); }
+mat3 inverse(const mat3& m) {
+    return invertMatrix<3>(m);
+}
+mat4 inverse(const mat4& m) {
+    return invertMatrix<4>(m);
+}
 dmat4 inverse(const dmat4& m) {
     double a[3][3], inv[3][3];
     for (int r = 0; r < 3; ++r)
@@ -193,8 +211,12 @@ dmat4 orthonormalize(const dmat4& m) {
     return r;
 }
 
-mat3 rotation(const mat4& m) { return mat3(m); }
-mat3 rotation(const dmat4& m) { return mat3(m); }
+mat3 rotation(const mat4& m) {
+    return mat3(m);
+}
+mat3 rotation(const dmat4& m) {
+    return mat3(m);
+}
 
 mat3 composeRotationXYZ(const vec3& angles) {
     return mat3(rotateX(angles.x)) * mat3(rotateY(angles.y)) * mat3(rotateZ(angles.z));
@@ -219,7 +241,9 @@ float getAngle(const vec3& v0, const vec3& v1, const vec3& up) {
     return dot(cross(v0, v1), up) < 0 ? -angle : angle;
 }
 
-quat conjugate(const quat& q) { return {-q.x, -q.y, -q.z, q.w}; }
+quat conjugate(const quat& q) {
+    return {-q.x, -q.y, -q.z, q.w};
+}
 
 quat inverse(const quat& q) {
     const float n = dot(q, q);
@@ -228,7 +252,9 @@ quat inverse(const quat& q) {
     return {c.x / n, c.y / n, c.z / n, c.w / n};
 }
 
-float dot(const quat& a, const quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float dot(const quat& a, const quat& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 quat normalize(const quat& q) {
     const float n = std::sqrt(dot(q, q));
@@ -250,11 +276,11 @@ quat slerp(const quat& q0, const quat& q1, float k) {
         k0 = std::sin((1.0f - k) * angle) / s;
         k1 = std::sin(k * angle) / s;
     }
-    return normalize(quat(q0.x * k0 + to.x * k1, q0.y * k0 + to.y * k1, q0.z * k0 + to.z * k1,
-                          q0.w * k0 + to.w * k1));
+    return normalize(
+        quat(q0.x * k0 + to.x * k1, q0.y * k0 + to.y * k1, q0.z * k0 + to.z * k1, q0.w * k0 + to.w * k1));
 }
 
-} // namespace Math
+}  // namespace Math
 
 namespace Geometry {
 namespace {
@@ -294,7 +320,7 @@ void closestPointsOnSegments(const V& p0, const V& p1, const V& q0, const V& q1,
     b = q0 + d2 * t;
 }
 
-} // namespace
+}  // namespace
 
 void getClosestPointsOnLines(const Math::vec3& p0, const Math::vec3& p1, const Math::vec3& q0,
                              const Math::vec3& q1, Math::vec3& a, Math::vec3& b) {
@@ -306,5 +332,5 @@ void getClosestPointsOnLines(const Math::dvec3& p0, const Math::dvec3& p1, const
     closestPointsOnSegments<Math::dvec3, double>(p0, p1, q0, q1, a, b);
 }
 
-} // namespace Geometry
-} // namespace Unigine
+}  // namespace Geometry
+}  // namespace Unigine

@@ -49,7 +49,7 @@ quat normalize(const quat& q);
 float dot(const quat& a, const quat& b);
 quat slerp(const quat& q0, const quat& q1, float k);
 
-} // namespace Math
+}  // namespace Math
 
 namespace Geometry {
 // Closest points a on segment p0-p1 and b on segment q0-q1.
@@ -57,5 +57,5 @@ void getClosestPointsOnLines(const Math::vec3& p0, const Math::vec3& p1, const M
                              const Math::vec3& q1, Math::vec3& a, Math::vec3& b);
 void getClosestPointsOnLines(const Math::dvec3& p0, const Math::dvec3& p1, const Math::dvec3& q0,
                              const Math::dvec3& q1, Math::dvec3& a, Math::dvec3& b);
-} // namespace Geometry
-} // namespace Unigine
+}  // namespace Geometry
+}  // namespace Unigine

@@ -16,9 +16,11 @@ void copy3x3(const From& from, To& to) {
         for (int c = 0; c < 3; ++c) to.set(r, c, from.get(r, c));
 }
 
-} // namespace
+}  // namespace
 
-mat3::mat3(const mat4& m) { copy3x3(m, *this); }
+mat3::mat3(const mat4& m) {
+    copy3x3(m, *this);
+}
 mat3::mat3(const dmat4& m) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) set(r, c, float(m.get(r, c)));
@@ -27,12 +29,20 @@ mat3::mat3(const quat& q) {
     const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
     const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
     const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-    m00 = 1 - 2 * (yy + zz); m01 = 2 * (xy - wz);     m02 = 2 * (xz + wy);
-    m10 = 2 * (xy + wz);     m11 = 1 - 2 * (xx + zz); m12 = 2 * (yz - wx);
-    m20 = 2 * (xz - wy);     m21 = 2 * (yz + wx);     m22 = 1 - 2 * (xx + yy);
+    m00 = 1 - 2 * (yy + zz);
+    m01 = 2 * (xy - wz);
+    m02 = 2 * (xz + wy);
+    m10 = 2 * (xy + wz);
+    m11 = 1 - 2 * (xx + zz);
+    m12 = 2 * (yz - wx);
+    m20 = 2 * (xz - wy);
+    m21 = 2 * (yz + wx);
+    m22 = 1 - 2 * (xx + yy);
 }
 
-mat4::mat4(const mat3& m) { copy3x3(m, *this); }
+mat4::mat4(const mat3& m) {
+    copy3x3(m, *this);
+}
 mat4::mat4(const dmat4& m) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) set(r, c, float(m.get(r, c)));
@@ -43,7 +53,9 @@ dmat4::dmat4(const mat4& m) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) set(r, c, m.get(r, c));
 }
-dmat4::dmat4(const mat3& m) { copy3x3(m, *this); }
+dmat4::dmat4(const mat3& m) {
+    copy3x3(m, *this);
+}
 dmat4::dmat4(const quat& q) : dmat4(mat3(q)) {}
 
 quat::quat(const vec3& axis, float angle) {
@@ -116,13 +128,15 @@ mat4 operator*(const mat4& a, const mat4& b) {
 
 vec4 operator*(const mat4& m, const vec4& v) {
     vec4 r;
-    for (int i = 0; i < 4; ++i) r[i] = m.get(i, 0) * v.x + m.get(i, 1) * v.y + m.get(i, 2) * v.z + m.get(i, 3) * v.w;
+    for (int i = 0; i < 4; ++i)
+        r[i] = m.get(i, 0) * v.x + m.get(i, 1) * v.y + m.get(i, 2) * v.z + m.get(i, 3) * v.w;
     return r;
 }
 
 vec3 operator*(const mat4& m, const vec3& v) {
     vec3 r;
-    for (int i = 0; i < 3; ++i) r[i] = m.get(i, 0) * v.x + m.get(i, 1) * v.y + m.get(i, 2) * v.z + m.get(i, 3);
+    for (int i = 0; i < 3; ++i)
+        r[i] = m.get(i, 0) * v.x + m.get(i, 1) * v.y + m.get(i, 2) * v.z + m.get(i, 3);
     return r;
 }
 
@@ -140,13 +154,15 @@ dmat4 operator*(const dmat4& a, const dmat4& b) {
 
 dvec3 operator*(const dmat4& m, const dvec3& v) {
     dvec3 r;
-    for (int i = 0; i < 3; ++i) r[i] = m.get(i, 0) * v.x + m.get(i, 1) * v.y + m.get(i, 2) * v.z + m.get(i, 3);
+    for (int i = 0; i < 3; ++i)
+        r[i] = m.get(i, 0) * v.x + m.get(i, 1) * v.y + m.get(i, 2) * v.z + m.get(i, 3);
     return r;
 }
 
 dvec4 operator*(const dmat4& m, const dvec4& v) {
     dvec4 r;
-    for (int i = 0; i < 3; ++i) r[i] = m.get(i, 0) * v.x + m.get(i, 1) * v.y + m.get(i, 2) * v.z + m.get(i, 3) * v.w;
+    for (int i = 0; i < 3; ++i)
+        r[i] = m.get(i, 0) * v.x + m.get(i, 1) * v.y + m.get(i, 2) * v.z + m.get(i, 3) * v.w;
     r.w = v.w;
     return r;
 }
@@ -187,11 +203,13 @@ dvec3 operator*(const quat& q, const dvec3& v) {
     return v + t * double(q.w) + cross(u, t);
 }
 
-vec3 operator*(const vec3& v, const quat& q) { return quat(-q.x, -q.y, -q.z, q.w) * v; }
+vec3 operator*(const vec3& v, const quat& q) {
+    return quat(-q.x, -q.y, -q.z, q.w) * v;
+}
 
 bool operator==(const quat& a, const quat& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
-} // namespace Math
-} // namespace Unigine
+}  // namespace Math
+}  // namespace Unigine

@@ -24,7 +24,9 @@ struct mat3 {
     float get(int row, int column) const { return (&m00)[column * 3 + row]; }
     void set(int row, int column, float v) { (&m00)[column * 3 + row] = v; }
     vec3 getColumn(int column) const { return {get(0, column), get(1, column), get(2, column)}; }
-    void setColumn(int column, const vec3& v) { for (int r = 0; r < 3; ++r) set(r, column, v[r]); }
+    void setColumn(int column, const vec3& v) {
+        for (int r = 0; r < 3; ++r) set(r, column, v[r]);
+    }
     static const mat3 IDENTITY;
 };
 
@@ -44,8 +46,14 @@ struct mat4 {
     void set(int row, int column, float v) { (&m00)[column * 4 + row] = v; }
     const float* get() const { return &m00; }
     vec3 getTranslate() const { return {m03, m13, m23}; }
-    void setTranslate(const vec3& t) { m03 = t.x; m13 = t.y; m23 = t.z; }
-    vec4 getColumn(int column) const { return {get(0, column), get(1, column), get(2, column), get(3, column)}; }
+    void setTranslate(const vec3& t) {
+        m03 = t.x;
+        m13 = t.y;
+        m23 = t.z;
+    }
+    vec4 getColumn(int column) const {
+        return {get(0, column), get(1, column), get(2, column), get(3, column)};
+    }
     vec4 getRow(int row) const { return {get(row, 0), get(row, 1), get(row, 2), get(row, 3)}; }
     static const mat4 IDENTITY;
 };
@@ -66,7 +74,11 @@ struct dmat4 {
     double get(int row, int column) const { return (&m00)[column * 3 + row]; }
     void set(int row, int column, double v) { (&m00)[column * 3 + row] = v; }
     dvec3 getTranslate() const { return {m03, m13, m23}; }
-    void setTranslate(const dvec3& t) { m03 = t.x; m13 = t.y; m23 = t.z; }
+    void setTranslate(const dvec3& t) {
+        m03 = t.x;
+        m13 = t.y;
+        m23 = t.z;
+    }
     static const dmat4 IDENTITY;
 };
 
@@ -110,5 +122,5 @@ dvec3 operator*(const quat& q, const dvec3& v);
 vec3 operator*(const vec3& v, const quat& q);
 bool operator==(const quat& a, const quat& b);
 
-} // namespace Math
-} // namespace Unigine
+}  // namespace Math
+}  // namespace Unigine

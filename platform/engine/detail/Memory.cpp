@@ -10,6 +10,8 @@ void* Memory::allocate(size_t size) {
     return std::aligned_alloc(alignment, rounded ? rounded : alignment);
 }
 
-void Memory::deallocate(void* pointer) { std::free(pointer); }
+void Memory::deallocate(void* pointer) {
+    std::free(pointer);
+}
 
-} // namespace Unigine
+}  // namespace Unigine

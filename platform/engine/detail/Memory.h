@@ -11,4 +11,4 @@ public:
     static void deallocate(void* pointer);
 };
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -6,9 +6,9 @@
 namespace Unigine {
 namespace {
 
+using detail::inRange;
 using detail::MeshAccess;
 using detail::MeshSurface;
-using detail::inRange;
 
 constexpr size_t MAX_MESH_FILE = size_t(1) << 31;
 
@@ -18,12 +18,14 @@ bool checkTarget(int target, const char* what) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 Mesh::Mesh() : data_(std::make_unique<detail::MeshData>()) {}
 Mesh::~Mesh() = default;
 
-Ptr<Mesh> Mesh::create() { return Ptr<Mesh>::adopt(new Mesh); }
+Ptr<Mesh> Mesh::create() {
+    return Ptr<Mesh>::adopt(new Mesh);
+}
 
 Ptr<Mesh> Mesh::create(const char* path) {
     Ptr<Mesh> mesh = create();
@@ -31,7 +33,9 @@ Ptr<Mesh> Mesh::create(const char* path) {
     return mesh;
 }
 
-void Mesh::clear() { *data_ = detail::MeshData(); }
+void Mesh::clear() {
+    *data_ = detail::MeshData();
+}
 
 int Mesh::load(const char* path) {
     clear();
@@ -83,7 +87,9 @@ int Mesh::saveAnimation(const char* path, int animation) const {
     return 1;
 }
 
-int Mesh::getNumSurfaces() const { return int(data_->surfaces.size()); }
+int Mesh::getNumSurfaces() const {
+    return int(data_->surfaces.size());
+}
 
 int Mesh::addSurface(const char* name) {
     data_->surfaces.emplace_back();
@@ -110,14 +116,22 @@ int Mesh::findSurface(const char* name) const {
 }
 
 int Mesh::addVertex(const Math::vec3& v, int surface, int target) {
-    return checkTarget(target, "addVertex") ? MeshAccess::add(*this, &MeshSurface::vertices, v, surface, "addVertex") : 0;
+    return checkTarget(target, "addVertex")
+               ? MeshAccess::add(*this, &MeshSurface::vertices, v, surface, "addVertex")
+               : 0;
 }
-int Mesh::getNumVertex(int surface) const { return MeshAccess::count(*this, &MeshSurface::vertices, surface, "getNumVertex"); }
+int Mesh::getNumVertex(int surface) const {
+    return MeshAccess::count(*this, &MeshSurface::vertices, surface, "getNumVertex");
+}
 Math::vec3 Mesh::getVertex(int num, int surface, int target) const {
-    return checkTarget(target, "getVertex") ? MeshAccess::get(*this, &MeshSurface::vertices, num, surface, "getVertex") : Math::vec3();
+    return checkTarget(target, "getVertex")
+               ? MeshAccess::get(*this, &MeshSurface::vertices, num, surface, "getVertex")
+               : Math::vec3();
 }
 int Mesh::setVertex(int num, const Math::vec3& v, int surface, int target) {
-    Math::vec3* found = checkTarget(target, "setVertex") ? MeshAccess::item(*this, &MeshSurface::vertices, num, surface, "setVertex") : nullptr;
+    Math::vec3* found = checkTarget(target, "setVertex")
+                            ? MeshAccess::item(*this, &MeshSurface::vertices, num, surface, "setVertex")
+                            : nullptr;
     if (!found) return 0;
     *found = v;
     return 1;
@@ -130,31 +144,59 @@ int Mesh::addCIndex(int index, int surface) {
     }
     return MeshAccess::add(*this, &MeshSurface::indices, index, surface, "addCIndex");
 }
-int Mesh::getNumCIndices(int surface) const { return MeshAccess::count(*this, &MeshSurface::indices, surface, "getNumCIndices"); }
-int Mesh::getCIndex(int num, int surface) const { return MeshAccess::get(*this, &MeshSurface::indices, num, surface, "getCIndex"); }
+int Mesh::getNumCIndices(int surface) const {
+    return MeshAccess::count(*this, &MeshSurface::indices, surface, "getNumCIndices");
+}
+int Mesh::getCIndex(int num, int surface) const {
+    return MeshAccess::get(*this, &MeshSurface::indices, num, surface, "getCIndex");
+}
 
 int Mesh::addNormal(const Math::vec3& n, int surface, int target) {
-    return checkTarget(target, "addNormal") ? MeshAccess::add(*this, &MeshSurface::normals, n, surface, "addNormal") : 0;
+    return checkTarget(target, "addNormal")
+               ? MeshAccess::add(*this, &MeshSurface::normals, n, surface, "addNormal")
+               : 0;
 }
-int Mesh::getNumNormals(int surface) const { return MeshAccess::count(*this, &MeshSurface::normals, surface, "getNumNormals"); }
+int Mesh::getNumNormals(int surface) const {
+    return MeshAccess::count(*this, &MeshSurface::normals, surface, "getNumNormals");
+}
 Math::vec3 Mesh::getNormal(int num, int surface, int target) const {
-    return checkTarget(target, "getNormal") ? MeshAccess::get(*this, &MeshSurface::normals, num, surface, "getNormal") : Math::vec3();
+    return checkTarget(target, "getNormal")
+               ? MeshAccess::get(*this, &MeshSurface::normals, num, surface, "getNormal")
+               : Math::vec3();
 }
 
 int Mesh::addTangent(const Math::vec4& t, int surface, int target) {
-    return checkTarget(target, "addTangent") ? MeshAccess::add(*this, &MeshSurface::tangents, t, surface, "addTangent") : 0;
+    return checkTarget(target, "addTangent")
+               ? MeshAccess::add(*this, &MeshSurface::tangents, t, surface, "addTangent")
+               : 0;
 }
-int Mesh::getNumTangents(int surface) const { return MeshAccess::count(*this, &MeshSurface::tangents, surface, "getNumTangents"); }
+int Mesh::getNumTangents(int surface) const {
+    return MeshAccess::count(*this, &MeshSurface::tangents, surface, "getNumTangents");
+}
 Math::vec4 Mesh::getTangent(int num, int surface, int target) const {
-    return checkTarget(target, "getTangent") ? MeshAccess::get(*this, &MeshSurface::tangents, num, surface, "getTangent") : Math::vec4();
+    return checkTarget(target, "getTangent")
+               ? MeshAccess::get(*this, &MeshSurface::tangents, num, surface, "getTangent")
+               : Math::vec4();
 }
 
-int Mesh::addTexCoord0(const Math::vec2& t, int surface) { return MeshAccess::add(*this, &MeshSurface::texCoords0, t, surface, "addTexCoord0"); }
-int Mesh::getNumTexCoords0(int surface) const { return MeshAccess::count(*this, &MeshSurface::texCoords0, surface, "getNumTexCoords0"); }
-Math::vec2 Mesh::getTexCoord0(int num, int surface) const { return MeshAccess::get(*this, &MeshSurface::texCoords0, num, surface, "getTexCoord0"); }
-int Mesh::addTexCoord1(const Math::vec2& t, int surface) { return MeshAccess::add(*this, &MeshSurface::texCoords1, t, surface, "addTexCoord1"); }
-int Mesh::getNumTexCoords1(int surface) const { return MeshAccess::count(*this, &MeshSurface::texCoords1, surface, "getNumTexCoords1"); }
-Math::vec2 Mesh::getTexCoord1(int num, int surface) const { return MeshAccess::get(*this, &MeshSurface::texCoords1, num, surface, "getTexCoord1"); }
+int Mesh::addTexCoord0(const Math::vec2& t, int surface) {
+    return MeshAccess::add(*this, &MeshSurface::texCoords0, t, surface, "addTexCoord0");
+}
+int Mesh::getNumTexCoords0(int surface) const {
+    return MeshAccess::count(*this, &MeshSurface::texCoords0, surface, "getNumTexCoords0");
+}
+Math::vec2 Mesh::getTexCoord0(int num, int surface) const {
+    return MeshAccess::get(*this, &MeshSurface::texCoords0, num, surface, "getTexCoord0");
+}
+int Mesh::addTexCoord1(const Math::vec2& t, int surface) {
+    return MeshAccess::add(*this, &MeshSurface::texCoords1, t, surface, "addTexCoord1");
+}
+int Mesh::getNumTexCoords1(int surface) const {
+    return MeshAccess::count(*this, &MeshSurface::texCoords1, surface, "getNumTexCoords1");
+}
+Math::vec2 Mesh::getTexCoord1(int num, int surface) const {
+    return MeshAccess::get(*this, &MeshSurface::texCoords1, num, surface, "getTexCoord1");
+}
 
 int Mesh::setBoundBox(const Math::BoundBox& box, int surface) {
     if (surface == -1) {
@@ -183,7 +225,9 @@ int Mesh::setNumWeights(int num, int surface) {
     found->weights.resize(size_t(num));
     return 1;
 }
-int Mesh::getNumWeights(int surface) const { return MeshAccess::count(*this, &MeshSurface::weights, surface, "getNumWeights"); }
+int Mesh::getNumWeights(int surface) const {
+    return MeshAccess::count(*this, &MeshSurface::weights, surface, "getNumWeights");
+}
 
 int Mesh::setWeightCount(int num, int count, int surface) {
     detail::MeshWeight* w = MeshAccess::item(*this, &MeshSurface::weights, num, surface, "setWeightCount");
@@ -195,7 +239,9 @@ int Mesh::setWeightCount(int num, int count, int surface) {
     w->count = count;
     return 1;
 }
-int Mesh::getWeightCount(int num, int surface) const { return MeshAccess::get(*this, &MeshSurface::weights, num, surface, "getWeightCount").count; }
+int Mesh::getWeightCount(int num, int surface) const {
+    return MeshAccess::get(*this, &MeshSurface::weights, num, surface, "getWeightCount").count;
+}
 
 int Mesh::setWeightBones(int num, const Math::ivec4& bones, int surface) {
     detail::MeshWeight* w = MeshAccess::item(*this, &MeshSurface::weights, num, surface, "setWeightBones");
@@ -203,7 +249,9 @@ int Mesh::setWeightBones(int num, const Math::ivec4& bones, int surface) {
     w->bones = bones;
     return 1;
 }
-Math::ivec4 Mesh::getWeightBones(int num, int surface) const { return MeshAccess::get(*this, &MeshSurface::weights, num, surface, "getWeightBones").bones; }
+Math::ivec4 Mesh::getWeightBones(int num, int surface) const {
+    return MeshAccess::get(*this, &MeshSurface::weights, num, surface, "getWeightBones").bones;
+}
 
 int Mesh::setWeightWeights(int num, const Math::vec4& weights, int surface) {
     detail::MeshWeight* w = MeshAccess::item(*this, &MeshSurface::weights, num, surface, "setWeightWeights");
@@ -211,7 +259,9 @@ int Mesh::setWeightWeights(int num, const Math::vec4& weights, int surface) {
     w->weights = weights;
     return 1;
 }
-Math::vec4 Mesh::getWeightWeights(int num, int surface) const { return MeshAccess::get(*this, &MeshSurface::weights, num, surface, "getWeightWeights").weights; }
+Math::vec4 Mesh::getWeightWeights(int num, int surface) const {
+    return MeshAccess::get(*this, &MeshSurface::weights, num, surface, "getWeightWeights").weights;
+}
 
 int Mesh::addBone(const char* name, int parent) {
     if (parent < -1 || parent >= getNumBones()) {
@@ -221,7 +271,9 @@ int Mesh::addBone(const char* name, int parent) {
     data_->bones.push_back({name ? name : "", parent, Math::mat4()});
     return getNumBones() - 1;
 }
-int Mesh::getNumBones() const { return int(data_->bones.size()); }
+int Mesh::getNumBones() const {
+    return int(data_->bones.size());
+}
 const char* Mesh::getBoneName(int bone) const {
     const detail::MeshBone* found = MeshAccess::bone(*this, bone, "getBoneName");
     return found ? found->name.c_str() : "";
@@ -251,7 +303,9 @@ int Mesh::addAnimation(const char* name) {
     data_->animations.back().name = name ? name : "";
     return getNumAnimations() - 1;
 }
-int Mesh::getNumAnimations() const { return int(data_->animations.size()); }
+int Mesh::getNumAnimations() const {
+    return int(data_->animations.size());
+}
 const char* Mesh::getAnimationName(int animation) const {
     const detail::MeshAnimation* found = MeshAccess::animation(*this, animation, "getAnimationName");
     return found ? found->name.c_str() : "";
@@ -314,4 +368,4 @@ int Mesh::getAnimationFrame(int animation, int frame, Vector<Math::mat4>& transf
     return 1;
 }
 
-} // namespace Unigine
+}  // namespace Unigine

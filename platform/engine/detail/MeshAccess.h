@@ -59,5 +59,5 @@ struct MeshAccess {
     }
 };
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

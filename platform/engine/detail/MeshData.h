@@ -9,10 +9,12 @@ namespace Unigine {
 namespace detail {
 
 struct MeshWeight {
-    int count = 0; // influences used, 0-4
+    int count = 0;  // influences used, 0-4
     Math::ivec4 bones;
     Math::vec4 weights;
-    bool operator==(const MeshWeight& o) const { return count == o.count && bones == o.bones && weights == o.weights; }
+    bool operator==(const MeshWeight& o) const {
+        return count == o.count && bones == o.bones && weights == o.weights;
+    }
 };
 
 struct MeshSurface {
@@ -36,7 +38,7 @@ struct MeshBone {
 struct MeshAnimation {
     std::string name;
     std::vector<short> bones;
-    std::vector<std::vector<Math::mat4>> frames; // frames x bones
+    std::vector<std::vector<Math::mat4>> frames;  // frames x bones
 };
 
 struct MeshData {
@@ -58,5 +60,5 @@ bool readAnimationFile(const uint8_t* data, size_t size, MeshAnimation& animatio
 // The first fault that keeps the mesh from a file ("" when none).
 std::string findMeshFault(const MeshData& mesh);
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

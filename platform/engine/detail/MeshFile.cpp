@@ -28,7 +28,9 @@ public:
         out.insert(out.end(), b, b + n);
     }
     template <class T>
-    void value(const T& v) { bytes(&v, sizeof v); }
+    void value(const T& v) {
+        bytes(&v, sizeof v);
+    }
     void text(const std::string& s) {
         value(uint32_t(s.size()));
         bytes(s.data(), s.size());
@@ -125,13 +127,14 @@ bool checkMagic(ByteReader& in, const char (&magic)[8], std::string& reason) {
 
 std::string findAnimationFault(const MeshAnimation& a, size_t bones, bool checkBones) {
     for (short b : a.bones)
-        if (b < 0 || (checkBones && size_t(b) >= bones)) return "animation bone " + std::to_string(b) + " out of range";
+        if (b < 0 || (checkBones && size_t(b) >= bones))
+            return "animation bone " + std::to_string(b) + " out of range";
     for (const auto& frame : a.frames)
         if (frame.size() != a.bones.size()) return "animation frame of the wrong size";
     return "";
 }
 
-} // namespace
+}  // namespace
 
 std::string findMeshFault(const MeshData& mesh) {
     const size_t bones = mesh.bones.size();
@@ -257,5 +260,5 @@ bool readAnimationFile(const uint8_t* data, size_t size, MeshAnimation& animatio
     return true;
 }
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

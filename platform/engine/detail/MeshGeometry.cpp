@@ -85,7 +85,7 @@ bool checkAnyTarget(int target, const char* what) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 int Mesh::createNormals(int surface, float, int target) {
     if (!checkAnyTarget(target, "createNormals")) return 0;
@@ -112,8 +112,8 @@ int Mesh::createBounds(int surface) {
 int Mesh::addCylinderSurface(const char* name, float radius, float height, int stacks, int slices) {
     if (!(radius > 0) || !(height >= 0) || stacks < 1 || slices < 3 || stacks > MAX_TESSELLATION ||
         slices > MAX_TESSELLATION) {
-        Log::error("Mesh::addCylinderSurface(): bad radius %g, height %g, stacks %d or slices %d\n", radius, height,
-                   stacks, slices);
+        Log::error("Mesh::addCylinderSurface(): bad radius %g, height %g, stacks %d or slices %d\n", radius,
+                   height, stacks, slices);
         return -1;
     }
     const int number = addSurface(name);
@@ -153,8 +153,10 @@ int Mesh::addCylinderSurface(const char* name, float radius, float height, int s
         }
         for (int j = 0; j < slices; ++j) {
             const int a = centre + 1 + j, b = centre + 1 + (j + 1) % slices;
-            if (top) s.indices.insert(s.indices.end(), {centre, a, b});
-            else s.indices.insert(s.indices.end(), {centre, b, a});
+            if (top)
+                s.indices.insert(s.indices.end(), {centre, a, b});
+            else
+                s.indices.insert(s.indices.end(), {centre, b, a});
         }
     }
     surfaceBounds(s);
@@ -205,4 +207,4 @@ int Mesh::getIntersection(const vec3& p0, const vec3& p1, vec3* point, vec3* nor
     return nearest <= 1.0f;
 }
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -19,12 +19,11 @@ std::string& dataPath() {
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-} // namespace
+}  // namespace
 
 void setDataPath(const std::string& path) {
     std::string p = path;
@@ -33,7 +32,9 @@ void setDataPath(const std::string& path) {
     dataPath() = p;
 }
 
-const std::string& getDataPath() { return dataPath(); }
+const std::string& getDataPath() {
+    return dataPath();
+}
 
 std::string absolutePath(const char* path) {
     std::string p = path ? path : "";
@@ -111,5 +112,5 @@ bool writeFile(const char* path, const void* data, size_t size, std::string& rea
     return true;
 }
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

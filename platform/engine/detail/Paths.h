@@ -25,5 +25,5 @@ bool writeFile(const char* path, const void* data, size_t size, std::string& rea
 // Makes the folders of a file path.
 bool makeFoldersFor(const std::string& file);
 
-} // namespace detail
-} // namespace Unigine
+}  // namespace detail
+}  // namespace Unigine

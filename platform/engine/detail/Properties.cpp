@@ -35,8 +35,10 @@ int Property::setParameter(const char* name, const char* value) {
         return 0;
     }
     const int num = findParameter(name);
-    if (num >= 0) parameters_[size_t(num)].second = value ? value : "";
-    else parameters_.emplace_back(name, value ? value : "");
+    if (num >= 0)
+        parameters_[size_t(num)].second = value ? value : "";
+    else
+        parameters_.emplace_back(name, value ? value : "");
     return 1;
 }
 
@@ -116,7 +118,8 @@ int Properties::loadProperties(const char* path) {
     Ptr<Xml> xml = Xml::create();
     if (!xml->load(path)) return 0;
     const char* file = path ? path : "";
-    if (std::string(xml->getName()) != "properties" || std::string(xml->getArg("version")) != detail::ENGINE_FILE_VERSION) {
+    if (std::string(xml->getName()) != "properties" ||
+        std::string(xml->getArg("version")) != detail::ENGINE_FILE_VERSION) {
         Log::error("Properties::loadProperties(): \"%s\": no properties element of version %s\n", file,
                    detail::ENGINE_FILE_VERSION);
         return 0;
@@ -137,8 +140,10 @@ int Properties::loadProperties(const char* path) {
                               std::none_of(properties_.begin(), properties_.end(),
                                            [&](const Ptr<Property>& known) { return known->guid_ == guid; });
         if (!nameFree || !parentKnown || !guidFree) {
-            Log::error("Properties::loadProperties(): \"%s\": property \"%s\" has a taken name, an unknown parent "
-                       "or a taken GUID\n", file, name.c_str());
+            Log::error(
+                "Properties::loadProperties(): \"%s\": property \"%s\" has a taken name, an unknown parent "
+                "or a taken GUID\n",
+                file, name.c_str());
             return 0;
         }
         names.push_back(name);
@@ -159,4 +164,4 @@ int Properties::loadProperties(const char* path) {
     return 1;
 }
 
-} // namespace Unigine
+}  // namespace Unigine

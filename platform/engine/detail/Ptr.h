@@ -6,7 +6,8 @@
 
 namespace Unigine {
 
-template <class T> class Ptr;
+template <class T>
+class Ptr;
 
 namespace detail {
 
@@ -37,11 +38,12 @@ protected:
     SelfHandle& operator=(const SelfHandle&) { return *this; }
 
 private:
-    template <class T> friend class Unigine::Ptr;
+    template <class T>
+    friend class Unigine::Ptr;
     PtrBlock* selfBlock_ = nullptr;
 };
 
-} // namespace detail
+}  // namespace detail
 
 // Shared handle to an engine object. All handles of one object share a block;
 // get() is null once the object is destroyed through any of them.
@@ -56,7 +58,9 @@ public:
         other.object_ = nullptr;
     }
     template <class U>
-    Ptr(const Ptr<U>& other) : block_(other.block_), object_(other.object_) { retain(); }
+    Ptr(const Ptr<U>& other) : block_(other.block_), object_(other.object_) {
+        retain();
+    }
     ~Ptr() { clear(); }
 
     Ptr& operator=(Ptr other) noexcept {
@@ -119,18 +123,25 @@ public:
     }
 
     template <class U>
-    bool operator==(const Ptr<U>& other) const { return get() == other.get(); }
+    bool operator==(const Ptr<U>& other) const {
+        return get() == other.get();
+    }
     template <class U>
-    bool operator!=(const Ptr<U>& other) const { return get() != other.get(); }
+    bool operator!=(const Ptr<U>& other) const {
+        return get() != other.get();
+    }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator!=(std::nullptr_t) const { return get() != nullptr; }
 
 private:
-    template <class U> friend class Ptr;
-    void retain() { if (block_) ++block_->handles; }
+    template <class U>
+    friend class Ptr;
+    void retain() {
+        if (block_) ++block_->handles;
+    }
 
     detail::PtrBlock* block_ = nullptr;
     T* object_ = nullptr;
 };
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -17,7 +17,7 @@ bool isDashAt(int position) {
     return position == 8 || position == 13 || position == 18 || position == 23;
 }
 
-} // namespace
+}  // namespace
 
 UGUID UGUID::generate() {
     static std::mt19937_64 random{std::random_device{}()};
@@ -53,10 +53,9 @@ int UGUID::setString(const char* text) {
 
 const char* UGUID::getString() const {
     const uint8_t* b = bytes_.data();
-    std::snprintf(text_, sizeof text_,
-                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7],
-                  b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(text_, sizeof text_, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
     return text_;
 }
 
@@ -66,4 +65,4 @@ bool UGUID::isValid() const {
     return false;
 }
 
-} // namespace Unigine
+}  // namespace Unigine

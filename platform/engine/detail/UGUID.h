@@ -27,4 +27,4 @@ private:
     mutable char text_[37] = {};
 };
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -11,14 +11,31 @@ namespace Unigine {
 class Variable {
 public:
     enum Type {
-        INT = 0, LONG = 1, FLOAT = 2, DOUBLE = 3,
-        VEC2 = 4, VEC3 = 5, VEC4 = 6, DVEC2 = 7, DVEC3 = 8, DVEC4 = 9,
-        IVEC2 = 10, IVEC3 = 11, IVEC4 = 12, MAT4 = 13, DMAT4 = 14, QUAT = 15, STRING = 16,
+        INT = 0,
+        LONG = 1,
+        FLOAT = 2,
+        DOUBLE = 3,
+        VEC2 = 4,
+        VEC3 = 5,
+        VEC4 = 6,
+        DVEC2 = 7,
+        DVEC3 = 8,
+        DVEC4 = 9,
+        IVEC2 = 10,
+        IVEC3 = 11,
+        IVEC4 = 12,
+        MAT4 = 13,
+        DMAT4 = 14,
+        QUAT = 15,
+        STRING = 16,
     };
 
     Variable() = default;
     explicit Variable(int v) : type_(INT) { number_ = v; }
-    explicit Variable(long long v) : type_(LONG) { number_ = double(v); long_ = v; }
+    explicit Variable(long long v) : type_(LONG) {
+        number_ = double(v);
+        long_ = v;
+    }
     explicit Variable(float v) : type_(FLOAT) { number_ = v; }
     explicit Variable(double v) : type_(DOUBLE) { number_ = v; }
     explicit Variable(const Math::vec2& v) : type_(VEC2), vec4_(v.x, v.y, 0, 0) {}
@@ -69,4 +86,4 @@ private:
     std::string string_;
 };
 
-} // namespace Unigine
+}  // namespace Unigine

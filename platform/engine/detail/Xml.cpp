@@ -48,9 +48,11 @@ pugi::xml_document toDocument(const Xml& root) {
     return document;
 }
 
-} // namespace
+}  // namespace
 
-Ptr<Xml> Xml::create() { return Ptr<Xml>::adopt(new Xml); }
+Ptr<Xml> Xml::create() {
+    return Ptr<Xml>::adopt(new Xml);
+}
 
 Ptr<Xml> Xml::create(const char* name) {
     Ptr<Xml> xml = create();
@@ -124,7 +126,9 @@ void Xml::clear() {
     clearChildren();
 }
 
-Ptr<Xml> Xml::getParent() const { return Ptr<Xml>::of(parent_); }
+Ptr<Xml> Xml::getParent() const {
+    return Ptr<Xml>::of(parent_);
+}
 
 Ptr<Xml> Xml::getChild(int num) const {
     if (num < 0 || num >= getNumChildren()) {
@@ -244,4 +248,4 @@ int Xml::removeArg(const char* name) {
     return 1;
 }
 
-} // namespace Unigine
+}  // namespace Unigine

@@ -24,13 +24,16 @@ class Receiver {
 public:
     void none() { ++calls; }
     void one(int value) { last = value; }
-    void command(int argc, char** argv) { last = argc; word = argv[0]; }
+    void command(int argc, char** argv) {
+        last = argc;
+        word = argv[0];
+    }
     int calls = 0;
     int last = 0;
     std::string word;
 };
 
-} // namespace
+}  // namespace
 
 TEST(EnginePtr, DestroyEmptiesEveryHandleAndUpCastsShareTheObject) {
     int deaths = 0;
@@ -74,7 +77,10 @@ TEST(EngineMemory, BlocksAreSixteenByteAligned) {
 TEST(EngineLog, LinesReachTheHandlersWithTheirLevel) {
     std::string seen;
     int level = -1;
-    const int id = Log::addHandler([&](int l, const char* text) { level = l; seen = text; });
+    const int id = Log::addHandler([&](int l, const char* text) {
+        level = l;
+        seen = text;
+    });
     Log::fatal("stop %d\n", 7);
     EXPECT_EQ(level, Log::FATAL);
     EXPECT_EQ(seen, "stop 7\n");
@@ -90,8 +96,9 @@ TEST(EngineGuid, TextFormAndValidity) {
     EXPECT_EQ(guid.setString("0123ABCD-4567-89EF-0123-456789ABCDEF"), 1);
     EXPECT_STREQ(guid.getString(), text);
     EXPECT_TRUE(guid == UGUID(text));
-    for (const char* bad : {"", "0123abcd-4567-89ef-0123-456789abcde", "0123abcd-4567-89ef-0123-456789abcdef0",
-                            "0123abcd_4567-89ef-0123-456789abcdef", "0123abcg-4567-89ef-0123-456789abcdef"}) {
+    for (const char* bad :
+         {"", "0123abcd-4567-89ef-0123-456789abcde", "0123abcd-4567-89ef-0123-456789abcdef0",
+          "0123abcd_4567-89ef-0123-456789abcdef", "0123abcg-4567-89ef-0123-456789abcdef"}) {
         UGUID parsed(text);
         EXPECT_EQ(parsed.setString(bad), 0) << bad;
         EXPECT_FALSE(parsed.isValid()) << bad;

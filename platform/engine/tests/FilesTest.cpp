@@ -14,18 +14,22 @@ using namespace Unigine;
 
 namespace {
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
-} // namespace
+}  // namespace
 
 TEST(EngineProperties, LibrariesLoadWithInheritanceAndClonesKeepTheParent) {
     TempFolder folder;
     const std::string path = folder.file("objects.prop");
-    writeText(path, "<properties version=\"2.5.0.2\">"
-                    "<property name=\"building\" parent=\"surface_base\" guid=\"11111111-2222-3333-4444-555555555555\">"
-                    "<parameter name=\"height\">20</parameter><parameter name=\"kind\">house</parameter></property>"
-                    "<property name=\"tower\" parent=\"building\" guid=\"11111111-2222-3333-4444-666666666666\">"
-                    "<parameter name=\"height\">80</parameter></property></properties>");
+    writeText(
+        path,
+        "<properties version=\"2.5.0.2\">"
+        "<property name=\"building\" parent=\"surface_base\" guid=\"11111111-2222-3333-4444-555555555555\">"
+        "<parameter name=\"height\">20</parameter><parameter name=\"kind\">house</parameter></property>"
+        "<property name=\"tower\" parent=\"building\" guid=\"11111111-2222-3333-4444-666666666666\">"
+        "<parameter name=\"height\">80</parameter></property></properties>");
     ASSERT_EQ(Properties::get()->loadProperties(path.c_str()), 1);
     const Ptr<Property> tower = Properties::get()->findProperty("tower");
     ASSERT_TRUE(tower);
@@ -43,7 +47,7 @@ TEST(EngineProperties, LibrariesLoadWithInheritanceAndClonesKeepTheParent) {
     EXPECT_STREQ(xml->getChild("parameter")->getData(), "80");
 
     LogCapture log;
-    EXPECT_EQ(Properties::get()->loadProperties(path.c_str()), 0); // names taken: nothing added
+    EXPECT_EQ(Properties::get()->loadProperties(path.c_str()), 0);  // names taken: nothing added
     EXPECT_FALSE(Properties::get()->findProperty("surface_base")->clone("base_copy"));
     EXPECT_EQ(Properties::get()->removeProperty("surface_base"), 0);
     EXPECT_EQ(log.errors.size(), 2u);
@@ -56,8 +60,10 @@ TEST(EngineProperties, LibrariesLoadWithInheritanceAndClonesKeepTheParent) {
 TEST(EngineConfig, ItemsReadWithDefaultsForMissingOnes) {
     TempFolder folder;
     const std::string path = folder.file("engine.cfg");
-    writeText(path, "<config><item name=\"video_width\">1024</item><item name=\"world\">城市</item>"
-                    "<item name=\"render_shadow_distance\">250.5</item><item name=\"video_height\">tall</item></config>");
+    writeText(
+        path,
+        "<config><item name=\"video_width\">1024</item><item name=\"world\">城市</item>"
+        "<item name=\"render_shadow_distance\">250.5</item><item name=\"video_height\">tall</item></config>");
     Config* config = Config::get();
     ASSERT_EQ(config->load(path.c_str()), 1);
     EXPECT_EQ(config->getInt("video_width", 1600), 1024);
@@ -93,7 +99,7 @@ TEST(EngineDataset, FeaturesFieldsAndGeometryParts) {
     EXPECT_EQ(dataset->getGeometryType(0, 1), Dataset::GEOMETRY_POLYGON);
     Vector<Math::dvec3> ring;
     ASSERT_EQ(dataset->getGeometryPoints(0, 0, ring), 1);
-    EXPECT_EQ(ring.size(), 4u); // the outer ring only
+    EXPECT_EQ(ring.size(), 4u);  // the outer ring only
     EXPECT_EQ(ring[1], Math::dvec3(10, 0, 0));
 
     ASSERT_EQ(dataset->nextFeature(0), 1);

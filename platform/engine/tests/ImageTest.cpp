@@ -36,7 +36,8 @@ std::vector<uint8_t> pixelsOf(const Ptr<Image>& image) {
 }
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
@@ -44,11 +45,15 @@ std::vector<uint8_t> readBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-} // namespace
+}  // namespace
 
 TEST(EngineImage, LosslessFilesReadBackEqual) {
     TempFolder folder;
-    struct Case { const char* name; int format; int readFormat; };
+    struct Case {
+        const char* name;
+        int format;
+        int readFormat;
+    };
     const Case cases[] = {
         {"r8.png", Image::FORMAT_R8, Image::FORMAT_R8},
         {"rg8.png", Image::FORMAT_RG8, Image::FORMAT_RG8},
@@ -87,7 +92,7 @@ TEST(EngineImage, JpegAndBmpRead) {
     const Ptr<Image> image = pattern(8, 8, Image::FORMAT_RGBA8);
     ASSERT_EQ(image->save(folder.file("a.jpg").c_str()), 1);
     const Ptr<Image> jpeg = Image::create(folder.file("a.jpg").c_str());
-    EXPECT_EQ(jpeg->getFormat(), Image::FORMAT_RGB8); // alpha dropped
+    EXPECT_EQ(jpeg->getFormat(), Image::FORMAT_RGB8);  // alpha dropped
     EXPECT_NEAR(jpeg->get2D(4, 4).i[1], image->get2D(4, 4).i[1], 24);
 
     const std::vector<uint8_t> rgb = pixelsOf(pattern(3, 2, Image::FORMAT_RGB8));
@@ -100,8 +105,8 @@ TEST(EngineImage, JpegAndBmpRead) {
 TEST(EngineImage, DecodesAKnownDxt5Block) {
     // Alpha end points 255 and 0 (eight-value mode); texels 0, 1, 2 use alpha codes 0, 1, 2.
     // Colour end points pure red and pure blue; texels 0-3 use colour codes 0-3.
-    const uint8_t block[16] = {255, 0, 0 | 1 << 3 | 2 << 6, 0, 0, 0, 0, 0,
-                               0x00, 0xf8, 0x1f, 0x00, 0 | 1 << 2 | 2 << 4 | 3 << 6, 0, 0, 0};
+    const uint8_t block[16] = {255,  0,    0 | 1 << 3 | 2 << 6,          0, 0, 0, 0, 0, 0x00, 0xf8,
+                               0x1f, 0x00, 0 | 1 << 2 | 2 << 4 | 3 << 6, 0, 0, 0};
     Ptr<Image> image = Image::create();
     ASSERT_EQ(image->create2D(4, 4, Image::FORMAT_DXT5), 1);
     std::memcpy(image->getPixels(), block, sizeof block);
@@ -138,7 +143,12 @@ TEST(EngineImage, BrokenDdsFilesAreRefusedAndLeaveNoPixels) {
     ASSERT_EQ(pattern(4, 4, Image::FORMAT_RGBA8)->save(good.c_str()), 1);
     const std::vector<uint8_t> bytes = readBytes(good);
 
-    struct Case { const char* name; size_t at; std::vector<uint8_t> value; size_t keep; };
+    struct Case {
+        const char* name;
+        size_t at;
+        std::vector<uint8_t> value;
+        size_t keep;
+    };
     const Case cases[] = {
         {"bad magic", 0, {'X'}, 0},
         {"unknown header version", 4, {100}, 0},
@@ -200,7 +210,7 @@ TEST(EngineImage, FormatsConvertAndMissingChannelsReadAsDefaults) {
 
     Ptr<Image> cube = Image::create();
     ASSERT_EQ(cube->createCube(4, Image::FORMAT_RGBA8), 1);
-    cube->getPixels(4)[(1 * 4 + 2) * 4 + 3] = 255; // +z face, texel (2, 1)
+    cube->getPixels(4)[(1 * 4 + 2) * 4 + 3] = 255;  // +z face, texel (2, 1)
     EXPECT_EQ(cube->getCube(Math::vec3(0.1f, 0.4f, 1)).i[3], 255);
     EXPECT_EQ(cube->getCube(Math::vec3(0, 0, -1)).i[3], 0);
 }

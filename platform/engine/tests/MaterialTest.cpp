@@ -25,10 +25,15 @@ protected:
     TempFolder folder;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MaterialsTest, BaseMaterialsDeclareWhatTheLayerSets) {
-    struct Case { const char* base; const char* state; const char* parameter; const char* texture; };
+    struct Case {
+        const char* base;
+        const char* state;
+        const char* parameter;
+        const char* texture;
+    };
     const Case cases[] = {
         {"mesh_base", "textureColor", "albedo_color", "ambient_occlusion"},
         {"custom_mesh_base", "outline", "select_mode", "patch_visible"},
@@ -120,10 +125,10 @@ TEST_F(MaterialsTest, ChildOverridesOneParameterInheritsTheRestAndReloads) {
     Ptr<Xml> written = Xml::create();
     ASSERT_EQ(written->load(path.c_str()), 1);
     EXPECT_STREQ(written->getArg("parent"), parent->getGUID().getString());
-    EXPECT_EQ(written->getNumChildren(), 2); // only the roughness and the texture are its own
+    EXPECT_EQ(written->getNumChildren(), 2);  // only the roughness and the texture are its own
 
     const UGUID guid = child->getGUID();
-    EXPECT_TRUE(Materials::get()->loadMaterial(path.c_str()) == child); // known GUID
+    EXPECT_TRUE(Materials::get()->loadMaterial(path.c_str()) == child);  // known GUID
     ASSERT_EQ(Materials::get()->removeMaterial(guid), 1);
     EXPECT_FALSE(child.isValid());
     const Ptr<Material> back = Materials::get()->loadMaterial(path.c_str());
@@ -155,7 +160,7 @@ TEST_F(MaterialsTest, RemovingAParentKeepsWhatItsChildrenInherited) {
 TEST_F(MaterialsTest, WrongWritesAreRefusedAndLogged) {
     const Ptr<Material> m = track(Materials::get()->findMaterial("mesh_base")->inherit("strict"));
     LogCapture log;
-    EXPECT_EQ(m->setParameterFloat(m->findParameter("albedo_color"), 1.0f), 0); // a float4
+    EXPECT_EQ(m->setParameterFloat(m->findParameter("albedo_color"), 1.0f), 0);  // a float4
     EXPECT_EQ(m->setParameterFloat4(-1, vec4()), 0);
     EXPECT_EQ(m->setState("emission", 2), 0);
     EXPECT_EQ(m->setTextureFilePath(99, "x.png"), 0);
@@ -167,13 +172,16 @@ TEST_F(MaterialsTest, WrongWritesAreRefusedAndLogged) {
     EXPECT_EQ(m->getBlendDestFunc(), 0);
     EXPECT_EQ(m->setState("no_such_state", 1), 0);
     const int albedo = m->findTexture("albedo");
-    EXPECT_EQ(m->setTextureFilePath(albedo, ""), 1); // "" is the default file
+    EXPECT_EQ(m->setTextureFilePath(albedo, ""), 1);  // "" is the default file
     EXPECT_STREQ(m->getTextureFilePath(albedo), "core/textures/common/white.dds");
     EXPECT_EQ(m->setState("deferred", 1), 1);
 }
 
 TEST_F(MaterialsTest, BrokenMaterialFilesAreRefused) {
-    struct Case { const char* name; std::string text; };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
     const std::string guid = UGUID::generate().getString();
     const std::string good = "name=\"broken_one\" guid=\"" + guid + "\" parent=\"mesh_base\"";
     const Case cases[] = {
@@ -181,10 +189,15 @@ TEST_F(MaterialsTest, BrokenMaterialFilesAreRefused) {
         {"other root", "<node version=\"2.5.0.2\"/>"},
         {"unknown version", ("<material version=\"9\" " + good + "/>")},
         {"no guid", "<material version=\"2.5.0.2\" name=\"broken_one\" parent=\"mesh_base\"/>"},
-        {"bad state", ("<material version=\"2.5.0.2\" " + good + "><state name=\"emission\">7</state></material>")},
-        {"bad float4", ("<material version=\"2.5.0.2\" " + good + "><parameter name=\"albedo_color\">1 2</parameter></material>")},
-        {"bad option", ("<material version=\"2.5.0.2\" " + good + "><options transparent=\"5\"/></material>")},
-        {"taken name", "<material version=\"2.5.0.2\" name=\"vir_base\" guid=\"0123abcd-4567-89ef-0123-456789abcdef\" parent=\"mesh_base\"/>"},
+        {"bad state",
+         ("<material version=\"2.5.0.2\" " + good + "><state name=\"emission\">7</state></material>")},
+        {"bad float4", ("<material version=\"2.5.0.2\" " + good +
+                        "><parameter name=\"albedo_color\">1 2</parameter></material>")},
+        {"bad option",
+         ("<material version=\"2.5.0.2\" " + good + "><options transparent=\"5\"/></material>")},
+        {"taken name",
+         "<material version=\"2.5.0.2\" name=\"vir_base\" guid=\"0123abcd-4567-89ef-0123-456789abcdef\" "
+         "parent=\"mesh_base\"/>"},
     };
     const int count = Materials::get()->getNumMaterials();
     for (const Case& c : cases) {

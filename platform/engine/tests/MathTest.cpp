@@ -16,7 +16,7 @@ void expectNear(const vec3& actual, const vec3& expected, float tolerance = 1e-5
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << i;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MathMatrices, PerspectiveUsesGlClipDepth) {
     // fovy 90: f = 1; n = 1, f = 3: m22 = -(3+1)/2, m23 = -2*3*1/2.
@@ -47,7 +47,10 @@ TEST(MathMatrices, LookAtLooksAlongMinusZWithUpY) {
 }
 
 TEST(MathMatrices, RotationsTurnCounterClockwiseInDegrees) {
-    struct Case { mat4 m; vec3 in, out; };
+    struct Case {
+        mat4 m;
+        vec3 in, out;
+    };
     const Case cases[] = {
         {rotateX(90), {0, 1, 0}, {0, 0, 1}},
         {rotateY(90), {0, 0, 1}, {1, 0, 0}},
@@ -61,7 +64,7 @@ TEST(MathMatrices, RotationsTurnCounterClockwiseInDegrees) {
 
 TEST(MathMatrices, DoubleAndFloatMatricesConvert) {
     mat4 m = translate(1, 2, 3) * rotateZ(30);
-    m.m30 = 0.5f; // a projective row is dropped by dmat4 and comes back as (0,0,0,1)
+    m.m30 = 0.5f;  // a projective row is dropped by dmat4 and comes back as (0,0,0,1)
     const dmat4 d(m);
     EXPECT_DOUBLE_EQ(d.m03, 1.0);
     EXPECT_DOUBLE_EQ(d.m23, 3.0);
@@ -95,7 +98,8 @@ TEST(MathMatrices, EulerXYZComposesAndDecomposes) {
     const vec3 cases[] = {{10, 20, 30}, {-45, 5, 170}, {0, 0, 0}, {30, 90, 0}};
     for (const vec3& angles : cases) {
         const mat3 m = composeRotationXYZ(angles);
-        expectNear(m * vec3(1, 2, 3), mat3(rotateX(angles.x) * rotateY(angles.y) * rotateZ(angles.z)) * vec3(1, 2, 3));
+        expectNear(m * vec3(1, 2, 3),
+                   mat3(rotateX(angles.x) * rotateY(angles.y) * rotateZ(angles.z)) * vec3(1, 2, 3));
         const vec3 back = decomposeRotationXYZ(m);
         expectNear(composeRotationXYZ(back) * vec3(1, 2, 3), m * vec3(1, 2, 3), 1e-3f);
     }
@@ -164,7 +168,8 @@ TEST(MathBounds, BoxesAndSpheres) {
 }
 
 TEST(MathBounds, FrustumOfAPerspectiveView) {
-    const WorldBoundFrustum frustum(perspective(90, 1, 1, 100), lookAt(dvec3(0, 0, 0), dvec3(0, 0, -1), dvec3(0, 1, 0)));
+    const WorldBoundFrustum frustum(perspective(90, 1, 1, 100),
+                                    lookAt(dvec3(0, 0, 0), dvec3(0, 0, -1), dvec3(0, 1, 0)));
     EXPECT_TRUE(frustum.inside(dvec3(0, 0, -10)));
     EXPECT_TRUE(frustum.inside(dvec3(9, 0, -10)));
     EXPECT_FALSE(frustum.inside(dvec3(11, 0, -10)));
@@ -175,7 +180,9 @@ TEST(MathBounds, FrustumOfAPerspectiveView) {
 }
 
 TEST(MathGeometry, ClosestPointsOnSegments) {
-    struct Case { vec3 p0, p1, q0, q1, a, b; };
+    struct Case {
+        vec3 p0, p1, q0, q1, a, b;
+    };
     const Case cases[] = {
         {{-1, 0, 0}, {1, 0, 0}, {0, -1, 1}, {0, 1, 1}, {0, 0, 0}, {0, 0, 1}},  // crossing
         {{0, 0, 0}, {1, 0, 0}, {3, -1, 0}, {3, 1, 0}, {1, 0, 0}, {3, 0, 0}},   // clamped to p1

@@ -21,7 +21,8 @@ std::vector<uint8_t> readBytes(const std::string& path) {
 }
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // A quad surface "wall" with both texture sets and weights, a triangle surface
@@ -60,7 +61,7 @@ Ptr<Mesh> skinnedMesh() {
     return mesh;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EngineMesh, SkinnedMeshWithAnimationReadsBackEqual) {
     TempFolder folder;
@@ -81,7 +82,7 @@ TEST(EngineMesh, SkinnedMeshWithAnimationReadsBackEqual) {
     EXPECT_EQ(back->getCIndex(5, 0), 3);
     EXPECT_EQ(back->getVertex(2, 0), vec3(1, 1, 0));
     EXPECT_EQ(back->getNormal(1, 0), vec3(0, 0, 1));
-    EXPECT_EQ(back->getTangent(0, 0), vec4(1, 0, 0, -1)); // v runs against +y
+    EXPECT_EQ(back->getTangent(0, 0), vec4(1, 0, 0, -1));  // v runs against +y
     EXPECT_EQ(back->getTexCoord1(3, 0), vec2(7, 0.5f));
     EXPECT_EQ(back->getWeightCount(2, 0), 2);
     EXPECT_EQ(back->getWeightBones(2, 0), ivec4(0, 1, 0, 0));
@@ -129,12 +130,12 @@ TEST(EngineMesh, BrokenFilesAreRefusedAndLeaveTheMeshEmpty) {
         std::copy(value.begin(), value.end(), b.begin() + long(at));
         broken.push_back(b);
     };
-    patched(0, {'X'});                                    // bad magic
-    patched(8, {2});                                      // unknown version
-    patched(surfaceCount, {0xff, 0xff, 0xff, 0xff});      // huge surface count
-    patched(firstVertexCount, {0xff, 0xff, 0xff, 0x0f});  // huge vertex count
-    patched(firstIndex, {4, 0, 0, 0});                    // index 4 of 4 vertices
-    for (size_t keep = 0; keep < bytes.size(); keep += 7) // every truncation
+    patched(0, {'X'});                                     // bad magic
+    patched(8, {2});                                       // unknown version
+    patched(surfaceCount, {0xff, 0xff, 0xff, 0xff});       // huge surface count
+    patched(firstVertexCount, {0xff, 0xff, 0xff, 0x0f});   // huge vertex count
+    patched(firstIndex, {4, 0, 0, 0});                     // index 4 of 4 vertices
+    for (size_t keep = 0; keep < bytes.size(); keep += 7)  // every truncation
         broken.emplace_back(bytes.begin(), bytes.begin() + long(keep));
     {
         std::vector<uint8_t> longer = bytes;
@@ -156,11 +157,17 @@ TEST(EngineMesh, BrokenFilesAreRefusedAndLeaveTheMeshEmpty) {
 
 TEST(EngineMesh, MeshesAFileCouldNotHoldAreNotSaved) {
     TempFolder folder;
-    struct Case { const char* name; void (*spoil)(Mesh&); };
+    struct Case {
+        const char* name;
+        void (*spoil)(Mesh&);
+    };
     const Case cases[] = {
         {"index past the vertices", [](Mesh& m) { m.addCIndex(9, 1); }},
         {"weight bone past the bones", [](Mesh& m) { m.setWeightBones(0, ivec4(0, 5, 0, 0), 0); }},
-        {"animation bone past the bones", [](Mesh& m) { m.setAnimationBones(0, {0, 2}); }},
+        {"animation bone past the bones",
+         [](Mesh& m) {
+             m.setAnimationBones(0, {0, 2});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +209,7 @@ TEST(EngineMesh, CylindersTransformsAndIntersections) {
     vec3 point, normal;
     int index = -1;
     ASSERT_EQ(mesh->getIntersection(vec3(0, 0, 10), vec3(0, 0, -10), &point, &normal, &index, 0), 1);
-    EXPECT_NEAR(point.z, 3.0f, 1e-5f); // top cap first
+    EXPECT_NEAR(point.z, 3.0f, 1e-5f);  // top cap first
     EXPECT_NEAR(normal.z, 1.0f, 1e-5f);
     EXPECT_EQ(index % 3, 0);
     EXPECT_EQ(mesh->getIntersection(vec3(2, 0, 1), vec3(2, 0, -1), &point, &normal, &index, 0), 0);

@@ -67,7 +67,7 @@ TEST(EngineXml, ChildrenMoveBetweenParentsAndLinksDoNotOwn) {
     EXPECT_EQ(b->addChild(child), 1);
     EXPECT_EQ(a->getNumChildren(), 0);
     EXPECT_TRUE(child->getParent() == b);
-    EXPECT_EQ(child->addChild(b), 0); // would make a cycle
+    EXPECT_EQ(child->addChild(b), 0);  // would make a cycle
 
     Ptr<Xml> grandchild = child->addChild("d");
     child.destroy();
