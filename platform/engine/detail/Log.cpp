@@ -40,18 +40,33 @@ void dispatch(int level, const char* format, va_list args) {
 
 }  // namespace
 
-#define ZK_ENGINE_LOG_LEVEL(name, level)      \
-    void Log::name(const char* format, ...) { \
-        va_list args;                         \
-        va_start(args, format);               \
-        dispatch(level, format, args);        \
-        va_end(args);                         \
-    }
-ZK_ENGINE_LOG_LEVEL(message, MESSAGE)
-ZK_ENGINE_LOG_LEVEL(warning, WARNING)
-ZK_ENGINE_LOG_LEVEL(error, ERROR)
-ZK_ENGINE_LOG_LEVEL(fatal, FATAL)
-#undef ZK_ENGINE_LOG_LEVEL
+void Log::message(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    dispatch(MESSAGE, format, args);
+    va_end(args);
+}
+
+void Log::warning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    dispatch(WARNING, format, args);
+    va_end(args);
+}
+
+void Log::error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    dispatch(ERROR, format, args);
+    va_end(args);
+}
+
+void Log::fatal(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    dispatch(FATAL, format, args);
+    va_end(args);
+}
 
 int Log::addHandler(Handler handler) {
     Handlers& all = handlers();

@@ -1,6 +1,7 @@
 #include "platform/engine/detail/UGUID.h"
 
 #include <cstdio>
+#include <mutex>
 #include <random>
 
 namespace Unigine {
@@ -20,7 +21,10 @@ bool isDashAt(int position) {
 }  // namespace
 
 UGUID UGUID::generate() {
+    // Meshes and materials may be prepared on other threads than the engine's.
+    static std::mutex mutex;
     static std::mt19937_64 random{std::random_device{}()};
+    std::lock_guard<std::mutex> lock(mutex);
     UGUID guid;
     for (size_t i = 0; i < guid.bytes_.size(); i += 8) {
         uint64_t value = random();
