@@ -333,6 +333,10 @@ int Mesh::getAnimationBones(int animation, Vector<short>& bones) const {
 int Mesh::setNumAnimationFrames(int animation, int num) {
     detail::MeshAnimation* found = MeshAccess::animation(*this, animation, "setNumAnimationFrames");
     if (!found) return 0;
+    if (num > 0 && found->bones.empty()) {
+        Log::error("Mesh::setNumAnimationFrames(): the animation has no bones\n");
+        return 0;
+    }
     if (num < 0 || size_t(num) > detail::MAX_ANIMATION_MATRICES ||
         size_t(num) * found->bones.size() > detail::MAX_ANIMATION_MATRICES) {
         Log::error("Mesh::setNumAnimationFrames(): %d frames out of range\n", num);

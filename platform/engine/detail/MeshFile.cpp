@@ -78,6 +78,11 @@ bool readAnimation(ByteReader& in, MeshAnimation& a, std::string& reason) {
         return false;
     }
     const size_t perFrame = a.bones.size();
+    // Frames of no bones take no bytes, so nothing would bound their count.
+    if (perFrame == 0 && frames > 0) {
+        reason = "animation frames without bones";
+        return false;
+    }
     if (perFrame && frames > in.remaining() / (perFrame * MATRIX_BYTES)) {
         reason = "truncated animation frames";
         return false;
@@ -129,6 +134,7 @@ std::string findAnimationFault(const MeshAnimation& a, size_t bones, bool checkB
     for (short b : a.bones)
         if (b < 0 || (checkBones && size_t(b) >= bones))
             return "animation bone " + std::to_string(b) + " out of range";
+    if (a.bones.empty() && !a.frames.empty()) return "animation frames without bones";
     for (const auto& frame : a.frames)
         if (frame.size() != a.bones.size()) return "animation frame of the wrong size";
     return "";

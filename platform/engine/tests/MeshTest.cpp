@@ -193,7 +193,8 @@ TEST(EngineMesh, OutOfRangeWritesAreRefusedAndLogged) {
     EXPECT_EQ(mesh->setAnimationFrame(0, 0, {mat4()}), 0);
     EXPECT_EQ(mesh->setNumAnimationFrames(0, 1 << 30), 0);
     EXPECT_EQ(mesh->getVertex(4, 0), vec3());
-    EXPECT_EQ(log.errors.size(), 10u);
+    EXPECT_EQ(mesh->setNumAnimationFrames(mesh->addAnimation("still"), 3), 0);  // no bones yet
+    EXPECT_EQ(log.errors.size(), 11u);
     EXPECT_EQ(mesh->getNumVertex(0), 4);
     EXPECT_EQ(mesh->getNumAnimationFrames(0), 2);
 }
