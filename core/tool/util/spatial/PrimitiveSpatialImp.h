@@ -59,14 +59,22 @@ public:
 
     // Runs follow the element numbers unless spatially sorted runs are less than
     // half as wide: elements in stored order usually lie close together already,
-    // and reading them in that order is faster.
+    // and reading them in that order is faster. Sorting is not tried while runs
+    // are at most kLooseRun times as wide as their elements.
     void BuildTree() {
         order_.clear();
-        const std::vector<Run> consecutive = runBoxes();
-        orderElements(GetElementCount());
+        double elementSpread = 0;
+        const std::vector<Run> consecutive = runBoxes(&elementSpread);
+        const double consecutiveSpread = spreadOf(consecutive);
+        const uint32_t count = GetElementCount();
+        if (!(consecutiveSpread * count > kLooseRun * elementSpread * double(consecutive.size()))) {
+            tree_.Load(consecutive);
+            return;
+        }
+        orderElements(count);
         if (!order_.empty()) {
-            const std::vector<Run> sorted = runBoxes();
-            if (2 * spreadOf(sorted) < spreadOf(consecutive)) {
+            const std::vector<Run> sorted = runBoxes(nullptr);
+            if (2 * spreadOf(sorted) < consecutiveSpread) {
                 tree_.Load(sorted);
                 return;
             }
@@ -187,7 +195,13 @@ private:
 
     using Run = typename ElementTree::Entry;
 
-    std::vector<Run> runBoxes() const {
+    // A run is loose, and worth sorting, when it is wider than this many of its
+    // elements: a compact run of a surface is about three elements wide.
+    static constexpr double kLooseRun = 8;
+
+    // The runs in the current order; `elementSpread`, when given, gets the sum of
+    // the elements' own widths.
+    std::vector<Run> runBoxes(double* elementSpread) const {
         const uint32_t count = GetElementCount();
         std::vector<Run> runs;
         runs.reserve((size_t(count) + RunLength - 1) / RunLength);
@@ -196,22 +210,29 @@ private:
             Box3<S> box;
             for (uint32_t place = start; place < end; ++place) {
                 const uint32_t e = elementAt(place);
+                Box3<S> element;
                 for (int k = 0; k < N; ++k) {
                     const Vec3<T> p = vertexOf(e, k);
+                    element.Include(S(p.x), S(p.y), S(p.z));
                     box.Include(S(p.x), S(p.y), S(p.z));
                 }
+                if (elementSpread) *elementSpread += widthOf(element);
             }
             runs.push_back({box, RunStart(start)});
         }
         return runs;
     }
 
+    static double widthOf(const Box3<S>& box) {
+        double width = 0;
+        for (int axis = 0; axis < 3; ++axis) width += double(box.max[axis]) - double(box.min[axis]);
+        return width;
+    }
+
     // The sum of the runs' widths (x, y and z extents added up).
     static double spreadOf(const std::vector<Run>& runs) {
         double spread = 0;
-        for (const Run& run : runs) {
-            for (int axis = 0; axis < 3; ++axis) spread += double(run.box.max[axis]) - double(run.box.min[axis]);
-        }
+        for (const Run& run : runs) spread += widthOf(run.box);
         return spread;
     }
 
