@@ -1,5 +1,6 @@
 #include "core/tool/gis/terrain/MeshTiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -14,20 +15,26 @@ constexpr double kEarthCircumference = 40075016.68557849;
 // Below this level the mesh keeps a regular lattice even where the terrain is flat.
 constexpr std::uint16_t kSmoothBelowLevel = 7;
 
-std::unique_ptr<MeshTile> meshFromHeightArray(const TileGrid& grid, const TileCoordinate& tile,
-                                              const std::vector<float>& heights, const Bounds<double>& placement)
+// Simplifies size x size heights, rows from north to south, whose outer rows
+// and columns lie on the edges of the tile.
+std::unique_ptr<MeshTile> meshOverTile(const TileGrid& grid, const TileCoordinate& tile, const float* heights, int size,
+                                       double qualityFactor)
+{
+    chunk::heightfield field(heights, size);
+    field.ComputeLevels(MeshTiler::LevelGeometricError(grid, tile.zoom, qualityFactor), tile.zoom < kSmoothBelowLevel);
+    auto mesh = std::make_unique<MeshTile>(tile);
+    const Bounds<double> bounds = grid.TileBounds(tile);
+    WrapperMesh receiver(bounds, mesh->vertices, mesh->indices, bounds.GetWidth() / (size - 1),
+                         bounds.GetHeight() / (size - 1));
+    field.BuildMesh(receiver);
+    return mesh;
+}
+
+void checkHeightArray(const std::vector<float>& heights)
 {
     constexpr int size = MeshTiler::kHeightArraySize;
     if (heights.size() != std::size_t(size) * size)
         throw CTBException("The height array must hold 129 x 129 values");
-    chunk::heightfield field(heights.data(), size);
-    field.ComputeLevels(MeshTiler::LevelGeometricError(grid, tile.zoom, 1.0), tile.zoom < kSmoothBelowLevel);
-    auto mesh = std::make_unique<MeshTile>(tile);
-    WrapperMesh receiver(placement, mesh->vertices, mesh->indices, placement.GetWidth() / (size - 1),
-                         placement.GetHeight() / (size - 1));
-    field.BuildMesh(receiver);
-    mesh->CropToBounds(grid.TileBounds(tile));
-    return mesh;
 }
 
 }  // namespace
@@ -74,32 +81,29 @@ std::unique_ptr<MeshTile> MeshTiler::CreateMeshTile(const TileCoordinate& tile) 
                                                         GDT_Float32, 0, 0, nullptr) != CE_None)
             throw CTBException("Could not read heights from raster");
     }
-
-    chunk::heightfield field(heights.data(), size);
-    field.ComputeLevels(LevelGeometricError(grid_, tile.zoom, meshQualityFactor_), tile.zoom < kSmoothBelowLevel);
-    auto mesh = std::make_unique<MeshTile>(tile);
-    const Bounds<double> bounds = grid_.TileBounds(tile);
-    WrapperMesh receiver(bounds, mesh->vertices, mesh->indices, bounds.GetWidth() / (size - 1),
-                         bounds.GetHeight() / (size - 1));
-    field.BuildMesh(receiver);
-    return mesh;
+    return meshOverTile(grid_, tile, heights.data(), size, meshQualityFactor_);
 }
 
 std::unique_ptr<MeshTile> MeshTiler::CreateMeshFromHeights(const TileGrid& grid, const TileCoordinate& tile,
                                                            const std::vector<float>& heights)
 {
-    return meshFromHeightArray(grid, tile, heights, grid.TileBounds(tile));
+    checkHeightArray(heights);
+    return meshOverTile(grid, tile, heights.data(), kHeightArraySize, 1.0);
 }
 
 std::unique_ptr<MeshTile> MeshTiler::CreateMeshWithMargin(const TileGrid& grid, const TileCoordinate& tile,
                                                           const std::vector<float>& heights)
 {
-    const Bounds<double> bounds = grid.TileBounds(tile);
-    const double margin = bounds.GetWidth() * 0.5;
-    return meshFromHeightArray(grid, tile,
-                               heights,
-                               Bounds<double>(bounds.GetMinX() - margin, bounds.GetMinY() - margin,
-                                              bounds.GetMaxX() + margin, bounds.GetMaxY() + margin));
+    checkHeightArray(heights);
+    // The tile is the middle 65 x 65 of the 129 x 129 samples, as in a DEM tile,
+    // so neighbours share the samples of their common edge.
+    constexpr int side = kMeshGridSize;
+    constexpr int margin = (kHeightArraySize - 1) / 4;
+    std::vector<float> inner(std::size_t(side) * side);
+    for (int row = 0; row < side; ++row)
+        std::copy_n(heights.begin() + std::ptrdiff_t(row + margin) * kHeightArraySize + margin, side,
+                    inner.begin() + std::ptrdiff_t(row) * side);
+    return meshOverTile(grid, tile, inner.data(), side, 1.0);
 }
 
 }  // namespace ctb

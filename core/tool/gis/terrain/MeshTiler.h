@@ -12,6 +12,8 @@ namespace ctb {
 class MeshTiler : public GDALTiler
 {
 public:
+    // Side of the height grid of a DEM tile.
+    static constexpr int kMeshGridSize = 65;
     // Side of the height arrays of CreateMeshFromHeights and CreateMeshWithMargin: 2 * 65 - 1.
     static constexpr int kHeightArraySize = 129;
 
@@ -25,7 +27,8 @@ public:
     // From 129 x 129 heights, rows from north to south, covering exactly the tile.
     static std::unique_ptr<MeshTile> CreateMeshFromHeights(const TileGrid& grid, const TileCoordinate& tile,
                                                            const std::vector<float>& heights);
-    // From 129 x 129 heights covering the tile and half a tile on every side.
+    // From 129 x 129 heights covering the tile and half a tile on every side; the
+    // mesh is built from the middle 65 x 65, which lie on the tile.
     static std::unique_ptr<MeshTile> CreateMeshWithMargin(const TileGrid& grid, const TileCoordinate& tile,
                                                           const std::vector<float>& heights);
 
