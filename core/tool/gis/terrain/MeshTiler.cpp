@@ -51,18 +51,26 @@ double MeshTiler::LevelGeometricError(const TileGrid& grid, std::uint16_t level,
     return qualityFactor * 0.25 * kEarthCircumference / (tileSize * rootTiles) / std::pow(2.0, level);
 }
 
-std::unique_ptr<GDALTile> MeshTiler::CreateTileRaster(const TileCoordinate& tile) const
+void MeshTiler::SampleGeoTransform(const TileCoordinate& tile, double geoTransform[6]) const
 {
-    if (dataset_->GetRasterCount() == 0)
-        throw CTBException("At least one band must be present in the GDAL dataset");
     const int size = static_cast<int>(grid_.GetTileSize());
     const Bounds<double> bounds = grid_.TileBounds(tile);
     const double cell = bounds.GetWidth() / (size - 1);
     // Pixel centres fall on the mesh-grid vertices, the tile edges included, so
     // neighbouring tiles sample their shared edge at the same places.
-    const double warpTransform[6] = {bounds.GetMinX() - cell * 0.5, cell, 0, bounds.GetMaxY() + cell * 0.5, 0, -cell};
-    std::unique_ptr<GDALTile> raster = CreateWarpedTile(warpTransform, size);
+    const double transform[6] = {bounds.GetMinX() - cell * 0.5, cell, 0, bounds.GetMaxY() + cell * 0.5, 0, -cell};
+    std::copy_n(transform, 6, geoTransform);
+}
 
+std::unique_ptr<GDALTile> MeshTiler::CreateTileRaster(const TileCoordinate& tile) const
+{
+    if (dataset_->GetRasterCount() == 0)
+        throw CTBException("At least one band must be present in the GDAL dataset");
+    double warpTransform[6];
+    SampleGeoTransform(tile, warpTransform);
+    std::unique_ptr<GDALTile> raster = CreateWarpedTile(warpTransform, static_cast<int>(grid_.GetTileSize()));
+
+    const Bounds<double> bounds = grid_.TileBounds(tile);
     const double resolution = grid_.Resolution(tile.zoom);
     double tileTransform[6] = {bounds.GetMinX(), resolution, 0, bounds.GetMaxY(), 0, -resolution};
     if (raster->dataset->SetGeoTransform(tileTransform) != CE_None)
@@ -71,17 +79,27 @@ std::unique_ptr<GDALTile> MeshTiler::CreateTileRaster(const TileCoordinate& tile
                                       std::exchange(raster->transformer, nullptr));
 }
 
+void MeshTiler::ReadTileHeights(const TileCoordinate& tile, std::vector<float>& heights) const
+{
+    if (dataset_->GetRasterCount() == 0)
+        throw CTBException("At least one band must be present in the GDAL dataset");
+    const int size = static_cast<int>(grid_.GetTileSize());
+    heights.resize(std::size_t(size) * size);
+    double transform[6];
+    SampleGeoTransform(tile, transform);
+    if (ReadSamples(transform, size, heights.data()))
+        return;
+    const std::unique_ptr<GDALTile> raster = CreateWarpedTile(transform, size);
+    if (raster->dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, size, size, heights.data(), size, size,
+                                                    GDT_Float32, 0, 0, nullptr) != CE_None)
+        throw CTBException("Could not read heights from raster");
+}
+
 std::unique_ptr<MeshTile> MeshTiler::CreateMeshTile(const TileCoordinate& tile) const
 {
-    const int size = static_cast<int>(grid_.GetTileSize());
-    std::vector<float> heights(std::size_t(size) * size);
-    {
-        std::unique_ptr<GDALTile> raster = CreateTileRaster(tile);
-        if (raster->dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, size, size, heights.data(), size, size,
-                                                        GDT_Float32, 0, 0, nullptr) != CE_None)
-            throw CTBException("Could not read heights from raster");
-    }
-    return meshOverTile(grid_, tile, heights.data(), size, meshQualityFactor_);
+    std::vector<float> heights;
+    ReadTileHeights(tile, heights);
+    return meshOverTile(grid_, tile, heights.data(), static_cast<int>(grid_.GetTileSize()), meshQualityFactor_);
 }
 
 std::unique_ptr<MeshTile> MeshTiler::CreateMeshFromHeights(const TileGrid& grid, const TileCoordinate& tile,

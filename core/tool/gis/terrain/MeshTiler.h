@@ -20,8 +20,11 @@ public:
     MeshTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOptions& options = TilerOptions(),
               double meshQualityFactor = 1.0);
 
-    // The tile's 65 x 65 heights, one per mesh-grid vertex.
+    // The tile's 65 x 65 heights warped, one per mesh-grid vertex.
     std::unique_ptr<GDALTile> CreateTileRaster(const TileCoordinate& tile) const override;
+    // The same heights, rows from north to south, read straight from the band
+    // where the dataset and options allow it (see ReadSamples), else warped.
+    void ReadTileHeights(const TileCoordinate& tile, std::vector<float>& heights) const;
     std::unique_ptr<MeshTile> CreateMeshTile(const TileCoordinate& tile) const;
 
     // From 129 x 129 heights, rows from north to south, covering exactly the tile.
@@ -36,6 +39,9 @@ public:
     static double LevelGeometricError(const TileGrid& grid, std::uint16_t level, double qualityFactor);
 
 private:
+    // The geotransform whose pixel centres are the tile's mesh-grid vertices.
+    void SampleGeoTransform(const TileCoordinate& tile, double geoTransform[6]) const;
+
     double meshQualityFactor_;
 };
 
