@@ -24,11 +24,6 @@ public:
 
     // A size x size warped raster with the given geotransform in grid units.
     virtual std::unique_ptr<GDALTile> CreateWarpedTile(const double geoTransform[6], int size) const;
-    // Reads band 1 as size x size floats on the given geotransform in grid
-    // units straight from the band, each sample the average of the raster
-    // under its pixel as the warper would give it, 0 off the raster. Only for averaging and a north-up dataset in the grid's system;
-    // false otherwise, with nothing read.
-    bool ReadSamples(const double geoTransform[6], int size, float* values) const;
     virtual std::unique_ptr<GDALTile> CreateTileRaster(const TileCoordinate& tile) const = 0;
 
     // The deepest level whose resolution still matches the dataset.
@@ -39,6 +34,13 @@ public:
     double GetResolution() const { return resolution_; }
 
 protected:
+    // Reads band 1 as size x size floats on the given geotransform in grid
+    // units straight from the band, each sample the average of the raster
+    // under its pixel as the warper would give it, 0 off the raster. Only for
+    // averaging and a north-up dataset in the grid's system; false otherwise,
+    // with nothing read.
+    bool ReadSamples(const double geoTransform[6], int size, float* values) const;
+
     TileGrid grid_;
     GDALDataset* dataset_;
     TilerOptions options_;
