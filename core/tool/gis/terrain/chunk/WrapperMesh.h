@@ -10,9 +10,9 @@
 
 namespace ctb {
 
-// Turns the heightfield's triangle strip into indexed triangles: grid point
-// (x, y) becomes the vertex (min x + x * cell width, max y - y * cell height,
-// height), each grid point once.
+// Turns the heightfield's triangle strip into indexed triangles, leaving out
+// the strip's degenerate ones: grid point (x, y) becomes the vertex
+// (min x + x * cell width, max y - y * cell height, height), each grid point once.
 class WrapperMesh : public chunk::mesh
 {
 public:
