@@ -144,32 +144,28 @@ const std::string& rawInput()
     return path;
 }
 
-void BM_WriteRaw(benchmark::State& state)
+void benchWrite(benchmark::State& state, bool (*write)(const std::string&), const char* name)
 {
     components();
-    const std::string path = benchDir().file("output.raw");
+    const std::string path = benchDir().file(name);
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (!writeRaw(path))
-            state.SkipWithError("raw write failed");
+        if (!write(path))
+            state.SkipWithError("write failed");
         seconds += secondsSince(start);
     }
     reportRate(state, seconds);
 }
 
+void BM_WriteRaw(benchmark::State& state)
+{
+    benchWrite(state, writeRaw, "output.raw");
+}
+
 void BM_WriteZkg(benchmark::State& state)
 {
-    components();
-    const std::string path = benchDir().file("output.zkg");
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!writeZkg(path))
-            state.SkipWithError("write failed");
-        seconds += secondsSince(start);
-    }
-    reportRate(state, seconds);
+    benchWrite(state, writeZkg, "output.zkg");
 }
 
 // The floor of reading: every component's arrays with one fread each.
