@@ -3,7 +3,8 @@
 // fread each (the disk and page-cache limit of the machine). Both readers keep
 // the arrays of every component as the real program would. The input files are
 // written once and removed when the program ends, so repetitions can run.
-// Counters give MB/s of triangle data.
+// Counters give MB/s of triangle data. Last, appending the components'
+// triangles into one set, against plain vector appends.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -232,9 +233,41 @@ void BM_ReadZkg(benchmark::State& state)
     reportRate(state, seconds);
 }
 
+// Appending every component's triangles into one set, beside the same arrays
+// appended to plain vectors (with the indices moved past the earlier vertices).
+void BM_AppendTrangles(benchmark::State& state)
+{
+    const auto& comps = components();
+    for (auto _ : state) {
+        SZKLGZkgGeoTrangle all;
+        for (const auto& comp : comps)
+            all.Append(comp.geos.front().geo.trangles.front());
+        benchmark::DoNotOptimize(all.indices.data());
+    }
+}
+
+void BM_AppendRaw(benchmark::State& state)
+{
+    const auto& comps = components();
+    for (auto _ : state) {
+        SZKLGZkgGeoTrangle all;
+        for (const auto& comp : comps) {
+            const auto& set = comp.geos.front().geo.trangles.front();
+            const auto offset = static_cast<std::int32_t>(all.positions.size());
+            all.positions.insert(all.positions.end(), set.positions.begin(), set.positions.end());
+            all.normals.insert(all.normals.end(), set.normals.begin(), set.normals.end());
+            for (std::int32_t index : set.indices)
+                all.indices.push_back(index + offset);
+        }
+        benchmark::DoNotOptimize(all.indices.data());
+    }
+}
+
 BENCHMARK(BM_WriteRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteZkg)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadZkg)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendTrangles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
