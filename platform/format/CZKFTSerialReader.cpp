@@ -42,6 +42,22 @@ void CZKFTSerialReader::ReadByteArray(std::vector<std::uint8_t>& bytes)
         bytes.clear();
 }
 
+void CZKFTSerialReader::readWords(void* words, std::size_t count)
+{
+    auto* bytes = static_cast<unsigned char*>(words);
+    const std::size_t size = count * 4;
+    std::size_t length = size;
+    if (size == 0)
+        return;
+    if (!stream_->Read(bytes, length))
+        length = 0;
+    const std::size_t whole = std::min(length, size) / 4 * 4;
+    std::memset(bytes + whole, 0, size - whole);
+    if (machineLittleEndian_ != dataLittleEndian_)
+        for (std::size_t i = 0; i < whole; i += 4)
+            std::reverse(bytes + i, bytes + i + 4);
+}
+
 bool CZKFTSerialReader::hasBytesLeft(std::uint64_t size)
 {
     return size <= ZKSmartFormat::BytesLeft(*stream_);
