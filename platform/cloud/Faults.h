@@ -20,7 +20,7 @@ struct FaultAction
 };
 
 // Faults the admin route arms: the next `count` requests whose method and
-// route path match fail as described.
+// route path match fail as described. Admin routes are never failed.
 class Faults
 {
 public:

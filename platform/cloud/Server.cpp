@@ -112,7 +112,8 @@ CloudReply Server::Handle(const CloudRequest& request)
 CloudReply Server::dispatch(const CloudRequest& request, const RequestTarget& target, std::string& route,
                             Principal& principal)
 {
-    if (const auto fault = faults_.Take(request.method, target.Path())) {
+    const bool testControl = !target.segments.empty() && target.segments[0] == "_admin";
+    if (const auto fault = testControl ? std::nullopt : faults_.Take(request.method, target.Path())) {
         if (fault->delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
         if (fault->envelope)

@@ -13,6 +13,12 @@ constexpr const char* demoToken = "tok-demo-0123456789";
 constexpr const char* otherToken = "tok-other-0123456789";
 constexpr const char* demoSession = "sid-demo-0123456789";
 
+// The envelope's "code", -1 without one.
+inline int codeOf(const web::json::value& envelope)
+{
+    return envelope.has_field("code") && envelope.at("code").is_integer() ? envelope.at("code").as_integer() : -1;
+}
+
 // A server with TestSeed() for one test.
 class CloudTest : public ::testing::Test
 {
@@ -30,11 +36,6 @@ protected:
         EXPECT_EQ(reply.status, 200) << method << " " << path << " " << reply.body;
         return JsonOf(reply);
     }
-    static int codeOf(const web::json::value& envelope)
-    {
-        return envelope.has_field("code") && envelope.at("code").is_integer() ? envelope.at("code").as_integer() : -1;
-    }
-
     ServerProcess server_{TestSeed()};
 };
 
