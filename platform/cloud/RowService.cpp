@@ -67,6 +67,30 @@ std::int64_t addHistory(Store& store, const std::string& projectId, std::int64_t
     return id;
 }
 
+// The "projectId" query value, or the refusal when it is missing or foreign.
+std::optional<CloudReply> refuseProject(Store& store, const Call& call, std::string& projectId)
+{
+    projectId = call.target.query.Get("projectId");
+    if (projectId.empty())
+        return BadRequest("missing projectId");
+    if (AccessOf(store, projectId, call.principal) == ProjectAccess::Foreign)
+        return NoPermission();
+    return std::nullopt;
+}
+
+// The body as an array of ids, or the refusal.
+std::optional<CloudReply> refuseIdList(const Call& call, std::vector<std::string>& ids)
+{
+    web::json::value body;
+    if (!call.JsonBody(body))
+        return BadRequest("body is not JSON");
+    const auto listed = TextArray(body);
+    if (!listed)
+        return BadRequest("body must be an array of ids");
+    ids = *listed;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<web::json::value> RowReply(ServiceContext& context, const std::string& kind,
@@ -124,17 +148,14 @@ CloudReply RowService::listByIds(Call& call)
 {
     const auto& kind = call.captures[0];
     const auto projectId = call.target.query.Get("projectId");
-    web::json::value body;
-    if (!call.JsonBody(body))
-        return BadRequest("body is not JSON");
-    const auto ids = TextArray(body);
-    if (!ids)
-        return BadRequest("body must be an array of ids");
+    std::vector<std::string> ids;
+    if (const auto refused = refuseIdList(call, ids))
+        return *refused;
     if (projectId.empty() && kind != projectKind)
         return BadRequest("missing projectId");
     auto rows = web::json::value::array();
     std::size_t count = 0;
-    for (const auto& id : *ids) {
+    for (const auto& id : ids) {
         const auto& owner = kind == projectKind ? id : projectId;
         if (AccessOf(context_.store, owner, call.principal) == ProjectAccess::Foreign)
             return NoPermission();
@@ -147,14 +168,12 @@ CloudReply RowService::listByIds(Call& call)
 CloudReply RowService::compareVersions(Call& call)
 {
     const auto& kind = call.captures[0];
-    const auto projectId = call.target.query.Get("projectId");
-    if (projectId.empty())
-        return BadRequest("missing projectId");
     web::json::value body;
     if (!call.JsonBody(body) || !body.is_array())
         return BadRequest("body must be an array of {\"id\",\"version\"}");
-    if (AccessOf(context_.store, projectId, call.principal) == ProjectAccess::Foreign)
-        return NoPermission();
+    std::string projectId;
+    if (const auto refused = refuseProject(context_.store, call, projectId))
+        return *refused;
 
     std::map<std::string, std::int64_t> server;
     auto statement = context_.store.Prepare("SELECT id, version FROM rows WHERE project_id = ? AND kind = ?");
@@ -191,11 +210,9 @@ CloudReply RowService::compareVersions(Call& call)
 
 CloudReply RowService::idList(Call& call)
 {
-    const auto projectId = call.target.query.Get("projectId");
-    if (projectId.empty())
-        return BadRequest("missing projectId");
-    if (AccessOf(context_.store, projectId, call.principal) == ProjectAccess::Foreign)
-        return NoPermission();
+    std::string projectId;
+    if (const auto refused = refuseProject(context_.store, call, projectId))
+        return *refused;
     auto statement = context_.store.Prepare("SELECT id FROM rows WHERE project_id = ? AND kind = ? ORDER BY id");
     statement.BindAll(projectId, call.captures[0]);
     auto ids = web::json::value::array();
@@ -253,19 +270,14 @@ CloudReply RowService::upsert(Call& call)
 
 CloudReply RowService::deleteByIds(Call& call)
 {
-    const auto projectId = call.target.query.Get("projectId");
-    if (projectId.empty())
-        return BadRequest("missing projectId");
-    web::json::value body;
-    if (!call.JsonBody(body))
-        return BadRequest("body is not JSON");
-    const auto ids = TextArray(body);
-    if (!ids)
-        return BadRequest("body must be an array of ids");
-    if (AccessOf(context_.store, projectId, call.principal) == ProjectAccess::Foreign)
-        return NoPermission();
+    std::string projectId;
+    std::vector<std::string> ids;
+    if (const auto refused = refuseIdList(call, ids))
+        return *refused;
+    if (const auto refused = refuseProject(context_.store, call, projectId))
+        return *refused;
     Transaction transaction(context_.store);
-    for (const auto& id : *ids)
+    for (const auto& id : ids)
         context_.store.Prepare("DELETE FROM rows WHERE project_id = ? AND kind = ? AND id = ?")
             .BindAll(projectId, call.captures[0], id)
             .Run();
@@ -275,11 +287,9 @@ CloudReply RowService::deleteByIds(Call& call)
 
 CloudReply RowService::deleteAll(Call& call)
 {
-    const auto projectId = call.target.query.Get("projectId");
-    if (projectId.empty())
-        return BadRequest("missing projectId");
-    if (AccessOf(context_.store, projectId, call.principal) == ProjectAccess::Foreign)
-        return NoPermission();
+    std::string projectId;
+    if (const auto refused = refuseProject(context_.store, call, projectId))
+        return *refused;
     context_.store.Prepare("DELETE FROM rows WHERE project_id = ? AND kind = ?")
         .BindAll(projectId, call.captures[0])
         .Run();

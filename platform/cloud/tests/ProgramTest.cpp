@@ -111,6 +111,22 @@ TEST_F(Program, ListensOnLoopbackOnlyAndStopsCleanly)
     EXPECT_EQ(server.Stop(), 0);
 }
 
+TEST_F(Program, DefaultSeedGivesTheDemoUser)
+{
+    std::ifstream in(LOCAL_CLOUD_DEFAULT_SEED);
+    std::stringstream seed;
+    seed << in.rdbuf();
+    ServerProcess server(seed.str());
+    ASSERT_TRUE(server.Started()) << server.Error();
+    const auto login = JsonOf(server.Send("POST", std::string(service) + "/uc/auth/login",
+                                          R"({"username":"demo","password":"demo123"})"));
+    ASSERT_EQ(codeOf(login), 200) << login.serialize();
+    const auto token = login.at("data").at("access_token").as_string();
+    const auto countries =
+        JsonOf(server.Send("GET", std::string(service) + "/uc/area/country?access_token=" + token));
+    EXPECT_EQ(countries.at("data").at(0).at("id").as_string(), "86");
+}
+
 TEST_F(Program, AdminRoutesNeedTheKey)
 {
     ServerProcess server(TestSeed());
