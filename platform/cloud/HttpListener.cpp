@@ -18,6 +18,9 @@ namespace http = web::http;
 
 namespace {
 
+// As long as the clients wait for a reply.
+constexpr int listenerTimeoutSeconds = 1800;
+
 // A loopback port free at the moment: the listener cannot report the port it
 // was given for 0, so one is found first.
 int probeFreePort()
@@ -87,8 +90,10 @@ bool HttpListener::Open(int port, std::string& error)
 
 bool HttpListener::openOn(int port, std::string& error)
 {
+    http::experimental::listener::http_listener_config config;
+    config.set_timeout(std::chrono::seconds(listenerTimeoutSeconds));
     auto listener = std::make_unique<http::experimental::listener::http_listener>(
-        "http://127.0.0.1:" + std::to_string(port));
+        "http://127.0.0.1:" + std::to_string(port), config);
     listener->support([this](http::http_request request) {
         if (closing_) {
             send(request, NoSuchEndpoint());
