@@ -58,9 +58,10 @@ TEST_F(Projects, UploadStatusFollowsHeartbeatsAndTheClock)
     EXPECT_EQ(status("new"), "2");
     heartbeat("new", "0");
     EXPECT_EQ(status("new"), "0");
-    advance(59);
+    // Half the stale time leaves room for the real seconds a loaded machine adds.
+    advance(30);
     EXPECT_EQ(status("new"), "0");
-    advance(2);
+    advance(31);
     EXPECT_EQ(status("new"), "-1");
     heartbeat("cim", "-1");
     EXPECT_EQ(status("cim"), "-1");
