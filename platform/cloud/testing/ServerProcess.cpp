@@ -8,10 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -53,19 +50,14 @@ bool readLine(int fd, std::string& line, int seconds)
 
 ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std::string>& extraArguments)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zk_cloud_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        error_ = "cannot make a temporary folder";
-        return;
-    }
-    folder_ = pattern;
+    const std::string folder = folder_.path().string();
     adminKey_ = randomHex(32);
     std::vector<std::string> arguments = {LOCAL_CLOUD_SERVER_PROGRAM, "--data", DataFolder(), "--port", "0",
                                           "--admin-key", adminKey_, "--parent-watch", "--log",
-                                          folder_ + "/server.log"};
+                                          folder + "/server.log"};
     if (!seedJson.empty()) {
-        std::ofstream(folder_ + "/seed.json") << seedJson;
-        arguments.insert(arguments.end(), {"--seed", folder_ + "/seed.json"});
+        folder_.write("seed.json", seedJson);
+        arguments.insert(arguments.end(), {"--seed", folder + "/seed.json"});
     }
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
 
@@ -112,10 +104,6 @@ ServerProcess::~ServerProcess()
     Stop();
     if (stdinPipe_ >= 0)
         ::close(stdinPipe_);
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 }
 
 int ServerProcess::Stop()
@@ -160,10 +148,7 @@ web::json::value ServerProcess::Journal(std::int64_t since) const
 
 std::string ServerProcess::LogText() const
 {
-    std::ifstream in(folder_ + "/server.log", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return folder_.read("server.log");
 }
 
 int RunServerProgram(const std::vector<std::string>& arguments, int timeoutSeconds)

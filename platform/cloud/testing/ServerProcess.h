@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cloud/testing/HttpExchange.h"
+#include "testing/TempDir.h"
 
 namespace LocalCloud::testing {
 
@@ -35,13 +36,13 @@ public:
     // The journal's entries after seq.
     web::json::value Journal(std::int64_t since = 0) const;
     std::string LogText() const;
-    std::string DataFolder() const { return folder_ + "/data"; }
+    std::string DataFolder() const { return (folder_.path() / "data").string(); }
 
     // Sends SIGTERM and returns the exit status (-1 when killed or already stopped).
     int Stop();
 
 private:
-    std::string folder_;
+    TempDir folder_{"zk_cloud"};
     std::string adminKey_;
     pid_t pid_ = -1;
     int stdinPipe_ = -1;

@@ -17,17 +17,9 @@ namespace {
 class Program : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("zk_cloud_program_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string path(const char* name) const { return (folder_ / name).string(); }
+    std::string path(const char* name) const { return (folder_.path() / name).string(); }
 
-    std::filesystem::path folder_;
+    TempDir folder_{"zk_cloud_program"};
 };
 
 // A socket listening on 127.0.0.1; its port is taken.
@@ -71,8 +63,8 @@ std::string listeningAddress(int port)
 
 TEST_F(Program, ExitCodesTellWhatWentWrong)
 {
-    std::ofstream(path("file")) << "not a folder";
-    std::ofstream(path("bad-seed.json")) << R"({"users":[{"name":"x"}]})";
+    folder_.write("file", "not a folder");
+    folder_.write("bad-seed.json", R"({"users":[{"name":"x"}]})");
     Occupied occupied;
     ASSERT_NE(occupied.port(), 0);
     struct Case

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/Xml.h"
+#include "platform/engine/tests/LogCapture.h"
+#include "platform/engine/tests/TempFolder.h"
+
+using namespace Unigine;
+
+TEST(EngineXml, ChineseTextSurvivesParseSaveAndLoad) {
+    TempFolder folder;
+    Ptr<Xml> xml = Xml::create();
+    ASSERT_EQ(xml->parse("<材质 名称=\"墙面\" a=\"1\"><子>中文文本</子><b/><子>二</子></材质>"), 1);
+    EXPECT_STREQ(xml->getName(), "材质");
+    EXPECT_STREQ(xml->getArg("名称"), "墙面");
+    EXPECT_STREQ(xml->getChild("子")->getData(), "中文文本");
+    EXPECT_EQ(xml->findChild("b"), 1);
+
+    const std::string path = folder.path() + "/deep/folder/a.xml";
+    ASSERT_EQ(xml->save(path.c_str()), 1);
+    Ptr<Xml> back = Xml::create();
+    ASSERT_EQ(back->load(path.c_str()), 1);
+    EXPECT_EQ(back->getText(), xml->getText());
+    EXPECT_NE(xml->getText().find("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), std::string::npos);
+    EXPECT_NE(xml->getText().find("\n  <子>中文文本</子>"), std::string::npos);
+}
+
+TEST(EngineXml, BadInputIsRefusedAndLeavesTheElementEmpty) {
+    LogCapture log;
+    Ptr<Xml> xml = Xml::create();
+    ASSERT_EQ(xml->parse("<a x=\"1\"><b/></a>"), 1);
+    std::string deep;
+    for (int i = 0; i < 300; ++i) deep += "<a>";
+    for (int i = 0; i < 300; ++i) deep += "</a>";
+    for (const char* bad : {"<a><b></a>", "", "just text", deep.c_str()}) {
+        EXPECT_EQ(xml->parse(bad), 0) << bad;
+        EXPECT_STREQ(xml->getName(), "");
+        EXPECT_EQ(xml->getNumChildren(), 0);
+        EXPECT_EQ(xml->getNumArgs(), 0);
+    }
+    EXPECT_EQ(xml->load("no/such/file.xml"), 0);
+    EXPECT_EQ(log.errors.size(), 5u);
+}
+
+TEST(EngineXml, IndicesOutOfRangeLogAndGiveEmptyResults) {
+    LogCapture log;
+    Ptr<Xml> xml = Xml::create("a");
+    xml->setArg("first", "1");
+    EXPECT_EQ(xml->findArg("first"), 0);
+    EXPECT_STREQ(xml->getArgName(-1), "");
+    EXPECT_STREQ(xml->getArgValue(1), "");
+    EXPECT_EQ(xml->setArgValue(1, "x"), 0);
+    EXPECT_FALSE(xml->getChild(0).isValid());
+    EXPECT_EQ(log.errors.size(), 4u);
+    EXPECT_STREQ(xml->getArg("absent"), "");
+    xml->setArg("empty", "");
+    EXPECT_STREQ(xml->getArg("empty"), "");
+    EXPECT_EQ(xml->findArg("empty"), 1);
+}
+
+TEST(EngineXml, ChildrenMoveBetweenParentsAndLinksDoNotOwn) {
+    Ptr<Xml> a = Xml::create("a"), b = Xml::create("b");
+    Ptr<Xml> child = a->addChild("c");
+    EXPECT_TRUE(child->getParent() == a);
+    EXPECT_EQ(b->addChild(child), 1);
+    EXPECT_EQ(a->getNumChildren(), 0);
+    EXPECT_TRUE(child->getParent() == b);
+    EXPECT_EQ(child->addChild(b), 0);  // would make a cycle
+
+    Ptr<Xml> grandchild = child->addChild("d");
+    child.destroy();
+    EXPECT_EQ(b->getNumChildren(), 0);
+    EXPECT_TRUE(grandchild.isValid());
+    EXPECT_FALSE(grandchild->getParent().isValid());
+}
