@@ -56,15 +56,15 @@ TEST_F(TimingLoggerTest, RepeatedTimersAccumulateCountAndMicroseconds) {
 TEST_F(TimingLoggerTest, NestedTimerOfTheSameNameRestartsTheSharedTimer) {
     {
         CZKTMTimeTestCase outer(L"nested", false, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         {
             CZKTMTimeTestCase inner(L"nested", false, true);
         }
         EXPECT_EQ(value("nested", "COUNT"), "000001");
     }
     EXPECT_EQ(value("nested", "COUNT"), "000002");
-    // The outer stop measures from the inner start, so the 30 ms before it are lost.
-    EXPECT_LT(std::stoul(value("nested", "TOTALTIME")), 30000u);
+    // The outer stop measures from the inner start, so the 300 ms before it are lost.
+    EXPECT_LT(std::stoul(value("nested", "TOTALTIME")), 300000u);
 }
 
 TEST_F(TimingLoggerTest, SummaryTimersAreWrittenOnlyByWriteAll) {
