@@ -7,6 +7,7 @@
 #include "platform/engine/World.h"
 #include "platform/engine/detail/NodeFile.h"
 #include "platform/engine/detail/Paths.h"
+#include "platform/engine/detail/WeatherScript.h"
 
 namespace Unigine {
 namespace detail {
@@ -40,6 +41,7 @@ void WorldLoader::unload() {
     doomed.swap(world.kept_);
     for (Ptr<Node>& node : doomed) node.destroy();
     world.loaded_ = false;
+    setWeatherScript(false);
 }
 
 bool WorldLoader::load(const std::string& name) {
@@ -63,6 +65,12 @@ bool WorldLoader::load(const std::string& name) {
         Properties::get()->loadProperties(library.c_str());
     for (int i = 0; i < root->getNumChildren(); ++i) {
         const Ptr<Xml> child = root->getChild(i);
+        if (std::string(child->getName()) == "script") {
+            if (std::string(child->getArg("builtin")) == "weather")
+                setWeatherScript(true);
+            else
+                Log::warning("World::load(): only the built-in \"weather\" script runs");
+        }
         if (std::string(child->getName()) != "node") continue;
         const Ptr<Node> node = NodeFileAccess::read(*child, 0);
         if (!node) continue;
