@@ -60,7 +60,8 @@ public:
     // Absolute, ending in "/".
     const char* getDataPath(int flags = 0) const;
     // A function of the world's script; an unknown one warns and gives 0.
-    Variable runWorldFunction(const Variable& name, const Variable& a0 = Variable(), const Variable& a1 = Variable());
+    Variable runWorldFunction(const Variable& name, const Variable& a0 = Variable(),
+                              const Variable& a1 = Variable());
     void update();
     // 1 once "quit" ran or the app is done.
     int isDone() const;
@@ -107,8 +108,8 @@ private:
 class Splash {
 public:
     static Splash* get();
-    void setSystemImage(const char* path, int flags = 0) { systemImage_ = path ? path : ""; }
-    void setWorldImage(const char* path, int flags = 0) { worldImage_ = path ? path : ""; }
+    void setSystemImage(const char* path, int /*flags*/ = 0) { systemImage_ = path ? path : ""; }
+    void setWorldImage(const char* path, int /*flags*/ = 0) { worldImage_ = path ? path : ""; }
     void setText(const char* text) { text_ = text ? text : ""; }
     void setEnabled(int enabled) { enabled_ = enabled != 0; }
     int isEnabled() const { return enabled_ ? 1 : 0; }

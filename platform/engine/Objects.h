@@ -63,8 +63,8 @@ public:
     Math::BoundBox getBoundBox() const override;
     virtual Math::BoundBox getBoundBox(int surface) const;
 
-    using Node::setEnabled;
     using Node::isEnabled;
+    using Node::setEnabled;
     void setEnabled(int enabled, int surface);
     int isEnabled(int surface) const;
     void setCollision(int enabled, int surface);

@@ -36,10 +36,18 @@ void App::setPosition(int x, int y) {
     y_ = y;
 }
 
-int App::setGamma(float) { return 1; }
-int App::setTitle(const char*) { return 1; }
-int App::setIcon(const unsigned char*, int) { return 1; }
-int App::setMouseCursor(const unsigned char*, int, int, int) { return 1; }
+int App::setGamma(float) {
+    return 1;
+}
+int App::setTitle(const char*) {
+    return 1;
+}
+int App::setIcon(const unsigned char*, int) {
+    return 1;
+}
+int App::setMouseCursor(const unsigned char*, int, int, int) {
+    return 1;
+}
 
 void App::setMouse(int x, int y) {
     mouseDX_ += x - mouseX_;
@@ -52,7 +60,9 @@ void App::setMouseAxis(int axis, int value) {
     if (axis == AXIS_WHEEL) wheel_ = value;
 }
 
-int App::getMouseAxis(int axis) { return axis == AXIS_WHEEL ? wheel_ : 0; }
+int App::getMouseAxis(int axis) {
+    return axis == AXIS_WHEEL ? wheel_ : 0;
+}
 
 void App::clearMouseAxis(int axis) {
     if (axis == AXIS_WHEEL) wheel_ = 0;
@@ -77,9 +87,13 @@ int App::setKeyState(int key, int state) {
     return was;
 }
 
-int App::getKeyState(int key) { return key >= 0 && key < NUM_KEYS ? keys_[key] : 0; }
+int App::getKeyState(int key) {
+    return key >= 0 && key < NUM_KEYS ? keys_[key] : 0;
+}
 
-int App::clearKeyState(int key) { return setKeyState(key, 0); }
+int App::clearKeyState(int key) {
+    return setKeyState(key, 0);
+}
 
 int App::setVideoMode(int width, int height, int flags, int) {
     if (width <= 0 || height <= 0) {
@@ -92,20 +106,32 @@ int App::setVideoMode(int width, int height, int flags, int) {
     return 1;
 }
 
-int App::restoreVideoMode() { return 1; }
+int App::restoreVideoMode() {
+    return 1;
+}
 
-void App::doUpdate() { update(); }
-void App::doRender() { render(); }
-void App::doSwap() { swap(); }
+void App::doUpdate() {
+    update();
+}
+void App::doRender() {
+    render();
+}
+void App::doSwap() {
+    swap();
+}
 
 int App::setClipboard(const char* text) {
     clipboard_ = text ? text : "";
     return 1;
 }
 
-void App::render() { detail::renderFrame(); }
+void App::render() {
+    detail::renderFrame();
+}
 
-void App::update() { Engine::get()->update(); }
+void App::update() {
+    Engine::get()->update();
+}
 
 void App::swap() {
     swapWindow();

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/App.h"
 #include "platform/engine/World.h"
 #include "platform/engine/detail/ConsoleLine.h"
-#include "platform/engine/App.h"
 
 namespace Unigine {
 
@@ -27,14 +27,19 @@ int Console::addCommand(const char* name, const char* description, CallbackBase*
     return 1;
 }
 
-int Console::removeCommand(const char* name) { return commands_.erase(name ? name : "") ? 1 : 0; }
+int Console::removeCommand(const char* name) {
+    return commands_.erase(name ? name : "") ? 1 : 0;
+}
 
 int Console::isCommand(const char* name) const {
     const std::string command = name ? name : "";
-    return commands_.count(command) || command == "world_load" || command == "world_reload" || command == "quit";
+    return commands_.count(command) || command == "world_load" || command == "world_reload" ||
+           command == "quit";
 }
 
-int Console::isVariable(const char* name) const { return variables_.count(name ? name : "") ? 1 : 0; }
+int Console::isVariable(const char* name) const {
+    return variables_.count(name ? name : "") ? 1 : 0;
+}
 
 int Console::getInt(const char* name) const {
     const auto found = variables_.find(name ? name : "");

@@ -76,7 +76,9 @@ WorldLogic* Engine::getWorldLogic(int num) const {
     return worldLogics_[size_t(num)].logic;
 }
 
-const char* Engine::getDataPath(int) const { return detail::getDataPath().c_str(); }
+const char* Engine::getDataPath(int) const {
+    return detail::getDataPath().c_str();
+}
 
 Variable Engine::runWorldFunction(const Variable& name, const Variable& a0, const Variable& a1) {
     Variable result;
@@ -85,7 +87,9 @@ Variable Engine::runWorldFunction(const Variable& name, const Variable& a0, cons
     return Variable(0);
 }
 
-int Engine::isDone() const { return Console::get()->isQuitRequested() || (app_ && app_->isDone()) ? 1 : 0; }
+int Engine::isDone() const {
+    return Console::get()->isQuitRequested() || (app_ && app_->isDone()) ? 1 : 0;
+}
 
 bool Engine::start(int version, App* app, int argc, char** argv) {
     if (initialized_) {
@@ -105,7 +109,8 @@ bool Engine::start(int version, App* app, int argc, char** argv) {
     const Config& config = *Config::get();
     if (app) {
         const int vsync = config.getInt("video_vsync", 0) ? App::VSYNC : 0;
-        if (app->setVideoMode(config.getInt("video_width", 1600), config.getInt("video_height", 900), vsync, 0) != 1) {
+        if (app->setVideoMode(config.getInt("video_width", 1600), config.getInt("video_height", 900), vsync,
+                              0) != 1) {
             Log::error("EnginePtr: the video mode failed");
             return false;
         }
@@ -154,6 +159,7 @@ void Engine::update() {
     runAll(worldLogics_, [](WorldLogic& logic) { logic.render(); });
     initNew(editorLogics_);
     runAll(editorLogics_, [](EditorLogic& logic) { logic.update(); });
+    if (const Ptr<Player> player = Game::get()->getPlayer()) player->updateMotion(Game::get()->getIFps());
     runAll(systemLogics_, [](SystemLogic& logic) { logic.postUpdate(); });
 }
 

@@ -63,7 +63,9 @@ int nodeTypeByName(const char* name) {
 
 }  // namespace detail
 
-Node::Node(int type) : type_(type) { id_ = detail::NodeRegistry::get().addFresh(this); }
+Node::Node(int type) : type_(type) {
+    id_ = detail::NodeRegistry::get().addFresh(this);
+}
 
 Node::~Node() {
     if (parent_) parent_->detachChild(this);
@@ -71,9 +73,13 @@ Node::~Node() {
     detail::NodeRegistry::get().remove(id_);
 }
 
-const char* Node::getTypeName() const { return detail::nodeTypeName(type_); }
+const char* Node::getTypeName() const {
+    return detail::nodeTypeName(type_);
+}
 
-Ptr<Node> Node::getParent() const { return parent_ ? Ptr<Node>::of(parent_) : Ptr<Node>(); }
+Ptr<Node> Node::getParent() const {
+    return parent_ ? Ptr<Node>::of(parent_) : Ptr<Node>();
+}
 
 int Node::setParent(const Ptr<Node>& parent) {
     if (!parent) {
@@ -105,7 +111,9 @@ int Node::removeChild(const Ptr<Node>& child) {
     return 1;
 }
 
-void Node::detachChild(Node* child) { children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end()); }
+void Node::detachChild(Node* child) {
+    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
 
 Ptr<Node> Node::getChild(int num) const {
     if (num < 0 || num >= getNumChildren()) {
@@ -143,7 +151,9 @@ void Node::setWorldPosition(const Math::dvec3& position) {
     setWorldTransform(world);
 }
 
-Math::quat Node::getWorldRotation() const { return Math::quat(Math::orthonormalize(getWorldTransform())); }
+Math::quat Node::getWorldRotation() const {
+    return Math::quat(Math::orthonormalize(getWorldTransform()));
+}
 
 void Node::setWorldRotation(const Math::quat& rotation, int) {
     const Math::dmat4 world = getWorldTransform();
@@ -209,14 +219,24 @@ void Node::copyNodeState(Node& to) const {
     to.property_ = property_;
 }
 
-bool Node::loadKind(const Xml&) { return true; }
+bool Node::loadKind(const Xml&) {
+    return true;
+}
 
-void Node::release() { World::get()->keep(Ptr<Node>::of(this)); }
+void Node::release() {
+    World::get()->keep(Ptr<Node>::of(this));
+}
 
-void Node::grab() { World::get()->forget(this); }
+void Node::grab() {
+    World::get()->forget(this);
+}
 
-Ptr<NodeDummy> NodeDummy::create() { return Ptr<NodeDummy>::adopt(new NodeDummy); }
+Ptr<NodeDummy> NodeDummy::create() {
+    return Ptr<NodeDummy>::adopt(new NodeDummy);
+}
 
-Ptr<Node> NodeDummy::copyKind() const { return create(); }
+Ptr<Node> NodeDummy::copyKind() const {
+    return create();
+}
 
 }  // namespace Unigine

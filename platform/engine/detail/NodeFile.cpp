@@ -22,11 +22,16 @@ constexpr int MAX_NODE_DEPTH = 200;
 
 Ptr<Node> createOfType(int type) {
     switch (type) {
-        case Node::NODE_DUMMY: return NodeDummy::create();
-        case Node::NODE_LAYER: return NodeLayer::create("");
-        case Node::NODE_REFERENCE: return NodeReference::create("");
-        case Node::OBJECT_MESH_STATIC: return ObjectMeshStatic::create("");
-        default: return {};
+        case Node::NODE_DUMMY:
+            return NodeDummy::create();
+        case Node::NODE_LAYER:
+            return NodeLayer::create("");
+        case Node::NODE_REFERENCE:
+            return NodeReference::create("");
+        case Node::OBJECT_MESH_STATIC:
+            return ObjectMeshStatic::create("");
+        default:
+            return {};
     }
 }
 
@@ -53,7 +58,8 @@ int fileDepth = 0;
 
 void warnMissingMaterial(const std::string& name) {
     static std::set<std::string> warned;
-    if (warned.insert(name).second) Log::warning("Node file: unknown material \"%s\", mesh_base is drawn", name.c_str());
+    if (warned.insert(name).second)
+        Log::warning("Node file: unknown material \"%s\", mesh_base is drawn", name.c_str());
 }
 
 Ptr<Node> NodeFileAccess::read(const Xml& element, int depth) {
@@ -73,7 +79,8 @@ Ptr<Node> NodeFileAccess::read(const Xml& element, int depth) {
             NodeRegistry::get().rekey(node.get(), node->id_, int(id)))
             node->id_ = int(id);
         else
-            Log::warning("Node file: id \"%s\" is taken or bad, the node gets %d", element.getArg("id"), node->id_);
+            Log::warning("Node file: id \"%s\" is taken or bad, the node gets %d", element.getArg("id"),
+                         node->id_);
     }
     node->setName(element.getArg("name"));
     for (int i = 0; i < element.getNumChildren(); ++i) {

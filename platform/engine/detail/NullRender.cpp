@@ -24,7 +24,8 @@ void Visualizer::renderSphere(float radius, const Math::dmat4& transform, const 
     queue({Item::SPHERE, Math::dvec3(radius, radius, radius), {}, transform, color, {}});
 }
 
-void Visualizer::renderBoundBox(const Math::BoundBox& box, const Math::dmat4& transform, const Math::vec4& color) {
+void Visualizer::renderBoundBox(const Math::BoundBox& box, const Math::dmat4& transform,
+                                const Math::vec4& color) {
     queue({Item::BOUND_BOX, Math::dvec3(box.minimum), Math::dvec3(box.maximum), transform, color, {}});
 }
 
@@ -43,7 +44,9 @@ void renderFrame() {
     Log::message("Render: null backend, frames are not drawn");
 }
 
-void endFrame() { Visualizer::get()->clear(); }
+void endFrame() {
+    Visualizer::get()->clear();
+}
 
 }  // namespace detail
 }  // namespace Unigine

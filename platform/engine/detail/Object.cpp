@@ -8,7 +8,9 @@ namespace Unigine {
 
 namespace {
 
-Ptr<Material> defaultMaterial() { return Materials::get()->findMaterial("mesh_base"); }
+Ptr<Material> defaultMaterial() {
+    return Materials::get()->findMaterial("mesh_base");
+}
 
 Ptr<Material> findMaterialByText(const char* text) {
     if (!text || !*text) return {};
@@ -36,7 +38,8 @@ Object::Object(int type) : Node(type) {}
 Object::~Object() = default;
 
 detail::ObjectSurface* Object::surfaceAt(int surface, const char* what) const {
-    if (surface >= 0 && surface < getNumSurfaces()) return const_cast<detail::ObjectSurface*>(&surfaces_[size_t(surface)]);
+    if (surface >= 0 && surface < getNumSurfaces())
+        return const_cast<detail::ObjectSurface*>(&surfaces_[size_t(surface)]);
     Log::error("Object::%s(): bad surface number %d", what, surface);
     return nullptr;
 }
@@ -58,36 +61,94 @@ Math::BoundBox Object::getBoundBox() const {
     return box;
 }
 
-Math::BoundBox Object::getBoundBox(int) const { return {}; }
+Math::BoundBox Object::getBoundBox(int) const {
+    return {};
+}
 
-void Object::setEnabled(int value, int surface) { store(surfaceAt(surface, "setEnabled"), &detail::ObjectSurface::enabled, value); }
-int Object::isEnabled(int surface) const { return load(surfaceAt(surface, "isEnabled"), &detail::ObjectSurface::enabled); }
-void Object::setCollision(int value, int surface) { store(surfaceAt(surface, "setCollision"), &detail::ObjectSurface::collision, value); }
-int Object::getCollision(int surface) const { return load(surfaceAt(surface, "getCollision"), &detail::ObjectSurface::collision); }
-void Object::setIntersection(int value, int surface) { store(surfaceAt(surface, "setIntersection"), &detail::ObjectSurface::intersection, value); }
-int Object::getIntersection(int surface) const { return load(surfaceAt(surface, "getIntersection"), &detail::ObjectSurface::intersection); }
-void Object::setCastShadow(int value, int surface) { store(surfaceAt(surface, "setCastShadow"), &detail::ObjectSurface::castShadow, value); }
-int Object::getCastShadow(int surface) const { return load(surfaceAt(surface, "getCastShadow"), &detail::ObjectSurface::castShadow); }
-void Object::setCastWorldShadow(int value, int surface) { store(surfaceAt(surface, "setCastWorldShadow"), &detail::ObjectSurface::castWorldShadow, value); }
-int Object::getCastWorldShadow(int surface) const { return load(surfaceAt(surface, "getCastWorldShadow"), &detail::ObjectSurface::castWorldShadow); }
-void Object::setMinVisibleDistance(float value, int surface) { store(surfaceAt(surface, "setMinVisibleDistance"), &detail::ObjectSurface::minVisibleDistance, value); }
-float Object::getMinVisibleDistance(int surface) const { return load(surfaceAt(surface, "getMinVisibleDistance"), &detail::ObjectSurface::minVisibleDistance); }
-void Object::setMaxVisibleDistance(float value, int surface) { store(surfaceAt(surface, "setMaxVisibleDistance"), &detail::ObjectSurface::maxVisibleDistance, value); }
-float Object::getMaxVisibleDistance(int surface) const { return load(surfaceAt(surface, "getMaxVisibleDistance"), &detail::ObjectSurface::maxVisibleDistance); }
-void Object::setMinFadeDistance(float value, int surface) { store(surfaceAt(surface, "setMinFadeDistance"), &detail::ObjectSurface::minFadeDistance, value); }
-float Object::getMinFadeDistance(int surface) const { return load(surfaceAt(surface, "getMinFadeDistance"), &detail::ObjectSurface::minFadeDistance); }
-void Object::setMaxFadeDistance(float value, int surface) { store(surfaceAt(surface, "setMaxFadeDistance"), &detail::ObjectSurface::maxFadeDistance, value); }
-float Object::getMaxFadeDistance(int surface) const { return load(surfaceAt(surface, "getMaxFadeDistance"), &detail::ObjectSurface::maxFadeDistance); }
-void Object::setViewportMask(int value, int surface) { store(surfaceAt(surface, "setViewportMask"), &detail::ObjectSurface::viewportMask, value); }
-int Object::getViewportMask(int surface) const { return load(surfaceAt(surface, "getViewportMask"), &detail::ObjectSurface::viewportMask); }
-void Object::setShadowMask(int value, int surface) { store(surfaceAt(surface, "setShadowMask"), &detail::ObjectSurface::shadowMask, value); }
-int Object::getShadowMask(int surface) const { return load(surfaceAt(surface, "getShadowMask"), &detail::ObjectSurface::shadowMask); }
-void Object::setLightMask(int value, int surface) { store(surfaceAt(surface, "setLightMask"), &detail::ObjectSurface::lightMask, value); }
-int Object::getLightMask(int surface) const { return load(surfaceAt(surface, "getLightMask"), &detail::ObjectSurface::lightMask); }
-void Object::setIntersectionMask(int value, int surface) { store(surfaceAt(surface, "setIntersectionMask"), &detail::ObjectSurface::intersectionMask, value); }
-int Object::getIntersectionMask(int surface) const { return load(surfaceAt(surface, "getIntersectionMask"), &detail::ObjectSurface::intersectionMask); }
-void Object::setCollisionMask(int value, int surface) { store(surfaceAt(surface, "setCollisionMask"), &detail::ObjectSurface::collisionMask, value); }
-int Object::getCollisionMask(int surface) const { return load(surfaceAt(surface, "getCollisionMask"), &detail::ObjectSurface::collisionMask); }
+void Object::setEnabled(int value, int surface) {
+    store(surfaceAt(surface, "setEnabled"), &detail::ObjectSurface::enabled, value);
+}
+int Object::isEnabled(int surface) const {
+    return load(surfaceAt(surface, "isEnabled"), &detail::ObjectSurface::enabled);
+}
+void Object::setCollision(int value, int surface) {
+    store(surfaceAt(surface, "setCollision"), &detail::ObjectSurface::collision, value);
+}
+int Object::getCollision(int surface) const {
+    return load(surfaceAt(surface, "getCollision"), &detail::ObjectSurface::collision);
+}
+void Object::setIntersection(int value, int surface) {
+    store(surfaceAt(surface, "setIntersection"), &detail::ObjectSurface::intersection, value);
+}
+int Object::getIntersection(int surface) const {
+    return load(surfaceAt(surface, "getIntersection"), &detail::ObjectSurface::intersection);
+}
+void Object::setCastShadow(int value, int surface) {
+    store(surfaceAt(surface, "setCastShadow"), &detail::ObjectSurface::castShadow, value);
+}
+int Object::getCastShadow(int surface) const {
+    return load(surfaceAt(surface, "getCastShadow"), &detail::ObjectSurface::castShadow);
+}
+void Object::setCastWorldShadow(int value, int surface) {
+    store(surfaceAt(surface, "setCastWorldShadow"), &detail::ObjectSurface::castWorldShadow, value);
+}
+int Object::getCastWorldShadow(int surface) const {
+    return load(surfaceAt(surface, "getCastWorldShadow"), &detail::ObjectSurface::castWorldShadow);
+}
+void Object::setMinVisibleDistance(float value, int surface) {
+    store(surfaceAt(surface, "setMinVisibleDistance"), &detail::ObjectSurface::minVisibleDistance, value);
+}
+float Object::getMinVisibleDistance(int surface) const {
+    return load(surfaceAt(surface, "getMinVisibleDistance"), &detail::ObjectSurface::minVisibleDistance);
+}
+void Object::setMaxVisibleDistance(float value, int surface) {
+    store(surfaceAt(surface, "setMaxVisibleDistance"), &detail::ObjectSurface::maxVisibleDistance, value);
+}
+float Object::getMaxVisibleDistance(int surface) const {
+    return load(surfaceAt(surface, "getMaxVisibleDistance"), &detail::ObjectSurface::maxVisibleDistance);
+}
+void Object::setMinFadeDistance(float value, int surface) {
+    store(surfaceAt(surface, "setMinFadeDistance"), &detail::ObjectSurface::minFadeDistance, value);
+}
+float Object::getMinFadeDistance(int surface) const {
+    return load(surfaceAt(surface, "getMinFadeDistance"), &detail::ObjectSurface::minFadeDistance);
+}
+void Object::setMaxFadeDistance(float value, int surface) {
+    store(surfaceAt(surface, "setMaxFadeDistance"), &detail::ObjectSurface::maxFadeDistance, value);
+}
+float Object::getMaxFadeDistance(int surface) const {
+    return load(surfaceAt(surface, "getMaxFadeDistance"), &detail::ObjectSurface::maxFadeDistance);
+}
+void Object::setViewportMask(int value, int surface) {
+    store(surfaceAt(surface, "setViewportMask"), &detail::ObjectSurface::viewportMask, value);
+}
+int Object::getViewportMask(int surface) const {
+    return load(surfaceAt(surface, "getViewportMask"), &detail::ObjectSurface::viewportMask);
+}
+void Object::setShadowMask(int value, int surface) {
+    store(surfaceAt(surface, "setShadowMask"), &detail::ObjectSurface::shadowMask, value);
+}
+int Object::getShadowMask(int surface) const {
+    return load(surfaceAt(surface, "getShadowMask"), &detail::ObjectSurface::shadowMask);
+}
+void Object::setLightMask(int value, int surface) {
+    store(surfaceAt(surface, "setLightMask"), &detail::ObjectSurface::lightMask, value);
+}
+int Object::getLightMask(int surface) const {
+    return load(surfaceAt(surface, "getLightMask"), &detail::ObjectSurface::lightMask);
+}
+void Object::setIntersectionMask(int value, int surface) {
+    store(surfaceAt(surface, "setIntersectionMask"), &detail::ObjectSurface::intersectionMask, value);
+}
+int Object::getIntersectionMask(int surface) const {
+    return load(surfaceAt(surface, "getIntersectionMask"), &detail::ObjectSurface::intersectionMask);
+}
+void Object::setCollisionMask(int value, int surface) {
+    store(surfaceAt(surface, "setCollisionMask"), &detail::ObjectSurface::collisionMask, value);
+}
+int Object::getCollisionMask(int surface) const {
+    return load(surfaceAt(surface, "getCollisionMask"), &detail::ObjectSurface::collisionMask);
+}
 
 template <class Apply>
 int Object::forPattern(const char* pattern, const char* what, Apply apply) {
@@ -107,7 +168,8 @@ int Object::setMaterial(const Ptr<Material>& material, const char* pattern) {
         Log::error("Object::setMaterial(): no material");
         return 0;
     }
-    return forPattern(pattern, "setMaterial", [&](detail::ObjectSurface& surface) { surface.material = material; });
+    return forPattern(pattern, "setMaterial",
+                      [&](detail::ObjectSurface& surface) { surface.material = material; });
 }
 
 int Object::setMaterial(const Ptr<Material>& material, int surface) {
@@ -149,7 +211,8 @@ int Object::setProperty(const char* property, const char* pattern) {
         Log::error("Object::setProperty(): unknown property \"%s\"", name.c_str());
         return 0;
     }
-    return forPattern(pattern, "setProperty", [&](detail::ObjectSurface& surface) { surface.property = name; });
+    return forPattern(pattern, "setProperty",
+                      [&](detail::ObjectSurface& surface) { surface.property = name; });
 }
 
 int Object::setProperty(const char* property, int surface) {
@@ -162,7 +225,8 @@ const char* Object::getPropertyName(int surface) const {
     return found ? found->property.c_str() : "";
 }
 
-int Object::intersectSurface(int, const Math::vec3&, const Math::vec3&, Math::vec3*, Math::vec3*, int*) const {
+int Object::intersectSurface(int, const Math::vec3&, const Math::vec3&, Math::vec3*, Math::vec3*,
+                             int*) const {
     return 0;
 }
 

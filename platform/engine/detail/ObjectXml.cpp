@@ -39,7 +39,9 @@ constexpr DistanceArg FLOAT_ARGS[] = {
     {"max_fade_distance", &detail::ObjectSurface::maxFadeDistance},
 };
 
-std::string formatInt(int value, bool mask) { return mask ? std::to_string(unsigned(value)) : std::to_string(value); }
+std::string formatInt(int value, bool mask) {
+    return mask ? std::to_string(unsigned(value)) : std::to_string(value);
+}
 
 void readSurface(const Xml& xml, detail::ObjectSurface& surface) {
     for (const SwitchArg& arg : INT_ARGS) {
@@ -81,7 +83,8 @@ int Object::saveXml(const Ptr<Xml>& xml) const {
         element->setArg("name", surface.name.c_str());
         if (surface.material) element->setArg("material", surface.material->getGUID().getString());
         if (!surface.property.empty()) element->setArg("property", surface.property.c_str());
-        for (const SwitchArg& arg : INT_ARGS) element->setArg(arg.name, formatInt(surface.*arg.field, arg.mask).c_str());
+        for (const SwitchArg& arg : INT_ARGS)
+            element->setArg(arg.name, formatInt(surface.*arg.field, arg.mask).c_str());
         for (const DistanceArg& arg : FLOAT_ARGS)
             element->setArg(arg.name, detail::formatDouble(surface.*arg.field).c_str());
     }

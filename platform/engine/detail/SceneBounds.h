@@ -13,7 +13,8 @@ inline Math::WorldBoundBox transformBox(const Math::BoundBox& box, const Math::d
     Math::WorldBoundBox result;
     if (!box.isValid()) return result;
     for (int corner = 0; corner < 8; ++corner) {
-        const Math::dvec3 p(corner & 1 ? box.maximum.x : box.minimum.x, corner & 2 ? box.maximum.y : box.minimum.y,
+        const Math::dvec3 p(corner & 1 ? box.maximum.x : box.minimum.x,
+                            corner & 2 ? box.maximum.y : box.minimum.y,
                             corner & 4 ? box.maximum.z : box.minimum.z);
         result.expand(transform * p);
     }

@@ -33,7 +33,9 @@ void turnSun(float hour) {
 
 }  // namespace
 
-void setWeatherScript(bool installed) { weather() = Weather{installed}; }
+void setWeatherScript(bool installed) {
+    weather() = Weather{installed};
+}
 
 bool runWeatherFunction(const char* name, const Variable& a0, const Variable&, Variable& result) {
     Weather& state = weather();

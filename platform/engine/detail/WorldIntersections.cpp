@@ -46,8 +46,8 @@ Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1,
         nearestDistance = distance;
         nearest = Ptr<Object>::of(&object);
         if (intersection)
-            intersection->set(point, normalToWorld(hit->getNormal(), transform), hit->getSurface(), hit->getInstance(),
-                              hit->getIndex());
+            intersection->set(point, normalToWorld(hit->getNormal(), transform), hit->getSurface(),
+                              hit->getInstance(), hit->getIndex());
     });
     return nearest;
 }
@@ -61,10 +61,12 @@ int World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<
     std::vector<Entered> entered;
     forEachSceneObject([&](Object& object) {
         double entry = 0.0;
-        if (detail::segmentEntersBox(p0, p1, objectBox(object), entry)) entered.push_back({entry, object.getID(), &object});
+        if (detail::segmentEntersBox(p0, p1, objectBox(object), entry))
+            entered.push_back({entry, object.getID(), &object});
     });
-    std::sort(entered.begin(), entered.end(),
-              [](const Entered& a, const Entered& b) { return a.entry != b.entry ? a.entry < b.entry : a.id < b.id; });
+    std::sort(entered.begin(), entered.end(), [](const Entered& a, const Entered& b) {
+        return a.entry != b.entry ? a.entry < b.entry : a.id < b.id;
+    });
     objects.clear();
     for (const Entered& e : entered) objects.push_back(Ptr<Object>::of(e.object));
     return objects.empty() ? 0 : 1;

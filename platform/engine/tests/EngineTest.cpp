@@ -44,7 +44,8 @@ void writeWorld(const std::string& path, const std::string& nodes) {
 class Started {
 public:
     Started(const std::string& folder, const char* world) {
-        std::vector<std::string> words = {"engine", "-data_path", folder, "-world", world, "-game_ifps", "0.0166666667"};
+        std::vector<std::string> words = {"engine", "-data_path", folder,        "-world",
+                                          world,    "-game_ifps", "0.0166666667"};
         for (std::string& word : words) argv_.push_back(word.data());
         engine_ = std::make_unique<EnginePtr>(ENGINE_VERSION, nullptr, int(argv_.size()), argv_.data());
         words_ = std::move(words);
@@ -118,7 +119,8 @@ TEST_F(EngineLoop, WorldLoadRunsAtTheNextUpdateAndDestroysTheOldWorld) {
     Engine::get()->addWorldLogic(&b);
     EXPECT_STREQ(World::get()->getName(), "");
     engine.frame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"a init first", "b init first", "a update first", "b update first"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"a init first", "b init first", "a update first", "b update first"}));
     const Ptr<Node> old = Editor::get()->getNode(40);
     ASSERT_TRUE(old);
 
@@ -139,7 +141,8 @@ TEST_F(EngineLoop, HeadlessEngineLoadsAGeneratedWorldAndSteps60Frames) {
                "<node type=\"NodeLayer\" id=\"5\" name=\"weathermgr\">"
                "<node type=\"NodeDummy\" id=\"6\" name=\"weather_sun\"/></node>"
                "<node type=\"ObjectMeshStatic\" id=\"7\" name=\"outline_building\">"
-               "<transform>1 0 0 0 0 1 0 0 0 0 1 0 10 20 30 1</transform><mesh_name>meshes/square.mesh</mesh_name></node>");
+               "<transform>1 0 0 0 0 1 0 0 0 0 1 0 10 20 30 "
+               "1</transform><mesh_name>meshes/square.mesh</mesh_name></node>");
     const float before = Game::get()->getTime();
     {
         Started engine(folder.path(), "city");
@@ -153,10 +156,16 @@ TEST_F(EngineLoop, HeadlessEngineLoadsAGeneratedWorldAndSteps60Frames) {
         }
         Visualizer::get()->setEnabled(0);
         EXPECT_NEAR(Game::get()->getTime() - before, 1.0f, 1e-3f);
-        EXPECT_EQ(detail::dumpScene(),
-                  "NodeLayer 5 \"weathermgr\" on [1 0 0 0 0 1 0 0 0 0 1 0]\n"
-                  "  NodeDummy 6 \"weather_sun\" on [1 0 0 0 0 1 0 0 0 0 1 0]\n"
-                  "ObjectMeshStatic 7 \"outline_building\" on [1 0 0 10 0 1 0 20 0 0 1 30] square:mesh_base\n");
+        const std::string dump = detail::dumpScene();
+        EXPECT_NE(
+            dump.find(
+                "NodeLayer 5 \"weathermgr\" on [1 0 0 0 0 1 0 0 0 0 1 0]\n"
+                "  NodeDummy 6 \"weather_sun\" on [1 0 0 0 0 1 0 0 0 0 1 0]\n"
+                "ObjectMeshStatic 7 \"outline_building\" on [1 0 0 10 0 1 0 20 0 0 1 30] square:mesh_base\n"),
+            std::string::npos)
+            << dump;
+        EXPECT_NE(dump.find("PlayerSpectator"), std::string::npos);
+        EXPECT_TRUE(Game::get()->getPlayer());
         Engine::get()->runWorldFunction(Variable("SetTimekvd"), Variable(18.0f), Variable(0.0f));
         EXPECT_FLOAT_EQ(Engine::get()->runWorldFunction(Variable("GetTimekvd")).getFloat(), 18.0f);
         EXPECT_NEAR(Editor::get()->getNodeByName("weather_sun")->getWorldDirection(1).z, 1.0f, 1e-5f);

@@ -32,9 +32,10 @@ TEST_F(EngineIntersections, NearestHitRespectsSwitchesMasksAndDisabledAncestors)
         {"nearest first", [](Scene&) {}, 1, "near"},
         {"mask 0xFFFFFFF7 hits ordinary surfaces", [](Scene&) {}, int(0xFFFFFFF7), "near"},
         {"mask 8 misses ordinary surfaces", [](Scene&) {}, 8, ""},
-        {"mask 8 hits a billboard surface", [](Scene& s) { s.farSquare->setIntersectionMask(8, 0); }, 8, "far"},
-        {"0xFFFFFFF7 passes a billboard surface",
-         [](Scene& s) { s.nearSquare->setIntersectionMask(8, 0); }, int(0xFFFFFFF7), "far"},
+        {"mask 8 hits a billboard surface", [](Scene& s) { s.farSquare->setIntersectionMask(8, 0); }, 8,
+         "far"},
+        {"0xFFFFFFF7 passes a billboard surface", [](Scene& s) { s.nearSquare->setIntersectionMask(8, 0); },
+         int(0xFFFFFFF7), "far"},
         {"Intersection switch off", [](Scene& s) { s.nearSquare->setIntersection(0, 0); }, 1, "far"},
         {"surface disabled", [](Scene& s) { s.nearSquare->setEnabled(0, 0); }, 1, "far"},
         {"disabled ancestor", [](Scene& s) { s.parent->setEnabled(0); }, 1, "far"},
@@ -52,7 +53,8 @@ TEST_F(EngineIntersections, NearestHitRespectsSwitchesMasksAndDisabledAncestors)
         scene.nearSquare->setWorldPosition(dvec3(0, 0, 5));
         c.arrange(scene);
         const auto hit = WorldIntersection::create();
-        const Ptr<Object> found = World::get()->getIntersection(dvec3(0.2, 0.3, 10), dvec3(0.2, 0.3, -10), c.mask, hit);
+        const Ptr<Object> found =
+            World::get()->getIntersection(dvec3(0.2, 0.3, 10), dvec3(0.2, 0.3, -10), c.mask, hit);
         const std::string expected = c.expected;
         if (expected.empty()) {
             EXPECT_FALSE(found);
@@ -70,7 +72,8 @@ TEST_F(EngineIntersections, HitReportsWorldPointNormalSurfaceAndTriangleIndex) {
     object->setTransform(Math::dmat4(Math::translate(Math::vec3(3, 0, 0)) * Math::rotateY(90.0f)));
     const auto hit = WorldIntersection::create();
     // The square now lies in the x = 3 plane, facing +x; this ray hits its second triangle.
-    const Ptr<Object> found = World::get()->getIntersection(dvec3(10, 0.5, -0.5), dvec3(-10, 0.5, -0.5), 1, hit);
+    const Ptr<Object> found =
+        World::get()->getIntersection(dvec3(10, 0.5, -0.5), dvec3(-10, 0.5, -0.5), 1, hit);
     ASSERT_TRUE(found);
     EXPECT_NEAR(Math::length(hit->getPoint() - dvec3(3, 0.5, -0.5)), 0.0, 1e-5);
     EXPECT_NEAR(std::abs(hit->getNormal().x), 1.0f, 1e-5f);
@@ -80,11 +83,11 @@ TEST_F(EngineIntersections, HitReportsWorldPointNormalSurfaceAndTriangleIndex) {
 
     Math::vec3 point, normal;
     int index = -1;
-    EXPECT_EQ(object->getIntersection(Math::vec3(0.5f, 0.5f, 1), Math::vec3(0.5f, 0.5f, -1), &point, &normal, nullptr,
-                                      &index, 0),
+    EXPECT_EQ(object->getIntersection(Math::vec3(0.5f, 0.5f, 1), Math::vec3(0.5f, 0.5f, -1), &point, &normal,
+                                      nullptr, &index, 0),
               0);
-    EXPECT_EQ(object->getIntersection(Math::vec3(0.5f, 0.5f, 1), Math::vec3(0.5f, 0.5f, -1), &point, &normal, nullptr,
-                                      &index, 1),
+    EXPECT_EQ(object->getIntersection(Math::vec3(0.5f, 0.5f, 1), Math::vec3(0.5f, 0.5f, -1), &point, &normal,
+                                      nullptr, &index, 1),
               1);
 }
 

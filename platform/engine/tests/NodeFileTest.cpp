@@ -20,7 +20,9 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ TEST_F(EngineNodeFiles, RoundTripKeepsIdsSettingsDataAndMaterials) {
     const int rootId = root->getID(), buildingId = building->getID();
     ASSERT_EQ(World::get()->saveNode("scene/tree.node", root), 1);
     keepAsFuzzSeed(folder.file("scene/tree.node"), "node", "tree.node");
-    EXPECT_NE(readText(folder.file("scene/tree.node")).find("<nodes version=\"2.5.0.2\">"), std::string::npos);
+    EXPECT_NE(readText(folder.file("scene/tree.node")).find("<nodes version=\"2.5.0.2\">"),
+              std::string::npos);
 
     root.destroy();
     detail::WorldLoader::unload();
@@ -86,10 +89,11 @@ TEST_F(EngineNodeFiles, RoundTripKeepsIdsSettingsDataAndMaterials) {
 
 TEST_F(EngineNodeFiles, TakenIdsAndUnknownMaterialsWarnAndStillLoad) {
     const auto holder = NodeDummy::create();
-    writeText(folder.file("taken.node"),
-              "<nodes version=\"2.5.0.2\"><node type=\"NodeDummy\" id=\"" + std::to_string(holder->getID()) +
-                  "\" name=\"a\"/><node type=\"ObjectMeshStatic\" id=\"x\" name=\"b\"><surface name=\"none\"/></node>"
-                  "<node type=\"Unknown\" id=\"900\"/></nodes>");
+    writeText(folder.file("taken.node"), "<nodes version=\"2.5.0.2\"><node type=\"NodeDummy\" id=\"" +
+                                             std::to_string(holder->getID()) +
+                                             "\" name=\"a\"/><node type=\"ObjectMeshStatic\" id=\"x\" "
+                                             "name=\"b\"><surface name=\"none\"/></node>"
+                                             "<node type=\"Unknown\" id=\"900\"/></nodes>");
     Vector<Ptr<Node>> nodes;
     ASSERT_EQ(World::get()->loadNodes("taken.node", nodes), 1);
     ASSERT_EQ(nodes.size(), 2u);
@@ -110,12 +114,15 @@ TEST_F(EngineNodeFiles, TakenIdsAndUnknownMaterialsWarnAndStillLoad) {
 }
 
 TEST_F(EngineNodeFiles, RefusedDocumentsGiveNoNodes) {
-    const char* documents[] = {"not xml", "<world/>", "<nodes><node type=\"NodeLayer\"><layer>self.node</layer></node></nodes>"};
+    const char* documents[] = {"not xml", "<world/>",
+                               "<nodes><node type=\"NodeLayer\"><layer>self.node</layer></node></nodes>"};
     for (const char* text : documents) {
         SCOPED_TRACE(text);
         writeText(folder.file("self.node"), text);
         const Ptr<Node> node = World::get()->loadNode("self.node");
-        if (std::string(text).find("layer") == std::string::npos) EXPECT_FALSE(node);
+        if (std::string(text).find("layer") == std::string::npos) {
+            EXPECT_FALSE(node);
+        }
         EXPECT_FALSE(log.errors.empty());
         log.errors.clear();
     }
