@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/format/StreamBounds.h"
 #include "platform/format/detail/ByteOrder.h"
 
 namespace ZKSmartSerial {
@@ -43,8 +44,7 @@ void CZKFTSerialReader::ReadByteArray(std::vector<std::uint8_t>& bytes)
 
 bool CZKFTSerialReader::hasBytesLeft(std::uint64_t size)
 {
-    const std::int64_t left = stream_->GetSize() - stream_->Tell();
-    return left >= 0 && size <= std::uint64_t(left);
+    return size <= ZKSmartFormat::BytesLeft(*stream_);
 }
 
 void CZKFTSerialReader::readOrdered(void* value, std::size_t size)

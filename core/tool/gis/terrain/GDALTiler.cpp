@@ -9,7 +9,7 @@
 #include <gdalwarper.h>
 #include <ogr_spatialref.h>
 
-#include "core/tool/gis/terrain/CTBException.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 
 namespace ctb {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gdal_priv.h>
 
-#include "core/tool/gis/terrain/Bounds.h"
 #include "core/tool/gis/terrain/GDALTile.h"
 #include "core/tool/gis/terrain/TileGrid.h"
 #include "core/tool/gis/terrain/TilerOptions.h"
+#include "core/tool/gis/terrain/chunk/Bounds.h"
 
 namespace ctb {
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "core/tool/gis/terrain/CTBException.h"
 #include "core/tool/gis/terrain/QuantizedMeshFormat.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 #include "core/tool/util/detail/NativePath.h"
 #include "platform/format/CZKFTAllocBufferOutStream.h"
 #include "platform/format/CZKFTSerialWriter.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/tool/gis/terrain/Bounds.h"
-#include "core/tool/gis/terrain/Coordinate3D.h"
 #include "core/tool/gis/terrain/Tile.h"
+#include "core/tool/gis/terrain/chunk/Bounds.h"
+#include "core/tool/gis/terrain/chunk/Coordinate3D.h"
 
 namespace ctb {
 

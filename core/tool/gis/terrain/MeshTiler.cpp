@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "core/tool/gis/terrain/CTBException.h"
-#include "core/tool/gis/terrain/WrapperMesh.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
+#include "core/tool/gis/terrain/chunk/WrapperMesh.h"
 #include "core/tool/gis/terrain/chunk/heightfield.h"
 
 namespace ctb {

@@ -8,11 +8,12 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
-#include "core/tool/gis/terrain/CTBException.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTer.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 #include "core/tool/util/CZKTLFileTool.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "testing/TempDir.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartTool::CZKTLCesiumTer;

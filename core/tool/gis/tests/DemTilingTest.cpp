@@ -12,8 +12,8 @@
 #include "core/tool/gis/terrain/GridIterator.h"
 #include "core/tool/gis/terrain/MeshTiler.h"
 #include "core/tool/gis/terrain/QuantizedMeshReader.h"
-#include "core/tool/util/tests/TempDir.h"
 #include "platform/format/CZKFTFileInStream.h"
+#include "testing/TempDir.h"
 
 namespace {
 

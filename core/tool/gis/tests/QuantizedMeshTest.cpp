@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tool/gis/terrain/CTBException.h"
 #include "core/tool/gis/terrain/MeshTile.h"
 #include "core/tool/gis/terrain/QuantizedMeshReader.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 #include "platform/format/CZKFTReadBufferInStream.h"
+#include "testing/TempDir.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "core/tool/gis/CZKTLGdalTool.h"
-#include "core/tool/gis/terrain/CTBException.h"
 #include "core/tool/gis/terrain/GridIterator.h"
 #include "core/tool/gis/terrain/MeshTiler.h"
 #include "core/tool/gis/terrain/TileGrid.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 
 namespace {
 

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include <cpl_vsi.h>
-#include <cpprest/http_listener.h>
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
 #include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
 #include "core/tool/util/CZKTLStrTool.h"
-#include "core/tool/util/tests/TempDir.h"
-#include "core/tool/util/tests/LoopbackPort.h"
+#include "testing/LoopbackHttpServer.h"
+#include "testing/TempDir.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartTool::CZKTLCesiumTerMgr;
@@ -51,28 +50,14 @@ std::vector<unsigned char> rampJpeg()
 class LoopbackWmts
 {
 public:
-    explicit LoopbackWmts(bool refuseAll) : refuseAll_(refuseAll), jpeg_(rampJpeg())
+    explicit LoopbackWmts(bool refuseAll)
+        : refuseAll_(refuseAll), jpeg_(rampJpeg()),
+          server_([this](http::http_request request) { handle(std::move(request)); })
     {
-        for (int attempt = 0; attempt < 5 && !listener_; ++attempt) {
-            port_ = freeLoopbackPort();
-            auto listener = std::make_unique<http::experimental::listener::http_listener>(
-                "http://127.0.0.1:" + std::to_string(port_));
-            listener->support([this](http::http_request request) { handle(std::move(request)); });
-            try {
-                listener->open().wait();
-                listener_ = std::move(listener);
-            } catch (const std::exception&) {
-            }
-        }
-    }
-    ~LoopbackWmts()
-    {
-        if (listener_)
-            listener_->close().wait();
     }
 
-    bool IsOpen() const { return listener_ != nullptr; }
-    std::wstring BaseUri() const { return L"http://127.0.0.1:" + std::to_wstring(port_); }
+    bool IsOpen() const { return server_.isOpen(); }
+    std::wstring BaseUri() const { return server_.baseUri(); }
     std::vector<std::string> Queries() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -99,10 +84,9 @@ private:
 
     bool refuseAll_;
     std::vector<unsigned char> jpeg_;
-    int port_ = 0;
-    std::unique_ptr<http::experimental::listener::http_listener> listener_;
     mutable std::mutex mutex_;
     std::vector<std::string> queries_;
+    LoopbackHttpServer server_;  // last, so that it stops first
 };
 
 std::string readText(const std::filesystem::path& path)

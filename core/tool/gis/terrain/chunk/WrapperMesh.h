@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/tool/gis/terrain/Bounds.h"
-#include "core/tool/gis/terrain/Coordinate.h"
-#include "core/tool/gis/terrain/Coordinate3D.h"
+#include "core/tool/gis/terrain/chunk/Bounds.h"
+#include "core/tool/gis/terrain/chunk/Coordinate.h"
+#include "core/tool/gis/terrain/chunk/Coordinate3D.h"
 #include "core/tool/gis/terrain/chunk/mesh.h"
 
 namespace ctb {

@@ -1,4 +1,4 @@
-#include "core/tool/gis/terrain/WrapperMesh.h"
+#include "core/tool/gis/terrain/chunk/WrapperMesh.h"
 
 #include "core/tool/gis/terrain/chunk/heightfield.h"
 
