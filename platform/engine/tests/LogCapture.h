@@ -11,6 +11,7 @@ public:
     LogCapture() {
         id_ = Unigine::Log::addHandler([this](int level, const char* text) {
             if (level >= Unigine::Log::ERROR) errors.push_back(text);
+            if (level == Unigine::Log::WARNING) warnings.push_back(text);
         });
     }
     ~LogCapture() { Unigine::Log::removeHandler(id_); }
@@ -18,6 +19,7 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
 
 private:
     int id_ = 0;

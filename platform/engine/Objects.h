@@ -1,0 +1,172 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Materials.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/detail/ObjectSurface.h"
+
+namespace Unigine {
+
+// The nearest hit of a segment with an object: point and normal (in the space
+// the query was made in), surface, cluster instance (-1) and where the hit
+// triangle's first index sits.
+class ObjectIntersection : public detail::SelfHandle {
+public:
+    static Ptr<ObjectIntersection> create() { return Ptr<ObjectIntersection>::adopt(new ObjectIntersection); }
+    virtual ~ObjectIntersection() = default;
+
+    Math::dvec3 getPoint() const { return point_; }
+    Math::vec3 getNormal() const { return normal_; }
+    int getSurface() const { return surface_; }
+    int getInstance() const { return instance_; }
+    int getIndex() const { return index_; }
+    void set(const Math::dvec3& point, const Math::vec3& normal, int surface, int instance, int index) {
+        point_ = point;
+        normal_ = normal;
+        surface_ = surface;
+        instance_ = instance;
+        index_ = index;
+    }
+
+protected:
+    ObjectIntersection() = default;
+
+private:
+    Math::dvec3 point_;
+    Math::vec3 normal_;
+    int surface_ = -1;
+    int instance_ = -1;
+    int index_ = -1;
+};
+
+class WorldIntersection : public ObjectIntersection {
+public:
+    static Ptr<WorldIntersection> create() { return Ptr<WorldIntersection>::adopt(new WorldIntersection); }
+
+private:
+    WorldIntersection() = default;
+};
+
+// A node with surfaces. Each surface has its switches, distances and masks, a
+// material (mesh_base unless set) and a property. Bad surface numbers are logged.
+class Object : public Node {
+public:
+    ~Object() override;
+    static Ptr<Object> cast(const Ptr<Node>& node) { return node.dynamicAs<Object>(); }
+
+    int getNumSurfaces() const { return int(surfaces_.size()); }
+    const char* getSurfaceName(int surface) const;
+    int findSurface(const char* name) const;
+    Math::BoundBox getBoundBox() const override;
+    virtual Math::BoundBox getBoundBox(int surface) const;
+
+    using Node::isEnabled;
+    using Node::setEnabled;
+    void setEnabled(int enabled, int surface);
+    int isEnabled(int surface) const;
+    void setCollision(int enabled, int surface);
+    int getCollision(int surface) const;
+    void setIntersection(int enabled, int surface);
+    int getIntersection(int surface) const;
+    void setCastShadow(int enabled, int surface);
+    int getCastShadow(int surface) const;
+    void setCastWorldShadow(int enabled, int surface);
+    int getCastWorldShadow(int surface) const;
+    void setMinVisibleDistance(float distance, int surface);
+    float getMinVisibleDistance(int surface) const;
+    void setMaxVisibleDistance(float distance, int surface);
+    float getMaxVisibleDistance(int surface) const;
+    void setMinFadeDistance(float distance, int surface);
+    float getMinFadeDistance(int surface) const;
+    void setMaxFadeDistance(float distance, int surface);
+    float getMaxFadeDistance(int surface) const;
+    void setViewportMask(int mask, int surface);
+    int getViewportMask(int surface) const;
+    void setShadowMask(int mask, int surface);
+    int getShadowMask(int surface) const;
+    void setLightMask(int mask, int surface);
+    int getLightMask(int surface) const;
+    void setIntersectionMask(int mask, int surface);
+    int getIntersectionMask(int surface) const;
+    void setCollisionMask(int mask, int surface);
+    int getCollisionMask(int surface) const;
+
+    // pattern "*" = every surface, else a surface name. A material name is
+    // tried as a name, then as GUID text.
+    int setMaterial(const char* material, const char* pattern);
+    int setMaterial(const char* material, int surface);
+    int setMaterial(const Ptr<Material>& material, const char* pattern);
+    int setMaterial(const Ptr<Material>& material, int surface);
+    Ptr<Material> getMaterial(int surface) const;
+    const char* getMaterialName(int surface) const;
+    using Node::setProperty;
+    int setProperty(const char* property, const char* pattern);
+    int setProperty(const char* property, int surface);
+    const char* getPropertyName(int surface) const;
+
+    // Nearest hit of the local segment p0-p1 with the surface (its Intersection
+    // switch on); 1 on a hit.
+    int getIntersection(const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point, Math::vec3* normal,
+                        Math::vec4* texcoord, int* index, int surface) const;
+    // Nearest hit over the surfaces (surface -1) or one, where mask & IntersectionMask
+    // is not 0; local space.
+    int getIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
+                        const Ptr<ObjectIntersection>& intersection, int surface = -1) const;
+
+    int saveXml(const Ptr<Xml>& xml) const override;
+
+protected:
+    explicit Object(int type);
+    bool loadKind(const Xml& xml) override;
+    // Replaces the surfaces by these names, with default settings.
+    void resetSurfaces(const std::vector<std::string>& names);
+    void copyObjectState(Object& to) const;
+    // The kind's triangles of one surface, local; 1 on a hit.
+    virtual int intersectSurface(int surface, const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point,
+                                 Math::vec3* normal, int* index) const;
+
+private:
+    detail::ObjectSurface* surfaceAt(int surface, const char* what) const;
+    template <class Apply>
+    int forPattern(const char* pattern, const char* what, Apply apply);
+
+    std::vector<detail::ObjectSurface> surfaces_;
+};
+
+// An object drawing a copy of a mesh.
+class ObjectMeshStatic : public Object {
+public:
+    static Ptr<ObjectMeshStatic> create(const Ptr<Mesh>& mesh);
+    // "" gives no surfaces; an unreadable file is logged and gives none.
+    static Ptr<ObjectMeshStatic> create(const char* path, int unique = 0);
+    static Ptr<ObjectMeshStatic> cast(const Ptr<Node>& node) { return node.dynamicAs<ObjectMeshStatic>(); }
+
+    // Copies the mesh; surfaces are remade with default settings.
+    int setMesh(const Ptr<Mesh>& mesh, int unique = 1);
+    // Copies the mesh into mesh.
+    int getMesh(const Ptr<Mesh>& mesh) const;
+    void setMeshName(const char* path) { meshName_ = path ? path : ""; }
+    const char* getMeshName() const { return meshName_.c_str(); }
+
+    Math::BoundBox getBoundBox(int surface) const override;
+    using Object::getBoundBox;
+    int saveXml(const Ptr<Xml>& xml) const override;
+
+protected:
+    ObjectMeshStatic();
+    bool loadKind(const Xml& xml) override;
+    Ptr<Node> copyKind() const override;
+    int intersectSurface(int surface, const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point,
+                         Math::vec3* normal, int* index) const override;
+
+private:
+    void loadMesh(const char* path);
+
+    Ptr<Mesh> mesh_;
+    std::string meshName_;
+};
+
+}  // namespace Unigine

@@ -1,0 +1,180 @@
+#include "platform/engine/detail/NodeFile.h"
+
+#include <set>
+
+#include "platform/engine/Objects.h"
+#include "platform/engine/detail/EngineFiles.h"
+#include "platform/engine/detail/NodeData.h"
+#include "platform/engine/detail/NodeRegistry.h"
+#include "platform/engine/detail/NodeTypes.h"
+#include "platform/engine/detail/Paths.h"
+#include "platform/engine/detail/XmlValues.h"
+
+namespace Unigine {
+namespace detail {
+
+namespace {
+
+// Node files may name layer and reference files; deeper nesting is a loop.
+constexpr int MAX_FILE_DEPTH = 32;
+// Node elements nested in one document.
+constexpr int MAX_NODE_DEPTH = 200;
+
+Ptr<Node> createOfType(int type) {
+    switch (type) {
+        case Node::NODE_DUMMY:
+            return NodeDummy::create();
+        case Node::NODE_LAYER:
+            return NodeLayer::create("");
+        case Node::NODE_REFERENCE:
+            return NodeReference::create("");
+        case Node::OBJECT_MESH_STATIC:
+            return ObjectMeshStatic::create("");
+        default:
+            return {};
+    }
+}
+
+void writeSubtree(const Node& node, const Ptr<Xml>& into) {
+    const Ptr<Xml> element = into->addChild("node");
+    if (!node.saveXml(element)) {
+        into->removeChild(element);
+        return;
+    }
+    const bool inOwnFile = node.getType() == Node::NODE_LAYER;
+    std::vector<Ptr<Node>> children;
+    for (int i = 0; i < node.getNumChildren(); ++i) children.push_back(node.getChild(i));
+    if (!inOwnFile) {
+        for (const Ptr<Node>& child : children) writeSubtree(*child, element);
+        return;
+    }
+    const char* path = static_cast<const NodeLayer&>(node).getFilePath();
+    if (*path) writeNodesFile(path, children);
+}
+
+int fileDepth = 0;
+
+}  // namespace
+
+void warnMissingMaterial(const std::string& name) {
+    static std::set<std::string> warned;
+    if (warned.insert(name).second)
+        Log::warning("Node file: unknown material \"%s\", mesh_base is drawn", name.c_str());
+}
+
+Ptr<Node> NodeFileAccess::read(const Xml& element, int depth) {
+    if (depth > MAX_NODE_DEPTH) {
+        Log::error("Node file: nodes nested deeper than %d", MAX_NODE_DEPTH);
+        return {};
+    }
+    const int type = nodeTypeByName(element.getArg("type"));
+    Ptr<Node> node = createOfType(type);
+    if (!node) {
+        Log::warning("Node file: node type \"%s\" is not supported, skipped", element.getArg("type"));
+        return {};
+    }
+    long long id = 0;
+    if (element.isArg("id")) {
+        if (parseInt(element.getArg("id"), id) && id >= 1 && id <= 0x7fffffff &&
+            NodeRegistry::get().rekey(node.get(), node->id_, int(id)))
+            node->id_ = int(id);
+        else
+            Log::warning("Node file: id \"%s\" is taken or bad, the node gets %d", element.getArg("id"),
+                         node->id_);
+    }
+    node->setName(element.getArg("name"));
+    for (int i = 0; i < element.getNumChildren(); ++i) {
+        const Ptr<Xml> child = element.getChild(i);
+        const std::string name = child->getName();
+        if (name == "enabled") {
+            node->setEnabled(std::string(child->getData()) != "0");
+        } else if (name == "transform") {
+            if (!parseTransform(child->getData(), node->transform_))
+                Log::warning("Node file: bad transform of node %d kept as identity", node->id_);
+        } else if (name == "property") {
+            if (*child->getData() && !(node->property_ = Properties::get()->findProperty(child->getData())))
+                Log::warning("Node file: unknown property \"%s\"", child->getData());
+        } else if (name == "data") {
+            node->data_ = readNodeData(*child);
+        }
+    }
+    if (!node->loadKind(element)) Log::warning("Node file: node %d is read only in part", node->id_);
+    if (!readChildren(*node, element, depth)) return {};
+    return node;
+}
+
+bool NodeFileAccess::readChildren(Node& node, const Xml& element, int depth) {
+    for (int i = 0; i < element.getNumChildren(); ++i) {
+        const Ptr<Xml> child = element.getChild(i);
+        if (std::string(child->getName()) != "node") continue;
+        const Ptr<Node> read = NodeFileAccess::read(*child, depth + 1);
+        if (!read) continue;
+        node.addChild(read);
+        read->release();
+    }
+    return true;
+}
+
+void NodeFileAccess::writeCommon(const Node& node, const Ptr<Xml>& xml) {
+    xml->setName("node");
+    xml->setArg("type", node.getTypeName());
+    xml->setArg("id", std::to_string(node.id_).c_str());
+    xml->setArg("name", node.name_.c_str());
+    xml->addChild("enabled")->setData(node.enabled_ ? "1" : "0");
+    xml->addChild("transform")->setData(formatTransform(node.transform_).c_str());
+    if (node.property_) xml->addChild("property")->setData(node.property_->getName());
+    if (!node.data_.empty()) writeNodeData(node.data_, xml->addChild("data"));
+}
+
+bool readNodes(const Xml& document, std::vector<Ptr<Node>>& roots) {
+    roots.clear();
+    if (std::string(document.getName()) != "nodes") {
+        Log::error("Node file: the root element is \"%s\", not \"nodes\"", document.getName());
+        return false;
+    }
+    if (fileDepth >= MAX_FILE_DEPTH) {
+        Log::error("Node file: layer or reference files nested deeper than %d", MAX_FILE_DEPTH);
+        return false;
+    }
+    ++fileDepth;
+    for (int i = 0; i < document.getNumChildren(); ++i) {
+        const Ptr<Xml> child = document.getChild(i);
+        const std::string name = child->getName();
+        if (name == "properties") {
+            for (int l = 0; l < child->getNumChildren(); ++l)
+                if (std::string(child->getChild(l)->getName()) == "library")
+                    Properties::get()->loadProperties(child->getChild(l)->getData());
+        } else if (name == "node") {
+            if (Ptr<Node> node = NodeFileAccess::read(*child, 0)) roots.push_back(node);
+        }
+    }
+    --fileDepth;
+    return true;
+}
+
+bool readNodesText(const char* text, std::vector<Ptr<Node>>& roots) {
+    const Ptr<Xml> document = Xml::create();
+    if (!document->parse(text)) return false;
+    return readNodes(*document, roots);
+}
+
+bool readNodesFile(const char* path, std::vector<Ptr<Node>>& roots) {
+    const Ptr<Xml> document = Xml::create();
+    if (!document->load(resolveExisting(path).c_str())) return false;
+    return readNodes(*document, roots);
+}
+
+Ptr<Xml> writeNodes(const std::vector<Ptr<Node>>& nodes) {
+    const Ptr<Xml> document = Xml::create("nodes");
+    document->setArg("version", ENGINE_FILE_VERSION);
+    for (const Ptr<Node>& node : nodes)
+        if (node) writeSubtree(*node, document);
+    return document;
+}
+
+bool writeNodesFile(const char* path, const std::vector<Ptr<Node>>& nodes) {
+    return writeNodes(nodes)->save(absolutePath(path).c_str()) != 0;
+}
+
+}  // namespace detail
+}  // namespace Unigine

@@ -1,0 +1,279 @@
+#include "platform/engine/Objects.h"
+
+#include <limits>
+
+#include "platform/engine/detail/ObjectSurface.h"
+
+namespace Unigine {
+
+namespace {
+
+Ptr<Material> defaultMaterial() {
+    return Materials::get()->findMaterial("mesh_base");
+}
+
+Ptr<Material> findMaterialByText(const char* text) {
+    if (!text || !*text) return {};
+    Ptr<Material> found = Materials::get()->findMaterial(text);
+    if (found) return found;
+    UGUID guid;
+    if (guid.setString(text)) found = Materials::get()->findMaterialByGUID(guid);
+    return found;
+}
+
+template <class T>
+void store(detail::ObjectSurface* surface, T detail::ObjectSurface::*field, T value) {
+    if (surface) surface->*field = value;
+}
+
+template <class T>
+T load(const detail::ObjectSurface* surface, T detail::ObjectSurface::*field) {
+    return surface ? surface->*field : T();
+}
+
+}  // namespace
+
+Object::Object(int type) : Node(type) {}
+
+Object::~Object() = default;
+
+detail::ObjectSurface* Object::surfaceAt(int surface, const char* what) const {
+    if (surface >= 0 && surface < getNumSurfaces())
+        return const_cast<detail::ObjectSurface*>(&surfaces_[size_t(surface)]);
+    Log::error("Object::%s(): bad surface number %d", what, surface);
+    return nullptr;
+}
+
+const char* Object::getSurfaceName(int surface) const {
+    const detail::ObjectSurface* found = surfaceAt(surface, "getSurfaceName");
+    return found ? found->name.c_str() : "";
+}
+
+int Object::findSurface(const char* name) const {
+    for (int i = 0; i < getNumSurfaces(); ++i)
+        if (surfaces_[size_t(i)].name == (name ? name : "")) return i;
+    return -1;
+}
+
+Math::BoundBox Object::getBoundBox() const {
+    Math::BoundBox box;
+    for (int i = 0; i < getNumSurfaces(); ++i) box.expand(getBoundBox(i));
+    return box;
+}
+
+Math::BoundBox Object::getBoundBox(int) const {
+    return {};
+}
+
+void Object::setEnabled(int value, int surface) {
+    store(surfaceAt(surface, "setEnabled"), &detail::ObjectSurface::enabled, value);
+}
+int Object::isEnabled(int surface) const {
+    return load(surfaceAt(surface, "isEnabled"), &detail::ObjectSurface::enabled);
+}
+void Object::setCollision(int value, int surface) {
+    store(surfaceAt(surface, "setCollision"), &detail::ObjectSurface::collision, value);
+}
+int Object::getCollision(int surface) const {
+    return load(surfaceAt(surface, "getCollision"), &detail::ObjectSurface::collision);
+}
+void Object::setIntersection(int value, int surface) {
+    store(surfaceAt(surface, "setIntersection"), &detail::ObjectSurface::intersection, value);
+}
+int Object::getIntersection(int surface) const {
+    return load(surfaceAt(surface, "getIntersection"), &detail::ObjectSurface::intersection);
+}
+void Object::setCastShadow(int value, int surface) {
+    store(surfaceAt(surface, "setCastShadow"), &detail::ObjectSurface::castShadow, value);
+}
+int Object::getCastShadow(int surface) const {
+    return load(surfaceAt(surface, "getCastShadow"), &detail::ObjectSurface::castShadow);
+}
+void Object::setCastWorldShadow(int value, int surface) {
+    store(surfaceAt(surface, "setCastWorldShadow"), &detail::ObjectSurface::castWorldShadow, value);
+}
+int Object::getCastWorldShadow(int surface) const {
+    return load(surfaceAt(surface, "getCastWorldShadow"), &detail::ObjectSurface::castWorldShadow);
+}
+void Object::setMinVisibleDistance(float value, int surface) {
+    store(surfaceAt(surface, "setMinVisibleDistance"), &detail::ObjectSurface::minVisibleDistance, value);
+}
+float Object::getMinVisibleDistance(int surface) const {
+    return load(surfaceAt(surface, "getMinVisibleDistance"), &detail::ObjectSurface::minVisibleDistance);
+}
+void Object::setMaxVisibleDistance(float value, int surface) {
+    store(surfaceAt(surface, "setMaxVisibleDistance"), &detail::ObjectSurface::maxVisibleDistance, value);
+}
+float Object::getMaxVisibleDistance(int surface) const {
+    return load(surfaceAt(surface, "getMaxVisibleDistance"), &detail::ObjectSurface::maxVisibleDistance);
+}
+void Object::setMinFadeDistance(float value, int surface) {
+    store(surfaceAt(surface, "setMinFadeDistance"), &detail::ObjectSurface::minFadeDistance, value);
+}
+float Object::getMinFadeDistance(int surface) const {
+    return load(surfaceAt(surface, "getMinFadeDistance"), &detail::ObjectSurface::minFadeDistance);
+}
+void Object::setMaxFadeDistance(float value, int surface) {
+    store(surfaceAt(surface, "setMaxFadeDistance"), &detail::ObjectSurface::maxFadeDistance, value);
+}
+float Object::getMaxFadeDistance(int surface) const {
+    return load(surfaceAt(surface, "getMaxFadeDistance"), &detail::ObjectSurface::maxFadeDistance);
+}
+void Object::setViewportMask(int value, int surface) {
+    store(surfaceAt(surface, "setViewportMask"), &detail::ObjectSurface::viewportMask, value);
+}
+int Object::getViewportMask(int surface) const {
+    return load(surfaceAt(surface, "getViewportMask"), &detail::ObjectSurface::viewportMask);
+}
+void Object::setShadowMask(int value, int surface) {
+    store(surfaceAt(surface, "setShadowMask"), &detail::ObjectSurface::shadowMask, value);
+}
+int Object::getShadowMask(int surface) const {
+    return load(surfaceAt(surface, "getShadowMask"), &detail::ObjectSurface::shadowMask);
+}
+void Object::setLightMask(int value, int surface) {
+    store(surfaceAt(surface, "setLightMask"), &detail::ObjectSurface::lightMask, value);
+}
+int Object::getLightMask(int surface) const {
+    return load(surfaceAt(surface, "getLightMask"), &detail::ObjectSurface::lightMask);
+}
+void Object::setIntersectionMask(int value, int surface) {
+    store(surfaceAt(surface, "setIntersectionMask"), &detail::ObjectSurface::intersectionMask, value);
+}
+int Object::getIntersectionMask(int surface) const {
+    return load(surfaceAt(surface, "getIntersectionMask"), &detail::ObjectSurface::intersectionMask);
+}
+void Object::setCollisionMask(int value, int surface) {
+    store(surfaceAt(surface, "setCollisionMask"), &detail::ObjectSurface::collisionMask, value);
+}
+int Object::getCollisionMask(int surface) const {
+    return load(surfaceAt(surface, "getCollisionMask"), &detail::ObjectSurface::collisionMask);
+}
+
+template <class Apply>
+int Object::forPattern(const char* pattern, const char* what, Apply apply) {
+    const std::string wanted = pattern ? pattern : "";
+    int applied = 0;
+    for (detail::ObjectSurface& surface : surfaces_) {
+        if (wanted != "*" && surface.name != wanted) continue;
+        apply(surface);
+        ++applied;
+    }
+    if (!applied) Log::error("Object::%s(): no surface matches \"%s\"", what, wanted.c_str());
+    return applied ? 1 : 0;
+}
+
+int Object::setMaterial(const Ptr<Material>& material, const char* pattern) {
+    if (!material) {
+        Log::error("Object::setMaterial(): no material");
+        return 0;
+    }
+    return forPattern(pattern, "setMaterial",
+                      [&](detail::ObjectSurface& surface) { surface.material = material; });
+}
+
+int Object::setMaterial(const Ptr<Material>& material, int surface) {
+    detail::ObjectSurface* found = surfaceAt(surface, "setMaterial");
+    if (!found) return 0;
+    if (!material) {
+        Log::error("Object::setMaterial(): no material");
+        return 0;
+    }
+    found->material = material;
+    return 1;
+}
+
+int Object::setMaterial(const char* material, const char* pattern) {
+    const Ptr<Material> found = findMaterialByText(material);
+    if (!found) Log::error("Object::setMaterial(): unknown material \"%s\"", material ? material : "");
+    return found ? setMaterial(found, pattern) : 0;
+}
+
+int Object::setMaterial(const char* material, int surface) {
+    const Ptr<Material> found = findMaterialByText(material);
+    if (!found) Log::error("Object::setMaterial(): unknown material \"%s\"", material ? material : "");
+    return found ? setMaterial(found, surface) : 0;
+}
+
+Ptr<Material> Object::getMaterial(int surface) const {
+    const detail::ObjectSurface* found = surfaceAt(surface, "getMaterial");
+    return found ? found->material : Ptr<Material>();
+}
+
+const char* Object::getMaterialName(int surface) const {
+    const detail::ObjectSurface* found = surfaceAt(surface, "getMaterialName");
+    return found && found->material ? found->material->getName() : "";
+}
+
+int Object::setProperty(const char* property, const char* pattern) {
+    const std::string name = property ? property : "";
+    if (!name.empty() && !Properties::get()->findProperty(name.c_str())) {
+        Log::error("Object::setProperty(): unknown property \"%s\"", name.c_str());
+        return 0;
+    }
+    return forPattern(pattern, "setProperty",
+                      [&](detail::ObjectSurface& surface) { surface.property = name; });
+}
+
+int Object::setProperty(const char* property, int surface) {
+    if (surface < 0 || surface >= getNumSurfaces()) return surfaceAt(surface, "setProperty") != nullptr;
+    return setProperty(property, surfaces_[size_t(surface)].name.c_str());
+}
+
+const char* Object::getPropertyName(int surface) const {
+    const detail::ObjectSurface* found = surfaceAt(surface, "getPropertyName");
+    return found ? found->property.c_str() : "";
+}
+
+int Object::intersectSurface(int, const Math::vec3&, const Math::vec3&, Math::vec3*, Math::vec3*,
+                             int*) const {
+    return 0;
+}
+
+int Object::getIntersection(const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point, Math::vec3* normal,
+                            Math::vec4* texcoord, int* index, int surface) const {
+    const detail::ObjectSurface* found = surfaceAt(surface, "getIntersection");
+    if (!found || !found->intersection) return 0;
+    if (!intersectSurface(surface, p0, p1, point, normal, index)) return 0;
+    if (texcoord) *texcoord = Math::vec4();
+    return 1;
+}
+
+int Object::getIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
+                            const Ptr<ObjectIntersection>& intersection, int surface) const {
+    if (surface >= getNumSurfaces()) return surfaceAt(surface, "getIntersection") != nullptr;
+    const int first = surface < 0 ? 0 : surface;
+    const int last = surface < 0 ? getNumSurfaces() - 1 : surface;
+    float nearest = std::numeric_limits<float>::max();
+    int hit = 0;
+    for (int s = first; s <= last; ++s) {
+        const detail::ObjectSurface& candidate = surfaces_[size_t(s)];
+        if (!candidate.enabled || !candidate.intersection || !(candidate.intersectionMask & mask)) continue;
+        Math::vec3 point, normal;
+        int index = -1;
+        if (!intersectSurface(s, p0, p1, &point, &normal, &index)) continue;
+        const float distance = Math::length(point - p0);
+        if (distance >= nearest) continue;
+        nearest = distance;
+        hit = 1;
+        if (intersection) intersection->set(Math::dvec3(point), normal, s, -1, index);
+    }
+    return hit;
+}
+
+void Object::resetSurfaces(const std::vector<std::string>& names) {
+    surfaces_.clear();
+    for (const std::string& name : names) {
+        detail::ObjectSurface surface;
+        surface.name = name;
+        surface.material = defaultMaterial();
+        surfaces_.push_back(surface);
+    }
+}
+
+void Object::copyObjectState(Object& to) const {
+    copyNodeState(to);
+    to.surfaces_ = surfaces_;
+}
+
+}  // namespace Unigine

@@ -1,0 +1,211 @@
+#include "platform/engine/Players.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/App.h"
+
+namespace Unigine {
+
+namespace {
+
+constexpr float DEGREES = 57.29577951308232f;
+constexpr float MAX_THETA = 89.9999f;
+
+Math::dvec3 column(const Math::dmat4& m, int c) {
+    return {m.get(0, c), m.get(1, c), m.get(2, c)};
+}
+
+// Camera-to-world rotation looking along forward with up toward +z.
+Math::dmat4 lookingAlong(const Math::dvec3& forward, const Math::dvec3& position) {
+    const Math::dvec3 f = Math::normalize(forward);
+    Math::dvec3 right = Math::cross(f, Math::dvec3(0, 0, 1));
+    if (Math::length(right) < 1e-9) right = Math::dvec3(1, 0, 0);
+    right = Math::normalize(right);
+    const Math::dvec3 up = Math::cross(right, f);
+    Math::dmat4 m;
+    for (int r = 0; r < 3; ++r) {
+        m.set(r, 0, right[r]);
+        m.set(r, 1, up[r]);
+        m.set(r, 2, -f[r]);
+    }
+    m.setTranslate(position);
+    return m;
+}
+
+void screenSize(int& width, int& height) {
+    if (width <= 0) width = App::get()->getWidth();
+    if (height <= 0) height = App::get()->getHeight();
+}
+
+}  // namespace
+
+Ptr<Controls> Controls::create(int) {
+    return Ptr<Controls>::adopt(new Controls);
+}
+
+void Controls::setState(int state, int value) {
+    if (state < 0 || state >= NUM_STATES) {
+        Log::error("Controls::setState(): bad state %d", state);
+        return;
+    }
+    states_[state] = value ? 1 : 0;
+}
+
+int Controls::getState(int state) const {
+    return state >= 0 && state < NUM_STATES ? states_[state] : 0;
+}
+
+Ptr<Camera> Camera::create() {
+    return Ptr<Camera>::adopt(new Camera);
+}
+
+void Camera::setPosition(const Math::dvec3& position) {
+    Math::dmat4 toWorld = Math::inverse(modelview_);
+    toWorld.setTranslate(position);
+    modelview_ = Math::inverse(toWorld);
+}
+
+Math::dvec3 Camera::getPosition() const {
+    return Math::inverse(modelview_).getTranslate();
+}
+
+Player::Player(int type) : Node(type) {}
+
+void Player::copyPlayerState(Player& to) const {
+    copyNodeState(to);
+    to.fov_ = fov_;
+    to.znear_ = znear_;
+    to.zfar_ = zfar_;
+}
+
+Math::mat4 Player::getProjection() const {
+    const float aspect = float(App::get()->getWidth()) / float(std::max(1, App::get()->getHeight()));
+    return Math::perspective(fov_, aspect, znear_, zfar_);
+}
+
+Ptr<Camera> Player::getCamera() const {
+    const Ptr<Camera> camera = Camera::create();
+    camera->setProjection(getProjection());
+    camera->setModelview(Math::inverse(getWorldTransform()));
+    return camera;
+}
+
+void Player::setViewDirection(const Math::vec3& direction) {
+    if (Math::length(direction) <= 0.0f) {
+        Log::error("Player::setViewDirection(): no direction");
+        return;
+    }
+    setWorldTransform(lookingAlong(Math::dvec3(direction), getWorldPosition()));
+}
+
+Math::vec3 Player::getViewDirection() const {
+    return Math::vec3(-Math::normalize(column(getWorldTransform(), 2)));
+}
+Math::vec3 Player::getUp() const {
+    return Math::vec3(Math::normalize(column(getWorldTransform(), 1)));
+}
+Math::vec3 Player::getRight() const {
+    return Math::vec3(Math::normalize(column(getWorldTransform(), 0)));
+}
+
+void Player::getDirectionFromScreen(Math::dvec3& p0, Math::dvec3& p1, int x, int y, int width,
+                                    int height) const {
+    screenSize(width, height);
+    if (x == -1 && y == -1) {
+        x = App::get()->getMouseX();
+        y = App::get()->getMouseY();
+    }
+    const float nx = 2.0f * float(x) / float(width) - 1.0f, ny = 1.0f - 2.0f * float(y) / float(height);
+    const Math::mat4 unproject = Math::inverse(getProjection());
+    const Math::dmat4 toWorld = getWorldTransform();
+    const auto point = [&](float depth) {
+        const Math::vec4 p = unproject * Math::vec4(nx, ny, depth, 1.0f);
+        return toWorld * Math::dvec3(p.x / p.w, p.y / p.w, p.z / p.w);
+    };
+    p0 = point(-1.0f);
+    p1 = point(1.0f);
+}
+
+int Player::getScreenPosition(int& x, int& y, const Math::dvec3& point, int width, int height) const {
+    screenSize(width, height);
+    const Math::dvec3 c = Math::inverse(getWorldTransform()) * point;
+    const Math::vec4 clip = getProjection() * Math::vec4(float(c.x), float(c.y), float(c.z), 1.0f);
+    if (clip.w <= 0.0f) return 0;
+    x = int(std::lround((clip.x / clip.w + 1.0f) * 0.5f * float(width)));
+    y = int(std::lround((1.0f - clip.y / clip.w) * 0.5f * float(height)));
+    return 1;
+}
+
+Ptr<PlayerDummy> PlayerDummy::create() {
+    return Ptr<PlayerDummy>::adopt(new PlayerDummy);
+}
+
+Ptr<Node> PlayerDummy::copyKind() const {
+    Ptr<PlayerDummy> copy = create();
+    copyPlayerState(*copy);
+    return copy;
+}
+
+PlayerSpectator::PlayerSpectator() : Player(PLAYER_SPECTATOR) {
+    applyAngles();
+}
+
+Ptr<PlayerSpectator> PlayerSpectator::create() {
+    return Ptr<PlayerSpectator>::adopt(new PlayerSpectator);
+}
+
+Ptr<Node> PlayerSpectator::copyKind() const {
+    Ptr<PlayerSpectator> copy = create();
+    copyPlayerState(*copy);
+    copy->controlled_ = controlled_;
+    copy->minVelocity_ = minVelocity_;
+    copy->maxVelocity_ = maxVelocity_;
+    copy->phi_ = phi_;
+    copy->theta_ = theta_;
+    return copy;
+}
+
+void PlayerSpectator::setPhiAngle(float phi) {
+    phi_ = phi;
+    applyAngles();
+}
+
+void PlayerSpectator::setThetaAngle(float theta) {
+    theta_ = std::clamp(theta, -MAX_THETA, MAX_THETA);
+    applyAngles();
+}
+
+void PlayerSpectator::setViewDirection(const Math::vec3& direction) {
+    if (Math::length(direction) <= 0.0f) return Player::setViewDirection(direction);
+    const Math::vec3 d = Math::normalize(direction);
+    theta_ = std::clamp(-std::asin(std::clamp(d.z, -1.0f, 1.0f)) * DEGREES, -MAX_THETA, MAX_THETA);
+    phi_ = std::atan2(-d.y, d.x) * DEGREES;
+    applyAngles();
+}
+
+void PlayerSpectator::applyAngles() {
+    const double phi = phi_ / DEGREES, theta = theta_ / DEGREES;
+    const Math::dvec3 forward(std::cos(theta) * std::cos(phi), -std::cos(theta) * std::sin(phi),
+                              -std::sin(theta));
+    setWorldTransform(lookingAlong(forward, getWorldPosition()));
+}
+
+void PlayerSpectator::updateMotion(float ifps) {
+    const Ptr<Controls> controls = getControls();
+    if (!controls) return;
+    phi_ -= controls->getMouseDX();
+    theta_ = std::clamp(theta_ + controls->getMouseDY(), -MAX_THETA, MAX_THETA);
+    applyAngles();
+    const auto axis = [&](int plus, int minus) {
+        return float(controls->getState(plus) - controls->getState(minus));
+    };
+    const Math::vec3 move = getViewDirection() * axis(Controls::STATE_FORWARD, Controls::STATE_BACKWARD) +
+                            getRight() * axis(Controls::STATE_MOVE_RIGHT, Controls::STATE_MOVE_LEFT) +
+                            getUp() * axis(Controls::STATE_JUMP, Controls::STATE_CROUCH);
+    if (Math::length(move) <= 0.0f) return;
+    const float velocity = controls->getState(Controls::STATE_RUN) ? maxVelocity_ : minVelocity_;
+    setWorldPosition(getWorldPosition() + Math::dvec3(Math::normalize(move) * (velocity * ifps)));
+}
+
+}  // namespace Unigine

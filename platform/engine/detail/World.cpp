@@ -1,0 +1,60 @@
+#include "platform/engine/World.h"
+
+#include <algorithm>
+
+#include "platform/engine/detail/NodeFile.h"
+
+namespace Unigine {
+
+World* World::get() {
+    static World world;
+    return &world;
+}
+
+int World::load(const char* name) {
+    if (!name || !*name) {
+        Log::error("World::load(): no world name");
+        return 0;
+    }
+    pending_ = name;
+    loadPending_ = true;
+    return 1;
+}
+
+void World::keep(const Ptr<Node>& node) {
+    if (!node) return;
+    for (const Ptr<Node>& kept : kept_)
+        if (kept == node) return;
+    kept_.push_back(node);
+}
+
+void World::forget(const Node* node) {
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const Ptr<Node>& kept) { return kept.get() == node || !kept; }),
+                kept_.end());
+}
+
+int World::loadNodes(const char* path, Vector<Ptr<Node>>& nodes) {
+    return detail::readNodesFile(path, nodes) ? 1 : 0;
+}
+
+Ptr<Node> World::loadNode(const char* path, int) {
+    std::vector<Ptr<Node>> roots;
+    if (!detail::readNodesFile(path, roots) || roots.empty()) return {};
+    if (roots.size() == 1) return roots[0];
+    Ptr<Node> holder = NodeDummy::create();
+    for (const Ptr<Node>& root : roots) {
+        holder->addChild(root);
+        root->release();
+    }
+    return holder;
+}
+
+int World::saveNode(const char* path, const Ptr<Node>& node, int) {
+    if (!node) {
+        Log::error("World::saveNode(): no node");
+        return 0;
+    }
+    return detail::writeNodesFile(path, {node}) ? 1 : 0;
+}
+
+}  // namespace Unigine
