@@ -1,12 +1,15 @@
 # zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [SERIAL])
-#   A GoogleTest program registered with CTest. Tests run in the build folder of
-#   the program; NO_LEAK_CHECK turns LeakSanitizer off for libraries (Qt, Mesa)
-#   that keep process-lifetime allocations; SERIAL runs its tests alone, for
-#   tests with time-outs or loopback ports that a loaded machine would upset.
+#   A GoogleTest program, linked with the test support of testing/ and
+#   registered with CTest as one test, so that its cases share one process
+#   start (under the sanitizers start-up costs more than most cases). Tests
+#   run in the build folder of the program; NO_LEAK_CHECK turns LeakSanitizer
+#   off for libraries (Qt, Mesa) that keep process-lifetime allocations; SERIAL
+#   registers every case on its own and runs it alone, for tests with time-outs
+#   or loopback ports that a loaded machine would upset.
 function(zk_add_gtest name)
     cmake_parse_arguments(ARG "NO_LEAK_CHECK;SERIAL" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} zk_testing GTest::gtest GTest::gtest_main GTest::gmock)
     if(ZK_SANITIZE)
         set(leaks 1)
         if(ARG_NO_LEAK_CHECK)
@@ -15,14 +18,15 @@ function(zk_add_gtest name)
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
         target_compile_definitions(${name} PRIVATE ZK_DETECT_LEAKS=${leaks})
     endif()
-    set(serial FALSE)
     if(ARG_SERIAL)
-        set(serial TRUE)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    else()
+        add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${name} PROPERTIES TIMEOUT 600)
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
 # zk_add_benchmark(NAME SOURCES <files...> LIBS <targets...>)
@@ -41,4 +45,33 @@ function(zk_add_fuzzer name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+endfunction()
+
+# zk_module(TARGET): registers a library as the module of its folder for the
+#   include check (scripts/check-layers). Every file under the folder, tests and
+#   folders of other modules aside, may include only its own module and the
+#   modules the target links.
+function(zk_module target)
+    set_property(GLOBAL APPEND PROPERTY ZK_MODULES ${target})
+endfunction()
+
+# zk_write_module_map(FILE): writes one line per registered module, in the
+#   form "target<TAB>folder<TAB>linked;..." with the linked libraries the
+#   target uses itself and, after a "|", those it passes on to its users.
+function(zk_write_module_map file)
+    get_property(modules GLOBAL PROPERTY ZK_MODULES)
+    set(text "")
+    foreach(target IN LISTS modules)
+        get_target_property(dir ${target} SOURCE_DIR)
+        file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
+        get_target_property(linked ${target} LINK_LIBRARIES)
+        get_target_property(passed ${target} INTERFACE_LINK_LIBRARIES)
+        foreach(list linked passed)
+            if(NOT ${list})
+                set(${list} "")
+            endif()
+        endforeach()
+        string(APPEND text "${target}\t${dir}\t${linked}|${passed}\n")
+    endforeach()
+    file(WRITE ${file} "${text}")
 endfunction()

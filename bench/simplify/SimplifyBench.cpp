@@ -67,10 +67,6 @@ void BM_QuadricSimplifier(benchmark::State& state)
 {
     const auto& mesh = torus();
     const std::size_t triangleCount = mesh.indices.size() / 3;
-    std::vector<ZKSmartTool::CZKTLQuadricSimplifier::STriangle> triangles(triangleCount);
-    for (std::size_t t = 0; t < triangleCount; ++t)
-        for (int k = 0; k < 3; ++k)
-            triangles[t].v[k] = mesh.indices[3 * t + k];
     std::size_t left = 0;
     Deviation deviation;
     for (auto _ : state) {
@@ -78,8 +74,8 @@ void BM_QuadricSimplifier(benchmark::State& state)
         simplifier.Reserve(mesh.positions.size(), triangleCount);
         for (const auto& p : mesh.positions)
             simplifier.AddVertex({p.GetX(), p.GetY(), p.GetZ()});
-        for (const auto& t : triangles)
-            simplifier.AddTriangle(t);
+        for (std::size_t t = 0; t < triangleCount; ++t)
+            simplifier.AddTriangle(mesh.indices[3 * t], mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]);
         simplifier.Simplify(static_cast<int>(triangleCount * kFraction), 3.0);
         const auto& result = simplifier.GetTriangles();
         const auto& vertices = simplifier.GetVertices();

@@ -1,6 +1,7 @@
 // Build and query of a mesh of about 1,000,000 triangles: the spatial index next to
 // Boost.Geometry's R-tree (quadratic split, 8 and 4 branches per node, one entry
-// per triangle) for box queries and next to testing every triangle for rays.
+// per triangle; built by inserts and bulk-loaded by packing) for box queries and
+// next to testing every triangle for rays.
 // Ratios of the paired benchmarks are printed after the run.
 
 #include <benchmark/benchmark.h>
@@ -98,6 +99,14 @@ std::unique_ptr<BoostTree> buildBoost() {
     return tree;
 }
 
+std::unique_ptr<BoostTree> buildBoostBulk() {
+    const Mesh& mesh = terrain();
+    std::vector<BoostEntry> entries;
+    entries.reserve(mesh.indices.size() / 3);
+    for (uint32_t t = 0; t < mesh.indices.size() / 3; ++t) entries.push_back({triangleBox(mesh, t), t});
+    return std::make_unique<BoostTree>(entries.begin(), entries.end());
+}
+
 const SpatialScene& scene() {
     static const std::unique_ptr<SpatialScene> shared = [] {
         auto s = std::make_unique<SpatialScene>();
@@ -107,9 +116,10 @@ const SpatialScene& scene() {
     return *shared;
 }
 
-const BoostTree& boostTree() {
-    static const std::unique_ptr<BoostTree> shared = buildBoost();
-    return *shared;
+const BoostTree& boostTree(bool bulk) {
+    static const std::unique_ptr<BoostTree> inserted = buildBoost();
+    static const std::unique_ptr<BoostTree> packed = buildBoostBulk();
+    return bulk ? *packed : *inserted;
 }
 
 // Boxes of 5 to 50 units (about 1 to 50 triangles each) anywhere over the terrain.
@@ -158,6 +168,10 @@ void BM_BuildBoostRtree(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(buildBoost());
 }
 
+void BM_BuildBoostRtreeBulk(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(buildBoostBulk());
+}
+
 void BM_BoxQueriesSpatialIndex(benchmark::State& state) {
     const SpatialScene& s = scene();
     size_t found = 0;
@@ -175,8 +189,8 @@ void BM_BoxQueriesSpatialIndex(benchmark::State& state) {
     state.counters["found"] = double(found);
 }
 
-void BM_BoxQueriesBoostRtree(benchmark::State& state) {
-    const BoostTree& tree = boostTree();
+void boxQueriesBoost(benchmark::State& state, bool bulk) {
+    const BoostTree& tree = boostTree(bulk);
     size_t found = 0;
     std::vector<BoostEntry> hits;
     for (auto _ : state) {
@@ -190,6 +204,14 @@ void BM_BoxQueriesBoostRtree(benchmark::State& state) {
         }
     }
     state.counters["found"] = double(found);
+}
+
+void BM_BoxQueriesBoostRtree(benchmark::State& state) {
+    boxQueriesBoost(state, false);
+}
+
+void BM_BoxQueriesBoostRtreeBulk(benchmark::State& state) {
+    boxQueriesBoost(state, true);
 }
 
 void BM_RayQueriesSpatialIndex(benchmark::State& state) {
@@ -241,8 +263,10 @@ void BM_RayQueriesBruteForce(benchmark::State& state) {
 
 BENCHMARK(BM_BuildSpatialIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildBoostRtree)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BuildBoostRtreeBulk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BoxQueriesSpatialIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxQueriesBoostRtree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxQueriesBoostRtreeBulk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RayQueriesSpatialIndex)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RayQueriesBruteForce)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -260,7 +284,9 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         printRatio("build", "BM_BuildBoostRtree", "BM_BuildSpatialIndex");
+        printRatio("build", "BM_BuildBoostRtreeBulk", "BM_BuildSpatialIndex");
         printRatio("box queries", "BM_BoxQueriesBoostRtree", "BM_BoxQueriesSpatialIndex");
+        printRatio("box queries", "BM_BoxQueriesBoostRtreeBulk", "BM_BoxQueriesSpatialIndex");
         printRatio("ray queries", "BM_RayQueriesBruteForce", "BM_RayQueriesSpatialIndex");
     }
 

@@ -1,5 +1,8 @@
 // Bulk insert of project-store rows through the table layer against the same
-// inserts written directly with sqlite3 prepared statements.
+// inserts written directly with sqlite3 prepared statements. The database file
+// is made anew, outside the timing, before every iteration. Disk timing varies
+// from run to run: compare medians of interleaved repetitions, e.g.
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -39,7 +42,7 @@ const std::vector<SRow>& rows()
     return all;
 }
 
-// A fresh database file with the rows table, removed again afterwards.
+// A database file with the rows table, made anew by Renew and removed at the end.
 class ScratchDatabase
 {
 public:
@@ -47,14 +50,17 @@ public:
         : path_(std::filesystem::temp_directory_path() /
                 (std::string("zk_tabledb_bench_") + tag + "_" + std::to_string(::getpid()) + ".db3"))
     {
+    }
+    ~ScratchDatabase() { std::filesystem::remove(path_); }
+
+    void Renew()
+    {
         std::filesystem::remove(path_);
         sqlite3* db = nullptr;
         sqlite3_open(path_.c_str(), &db);
         sqlite3_exec(db, "CREATE TABLE rows(Guid TEXT, Info TEXT, Ver INTEGER)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    ~ScratchDatabase() { std::filesystem::remove(path_); }
-
     std::string path() const { return path_.string(); }
 
 private:
@@ -63,9 +69,10 @@ private:
 
 void insertThroughTableLayer(benchmark::State& state)
 {
+    ScratchDatabase scratch("layer");
     for (auto _ : state) {
         state.PauseTiming();
-        ScratchDatabase scratch("layer");
+        scratch.Renew();
         state.ResumeTiming();
 
         CZKTLDbTable table;
@@ -91,9 +98,10 @@ void insertThroughTableLayer(benchmark::State& state)
 
 void insertDirectly(benchmark::State& state)
 {
+    ScratchDatabase scratch("direct");
     for (auto _ : state) {
         state.PauseTiming();
-        ScratchDatabase scratch("direct");
+        scratch.Renew();
         state.ResumeTiming();
 
         sqlite3* db = nullptr;

@@ -1,5 +1,6 @@
-// Tiling a 4096 x 4096 DEM to its maximum level, against the floor of GDAL
-// reading and warping the same tile windows without meshing or writing.
+// Tiling a 4096 x 4096 DEM to its maximum level and writing every tile, against
+// the floor of GDAL reading and warping the same tile windows (a warped VRT per
+// window, as gdalwarp would) without meshing or writing.
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <gdal_alg.h>
 #include <gdal_priv.h>
+#include <gdalwarper.h>
 
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/terrain/GridIterator.h"
@@ -59,7 +62,14 @@ public:
     }
 
     GDALDataset* Get() const { return dataset_.get(); }
-    std::filesystem::path TilePath() const { return dir_ / "tile.terrain"; }
+    // A tile's own file, as a terrain build names it.
+    std::string TilePath(const ctb::TileCoordinate& tile) const
+    {
+        const std::filesystem::path folder = dir_ / "tiles" / std::to_string(tile.zoom) / std::to_string(tile.x);
+        std::filesystem::create_directories(folder);
+        return (folder / (std::to_string(tile.y) + ".terrain")).string();
+    }
+    void RemoveTiles() const { std::filesystem::remove_all(dir_ / "tiles"); }
 
 private:
     std::filesystem::path dir_;
@@ -89,20 +99,50 @@ void tilePyramid(benchmark::State& state, PerTile perTile)
 
 void BM_TileDemToMaxLevel(benchmark::State& state)
 {
-    const std::string path = dem().TilePath().string();
     tilePyramid(state, [&](const ctb::MeshTiler& tiler, const ctb::TileCoordinate& tile) {
-        tiler.CreateMeshTile(tile)->WriteQuantizedMesh(path);
+        tiler.CreateMeshTile(tile)->WriteQuantizedMesh(dem().TilePath(tile));
     });
+    dem().RemoveTiles();
+}
+
+// GDAL's own read and warp of the 65 x 65 window whose pixel centres are the
+// tile's mesh-grid vertices, with the tiler's resampling and error threshold.
+void warpWindow(GDALDataset* source, const ctb::Bounds<double>& bounds, const ctb::TilerOptions& options,
+                std::vector<float>& heights)
+{
+    const double cell = bounds.GetWidth() / 64;
+    double gt[6] = {bounds.GetMinX() - cell / 2, cell, 0, bounds.GetMaxY() + cell / 2, 0, -cell};
+    void* transformer = GDALCreateGenImgProjTransformer2(source, nullptr, nullptr);
+    GDALSetGenImgProjTransformerDstGeoTransform(transformer, gt);
+    void* approximator = GDALCreateApproxTransformer(GDALGenImgProjTransform, transformer, options.errorThreshold);
+    GDALApproxTransformerOwnsSubtransformer(approximator, TRUE);
+    GDALWarpOptions* warp = GDALCreateWarpOptions();
+    warp->eResampleAlg = options.resampleAlg;
+    warp->hSrcDS = source;
+    warp->nBandCount = 1;
+    warp->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int)));
+    warp->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int)));
+    warp->panSrcBands[0] = warp->panDstBands[0] = 1;
+    // The tiler's no-data value for a band without one.
+    warp->padfSrcNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
+    warp->padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
+    warp->padfSrcNoDataReal[0] = warp->padfDstNoDataReal[0] = -32768;
+    warp->pfnTransformer = GDALApproxTransform;
+    warp->pTransformerArg = approximator;
+    GDALDatasetH vrt = GDALCreateWarpedVRT(source, 65, 65, gt, warp);
+    GDALDestroyWarpOptions(warp);
+    if (vrt == nullptr ||
+        GDALRasterIO(GDALGetRasterBand(vrt, 1), GF_Read, 0, 0, 65, 65, heights.data(), 65, 65, GDT_Float32, 0, 0) !=
+            CE_None)
+        throw std::runtime_error("cannot warp a tile window");
+    GDALClose(vrt);
 }
 
 void BM_GdalReadAndWarpOnly(benchmark::State& state)
 {
     std::vector<float> heights(65 * 65);
     tilePyramid(state, [&](const ctb::MeshTiler& tiler, const ctb::TileCoordinate& tile) {
-        const auto raster = tiler.CreateTileRaster(tile);
-        if (raster->dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 65, 65, heights.data(), 65, 65, GDT_Float32, 0,
-                                                        0, nullptr) != CE_None)
-            throw std::runtime_error("cannot read a warped tile");
+        warpWindow(dem().Get(), tiler.GetGrid().TileBounds(tile), ctb::TilerOptions(), heights);
         benchmark::DoNotOptimize(heights.data());
     });
 }

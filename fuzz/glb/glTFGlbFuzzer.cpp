@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/tool/formats/gltf/glTFFile.h"
-#include "core/tool/formats/gltf/glTFFlatten.h"
+#include "core/tool/formats/scene/glTFFlatten.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/format/StreamBounds.h"
 #include "platform/format/detail/ByteOrder.h"
 
 namespace ZKSmartSerial {
@@ -41,10 +42,25 @@ void CZKFTSerialReader::ReadByteArray(std::vector<std::uint8_t>& bytes)
         bytes.clear();
 }
 
+void CZKFTSerialReader::readWords(void* words, std::size_t count)
+{
+    auto* bytes = static_cast<unsigned char*>(words);
+    const std::size_t size = count * 4;
+    std::size_t length = size;
+    if (size == 0)
+        return;
+    if (!stream_->Read(bytes, length))
+        length = 0;
+    const std::size_t whole = std::min(length, size) / 4 * 4;
+    std::memset(bytes + whole, 0, size - whole);
+    if (machineLittleEndian_ != dataLittleEndian_)
+        for (std::size_t i = 0; i < whole; i += 4)
+            std::reverse(bytes + i, bytes + i + 4);
+}
+
 bool CZKFTSerialReader::hasBytesLeft(std::uint64_t size)
 {
-    const std::int64_t left = stream_->GetSize() - stream_->Tell();
-    return left >= 0 && size <= std::uint64_t(left);
+    return size <= ZKSmartFormat::BytesLeft(*stream_);
 }
 
 void CZKFTSerialReader::readOrdered(void* value, std::size_t size)

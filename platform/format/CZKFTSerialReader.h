@@ -57,7 +57,9 @@ private:
         if (!hasBytesLeft(std::uint64_t(count) * sizeof(T)))
             return;
         elements.resize(count);
-        readValues<ValuesPerElement>(elements.data(), elements.size());
+        static_assert(sizeof(T) == ValuesPerElement * 4 && std::is_trivially_copyable_v<T>,
+                      "elements are plain groups of 4-byte values");
+        readWords(elements.data(), elements.size() * ValuesPerElement);
     }
 
     template <std::size_t ValuesPerElement, typename T>
@@ -70,6 +72,9 @@ private:
             readOrdered(bytes + i * 4, 4);
     }
 
+    // Reads `count` 4-byte values with one stream read into zeroed memory; after
+    // a short read the values not wholly read are zero again.
+    void readWords(void* words, std::size_t count);
     // Guards allocations against counts that the stream cannot hold.
     bool hasBytesLeft(std::uint64_t size);
     void readOrdered(void* value, std::size_t size);

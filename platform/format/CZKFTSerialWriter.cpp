@@ -35,6 +35,18 @@ void CZKFTSerialWriter::WriteByteArray(const std::vector<std::uint8_t>& bytes)
         stream_->Write(bytes.data(), bytes.size());
 }
 
+void CZKFTSerialWriter::writeWords(const void* words, std::size_t count)
+{
+    const auto* bytes = static_cast<const unsigned char*>(words);
+    if (machineLittleEndian_ == dataLittleEndian_) {
+        if (count != 0)
+            stream_->Write(bytes, count * 4);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        writeOrdered(bytes + i * 4, 4);
+}
+
 void CZKFTSerialWriter::writeOrdered(const void* value, std::size_t size)
 {
     unsigned char bytes[8];

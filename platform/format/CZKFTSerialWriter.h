@@ -58,11 +58,11 @@ private:
     {
         static_assert(sizeof(T) == ValuesPerElement * 4 && std::is_trivially_copyable_v<T>,
                       "elements are plain groups of 4-byte values");
-        const auto* bytes = reinterpret_cast<const unsigned char*>(elements);
-        for (std::size_t i = 0; i < count * ValuesPerElement; ++i)
-            writeOrdered(bytes + i * 4, 4);
+        writeWords(elements, count * ValuesPerElement);
     }
 
+    // Writes `count` 4-byte values, with one stream write when no bytes need reversing.
+    void writeWords(const void* words, std::size_t count);
     void writeOrdered(const void* value, std::size_t size);
 
     ZKSmartFormat::CZKFTOutStream* stream_;

@@ -1,4 +1,3 @@
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -12,11 +11,7 @@ namespace {
 class CZKGIDocument final : public IGIDocument, public IGIExport
 {
 public:
-    bool LoadHsf(const std::wstring& path, int /*flags*/) override
-    {
-        std::wcerr << L"ZKSmartGraph: HSF files cannot be read here: " << path << L'\n';
-        return false;
-    }
+    bool LoadHsf(const std::wstring& /*path*/, int /*flags*/) override { return false; }
     IGIExport* GetExport() override { return this; }
     bool PrepareExport(const std::wstring& /*text*/, int /*flags*/) override { return false; }
     bool ExportToZkg(const std::wstring& /*path*/, const std::wstring& /*modelName*/,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,15 +11,23 @@
 
 namespace ZKSmartZkg {
 
+namespace detail {
+class BlockSource;
+class ByteReader;
+enum class BlockKind : std::uint32_t;
+}  // namespace detail
+
 // Reads a native model file (FORMAT.md). Init reads the header, the index and
 // the file's header record; components and geometries are read one block at a
 // time on request. The stream stays the caller's and must stay open while the
-// reader is used. Every failure is a false result: a truncated, corrupted or
-// foreign file never makes the reader read outside the file.
+// reader is used. Every failure is a false result, with its reason in
+// GetLastError: a truncated, corrupted or foreign file never makes the reader
+// read outside the file.
 class CZKLGBlockReader
 {
 public:
-    CZKLGBlockReader() = default;
+    CZKLGBlockReader();
+    ~CZKLGBlockReader();
     CZKLGBlockReader(const CZKLGBlockReader&) = delete;
     CZKLGBlockReader& operator=(const CZKLGBlockReader&) = delete;
 
@@ -39,6 +48,9 @@ public:
     // Loads the geometry stored under an identification into `geo`, which is cleared first.
     bool GetGeoByIdentification(const std::wstring& identification, SZKLGZkgGeo& geo);
 
+    // Why the last call that returned false failed; empty after a call that succeeded.
+    const std::string& GetLastError() const { return error_; }
+
 private:
     struct Floor
     {
@@ -46,18 +58,20 @@ private:
         std::vector<std::uint64_t> compOffsets;
     };
 
-    // Forgets the file; returns false for use in failure paths.
-    bool reset();
-    bool readIndex(const std::vector<std::uint8_t>& payload);
-    bool readPayload(std::uint64_t offset, int kind);
+    // Forgets the file and keeps `reason`; returns false for use in failure paths.
+    bool reset(std::string reason);
+    // Records `reason` for a failed call; returns false.
+    bool fail(std::string reason);
+    bool readIndex(const std::uint8_t* payload, std::size_t size);
+    bool readPayload(std::uint64_t offset, detail::BlockKind kind, detail::ByteReader& in);
 
-    ZKSmartFormat::CZKFTInStream* stream_ = nullptr;
+    std::unique_ptr<detail::BlockSource> source_;  // set while a file is open
     std::uint64_t indexOffset_ = 0;  // every other block ends before it
     SZKLGZkgBlockHeadInfo head_;
     std::vector<std::uint64_t> geoOffsets_;
     std::vector<Floor> floors_;
     std::map<std::wstring, std::uint64_t> identifiedOffsets_;
-    std::vector<std::uint8_t> payload_;
+    std::string error_;
 };
 
 }  // namespace ZKSmartZkg

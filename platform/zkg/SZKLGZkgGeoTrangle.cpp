@@ -71,9 +71,11 @@ void SZKLGZkgGeoTrangle::Append(const SZKLGZkgGeoTrangle& other)
     positions.insert(positions.end(), other.positions.begin(), other.positions.end());
     if (edgeFlagsInStep && hasOnePer(other.edgeFlags, other.indices.size()))
         edgeFlags.insert(edgeFlags.end(), other.edgeFlags.begin(), other.edgeFlags.end());
-    indices.reserve(indices.size() + other.indices.size());
-    for (std::int32_t index : other.indices)
-        indices.push_back(index + static_cast<std::int32_t>(n));
+    // resize grows the capacity geometrically; an exact reserve would make repeated appends quadratic.
+    const std::size_t oldIndexCount = indices.size();
+    indices.resize(oldIndexCount + other.indices.size());
+    for (std::size_t i = 0; i < other.indices.size(); ++i)
+        indices[oldIndexCount + i] = other.indices[i] + static_cast<std::int32_t>(n);
 
     appendPerVertex(uvs, n, other.uvs, m);
     appendPerVertex(normals, n, other.normals, m);

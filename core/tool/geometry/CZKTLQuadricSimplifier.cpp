@@ -61,6 +61,22 @@ inline double quadricError(const SQuadric& q, const SVec3& p)
            2 * m[6] * y + m[7] * z * z + 2 * m[8] * z + m[9];
 }
 
+// Appends the data of triangle `id`, `perTriangle` values of it; an array stays
+// empty until some triangle has its data.
+template <typename Value>
+void appendData(std::vector<Value>& values, std::size_t id, bool present, const Value* given, std::size_t perTriangle,
+                const Value& absent, std::size_t reservedTriangles)
+{
+    if (!present && values.empty())
+        return;
+    if (values.empty()) {
+        values.reserve(std::max(reservedTriangles, id + 1) * perTriangle);
+        values.resize(id * perTriangle, absent);
+    }
+    for (std::size_t k = 0; k < perTriangle; ++k)
+        values.push_back(present ? given[k] : absent);
+}
+
 inline double det3(const double* m, int a11, int a12, int a13, int a21, int a22, int a23, int a31, int a32, int a33)
 {
     return m[a11] * m[a22] * m[a33] + m[a13] * m[a21] * m[a32] + m[a12] * m[a23] * m[a31] -
@@ -83,15 +99,32 @@ std::int32_t CZKTLQuadricSimplifier::AddVertex(const SVec3& p)
     return static_cast<std::int32_t>(vertices_.size() - 1);
 }
 
-void CZKTLQuadricSimplifier::AddTriangle(const STriangle& triangle)
+void CZKTLQuadricSimplifier::AddTriangle(std::int32_t v0, std::int32_t v1, std::int32_t v2, const STriangleData& data)
 {
+    STriangle triangle;
+    triangle.v[0] = v0;
+    triangle.v[1] = v1;
+    triangle.v[2] = v2;
+    triangle.id = nextId_++;
     triangles_.push_back(triangle);
+    const auto id = static_cast<std::size_t>(triangle.id);
+    const std::uint8_t marked = 1;
+    appendData(withUvs_, id, data.withUvs, &marked, 1, std::uint8_t(0), reservedTriangles_);
+    appendData(uvs_, id, data.withUvs, data.uvs, 3, STexCoord(), reservedTriangles_);
+    appendData(materials_, id, data.material != 0, &data.material, 1, 0, reservedTriangles_);
+    appendData(batchIds_, id, data.batchId != -1, &data.batchId, 1, -1, reservedTriangles_);
+}
+
+void CZKTLQuadricSimplifier::AddTriangle(std::int32_t v0, std::int32_t v1, std::int32_t v2)
+{
+    AddTriangle(v0, v1, v2, STriangleData());
 }
 
 void CZKTLQuadricSimplifier::Reserve(std::size_t vertexCount, std::size_t triangleCount)
 {
     vertices_.reserve(vertexCount);
     triangles_.reserve(triangleCount);
+    reservedTriangles_ = triangleCount;
 }
 
 double CZKTLQuadricSimplifier::EdgeError(int i1, int i2, SVec3& result) const
@@ -141,22 +174,23 @@ void CZKTLQuadricSimplifier::prepareQuadrics()
                      triangles_.end());
     for (SVertex& v : vertices_)
         v.q = SQuadric();
+    std::vector<double> areas(vertices_.size(), 0.0);
     for (const STriangle& t : triangles_) {
         const double a = area(t);
         for (int k = 0; k < 3; ++k)
-            vertices_[t.v[k]].area += a;
+            areas[t.v[k]] += a;
     }
     for (STriangle& t : triangles_) {
         const SVec3& p0 = vertices_[t.v[0]].p;
         const SVec3 c = cross(vertices_[t.v[1]].p - p0, vertices_[t.v[2]].p - p0);
         const double half = 0.5 * length(c);
         const SVec3 n = normalised(c);
-        t.n = n;
+        t.n[0] = static_cast<float>(n.x);
+        t.n[1] = static_cast<float>(n.y);
+        t.n[2] = static_cast<float>(n.z);
         const double d = -dot(n, p0);
-        for (int k = 0; k < 3; ++k) {
-            SVertex& v = vertices_[t.v[k]];
-            addTo(v.q, planeQuadric(n.x, n.y, n.z, d, half / v.area));
-        }
+        for (int k = 0; k < 3; ++k)
+            addTo(vertices_[t.v[k]].q, planeQuadric(n.x, n.y, n.z, d, half / areas[t.v[k]]));
     }
     for (STriangle& t : triangles_)
         updateErrors(t);
@@ -177,6 +211,10 @@ void CZKTLQuadricSimplifier::buildReferences()
         start += v.tcount;
         v.tcount = 0;
     }
+    // Collapses append the references of both ends until the next rebuild: room for
+    // a dozen per collapse of half the triangles, reserved once (untouched room costs nothing).
+    if (refs_.capacity() < 3 * triangles_.size())
+        refs_.reserve(9 * triangles_.size());
     refs_.resize(3 * triangles_.size());
     for (std::size_t i = 0; i < triangles_.size(); ++i) {
         const STriangle& t = triangles_[i];
@@ -280,7 +318,7 @@ bool CZKTLQuadricSimplifier::IsFlipped(const SVec3& p, int i1, const SVertex& a,
             return true;
         const SVec3 n = normalised(cross(d1, d2));
         deleted[k] = 0;
-        if (dot(n, t.n) < kMinNormalCosine)
+        if (dot(n, SVec3{t.n[0], t.n[1], t.n[2]}) < kMinNormalCosine)
             return true;
     }
     return false;
@@ -306,7 +344,9 @@ void CZKTLQuadricSimplifier::UpdateUvs(const SVertex& v, const SVec3& p, const s
         const double beta = (d11 * d20 - d01 * d21) / denom;
         const double gamma = (d00 * d21 - d01 * d20) / denom;
         const double alpha = 1.0 - beta - gamma;
-        t.uvs[r.tvertex] = t.uvs[0] * alpha + t.uvs[1] * beta + t.uvs[2] * gamma;
+        STexCoord* uvs = &uvs_[3 * static_cast<std::size_t>(t.id)];
+        uvs[r.tvertex] = {uvs[0].u * alpha + uvs[1].u * beta + uvs[2].u * gamma,
+                          uvs[0].v * alpha + uvs[1].v * beta + uvs[2].v * gamma};
     }
 }
 
@@ -377,7 +417,7 @@ bool CZKTLQuadricSimplifier::collapsePass(double threshold, bool lossless, int s
                 if (halfCrossLength(vertices_[t.v[0]].p, vertices_[t.v[1]].p, vertices_[t.v[2]].p) > kSmallBorderArea)
                     continue;
             }
-            if (collapseEdge(i0, i1, (t.attr & kHasUvs) != 0, deletedCount))
+            if (collapseEdge(i0, i1, HasUvs(t), deletedCount))
                 break;
         }
         if (!lossless && startCount - deletedCount <= targetCount)

@@ -26,19 +26,30 @@ public:
         double m[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     };
 
-    static constexpr std::int32_t kHasUvs = 4;  // bit of STriangle::attr
+    struct STexCoord
+    {
+        double u = 0.0;
+        double v = 0.0;
+    };
+
+    // What a triangle brings besides its corners; texture coordinates, material
+    // and batch id are kept only once some triangle has them.
+    struct STriangleData
+    {
+        bool withUvs = false;
+        STexCoord uvs[3];
+        std::int32_t material = 0;
+        std::int32_t batchId = -1;
+    };
 
     struct STriangle
     {
         std::int32_t v[3] = {0, 0, 0};
         double err[4] = {0, 0, 0, 0};  // edges (v0, v1), (v1, v2), (v2, v0), and the least of them
-        std::int32_t deleted = 0;
-        std::int32_t dirty = 0;
-        std::int32_t attr = 0;
-        SVec3 n;  // unit normal, set once when the mesh is first prepared
-        SVec3 uvs[3];
-        std::int32_t material = 0;
-        std::int32_t batchId = -1;
+        float n[3] = {0, 0, 0};        // unit normal, set once when the mesh is first prepared
+        std::int32_t id = 0;           // number in the order added: the key of its data
+        std::uint8_t deleted = 0;
+        std::uint8_t dirty = 0;
     };
 
     struct SVertex
@@ -48,14 +59,14 @@ public:
         std::int32_t tcount = 0;
         SQuadric q;
         std::int32_t border = 0;
-        double area = 0.0;
     };
 
     // Number of the new material.
     std::int32_t AddMaterial(const std::string& name);
     // Number of the new vertex.
     std::int32_t AddVertex(const SVec3& p);
-    void AddTriangle(const STriangle& triangle);
+    void AddTriangle(std::int32_t v0, std::int32_t v1, std::int32_t v2, const STriangleData& data);
+    void AddTriangle(std::int32_t v0, std::int32_t v1, std::int32_t v2);
     void Reserve(std::size_t vertexCount, std::size_t triangleCount);
 
     // Collapses edges until at most targetCount triangles are left or 100 passes are done.
@@ -66,6 +77,11 @@ public:
     const std::vector<STriangle>& GetTriangles() const { return triangles_; }
     const std::vector<SVertex>& GetVertices() const { return vertices_; }
     const std::vector<std::string>& GetMaterialNames() const { return materialNames_; }
+
+    bool HasUvs(const STriangle& t) const { return !withUvs_.empty() && withUvs_[t.id]; }
+    const STexCoord& GetUv(const STriangle& t, int corner) const { return uvs_[3 * std::size_t(t.id) + corner]; }
+    std::int32_t GetMaterial(const STriangle& t) const { return materials_.empty() ? 0 : materials_[t.id]; }
+    std::int32_t GetBatchId(const STriangle& t) const { return batchIds_.empty() ? -1 : batchIds_[t.id]; }
 
 private:
     struct SRef
@@ -93,6 +109,13 @@ private:
     std::vector<SVertex> vertices_;
     std::vector<SRef> refs_;
     std::vector<std::string> materialNames_;
+    std::int32_t nextId_ = 0;
+    std::size_t reservedTriangles_ = 0;
+    // Per triangle id, empty until some triangle has a value other than the default.
+    std::vector<std::uint8_t> withUvs_;
+    std::vector<STexCoord> uvs_;  // three per triangle id
+    std::vector<std::int32_t> materials_;
+    std::vector<std::int32_t> batchIds_;
     std::vector<std::int32_t> deletedA_;
     std::vector<std::int32_t> deletedB_;
 };

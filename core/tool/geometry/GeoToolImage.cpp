@@ -7,6 +7,7 @@
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/format/CZKFTLzmaTool.h"
+#include "platform/format/StreamBounds.h"
 #include "platform/graph/IGIDirector.h"
 
 using ZKSmartZkg::SZKLGZkgClr;
@@ -59,15 +60,9 @@ std::wstring fromUtf16(const std::vector<std::uint16_t>& units)
     return text;
 }
 
-std::uint64_t bytesLeft(ZKSmartFormat::CZKFTInStream& stream)
-{
-    const std::int64_t left = stream.GetSize() - stream.Tell();
-    return left > 0 ? static_cast<std::uint64_t>(left) : 0;
-}
-
 bool readU32(ZKSmartSerial::CZKFTSerialReader& reader, std::uint32_t& value)
 {
-    if (bytesLeft(*reader.GetStream()) < 4)
+    if (ZKSmartFormat::BytesLeft(*reader.GetStream()) < 4)
         return false;
     reader.ReadUInt32(value);
     return true;
@@ -122,17 +117,17 @@ void CZKTLGeoTool::ReadImage(ZKSmartSerial::CZKFTSerialReader& reader, SZKLGZkgG
     SZKLGZkgGeoImage read;
     std::uint32_t nameLength = 0;
     if (!readU32(reader, read.width) || !readU32(reader, read.height) || !readU32(reader, nameLength) ||
-        bytesLeft(stream) < std::uint64_t{nameLength} * 2)
+        ZKSmartFormat::BytesLeft(stream) < std::uint64_t{nameLength} * 2)
         return;
     std::vector<std::uint16_t> name(nameLength);
     for (std::uint16_t& unit : name)
         reader.ReadUInt16(unit);
     read.name = fromUtf16(name);
     std::uint32_t version = 0;
-    if (!readU32(reader, version) || bytesLeft(stream) < 12 * sizeof(double) || !read.transf.ReadSerial(reader, version))
+    if (!readU32(reader, version) || ZKSmartFormat::BytesLeft(stream) < 12 * sizeof(double) || !read.transf.ReadSerial(reader, version))
         return;
     const std::uint64_t pixelBytes = read.PixelByteCount();
-    if (bytesLeft(stream) < pixelBytes)
+    if (ZKSmartFormat::BytesLeft(stream) < pixelBytes)
         return;
     read.pixels.resize(static_cast<std::size_t>(pixelBytes));
     std::size_t length = read.pixels.size();
@@ -147,7 +142,7 @@ bool CZKTLGeoTool::DecodeToOutStream(ZKSmartSerial::CZKFTSerialReader& reader, Z
     const std::int64_t start = in.Tell();
     std::uint32_t length = 0;
     // The length counts its own four bytes; the block must lie inside the stream.
-    const bool fits = readU32(reader, length) && length >= 4 && length - 4 <= bytesLeft(in);
+    const bool fits = readU32(reader, length) && length >= 4 && length - 4 <= ZKSmartFormat::BytesLeft(in);
     const std::int64_t end = start + std::int64_t{length};
     const bool decoded = fits && ZKSmartLzma::CZKFTLzmaTool::Decode(in, out) && in.Tell() <= end;
     in.Seek(decoded ? end : start);

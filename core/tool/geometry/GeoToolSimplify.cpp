@@ -45,9 +45,10 @@ void loadMap(const ZKSmartPyramid::MatMap& map, CZKTLQuadricSimplifier& simplifi
             for (std::size_t first = 0; first + 2 < set.indices.size(); first += 3) {
                 if (!triangleInRange(set, first))
                     continue;
-                CZKTLQuadricSimplifier::STriangle triangle;
-                triangle.material = material;
-                triangle.attr = withUvs ? CZKTLQuadricSimplifier::kHasUvs : 0;
+                CZKTLQuadricSimplifier::STriangleData data;
+                data.material = material;
+                data.withUvs = withUvs;
+                std::int32_t corners[3] = {0, 0, 0};
                 for (std::size_t k = 0; k < 3; ++k) {
                     const std::int32_t index = set.indices[first + k];
                     const CZKIMPosition& p = set.positions[index];
@@ -56,13 +57,13 @@ void loadMap(const ZKSmartPyramid::MatMap& map, CZKTLQuadricSimplifier& simplifi
                     auto it = vertexTable.find(key);
                     if (it == vertexTable.end())
                         it = vertexTable.emplace(key, simplifier.AddVertex({p.GetX(), p.GetY(), p.GetZ()})).first;
-                    triangle.v[k] = it->second;
+                    corners[k] = it->second;
                     if (withUvs)
-                        triangle.uvs[k] = {set.uvs[index].u, set.uvs[index].v, 0.0};
-                    if (triangle.batchId == -1 && withBatchIds)
-                        triangle.batchId = set.batchIds[index];
+                        data.uvs[k] = {set.uvs[index].u, set.uvs[index].v};
+                    if (data.batchId == -1 && withBatchIds)
+                        data.batchId = set.batchIds[index];
                 }
-                simplifier.AddTriangle(triangle);
+                simplifier.AddTriangle(corners[0], corners[1], corners[2], data);
             }
         }
     }
@@ -76,31 +77,33 @@ void rebuildMap(const CZKTLQuadricSimplifier& simplifier, const std::vector<SZKT
     std::map<std::pair<std::int32_t, std::uint8_t>, std::unordered_map<VertexKey, std::int32_t, GridKeyHash>> tables;
     const auto& vertices = simplifier.GetVertices();
     for (const auto& triangle : simplifier.GetTriangles()) {
-        if (triangle.material < 0 || static_cast<std::size_t>(triangle.material) >= materials.size())
+        const std::int32_t material = simplifier.GetMaterial(triangle);
+        if (material < 0 || static_cast<std::size_t>(material) >= materials.size())
             continue;
-        const bool withUvs = (triangle.attr & CZKTLQuadricSimplifier::kHasUvs) != 0;
-        std::uint8_t flag = triangle.batchId >= 0 ? SZKLGZkgGeoTrangle::kBatchIds : 0;
+        const bool withUvs = simplifier.HasUvs(triangle);
+        const std::int32_t batchId = simplifier.GetBatchId(triangle);
+        std::uint8_t flag = batchId >= 0 ? SZKLGZkgGeoTrangle::kBatchIds : 0;
         if (withUvs)
             flag |= SZKLGZkgGeoTrangle::kUvs;
-        SZKLGZkgGeoTrangle& set = map[materials[triangle.material]].trangleMap[flag];
-        auto& table = tables[{triangle.material, flag}];
+        SZKLGZkgGeoTrangle& set = map[materials[material]].trangleMap[flag];
+        auto& table = tables[{material, flag}];
         for (int k = 0; k < 3; ++k) {
             const auto& p = vertices[triangle.v[k]].p;
             VertexKey key;
             ZKSmartTool::detail::setPositionCells(key.cells.data(), CZKIMPosition(p.x, p.y, p.z), kWeldCell);
             if (withUvs) {
                 key.cells[3] = 1.0;
-                key.cells[4] = ZKSmartTool::detail::gridCell(triangle.uvs[k].x, kWeldCell);
-                key.cells[5] = ZKSmartTool::detail::gridCell(triangle.uvs[k].y, kWeldCell);
+                key.cells[4] = ZKSmartTool::detail::gridCell(simplifier.GetUv(triangle, k).u, kWeldCell);
+                key.cells[5] = ZKSmartTool::detail::gridCell(simplifier.GetUv(triangle, k).v, kWeldCell);
             }
-            key.cells[6] = triangle.batchId;
+            key.cells[6] = batchId;
             const auto [it, added] = table.emplace(key, static_cast<std::int32_t>(set.positions.size()));
             if (added) {
                 set.positions.emplace_back(p.x, p.y, p.z);
                 if (withUvs)
-                    set.uvs.push_back({triangle.uvs[k].x, triangle.uvs[k].y});
-                if (triangle.batchId >= 0)
-                    set.batchIds.push_back(triangle.batchId);
+                    set.uvs.push_back({simplifier.GetUv(triangle, k).u, simplifier.GetUv(triangle, k).v});
+                if (batchId >= 0)
+                    set.batchIds.push_back(batchId);
             }
             set.indices.push_back(it->second);
         }

@@ -12,7 +12,7 @@
 #include <ogr_spatialref.h>
 
 #include "core/tool/gis/CZKTLLercTool.h"
-#include "core/tool/gis/terrain/WrapperMesh.h"
+#include "core/tool/gis/terrain/chunk/WrapperMesh.h"
 #include "core/tool/gis/terrain/chunk/heightfield.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"

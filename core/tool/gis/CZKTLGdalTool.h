@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tool/gis/terrain/CesiumTerRecords.h"
+#include "core/tool/gis/CesiumTerRecords.h"
 #include "platform/zkg/SZKLGZkgGeo.h"
 #include "platform/zkg/SZKLGZkgGeoTrangle.h"
 

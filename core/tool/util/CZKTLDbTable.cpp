@@ -47,8 +47,9 @@ std::unique_ptr<IZKTLDbField> makeField(IZKTLDbField::EFieldType type)
     return nullptr;
 }
 
-// Text and bytes are copied by sqlite3. An empty text or blob is bound as an
-// empty value, not as NULL.
+// Text and bytes are bound without a copy: every caller steps the statement
+// before the field can change, and binds again before the next step. An empty
+// text or blob is bound as an empty value, not as NULL.
 bool bindField(sqlite3_stmt* statement, int index, const IZKTLDbField& field)
 {
     switch (field.GetType()) {
@@ -60,14 +61,14 @@ bool bindField(sqlite3_stmt* statement, int index, const IZKTLDbField& field)
         return sqlite3_bind_double(statement, index, valueOf<double>(field)) == SQLITE_OK;
     case IZKTLDbField::FIELD_STR: {
         const auto& text = valueOf<std::string>(field);
-        return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
+        return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) ==
                SQLITE_OK;
     }
     case IZKTLDbField::FIELD_BLOB: {
         const auto& bytes = valueOf<Bytes>(field);
         static const unsigned char noBytes = 0;
         const void* data = bytes.empty() ? &noBytes : bytes.data();
-        return sqlite3_bind_blob64(statement, index, data, bytes.size(), SQLITE_TRANSIENT) == SQLITE_OK;
+        return sqlite3_bind_blob64(statement, index, data, bytes.size(), SQLITE_STATIC) == SQLITE_OK;
     }
     }
     return false;

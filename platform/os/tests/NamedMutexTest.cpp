@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -131,11 +132,15 @@ TEST_F(NamedMutexTest, WaitEndsAfterTimeoutWhileAnotherHolds) {
     NamedMutex holder(name);
     ASSERT_TRUE(holder.tryLockFor(100ms));
     bool obtained = true;
+    std::chrono::steady_clock::duration waited{};
     std::thread other([&] {
         NamedMutex waiter(name);
+        const auto start = std::chrono::steady_clock::now();
         obtained = waiter.tryLockFor(50ms);
+        waited = std::chrono::steady_clock::now() - start;
     });
     other.join();
     EXPECT_FALSE(obtained);
+    EXPECT_GE(waited, 50ms);
     holder.unlock();
 }

@@ -6,46 +6,11 @@
 #include <stb_image_write.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 
 #include "platform/geomodel/CZKIMStringAlgorithm.h"
 
 namespace transtest {
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "zk-trans-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-}
-
-void TempDir::write(const std::string& relative, const std::string& content) const
-{
-    write(relative, std::vector<std::uint8_t>(content.begin(), content.end()));
-}
-
-void TempDir::write(const std::string& relative, const std::vector<std::uint8_t>& content) const
-{
-    std::filesystem::create_directories(path(relative).parent_path());
-    std::ofstream file(path(relative), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
-}
-
-std::vector<std::uint8_t> TempDir::read(const std::string& relative) const
-{
-    std::ifstream file(path(relative), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
 
 std::vector<std::uint8_t> TwoPixels()
 {

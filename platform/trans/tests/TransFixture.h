@@ -8,6 +8,7 @@
 
 #include "platform/zkg/SZKLGZkgComp.h"
 #include "platform/zkg/SZKLGZkgGeo.h"
+#include "testing/TempDir.h"
 
 struct aiScene;
 
@@ -17,18 +18,20 @@ namespace transtest {
 class TempDir
 {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::filesystem::path path(const std::string& relative) const { return path_ / relative; }
-    void write(const std::string& relative, const std::string& content) const;
-    void write(const std::string& relative, const std::vector<std::uint8_t>& content) const;
-    std::vector<std::uint8_t> read(const std::string& relative) const;
+    std::filesystem::path path(const std::string& relative) const { return dir_.path() / relative; }
+    void write(const std::string& relative, const std::string& content) const { dir_.write(relative, content); }
+    void write(const std::string& relative, const std::vector<std::uint8_t>& content) const
+    {
+        dir_.write(relative, std::string(content.begin(), content.end()));
+    }
+    std::vector<std::uint8_t> read(const std::string& relative) const
+    {
+        const std::string bytes = dir_.read(relative);
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
 
 private:
-    std::filesystem::path path_;
+    ::TempDir dir_{"zk-trans"};
 };
 
 // RGBA pixels of a 2 x 1 image: red, then half-transparent blue.

@@ -1,5 +1,6 @@
 #include "platform/zkg/detail/BlockFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <zlib.h>
@@ -8,6 +9,10 @@
 
 namespace ZKSmartZkg::detail {
 namespace {
+
+// The window of a BlockSource: a quarter of it before the offset asked for.
+constexpr std::uint64_t kWindowSize = 1 << 17;
+constexpr std::uint64_t kWindowBack = kWindowSize / 4;
 
 std::uint32_t crcOf(const std::uint8_t* data, std::uint64_t size)
 {
@@ -75,30 +80,70 @@ bool readExact(ZKSmartFormat::CZKFTInStream& stream, std::uint64_t offset, void*
     return stream.Read(buffer, length) && length == size;
 }
 
-bool readBlock(ZKSmartFormat::CZKFTInStream& stream, std::uint64_t offset, std::uint64_t limit, BlockKind kind,
-               std::vector<std::uint8_t>& payload)
+bool BlockSource::cover(std::uint64_t offset, std::uint64_t size)
 {
-    if (offset > limit || limit - offset < kBlockOverhead)
+    if (offset >= windowStart_ && offset - windowStart_ <= windowSize_ && size <= windowSize_ - (offset - windowStart_))
+        return true;
+    if (offset > fileSize_ || size > fileSize_ - offset)
         return false;
-    std::uint8_t header[kBlockHeaderSize];
-    if (!readExact(stream, offset, header, sizeof header))
+    // A component block follows the geometry blocks it refers to, so the window
+    // reaches back as well as forward from what is asked.
+    std::uint64_t start = offset - std::min<std::uint64_t>(offset, kWindowBack);
+    std::uint64_t end = std::min<std::uint64_t>(fileSize_, std::max(offset + size, start + kWindowSize));
+    if (offset + size - start > kWindowSize) {
+        start = offset;
+        end = offset + size;
+    }
+    windowSize_ = 0;
+    window_.resize(std::max<std::size_t>(window_.size(), end - start));
+    if (!readExact(stream_, start, window_.data(), end - start))
         return false;
+    windowStart_ = start;
+    windowSize_ = end - start;
+    return true;
+}
+
+bool BlockSource::read(std::uint64_t offset, std::uint64_t limit, BlockKind kind, const std::uint8_t*& payload,
+                       std::size_t& size, std::string& error)
+{
+    const std::string at = " at offset " + std::to_string(offset);
+    if (offset > limit || limit - offset < kBlockOverhead) {
+        error = "block" + at + " lies outside its part of the file";
+        return false;
+    }
+    if (!cover(offset, kBlockHeaderSize)) {
+        error = "block header" + at + " cannot be read";
+        return false;
+    }
+    const std::uint8_t* header = window_.data() + (offset - windowStart_);
     std::uint32_t storedKind = 0;
     std::uint64_t length = 0;
     std::memcpy(&storedKind, header, sizeof storedKind);
     std::memcpy(&length, header + 4, sizeof length);
-    if (storedKind != static_cast<std::uint32_t>(kind) || length > limit - offset - kBlockOverhead)
+    if (storedKind != static_cast<std::uint32_t>(kind)) {
+        error = "block" + at + " is of kind " + std::to_string(storedKind) + ", not " +
+                std::to_string(static_cast<std::uint32_t>(kind));
         return false;
-
-    payload.resize(length + kBlockCrcSize);
-    if (!readExact(stream, offset + kBlockHeaderSize, payload.data(), payload.size()))
+    }
+    if (length > limit - offset - kBlockOverhead) {
+        error = "block" + at + " runs past its part of the file";
         return false;
+    }
+    if (!cover(offset, kBlockOverhead + length)) {
+        error = "block" + at + " cannot be read";
+        return false;
+    }
+    const std::uint8_t* block = window_.data() + (offset - windowStart_);
     std::uint32_t storedCrc = 0;
-    std::memcpy(&storedCrc, payload.data() + length, sizeof storedCrc);
-    payload.resize(length);
+    std::memcpy(&storedCrc, block + kBlockHeaderSize + length, sizeof storedCrc);
     // The CRC covers the header and the payload.
-    const uLong headerCrc = crc32_z(crc32_z(0L, Z_NULL, 0), header, sizeof header);
-    return crc32_z(headerCrc, payload.data(), static_cast<z_size_t>(length)) == storedCrc;
+    if (crcOf(block, kBlockHeaderSize + length) != storedCrc) {
+        error = "block" + at + " fails its CRC check";
+        return false;
+    }
+    payload = block + kBlockHeaderSize;
+    size = static_cast<std::size_t>(length);
+    return true;
 }
 
 }  // namespace ZKSmartZkg::detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/format/CZKFTInStream.h"
@@ -39,12 +40,32 @@ std::size_t beginBlock(std::vector<std::uint8_t>& out, BlockKind kind);
 // Sets the payload length of the block begun at `start` and appends its CRC.
 void finishBlock(std::vector<std::uint8_t>& out, std::size_t start);
 
-// Reads the block at `offset`, which must end at or before `limit`, checks its
-// kind and CRC and returns its payload; false for anything that does not fit.
-bool readBlock(ZKSmartFormat::CZKFTInStream& stream, std::uint64_t offset, std::uint64_t limit, BlockKind kind,
-               std::vector<std::uint8_t>& payload);
-
 // Reads exactly `size` bytes at `offset`.
 bool readExact(ZKSmartFormat::CZKFTInStream& stream, std::uint64_t offset, void* buffer, std::size_t size);
+
+// Reads blocks of a file through a window of file bytes, so that reading
+// neighbouring blocks, in either direction, costs one stream read per window.
+class BlockSource
+{
+public:
+    // The stream stays the caller's; `fileSize` bounds every read.
+    BlockSource(ZKSmartFormat::CZKFTInStream& stream, std::uint64_t fileSize) : stream_(stream), fileSize_(fileSize) {}
+
+    // Reads the block at `offset`, which must end at or before `limit`, and
+    // checks its kind and CRC. On success `payload` and `size` give its payload,
+    // valid until the next read; otherwise `error` says why.
+    bool read(std::uint64_t offset, std::uint64_t limit, BlockKind kind, const std::uint8_t*& payload,
+              std::size_t& size, std::string& error);
+
+private:
+    // Makes the window hold the `size` bytes at `offset`; false when the file does not.
+    bool cover(std::uint64_t offset, std::uint64_t size);
+
+    ZKSmartFormat::CZKFTInStream& stream_;
+    std::uint64_t fileSize_;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowSize_ = 0;
+};
 
 }  // namespace ZKSmartZkg::detail

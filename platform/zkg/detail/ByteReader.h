@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace ZKSmartZkg::detail {
@@ -24,12 +25,13 @@ public:
     double f64() { return take<double>(); }
     bool boolean() { return u8() != 0; }
 
+    // Wide text is stored as it is in memory: 32-bit code units.
     std::wstring text()
     {
+        static_assert(sizeof(wchar_t) == 4, "text is stored as 32-bit code units");
         const std::size_t length = count(4);
         std::wstring value(length, L'\0');
-        for (std::size_t i = 0; i < length; ++i)
-            value[i] = static_cast<wchar_t>(u32());
+        raw(value.data(), length * sizeof(wchar_t));
         return value;
     }
 
@@ -54,9 +56,11 @@ public:
         return true;
     }
 
+    // Count, then the elements' bytes copied in one go; for arrays of plain values.
     template <typename T>
     void plainArray(std::vector<T>& values)
     {
+        static_assert(std::is_trivially_copyable_v<T>, "elements are copied as bytes");
         values.resize(count(sizeof(T)));
         raw(values.data(), values.size() * sizeof(T));
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace ZKSmartZkg::detail {
@@ -27,9 +28,9 @@ public:
     // A count of 32-bit units, then the units: wide text is kept as it is in memory.
     void text(const std::wstring& value)
     {
+        static_assert(sizeof(wchar_t) == 4, "text is stored as 32-bit code units");
         count(value.size());
-        for (wchar_t c : value)
-            u32(static_cast<std::uint32_t>(c));
+        raw(value.data(), value.size() * sizeof(wchar_t));
     }
 
     // Element counts are 32-bit; a larger one marks the writer failed.
@@ -55,12 +56,12 @@ public:
     template <typename T>
     void plainArray(const std::vector<T>& values)
     {
+        static_assert(std::is_trivially_copyable_v<T>, "elements are copied as bytes");
         count(values.size());
         raw(values.data(), values.size() * sizeof(T));
     }
 
     std::size_t size() const { return out_.size(); }
-    void reserveMore(std::size_t size) { out_.reserve(out_.size() + size); }
 
 private:
     std::vector<std::uint8_t>& out_;

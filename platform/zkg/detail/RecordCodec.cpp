@@ -1,6 +1,7 @@
 #include "platform/zkg/detail/RecordCodec.h"
 
 #include <optional>
+#include <type_traits>
 
 namespace ZKSmartZkg::detail {
 namespace {
@@ -73,19 +74,19 @@ CZKIMTransf readTransf(ByteReader& in)
     return transf;
 }
 
+// Positions and vectors are three doubles in order, so arrays of them are copied as bytes.
+static_assert(std::is_trivially_copyable_v<CZKIMPosition> && sizeof(CZKIMPosition) == kPositionSize);
+static_assert(std::is_trivially_copyable_v<CZKIMVector> && sizeof(CZKIMVector) == kPositionSize);
+
 void writePositions(ByteWriter& out, const std::vector<CZKIMPosition>& points)
 {
-    out.count(points.size());
-    out.reserveMore(points.size() * kPositionSize);
-    for (const auto& p : points)
-        writePosition(out, p);
+    out.plainArray(points);
 }
 
 std::vector<CZKIMPosition> readPositions(ByteReader& in)
 {
-    std::vector<CZKIMPosition> points(in.count(kPositionSize));
-    for (auto& p : points)
-        p = readPosition(in);
+    std::vector<CZKIMPosition> points;
+    in.plainArray(points);
     return points;
 }
 
@@ -365,7 +366,7 @@ void writeTrangle(ByteWriter& out, const SZKLGZkgGeoTrangle& set)
     writePositions(out, set.positions);
     out.plainArray(set.indices);
     out.plainArray(set.uvs);
-    writeList(out, set.normals, writeVector);
+    out.plainArray(set.normals);
     out.plainArray(set.batchIds);
     out.plainArray(set.materialIds);
     out.plainArray(set.outlineCoords);
@@ -375,12 +376,10 @@ void writeTrangle(ByteWriter& out, const SZKLGZkgGeoTrangle& set)
 
 void readTrangle(ByteReader& in, SZKLGZkgGeoTrangle& set)
 {
-    set.positions = readPositions(in);
+    in.plainArray(set.positions);
     in.plainArray(set.indices);
     in.plainArray(set.uvs);
-    set.normals.resize(in.count(kPositionSize));
-    for (auto& normal : set.normals)
-        normal = readVector(in);
+    in.plainArray(set.normals);
     in.plainArray(set.batchIds);
     in.plainArray(set.materialIds);
     in.plainArray(set.outlineCoords);

@@ -118,6 +118,92 @@ TEST_F(BlockFileTest, RefusesWhatTheFileDoesNotHold)
     EXPECT_FALSE(reader.GetGeoByIdentification(L"absent", geo));
 }
 
+TEST_F(BlockFileTest, SaysWhyACallFailed)
+{
+    ZKSmartFormat::CZKFTReadBufferInStream stream(file.data(), static_cast<std::int64_t>(file.size()));
+    CZKLGBlockReader reader;
+    ASSERT_TRUE(reader.Init(&stream, 10000, 10000));
+    EXPECT_EQ(reader.GetLastError(), "");
+    SZKLGZkgComp comp;
+    EXPECT_FALSE(reader.GetCompByIndex({2, 0}, comp));
+    EXPECT_EQ(reader.GetLastError(), "no floor 2");
+    EXPECT_FALSE(reader.GetCompByIndex({0, 5}, comp));
+    EXPECT_EQ(reader.GetLastError(), "no component 5 on floor 0");
+    SZKLGZkgGeo geo;
+    EXPECT_FALSE(reader.GetGeoByIdentification(L"absent", geo));
+    EXPECT_NE(reader.GetLastError(), "");
+    EXPECT_TRUE(reader.GetCompByIndex({0, 0}, comp));
+    EXPECT_EQ(reader.GetLastError(), "") << "a success clears the reason";
+
+    const std::pair<std::vector<std::uint8_t>, std::string> broken[] = {
+        {std::vector<std::uint8_t>(file.begin(), file.begin() + 40), "too small"},
+        {std::vector<std::uint8_t>(200, 0), "file header"},
+        {std::vector<std::uint8_t>(file.begin(), file.end() - 1), "trailer"},
+    };
+    for (const auto& [bytes, reason] : broken) {
+        ZKSmartFormat::CZKFTReadBufferInStream in(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        CZKLGBlockReader refusing;
+        EXPECT_FALSE(refusing.Init(&in, 10000, 10000));
+        EXPECT_NE(refusing.GetLastError().find(reason), std::string::npos) << refusing.GetLastError();
+    }
+
+    // A flipped bit in the payload of the head block, which starts after the 16-byte file header.
+    std::vector<std::uint8_t> damaged = file;
+    damaged[40] ^= 1;
+    ZKSmartFormat::CZKFTReadBufferInStream in(damaged.data(), static_cast<std::int64_t>(damaged.size()));
+    CZKLGBlockReader checking;
+    EXPECT_FALSE(checking.Init(&in, 10000, 10000));
+    EXPECT_EQ(checking.GetLastError(), "header record: block at offset 16 fails its CRC check");
+}
+
+// Components whose blocks together span many read windows, and one geometry
+// larger than a window, read back in an order that jumps back and forth.
+TEST(BlockReaderTest, ReadsLargeFilesInAnyOrder)
+{
+    constexpr int kComps = 60;
+    auto triangles = [](int comp, int count) {
+        SZKLGZkgGeoTrangle set;
+        for (int i = 0; i < count; ++i) {
+            set.positions.push_back({comp + i * 0.5, i * 0.25, -comp * 1.0});
+            set.normals.push_back({0, 0, 1});
+            set.indices.push_back(i);
+        }
+        return set;
+    };
+    std::vector<SZKLGZkgComp> comps(kComps);
+    for (int c = 0; c < kComps; ++c) {
+        comps[c].name = L"comp " + std::to_wstring(c);
+        comps[c].geos.emplace_back();
+        comps[c].geos.back().geo.trangles.push_back(triangles(c, c == 30 ? 20000 : 400 + 40 * c));
+    }
+    ZKSmartFormat::SZKFTAllocBuffer buffer{};
+    std::vector<std::uint8_t> file;
+    {
+        ZKSmartFormat::CZKFTAllocBufferOutStream out(&buffer);
+        CZKLGBlockSaver saver(4);
+        ASSERT_TRUE(saver.Init(&out, SZKLGZkgBlockHeadInfo(), "", 1000));
+        for (const auto& comp : comps)
+            ASSERT_TRUE(saver.AddComp(comp));
+        ASSERT_TRUE(saver.WriteEnd());
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer.data);
+        file.assign(bytes, bytes + out.Tell());
+        std::free(buffer.data);
+    }
+
+    ZKSmartFormat::CZKFTReadBufferInStream stream(file.data(), static_cast<std::int64_t>(file.size()));
+    CZKLGBlockReader reader;
+    ASSERT_TRUE(reader.Init(&stream, 10000, 10000));
+    ASSERT_EQ(reader.GetFloorCompNum(0), static_cast<unsigned>(kComps));
+    for (int step = 0; step < kComps; ++step) {
+        const int c = step % 2 == 0 ? kComps - 1 - step / 2 : (step * 7) % kComps;
+        SZKLGZkgComp comp;
+        ASSERT_TRUE(reader.GetCompByIndex({0, c}, comp)) << reader.GetLastError();
+        EXPECT_EQ(comp.name, comps[c].name);
+        ASSERT_TRUE(reader.GetGeoByIndex(comp.geos.front().index, comp.geos.front().geo)) << reader.GetLastError();
+        EXPECT_EQ(bytesOf(comp.geos.front().geo), bytesOf(comps[c].geos.front().geo)) << "component " << c;
+    }
+}
+
 TEST_F(BlockFileTest, RejectsTruncatedFiles)
 {
     const std::size_t cuts[] = {0, 1, 15, 16, 40, file.size() / 2, file.size() - 17, file.size() - 16, file.size() - 1};

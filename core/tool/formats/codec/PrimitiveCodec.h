@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tool/formats/scene/SceneValues.h"
+#include "core/tool/formats/SceneValues.h"
 #include "platform/format/CZKFTEncodeOpt.h"
 
 // Compressed storage of one mesh primitive. The payload, little-endian, is a flag

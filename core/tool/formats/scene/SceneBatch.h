@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tool/formats/scene/SceneValues.h"
+#include "core/tool/formats/SceneValues.h"
 
 // Records that tie vertices and instances to component classes.
 namespace ygltf {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/tool/formats/SceneValues.h"
 #include "core/tool/formats/scene/SceneBatch.h"
 #include "core/tool/formats/scene/SceneMaterial.h"
-#include "core/tool/formats/scene/SceneValues.h"
 
 // The flat, pointer-linked scene model between native model content and glTF.
 // A SceneGroup owns every record through its lists; all other pointers refer to

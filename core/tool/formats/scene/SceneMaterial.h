@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tool/formats/scene/SceneValues.h"
+#include "core/tool/formats/SceneValues.h"
 #include "core/tool/util/SZKTLRgbaImage.h"
 #include "platform/zkg/SZKLGZkgGeo.h"
 

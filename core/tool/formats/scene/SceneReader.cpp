@@ -9,10 +9,10 @@
 
 #include "core/tool/formats/codec/PrimitiveCodec.h"
 #include "core/tool/formats/gltf/glTFAccessorView.h"
-#include "core/tool/formats/gltf/glTFFlatten.h"
 #include "core/tool/formats/scene/SceneBatchTable.h"
 #include "core/tool/formats/scene/SceneMaterialReader.h"
 #include "core/tool/formats/scene/SceneTransforms.h"
+#include "core/tool/formats/scene/glTFFlatten.h"
 
 namespace ygltf {
 namespace {

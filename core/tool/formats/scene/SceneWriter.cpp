@@ -5,12 +5,14 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/tool/formats/codec/PrimitiveCodec.h"
 #include "core/tool/formats/scene/SceneBatchTable.h"
 #include "core/tool/formats/scene/SceneMaterialWriter.h"
+#include "platform/os/ParallelFor.h"
 
 namespace ygltf {
 namespace {
@@ -67,8 +69,9 @@ private:
     BufferEntry& GetBuffer(const std::string& name);
     void WriteCameras();
     bool WriteMeshes(std::string* error);
-    bool AddCompressedPrimitive(const std::string& bufferName, const ScenePrimitive& primitive,
-                                glTFMeshPrimitive& documentPrimitive);
+    // Stores the compressed block of a primitive and describes its arrays.
+    void AddCompressedPrimitive(const std::string& bufferName, const ScenePrimitive& primitive,
+                                const std::vector<std::uint8_t>& block, glTFMeshPrimitive& documentPrimitive);
     int AddAccessor(const std::string& bufferName, glTFAccessorType type,
                     glTFAccessorComponentType componentType, int count, int elementSize, const void* data);
     int AddDataAccessor(glTFAccessorType type, glTFAccessorComponentType componentType, int count);
@@ -149,22 +152,39 @@ void SceneGltfWriter::WriteCameras() {
 }
 
 bool SceneGltfWriter::WriteMeshes(std::string* error) {
+    // Compression takes most of the time of writing, so every primitive is
+    // compressed first, as many at once as the machine has cores.
+    std::vector<const ScenePrimitive*> primitives;
+    for (const auto& mesh : m_scene.meshes)
+        for (const auto& primitive : mesh->primitives) primitives.push_back(primitive.get());
+    std::vector<std::vector<std::uint8_t>> blocks(primitives.size());
+    std::vector<char> compressed(primitives.size(), 0);
+    zkos::ParallelFor(primitives.size(), std::thread::hardware_concurrency(), [&](std::size_t i) {
+        const ScenePrimitive& primitive = *primitives[i];
+        compressed[i] = ZKSmartTool::EncodeCompressedPrimitive(
+            primitive.positions, primitive.texcoords, primitive.normals, primitive.batchIds, primitive.materialIds,
+            primitive.outlineCoords, primitive.triangles, primitive.cornerBytes, blocks[i], &m_options);
+    });
+
+    std::size_t next = 0;
     for (std::size_t m = 0; m < m_scene.meshes.size(); ++m) {
         const SceneMesh& mesh = *m_scene.meshes[m];
         auto out = std::make_unique<glTFMesh>();
         out->name = mesh.name;
         WriteTransfInfo(mesh, out->extras);
-        for (std::size_t p = 0; p < mesh.primitives.size(); ++p) {
+        for (std::size_t p = 0; p < mesh.primitives.size(); ++p, ++next) {
             const ScenePrimitive& primitive = *mesh.primitives[p];
             auto documentPrimitive = std::make_unique<glTFMeshPrimitive>();
             documentPrimitive->material = IndexOf(m_scene.materials, primitive.material);
             if (primitive.mode == 1) documentPrimitive->mode = glTFMeshPrimitiveMode::Lines;
-            if (!AddCompressedPrimitive(mesh.path, primitive, *documentPrimitive)) {
+            if (!compressed[next]) {
                 if (error)
                     *error =
                         "could not compress primitive " + std::to_string(p) + " of mesh " + std::to_string(m);
                 return false;
             }
+            AddCompressedPrimitive(mesh.path, primitive, blocks[next], *documentPrimitive);
+            std::vector<std::uint8_t>().swap(blocks[next]);
             out->primitives.push_back(std::move(documentPrimitive));
         }
         m_document->meshes.push_back(std::move(out));
@@ -172,15 +192,9 @@ bool SceneGltfWriter::WriteMeshes(std::string* error) {
     return true;
 }
 
-bool SceneGltfWriter::AddCompressedPrimitive(const std::string& bufferName, const ScenePrimitive& primitive,
+void SceneGltfWriter::AddCompressedPrimitive(const std::string& bufferName, const ScenePrimitive& primitive,
+                                             const std::vector<std::uint8_t>& block,
                                              glTFMeshPrimitive& documentPrimitive) {
-    std::vector<std::uint8_t> block;
-    if (!ZKSmartTool::EncodeCompressedPrimitive(primitive.positions, primitive.texcoords, primitive.normals,
-                                                primitive.batchIds, primitive.materialIds,
-                                                primitive.outlineCoords, primitive.triangles,
-                                                primitive.cornerBytes, block, &m_options))
-        return false;
-
     const BufferEntry& entry = GetBuffer(bufferName);
     glTFBuffer& buffer = *m_document->buffers[entry.index];
     auto view = std::make_unique<glTFBufferView>();
@@ -229,7 +243,6 @@ bool SceneGltfWriter::AddCompressedPrimitive(const std::string& bufferName, cons
     if (!primitive.triangles.empty())
         documentPrimitive.indices = AddDataAccessor(
             glTFAccessorType::Scalar, glTFAccessorComponentType::UnsignedInt, 3 * count(primitive.triangles));
-    return true;
 }
 
 int SceneGltfWriter::AddDataAccessor(glTFAccessorType type, glTFAccessorComponentType componentType,

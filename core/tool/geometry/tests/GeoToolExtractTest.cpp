@@ -223,7 +223,7 @@ protected:
     }
 
     TempDir dir{"geotool-include-test"};
-    std::filesystem::path file = dir.Path() / "model.zkg";
+    std::filesystem::path file = dir.path() / "model.zkg";
 };
 
 TEST_F(GeoToolIncludeFile, IncludesAreResolvedPlacedAndEmptied)

@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/geometry/tests/GeoToolTestSupport.h"
 #include "platform/format/CZKFTAllocBufferOutStream.h"
 #include "platform/format/CZKFTLzmaTool.h"
 #include "platform/format/CZKFTReadBufferInStream.h"
+#include "platform/graph/IGIDirector.h"
 
 namespace {
 
@@ -267,14 +269,111 @@ TEST(DecodeToOutStreamTest, FailsAndStaysPutOnBadBlocks)
     }
 }
 
-TEST(HsfConversionTest, ReportsFailureWithoutWriting)
+// What the graph documents of this program do and what they were asked.
+struct FakeGraph
 {
-    geotooltest::TempDir dir("geotool-hsf-test");
-    const std::filesystem::path hsf = dir.Path() / "model.hsf";
+    bool loads = false;
+    bool prepares = true;
+    bool exports = true;
+    int open = 0;  // documents created and not released
+    std::wstring loaded;
+    std::wstring exportedPath;
+    std::wstring modelName;
+    std::wstring settingsPath;
+    int version = 0;
+};
+FakeGraph fakeGraph;
+
+// A graph document that writes the native model file it is asked for.
+class FakeGraphDocument final : public ZKSmartGraph::IGIDocument, public ZKSmartGraph::IGIExport
+{
+public:
+    bool LoadHsf(const std::wstring& path, int) override
+    {
+        fakeGraph.loaded = path;
+        return fakeGraph.loads;
+    }
+    IGIExport* GetExport() override { return this; }
+    bool PrepareExport(const std::wstring&, int) override { return fakeGraph.prepares; }
+    bool ExportToZkg(const std::wstring& path, const std::wstring& modelName, const std::wstring& settingsPath,
+                     int version) override
+    {
+        fakeGraph.exportedPath = path;
+        fakeGraph.modelName = modelName;
+        fakeGraph.settingsPath = settingsPath;
+        fakeGraph.version = version;
+        if (fakeGraph.exports)
+            std::ofstream(std::filesystem::path(path)) << "ZKG";
+        return fakeGraph.exports;
+    }
+};
+
+class FakeGraphDirector final : public ZKSmartGraph::IGIDirector
+{
+public:
+    ZKSmartGraph::IGIDocument* CreateDocument(int, int) override
+    {
+        ++fakeGraph.open;
+        return new FakeGraphDocument;
+    }
+    void ReleaseDocument(ZKSmartGraph::IGIDocument* document) override
+    {
+        --fakeGraph.open;
+        delete static_cast<FakeGraphDocument*>(document);
+    }
+};
+
+class HsfConversionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { fakeGraph = FakeGraph(); }
+
+    geotooltest::TempDir dir{"geotool-hsf-test"};
+    const std::filesystem::path hsf = dir.path() / "model.hsf";
+    const std::filesystem::path zkg = dir.path() / "model.zkg";
+};
+
+TEST_F(HsfConversionTest, ReportsFailureWithoutWriting)
+{
     std::ofstream(hsf) << "HSF";
-    const std::filesystem::path zkg = dir.Path() / "model.zkg";
     EXPECT_FALSE(CZKTLGeoTool::CvtHsfToZkg(hsf.wstring(), zkg.wstring()));
     EXPECT_FALSE(std::filesystem::exists(zkg));
+    EXPECT_EQ(fakeGraph.loaded, hsf.wstring());
+    EXPECT_TRUE(fakeGraph.exportedPath.empty());
+    EXPECT_EQ(fakeGraph.open, 0);
+}
+
+TEST_F(HsfConversionTest, ExportsTheLoadedGraphUnderTheFileName)
+{
+    fakeGraph.loads = true;
+    ASSERT_TRUE(CZKTLGeoTool::CvtHsfToZkg(hsf.wstring(), zkg.wstring()));
+    EXPECT_TRUE(std::filesystem::exists(zkg));
+    EXPECT_EQ(fakeGraph.exportedPath, zkg.wstring());
+    EXPECT_EQ(fakeGraph.modelName, L"model");
+    EXPECT_EQ(std::filesystem::path(fakeGraph.settingsPath).filename(), "CompDisplacement.ini");
+    EXPECT_EQ(fakeGraph.version, 4);
+    EXPECT_EQ(fakeGraph.open, 0);
+}
+
+TEST_F(HsfConversionTest, FailedPreparationOrExportIsAFailure)
+{
+    fakeGraph.loads = true;
+    fakeGraph.prepares = false;
+    EXPECT_FALSE(CZKTLGeoTool::CvtHsfToZkg(hsf.wstring(), zkg.wstring()));
+    EXPECT_TRUE(fakeGraph.exportedPath.empty());
+
+    fakeGraph.prepares = true;
+    fakeGraph.exports = false;
+    EXPECT_FALSE(CZKTLGeoTool::CvtHsfToZkg(hsf.wstring(), zkg.wstring()));
+    EXPECT_EQ(fakeGraph.open, 0);
 }
 
 }  // namespace
+
+// The program's graph director: it takes the place of the graph library's, whose
+// documents never load.
+ZKSmartGraph::IGIDirector* ZKSmartGraph::GetIGIDirector()
+{
+    static FakeGraphDirector director;
+    return &director;
+}

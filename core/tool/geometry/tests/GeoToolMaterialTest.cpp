@@ -152,8 +152,8 @@ protected:
     }
 
     TempDir dir{"geotool-texture-test"};
-    std::filesystem::path file = dir.Path() / "model.zkg";
-    std::filesystem::path out = dir.Path() / "textures";
+    std::filesystem::path file = dir.path() / "model.zkg";
+    std::filesystem::path out = dir.path() / "textures";
     SZKTLSaveTextureFileCache cache;
 };
 
@@ -241,7 +241,7 @@ protected:
         SZKLGZkgGeo doorway;  // a door inside a red frame
         doorway.includes.push_back(placement(L"door", CZKIMTransf(), CZKIMVector(0, 0, 500)));
         WriteZkg(file, {{L"door", door}, {L"doorway", doorway}}, {});
-        textures.dir = dir.Wide();
+        textures.dir = dir.wide();
     }
 
     static SZKLGZkgGeoInclude placement(const std::wstring& id, const CZKIMTransf& linear, const CZKIMVector& offset)
@@ -259,7 +259,7 @@ protected:
     }
 
     TempDir dir{"geotool-component-test"};
-    std::filesystem::path file = dir.Path() / "model.zkg";
+    std::filesystem::path file = dir.path() / "model.zkg";
     SZKTLSaveTextureFileCache textures;
     SZKTLSaveIncludeCache includes;
     IncludeGeoMap includeGeos;

@@ -96,17 +96,17 @@ TEST(SimpZkgFileTest, WritesOneSubGeometryPerAttributeMarkedOutlinemod)
     textureGeo.images.back().height = 1;
     textureGeo.images.back().pixels = {1, 2, 3, 255};
 
-    const auto source = dir.Path() / "source.zkg";
+    const auto source = dir.path() / "source.zkg";
     geotooltest::WriteZkg(source, {{L"tex", textureGeo}},
                           {compOf({{colourAttr(200), 0}, {colourAttr(50), 10}}),
                            compOf({{colourAttr(200), 20}, {sameKey, 30}, {textured, 40}})});
-    const auto output = dir.Path() / "simple.zkg";
+    const auto output = dir.path() / "simple.zkg";
     CZKTLGeoTool::CvtZkgToSimpZkgFile(source.wstring(), 1.0, output.wstring());
 
     const CollectWalk result = walk(output);
     EXPECT_EQ(result.head.name, L"outlinemod");
     EXPECT_TRUE(result.hasTexture) << "texture geometries are carried";
-    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "simple_textures"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "simple_textures"));
     ASSERT_EQ(result.geos.size(), 3u);
     std::map<int, std::vector<double>> xsByRed;
     for (const auto& [attr, geo] : result.geos)
@@ -130,22 +130,22 @@ TEST(SimpZkgFileTest, WritesOneSubGeometryPerAttributeMarkedOutlinemod)
 TEST(SimpZkgFileTest, KeepsAnExistingOutputAndSkipsUnreadableSources)
 {
     TempDir dir("geotool-simpzkg-keep-test");
-    const auto source = dir.Path() / "source.zkg";
+    const auto source = dir.path() / "source.zkg";
     geotooltest::WriteZkg(source, {}, {compOf({{colourAttr(1), 0}})});
-    const auto output = dir.Path() / "out.zkg";
+    const auto output = dir.path() / "out.zkg";
     CZKTLGeoTool::CvtZkgToSimpZkgFile(source.wstring(), 0.5, output.wstring());
     const std::string first = fileBytes(output);
     ASSERT_FALSE(first.empty());
     CZKTLGeoTool::CvtZkgToSimpZkgFile(source.wstring(), 0.5, output.wstring());
     EXPECT_EQ(fileBytes(output), first);
 
-    const auto missing = dir.Path() / "none.zkg";
-    CZKTLGeoTool::CvtZkgToSimpZkgFile((dir.Path() / "absent.zkg").wstring(), 0.5, missing.wstring());
+    const auto missing = dir.path() / "none.zkg";
+    CZKTLGeoTool::CvtZkgToSimpZkgFile((dir.path() / "absent.zkg").wstring(), 0.5, missing.wstring());
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    const auto empty = dir.Path() / "empty.zkg";
+    const auto empty = dir.path() / "empty.zkg";
     geotooltest::WriteZkg(empty, {}, {});
-    const auto emptyOut = dir.Path() / "empty-out.zkg";
+    const auto emptyOut = dir.path() / "empty-out.zkg";
     CZKTLGeoTool::CvtZkgToSimpZkgFile(empty.wstring(), 0.5, emptyOut.wstring());
     EXPECT_EQ(walk(emptyOut).head.name, L"outlinemod");
     EXPECT_TRUE(walk(emptyOut).geos.empty());
@@ -161,7 +161,7 @@ TEST(TestMatMapFileTest, WritesOneSubGeometryPerMaterialMarkedTest)
     green.albedoColor = ZKSmartZkg::SZKLGZkgClr(0, 255, 0, 255);
     map[red].AddGeoTrangle(Triangle(1.0));
     map[green].AddGeoTrangle(Triangle(2.0));
-    const auto path = dir.Path() / "test.zkg";
+    const auto path = dir.path() / "test.zkg";
     CZKTLGeoTool::CvtTestMatMapToZkgFile(map, path.wstring());
 
     // The colour is carried but not flagged, so it is read from the whole geometry.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "platform/zkg/CZKLGBlockReader.h"
 #include "platform/zkg/CZKLGBlockSaver.h"
 #include "platform/zkg/SZKLGZkgGeoTrangle.h"
+#include "testing/TempDir.h"
 
 namespace geotooltest {
 
@@ -25,25 +24,7 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 using ZKSmartZkg::SZKLGZkgGeoTrangle;
 
-// A folder under the temporary directory, removed with the object; the process id
-// keeps concurrent test runs apart.
-class TempDir
-{
-public:
-    explicit TempDir(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
-    {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& Path() const { return path_; }
-    // Wide form ending with "/".
-    std::wstring Wide() const { return ZKIM::ALGORITHM::CZKIMStringAlgorithm::AnsiToUnicode(path_.string() + "/"); }
-
-private:
-    std::filesystem::path path_;
-};
+using ::TempDir;
 
 // Writes a native model file of identified geometries and components.
 inline void WriteZkg(const std::filesystem::path& file,

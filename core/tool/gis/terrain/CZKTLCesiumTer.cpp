@@ -1,6 +1,7 @@
 #include "core/tool/gis/terrain/CZKTLCesiumTer.h"
 
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -9,8 +10,8 @@
 #include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
 #include "core/tool/gis/terrain/MeshTiler.h"
 #include "core/tool/gis/terrain/QuantizedMeshReader.h"
-#include "core/tool/util/CZKTLStrTool.h"
 #include "platform/format/CZKFTFileInStream.h"
+#include "platform/format/CZKFTReadBufferInStream.h"
 #include "platform/geomodel/CZKIMStringAlgorithm.h"
 #include "platform/zkg/SZKLGZkgGeoTrangle.h"
 
@@ -63,12 +64,16 @@ CZKTLCesiumTer::~CZKTLCesiumTer()
         delete child;
 }
 
-bool CZKTLCesiumTer::ReadTerBuffer(const std::string& path)
+bool CZKTLCesiumTer::LoadTerStream(ZKSmartFormat::CZKFTInStream& stream)
 {
-    ZKSmartFormat::CZKFTFileInStream stream;
-    if (!stream.Open(path))
+    ZKSmartZkg::SZKLGZkgGeoTrangle skirted;
+    if (!ReadQuantizedMesh(stream, m_rect, m_terBuffer, m_minHeight, m_maxHeight) ||
+        !CZKTLGdalTool::GetTrangle(m_terBuffer, skirted))
         return false;
-    return ReadQuantizedMesh(stream, m_rect, m_terBuffer, m_minHeight, m_maxHeight);
+    for (const CZKIMPosition& position : skirted.positions)
+        m_box.AddPosition(position);
+    m_loaded = true;
+    return true;
 }
 
 bool CZKTLCesiumTer::LoadTerFile(const std::wstring& path)
@@ -76,34 +81,35 @@ bool CZKTLCesiumTer::LoadTerFile(const std::wstring& path)
     if (m_loaded)
         return true;
     const std::string nativePath = CZKIMStringAlgorithm::UnicodeToAnsi(path);
-    ZKSmartZkg::SZKLGZkgGeoTrangle skirted;
-    if (!ReadTerBuffer(nativePath) || !CZKTLGdalTool::GetTrangle(m_terBuffer, skirted)) {
-        deleteFile(nativePath);
-        return false;
+    bool loaded = false;
+    try {
+        ZKSmartFormat::CZKFTFileInStream stream;
+        loaded = stream.Open(nativePath) && LoadTerStream(stream);
+    } catch (const std::exception&) {
+        loaded = false;
     }
-    for (const CZKIMPosition& position : skirted.positions)
-        m_box.AddPosition(position);
-    m_loaded = true;
-    return true;
+    if (!loaded)
+        deleteFile(nativePath);
+    return loaded;
 }
 
 bool CZKTLCesiumTer::CreateFlatTer()
 {
     if (m_loaded)
         return true;
-    CZKTLGdalTool::GetInstance()->InitGDAL();
-    const std::vector<float> heights(std::size_t(ctb::MeshTiler::kHeightArraySize) * ctb::MeshTiler::kHeightArraySize,
-                                     0.0f);
-    const ctb::TileCoordinate coordinate(static_cast<std::uint16_t>(m_key.level), static_cast<std::uint32_t>(m_key.x),
-                                         static_cast<std::uint32_t>(m_key.y));
-    const auto tile = ctb::MeshTiler::CreateMeshFromHeights(ctb::TileGrid::GlobalGeodetic(), coordinate, heights);
-    // A file of its own, so that flat tiles may be built side by side.
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("zk-flat-" + CZKTLStrTool::GetNewGuid() + ".terrain");
-    tile->WriteQuantizedMesh(file.string());
-    const bool loaded = LoadTerFile(CZKIMStringAlgorithm::AnsiToUnicode(file.string()));
-    deleteFile(file.string());
-    return loaded;
+    try {
+        CZKTLGdalTool::GetInstance()->InitGDAL();
+        const std::vector<float> heights(
+            std::size_t(ctb::MeshTiler::kHeightArraySize) * ctb::MeshTiler::kHeightArraySize, 0.0f);
+        const ctb::TileCoordinate coordinate(static_cast<std::uint16_t>(m_key.level),
+                                             static_cast<std::uint32_t>(m_key.x), static_cast<std::uint32_t>(m_key.y));
+        const auto tile = ctb::MeshTiler::CreateMeshFromHeights(ctb::TileGrid::GlobalGeodetic(), coordinate, heights);
+        const std::vector<unsigned char> bytes = tile->EncodeQuantizedMesh();
+        ZKSmartFormat::CZKFTReadBufferInStream stream(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        return LoadTerStream(stream);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool CZKTLCesiumTer::IsLoaded()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/tool/gis/terrain/IZKTLCesiumTer.h"
+#include "platform/format/CZKFTInStream.h"
 
 namespace ZKSmartTool {
 
@@ -20,7 +21,7 @@ public:
 
     // A file that does not open or holds no usable tile is deleted.
     bool LoadTerFile(const std::wstring& path) override;
-    // A flat tile at height 0; false when it could not be made.
+    // A flat tile at height 0, built in memory; false when it could not be made.
     bool CreateFlatTer() override;
     bool IsLoaded() override;
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox GetBox() override;
@@ -38,7 +39,8 @@ public:
     const SZKTLCesiumRect& GetRect() const { return m_rect; }
 
 private:
-    bool ReadTerBuffer(const std::string& path);
+    // Decodes the tile, adds its skirted mesh to the box and marks the node loaded.
+    bool LoadTerStream(ZKSmartFormat::CZKFTInStream& stream);
 
     CZKTLCesiumTerMgr* m_manager;
     SZKTLCesiumTileKey m_key;

@@ -59,6 +59,17 @@ bool callbackArea(IZKTLCesiumTerCall* call, ctb::Bounds<double>& area)
     return true;
 }
 
+// A layer whose rows count from the north ("xyz") would put every tile in the
+// wrong place; "scheme" is the key of the layer format, "schema" an older spelling.
+bool rowsFromSouth(const CZKTLJson& layer)
+{
+    for (const wchar_t* key : {L"scheme", L"schema"}) {
+        if (layer.HasObjKey(key))
+            return layer[key].AsStr() == L"tms";
+    }
+    return true;
+}
+
 }  // namespace
 
 IZKTLCesiumTerMgr* CreateCesiumTerMgr()
@@ -111,12 +122,31 @@ void CZKTLCesiumTerMgr::ResetRanges(std::vector<SZKTLCesiumTerRange> ranges)
     m_extentHeight = north - south;
 }
 
+template <typename Work>
+bool CZKTLCesiumTerMgr::Guarded(Work&& work)
+{
+    m_lastError.clear();
+    try {
+        return work();
+    } catch (const std::exception& failure) {
+        m_lastError = failure.what();
+    } catch (...) {
+        m_lastError = "unknown failure";
+    }
+    return false;
+}
+
 bool CZKTLCesiumTerMgr::LoadLayerJson(const std::wstring& path)
+{
+    return Guarded([&] { return LoadLayer(path); });
+}
+
+bool CZKTLCesiumTerMgr::LoadLayer(const std::wstring& path)
 {
     CZKTLJson parsed;
     CZKTLJson::FileParse(path, parsed);
     const CZKTLJson& layer = parsed;
-    if (layer.IsEmpty())
+    if (layer.IsEmpty() || !rowsFromSouth(layer))
         return false;
     const CZKTLJson available = layer[L"available"];
     std::vector<SZKTLCesiumTerRange> ranges;
@@ -136,6 +166,11 @@ bool CZKTLCesiumTerMgr::LoadLayerJson(const std::wstring& path)
 }
 
 bool CZKTLCesiumTerMgr::InitByBox(const CZKIMPosition& minimum, const CZKIMPosition& maximum)
+{
+    return Guarded([&] { return InitBox(minimum, maximum); });
+}
+
+bool CZKTLCesiumTerMgr::InitBox(const CZKIMPosition& minimum, const CZKIMPosition& maximum)
 {
     const CesiumTerrainJob job(L"", nullptr, 0);
     const ctb::Bounds<double> area = CesiumTerrainJob::AreaOf(minimum, maximum);
@@ -172,6 +207,11 @@ double CZKTLCesiumTerMgr::GetExtentHeight()
 }
 
 bool CZKTLCesiumTerMgr::CvtDemFile(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call)
+{
+    return Guarded([&] { return ConvertDem(demPath, folder, call); });
+}
+
+bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call)
 {
     CZKTLGdalTool::GetInstance()->InitGDAL();
     std::unique_ptr<GDALDataset, DatasetClose> dem(GDALDataset::Open(
@@ -210,6 +250,11 @@ bool CZKTLCesiumTerMgr::CvtDemFile(const std::wstring& demPath, const std::wstri
 
 bool CZKTLCesiumTerMgr::CreateFlatTerrain(const std::wstring& folder, IZKTLCesiumTerCall* call)
 {
+    return Guarded([&] { return BuildFlatTerrain(folder, call); });
+}
+
+bool CZKTLCesiumTerMgr::BuildFlatTerrain(const std::wstring& folder, IZKTLCesiumTerCall* call)
+{
     CesiumTerrainJob job(folder, call, kBoxLevels);
     ctb::Bounds<double> area;
     if (!callbackArea(call, area))
@@ -223,14 +268,17 @@ bool CZKTLCesiumTerMgr::CreateFlatTerrain(const std::wstring& folder, IZKTLCesiu
 bool CZKTLCesiumTerMgr::CvtWmtsDem(const CZKIMPosition& minimum, const CZKIMPosition& maximum,
                                    const std::wstring& baseUri, const std::wstring& folder, IZKTLCesiumTerCall* call)
 {
+    return Guarded([&] { return ConvertWmtsDem(minimum, maximum, baseUri, folder, call); });
+}
+
+bool CZKTLCesiumTerMgr::ConvertWmtsDem(const CZKIMPosition& minimum, const CZKIMPosition& maximum,
+                                       const std::wstring& baseUri, const std::wstring& folder,
+                                       IZKTLCesiumTerCall* call)
+{
     CesiumTerrainJob job(folder, call, kWmtsLevels);
     const ctb::Bounds<double> area = CesiumTerrainJob::AreaOf(minimum, maximum);
-    std::unique_ptr<WmtsDemSource> source;
-    try {
-        source = std::make_unique<WmtsDemSource>(baseUri, m_wmtsDemLayer);
-    } catch (const std::exception&) {
-        return false;
-    }
+    // Downloaded images are deleted however the build ends.
+    const auto source = std::make_unique<WmtsDemSource>(baseUri, m_wmtsDemLayer);
     job.SetTotal(area, kWmtsLevels - 1);
     std::vector<std::wstring> images;
     std::vector<float> heights;
@@ -239,7 +287,6 @@ bool CZKTLCesiumTerMgr::CvtWmtsDem(const CZKIMPosition& minimum, const CZKIMPosi
             continue;
         job.WriteTile(*ctb::MeshTiler::CreateMeshWithMargin(job.Grid(), *it, heights));
     }
-    source.reset();
     if (job.WrittenCount() == 0)
         return false;
     return job.WriteLayerJson(L"wmsdeal");

@@ -41,6 +41,8 @@ public:
                     const std::wstring& folder, IZKTLCesiumTerCall* call) override;
 
     void SetWmtsDemLayer(const std::wstring& layer) { m_wmtsDemLayer = layer; }
+    // Why the last initialisation or build returned false, when an error stopped it.
+    const std::string& GetLastError() const { return m_lastError; }
 
     const GeographicTilingScheme& GetGeographicScheme() const { return m_geographicScheme; }
     const WebMercatorTilingScheme& GetWebMercatorScheme() const { return m_webMercatorScheme; }
@@ -48,6 +50,17 @@ public:
     const SZKTLCesiumTerRange& GetAvailableRange(int level) const { return m_ranges[level]; }
 
 private:
+    // Runs `work`; an exception it throws becomes false, its text the last error.
+    template <typename Work>
+    bool Guarded(Work&& work);
+    bool LoadLayer(const std::wstring& path);
+    bool InitBox(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
+                 const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum);
+    bool ConvertDem(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call);
+    bool BuildFlatTerrain(const std::wstring& folder, IZKTLCesiumTerCall* call);
+    bool ConvertWmtsDem(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
+                        const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum, const std::wstring& baseUri,
+                        const std::wstring& folder, IZKTLCesiumTerCall* call);
     void ResetRanges(std::vector<SZKTLCesiumTerRange> ranges);
     void ReleaseRoots();
 
@@ -60,6 +73,7 @@ private:
     double m_extentWidth = 0.0;
     double m_extentHeight = 0.0;
     std::wstring m_wmtsDemLayer = kDefaultWmtsDemLayer;
+    std::string m_lastError;
 };
 
 }  // namespace ZKSmartTool

@@ -97,7 +97,7 @@ bool CesiumTerrainJob::WriteLayerJson(const std::wstring& name)
     layer[L"version"] = L"1.1.0";
     layer[L"format"] = L"quantized-mesh-1.0";
     layer[L"attribution"] = L"";
-    layer[L"schema"] = L"tms";
+    layer[L"scheme"] = L"tms";
     layer[L"projection"] = L"EPSG:4326";
     CZKTLJson tiles;
     tiles.AryPushBack() = L"{z}/{x}/{y}.terrain?v={version}";

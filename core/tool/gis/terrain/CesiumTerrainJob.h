@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/tool/gis/terrain/Bounds.h"
 #include "core/tool/gis/terrain/CesiumTerRange.h"
 #include "core/tool/gis/terrain/IZKTLCesiumTerMgr.h"
 #include "core/tool/gis/terrain/MeshTile.h"
 #include "core/tool/gis/terrain/TileGrid.h"
+#include "core/tool/gis/terrain/chunk/Bounds.h"
 
 namespace ZKSmartTool {
 

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include <gdal_alg.h>
+#include <gdal_alg_priv.h>
 #include <gdalwarper.h>
 #include <ogr_spatialref.h>
 
-#include "core/tool/gis/terrain/CTBException.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 
 namespace ctb {
 namespace {
@@ -114,7 +115,73 @@ DatasetPtr openOverview(GDALDataset* dataset, int level)
                                         openOptions, nullptr));
 }
 
+// A run of samples along one axis and the part of the raster (in its pixels)
+// that their pixels cover: samples whose pixels lie wholly inside the raster
+// form runs; a sample cut by the raster's edge is a run of its own.
+struct SampleRun
+{
+    int first;
+    int count;
+    double start;
+    double length;
+    bool whole;
+};
+
+// The runs of `size` samples whose pixel i spans [origin + i * step, origin + (i + 1) * step).
+std::vector<SampleRun> sampleRuns(double origin, double step, double extent, int size)
+{
+    std::vector<SampleRun> runs;
+    for (int i = 0; i < size; ++i) {
+        const double low = origin + i * step;
+        const double high = low + step;
+        const double from = std::max(low, 0.0);
+        const double to = std::min(high, extent);
+        if (!(to > from))
+            continue;
+        const bool whole = low >= 0 && high <= extent;
+        if (whole && !runs.empty() && runs.back().whole && runs.back().first + runs.back().count == i) {
+            ++runs.back().count;
+            runs.back().length = runs.back().count * step;
+        } else {
+            runs.push_back({i, 1, from, to - from, whole});
+        }
+    }
+    return runs;
+}
+
 }  // namespace
+
+struct GDALTiler::WarpSource
+{
+    DatasetPtr overview;
+    GDALDataset* dataset = nullptr;
+    TransformerPtr transformer;
+};
+
+std::unique_ptr<GDALTiler::WarpSource> GDALTiler::MakeWarpSource(char** transformerOptions) const
+{
+    auto source = std::make_unique<WarpSource>();
+    source->dataset = dataset_;
+    source->transformer = makeTransformer(dataset_, transformerOptions, "Could not create image to image transformer");
+    if (dataset_->GetRasterBand(1)->GetOverviewCount() == 0)
+        return source;
+    double suggested[6];
+    int pixels = 0;
+    int lines = 0;
+    if (GDALSuggestedWarpOutput(dataset_, GDALGenImgProjTransform, source->transformer.get(), suggested, &pixels,
+                                &lines) != CE_None)
+        return source;
+    const double targetRatio = 1.0 / suggested[1];
+    const int level = targetRatio > 1.0 ? matchingOverview(dataset_, targetRatio) : -1;
+    if (level >= 0)
+        source->overview = openOverview(dataset_, level);
+    if (source->overview) {
+        source->dataset = source->overview.get();
+        source->transformer = makeTransformer(source->overview.get(), transformerOptions,
+                                              "Could not create overview image to image transformer");
+    }
+    return source;
+}
 
 GDALTiler::GDALTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOptions& options)
     : grid_(grid), dataset_(dataset), options_(options)
@@ -170,6 +237,7 @@ GDALTiler::GDALTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOpti
 
 GDALTiler::~GDALTiler()
 {
+    warpSource_.reset();
     if (dataset_->Dereference() <= 0)
         GDALClose(dataset_);
 }
@@ -189,34 +257,21 @@ std::unique_ptr<GDALTile> GDALTiler::CreateWarpedTile(const double geoTransform[
     if (projection == nullptr || *projection == '\0')
         throw CTBException("The source dataset no longer has a spatial reference system assigned");
 
-    StringListPtr transformerOptions;
-    if (!gridWkt_.empty()) {
-        char** list = CSLSetNameValue(nullptr, "SRC_SRS", projection);
-        transformerOptions.reset(CSLSetNameValue(list, "DST_SRS", gridWkt_.c_str()));
-    }
-
-    WarpOptionsPtr warp = makeWarpOptions(dataset_, options_);
-    TransformerPtr transformer =
-        makeTransformer(dataset_, transformerOptions.get(), "Could not create image to image transformer");
-
-    DatasetPtr overview;
-    if (dataset_->GetRasterBand(1)->GetOverviewCount() > 0) {
-        double suggested[6];
-        int pixels = 0;
-        int lines = 0;
-        if (GDALSuggestedWarpOutput(dataset_, GDALGenImgProjTransform, transformer.get(), suggested, &pixels, &lines) ==
-            CE_None) {
-            const double targetRatio = 1.0 / suggested[1];
-            const int level = targetRatio > 1.0 ? matchingOverview(dataset_, targetRatio) : -1;
-            if (level >= 0)
-                overview = openOverview(dataset_, level);
-            if (overview) {
-                warp->hSrcDS = overview.get();
-                transformer = makeTransformer(overview.get(), transformerOptions.get(),
-                                              "Could not create overview image to image transformer");
-            }
+    // The transformers (and their coordinate transformation) are built once
+    // and cloned for every tile.
+    if (!warpSource_) {
+        StringListPtr transformerOptions;
+        if (!gridWkt_.empty()) {
+            char** list = CSLSetNameValue(nullptr, "SRC_SRS", projection);
+            transformerOptions.reset(CSLSetNameValue(list, "DST_SRS", gridWkt_.c_str()));
         }
+        warpSource_ = MakeWarpSource(transformerOptions.get());
     }
+    WarpOptionsPtr warp = makeWarpOptions(dataset_, options_);
+    warp->hSrcDS = warpSource_->dataset;
+    TransformerPtr transformer(GDALCloneTransformer(warpSource_->transformer.get()));
+    if (!transformer)
+        throw CTBException("Could not create image to image transformer");
 
     GDALSetGenImgProjTransformerDstGeoTransform(transformer.get(), geoTransform);
 
@@ -251,6 +306,51 @@ std::unique_ptr<GDALTile> GDALTiler::CreateWarpedTile(const double geoTransform[
     if (vrt->SetProjection(gridWkt_.empty() ? projection : gridWkt_.c_str()) != CE_None)
         throw CTBException("Could not set projection on VRT");
     return tile;
+}
+
+bool GDALTiler::ReadSamples(const double geoTransform[6], int size, float* values) const
+{
+    double gt[6];
+    if (!gridWkt_.empty() || options_.resampleAlg != GRA_Average || dataset_->GetRasterCount() == 0 ||
+        dataset_->GetGeoTransform(gt) != CE_None || gt[2] != 0 || gt[4] != 0 || !(gt[1] > 0) || !(gt[5] < 0) ||
+        geoTransform[2] != 0 || geoTransform[4] != 0)
+        return false;
+    GDALRasterBand* band = dataset_->GetRasterBand(1);
+    const int width = dataset_->GetRasterXSize();
+    const int height = dataset_->GetRasterYSize();
+    const std::vector<SampleRun> columns =
+        sampleRuns((geoTransform[0] - gt[0]) / gt[1], geoTransform[1] / gt[1], width, size);
+    const std::vector<SampleRun> rows =
+        sampleRuns((geoTransform[3] - gt[3]) / gt[5], geoTransform[5] / gt[5], height, size);
+
+    // Samples off the raster or over no data only are 0, as in the warped tile.
+    std::fill_n(values, std::size_t(size) * size, 0.0f);
+    for (const SampleRun& row : rows) {
+        for (const SampleRun& column : columns) {
+            GDALRasterIOExtraArg extra;
+            INIT_RASTERIO_EXTRA_ARG(extra);
+            extra.eResampleAlg = GRIORA_Average;
+            extra.bFloatingPointWindowValidity = TRUE;
+            extra.dfXOff = column.start;
+            extra.dfYOff = row.start;
+            extra.dfXSize = column.length;
+            extra.dfYSize = row.length;
+            const int x0 = std::min(width - 1, static_cast<int>(std::floor(column.start)));
+            const int y0 = std::min(height - 1, static_cast<int>(std::floor(row.start)));
+            const int x1 = std::min(width, static_cast<int>(std::ceil(column.start + column.length)));
+            const int y1 = std::min(height, static_cast<int>(std::ceil(row.start + row.length)));
+            float* block = values + std::size_t(row.first) * size + column.first;
+            if (band->RasterIO(GF_Read, x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0), block, column.count,
+                               row.count, GDT_Float32, sizeof(float), GSpacing(size) * GSpacing(sizeof(float)),
+                               &extra) != CE_None)
+                throw CTBException("Could not read heights from raster");
+        }
+    }
+    int hasNoData = FALSE;
+    const float noData = static_cast<float>(band->GetNoDataValue(&hasNoData));
+    if (hasNoData)
+        std::replace(values, values + std::size_t(size) * size, noData, 0.0f);
+    return true;
 }
 
 }  // namespace ctb

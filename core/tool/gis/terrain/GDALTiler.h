@@ -5,10 +5,10 @@
 
 #include <gdal_priv.h>
 
-#include "core/tool/gis/terrain/Bounds.h"
 #include "core/tool/gis/terrain/GDALTile.h"
 #include "core/tool/gis/terrain/TileGrid.h"
 #include "core/tool/gis/terrain/TilerOptions.h"
+#include "core/tool/gis/terrain/chunk/Bounds.h"
 
 namespace ctb {
 
@@ -34,6 +34,13 @@ public:
     double GetResolution() const { return resolution_; }
 
 protected:
+    // Reads band 1 as size x size floats on the given geotransform in grid
+    // units straight from the band, each sample the average of the raster
+    // under its pixel as the warper would give it, 0 off the raster. Only for
+    // averaging and a north-up dataset in the grid's system; false otherwise,
+    // with nothing read.
+    bool ReadSamples(const double geoTransform[6], int size, float* values) const;
+
     TileGrid grid_;
     GDALDataset* dataset_;
     TilerOptions options_;
@@ -41,6 +48,14 @@ protected:
     double resolution_ = 0;
     // Empty when the dataset is already in the grid's reference system.
     std::string gridWkt_;
+
+private:
+    struct WarpSource;
+    std::unique_ptr<WarpSource> MakeWarpSource(char** transformerOptions) const;
+
+    // What every warp starts from: the source (the dataset or its matching
+    // overview) and its image-to-image transformer, cloned per tile.
+    mutable std::unique_ptr<WarpSource> warpSource_;
 };
 
 }  // namespace ctb

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/tool/gis/terrain/Bounds.h"
 #include "core/tool/gis/terrain/TileCoordinate.h"
 #include "core/tool/gis/terrain/TileGrid.h"
+#include "core/tool/gis/terrain/chunk/Bounds.h"
 
 namespace ctb {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tool/gis/terrain/CesiumTerRecords.h"
+#include "core/tool/gis/CesiumTerRecords.h"
 #include "platform/geomodel/CZKIMBoundingBox.h"
 
 namespace ZKSmartTool {

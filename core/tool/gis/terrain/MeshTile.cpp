@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "core/tool/gis/terrain/CTBException.h"
 #include "core/tool/gis/terrain/QuantizedMeshFormat.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 #include "core/tool/util/detail/NativePath.h"
 #include "platform/format/CZKFTAllocBufferOutStream.h"
 #include "platform/format/CZKFTSerialWriter.h"
@@ -127,26 +127,33 @@ double dot(const Point& a, const Point& b)
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// The scaled centre is used without normalising it: its length cancels between
-// the magnitudes and the final product, so the point is the same.
+// The tile's horizon occlusion point in ellipsoid-scaled space: on the ray from
+// the earth's centre through the bounding-sphere centre, at the nearest
+// magnitude whose horizon hides every vertex it hides. A vertex at or beyond 90
+// degrees of the ray (the rim of a root tile) has no such magnitude; the point
+// then stays on the ray at kFarMagnitude, hidden only in the globe's shadow.
 Point horizonOcclusionPoint(const std::vector<Point>& points, const Point& sphereCentre)
 {
-    const Point c = toScaledSpace(sphereCentre);
-    double largest = -kInfinity;
+    constexpr double kFarMagnitude = 1e9;
+    const Point scaledCentre = toScaledSpace(sphereCentre);
+    const double centreLength = std::sqrt(squaredLength(scaledCentre));
+    const Point direction = centreLength > 0 ? scaledCentre / centreLength : Point(0, 0, 1);
+    double largest = 0;
     for (const Point& point : points) {
         const Point p = toScaledSpace(point);
-        double magnitudeSquared = squaredLength(p);
-        double magnitude = std::sqrt(magnitudeSquared);
-        const Point direction = p / magnitude;
-        magnitudeSquared = std::max(1.0, magnitudeSquared);
-        magnitude = std::max(1.0, magnitude);
-        const double cosAlpha = dot(direction, c);
-        const double sinAlpha = std::sqrt(squaredLength(cross(direction, c)));
-        const double cosBeta = 1.0 / magnitude;
-        const double sinBeta = std::sqrt(magnitudeSquared - 1.0) / magnitude;
-        largest = std::max(largest, 1.0 / (cosAlpha * cosBeta - sinAlpha * sinBeta));
+        const double magnitude = std::sqrt(squaredLength(p));
+        const Point towards = p / magnitude;
+        const double cosAlpha = dot(towards, direction);
+        const double sinAlpha = std::sqrt(squaredLength(cross(towards, direction)));
+        const double clamped = std::max(1.0, magnitude);
+        const double cosBeta = 1.0 / clamped;
+        const double sinBeta = std::sqrt(clamped * clamped - 1.0) / clamped;
+        const double denominator = cosAlpha * cosBeta - sinAlpha * sinBeta;
+        if (!(denominator * kFarMagnitude > 1.0))
+            return direction * kFarMagnitude;
+        largest = std::max(largest, 1.0 / denominator);
     }
-    return c * largest;
+    return direction * largest;
 }
 
 // Rounds to two decimals as "%.2f" would, then truncates toward zero: only a
@@ -263,49 +270,26 @@ struct AllocBufferReleaser
 
 }  // namespace
 
-void MeshTile::WriteQuantizedMesh(const std::string& path) const
+std::vector<unsigned char> MeshTile::EncodeQuantizedMesh() const
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(ZKSmartTool::detail::toNativePath(path).c_str(), "wb"));
-    if (!file)
-        throw CTBException("Failed to open file");
-
     ZKSmartFormat::SZKFTAllocBuffer bytes;
     std::unique_ptr<ZKSmartFormat::SZKFTAllocBuffer, AllocBufferReleaser> release(&bytes);
     ZKSmartFormat::CZKFTAllocBufferOutStream stream(&bytes);
     CZKFTSerialWriter writer(&stream, true);
     encode(*this, writer, stream);
-
-    const std::size_t length = static_cast<std::size_t>(stream.Tell());
-    const bool written = std::fwrite(bytes.data, 1, length, file.get()) == length;
-    if (std::fclose(file.release()) != 0 || !written)
-        throw CTBException("Failed to close file");
+    const auto* data = static_cast<const unsigned char*>(bytes.data);
+    return std::vector<unsigned char>(data, data + stream.Tell());
 }
 
-void MeshTile::CropToBounds(const Bounds<double>& bounds)
+void MeshTile::WriteQuantizedMesh(const std::string& path) const
 {
-    const auto inside = [&bounds](const Point& p) {
-        return bounds.GetMinX() <= p.x && p.x <= bounds.GetMaxX() && bounds.GetMinY() <= p.y && p.y <= bounds.GetMaxY();
-    };
-    constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> renumbered(vertices.size(), kUnused);
-    std::vector<Point> keptVertices;
-    std::vector<std::uint32_t> keptIndices;
-    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
-        const std::uint32_t corner[3] = {indices[t], indices[t + 1], indices[t + 2]};
-        if (corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2])
-            continue;
-        if (!inside(vertices[corner[0]]) || !inside(vertices[corner[1]]) || !inside(vertices[corner[2]]))
-            continue;
-        for (std::uint32_t index : corner) {
-            if (renumbered[index] == kUnused) {
-                renumbered[index] = static_cast<std::uint32_t>(keptVertices.size());
-                keptVertices.push_back(vertices[index]);
-            }
-            keptIndices.push_back(renumbered[index]);
-        }
-    }
-    vertices = std::move(keptVertices);
-    indices = std::move(keptIndices);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(ZKSmartTool::detail::toNativePath(path).c_str(), "wb"));
+    if (!file)
+        throw CTBException("Failed to open file");
+    const std::vector<unsigned char> bytes = EncodeQuantizedMesh();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    if (std::fclose(file.release()) != 0 || !written)
+        throw CTBException("Failed to close file");
 }
 
 }  // namespace ctb

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/tool/gis/terrain/Bounds.h"
-#include "core/tool/gis/terrain/Coordinate3D.h"
 #include "core/tool/gis/terrain/Tile.h"
+#include "core/tool/gis/terrain/chunk/Bounds.h"
+#include "core/tool/gis/terrain/chunk/Coordinate3D.h"
 
 namespace ctb {
 
@@ -20,13 +20,11 @@ public:
     std::vector<Coordinate3D<double>> vertices;
     std::vector<std::uint32_t> indices;
 
+    // The tile's quantized-mesh-1.0 bytes.
+    std::vector<unsigned char> EncodeQuantizedMesh() const;
     // Writes the tile as a quantized-mesh-1.0 file, replacing an existing one.
     // Throws CTBException "Failed to open file" or "Failed to close file".
     void WriteQuantizedMesh(const std::string& path) const;
-
-    // Keeps the non-degenerate triangles whose three vertices lie inside the
-    // bounds; the kept vertices are renumbered in order of first use.
-    void CropToBounds(const Bounds<double>& bounds);
 };
 
 }  // namespace ctb

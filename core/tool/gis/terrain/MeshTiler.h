@@ -12,20 +12,26 @@ namespace ctb {
 class MeshTiler : public GDALTiler
 {
 public:
+    // Side of the height grid of a DEM tile.
+    static constexpr int kMeshGridSize = 65;
     // Side of the height arrays of CreateMeshFromHeights and CreateMeshWithMargin: 2 * 65 - 1.
     static constexpr int kHeightArraySize = 129;
 
     MeshTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOptions& options = TilerOptions(),
               double meshQualityFactor = 1.0);
 
-    // The tile's 65 x 65 heights, one per mesh-grid vertex.
+    // The tile's 65 x 65 heights warped, one per mesh-grid vertex.
     std::unique_ptr<GDALTile> CreateTileRaster(const TileCoordinate& tile) const override;
+    // The same heights, rows from north to south, read straight from the band
+    // where the dataset and options allow it (see ReadSamples), else warped.
+    void ReadTileHeights(const TileCoordinate& tile, std::vector<float>& heights) const;
     std::unique_ptr<MeshTile> CreateMeshTile(const TileCoordinate& tile) const;
 
     // From 129 x 129 heights, rows from north to south, covering exactly the tile.
     static std::unique_ptr<MeshTile> CreateMeshFromHeights(const TileGrid& grid, const TileCoordinate& tile,
                                                            const std::vector<float>& heights);
-    // From 129 x 129 heights covering the tile and half a tile on every side.
+    // From 129 x 129 heights covering the tile and half a tile on every side; the
+    // mesh is built from the middle 65 x 65, which lie on the tile.
     static std::unique_ptr<MeshTile> CreateMeshWithMargin(const TileGrid& grid, const TileCoordinate& tile,
                                                           const std::vector<float>& heights);
 
@@ -33,6 +39,9 @@ public:
     static double LevelGeometricError(const TileGrid& grid, std::uint16_t level, double qualityFactor);
 
 private:
+    // The geotransform whose pixel centres are the tile's mesh-grid vertices.
+    void SampleGeoTransform(const TileCoordinate& tile, double geoTransform[6]) const;
+
     double meshQualityFactor_;
 };
 

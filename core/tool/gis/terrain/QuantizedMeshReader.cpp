@@ -3,6 +3,7 @@
 #include "core/tool/gis/terrain/QuantizedMeshFormat.h"
 #include "platform/format/CZKFTReadBufferInStream.h"
 #include "platform/format/CZKFTSerialReader.h"
+#include "platform/format/StreamBounds.h"
 
 namespace ZKSmartTool {
 namespace {
@@ -13,8 +14,8 @@ using ZKIM::GeometryModelResource::SZKIMTexCoord;
 
 bool readRemaining(ZKSmartFormat::CZKFTInStream& stream, std::vector<unsigned char>& bytes)
 {
-    const std::int64_t size = stream.GetSize() - stream.Tell();
-    if (size <= 0)
+    const std::uint64_t size = ZKSmartFormat::BytesLeft(stream);
+    if (size == 0)
         return false;
     bytes.resize(static_cast<std::size_t>(size));
     std::size_t done = 0;
@@ -36,7 +37,7 @@ public:
     {
     }
 
-    bool HasBytes(std::uint64_t count) { return count <= std::uint64_t(stream_.GetSize() - stream_.Tell()); }
+    bool HasBytes(std::uint64_t count) { return count <= ZKSmartFormat::BytesLeft(stream_); }
 
     void SkipDoubles(int count)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tool/gis/terrain/CesiumTerRecords.h"
+#include "core/tool/gis/CesiumTerRecords.h"
 #include "platform/format/CZKFTInStream.h"
 
 namespace ZKSmartTool {

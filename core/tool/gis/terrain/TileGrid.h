@@ -4,8 +4,8 @@
 
 #include <ogr_spatialref.h>
 
-#include "core/tool/gis/terrain/Bounds.h"
 #include "core/tool/gis/terrain/TileCoordinate.h"
+#include "core/tool/gis/terrain/chunk/Bounds.h"
 
 namespace ctb {
 

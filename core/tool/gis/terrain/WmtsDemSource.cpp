@@ -1,5 +1,7 @@
 #include "core/tool/gis/terrain/WmtsDemSource.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -52,17 +54,36 @@ DatasetPtr openImage(const std::wstring& path)
     return DatasetPtr(GDALDataset::Open(detail::toNativePath(path).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
 }
 
-// Copies band 1 of the image, width x height bytes, into the mosaic at (x, y).
-bool placeImage(GDALDataset& image, int width, int height, GDALRasterBand& mosaic, int x, int y)
+// Copies band 1 of the image, width x height bytes, into the mosaic (rows of
+// `stride` bytes) with its top-left corner at (x, y); an image that cannot be
+// read leaves the mosaic as it was.
+bool placeImage(GDALDataset& image, int width, int height, std::vector<unsigned char>& mosaic, int stride, int x, int y)
 {
     GDALRasterBand* band = image.GetRasterCount() > 0 ? image.GetRasterBand(1) : nullptr;
     if (band == nullptr)
         return false;
     std::vector<unsigned char> pixels(std::size_t(width) * height);
-    return band->RasterIO(GF_Read, 0, 0, width, height, pixels.data(), width, height, GDT_Byte, 0, 0, nullptr) ==
-               CE_None &&
-           mosaic.RasterIO(GF_Write, x, y, width, height, pixels.data(), width, height, GDT_Byte, 0, 0, nullptr) ==
-               CE_None;
+    if (band->RasterIO(GF_Read, 0, 0, width, height, pixels.data(), width, height, GDT_Byte, 0, 0, nullptr) != CE_None)
+        return false;
+    for (int row = 0; row < height; ++row)
+        std::copy_n(pixels.begin() + std::ptrdiff_t(row) * width, width,
+                    mosaic.begin() + std::ptrdiff_t(y + row) * stride + x);
+    return true;
+}
+
+// Bilinear value of the mosaic at (x, y), pixel units from its top-left corner.
+double sampleAt(const std::vector<unsigned char>& mosaic, int width, int height, double x, double y)
+{
+    const double column = x - 0.5;
+    const double row = y - 0.5;
+    const int left = std::clamp(static_cast<int>(std::floor(column)), 0, width - 2);
+    const int top = std::clamp(static_cast<int>(std::floor(row)), 0, height - 2);
+    const double fx = std::clamp(column - left, 0.0, 1.0);
+    const double fy = std::clamp(row - top, 0.0, 1.0);
+    const auto at = [&](int c, int r) { return double(mosaic[std::size_t(r) * width + c]); };
+    const double upper = at(left, top) * (1 - fx) + at(left + 1, top) * fx;
+    const double lower = at(left, top + 1) * (1 - fx) + at(left + 1, top + 1) * fx;
+    return upper * (1 - fy) + lower * fy;
 }
 
 }  // namespace
@@ -131,14 +152,9 @@ bool WmtsDemSource::BuildDemHeights(const std::vector<std::wstring>& names, std:
         return false;
     const int width = centre->GetRasterXSize();
     const int height = centre->GetRasterYSize();
-    GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
-    if (memory == nullptr)
-        return false;
-    const DatasetPtr mosaic(memory->Create("", 3 * width, 3 * height, 1, GDT_Byte, nullptr));
-    if (!mosaic)
-        return false;
-    GDALRasterBand& mosaicBand = *mosaic->GetRasterBand(1);
-    if (!placeImage(*centre, width, height, mosaicBand, width, height))
+    const int stride = 3 * width;
+    std::vector<unsigned char> mosaic(std::size_t(stride) * 3 * height, 0);
+    if (!placeImage(*centre, width, height, mosaic, stride, width, height))
         return false;
     for (int i = 0; i < kNeighbourhood; ++i) {
         if (i == kCentre || names[i].empty())
@@ -147,16 +163,22 @@ bool WmtsDemSource::BuildDemHeights(const std::vector<std::wstring>& names, std:
         // that cannot be read leaves its part at 0.
         const DatasetPtr neighbour = openImage(names[i]);
         if (neighbour)
-            placeImage(*neighbour, width, height, mosaicBand, width * (i % 3), (2 - i / 3) * height);
+            placeImage(*neighbour, width, height, mosaic, stride, width * (i % 3), (2 - i / 3) * height);
     }
 
+    // Sample j lies j / 128 of the way across the window from half a tile west
+    // (north) of the tile to half a tile east (south), where the mesh places it,
+    // so that a neighbour samples the shared edge at the same points.
     constexpr int side = ctb::MeshTiler::kHeightArraySize;
     std::vector<float> samples(std::size_t(side) * side);
-    if (mosaicBand.RasterIO(GF_Read, width / 2, height / 2, 2 * width, 2 * height, samples.data(), side, side,
-                            GDT_Float32, 0, 0, nullptr) != CE_None)
-        return false;
-    for (float& sample : samples)
-        sample = (sample + 1000.0f) * 5.0f;
+    for (int j = 0; j < side; ++j) {
+        const double y = height * (0.5 + 2.0 * j / (side - 1));
+        for (int i = 0; i < side; ++i) {
+            const double x = width * (0.5 + 2.0 * i / (side - 1));
+            const double value = sampleAt(mosaic, stride, 3 * height, x, y);
+            samples[std::size_t(j) * side + i] = static_cast<float>((value + 1000.0) * 5.0);
+        }
+    }
     heights = std::move(samples);
     return true;
 }

@@ -8,7 +8,7 @@
 
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/CZKTLLercTool.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "testing/TempDir.h"
 
 namespace {
 

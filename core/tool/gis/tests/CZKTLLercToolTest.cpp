@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tool/gis/CZKTLLercTool.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "testing/TempDir.h"
 
 namespace {
 

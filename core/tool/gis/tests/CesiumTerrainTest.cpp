@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,11 +9,12 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
-#include "core/tool/gis/terrain/CTBException.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTer.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 #include "core/tool/util/CZKTLFileTool.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "testing/TempDir.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartTool::CZKTLCesiumTer;
@@ -182,6 +184,18 @@ TEST(CesiumTer, FlatTileLoadsAndBrokenFilesAreRejected)
     EXPECT_LT(flat.GetBox().LowPt().GetZ(), 0.0);
     EXPECT_NEAR(flat.GetBox().LowPt().GetX(), -kPi / 2, 1e-9);
 
+    // The flat tile is built in memory: no temporary folder is needed.
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string saved = temporary != nullptr ? temporary : "";
+    setenv("TMPDIR", (dir.path() / "no such folder").c_str(), 1);
+    CZKTLCesiumTer inMemory(&manager, key(1, 0, 1), 0, 10);
+    const bool built = inMemory.CreateFlatTer();
+    if (temporary != nullptr)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_TRUE(built);
+
     CZKTLCesiumTer missing(&manager, key(1, 1, 0), 0, 10);
     EXPECT_FALSE(missing.LoadTerFile(dir.wide("none/1/1/0.terrain")));
     dir.write("1/1/0.terrain", "not a terrain tile at all, far too short");
@@ -259,6 +273,71 @@ TEST(CesiumTerMgr, LayerJsonRangesRootsAndExtent)
     delete manager;
 }
 
+TEST(CesiumTerMgr, LayerSchemeIsReadFromEitherKey)
+{
+    TempDir dir;
+    CZKTLCesiumTerMgr manager;
+    const std::string levels = R"("available":[[{"startX":0,"startY":0,"endX":1,"endY":0}]])";
+    struct Case
+    {
+        std::string scheme;
+        bool loads;
+    } cases[] = {{"", true},
+                 {R"("scheme":"tms",)", true},
+                 {R"("schema":"tms",)", true},
+                 {R"("scheme":"xyz",)", false},
+                 {R"("schema":"xyz",)", false},
+                 {R"("scheme":"tms","schema":"xyz",)", true}};
+    for (const Case& c : cases) {
+        dir.write("layer.json", "{" + c.scheme + levels + "}");
+        EXPECT_EQ(manager.LoadLayerJson(dir.wide("layer.json")), c.loads) << c.scheme;
+    }
+}
+
+TEST(CesiumTerMgr, BuildFailuresAreReportedNotThrown)
+{
+    TempDir dir;
+    CZKTLCesiumTerMgr manager;
+
+    // A DEM without a spatial reference.
+    GDALAllRegister();
+    GDALDataset* bare = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+        (dir.path() / "bare.tif").string().c_str(), 8, 8, 1, GDT_Float32, nullptr);
+    ASSERT_NE(bare, nullptr);
+    double geoTransform[6] = {10.0, 0.125, 0, 11.0, 0, -0.125};
+    bare->SetGeoTransform(geoTransform);
+    GDALClose(bare);
+    EXPECT_FALSE(manager.CvtDemFile(dir.wide("bare.tif"), dir.wide("bare"), nullptr));
+    EXPECT_EQ(manager.GetLastError(), "The source dataset does not have a spatial reference system assigned");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "bare/layer.json"));
+
+    // An output folder that cannot be made: a file stands in its place.
+    writeDem(dir.path() / "dem.tif");
+    dir.write("blocked", "a file");
+    EXPECT_FALSE(manager.CvtDemFile(dir.wide("dem.tif"), dir.wide("blocked"), nullptr));
+    EXPECT_EQ(manager.GetLastError(), "Failed to open file");
+    RecordingCall call;
+    call.hasBox = true;
+    call.minimum = CZKIMPosition(10.001, 20.001, 0);
+    call.maximum = CZKIMPosition(10.004, 20.004, 0);
+    EXPECT_FALSE(manager.CreateFlatTerrain(dir.wide("blocked"), &call));
+    EXPECT_EQ(manager.GetLastError(), "Failed to open file");
+
+    // An inverted area.
+    call.minimum = CZKIMPosition(10.004, 20.001, 0);
+    call.maximum = CZKIMPosition(10.001, 20.004, 0);
+    EXPECT_FALSE(manager.CreateFlatTerrain(dir.wide("flat"), &call));
+    EXPECT_FALSE(manager.CvtDemFile(dir.wide("dem.tif"), dir.wide("inverted"), &call));
+    EXPECT_FALSE(manager.CvtWmtsDem(call.minimum, call.maximum, L"http://127.0.0.1:9", dir.wide("wmts"), nullptr));
+    EXPECT_EQ(manager.GetLastError(), "The minimum X value is greater than the maximum X value");
+
+    // A success clears the last error.
+    call.minimum = CZKIMPosition(10.001, 20.001, 0);
+    call.maximum = CZKIMPosition(10.004, 20.004, 0);
+    EXPECT_TRUE(manager.CreateFlatTerrain(dir.wide("flat"), &call));
+    EXPECT_EQ(manager.GetLastError(), "");
+}
+
 TEST(CesiumTerMgr, InitByBoxCoversSixteenLevels)
 {
     CZKTLCesiumTerMgr manager;
@@ -275,12 +354,10 @@ TEST(CesiumTerMgr, InitByBoxCoversSixteenLevels)
     EXPECT_NEAR(manager.GetBox().HighPt().GetY(), (range.endY + 1) * tile - 90, 1e-9);
     EXPECT_NEAR(manager.GetExtentWidth(), (range.endX - range.startX + 1) * tile * kPi / 180, 1e-12);
 
-    try {
-        manager.InitByBox(CZKIMPosition(2, 0, 0), CZKIMPosition(1, 1, 0));
-        FAIL() << "an inverted box was accepted";
-    } catch (const ctb::CTBException& error) {
-        EXPECT_STREQ(error.what(), "The minimum X value is greater than the maximum X value");
-    }
+    // An inverted box is refused and leaves the ranges alone.
+    EXPECT_FALSE(manager.InitByBox(CZKIMPosition(2, 0, 0), CZKIMPosition(1, 1, 0)));
+    EXPECT_EQ(manager.GetLastError(), "The minimum X value is greater than the maximum X value");
+    EXPECT_EQ(manager.GetAvailableLevelCount(), 16);
 }
 
 TEST(CesiumTerMgr, FlatTerrainNeedsAnAreaAndWritesEveryLevel)
@@ -332,7 +409,7 @@ TEST(CesiumTerMgr, DemConversionWritesTilesAndExactLayerJson)
             available += "," + rangeText(ranges[level][0], ranges[level][1], ranges[level][2], ranges[level][3]);
         return R"({"attribution":"","available":[)" + available +
                R"(],"bounds":[-180,-90,0,90],"description":"torvedeal","format":"quantized-mesh-1.0",)"
-               R"("name":"dem","projection":"EPSG:4326","schema":"tms",)"
+               R"("name":"dem","projection":"EPSG:4326","scheme":"tms",)"
                R"("tilejson":"2.1.0","tiles":["{z}/{x}/{y}.terrain?v={version}"],"version":"1.1.0"})";
     };
 

@@ -12,8 +12,8 @@
 #include "core/tool/gis/terrain/GridIterator.h"
 #include "core/tool/gis/terrain/MeshTiler.h"
 #include "core/tool/gis/terrain/QuantizedMeshReader.h"
-#include "core/tool/util/tests/TempDir.h"
 #include "platform/format/CZKFTFileInStream.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -99,6 +99,48 @@ TEST(DemTiling, WarpPlacesPixelCentresOnTheMeshVertices)
                     << "tile " << (*tiles).zoom << "/" << (*tiles).x << "/" << (*tiles).y << " at " << i << "," << j;
     }
     EXPECT_GT(checked, 10);
+}
+
+TEST(DemTiling, HeightsReadFromTheBandMatchTheWarp)
+{
+    TempDir dir;
+    DatasetPtr dataset = makeGeoTiff((dir.path() / "ramp.tif").string(), ramp);
+    MeshTiler tiler(dataset.get(), TileGrid::GlobalGeodetic());
+    // Raster extent, and whether a sample's pixel lies wholly inside it or
+    // beyond the warper's reach of one pixel past its edge.
+    const Bounds<double> raster(kWest - kPixel / 2, kNorth - kSize * kPixel + kPixel / 2, kWest + kSize * kPixel - kPixel / 2,
+                                kNorth + kPixel / 2);
+    const auto comparable = [](double low, double high, double rasterLow, double rasterHigh) {
+        const double cell = high - low;
+        return (low >= rasterLow && high <= rasterHigh) || high + cell < rasterLow || low - cell > rasterHigh;
+    };
+    int inside = 0;
+    int outside = 0;
+    for (ctb::GridIterator tiles(tiler.GetGrid(), tiler.GetBounds(), 8, 5); !tiles.Exhausted(); ++tiles) {
+        std::vector<float> read;
+        tiler.ReadTileHeights(*tiles, read);
+        const auto warp = tiler.CreateTileRaster(*tiles);
+        std::vector<float> warped(65 * 65);
+        ASSERT_EQ(warp->dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 65, 65, warped.data(), 65, 65,
+                                                             GDT_Float32, 0, 0, nullptr),
+                  CE_None);
+        const Bounds<double> b = tiler.GetGrid().TileBounds(*tiles);
+        const double cell = b.GetWidth() / 64;
+        for (int j = 0; j < 65; ++j) {
+            for (int i = 0; i < 65; ++i) {
+                const double x = b.GetMinX() + i * cell;
+                const double y = b.GetMaxY() - j * cell;
+                if (!comparable(x - cell / 2, x + cell / 2, raster.GetMinX(), raster.GetMaxX()) ||
+                    !comparable(y - cell / 2, y + cell / 2, raster.GetMinY(), raster.GetMaxY()))
+                    continue;
+                (warped[j * 65 + i] == 0.0f ? outside : inside) += 1;
+                ASSERT_NEAR(read[j * 65 + i], warped[j * 65 + i], 0.5)
+                    << (*tiles).zoom << "/" << (*tiles).x << "/" << (*tiles).y << " " << i << "," << j;
+            }
+        }
+    }
+    EXPECT_GT(inside, 1000);
+    EXPECT_GT(outside, 1000);
 }
 
 TEST(DemTiling, ConeTilesToItsMaximumLevelWithinTheLevelError)

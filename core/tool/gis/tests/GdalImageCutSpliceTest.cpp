@@ -9,7 +9,7 @@
 #include "core/tool/gis/CZKTLGdalImageCut.h"
 #include "core/tool/gis/CZKTLGdalImageSplice.h"
 #include "core/tool/gis/CZKTLGdalTool.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "testing/TempDir.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -6,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tool/gis/terrain/CTBException.h"
+#include "core/tool/gis/IZKTLCesiumEllipsoid.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 #include "core/tool/gis/terrain/MeshTile.h"
+#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/TileGrid.h"
 #include "core/tool/gis/terrain/QuantizedMeshReader.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 #include "platform/format/CZKFTReadBufferInStream.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -152,6 +157,87 @@ TEST(QuantizedMeshWriter, ThrowsWhenTheFileCannotBeCreated)
         FAIL() << "no exception";
     } catch (const ctb::CTBException& e) {
         EXPECT_STREQ(e.what(), "Failed to open file");
+    }
+}
+
+// Ellipsoid-scaled earth-centred position of a vertex in degrees and metres.
+ctb::Coordinate3D<double> scaledPosition(const Vertex& vertex)
+{
+    const auto cartesian = ZKSmartTool::GetCesiumEllipsoid()->CartographicToCartesian(
+        ZKIM::GeometryPrimitiveResource::CZKIMPosition(vertex.x, vertex.y, vertex.z));
+    return {cartesian.GetX() / 6378137.0, cartesian.GetY() / 6378137.0, cartesian.GetZ() / 6356752.314245179};
+}
+
+double dot(const ctb::Coordinate3D<double>& a, const ctb::Coordinate3D<double>& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A viewer's horizon test of a point, both in scaled space.
+bool visibleFrom(const ctb::Coordinate3D<double>& camera, const ctb::Coordinate3D<double>& point)
+{
+    const double limbSquared = dot(camera, camera) - 1.0;
+    const ctb::Coordinate3D<double> toPoint = point - camera;
+    const double along = -dot(toPoint, camera);
+    const bool hidden = limbSquared < 0 ? along > 0
+                                        : along > limbSquared && along * along / dot(toPoint, toPoint) > limbSquared;
+    return !hidden;
+}
+
+TEST(QuantizedMeshWriter, HorizonOcclusionPointIsFiniteAndHidesOnlyHiddenTiles)
+{
+    const ctb::TileGrid grid = ctb::TileGrid::GlobalGeodetic();
+    std::vector<float> zeros(129 * 129, 0.0f);
+    std::vector<float> hills(129 * 129);
+    for (int i = 0; i < 129 * 129; ++i)
+        hills[i] = float(4000 + 4000 * std::sin(i % 129 * 0.21) * std::cos(i / 129 * 0.17));
+    struct Case
+    {
+        ctb::TileCoordinate tile;
+        const std::vector<float>* heights;
+        // No finite point hides a hemisphere with hills on its rim from nowhere
+        // but where it is hidden: cameras in the globe's shadow are left out.
+        bool outsideShadowOnly;
+    } cases[] = {{ctb::TileCoordinate(0, 1, 0), &zeros, false},
+                 {ctb::TileCoordinate(0, 0, 0), &hills, true},
+                 {ctb::TileCoordinate(1, 3, 1), &hills, false},
+                 {ctb::TileCoordinate(3, 9, 5), &hills, false}};
+    for (const Case& c : cases) {
+        const auto tile = ctb::MeshTiler::CreateMeshFromHeights(grid, c.tile, *c.heights);
+        const std::vector<unsigned char> bytes = tile->EncodeQuantizedMesh();
+        const std::string text(bytes.begin(), bytes.end());
+        const ctb::Coordinate3D<double> point(at<double>(text, 64), at<double>(text, 72), at<double>(text, 80));
+        ASSERT_TRUE(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z))
+            << c.tile.zoom << "/" << c.tile.x << ": " << point.x << " " << point.y << " " << point.z;
+        const double length = std::sqrt(dot(point, point));
+        const ctb::Coordinate3D<double> axis = point / length;
+
+        std::vector<ctb::Coordinate3D<double>> vertices;
+        for (const Vertex& vertex : tile->vertices)
+            vertices.push_back(scaledPosition(vertex));
+        // Cameras on shells around the globe, directions spread evenly.
+        int checked = 0;
+        for (double distance : {1.001, 1.05, 1.5, 3.0, 10.0}) {
+            for (int i = 0; i < 400; ++i) {
+                const double z = 1 - (i + 0.5) / 200;
+                const double r = std::sqrt(1 - z * z);
+                const double angle = i * 2.399963229728653;
+                const ctb::Coordinate3D<double> camera =
+                    ctb::Coordinate3D<double>(r * std::cos(angle), r * std::sin(angle), z) * distance;
+                const double along = dot(camera, axis);
+                const ctb::Coordinate3D<double> across = camera - axis * along;
+                if (c.outsideShadowOnly && along < 0 && dot(across, across) < 1.0)
+                    continue;
+                const bool anyVisible = std::any_of(vertices.begin(), vertices.end(),
+                                                    [&](const auto& v) { return visibleFrom(camera, v); });
+                if (anyVisible) {
+                    ++checked;
+                    EXPECT_TRUE(visibleFrom(camera, point)) << c.tile.zoom << "/" << c.tile.x << " camera "
+                                                            << camera.x << " " << camera.y << " " << camera.z;
+                }
+            }
+        }
+        EXPECT_GT(checked, 100);
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/CZKTLShpDeal.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "testing/TempDir.h"
 
 namespace {
 

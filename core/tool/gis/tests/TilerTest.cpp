@@ -1,16 +1,22 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
 #include "core/tool/gis/CZKTLGdalTool.h"
-#include "core/tool/gis/terrain/CTBException.h"
 #include "core/tool/gis/terrain/GridIterator.h"
 #include "core/tool/gis/terrain/MeshTiler.h"
 #include "core/tool/gis/terrain/TileGrid.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
+#include "core/tool/gis/terrain/chunk/WrapperMesh.h"
+#include "core/tool/gis/terrain/chunk/heightfield.h"
+#include "core/tool/gis/terrain/chunk/mesh.h"
 
 namespace {
 
@@ -155,23 +161,91 @@ TEST(MeshTiler, FlatHeightsGiveTwoTrianglesFromLevelSevenAndALatticeBelow)
     EXPECT_EQ(shallow->indices.size(), 16u * 16u * 6u);
 }
 
-TEST(MeshTiler, ConstantHeightsWithMarginLeaveAnEmptyTile)
+TEST(MeshTiler, ConstantHeightsWithMarginCoverTheTile)
 {
+    const TileGrid grid = TileGrid::GlobalGeodetic();
     const std::vector<float> heights(129 * 129, 250.0f);
-    const auto tile = MeshTiler::CreateMeshWithMargin(TileGrid::GlobalGeodetic(), TileCoordinate(8, 3, 4), heights);
-    EXPECT_TRUE(tile->vertices.empty());
-    EXPECT_TRUE(tile->indices.empty());
+    const auto tile = MeshTiler::CreateMeshWithMargin(grid, TileCoordinate(8, 3, 4), heights);
+    const Bounds<double> b = grid.TileBounds(TileCoordinate(8, 3, 4));
+    EXPECT_EQ(cornersOf(*tile), (std::set<std::pair<double, double>>{{b.GetMinX(), b.GetMinY()},
+                                                                     {b.GetMinX(), b.GetMaxY()},
+                                                                     {b.GetMaxX(), b.GetMinY()},
+                                                                     {b.GetMaxX(), b.GetMaxY()}}));
+    EXPECT_EQ(tile->indices.size(), 6u);
+    for (const auto& vertex : tile->vertices)
+        EXPECT_EQ(vertex.z, 250.0);
 }
 
-TEST(MeshTile, CropToBoundsDropsOutsideAndDegenerateTriangles)
+// Grid point of a mesh vertex placed over `bounds` with `cells` cells a side.
+std::pair<int, int> gridPointOf(const ctb::Coordinate3D<double>& v, const Bounds<double>& bounds, int cells)
 {
-    ctb::MeshTile tile(TileCoordinate(0, 0, 0));
-    using V = ctb::Coordinate3D<double>;
-    tile.vertices = {V(0, 0, 1), V(1, 0, 2), V(1, 1, 3), V(2, 1, 4), V(0, 1, 5)};
-    tile.indices = {3, 1, 2, 0, 0, 1, 2, 4, 0, 0, 1, 2};
-    tile.CropToBounds(Bounds<double>(0, 0, 1, 1));
-    EXPECT_EQ(tile.vertices, (std::vector<V>{V(1, 1, 3), V(0, 1, 5), V(0, 0, 1), V(1, 0, 2)}));
-    EXPECT_EQ(tile.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 0}));
+    return {static_cast<int>(std::lround((v.x - bounds.GetMinX()) / bounds.GetWidth() * cells)),
+            static_cast<int>(std::lround((bounds.GetMaxY() - v.y) / bounds.GetHeight() * cells))};
+}
+
+// Records the strip's triangles, each as its sorted grid points.
+class StripTriangles : public ctb::chunk::mesh
+{
+public:
+    void Reset() override { strip.clear(); }
+    void AddStripVertex(const ctb::chunk::heightfield&, int x, int y) override { strip.push_back({x, y}); }
+
+    std::multiset<std::array<std::pair<int, int>, 3>> NonDegenerate() const
+    {
+        std::multiset<std::array<std::pair<int, int>, 3>> triangles;
+        for (std::size_t i = 2; i < strip.size(); ++i) {
+            std::array<std::pair<int, int>, 3> t = {strip[i - 2], strip[i - 1], strip[i]};
+            std::sort(t.begin(), t.end());
+            if (t[0] != t[1] && t[1] != t[2])
+                triangles.insert(t);
+        }
+        return triangles;
+    }
+
+    std::vector<std::pair<int, int>> strip;
+};
+
+TEST(WrapperMesh, KeepsEveryCoveringStripTriangleAndNoDegenerateOne)
+{
+    const Bounds<double> bounds(40.0, 10.0, 40.25, 10.25);
+    std::vector<float> hill(129 * 129);
+    for (int y = 0; y < 129; ++y)
+        for (int x = 0; x < 129; ++x)
+            hill[y * 129 + x] = float(300 * std::exp(-((x - 70) * (x - 70) + (y - 50) * (y - 50)) / 400.0) +
+                                      20 * std::sin(x * 0.3) * std::cos(y * 0.2));
+    for (const std::vector<float>& heights : {hill, std::vector<float>(129 * 129, 0.0f)}) {
+        ctb::chunk::heightfield field(heights.data(), 129);
+        field.ComputeLevels(5.0, true);
+        StripTriangles strip;
+        field.BuildMesh(strip);
+        ctb::MeshTile tile(TileCoordinate(9, 0, 0));
+        ctb::WrapperMesh receiver(bounds, tile.vertices, tile.indices, bounds.GetWidth() / 128,
+                                  bounds.GetHeight() / 128);
+        field.BuildMesh(receiver);
+
+        std::multiset<std::array<std::pair<int, int>, 3>> triangles;
+        double winding = 0;
+        for (std::size_t t = 0; t + 2 < tile.indices.size(); t += 3) {
+            const auto& a = tile.vertices[tile.indices[t]];
+            const auto& b = tile.vertices[tile.indices[t + 1]];
+            const auto& c = tile.vertices[tile.indices[t + 2]];
+            std::array<std::pair<int, int>, 3> points = {gridPointOf(a, bounds, 128), gridPointOf(b, bounds, 128),
+                                                         gridPointOf(c, bounds, 128)};
+            std::sort(points.begin(), points.end());
+            EXPECT_TRUE(points[0] != points[1] && points[1] != points[2]) << "degenerate triangle " << t / 3;
+            triangles.insert(points);
+            // One winding throughout.
+            const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            if (winding == 0)
+                winding = area;
+            EXPECT_GT(area * winding, 0) << "triangle " << t / 3;
+        }
+        EXPECT_EQ(triangles, strip.NonDegenerate());
+        for (const auto& vertex : tile.vertices) {
+            const auto [x, y] = gridPointOf(vertex, bounds, 128);
+            EXPECT_EQ(vertex.z, heights[y * 129 + x]);
+        }
+    }
 }
 
 }  // namespace

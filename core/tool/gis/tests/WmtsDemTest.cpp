@@ -1,21 +1,25 @@
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cpl_vsi.h>
-#include <cpprest/http_listener.h>
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
 #include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
+#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/TileGrid.h"
+#include "core/tool/gis/terrain/WmtsDemSource.h"
 #include "core/tool/util/CZKTLStrTool.h"
-#include "core/tool/util/tests/TempDir.h"
-#include "core/tool/util/tests/LoopbackPort.h"
+#include "testing/LoopbackHttpServer.h"
+#include "testing/TempDir.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartTool::CZKTLCesiumTerMgr;
@@ -51,28 +55,14 @@ std::vector<unsigned char> rampJpeg()
 class LoopbackWmts
 {
 public:
-    explicit LoopbackWmts(bool refuseAll) : refuseAll_(refuseAll), jpeg_(rampJpeg())
+    explicit LoopbackWmts(bool refuseAll)
+        : refuseAll_(refuseAll), jpeg_(rampJpeg()),
+          server_([this](http::http_request request) { handle(std::move(request)); })
     {
-        for (int attempt = 0; attempt < 5 && !listener_; ++attempt) {
-            port_ = freeLoopbackPort();
-            auto listener = std::make_unique<http::experimental::listener::http_listener>(
-                "http://127.0.0.1:" + std::to_string(port_));
-            listener->support([this](http::http_request request) { handle(std::move(request)); });
-            try {
-                listener->open().wait();
-                listener_ = std::move(listener);
-            } catch (const std::exception&) {
-            }
-        }
-    }
-    ~LoopbackWmts()
-    {
-        if (listener_)
-            listener_->close().wait();
     }
 
-    bool IsOpen() const { return listener_ != nullptr; }
-    std::wstring BaseUri() const { return L"http://127.0.0.1:" + std::to_wstring(port_); }
+    bool IsOpen() const { return server_.isOpen(); }
+    std::wstring BaseUri() const { return server_.baseUri(); }
     std::vector<std::string> Queries() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -99,16 +89,125 @@ private:
 
     bool refuseAll_;
     std::vector<unsigned char> jpeg_;
-    int port_ = 0;
-    std::unique_ptr<http::experimental::listener::http_listener> listener_;
     mutable std::mutex mutex_;
     std::vector<std::string> queries_;
+    LoopbackHttpServer server_;  // last, so that it stops first
 };
 
 std::string readText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One 32 x 32 grey image per tile of a 300 m hill (60 grey levels) centred
+// on a tile corner, written as "<column>_<row>.tif".
+void writeHillImages(const TempDir& dir, int firstColumn, int firstRow, int count, double centreX, double centreY)
+{
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    constexpr int side = 32;
+    std::vector<unsigned char> pixels(side * side);
+    for (int column = firstColumn; column < firstColumn + count; ++column) {
+        for (int row = firstRow; row < firstRow + count; ++row) {
+            for (int y = 0; y < side; ++y) {
+                // Rows count from the south; image lines from the north.
+                const double north = (firstRow + count - row - 1) * side + y + 0.5;
+                for (int x = 0; x < side; ++x) {
+                    const double east = (column - firstColumn) * side + x + 0.5;
+                    const double d2 = (east - centreX) * (east - centreX) + (north - centreY) * (north - centreY);
+                    pixels[y * side + x] = static_cast<unsigned char>(std::lround(100 + 60 * std::exp(-d2 / 300.0)));
+                }
+            }
+            const std::string path = (dir.path() / (std::to_string(column) + "_" + std::to_string(row) + ".tif")).string();
+            GDALDataset* image = driver->Create(path.c_str(), side, side, 1, GDT_Byte, nullptr);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, side, side, pixels.data(), side, side, GDT_Byte,
+                                                        0, 0, nullptr),
+                      CE_None);
+            GDALClose(image);
+        }
+    }
+}
+
+// The tile's mesh from the images of its neighbourhood.
+std::unique_ptr<ctb::MeshTile> hillTile(const TempDir& dir, const ctb::TileCoordinate& tile)
+{
+    std::vector<std::wstring> names;
+    for (std::int64_t row = std::int64_t(tile.y) - 1; row <= std::int64_t(tile.y) + 1; ++row)
+        for (std::int64_t column = std::int64_t(tile.x) - 1; column <= std::int64_t(tile.x) + 1; ++column)
+            names.push_back(dir.wide(std::to_string(column) + "_" + std::to_string(row) + ".tif"));
+    std::vector<float> heights;
+    EXPECT_TRUE(ZKSmartTool::WmtsDemSource::BuildDemHeights(names, heights));
+    return ctb::MeshTiler::CreateMeshWithMargin(ctb::TileGrid::GlobalGeodetic(), tile, heights);
+}
+
+double coveredArea(const ctb::MeshTile& tile)
+{
+    double area = 0;
+    for (std::size_t t = 0; t + 2 < tile.indices.size(); t += 3) {
+        const auto& a = tile.vertices[tile.indices[t]];
+        const auto& b = tile.vertices[tile.indices[t + 1]];
+        const auto& c = tile.vertices[tile.indices[t + 2]];
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    }
+    return area;
+}
+
+// (position along the edge, height) of the vertices whose `axis` coordinate is `value`, in order.
+std::vector<std::pair<double, double>> edgeProfile(const ctb::MeshTile& tile, int axis, double value)
+{
+    std::vector<std::pair<double, double>> profile;
+    for (const auto& vertex : tile.vertices)
+        if (vertex[axis] == value)
+            profile.push_back({vertex[1 - axis], vertex.z});
+    std::sort(profile.begin(), profile.end());
+    return profile;
+}
+
+double heightAlong(const std::vector<std::pair<double, double>>& profile, double position)
+{
+    const auto next = std::lower_bound(profile.begin(), profile.end(), std::make_pair(position, -1e300));
+    if (next == profile.end())
+        return profile.back().second;
+    if (next == profile.begin() || next->first == position)
+        return next->second;
+    const auto& [p0, h0] = *(next - 1);
+    const auto& [p1, h1] = *next;
+    return h0 + (h1 - h0) * (position - p0) / (p1 - p0);
+}
+
+struct EdgeGaps
+{
+    // Between vertices both tiles have at the same place.
+    double shared = 0;
+    // Between a vertex of one tile and the other tile's edge line: the
+    // simplification of each tile may keep other edge vertices.
+    double along = 0;
+    std::size_t sharedCount = 0;
+};
+
+// Height differences along an edge that two tiles share.
+EdgeGaps edgeGaps(const ctb::MeshTile& first, const ctb::MeshTile& second, int axis, double value)
+{
+    const auto one = edgeProfile(first, axis, value);
+    const auto other = edgeProfile(second, axis, value);
+    EdgeGaps gaps;
+    if (one.size() < 2 || other.size() < 2) {
+        gaps.shared = gaps.along = 1e300;
+        return gaps;
+    }
+    for (const auto& [position, height] : one) {
+        const auto match = std::find_if(other.begin(), other.end(), [&](const auto& p) { return p.first == position; });
+        if (match != other.end()) {
+            gaps.shared = std::max(gaps.shared, std::fabs(height - match->second));
+            ++gaps.sharedCount;
+        }
+        gaps.along = std::max(gaps.along, std::fabs(height - heightAlong(other, position)));
+    }
+    for (const auto& [position, height] : other)
+        gaps.along = std::max(gaps.along, std::fabs(height - heightAlong(one, position)));
+    return gaps;
 }
 
 // The area sits in the first column of every level, so that every tile asks
@@ -155,6 +254,39 @@ TEST(CesiumTerMgrWmts, BuildsTilesFromServedImagesAndCleansUp)
                          R"([{"endX":0,"endY":1,"startX":0,"startY":1}],)"),
               std::string::npos)
         << layer;
+}
+
+TEST(WmtsDemTiles, CoverTheirSquareAndShareEdgeHeights)
+{
+    TempDir dir;
+    // A 4 x 4 block of level-13 images; the hill sits near the corner shared by
+    // tiles (11201, 4801), (11202, 4801), (11201, 4802) and (11202, 4802).
+    constexpr std::uint16_t level = 13;
+    writeHillImages(dir, 11200, 4800, 4, 61, 69);
+    const ctb::TileGrid grid = ctb::TileGrid::GlobalGeodetic();
+    const ctb::TileCoordinate base(level, 11201, 4801);
+    const ctb::TileCoordinate east(level, 11202, 4801);
+    const ctb::TileCoordinate north(level, 11201, 4802);
+    const auto baseTile = hillTile(dir, base);
+    const auto eastTile = hillTile(dir, east);
+    const auto northTile = hillTile(dir, north);
+
+    for (const auto* tile : {baseTile.get(), eastTile.get(), northTile.get()}) {
+        const ctb::Bounds<double> bounds = grid.TileBounds(tile->GetCoordinate());
+        EXPECT_NEAR(coveredArea(*tile), bounds.GetWidth() * bounds.GetHeight(), 1e-12)
+            << tile->GetCoordinate().x << "/" << tile->GetCoordinate().y;
+        const auto [low, high] = std::minmax_element(tile->vertices.begin(), tile->vertices.end(),
+                                                     [](const auto& a, const auto& b) { return a.z < b.z; });
+        ASSERT_NE(low, tile->vertices.end());
+        EXPECT_GT(high->z - low->z, 100.0);
+    }
+    const double levelError = ctb::MeshTiler::LevelGeometricError(grid, level, 1.0);
+    for (const EdgeGaps& gaps : {edgeGaps(*baseTile, *eastTile, 0, grid.TileBounds(base).GetMaxX()),
+                                 edgeGaps(*baseTile, *northTile, 1, grid.TileBounds(base).GetMaxY())}) {
+        EXPECT_GE(gaps.sharedCount, 3u);
+        EXPECT_EQ(gaps.shared, 0.0);
+        EXPECT_LT(gaps.along, levelError);
+    }
 }
 
 TEST(CesiumTerMgrWmts, FailsWhenNoTileCanBeBuilt)

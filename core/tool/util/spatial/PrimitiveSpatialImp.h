@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <type_traits>
 #include <vector>
 
 #include "core/tool/util/spatial/PrimitiveSpatial.h"
 #include "core/tool/util/spatial/SpatialGeometry.h"
 #include "core/tool/util/spatial/SpatialTree.h"
+#include "core/tool/util/spatial/detail/FloatBounds.h"
+#include "core/tool/util/spatial/detail/SpatialOrder.h"
 #include "core/tool/util/spatial/detail/StoredForm.h"
 
 namespace glm {
 
 // A primitive of class P whose elements (N vertices each: 2 segments, 3 triangles)
-// are indexed in runs of RunLength consecutive elements: the element tree holds one
-// S box per run, valued by the run's first element number.
+// are indexed in runs of RunLength elements lying close together: the elements are
+// listed in a spatial order, and the element tree holds one S box per RunLength
+// consecutive places of that list, valued by the run's first place. Without the
+// list (trees stored before it existed) the order is that of the element numbers.
 template <typename P, int N, typename S, int RunLength, typename T, int Opt>
 class PrimitiveSpatialImp : public PrimitiveSpatial<T, Opt> {
     static_assert(N == 2 || N == 3, "elements are segments or triangles");
@@ -52,20 +57,30 @@ public:
 
     uint32_t GetElementCount() const { return primitive_->P::GetIndexCount() / N; }
 
+    // Runs follow the element numbers unless spatially sorted runs are less than
+    // half as wide: elements in stored order usually lie close together already,
+    // and reading them in that order is faster. Sorting is not tried while runs
+    // are at most kLooseRun times as wide as their elements.
     void BuildTree() {
-        tree_.RemoveAll();
+        order_.clear();
+        double elementSpread = 0;
+        const std::vector<Run> consecutive = runBoxes(&elementSpread);
+        const double consecutiveSpread = spreadOf(consecutive);
         const uint32_t count = GetElementCount();
-        for (uint32_t start = 0; start < count; start += RunLength) {
-            const uint32_t end = start + std::min<uint32_t>(RunLength, count - start);
-            Box3<S> box;
-            for (uint32_t e = start; e < end; ++e) {
-                for (int k = 0; k < N; ++k) {
-                    const Vec3<T> p = vertexOf(e, k);
-                    box.Include(S(p.x), S(p.y), S(p.z));
-                }
-            }
-            tree_.Insert(box, RunStart(start));
+        if (!(consecutiveSpread * count > kLooseRun * elementSpread * double(consecutive.size()))) {
+            tree_.Load(consecutive);
+            return;
         }
+        orderElements(count);
+        if (!order_.empty()) {
+            const std::vector<Run> sorted = runBoxes(nullptr);
+            if (2 * spreadOf(sorted) < consecutiveSpread) {
+                tree_.Load(sorted);
+                return;
+            }
+            order_.clear();
+        }
+        tree_.Load(consecutive);
     }
 
     bool SearchByBox(const Box3<T>& box, std::vector<uint32_t>& elements) const override {
@@ -75,6 +90,16 @@ public:
             query.max[axis] = S(std::max(box.min[axis], box.max[axis]));
         }
         query.valid = Box3<S>::kComplete;
+        if constexpr (std::is_same_v<typename P::VertexType, float>) {
+            FloatFaces faces;
+            if (floatFacesOf(box, faces)) {
+                const int runs = tree_.BoxSearch(query, [&](const RunStart& start) {
+                    testFloatRunByBox(start, faces, elements);
+                    return true;
+                });
+                return runs > 0 && !elements.empty();
+            }
+        }
         const int runs = tree_.BoxSearch(query, [&](const RunStart& start) {
             testRunByBox(start, box, elements);
             return true;
@@ -96,7 +121,8 @@ public:
     }
 
     // Stored form: the tag, two version words, the primitive body, a pack's scale,
-    // a version word and the element tree.
+    // the tree's version word, the element tree and (version 2) the order of the
+    // elements: its length (0 or the element count) and the element numbers.
     bool Serialize(SpatialArchive& archive) override {
         if (archive.writer) {
             detail::StoredFormWriter out(*archive.writer);
@@ -110,25 +136,29 @@ public:
     }
 
     void WriteSpatial(detail::StoredFormWriter& out) const {
-        constexpr uint32_t kVersion = 1;
-        out.UInt32(kVersion);
-        out.UInt32(kVersion);
+        constexpr uint32_t kBodyVersion = 1;
+        out.UInt32(kBodyVersion);
+        out.UInt32(kBodyVersion);
         primitive_->WritePrimitive(out);
         if constexpr (P::kPacked) {
             for (int axis = 0; axis < 3; ++axis) out.Double(primitive_->GetScale()[axis]);
         }
-        out.UInt32(kVersion);
-        tree_.WriteTree(out, kVersion);
+        out.UInt32(kOrderedTreeVersion);
+        tree_.WriteTree(out, kOrderedTreeVersion);
+        out.UInt32(uint32_t(order_.size()));
+        for (uint32_t element : order_) out.UInt32(element);
     }
 
     // Replaces primitive and tree by the stored ones (the tag already read). The tree
-    // may only name runs inside the primitive; anything refused leaves an empty
+    // may only name runs inside the primitive, and the order must list each element
+    // once; anything refused, or a tree version other than 1 and 2, leaves an empty
     // primitive and tree and gives false.
     bool ReadSpatial(detail::StoredFormReader& in) {
         uint32_t version = 0;
         const bool headerRead = in.UInt32(version);
         primitive_ = std::make_unique<P>();
         tree_.RemoveAll();
+        order_.clear();
         if (!headerRead || !in.UInt32(version) || !primitive_->ReadPrimitive(in)) return false;
         if constexpr (P::kPacked) {
             T scale[3];
@@ -137,12 +167,19 @@ public:
             }
             primitive_->SetScale(scale);
         }
-        if (in.UInt32(version) && tree_.ReadTree(in, GetElementCount(), version)) return true;
+        if (in.UInt32(version) && (version == 1 || version == kOrderedTreeVersion) &&
+            tree_.ReadTree(in, GetElementCount(), version) && (version == 1 || readOrder(in)))
+            return true;
         primitive_ = std::make_unique<P>();
+        tree_.RemoveAll();
+        order_.clear();
         return false;
     }
 
 private:
+    // The tree version whose stored form is followed by the order of the elements.
+    static constexpr uint32_t kOrderedTreeVersion = 2;
+
     struct RayTest {
         const Vec3<T>& origin;
         const Vec3<T>& direction;
@@ -151,13 +188,102 @@ private:
         std::vector<uint8_t>* hitFlags;
         Vec3<T>& hitPoint;
         T bestDistance = T(-1);
+        uint32_t bestElement = 0;
     };
+
+    uint32_t elementAt(uint32_t place) const { return order_.empty() ? place : order_[place]; }
+
+    using Run = typename ElementTree::Entry;
+
+    // A run is loose, and worth sorting, when it is wider than this many of its
+    // elements: a compact run of a surface is about three elements wide.
+    static constexpr double kLooseRun = 8;
+
+    // The runs in the current order; `elementSpread`, when given, gets the sum of
+    // the elements' own widths.
+    std::vector<Run> runBoxes(double* elementSpread) const {
+        const uint32_t count = GetElementCount();
+        std::vector<Run> runs;
+        runs.reserve((size_t(count) + RunLength - 1) / RunLength);
+        for (uint32_t start = 0; start < count; start += RunLength) {
+            const uint32_t end = runEnd(start);
+            Box3<S> box;
+            for (uint32_t place = start; place < end; ++place) {
+                const uint32_t e = elementAt(place);
+                Box3<S> element;
+                for (int k = 0; k < N; ++k) {
+                    const Vec3<T> p = vertexOf(e, k);
+                    element.Include(S(p.x), S(p.y), S(p.z));
+                    box.Include(S(p.x), S(p.y), S(p.z));
+                }
+                if (elementSpread) *elementSpread += widthOf(element);
+            }
+            runs.push_back({box, RunStart(start)});
+        }
+        return runs;
+    }
+
+    static double widthOf(const Box3<S>& box) {
+        double width = 0;
+        for (int axis = 0; axis < 3; ++axis) width += double(box.max[axis]) - double(box.min[axis]);
+        return width;
+    }
+
+    // The sum of the runs' widths (x, y and z extents added up).
+    static double spreadOf(const std::vector<Run>& runs) {
+        double spread = 0;
+        for (const Run& run : runs) spread += widthOf(run.box);
+        return spread;
+    }
+
+    // Lists the elements so that each run of RunLength places holds elements lying
+    // close together, each run in ascending element order; no list when that is the
+    // order of the element numbers.
+    void orderElements(uint32_t count) {
+        struct Keyed {
+            S centre[3];
+            uint32_t element;
+        };
+        std::vector<Keyed> keyed(count);
+        for (uint32_t e = 0; e < count; ++e) {
+            Vec3<T> lo = vertexOf(e, 0);
+            Vec3<T> hi = lo;
+            for (int k = 1; k < N; ++k) {
+                const Vec3<T> v = vertexOf(e, k);
+                lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+                hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+            }
+            keyed[e] = {{S(lo.x + hi.x), S(lo.y + hi.y), S(lo.z + hi.z)}, e};
+        }
+        const size_t runs = (size_t(count) + RunLength - 1) / RunLength;
+        const auto boundary = [&](size_t run) { return std::min<size_t>(run * RunLength, count); };
+        detail::OrderInChunks(keyed, runs, boundary, [](const Keyed& k, int axis) { return k.centre[axis]; });
+        order_.resize(count);
+        for (uint32_t place = 0; place < count; ++place) order_[place] = keyed[place].element;
+        for (size_t run = 0; run < runs; ++run)
+            std::sort(order_.begin() + std::ptrdiff_t(boundary(run)), order_.begin() + std::ptrdiff_t(boundary(run + 1)));
+        if (std::is_sorted(order_.begin(), order_.end())) order_.clear();
+    }
+
+    bool readOrder(detail::StoredFormReader& in) {
+        const uint32_t count = GetElementCount();
+        uint32_t length = 0;
+        if (!in.UInt32(length) || (length != 0 && length != count) || !in.HasRoom(length, 4)) return false;
+        std::vector<bool> listed(length, false);
+        order_.resize(length);
+        for (uint32_t& element : order_) {
+            if (!in.UInt32(element) || element >= length || listed[element]) return false;
+            listed[element] = true;
+        }
+        return true;
+    }
 
     // Vertex k of element e, read through P without a virtual call.
     Vec3<T> vertexOf(uint32_t element, int k) const {
         return primitive_->P::GetVertex(primitive_->P::GetIndex(uint32_t(N) * element + uint32_t(k)));
     }
 
+    // The place after the last of the run starting at `start`.
     uint32_t runEnd(uint32_t start) const {
         return start + std::min<uint32_t>(RunLength, GetElementCount() - start);
     }
@@ -171,7 +297,8 @@ private:
     // margin beyond one face of the box as given.
     void testRunByBox(uint32_t start, const Box3<T>& box, std::vector<uint32_t>& elements) const {
         const uint32_t end = runEnd(start);
-        for (uint32_t e = start; e < end; ++e) {
+        for (uint32_t place = start; place < end; ++place) {
+            const uint32_t e = elementAt(place);
             if (!outsideOneFace(e, box)) elements.push_back(e);
         }
     }
@@ -191,9 +318,51 @@ private:
                (lo.z - box.max[2] >= kBoxMargin) | (box.min[2] - hi.z >= kBoxMargin);
     }
 
+    // The box test of float vertices (the float primitive only) in float: a vertex coordinate lies the margin
+    // beyond the max face of an axis when at least beyondMax and beyond the min
+    // face when at most beyondMin.
+    struct FloatFaces {
+        float beyondMax[3];
+        float beyondMin[3];
+    };
+
+    // False, leaving the double test, unless the box is finite.
+    static bool floatFacesOf(const Box3<T>& box, FloatFaces& faces) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!std::isfinite(box.min[axis]) || !std::isfinite(box.max[axis])) return false;
+            faces.beyondMax[axis] = detail::FirstFloatBeyondMax(box.max[axis], kBoxMargin);
+            faces.beyondMin[axis] = detail::LastFloatBeyondMin(box.min[axis], kBoxMargin);
+        }
+        return true;
+    }
+
+    void testFloatRunByBox(uint32_t start, const FloatFaces& faces, std::vector<uint32_t>& elements) const {
+        const float* vertices = primitive_->VertexData();
+        const auto* indices = primitive_->IndexData();
+        const uint32_t end = runEnd(start);
+        for (uint32_t place = start; place < end; ++place) {
+            const uint32_t e = elementAt(place);
+            const float* first = vertices + size_t(indices[size_t(N) * e]) * 3;
+            float lo[3] = {first[0], first[1], first[2]};
+            float hi[3] = {first[0], first[1], first[2]};
+            for (int k = 1; k < N; ++k) {
+                const float* v = vertices + size_t(indices[size_t(N) * e + k]) * 3;
+                for (int axis = 0; axis < 3; ++axis) {
+                    lo[axis] = std::min(lo[axis], v[axis]);
+                    hi[axis] = std::max(hi[axis], v[axis]);
+                }
+            }
+            bool outside = false;
+            for (int axis = 0; axis < 3; ++axis)
+                outside |= (lo[axis] >= faces.beyondMax[axis]) | (hi[axis] <= faces.beyondMin[axis]);
+            if (!outside) elements.push_back(e);
+        }
+    }
+
     void testRunByRay(uint32_t start, RayTest& ray) const {
         const uint32_t end = runEnd(start);
-        for (uint32_t e = start; e < end; ++e) {
+        for (uint32_t place = start; place < end; ++place) {
+            const uint32_t e = elementAt(place);
             if constexpr (N == 2) {
                 testSegment(e, ray);
             } else if (ray.hitFlags) {
@@ -240,9 +409,14 @@ private:
         keepIfNearer(t, (point - ray.origin).Length(), point, ray);
     }
 
+    // Of two elements at the same distance the one with the smaller number is kept,
+    // whatever order the runs are met in.
     static void keepIfNearer(uint32_t element, T distance, const Vec3<T>& point, RayTest& ray) {
-        if (ray.bestDistance >= 0 && !(distance < ray.bestDistance)) return;
+        if (ray.bestDistance >= 0 && !(distance < ray.bestDistance) &&
+            !(distance == ray.bestDistance && element < ray.bestElement))
+            return;
         ray.bestDistance = distance;
+        ray.bestElement = element;
         ray.hitPoint = point;
         ray.elements.clear();
         ray.elements.push_back(element);
@@ -271,6 +445,7 @@ private:
 
     std::unique_ptr<P> primitive_;
     ElementTree tree_;
+    std::vector<uint32_t> order_;  // element at each place; empty: the element numbers
     bool selectable_ = true;
     PrimitiveSpatial<T, Opt>* wrapper_ = nullptr;
 };

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdint>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "core/tool/util/spatial/Box3.h"
 #include "core/tool/util/spatial/Vec3.h"
+#include "core/tool/util/spatial/detail/SpatialOrder.h"
 #include "core/tool/util/spatial/detail/StoredForm.h"
 
 namespace glm {
@@ -16,13 +16,20 @@ namespace glm {
 // Guttman's R-tree with the quadratic split. The cost of a box is the volume of its
 // circumscribed sphere. Leaves hold (box, value) entries; searches report every
 // matching value to a callback that returns true to go on and false to stop.
+// The nodes live in one array and name their children by position in it; a tree
+// made whole at once (Load) is packed from spatially sorted entries.
 template <typename T, typename S, int Dims, int MaxNodes, int MinNodes>
 class RTree {
     static_assert(Dims == 3, "the spatial index is three-dimensional");
     static_assert(MinNodes > 0 && MinNodes * 2 <= MaxNodes + 1, "a split must leave both sides filled");
 
 public:
-    RTree() : root_(newNode(0)) {}
+    struct Entry {
+        Box3<S> box;
+        T value{};
+    };
+
+    RTree() { RemoveAll(); }
     RTree(const RTree&) = delete;
     RTree& operator=(const RTree&) = delete;
     virtual ~RTree() = default;
@@ -31,29 +38,64 @@ public:
         Branch branch;
         branch.rect = rectOf(box);
         branch.value = value;
-        insertAtLevel(std::move(branch), 0);
+        insertAtLevel(branch, 0);
     }
 
     // Removes one leaf entry holding `value`, looked for under the branches that
     // overlap `box`; nothing happens when there is none.
     void Remove(const Box3<S>& box, const T& value) {
-        std::vector<std::unique_ptr<Node>> reinsert;  // front first
-        if (!removeRect(rectOf(box), value, *root_, reinsert)) return;
+        std::vector<NodeIndex> reinsert;  // front first
+        if (!removeRect(rectOf(box), value, root_, reinsert)) return;
         for (auto it = reinsert.rbegin(); it != reinsert.rend(); ++it) {
-            Node& node = **it;
-            for (int i = 0; i < node.count; ++i) insertAtLevel(std::move(node.branches[i]), node.level);
+            const Node orphan = nodes_[*it];
+            freeNode(*it);
+            for (int i = 0; i < orphan.count; ++i) insertAtLevel(orphan.branches[i], orphan.level);
         }
-        if (root_->count == 1 && root_->level > 0) root_ = std::move(root_->branches[0].child);
+        const Node& root = nodes_[root_];
+        if (root.count == 1 && root.level > 0) {
+            const NodeIndex old = root_;
+            root_ = root.branches[0].child;
+            freeNode(old);
+        }
     }
 
-    void RemoveAll() { root_ = newNode(0); }
+    void RemoveAll() {
+        nodes_.clear();
+        free_.clear();
+        root_ = newNode(0);
+    }
+
+    // Replaces the tree by one holding the entries: nodes as full as an even share
+    // allows (at least MinNodes below the root), each grouping entries or nodes
+    // that lie close together.
+    void Load(const std::vector<Entry>& entries) {
+        RemoveAll();
+        if (entries.empty()) return;
+        std::vector<Branch> level;
+        level.reserve(entries.size());
+        for (const Entry& entry : entries) {
+            Branch branch;
+            branch.rect = rectOf(entry.box);
+            branch.value = entry.value;
+            level.push_back(branch);
+        }
+        nodes_.clear();
+        nodes_.reserve(packedNodeCount(entries.size()));
+        for (int height = 0;; ++height) {
+            if (level.size() <= size_t(MaxNodes)) {
+                root_ = packNode(level.begin(), level.end(), height);
+                return;
+            }
+            level = packLevel(level, height);
+        }
+    }
 
     // Counts the leaf entries whose boxes overlap `box` (touching counts), calling
     // `callback(value)` for each until it returns false.
     template <typename Callback>
     int BoxSearch(const Box3<S>& box, Callback&& callback) const {
         int count = 0;
-        searchBox(*root_, rectOf(box), callback, count);
+        searchBox(root_, rectOf(box), callback, count);
         return count;
     }
     int BoxSearch(const Box3<S>& box) const {
@@ -68,7 +110,7 @@ public:
                   Callback&& callback) const {
         const Ray ray = makeRay(origin, direction, tolerance);
         int count = 0;
-        searchRay(*root_, ray, callback, count);
+        searchRay(root_, ray, callback, count);
         return count;
     }
     int RaySearch(const Vec3<S>& origin, const Vec3<S>& direction, double tolerance) const {
@@ -80,7 +122,7 @@ public:
     // child's stored form. The version is passed down and not used.
     void WriteTree(detail::StoredFormWriter& out, uint32_t version = 1) const {
         static_assert(std::is_same_v<S, float>, "only element trees are stored");
-        writeNode(*root_, out, version);
+        writeNode(root_, out, version);
     }
 
     // Replaces the tree by a stored one. A count outside 0..MaxNodes, a level that
@@ -89,21 +131,23 @@ public:
     bool ReadTree(detail::StoredFormReader& in, uint32_t valueLimit, uint32_t version = 1) {
         static_assert(std::is_same_v<S, float>, "only element trees are stored");
         RemoveAll();
-        if (readNode(*root_, in, -1, valueLimit, version)) return true;
+        if (readNode(root_, in, -1, valueLimit, version)) return true;
         RemoveAll();
         return false;
     }
 
 protected:
+    using NodeIndex = int32_t;
+    static constexpr NodeIndex kNoNode = -1;
+
     struct Rect {
         S min[Dims] = {};
         S max[Dims] = {};
     };
-    struct Node;
     struct Branch {
         Rect rect;
-        std::unique_ptr<Node> child;  // internal nodes only
-        T value{};                    // leaves only
+        NodeIndex child = kNoNode;  // internal nodes only
+        T value{};                  // leaves only
     };
     // Level 0 is a leaf; a parent is one level above its children.
     struct Node {
@@ -112,11 +156,25 @@ protected:
         Branch branches[MaxNodes];
     };
 
-    static std::unique_ptr<Node> newNode(int level) {
-        auto node = std::make_unique<Node>();
-        node->level = level;
-        return node;
+    const Node& root() const { return nodes_[root_]; }
+    const Node& childOf(const Branch& branch) const { return nodes_[branch.child]; }
+
+    // May move every node: take no reference to one across this call.
+    NodeIndex newNode(int level) {
+        NodeIndex index;
+        if (free_.empty()) {
+            index = NodeIndex(nodes_.size());
+            nodes_.emplace_back();
+        } else {
+            index = free_.back();
+            free_.pop_back();
+            nodes_[index] = Node();
+        }
+        nodes_[index].level = level;
+        return index;
     }
+
+    void freeNode(NodeIndex index) { free_.push_back(index); }
 
     static Rect rectOf(const Box3<S>& box) {
         Rect rect;
@@ -130,7 +188,9 @@ protected:
     // The value of 4 * pi / 3 that the cost measure has always used, as a float.
     static constexpr float kUnitSphereVolume = 4.188790f;
 
-    std::unique_ptr<Node> root_;
+    std::vector<Node> nodes_;
+    std::vector<NodeIndex> free_;
+    NodeIndex root_ = kNoNode;
 
 private:
     struct Ray {
@@ -164,7 +224,8 @@ private:
         return true;
     }
 
-    static void writeNode(const Node& node, detail::StoredFormWriter& out, uint32_t version) {
+    void writeNode(NodeIndex index, detail::StoredFormWriter& out, uint32_t version) const {
+        const Node& node = nodes_[index];
         out.Int32(node.level);
         out.Int32(node.count);
         for (int i = 0; i < node.count; ++i) {
@@ -174,37 +235,74 @@ private:
             if (node.level < 1) {
                 writeValue(out, branch.value);
             } else {
-                writeNode(*branch.child, out, version);
+                writeNode(branch.child, out, version);
             }
         }
     }
 
     // `expectedLevel` is -1 for the root.
-    static bool readNode(Node& node, detail::StoredFormReader& in, int expectedLevel, uint32_t valueLimit,
-                         uint32_t version) {
+    bool readNode(NodeIndex index, detail::StoredFormReader& in, int expectedLevel, uint32_t valueLimit,
+                  uint32_t version) {
         int32_t level = 0;
         int32_t count = 0;
         if (!in.Int32(level) || !in.Int32(count)) return false;
         if (count < 0 || count > MaxNodes || level < 0 || level > kMaxStoredLevel) return false;
         if (expectedLevel >= 0 && level != expectedLevel) return false;
-        node.level = level;
+        nodes_[index].level = level;
         for (int i = 0; i < count; ++i) {
-            Branch& branch = node.branches[i];
+            Branch branch;
             for (int axis = 0; axis < Dims; ++axis) {
                 if (!in.Float(branch.rect.min[axis])) return false;
             }
             for (int axis = 0; axis < Dims; ++axis) {
                 if (!in.Float(branch.rect.max[axis])) return false;
             }
-            node.count = i + 1;
             if (level < 1) {
                 if (!readValue(in, branch.value) || uint64_t(branch.value) >= valueLimit) return false;
             } else {
                 branch.child = newNode(-1);
-                if (!readNode(*branch.child, in, level - 1, valueLimit, version)) return false;
             }
+            nodes_[index].branches[i] = branch;
+            nodes_[index].count = i + 1;
+            if (level >= 1 && !readNode(branch.child, in, level - 1, valueLimit, version)) return false;
         }
         return true;
+    }
+
+    // Nodes a packed tree of `count` entries needs.
+    static size_t packedNodeCount(size_t count) {
+        size_t nodes = 1;
+        while (count > size_t(MaxNodes)) {
+            count = (count + MaxNodes - 1) / MaxNodes;
+            nodes += count;
+        }
+        return nodes;
+    }
+
+    template <typename It>
+    NodeIndex packNode(It first, It last, int level) {
+        const NodeIndex index = newNode(level);
+        Node& node = nodes_[index];
+        for (It it = first; it != last; ++it) node.branches[node.count++] = *it;
+        return index;
+    }
+
+    // Groups a level of branches into nodes, returning the branches of the level above.
+    std::vector<Branch> packLevel(std::vector<Branch>& level, int height) {
+        const size_t count = level.size();
+        const size_t groups = (count + MaxNodes - 1) / MaxNodes;
+        const auto boundary = [&](size_t group) { return group * count / groups; };
+        detail::OrderInChunks(level, groups, boundary, [](const Branch& branch, int axis) {
+            return branch.rect.min[axis] + branch.rect.max[axis];
+        });
+        std::vector<Branch> parents(groups);
+        for (size_t g = 0; g < groups; ++g) {
+            const auto first = level.begin() + std::ptrdiff_t(boundary(g));
+            const auto last = level.begin() + std::ptrdiff_t(boundary(g + 1));
+            parents[g].child = packNode(first, last, height);
+            parents[g].rect = cover(nodes_[parents[g].child]);
+        }
+        return parents;
     }
 
     struct Partition {
@@ -248,38 +346,39 @@ private:
         return !apart;
     }
 
-    void insertAtLevel(Branch&& branch, int level) {
-        std::unique_ptr<Node> split;
-        if (!insertRect(std::move(branch), *root_, split, level)) return;
-        auto newRoot = newNode(root_->level + 1);
+    void insertAtLevel(const Branch& branch, int level) {
+        NodeIndex split = kNoNode;
+        if (!insertRect(branch, root_, split, level)) return;
+        const NodeIndex newRoot = newNode(nodes_[root_].level + 1);
         Branch first;
-        first.rect = cover(*root_);
-        first.child = std::move(root_);
+        first.rect = cover(nodes_[root_]);
+        first.child = root_;
         Branch second;
-        second.rect = cover(*split);
-        second.child = std::move(split);
-        newRoot->branches[0] = std::move(first);
-        newRoot->branches[1] = std::move(second);
-        newRoot->count = 2;
-        root_ = std::move(newRoot);
+        second.rect = cover(nodes_[split]);
+        second.child = split;
+        Node& top = nodes_[newRoot];
+        top.branches[0] = first;
+        top.branches[1] = second;
+        top.count = 2;
+        root_ = newRoot;
     }
 
-    // True when `node` was split; `split` then holds its new sibling.
-    bool insertRect(Branch&& branch, Node& node, std::unique_ptr<Node>& split, int level) {
-        if (node.level == level) return addBranch(std::move(branch), node, split);
-        const int index = pickBranch(branch.rect, node);
-        Branch& picked = node.branches[index];
-        const Rect rect = branch.rect;
-        std::unique_ptr<Node> childSplit;
-        if (!insertRect(std::move(branch), *picked.child, childSplit, level)) {
-            picked.rect = combine(rect, picked.rect);
+    // True when the node was split; `split` then names its new sibling.
+    bool insertRect(const Branch& branch, NodeIndex index, NodeIndex& split, int level) {
+        if (nodes_[index].level == level) return addBranch(branch, index, split);
+        const int picked = pickBranch(branch.rect, nodes_[index]);
+        const NodeIndex child = nodes_[index].branches[picked].child;
+        NodeIndex childSplit = kNoNode;
+        if (!insertRect(branch, child, childSplit, level)) {
+            Rect& rect = nodes_[index].branches[picked].rect;
+            rect = combine(branch.rect, rect);
             return false;
         }
-        picked.rect = cover(*picked.child);
+        nodes_[index].branches[picked].rect = cover(nodes_[child]);
         Branch sibling;
-        sibling.rect = cover(*childSplit);
-        sibling.child = std::move(childSplit);
-        return addBranch(std::move(sibling), node, split);
+        sibling.rect = cover(nodes_[childSplit]);
+        sibling.child = childSplit;
+        return addBranch(sibling, index, split);
     }
 
     // The branch whose box grows least; ties go to the smaller box, then the first.
@@ -300,35 +399,39 @@ private:
         return best;
     }
 
-    bool addBranch(Branch&& branch, Node& node, std::unique_ptr<Node>& split) {
+    bool addBranch(const Branch& branch, NodeIndex index, NodeIndex& split) {
+        Node& node = nodes_[index];
         if (node.count < MaxNodes) {
-            node.branches[node.count++] = std::move(branch);
+            node.branches[node.count++] = branch;
             return false;
         }
-        splitNode(node, std::move(branch), split);
+        splitNode(index, branch, split);
         return true;
     }
 
     static void disconnectBranch(Node& node, int index) {
-        node.branches[index] = std::move(node.branches[node.count - 1]);
+        node.branches[index] = node.branches[node.count - 1];
         node.branches[node.count - 1] = Branch();
         --node.count;
     }
 
-    // Quadratic split of a full node and one more branch into `node` and a new `split`.
-    void splitNode(Node& node, Branch&& extra, std::unique_ptr<Node>& split) {
+    // Quadratic split of a full node and one more branch into the node and a new `split`.
+    void splitNode(NodeIndex index, const Branch& extra, NodeIndex& split) {
         constexpr int kTotal = MaxNodes + 1;
         Branch buffer[kTotal];
-        for (int i = 0; i < MaxNodes; ++i) buffer[i] = std::move(node.branches[i]);
-        buffer[MaxNodes] = std::move(extra);
+        for (int i = 0; i < MaxNodes; ++i) buffer[i] = nodes_[index].branches[i];
+        buffer[MaxNodes] = extra;
 
         const Partition groups = partition(buffer);
 
-        split = newNode(node.level);
+        split = newNode(nodes_[index].level);
+        Node& node = nodes_[index];
+        Node& sibling = nodes_[split];
+        for (Branch& branch : node.branches) branch = Branch();
         node.count = 0;
         for (int i = 0; i < kTotal; ++i) {
-            Node& target = groups.group[i] == 0 ? node : *split;
-            target.branches[target.count++] = std::move(buffer[i]);
+            Node& target = groups.group[i] == 0 ? node : sibling;
+            target.branches[target.count++] = buffer[i];
         }
     }
 
@@ -405,8 +508,8 @@ private:
         ++p.count[group];
     }
 
-    bool removeRect(const Rect& rect, const T& value, Node& node,
-                    std::vector<std::unique_ptr<Node>>& reinsert) {
+    bool removeRect(const Rect& rect, const T& value, NodeIndex index, std::vector<NodeIndex>& reinsert) {
+        Node& node = nodes_[index];
         if (node.level == 0) {
             for (int i = 0; i < node.count; ++i) {
                 if (node.branches[i].value == value) {
@@ -418,11 +521,12 @@ private:
         }
         for (int i = 0; i < node.count; ++i) {
             Branch& branch = node.branches[i];
-            if (!overlap(rect, branch.rect) || !removeRect(rect, value, *branch.child, reinsert)) continue;
-            if (branch.child->count >= MinNodes) {
-                branch.rect = cover(*branch.child);
+            if (!overlap(rect, branch.rect) || !removeRect(rect, value, branch.child, reinsert)) continue;
+            const Node& child = nodes_[branch.child];
+            if (child.count >= MinNodes) {
+                branch.rect = cover(child);
             } else {
-                reinsert.push_back(std::move(branch.child));
+                reinsert.push_back(branch.child);
                 disconnectBranch(node, i);
             }
             return true;
@@ -431,11 +535,12 @@ private:
     }
 
     template <typename Callback>
-    static bool searchBox(const Node& node, const Rect& rect, Callback& callback, int& count) {
+    bool searchBox(NodeIndex index, const Rect& rect, Callback& callback, int& count) const {
+        const Node& node = nodes_[index];
         if (node.level > 0) {
             for (int i = 0; i < node.count; ++i) {
                 const Branch& branch = node.branches[i];
-                if (overlap(rect, branch.rect) && !searchBox(*branch.child, rect, callback, count))
+                if (overlap(rect, branch.rect) && !searchBox(branch.child, rect, callback, count))
                     return false;
             }
             return true;
@@ -488,11 +593,12 @@ private:
     }
 
     template <typename Callback>
-    static bool searchRay(const Node& node, const Ray& ray, Callback& callback, int& count) {
+    bool searchRay(NodeIndex index, const Ray& ray, Callback& callback, int& count) const {
+        const Node& node = nodes_[index];
         if (node.level > 0) {
             for (int i = 0; i < node.count; ++i) {
                 const Branch& branch = node.branches[i];
-                if (rayHitsBox(ray, branch.rect) && !searchRay(*branch.child, ray, callback, count))
+                if (rayHitsBox(ray, branch.rect) && !searchRay(branch.child, ray, callback, count))
                     return false;
             }
             return true;

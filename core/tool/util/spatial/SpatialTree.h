@@ -11,8 +11,11 @@ class SpatialTree : protected RTree<T, S, 3, 8, 4> {
     using Base = RTree<T, S, 3, 8, 4>;
 
 public:
+    using Entry = typename Base::Entry;
+
     using Base::BoxSearch;
     using Base::Insert;
+    using Base::Load;
     using Base::RaySearch;
     using Base::ReadTree;
     using Base::Remove;

@@ -320,13 +320,16 @@ TEST_F(CZKTLDbTableTest, SecondConnectionWaitsForTheWriterInsteadOfFailing)
     ASSERT_TRUE(writer.BeginInsert());
     ASSERT_TRUE(insertRow(writer, "first", "", 1));
 
-    auto second = std::async(std::launch::async, [this] {
+    std::promise<void> started;
+    auto second = std::async(std::launch::async, [this, &started] {
         CZKTLDbTable other;
         connectRowTable(other);
+        started.set_value();
         return other.BeginInsert() && insertRow(other, "second", "", 2);
     });
     // The second insert meets the writer's lock and waits until the commit.
-    std::this_thread::sleep_for(200ms);
+    started.get_future().wait();
+    EXPECT_EQ(second.wait_for(200ms), std::future_status::timeout);
     writer.CloseRows();
     ASSERT_TRUE(writer.CommitTransaction());
     EXPECT_TRUE(second.get());

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <map>
 
+#include "core/tool/util/CZKTLStrTool.h"
 #include "core/tool/util/CZKTLWalkGetFile.h"
 #include "core/tool/util/detail/NativePath.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "testing/TempDir.h"
 
 namespace {
 

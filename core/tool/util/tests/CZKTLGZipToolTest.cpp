@@ -5,7 +5,7 @@
 #include <zlib.h>
 
 #include "core/tool/util/CZKTLFileTool.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "testing/TempDir.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tool/util/tests/TempDir.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "testing/TempDir.h"
 
 namespace {
 

@@ -1,6 +1,3 @@
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include <cpprest/http_listener.h>
 #include <gtest/gtest.h>
 
 #include "core/tool/util/CZKTLGZipTool.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "core/tool/util/CZKTLRestServ.h"
-#include "core/tool/util/tests/LoopbackPort.h"
+#include "testing/LoopbackHttpServer.h"
+#include "testing/TempDir.h"
 
 using namespace std::chrono_literals;
 using ZKSmartTool::CZKTLJson;
@@ -44,33 +41,13 @@ void writeFile(const std::filesystem::path& path, const std::string& content)
 class LoopbackServer
 {
 public:
-    explicit LoopbackServer(std::vector<unsigned char> gzipBody) : gzipBody_(std::move(gzipBody))
+    explicit LoopbackServer(std::vector<unsigned char> gzipBody)
+        : gzipBody_(std::move(gzipBody)), server_([this](http::http_request request) { handle(std::move(request)); })
     {
-        for (int attempt = 0; attempt < 5 && !listener_; ++attempt) {
-            port_ = freeLoopbackPort();
-            auto listener = std::make_unique<http::experimental::listener::http_listener>(
-                "http://127.0.0.1:" + std::to_string(port_));
-            listener->support([this](http::http_request request) { handle(std::move(request)); });
-            try {
-                listener->open().wait();
-                listener_ = std::move(listener);
-            } catch (const std::exception&) {
-            }
-        }
     }
 
-    // Closing the listener while a handler still runs crashes cpprestsdk, so a
-    // request the client gave up on (a time-out) is let finish first, bounded.
-    ~LoopbackServer()
-    {
-        for (int waited = 0; busy_ > 0 && waited < 500; ++waited)
-            std::this_thread::sleep_for(10ms);
-        if (listener_)
-            listener_->close().wait();
-    }
-
-    bool isOpen() const { return listener_ != nullptr; }
-    std::wstring baseUri() const { return L"http://127.0.0.1:" + std::to_wstring(port_); }
+    bool isOpen() const { return server_.isOpen(); }
+    std::wstring baseUri() const { return server_.baseUri(); }
 
     std::string received(const std::string& what)
     {
@@ -91,13 +68,6 @@ private:
     }
 
     void handle(http::http_request request)
-    {
-        ++busy_;
-        handleRequest(std::move(request));
-        --busy_;
-    }
-
-    void handleRequest(http::http_request request)
     {
         const auto path = request.relative_uri().path();
         const auto& method = request.method();
@@ -143,11 +113,9 @@ private:
     }
 
     std::vector<unsigned char> gzipBody_;
-    int port_ = 0;
-    std::unique_ptr<http::experimental::listener::http_listener> listener_;
     std::mutex mutex_;
     std::map<std::string, std::string> received_;
-    std::atomic<int> busy_{0};
+    LoopbackHttpServer server_;  // last, so that it stops first
 };
 
 class CZKTLRestServTest : public ::testing::Test
@@ -155,10 +123,6 @@ class CZKTLRestServTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zk_rest_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
         writeFile(dir_ / "plain.txt", packedText);
         ASSERT_TRUE(ZKSmartTool::CZKTLGZipTool::ZipFile(wide(dir_ / "plain.txt"), wide(dir_ / "packed.gz")));
         const std::string packed = readFile(dir_ / "packed.gz");
@@ -167,18 +131,15 @@ protected:
         rest_.SetBaseUri(server_->baseUri(), 5);
     }
 
-    void TearDown() override
-    {
-        server_.reset();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { server_.reset(); }
 
     static std::wstring wide(const std::filesystem::path& path) { return path.wstring(); }
 
     // The result of a request; the client's time-out bounds the wait.
     static std::wstring resultOf(const pplx::task<std::wstring>& request) { return request.get(); }
 
-    std::filesystem::path dir_;
+    TempDir temp_{"zk-rest"};
+    const std::filesystem::path dir_ = temp_.path();
     std::unique_ptr<LoopbackServer> server_;
     CZKTLRestServ rest_;
 };

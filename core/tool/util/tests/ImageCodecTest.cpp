@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "core/tool/util/CZKTLComImage.h"
-#include "platform/zkg/SZKLGZkgGeo.h"
 #include "core/tool/util/tests/DdsFixture.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "platform/zkg/SZKLGZkgGeo.h"
+#include "testing/TempDir.h"
 
 namespace {
 

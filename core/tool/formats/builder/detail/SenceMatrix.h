@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tool/formats/scene/SceneValues.h"
+#include "core/tool/formats/SceneValues.h"
 #include "platform/geomodel/CZKIMTransf.h"
 
 // Conversions between the column-major float matrices of the scene model and

@@ -15,7 +15,8 @@
 #include "core/tool/formats/gltf/glTFFile.h"
 #include "core/tool/formats/scene/SceneBatchTable.h"
 #include "core/tool/formats/scene/SceneWriter.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "testing/TempDir.h"
 
 namespace {
 

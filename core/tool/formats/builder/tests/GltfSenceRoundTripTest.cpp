@@ -158,9 +158,13 @@ TEST_P(GltfSenceRoundTrip, PlacementsGuidsTexturesAndPbrRecordsComeBack)
 
     const SZKTLMatMapGether* slabBack = gethersOf(gethers, L"slab");
     ASSERT_NE(slabBack, nullptr);
+    std::size_t slabPositions = 0;
     for (const auto& [mat, batch] : slabBack->matMap)
-        for (const auto& [flag, set] : batch.trangleMap)
+        for (const auto& [flag, set] : batch.trangleMap) {
             EXPECT_EQ(set.batchIds, std::vector<std::int32_t>(set.positions.size(), 2));
+            slabPositions += set.positions.size();
+        }
+    EXPECT_GT(slabPositions, 0u);
 
     if (std::string(GetParam()) == ".b3dm")
         return;

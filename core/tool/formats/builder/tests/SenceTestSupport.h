@@ -10,7 +10,7 @@
 #include "core/tool/geometry/GeoToolMaps.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
-#include "core/tool/util/tests/TempDir.h"
+#include "testing/TempDir.h"
 
 namespace sencetest {
 

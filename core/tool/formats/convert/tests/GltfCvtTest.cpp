@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <assimp/scene.h>
@@ -178,6 +180,20 @@ TEST(GltfCvt, FbxWrittenByAssimpBecomesGltf)
     ASSERT_EQ(names.size(), 1u);
     const auto positions = writtenPositions(dir.wide("out/"), names);
     EXPECT_EQ(positions.size(), 3u);
+    // The triangle (0, 0, 0), (1, 0, 0), (0, 2, 3) keeps its shape, up to the
+    // unit scale and the axes of the FBX file: its sides are 1, sqrt(13) and sqrt(14) long.
+    ASSERT_EQ(positions.size(), 3u);
+    std::vector<double> sides;
+    for (const auto& [a, b] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}}) {
+        double sum = 0;
+        for (int i = 0; i < 3; ++i)
+            sum += (positions[a][i] - positions[b][i]) * (positions[a][i] - positions[b][i]);
+        sides.push_back(std::sqrt(sum));
+    }
+    std::sort(sides.begin(), sides.end());
+    ASSERT_GT(sides[0], 0.0);
+    EXPECT_NEAR(sides[1] / sides[0], std::sqrt(13.0), 1e-4);
+    EXPECT_NEAR(sides[2] / sides[0], std::sqrt(14.0), 1e-4);
 }
 
 TEST(GltfCvt, ThreeDFileFailuresAndEmptyFiles)

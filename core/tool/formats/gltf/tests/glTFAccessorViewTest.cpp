@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/tool/formats/gltf/glTFAccessorView.h"
-#include "core/tool/formats/gltf/glTFFlatten.h"
 #include "core/tool/formats/gltf/tests/glTFTestFolder.h"
+#include "core/tool/formats/scene/glTFFlatten.h"
 
 using namespace ygltf;
 

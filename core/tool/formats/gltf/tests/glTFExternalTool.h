@@ -4,15 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/ExternalProgram.h"
+
 // Outside programs used by the glTF tests when they are installed.
-
-bool isOnPath(const std::string& program);
-
-// Runs a program found on PATH with its standard output and error in `log`;
-// the exit code, or -1 when it could not run.
-int runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& log);
-
-std::string fileText(const std::filesystem::path& file);
 
 // Installs the Khronos glTF validator from npm into the build tree on first
 // use; false, with the reason, when node or npm are missing or the install

@@ -2,45 +2,31 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/tool/formats/gltf/glTF.h"
+#include "testing/TempDir.h"
 
-// A temporary folder for one test, removed with everything in it.
+// A temporary folder for one test, removed with everything in it, with a
+// "doc" subfolder.
 class glTFTestFolder {
 public:
-    glTFTestFolder() {
-        std::random_device random;
-        m_path = std::filesystem::temp_directory_path() / ("gltf_files_" + std::to_string(random()));
-        std::filesystem::create_directories(m_path / "doc");
-    }
-    ~glTFTestFolder() { std::filesystem::remove_all(m_path); }
-    glTFTestFolder(const glTFTestFolder&) = delete;
-    glTFTestFolder& operator=(const glTFTestFolder&) = delete;
+    glTFTestFolder() { std::filesystem::create_directories(m_dir.path() / "doc"); }
 
     // Path of an entry, as text.
-    std::string operator/(const std::string& relative) const { return (m_path / relative).string(); }
+    std::string operator/(const std::string& relative) const { return (m_dir.path() / relative).string(); }
     // The "doc" subfolder with a final "/": documents live there, so that ".."
     // uris can point at real files outside it.
-    std::string Documents() const { return (m_path / "doc").string() + "/"; }
+    std::string Documents() const { return (m_dir.path() / "doc").string() + "/"; }
 
-    void Write(const std::string& relative, const std::string& bytes) const {
-        std::filesystem::create_directories((m_path / relative).parent_path());
-        std::ofstream(m_path / relative, std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string& relative) const {
-        std::ifstream file(m_path / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    bool Exists(const std::string& relative) const { return std::filesystem::exists(m_path / relative); }
+    void Write(const std::string& relative, const std::string& bytes) const { m_dir.write(relative, bytes); }
+    std::string Read(const std::string& relative) const { return m_dir.read(relative); }
+    bool Exists(const std::string& relative) const { return m_dir.exists(relative); }
 
 private:
-    std::filesystem::path m_path;
+    TempDir m_dir{"gltf_files"};
 };
 
 // Little-endian 32-bit words of the binary containers.

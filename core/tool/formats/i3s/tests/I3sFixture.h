@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/tool/util/tests/TempDir.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "testing/TempDir.h"
 
 // Little-endian bytes of a geometry buffer, appended value by value.
 class BufferBytes

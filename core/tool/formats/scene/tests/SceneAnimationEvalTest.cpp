@@ -130,8 +130,13 @@ TEST_F(SceneAnimationEvalTest, TranslationKeysWinOverOthersAndEveryTargetIsWritt
 TEST_F(SceneAnimationEvalTest, NoKeyTimesWriteNothing) {
     SceneAnimation& anim = animation(kSceneInterpolationLinear, {});
     anim.translation = {{1, 2, 3}};
+    anim.rotation = {{0, 1, 0, 0}};
+    anim.scale = {{9, 9, 9}};
+    const SceneNode untouched;
     EvalAnimation(anim, 0);
     ExpectNear<3>({0, 0, 0}, m_node.animTranslation);
+    ExpectNear<4>(untouched.animRotation, m_node.animRotation);
+    ExpectNear<3>(untouched.animScale, m_node.animScale);
 }
 
 TEST(SceneAnimationReset, CopiesTheRestPoseIntoTheAnimatedPose) {

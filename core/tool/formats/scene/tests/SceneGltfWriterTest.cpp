@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tool/formats/codec/PrimitiveCodec.h"
 #include "core/tool/formats/gltf/glTFFile.h"
 #include "core/tool/formats/gltf/glTFImages.h"
 #include "core/tool/formats/scene/SceneBatchTable.h"
@@ -289,6 +290,56 @@ void ExpectSamePrimitive(const ScenePrimitive& expected, const ScenePrimitive& a
     EXPECT_EQ(expected.outlineCoords, actual.outlineCoords);
     EXPECT_EQ(expected.triangles, actual.triangles);
     EXPECT_EQ(expected.cornerBytes, actual.cornerBytes);
+}
+
+// Primitives are compressed several at a time: each block must be the one a
+// compression of that primitive alone gives, in its place, and decode to it.
+TEST(SceneWriter, PrimitivesCompressedTogetherMatchOneByOne) {
+    SceneGroup scene;
+    for (int m = 0; m < 3; ++m) {
+        SceneMesh& mesh = AddMesh(scene, "mesh" + std::to_string(m), m == 2 ? "other" : "geo", float(m));
+        for (int p = 0; p < 4; ++p) {
+            auto primitive = TrianglePrimitive(float(10 * m + p));
+            const int extra = 500 * (m + 1) * (p + 1);
+            for (int v = 0; v < extra; ++v) {
+                primitive->positions.push_back({float(v % 97), float(v * 0.5f), float(m - p)});
+                primitive->normals.push_back({0, 0, 1});
+                primitive->texcoords.push_back({float(v % 7), 0.25f});
+                primitive->batchIds.push_back(float(p));
+                primitive->materialIds.push_back(float(m));
+                primitive->outlineCoords.push_back(std::uint8_t(v));
+            }
+            for (int t = 0; t + 2 < extra; t += 3) primitive->triangles.push_back({std::uint32_t(t), std::uint32_t(t + 1), std::uint32_t(t + 2)});
+            primitive->cornerBytes.assign(3 * primitive->triangles.size(), std::uint8_t(p));
+            mesh.primitives.push_back(std::move(primitive));
+        }
+    }
+    const auto document = SceneToGltf(scene, nullptr);
+    ASSERT_TRUE(document);
+    ASSERT_EQ(3u, document->meshes.size());
+    for (std::size_t m = 0; m < scene.meshes.size(); ++m) {
+        const SceneMesh& mesh = *scene.meshes[m];
+        ASSERT_EQ(mesh.primitives.size(), document->meshes[m]->primitives.size());
+        for (std::size_t p = 0; p < mesh.primitives.size(); ++p) {
+            const ScenePrimitive& expected = *mesh.primitives[p];
+            std::vector<std::uint8_t> alone;
+            ASSERT_TRUE(ZKSmartTool::EncodeCompressedPrimitive(
+                expected.positions, expected.texcoords, expected.normals, expected.batchIds, expected.materialIds,
+                expected.outlineCoords, expected.triangles, expected.cornerBytes, alone, nullptr));
+            const int viewIndex = document->meshes[m]->primitives[p]->TORVE_primitive_compression->bufferView;
+            const glTFBufferView& view = *document->bufferViews.at(viewIndex);
+            const std::vector<std::uint8_t>& data = document->buffers.at(view.buffer)->data;
+            const std::vector<std::uint8_t> block(data.begin() + view.byteOffset,
+                                                  data.begin() + view.byteOffset + view.byteLength);
+            EXPECT_EQ(alone, block) << "mesh " << m << " primitive " << p;
+
+            ScenePrimitive decoded;
+            ASSERT_TRUE(ZKSmartTool::DecodeCompressedPrimitive(
+                block.data(), std::int32_t(block.size()), decoded.positions, decoded.texcoords, decoded.normals,
+                decoded.batchIds, decoded.materialIds, decoded.outlineCoords, decoded.triangles, decoded.cornerBytes));
+            ExpectSamePrimitive(expected, decoded);
+        }
+    }
 }
 
 // Compares a scene read back with the FullScene it was written from.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/tool/gis/terrain/Coordinate.h"
+#include "core/tool/gis/terrain/chunk/Coordinate.h"
 
 namespace ctb::chunk {
 

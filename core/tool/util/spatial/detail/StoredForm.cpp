@@ -1,13 +1,12 @@
 #include "core/tool/util/spatial/detail/StoredForm.h"
 
+#include "platform/format/StreamBounds.h"
+
 namespace glm::detail {
 
 StoredFormReader::StoredFormReader(ZKSmartSerial::CZKFTSerialReader& reader,
                                    ZKSmartFormat::CZKFTInStream& source)
-    : reader_(reader) {
-    const int64_t left = source.GetSize() - source.Tell();
-    left_ = left > 0 ? uint64_t(left) : 0;
-}
+    : reader_(reader), left_(ZKSmartFormat::BytesLeft(source)) {}
 
 bool StoredFormReader::HasRoom(uint64_t count, uint64_t size) const {
     return size == 0 || count <= left_ / size;

@@ -20,22 +20,22 @@ class InspectedTree : public glm::RTree<T, S, 3, 8, 4> {
     using Base = glm::RTree<T, S, 3, 8, 4>;
 
 public:
-    int RootLevel() const { return this->root_->level; }
-    int RootCount() const { return this->root_->count; }
+    int RootLevel() const { return this->root().level; }
+    int RootCount() const { return this->root().count; }
     std::vector<int> ChildCounts() const {
         std::vector<int> counts;
-        for (int i = 0; i < this->root_->count; ++i) counts.push_back(this->root_->branches[i].child->count);
+        for (int i = 0; i < this->root().count; ++i) counts.push_back(this->childOf(this->root().branches[i]).count);
         return counts;
     }
 
     // Levels step down to 0 at the leaves, nodes below the root hold 4 to 8 branches
     // and every branch box covers its child. Returns the number of leaf entries.
-    int CheckStructure() const { return checkNode(*this->root_, true); }
+    int CheckStructure() const { return checkNode(this->root(), true); }
 
 private:
     using Node = typename Base::Node;
 
-    static int checkNode(const Node& node, bool isRoot) {
+    int checkNode(const Node& node, bool isRoot) const {
         EXPECT_LE(node.count, 8);
         if (!isRoot) {
             EXPECT_GE(node.count, 4);
@@ -44,14 +44,15 @@ private:
         int entries = 0;
         for (int i = 0; i < node.count; ++i) {
             const auto& branch = node.branches[i];
-            EXPECT_EQ(branch.child->level, node.level - 1);
-            for (int c = 0; c < branch.child->count; ++c) {
+            const Node& child = this->childOf(branch);
+            EXPECT_EQ(child.level, node.level - 1);
+            for (int c = 0; c < child.count; ++c) {
                 for (int axis = 0; axis < 3; ++axis) {
-                    EXPECT_LE(branch.rect.min[axis], branch.child->branches[c].rect.min[axis]);
-                    EXPECT_GE(branch.rect.max[axis], branch.child->branches[c].rect.max[axis]);
+                    EXPECT_LE(branch.rect.min[axis], child.branches[c].rect.min[axis]);
+                    EXPECT_GE(branch.rect.max[axis], child.branches[c].rect.max[axis]);
                 }
             }
-            entries += checkNode(*branch.child, false);
+            entries += checkNode(child, false);
         }
         return entries;
     }
@@ -220,6 +221,25 @@ TEST(RTreeTest, RemoveOfAnAbsentValueChangesNothing) {
     tree.Remove(cube(1000, 1000, 1000, 1), 3);
     EXPECT_EQ(tree.CheckStructure(), 20);
     EXPECT_EQ(countFound(tree, boxOfValue(3), 3), 1);
+}
+
+TEST(RTreeLoadTest, PackedTreesHoldEveryEntryInFilledNodes) {
+    for (int size : {0, 1, 8, 9, 16, 17, 64, 65, 1000}) {
+        std::vector<DoubleTree::Entry> entries;
+        for (int v = 0; v < size; ++v) entries.push_back({boxOfValue(v), v});
+        DoubleTree tree;
+        tree.Insert(cube(500, 500, 500, 1), -1);
+        tree.Load(entries);
+        ASSERT_EQ(tree.CheckStructure(), size) << size;
+        EXPECT_EQ(tree.RootLevel() == 0, size <= 8) << size;
+        for (int v = 0; v < size; ++v) ASSERT_EQ(countFound(tree, boxOfValue(v), v), 1) << size << " " << v;
+        EXPECT_EQ(countFound(tree, cube(500, 500, 500, 1), -1), 0) << size;
+        // A packed tree grows and shrinks like any other.
+        tree.Insert(cube(500, 500, 500, 1), -1);
+        for (int v = 0; v < size; v += 2) tree.Remove(boxOfValue(v), v);
+        EXPECT_EQ(tree.CheckStructure(), size / 2 + 1) << size;
+        EXPECT_EQ(countFound(tree, cube(500, 500, 500, 1), -1), 1) << size;
+    }
 }
 
 using FloatTree = InspectedTree<unsigned, float>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/tool/util/spatial/SpatialGeometry.h"
 #include "core/tool/util/spatial/SpatialMembers.h"
 #include "core/tool/util/spatial/tests/SpatialTestData.h"
+#include "core/tool/util/spatial/tests/StoredBytes.h"
 
 namespace {
 
@@ -147,7 +149,105 @@ std::unique_ptr<glm::FloatTriangleSpatial> floatTriangles(std::unique_ptr<glm::F
     return spatial;
 }
 
-TEST(TriangleSpatialTest, EqualDistancesKeepTheTriangleMetFirst) {
+std::vector<uint32_t> boxSearch(const Spatial& spatial, const glm::Box3<double>& box) {
+    std::vector<uint32_t> elements;
+    spatial.SearchByBox(box, elements);
+    std::sort(elements.begin(), elements.end());
+    return elements;
+}
+
+// The same box queries answered by the spatial object and by testing every triangle.
+void expectBoxQueriesMatchBruteForce(const Spatial& spatial, const char* name) {
+    const std::vector<Corners> stored = cornersOf(*spatial.GetPrimitive());
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> place(-10, 110);
+    std::uniform_real_distribution<double> span(0, 30);
+    for (int q = 0; q < 40; ++q) {
+        const Vec3<double> lo{place(random), place(random), place(random)};
+        const glm::Box3<double> box = boxOf(lo, lo + Vec3<double>{span(random), span(random), span(random)});
+        ASSERT_EQ(boxSearch(spatial, box), bruteForceBox(stored, box)) << name << " " << q;
+    }
+}
+
+std::vector<uint8_t> storedBytes(Spatial& spatial) {
+    spatial_test::StoredBytesWriter writer;
+    EXPECT_TRUE(spatial.Serialize(writer.Archive()));
+    return writer.Bytes();
+}
+
+std::unique_ptr<Spatial> readBack(const std::vector<uint8_t>& bytes) {
+    spatial_test::StoredBytesReader reader(bytes);
+    return glm::ReadStoredSpatial(reader.Archive());
+}
+
+// Scattered triangles take spatially sorted runs; every count of a run boundary
+// answers like testing every triangle, before and after a round trip.
+TEST(TriangleRunsTest, ScatteredTrianglesOfEveryRunCountAreFound) {
+    for (uint32_t count : {0u, 1u, 15u, 16u, 17u, 33u, 3000u}) {
+        auto spatial = std::make_unique<glm::FloatTriangleSpatial>(spatial_test::randomTriangles(count, 100, 2, count));
+        spatial->BuildTree();
+        std::vector<uint32_t> all(count);
+        std::iota(all.begin(), all.end(), 0u);
+        EXPECT_EQ(boxSearch(*spatial, boxOf({-10, -10, -10}, {110, 110, 110})), all) << count;
+        expectBoxQueriesMatchBruteForce(*spatial, "built");
+        const std::unique_ptr<Spatial> copy = readBack(storedBytes(*spatial));
+        ASSERT_TRUE(copy) << count;
+        expectBoxQueriesMatchBruteForce(*copy, "read back");
+    }
+}
+
+// The stored form as written before runs were sorted: tree version 1, runs of
+// consecutive triangles, no order after the tree.
+std::vector<uint8_t> unsortedStoredForm(const glm::FloatPrimitive& primitive, uint32_t treeVersion) {
+    glm::SpatialTree<unsigned int, float, 0> tree;
+    const uint32_t count = primitive.GetIndexCount() / 3;
+    for (uint32_t start = 0; start < count; start += 16) {
+        glm::Box3<float> box;
+        for (uint32_t i = 3 * start; i < 3 * std::min(start + 16, count); ++i) {
+            const Vec3<double> p = primitive.GetVertex(primitive.GetIndex(i));
+            box.Include(float(p.x), float(p.y), float(p.z));
+        }
+        tree.Insert(box, start);
+    }
+    spatial_test::StoredBytesWriter writer;
+    writer.Out().Byte(glm::FloatTriangleSpatial::kTag);
+    writer.Out().UInt32(1);
+    writer.Out().UInt32(1);
+    primitive.WritePrimitive(writer.Out());
+    writer.Out().UInt32(treeVersion);
+    tree.WriteTree(writer.Out(), treeVersion);
+    return writer.Bytes();
+}
+
+TEST(TriangleRunsTest, ReadsTheFormerStoredFormAndRefusesUnknownTreeVersions) {
+    const auto primitive = spatial_test::randomTriangles(500, 100, 2, 7);
+    const std::unique_ptr<Spatial> former = readBack(unsortedStoredForm(*primitive, 1));
+    ASSERT_TRUE(former);
+    expectBoxQueriesMatchBruteForce(*former, "former");
+    EXPECT_FALSE(readBack(unsortedStoredForm(*primitive, 3)));
+}
+
+TEST(TriangleRunsTest, RefusesAStoredOrderThatDoesNotListEachTriangleOnce) {
+    constexpr uint32_t kCount = 300;
+    glm::FloatTriangleSpatial spatial(spatial_test::randomTriangles(kCount, 100, 2, 11));
+    spatial.BuildTree();
+    const std::vector<uint8_t> bytes = storedBytes(spatial);
+    const size_t orderAt = bytes.size() - 4 * kCount;
+    ASSERT_EQ(bytes[orderAt - 4] | bytes[orderAt - 3] << 8, int(kCount));  // sorted: the order is stored
+    ASSERT_TRUE(readBack(bytes));
+
+    std::vector<uint8_t> repeated = bytes;
+    std::copy(bytes.begin() + std::ptrdiff_t(orderAt), bytes.begin() + std::ptrdiff_t(orderAt) + 4, repeated.end() - 4);
+    std::vector<uint8_t> beyond = bytes;
+    beyond[bytes.size() - 4] = uint8_t(kCount & 0xFF);
+    beyond[bytes.size() - 3] = uint8_t(kCount >> 8);
+    beyond[bytes.size() - 2] = beyond[bytes.size() - 1] = 0;
+    std::vector<uint8_t> shorter(bytes.begin(), bytes.end() - 4);
+    shorter[orderAt - 4] = uint8_t(kCount - 1);
+    for (const auto& forged : {repeated, beyond, shorter}) EXPECT_FALSE(readBack(forged));
+}
+
+TEST(TriangleSpatialTest, EqualDistancesKeepTheLowerTriangleNumber) {
     // Two triangles in the plane z = 0 sharing the edge the ray passes through.
     auto spatial =
         floatTriangles(makePrimitive({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 1, 3, 2}));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tool/gis/terrain/CTBException.h"
+#include "core/tool/gis/terrain/chunk/CTBException.h"
 
 namespace ctb {
 

@@ -1,4 +1,4 @@
-#include "core/tool/formats/gltf/glTFFlatten.h"
+#include "core/tool/formats/scene/glTFFlatten.h"
 
 #include <algorithm>
 #include <array>

@@ -3,16 +3,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/tool/gis/terrain/Bounds.h"
-#include "core/tool/gis/terrain/Coordinate.h"
-#include "core/tool/gis/terrain/Coordinate3D.h"
+#include "core/tool/gis/terrain/chunk/Bounds.h"
+#include "core/tool/gis/terrain/chunk/Coordinate.h"
+#include "core/tool/gis/terrain/chunk/Coordinate3D.h"
 #include "core/tool/gis/terrain/chunk/mesh.h"
 
 namespace ctb {
 
-// Turns the heightfield's triangle strip into indexed triangles: grid point
-// (x, y) becomes the vertex (min x + x * cell width, max y - y * cell height,
-// height), each grid point once.
+// Turns the heightfield's triangle strip into indexed triangles, leaving out
+// the strip's degenerate ones: grid point (x, y) becomes the vertex
+// (min x + x * cell width, max y - y * cell height, height), each grid point once.
 class WrapperMesh : public chunk::mesh
 {
 public:

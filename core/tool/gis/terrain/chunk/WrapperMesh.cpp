@@ -1,4 +1,4 @@
-#include "core/tool/gis/terrain/WrapperMesh.h"
+#include "core/tool/gis/terrain/chunk/WrapperMesh.h"
 
 #include "core/tool/gis/terrain/chunk/heightfield.h"
 
@@ -29,15 +29,14 @@ void WrapperMesh::AddStripVertex(const chunk::heightfield& field, int x, int y)
     strip_[pending_++] = Coordinate<int>(x, y);
     if (pending_ < 3)
         return;
-    // Every second strip triangle is flipped to keep one winding.
-    if (parity_) {
-        AddGridPoint(field, strip_[1]);
-        AddGridPoint(field, strip_[0]);
-    } else {
-        AddGridPoint(field, strip_[0]);
-        AddGridPoint(field, strip_[1]);
+    // A strip triangle that repeats a point covers nothing and is left out; it
+    // still counts for the winding, which flips every second triangle.
+    const bool degenerate = strip_[0] == strip_[1] || strip_[1] == strip_[2] || strip_[0] == strip_[2];
+    if (!degenerate) {
+        AddGridPoint(field, strip_[parity_ ? 1 : 0]);
+        AddGridPoint(field, strip_[parity_ ? 0 : 1]);
+        AddGridPoint(field, strip_[2]);
     }
-    AddGridPoint(field, strip_[2]);
     parity_ = !parity_;
     strip_[0] = strip_[1];
     strip_[1] = strip_[2];

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/tool/util/CZKTLSpatialMgr.h"
+#include "core/tool/geometry/CZKTLSpatialMgr.h"
 
 namespace {
 

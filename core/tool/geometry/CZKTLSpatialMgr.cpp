@@ -1,4 +1,4 @@
-#include "core/tool/util/CZKTLSpatialMgr.h"
+#include "core/tool/geometry/CZKTLSpatialMgr.h"
 
 #include <algorithm>
 #include <cmath>

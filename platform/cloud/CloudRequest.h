@@ -1,0 +1,24 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace LocalCloud {
+
+// One HTTP request as it arrived: the request target unparsed, header names
+// lower-case, the body as bytes.
+struct CloudRequest
+{
+    std::string method;
+    std::string target;
+    std::map<std::string, std::string> headers;
+    std::string body;
+
+    std::string Header(const std::string& lowerCaseName) const
+    {
+        const auto found = headers.find(lowerCaseName);
+        return found == headers.end() ? std::string() : found->second;
+    }
+};
+
+} // namespace LocalCloud

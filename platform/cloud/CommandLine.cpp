@@ -1,0 +1,57 @@
+#include "platform/cloud/CommandLine.h"
+
+#include <functional>
+#include <map>
+
+namespace LocalCloud {
+
+namespace {
+
+bool parsePort(const std::string& text, int& port)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = std::stoi(text);
+    return port <= 65535;
+}
+
+} // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& parsed, std::string& error)
+{
+    using Setter = std::function<bool(const std::string&)>;
+    const std::map<std::string, Setter> valued = {
+        {"--data", [&](const std::string& v) { parsed.dataFolder = v; return !v.empty(); }},
+        {"--port", [&](const std::string& v) { return parsePort(v, parsed.port); }},
+        {"--hub-port", [&](const std::string& v) { return parsePort(v, parsed.hubPort); }},
+        {"--seed", [&](const std::string& v) { parsed.seeds.push_back(v); return !v.empty(); }},
+        {"--admin-key", [&](const std::string& v) { parsed.adminKey = v; return !v.empty(); }},
+        {"--public-url", [&](const std::string& v) { parsed.publicUrl = v; return !v.empty(); }},
+        {"--suffix", [&](const std::string& v) { parsed.suffixes.push_back(v); return !v.empty(); }},
+        {"--console", [&](const std::string& v) { parsed.console = v; return !v.empty(); }},
+        {"--log", [&](const std::string& v) { parsed.logFile = v; return !v.empty(); }},
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto& option = arguments[i];
+        if (option == "--parent-watch") {
+            parsed.parentWatch = true;
+            continue;
+        }
+        const auto setter = valued.find(option);
+        if (setter == valued.end()) {
+            error = "unknown option " + option;
+            return false;
+        }
+        if (i + 1 == arguments.size() || !setter->second(arguments[++i])) {
+            error = "bad or missing value of " + option;
+            return false;
+        }
+    }
+    if (parsed.dataFolder.empty()) {
+        error = "--data DIR is required";
+        return false;
+    }
+    return true;
+}
+
+} // namespace LocalCloud

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace LocalCloud {
+
+// The program's command line:
+//   LocalCloudServer --data DIR [--port N=18080] [--hub-port N=0] [--seed FILE]...
+//     [--admin-key KEY] [--public-url URL] [--suffix PATH]... [--console PATH]
+//     [--log FILE] [--parent-watch]
+struct CommandLine
+{
+    std::string dataFolder;
+    int port = 18080;
+    int hubPort = 0;
+    std::vector<std::string> seeds;
+    std::string adminKey;
+    std::string publicUrl;
+    std::vector<std::string> suffixes;
+    std::string console;
+    std::string logFile;
+    bool parentWatch = false;
+};
+
+constexpr int exitBadArguments = 2;
+constexpr int exitDataUnusable = 3;
+constexpr int exitCannotBind = 4;
+
+// False with the reason for an unknown option, a missing value or no --data.
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& parsed, std::string& error);
+
+} // namespace LocalCloud

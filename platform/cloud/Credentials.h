@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cloud/CloudRequest.h"
+#include "platform/cloud/Principal.h"
+#include "platform/cloud/RequestTarget.h"
+
+namespace LocalCloud {
+
+class Clock;
+class ServiceConfig;
+class Store;
+
+// A credential a request carries, in checking order.
+struct CredentialCandidate
+{
+    enum class Kind { SessionKey, Token };
+    Kind kind;
+    std::string value;
+};
+
+// Path key, every non-empty access_token query value, the access_token
+// header, then every LC_SID cookie.
+std::vector<CredentialCandidate> CredentialCandidates(const CloudRequest& request, const RequestTarget& target);
+
+// Issues and checks credentials. Only SHA-256 hashes of keys and tokens are
+// stored. Every call expects the caller to hold the store lock.
+class Credentials
+{
+public:
+    Credentials(Store& store, const Clock& clock, const ServiceConfig& config);
+
+    // The first candidate that is known, unexpired and not revoked decides.
+    std::optional<Principal> Authenticate(const CloudRequest& request, const RequestTarget& target);
+
+    // A new token of the kind ("app", "user", "client", "ticket") living ttl seconds.
+    std::string IssueToken(const std::string& kind, const Principal& principal, std::int64_t ttlSeconds);
+    // Stores a given token (seeds); it lives ttl seconds from now.
+    void StoreToken(const std::string& token, const std::string& kind, const Principal& principal,
+                    std::int64_t ttlSeconds);
+    // A seeded editor session with a given key.
+    void StoreSession(const std::string& key, std::int64_t userId, std::int64_t enterpriseId);
+    // Revokes the user's sessions (and the tokens issued for them). False: no such user.
+    bool RevokeSessions(const std::string& userName, const std::string& reason);
+
+    // A user by name and password MD5 hex.
+    std::optional<Principal> CheckUser(const std::string& name, const std::string& passwordMd5);
+    // An application by id and secret.
+    std::optional<Principal> CheckApp(const std::string& appId, const std::string& secret);
+
+private:
+    std::optional<Principal> sessionPrincipal(const std::string& key);
+    std::optional<Principal> tokenPrincipal(const std::string& token);
+    std::string userName(std::int64_t userId);
+
+    Store& store_;
+    const Clock& clock_;
+    const ServiceConfig& config_;
+};
+
+// The first enterprise of the user, 0 without one.
+std::int64_t FirstEnterprise(Store& store, std::int64_t userId);
+
+} // namespace LocalCloud

@@ -1,0 +1,75 @@
+#include "platform/cloud/Schema.h"
+
+#include <string>
+
+#include "platform/cloud/Store.h"
+
+namespace LocalCloud {
+
+namespace {
+
+// Ids are TEXT as sent, times Unix seconds.
+constexpr const char* schemaSql = R"(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value);
+CREATE TABLE IF NOT EXISTS enterprises(id INTEGER PRIMARY KEY, name TEXT);
+CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT UNIQUE, pwd_salt TEXT, pwd_hash TEXT,
+    can_upload INTEGER, single_session INTEGER);
+CREATE TABLE IF NOT EXISTS memberships(user_id INTEGER, enterprise_id INTEGER, PRIMARY KEY(user_id, enterprise_id));
+CREATE TABLE IF NOT EXISTS apps(app_id TEXT PRIMARY KEY, name TEXT, secret_salt TEXT, secret_hash TEXT,
+    enterprise_id INTEGER, owner_user_id INTEGER, can_upload INTEGER);
+CREATE TABLE IF NOT EXISTS logins(id INTEGER PRIMARY KEY, key_hash TEXT UNIQUE, user_id INTEGER, created INTEGER,
+    expires INTEGER, revoked TEXT);
+CREATE TABLE IF NOT EXISTS login_tickets(lt_hash TEXT PRIMARY KEY, expires INTEGER, used INTEGER);
+CREATE TABLE IF NOT EXISTS sessions(id INTEGER PRIMARY KEY, key_hash TEXT UNIQUE, login_id INTEGER, user_id INTEGER,
+    enterprise_id INTEGER, created INTEGER, last_seen INTEGER, revoked TEXT);
+CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, kind TEXT, user_id INTEGER, app_id TEXT,
+    enterprise_id INTEGER, session_id INTEGER, created INTEGER, expires INTEGER, revoked TEXT);
+CREATE TABLE IF NOT EXISTS projects(id TEXT PRIMARY KEY, enterprise_id INTEGER, type TEXT, name TEXT, app_id TEXT,
+    created_by INTEGER, created INTEGER, updated_by INTEGER, updated INTEGER, size INTEGER, dept_id TEXT,
+    prof_type INTEGER, rowno INTEGER UNIQUE);
+CREATE TABLE IF NOT EXISTS rows(project_id TEXT, kind TEXT, id TEXT, doc TEXT, version INTEGER, updated INTEGER,
+    PRIMARY KEY(project_id, kind, id));
+CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY AUTOINCREMENT, project_id TEXT, version INTEGER,
+    at INTEGER, by_name TEXT);
+CREATE TABLE IF NOT EXISTS upload_status(project_id TEXT PRIMARY KEY, status TEXT, type TEXT, at INTEGER);
+CREATE TABLE IF NOT EXISTS assign(parent_id TEXT, child_id TEXT, PRIMARY KEY(parent_id, child_id));
+CREATE TABLE IF NOT EXISTS objects(id TEXT PRIMARY KEY, file TEXT, name TEXT, size INTEGER, md5 TEXT, gzip INTEGER,
+    raw_md5 TEXT, raw_size INTEGER, created INTEGER);
+CREATE TABLE IF NOT EXISTS slots(id TEXT PRIMARY KEY, purpose TEXT, target TEXT, project_id TEXT, md5 TEXT,
+    gzip INTEGER, token_hash TEXT, expires INTEGER, object_id TEXT, principal TEXT);
+CREATE TABLE IF NOT EXISTS resources(path TEXT PRIMARY KEY, project_id TEXT, object_id TEXT, md5 TEXT, size INTEGER,
+    gzip INTEGER, recorded INTEGER, updated INTEGER);
+CREATE TABLE IF NOT EXISTS store_files(project_id TEXT, type TEXT, object_id TEXT, pending_object_id TEXT,
+    PRIMARY KEY(project_id, type));
+CREATE TABLE IF NOT EXISTS extractions(project_id TEXT, type TEXT, state TEXT, polls_left INTEGER,
+    not_before INTEGER, error TEXT, PRIMARY KEY(project_id, type));
+CREATE TABLE IF NOT EXISTS vxm(id TEXT PRIMARY KEY, project_id TEXT, name TEXT, path TEXT, md5 TEXT, object_id TEXT,
+    old_model_id TEXT, type TEXT, option TEXT, origin TEXT, status TEXT, progress INTEGER, error TEXT,
+    model_project_id TEXT, replaced INTEGER, created INTEGER, updated INTEGER);
+CREATE TABLE IF NOT EXISTS templates(id TEXT PRIMARY KEY, name TEXT, filename TEXT, label TEXT, size REAL, md5 TEXT,
+    object_id TEXT, thumb_object_id TEXT, download_count INTEGER, update_date INTEGER);
+CREATE TABLE IF NOT EXISTS product_versions(product_id TEXT, version TEXT, remarks TEXT, object_id TEXT, md5 TEXT,
+    size INTEGER, published INTEGER, PRIMARY KEY(product_id, version));
+CREATE TABLE IF NOT EXISTS departments(id TEXT PRIMARY KEY, enterprise_id INTEGER, name TEXT, type INTEGER,
+    parent_id TEXT);
+CREATE TABLE IF NOT EXISTS scene_projects(id TEXT PRIMARY KEY, enterprise_id INTEGER, name TEXT, dept_id TEXT,
+    code TEXT, basemap TEXT, proj4 TEXT, x REAL, y REAL);
+CREATE TABLE IF NOT EXISTS device_bindings(scene_proj_id TEXT, comp_guid TEXT, serial TEXT, equ_info TEXT,
+    PRIMARY KEY(scene_proj_id, comp_guid));
+CREATE TABLE IF NOT EXISTS regions(id TEXT PRIMARY KEY, parent_id TEXT, name TEXT, lat REAL, lon REAL);
+CREATE TABLE IF NOT EXISTS gis_layers(id TEXT PRIMARY KEY, type TEXT, name TEXT, url TEXT);
+CREATE TABLE IF NOT EXISTS tasks(id TEXT PRIMARY KEY, key_hash TEXT, principal TEXT, state TEXT, percent INTEGER,
+    msg TEXT, created INTEGER, updated INTEGER);
+CREATE TABLE IF NOT EXISTS task_reports(task_id TEXT, seq INTEGER, status TEXT, msg TEXT, percent INTEGER,
+    at INTEGER);
+)";
+
+} // namespace
+
+void CreateSchema(Store& store)
+{
+    store.Execute(schemaSql);
+    store.SetMeta("schema_version", std::to_string(schemaVersion));
+}
+
+} // namespace LocalCloud

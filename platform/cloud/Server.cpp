@@ -1,0 +1,157 @@
+#include "platform/cloud/Server.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/cloud/Crypto.h"
+#include "platform/cloud/Seed.h"
+
+namespace LocalCloud {
+
+namespace {
+
+const char* const builtInSuffixes[] = {"/halvo", "/api/halvo"};
+
+bool makePrivateFolder(const std::filesystem::path& folder, std::string& error)
+{
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure || !std::filesystem::is_directory(folder)) {
+        error = "cannot create " + folder.string();
+        return false;
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, failure);
+    return true;
+}
+
+} // namespace
+
+Server::Server(ServerOptions options, RequestLog& log)
+    : options_(std::move(options)),
+      log_(log),
+      credentials_(store_, clock_, config_),
+      context_{store_, credentials_, clock_, config_, ""},
+      userCentre_(context_),
+      projects_(context_),
+      rows_(context_),
+      admin_(context_, journal_, faults_, clock_)
+{
+    suffixes_.assign(std::begin(builtInSuffixes), std::end(builtInSuffixes));
+    suffixes_.insert(suffixes_.end(), options_.suffixes.begin(), options_.suffixes.end());
+    userCentre_.Register(router_);
+    projects_.Register(router_);
+    rows_.Register(router_);
+    admin_.Register(router_);
+}
+
+bool Server::Open(const std::string& dataFolder, std::string& error)
+{
+    const std::filesystem::path folder(dataFolder);
+    if (!makePrivateFolder(folder, error) || !makePrivateFolder(folder / "objects", error))
+        return false;
+    std::error_code failure;
+    std::filesystem::remove_all(folder / "tmp", failure);
+    if (!makePrivateFolder(folder / "tmp", error))
+        return false;
+    auto lock = store_.Lock();
+    return store_.Open((folder / "cloud.db3").string(), error);
+}
+
+bool Server::ApplySeedFile(const std::string& file, std::string& error)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read seed " + file;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::error_code parseError;
+    const auto seed = web::json::value::parse(text.str(), parseError);
+    if (parseError) {
+        error = "seed " + file + " is not JSON";
+        return false;
+    }
+    auto lock = store_.Lock();
+    if (!ApplySeed(seed, store_, credentials_, config_, error)) {
+        error = "seed " + file + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+void Server::SetPublicUrl(const std::string& url)
+{
+    auto lock = store_.Lock();
+    context_.publicUrl = url;
+}
+
+bool Server::isAdmin(const CloudRequest& request) const
+{
+    return !options_.adminKey.empty() && ConstantTimeEqual(request.Header("x-lc-admin-key"), options_.adminKey);
+}
+
+CloudReply Server::Handle(const CloudRequest& request)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const RequestTarget target = ParseRequestTarget(request.target, suffixes_);
+    std::string route = "-";
+    Principal principal;
+    const CloudReply reply = dispatch(request, target, route, principal);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    log_.Write({clock_.Now(), request.method, route, reply.status, reply.envelopeCode,
+                std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), principal.Name()});
+    if (route != "/_admin/journal")
+        journal_.Record(request, target, route, reply.status, reply.envelopeCode);
+    return reply;
+}
+
+CloudReply Server::dispatch(const CloudRequest& request, const RequestTarget& target, std::string& route,
+                            Principal& principal)
+{
+    const bool testControl = !target.segments.empty() && target.segments[0] == "_admin";
+    if (const auto fault = testControl ? std::nullopt : faults_.Take(request.method, target.Path())) {
+        if (fault->delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        if (fault->envelope)
+            return JsonReply(fault->status.value_or(200), *fault->envelope);
+        if (fault->status) {
+            CloudReply reply = Fail(*fault->status, "injected fault");
+            reply.status = *fault->status;
+            return reply;
+        }
+    }
+    std::vector<std::string> captures;
+    const Router::Route* match = router_.Match(request.method, target.segments, captures);
+    if (!match || (match->access == Access::Admin && !isAdmin(request)))
+        return NoSuchEndpoint();
+    route = match->pattern;
+
+    auto lock = store_.Lock();
+    Call call{request, target, std::move(captures), {}};
+    CloudReply reply = callHandler(*match, call);
+    principal = call.principal;
+    return reply;
+}
+
+CloudReply Server::callHandler(const Router::Route& route, Call& call)
+{
+    try {
+        if (route.access == Access::Credential) {
+            auto authenticated = credentials_.Authenticate(call.request, call.target);
+            if (!authenticated)
+                return NotLoggedIn();
+            call.principal = *authenticated;
+        }
+        return route.handler(call);
+    } catch (const std::exception& failure) {
+        const int number = ++internalErrors_;
+        log_.Note("internal error " + std::to_string(number) + " in " + route.pattern + ": " + failure.what());
+        return Fail(500, "internal error " + std::to_string(number));
+    }
+}
+
+} // namespace LocalCloud

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cloud/AdminService.h"
+#include "platform/cloud/Clock.h"
+#include "platform/cloud/CloudReply.h"
+#include "platform/cloud/CloudRequest.h"
+#include "platform/cloud/Credentials.h"
+#include "platform/cloud/Faults.h"
+#include "platform/cloud/Journal.h"
+#include "platform/cloud/ProjectService.h"
+#include "platform/cloud/RequestLog.h"
+#include "platform/cloud/Router.h"
+#include "platform/cloud/RowService.h"
+#include "platform/cloud/ServiceConfig.h"
+#include "platform/cloud/Store.h"
+#include "platform/cloud/UserCentreService.h"
+
+namespace LocalCloud {
+
+struct ServerOptions
+{
+    // Mount suffixes in front of "/v1.0/service" besides "/halvo" and "/api/halvo".
+    std::vector<std::string> suffixes;
+    // Empty: the admin routes answer 404.
+    std::string adminKey;
+};
+
+// The whole service behind one entry point: a request in, a reply out. The
+// HTTP listener and the in-process tests both call Handle.
+class Server
+{
+public:
+    Server(ServerOptions options, RequestLog& log);
+
+    // Makes the data folder (0700) with its database, "objects/" and an empty "tmp/".
+    bool Open(const std::string& dataFolder, std::string& error);
+    bool ApplySeedFile(const std::string& file, std::string& error);
+    // The base of URLs the service hands out; set once the port is known.
+    void SetPublicUrl(const std::string& url);
+
+    CloudReply Handle(const CloudRequest& request);
+
+private:
+    CloudReply dispatch(const CloudRequest& request, const RequestTarget& target, std::string& route,
+                        Principal& principal);
+    CloudReply callHandler(const Router::Route& route, Call& call);
+    bool isAdmin(const CloudRequest& request) const;
+
+    ServerOptions options_;
+    std::vector<std::string> suffixes_;
+    RequestLog& log_;
+    Store store_;
+    Clock clock_;
+    ServiceConfig config_;
+    Credentials credentials_;
+    ServiceContext context_;
+    Journal journal_;
+    Faults faults_;
+    Router router_;
+    UserCentreService userCentre_;
+    ProjectService projects_;
+    RowService rows_;
+    AdminService admin_;
+    std::atomic<int> internalErrors_{0};
+};
+
+} // namespace LocalCloud

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cpprest/json.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace LocalCloud {
+
+// Settings that tests change at run time (admin "config" route and seeds).
+struct ServiceSettings
+{
+    std::int64_t extractPolls = 0;
+    std::int64_t extractDelayMs = 0;
+    bool extractFail = false;
+    std::int64_t staleUploadSeconds = 60;
+    std::string vxmMode = "timed";
+    std::int64_t vxmSeconds = 6;
+    std::int64_t tokenTtlSeconds = 12 * 3600;
+    std::int64_t sessionIdleSeconds = 7200;
+    std::int64_t urlTtlSeconds = 3600;
+};
+
+class ServiceConfig
+{
+public:
+    ServiceSettings Get() const;
+    // Applies the members present in the object; on a bad one changes nothing
+    // and returns false with the reason.
+    bool Apply(const web::json::value& changes, std::string& error);
+
+private:
+    mutable std::mutex mutex_;
+    ServiceSettings settings_;
+};
+
+} // namespace LocalCloud

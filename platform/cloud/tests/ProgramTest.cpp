@@ -1,0 +1,195 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cloud/tests/CloudTestSupport.h"
+
+using namespace LocalCloud::testing;
+
+namespace {
+
+class Program : public ::testing::Test
+{
+protected:
+    std::string path(const char* name) const { return (folder_.path() / name).string(); }
+
+    TempDir folder_{"zk_cloud_program"};
+};
+
+// A socket listening on 127.0.0.1; its port is taken.
+class Occupied
+{
+public:
+    Occupied() : fd_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd_, 1) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~Occupied() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+// The local address of the socket listening on the port, from /proc/net/tcp.
+std::string listeningAddress(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == wanted)
+            return local.substr(0, local.size() - 5);
+    }
+    return {};
+}
+
+TEST_F(Program, ExitCodesTellWhatWentWrong)
+{
+    folder_.write("file", "not a folder");
+    folder_.write("bad-seed.json", R"({"users":[{"name":"x"}]})");
+    Occupied occupied;
+    ASSERT_NE(occupied.port(), 0);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{"--data"}, 2},
+        {{"--data", path("d"), "--bogus"}, 2},
+        {{"--data", path("d"), "--port", "70000"}, 2},
+        {{"--data", path("d"), "--seed", path("missing.json")}, 2},
+        {{"--data", path("d"), "--seed", path("bad-seed.json")}, 2},
+        {{"--data", path("file") + "/inside"}, 3},
+        {{"--data", path("d"), "--port", std::to_string(occupied.port())}, 4},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& argument : c.arguments)
+            shown += argument + " ";
+        EXPECT_EQ(RunServerProgram(c.arguments), c.exitCode) << shown;
+    }
+}
+
+TEST_F(Program, ListensOnLoopbackOnlyAndStopsCleanly)
+{
+    ServerProcess server(TestSeed());
+    ASSERT_TRUE(server.Started()) << server.Error();
+    EXPECT_EQ(listeningAddress(server.Port()), "0100007F");
+    EXPECT_EQ(std::filesystem::status(server.DataFolder()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(server.DataFolder() + "/cloud.db3").permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(Program, DefaultSeedGivesTheDemoUser)
+{
+    std::ifstream in(LOCAL_CLOUD_DEFAULT_SEED);
+    std::stringstream seed;
+    seed << in.rdbuf();
+    ServerProcess server(seed.str());
+    ASSERT_TRUE(server.Started()) << server.Error();
+    const auto login = JsonOf(server.Send("POST", std::string(service) + "/uc/auth/login",
+                                          R"({"username":"demo","password":"demo123"})"));
+    ASSERT_EQ(codeOf(login), 200) << login.serialize();
+    const auto token = login.at("data").at("access_token").as_string();
+    const auto countries =
+        JsonOf(server.Send("GET", std::string(service) + "/uc/area/country?access_token=" + token));
+    EXPECT_EQ(countries.at("data").at(0).at("id").as_string(), "86");
+}
+
+TEST_F(Program, AdminRoutesNeedTheKey)
+{
+    ServerProcess server(TestSeed());
+    ASSERT_TRUE(server.Started()) << server.Error();
+    for (const std::string headers : {"", "X-LC-Admin-Key: wrong\r\n"}) {
+        const auto reply = server.Send("POST", "/_admin/clock", R"({"advanceSeconds":1})", headers);
+        EXPECT_EQ(reply.status, 404) << headers;
+    }
+    EXPECT_EQ(server.Admin("POST", "/_admin/clock", R"({"advanceSeconds":1})").status, 200);
+    struct Case
+    {
+        const char* path;
+        const char* body;
+        int code;
+    };
+    const Case cases[] = {
+        {"/_admin/config", R"({"staleUploadSeconds":5,"vxmMode":"manual"})", 200},
+        {"/_admin/config", R"({"staleUploadSeconds":"5"})", 400},
+        {"/_admin/config", R"({"noSuchSetting":1})", 400},
+        {"/_admin/clock", R"({"advanceSeconds":"1"})", 400},
+        {"/_admin/seed", R"({"tokens":[{"token":"short","user":"demo","enterprise":1001}]})", 400},
+        {"/_admin/seed", "[]", 400},
+        {"/_admin/sessions/revoke", R"({"user":"nobody","reason":"expired"})", 404},
+        {"/_admin/faults", R"({"pathPrefix":"/x"})", 400},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(codeOf(JsonOf(server.Admin("POST", c.path, c.body))), c.code) << c.path << " " << c.body;
+}
+
+TEST_F(Program, FaultsFailTheNextMatchingRequests)
+{
+    ServerProcess server(TestSeed(), {"--suffix", "/proxy/x"});
+    ASSERT_TRUE(server.Started()) << server.Error();
+    const std::string country = std::string(service) + "/uc/area/country?access_token=" + demoToken;
+    ASSERT_EQ(server.Admin("POST", "/_admin/faults",
+                           R"({"method":"GET","pathPrefix":"/v1.0/service/uc/area","count":2,
+                               "envelope":{"code":500,"msg":"down"}})")
+                  .status,
+              200);
+    ASSERT_EQ(server.Admin("POST", "/_admin/faults", R"({"pathPrefix":"/v1.0/service/bp","count":1,"status":503})")
+                  .status,
+              200);
+    EXPECT_EQ(server.Send("GET", country).body, R"({"code":500,"msg":"down"})");
+    EXPECT_EQ(server.Send("GET", "/proxy/x" + country).body, R"({"code":500,"msg":"down"})");
+    EXPECT_EQ(codeOf(JsonOf(server.Send("GET", "/proxy/x" + country))), 200);
+    EXPECT_EQ(server.Send("GET", std::string(service) + "/bp/project/list").status, 503);
+    EXPECT_EQ(codeOf(JsonOf(server.Send("GET", std::string(service) + "/bp/project/list"))), 40014);
+
+    ASSERT_EQ(server.Admin("POST", "/_admin/faults", R"({"pathPrefix":"/","count":5,"status":500})").status, 200);
+    // Test control itself is never failed.
+    EXPECT_EQ(server.Admin("DELETE", "/_admin/faults").status, 200);
+    EXPECT_EQ(codeOf(JsonOf(server.Send("GET", country))), 200);
+}
+
+TEST_F(Program, JournalListsRequestsRedacted)
+{
+    ServerProcess server(TestSeed());
+    ASSERT_TRUE(server.Started()) << server.Error();
+    server.Send("POST", std::string(service) + "/bp/project/batchInsert?&access_token=" + demoToken,
+                R"([{"id":"p","type":"CIM"},{"id":"q","type":"CIM"}])", "Content-Type: application/json\r\n");
+    const auto entries = server.Journal();
+    ASSERT_GE(entries.size(), 1u);
+    const auto& entry = entries.at(entries.size() - 1);
+    EXPECT_EQ(entry.at("route").as_string(), "/v1.0/service/bp/{kind+}/batchInsert");
+    EXPECT_EQ(entry.at("query").as_string(), "access_token=***");
+    EXPECT_EQ(entry.at("code").as_integer(), 200);
+    EXPECT_EQ(entry.at("count").as_integer(), 2);
+    EXPECT_EQ(entry.at("headers").at("values").at("content-type").as_string(), "application/json");
+    EXPECT_EQ(entry.at("body").at(1).at("id").as_string(), "q");
+    const auto seq = entry.at("seq").as_number().to_int64();
+    EXPECT_EQ(server.Journal(seq).size(), 0u);
+}
+
+} // namespace
