@@ -2,18 +2,23 @@
 // target: the stored form as it stands, the rest taken as a payload (compressed
 // first, so that the payload parser is reached), or Draco data. A payload that
 // decodes must encode and decode to the same arrays again.
+//
+// Inputs are capped in size, and payloads are compressed with the smallest LZMA
+// dictionary, so that each input costs little beyond the decoders' own checks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <lzma.h>
+
 #include "core/tool/formats/codec/PrimitiveCodec.h"
-#include "platform/format/CZKFTAllocBufferOutStream.h"
-#include "platform/format/CZKFTLzmaReadBufferInStream.h"
-#include "platform/format/CZKFTLzmaTool.h"
 
 namespace {
+
+// Far above the seeds; larger inputs only make the decoders slower.
+constexpr std::size_t kMaxInputSize = 1 << 14;
 
 struct Arrays {
     std::vector<ygltf::SceneVec3> positions;
@@ -45,18 +50,18 @@ private:
     }
 };
 
+// The xz stream the stored form is, with a 4 KiB dictionary and no check.
 std::vector<std::uint8_t> compress(const std::uint8_t* data, std::size_t size) {
-    ZKSmartFormat::CZKFTLzmaReadBufferInStream in(data, std::int64_t(size));
-    ZKSmartFormat::SZKFTAllocBuffer block;
-    ZKSmartFormat::CZKFTAllocBufferOutStream out(&block);
-    ZKSmartLzma::CZKFTEncodeOpt fast;
-    fast.SetFastMod(true);
-    std::vector<std::uint8_t> result;
-    if (ZKSmartLzma::CZKFTLzmaTool::Encode(in, out, &fast)) {
-        const auto* bytes = static_cast<const std::uint8_t*>(block.data);
-        result.assign(bytes, bytes + out.Tell());
-    }
-    std::free(block.data);
+    lzma_options_lzma options;
+    if (lzma_lzma_preset(&options, 0)) return {};
+    options.dict_size = LZMA_DICT_SIZE_MIN;
+    lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    std::vector<std::uint8_t> result(lzma_stream_buffer_bound(size));
+    std::size_t written = 0;
+    if (lzma_stream_buffer_encode(filters, LZMA_CHECK_NONE, nullptr, data, size,
+                                  result.data(), &written, result.size()) != LZMA_OK)
+        return {};
+    result.resize(written);
     return result;
 }
 
@@ -65,9 +70,11 @@ void checkPayload(const std::uint8_t* data, std::size_t size) {
     Arrays decoded;
     if (stored.empty() || !decoded.Decode(stored.data(), stored.size())) return;
     std::vector<std::uint8_t> again;
+    ZKSmartLzma::CZKFTEncodeOpt fast;
+    fast.SetFastMod(true);
     if (!ZKSmartTool::EncodeCompressedPrimitive(decoded.positions, decoded.texcoords, decoded.normals,
                                                 decoded.batchIds, decoded.materialIds, decoded.outlineCoords,
-                                                decoded.triangles, decoded.cornerBytes, again, nullptr))
+                                                decoded.triangles, decoded.cornerBytes, again, &fast))
         std::abort();
     Arrays reread;
     if (!reread.Decode(again.data(), again.size()) || !reread.SameBytes(decoded)) std::abort();
@@ -76,7 +83,7 @@ void checkPayload(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) return 0;
+    if (size < 1 || size > kMaxInputSize) return 0;
     const std::uint8_t* rest = data + 1;
     const std::size_t restSize = size - 1;
     switch (data[0] % 3) {
