@@ -20,6 +20,8 @@ namespace {
 
 // Relative uris of the input resolve here, where nothing exists.
 constexpr const char* kNoDirectory = "/nonexistent-glb-fuzz/";
+// Buffer data loaded, images not decoded, missing resources skipped.
+constexpr ygltf::glTFGlbReadOptions kLenientBufferLoad{true, false, true};
 
 bool namesItsPositions(const ygltf::ScenePrimitive& scene) {
     const auto held = [&scene](std::int64_t v) { return v >= 0 && std::size_t(v) < scene.positions.size(); };
@@ -53,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file) return 0;
     std::string error;
     try {
-        std::unique_ptr<ygltf::glTF> document = ygltf::ReadGlbStream(ygltf::glTFFileHandle(file), kNoDirectory, true,
-                                                                     false, true, &error, nullptr);
+        std::unique_ptr<ygltf::glTF> document = ygltf::ReadGlbStream(ygltf::glTFFileHandle(file), kNoDirectory,
+                                                                     kLenientBufferLoad, &error, nullptr);
         if (!document) return 0;
         flattenAll(*document);
         ygltf::WriteGltfBinary("/dev/null", *document, false);

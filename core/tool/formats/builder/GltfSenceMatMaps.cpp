@@ -1,4 +1,5 @@
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "core/tool/formats/builder/detail/SceneMaterialToMat.h"
 #include "core/tool/formats/builder/detail/ScenePrimitiveToTrangle.h"
 #include "core/tool/formats/builder/detail/SenceMatrix.h"
+#include "core/tool/formats/scene/SceneMaterialReader.h"
 #include "core/tool/formats/scene/SceneTransforms.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
@@ -45,11 +47,26 @@ std::vector<PlacedMesh> placedMeshes(const ygltf::SceneGroup& scene)
     return meshes;
 }
 
+// The material glTF gives a primitive without one: a document material with
+// every default, read like any other.
+const ygltf::SceneMaterial& defaultMaterial(SZKTLGltfSenceState& state)
+{
+    if (!state.defaultMaterial) {
+        ygltf::glTF document;
+        document.materials.push_back(std::make_unique<ygltf::glTFMaterial>());
+        document.materials[0]->pbrMetallicRoughness = std::make_unique<ygltf::glTFMaterialPbrMetallicRoughness>();
+        ygltf::SceneGroup scene;
+        ygltf::ReadMaterials(document, scene);
+        state.defaultMaterial = std::move(scene.materials.front());
+    }
+    return *state.defaultMaterial;
+}
+
 void addPrimitive(SZKTLGltfSenceState& state, const ygltf::ScenePrimitive& primitive,
                   std::map<SZKTLMat, ZKSmartPyramid::SZKTLTrangleGether>& matMap)
 {
     SZKTLMat mat;
-    detail::SceneMaterialToMat(state, *primitive.material, mat);
+    detail::SceneMaterialToMat(state, primitive.material ? *primitive.material : defaultMaterial(state), mat);
     const bool lines = primitive.mode == 1;
     if (lines)
         mat.type = SZKTLMat::kStepLineType;
@@ -108,8 +125,7 @@ void CZKTLGltfSence::GetMatMapGether(std::vector<SZKTLMatMapGether>& gethers)
     for (const PlacedMesh& placed : placedMeshes(*state.scene)) {
         SZKTLMatMapGether gether;
         for (const auto& primitive : placed.mesh->primitives)
-            if (primitive->material)
-                addPrimitive(state, *primitive, gether.matMap);
+            addPrimitive(state, *primitive, gether.matMap);
         addPlacements(placed, batchGuids, toNative, gether);
         gethers.push_back(std::move(gether));
     }

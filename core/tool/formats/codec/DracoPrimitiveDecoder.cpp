@@ -1,6 +1,6 @@
 #include <cmath>
-#include <iostream>
 #include <memory>
+#include <string>
 
 #include <draco/compression/decode.h>
 
@@ -15,63 +15,59 @@ using ygltf::SceneVec3;
 
 constexpr const char* kDecodeFailedMessage = "Failed to decode the input data";
 
-// Replaces `values` by the attribute's distinct values; an absent or empty
-// attribute leaves them empty. False when a value does not convert.
+bool fail(std::string* error, const std::string& reason) {
+    if (error) *error = reason;
+    return false;
+}
+
+// One value per point, so that every list lines up with the positions; an
+// absent or empty attribute leaves `values` empty. False when a value does not
+// convert.
 template <std::size_t N>
-bool readValues(const draco::PointAttribute* attribute, std::vector<std::array<float, N>>& values) {
+bool readValues(const draco::Mesh& mesh, const draco::PointAttribute* attribute,
+                std::vector<std::array<float, N>>& values) {
     values.clear();
     if (!attribute || attribute->size() == 0) return true;
-    values.resize(attribute->size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!attribute->ConvertValue<float, N>(draco::AttributeValueIndex(static_cast<std::uint32_t>(i)),
-                                               values[i].data()))
+    values.resize(mesh.num_points());
+    for (draco::PointIndex point(0); point < mesh.num_points(); ++point) {
+        if (!attribute->ConvertValue<float, N>(attribute->mapped_index(point), values[point.value()].data()))
             return false;
     }
     return true;
 }
 
-// One whole number per value, rounded half away from zero.
-bool readWholeNumbers(const draco::PointAttribute* attribute, std::vector<float>& numbers) {
+// One whole number per point, rounded half away from zero.
+bool readWholeNumbers(const draco::Mesh& mesh, const draco::PointAttribute* attribute, std::vector<float>& numbers) {
     std::vector<std::array<float, 1>> values;
-    if (!readValues(attribute, values)) return false;
+    if (!readValues(mesh, attribute, values)) return false;
     numbers.resize(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) numbers[i] = std::round(values[i][0]);
     return true;
 }
 
-bool readTriangles(const draco::Mesh& mesh, const draco::PointAttribute& positions,
-                   std::vector<SceneTriangle>& triangles) {
+// Corners address points, the index shared by every attribute list.
+bool readTriangles(const draco::Mesh& mesh, std::vector<SceneTriangle>& triangles) {
     triangles.clear();
     if (mesh.num_faces() == 0) return false;
     triangles.resize(mesh.num_faces());
     for (draco::FaceIndex face(0); face < mesh.num_faces(); ++face) {
         const draco::Mesh::Face& corners = mesh.face(face);
-        for (int corner = 0; corner < 3; ++corner)
-            triangles[face.value()][corner] = positions.mapped_index(corners[corner]).value();
+        for (int corner = 0; corner < 3; ++corner) triangles[face.value()][corner] = corners[corner].value();
     }
     return true;
 }
 
-std::unique_ptr<draco::Mesh> decodeMesh(const void* data, std::int32_t length) {
+std::unique_ptr<draco::Mesh> decodeMesh(const void* data, std::int32_t length, std::string* error) {
     draco::DecoderBuffer buffer;
     buffer.Init(static_cast<const char*>(data), static_cast<std::size_t>(length));
     auto type = draco::Decoder::GetEncodedGeometryType(&buffer);
-    if (!type.ok()) {
-        std::cout << type.status().error_msg_string() << std::endl;
-        return nullptr;
-    }
-    if (type.value() != draco::TRIANGULAR_MESH) {
-        std::cout << kDecodeFailedMessage << std::endl;
-        return nullptr;
-    }
+    if (!type.ok()) return fail(error, type.status().error_msg_string()), nullptr;
+    if (type.value() != draco::TRIANGULAR_MESH) return fail(error, kDecodeFailedMessage), nullptr;
     draco::Decoder decoder;
     auto decoded = decoder.DecodeMeshFromBuffer(&buffer);
-    if (!decoded.ok()) {
-        std::cout << decoded.status().error_msg_string() << std::endl;
-        return nullptr;
-    }
+    if (!decoded.ok()) return fail(error, decoded.status().error_msg_string()), nullptr;
     std::unique_ptr<draco::Mesh> mesh = std::move(decoded).value();
-    if (!mesh) std::cout << kDecodeFailedMessage << std::endl;
+    if (!mesh) fail(error, kDecodeFailedMessage);
     return mesh;
 }
 
@@ -80,18 +76,20 @@ std::unique_ptr<draco::Mesh> decodeMesh(const void* data, std::int32_t length) {
 bool DecodeDracoPrimitive(const void* data, std::int32_t length, std::vector<SceneVec3>& positions,
                           std::vector<SceneVec2>& texcoords, std::vector<SceneVec3>& normals,
                           std::vector<float>& batchIds, std::vector<float>& materialIds,
-                          std::vector<SceneTriangle>& triangles) {
-    if (!data || length < 0) return false;
-    const std::unique_ptr<draco::Mesh> mesh = decodeMesh(data, length);
+                          std::vector<SceneTriangle>& triangles, std::string* error) {
+    if (!data || length < 0) return fail(error, "no Draco data");
+    const std::unique_ptr<draco::Mesh> mesh = decodeMesh(data, length, error);
     if (!mesh) return false;
     const draco::PointAttribute* positionAttribute = mesh->GetNamedAttribute(draco::GeometryAttribute::POSITION);
-    if (!positionAttribute || positionAttribute->size() == 0) return false;
-    return readValues(positionAttribute, positions) &&
-           readValues(mesh->GetNamedAttribute(draco::GeometryAttribute::TEX_COORD), texcoords) &&
-           readValues(mesh->GetNamedAttribute(draco::GeometryAttribute::NORMAL), normals) &&
-           readWholeNumbers(mesh->GetNamedAttribute(draco::GeometryAttribute::GENERIC, 0), batchIds) &&
-           readWholeNumbers(mesh->GetNamedAttribute(draco::GeometryAttribute::GENERIC, 1), materialIds) &&
-           readTriangles(*mesh, *positionAttribute, triangles);
+    if (!positionAttribute || positionAttribute->size() == 0) return fail(error, "Draco mesh without positions");
+    if (!readValues(*mesh, positionAttribute, positions) ||
+        !readValues(*mesh, mesh->GetNamedAttribute(draco::GeometryAttribute::TEX_COORD), texcoords) ||
+        !readValues(*mesh, mesh->GetNamedAttribute(draco::GeometryAttribute::NORMAL), normals) ||
+        !readWholeNumbers(*mesh, mesh->GetNamedAttribute(draco::GeometryAttribute::GENERIC, 0), batchIds) ||
+        !readWholeNumbers(*mesh, mesh->GetNamedAttribute(draco::GeometryAttribute::GENERIC, 1), materialIds)) {
+        return fail(error, "Draco attribute value that does not convert");
+    }
+    return readTriangles(*mesh, triangles) || fail(error, "Draco mesh without faces");
 }
 
 }  // namespace ZKSmartTool

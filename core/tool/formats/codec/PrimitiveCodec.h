@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/tool/formats/scene/SceneValues.h"
@@ -33,14 +34,17 @@ bool DecodeCompressedPrimitive(const void* data, std::int32_t length, std::vecto
                                std::vector<std::uint8_t>& outlineCoords, std::vector<ygltf::SceneTriangle>& triangles,
                                std::vector<std::uint8_t>& cornerBytes);
 
-// Decodes a Draco triangle mesh: positions, texture coordinates, normals, batch
-// ids (the first generic attribute) and material ids (the second), both rounded to
-// whole numbers, and triangles addressing the positions. False for null data, data
-// that is not a Draco triangle mesh (with Draco's message on standard output), a
-// mesh without positions or faces, or a value that does not convert.
+// Decodes a Draco triangle mesh point by point, as KHR_draco_mesh_compression
+// defines it: every list that is present holds one value per point, so
+// positions, texture coordinates, normals, batch ids (the first generic
+// attribute) and material ids (the second), both rounded to whole numbers, line
+// up, and the triangles address them all. False, with the reason in `error`
+// when it is given, for null data, data that is not a Draco triangle mesh
+// (Draco's message), a mesh without positions or faces, or a value that does
+// not convert.
 bool DecodeDracoPrimitive(const void* data, std::int32_t length, std::vector<ygltf::SceneVec3>& positions,
                           std::vector<ygltf::SceneVec2>& texcoords, std::vector<ygltf::SceneVec3>& normals,
                           std::vector<float>& batchIds, std::vector<float>& materialIds,
-                          std::vector<ygltf::SceneTriangle>& triangles);
+                          std::vector<ygltf::SceneTriangle>& triangles, std::string* error = nullptr);
 
 }  // namespace ZKSmartTool

@@ -87,8 +87,9 @@ struct glTFAccessor : glTFChildOfRootProperty {
     int byteOffset = 0;
     glTFAccessorComponentType componentType = glTFAccessorComponentType::NotSet;
     int count = 0;
-    std::vector<float> max;
-    std::vector<float> min;
+    // Bounds, double precision like the node placements they often bound.
+    std::vector<double> max;
+    std::vector<double> min;
     bool normalized = false;
     std::unique_ptr<glTFAccessorSparse> sparse;
     glTFAccessorType type = glTFAccessorType::NotSet;

@@ -83,12 +83,12 @@ bool ResolveBuffersOfKind(glTF& document, const std::string& directory, bool emb
                           error);
 }
 
-bool WriteBufferFiles(const glTF& document, const std::string& directory, bool lenient) {
+bool WriteBufferFiles(const glTF& document, const std::string& directory, bool lenient, std::string* error) {
     for (const auto& buffer : document.buffers) {
-        const bool writable = !HasPrefix(buffer->uri, "data:") && detail::IsContainedUri(buffer->uri) &&
-                              writeWholeFile(detail::WithForwardSlashes(detail::UriFilePath(directory, buffer->uri)),
-                                             buffer->data);
-        if (!writable && !lenient) return false;
+        if (HasPrefix(buffer->uri, "data:")) continue;
+        const std::string path = detail::WithForwardSlashes(detail::UriFilePath(directory, buffer->uri));
+        const bool written = detail::IsContainedUri(buffer->uri) && writeWholeFile(path, buffer->data);
+        if (!written && refuse(lenient, error, "cannot write file " + path) == Resolved::Failed) return false;
     }
     return true;
 }

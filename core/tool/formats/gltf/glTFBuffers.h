@@ -23,10 +23,12 @@ bool ResolveBuffers(glTF& document, const std::string& directory, bool lenient, 
 bool ResolveBuffersOfKind(glTF& document, const std::string& directory, bool embeddedOnly,
                           std::string* error = nullptr);
 
-// Writes the bytes of every buffer to the file its uri names. A "data:"
-// buffer, a file that cannot be written completely or a uri that leaves the
-// directory fails the call, or is skipped when lenient.
-bool WriteBufferFiles(const glTF& document, const std::string& directory, bool lenient);
+// Writes the bytes of every buffer to the file its uri names; "data:" buffers
+// travel in their uri and are left alone. A file that cannot be written
+// completely, or a uri that is empty or leaves the directory, fails the call
+// with "cannot write file " + path, or is skipped when lenient.
+bool WriteBufferFiles(const glTF& document, const std::string& directory, bool lenient,
+                      std::string* error = nullptr);
 
 // A whole regular file; empty when it cannot be read, with the error
 // "could not open file " + path unless lenient.

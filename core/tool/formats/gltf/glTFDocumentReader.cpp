@@ -108,6 +108,12 @@ bool ReadValue(float& number, const json& value) {
     return true;
 }
 
+bool ReadValue(double& number, const json& value) {
+    if (!value.is_number()) return false;
+    number = value.get<double>();
+    return true;
+}
+
 bool ReadValue(int& number, const json& value) {
     if (!value.is_number_integer()) return false;
     number = lowBits(value);
@@ -123,6 +129,11 @@ bool ReadValue(glTFIndexRef destination, const json& value) {
 bool ReadValue(std::vector<float>& numbers, const json& value) {
     return readList(numbers, value,
                     [](float& number, const json& element) { return ReadValue(number, element); });
+}
+
+bool ReadValue(std::vector<double>& numbers, const json& value) {
+    return readList(numbers, value,
+                    [](double& number, const json& element) { return ReadValue(number, element); });
 }
 
 bool ReadValue(std::vector<int>& numbers, const json& value) {

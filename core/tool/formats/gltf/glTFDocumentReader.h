@@ -47,10 +47,12 @@ inline glTFIndexListRef AsIndexList(std::vector<int>& indices) {
 bool ReadValue(std::string& text, const nlohmann::json& value);
 bool ReadValue(bool& flag, const nlohmann::json& value);
 bool ReadValue(float& number, const nlohmann::json& value);
+bool ReadValue(double& number, const nlohmann::json& value);
 // Integers only; the low 32 bits of the JSON integer.
 bool ReadValue(int& number, const nlohmann::json& value);
 bool ReadValue(glTFIndexRef destination, const nlohmann::json& value);
 bool ReadValue(std::vector<float>& numbers, const nlohmann::json& value);
+bool ReadValue(std::vector<double>& numbers, const nlohmann::json& value);
 bool ReadValue(std::vector<int>& numbers, const nlohmann::json& value);
 bool ReadValue(glTFIndexListRef destination, const nlohmann::json& value);
 bool ReadValue(std::vector<std::string>& texts, const nlohmann::json& value);
@@ -79,8 +81,8 @@ bool ReadValue(glTFAnimationChannelTargetPath& path, const nlohmann::json& value
 bool ReadValue(glTFAnimationSamplerInterpolation& interpolation, const nlohmann::json& value);
 
 // An array of exactly N numbers.
-template <std::size_t N>
-bool ReadValue(std::array<float, N>& numbers, const nlohmann::json& value) {
+template <typename Number, std::size_t N>
+bool ReadValue(std::array<Number, N>& numbers, const nlohmann::json& value) {
     if (!value.is_array() || value.size() != N) return false;
     for (std::size_t i = 0; i < N; ++i) {
         if (!ReadValue(numbers[i], value[i])) return false;

@@ -43,10 +43,14 @@ json floatJson(float number) {
     return static_cast<double>(number);
 }
 
-template <typename Floats>
-json floatArrayJson(const Floats& numbers) {
+json floatJson(double number) {
+    return number;
+}
+
+template <typename Numbers>
+json floatArrayJson(const Numbers& numbers) {
     json array = json::array();
-    for (float number : numbers) array.push_back(floatJson(number));
+    for (const auto number : numbers) array.push_back(floatJson(number));
     return array;
 }
 
@@ -69,9 +73,9 @@ void writeFloatUnless(json& value, const char* key, float number, float omitted)
     if (number != omitted) value[key] = floatJson(number);
 }
 
-template <size_t N>
-void writeFloatsUnless(json& value, const char* key, const std::array<float, N>& numbers,
-                       const std::array<float, N>& omitted) {
+template <typename Number, size_t N>
+void writeFloatsUnless(json& value, const char* key, const std::array<Number, N>& numbers,
+                       const std::array<Number, N>& omitted) {
     for (size_t i = 0; i < N; ++i) {
         if (numbers[i] != omitted[i]) {
             value[key] = floatArrayJson(numbers);
@@ -80,7 +84,8 @@ void writeFloatsUnless(json& value, const char* key, const std::array<float, N>&
     }
 }
 
-void writeFloatList(json& value, const char* key, const std::vector<float>& numbers) {
+template <typename Number>
+void writeFloatList(json& value, const char* key, const std::vector<Number>& numbers) {
     if (!numbers.empty()) value[key] = floatArrayJson(numbers);
 }
 
@@ -329,7 +334,7 @@ void WriteObject(const glTFNode& node, json& value) {
     writeFloatsUnless(value, "rotation", node.rotation, {0.0f, 0.0f, 0.0f, 1.0f});
     writeFloatsUnless(value, "scale", node.scale, {1.0f, 1.0f, 1.0f});
     writeIndex(value, "skin", node.skin);
-    writeFloatsUnless(value, "translation", node.translation, {0.0f, 0.0f, 0.0f});
+    writeFloatsUnless(value, "translation", node.translation, {0.0, 0.0, 0.0});
     writeFloatList(value, "weights", node.weights);
 }
 

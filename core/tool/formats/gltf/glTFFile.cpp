@@ -48,7 +48,7 @@ bool WriteGltfText(const std::string& fileName, const glTF& document, std::strin
         setError(error, "cannot write file " + fileName);
         return false;
     }
-    return WriteBufferFiles(document, DirectoryOfPath(fileName), error != nullptr);
+    return WriteBufferFiles(document, DirectoryOfPath(fileName), false, error);
 }
 
 std::unique_ptr<glTF> ReadGltfBinaryFile(const std::string& fileName, std::string* error) {
@@ -57,7 +57,7 @@ std::unique_ptr<glTF> ReadGltfBinaryFile(const std::string& fileName, std::strin
         setError(error, "could not load binary file");
         return nullptr;
     }
-    return ReadGlbStream(std::move(file), DirectoryOfPath(fileName), true, false, false, error, nullptr);
+    return ReadGlbStream(std::move(file), DirectoryOfPath(fileName), glTFGlbReadOptions(), error, nullptr);
 }
 
 std::string DirectoryOfPath(const std::string& fileName) {

@@ -27,8 +27,8 @@ using glTFFileHandle = detail::FileHandle;
 // The JSON alone; buffers and images are not loaded.
 std::unique_ptr<glTF> ReadGltfText(const std::string& fileName, std::string* error = nullptr);
 
-// The JSON, indented by 2 spaces, then the buffer files next to it (lenient
-// exactly when `error` is given).
+// The JSON, indented by 2 spaces, then the buffer files next to it; a buffer
+// file that cannot be written fails the call, with or without `error`.
 bool WriteGltfText(const std::string& fileName, const glTF& document, std::string* error = nullptr);
 
 // A GLB or b3dm file, told apart by its magic, with every buffer loaded (the
@@ -36,29 +36,42 @@ bool WriteGltfText(const std::string& fileName, const glTF& document, std::strin
 // not decoded.
 std::unique_ptr<glTF> ReadGltfBinaryFile(const std::string& fileName, std::string* error = nullptr);
 
+// What the binary readers load besides the document's JSON.
+struct glTFGlbReadOptions {
+    // The binary chunk into the first buffer, and every other buffer from its uri.
+    bool bufferData = true;
+    // The document's images, decoded.
+    bool images = false;
+    // Missing or damaged external resources are skipped instead of failing.
+    bool lenient = false;
+};
+
 // Reads a GLB, or a b3dm when the magic says so, from the current position.
-// Relative uris are resolved against `directory`; lenient: missing or damaged
-// external resources are skipped. `batchHierarchy` is stored into the asset
-// extras as "batchInfo" unless it is empty (null, {} or []). Every length read
-// is checked against the bytes left in the file before anything is allocated.
-std::unique_ptr<glTF> ReadGlbStream(glTFFileHandle file, const std::string& directory, bool loadBufferData,
-                                    bool loadImages, bool lenient, std::string* error,
+// Relative uris are resolved against `directory`. A GLB version 2 whose length
+// ends with its JSON chunk has no binary chunk; its first buffer is then an
+// ordinary one. `batchHierarchy` is stored into the asset extras as
+// "batchInfo" unless it is empty (null, {} or []). Every length read is checked
+// against the bytes left in the file before anything is allocated.
+std::unique_ptr<glTF> ReadGlbStream(glTFFileHandle file, const std::string& directory,
+                                    const glTFGlbReadOptions& options, std::string* error,
                                     const nlohmann::json& batchHierarchy);
 
 // The rest of a b3dm whose magic has been read: the current header or one of
 // the two older ones, the batch table, then the GLB (which must not be a b3dm
 // again). The batch hierarchy comes from the tile's own batch table;
 // `batchHierarchy` is not used.
-std::unique_ptr<glTF> ReadB3dmStream(glTFFileHandle file, const std::string& directory, bool loadBufferData,
-                                     bool loadImages, bool lenient, std::string* error,
+std::unique_ptr<glTF> ReadB3dmStream(glTFFileHandle file, const std::string& directory,
+                                     const glTFGlbReadOptions& options, std::string* error,
                                      const nlohmann::json& batchHierarchy);
 
 // Writes a GLB, or a b3dm when asB3dm is set, with the first buffer's data as
-// the binary chunk (an empty one when the document has no buffer); the first
-// buffer's uri becomes empty. A b3dm carries asset.extras["batchInfo"] as its
-// batch table hierarchy and its "instancesLength" as BATCH_LENGTH; the asset
-// extras are left out of the GLB's JSON but stay in the document. The GLB of a
-// b3dm starts on an 8-byte boundary. A document without an asset, or whose
+// the binary chunk (left out when the document has no buffer or the first is
+// empty); the first buffer's uri becomes empty. A b3dm carries
+// asset.extras["batchInfo"] as its batch table hierarchy and its
+// "instancesLength" as BATCH_LENGTH; the asset extras are left out of the GLB's
+// JSON but stay in the document. The GLB of a b3dm starts and ends on an 8-byte
+// boundary, its last chunk padded (zeros, or spaces for the JSON chunk) as far
+// as needed. A document without an asset, or whose
 // first buffer holds more data than its byteLength rounded up to a multiple of
 // 4, is refused before the file is created.
 bool WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm, std::string* error = nullptr);

@@ -159,7 +159,9 @@ SceneMatrix GetNodeTransform(const glTFNode& node) {
     SceneMatrix scale = kSceneIdentityMatrix;
     for (int axis = 0; axis < 3; ++axis) scale[5 * axis] = node.scale[axis];
     const SceneMatrix rotation = RotationMatrix(node.rotation);
-    return MultiplyMatrix(MultiplyMatrix(MultiplyMatrix(translation, rotation), scale), node.matrix);
+    SceneMatrix matrix;
+    std::copy(node.matrix.begin(), node.matrix.end(), matrix.begin());
+    return MultiplyMatrix(MultiplyMatrix(MultiplyMatrix(translation, rotation), scale), matrix);
 }
 
 }  // namespace ygltf

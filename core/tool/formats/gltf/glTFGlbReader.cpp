@@ -17,9 +17,7 @@ using namespace detail;
 
 struct StreamOptions {
     std::string directory;
-    bool loadBufferData;
-    bool loadImages;
-    bool lenient;
+    glTFGlbReadOptions load;
     std::string* error;
 };
 
@@ -113,11 +111,12 @@ std::unique_ptr<glTF> readGlb(BinaryInput& input, const StreamOptions& options, 
     std::vector<std::uint8_t> json;
     std::vector<std::uint8_t> binary;
     std::uint32_t binaryLength = 0;
+    bool hasBinaryChunk = true;
     if (version == 1) {
         std::uint32_t contentLength = 0, contentFormat = 0;
         if (!input.ReadWord(contentLength) || !input.ReadWord(contentFormat)) return nullptr;
         if (!input.ReadBlock(contentLength, json, true)) return nullptr;
-        if (options.loadBufferData) {
+        if (options.load.bufferData) {
             if (static_cast<std::uint64_t>(totalLength) < static_cast<std::uint64_t>(contentLength) + 20) {
                 return input.Fail("corrupt binary format"), nullptr;
             }
@@ -129,9 +128,13 @@ std::unique_ptr<glTF> readGlb(BinaryInput& input, const StreamOptions& options, 
         if (!input.ReadWord(jsonLength) || !input.ReadWord(chunkType)) return nullptr;
         if (chunkType != kJsonChunkType) return input.Fail("corrupt binary format"), nullptr;
         if (!input.ReadBlock(jsonLength, json, true)) return nullptr;
-        if (!input.ReadWord(binaryLength) || !input.ReadWord(chunkType)) return nullptr;
-        if (chunkType != kBinChunkType) return input.Fail("corrupt binary format"), nullptr;
-        if (options.loadBufferData && !input.ReadBlock(binaryLength, binary)) return nullptr;
+        // A GLB whose length ends with its JSON chunk has no binary chunk.
+        hasBinaryChunk = totalLength != std::uint64_t(kGlbHeaderLength) + kChunkHeaderLength + jsonLength;
+        if (hasBinaryChunk) {
+            if (!input.ReadWord(binaryLength) || !input.ReadWord(chunkType)) return nullptr;
+            if (chunkType != kBinChunkType) return input.Fail("corrupt binary format"), nullptr;
+            if (options.load.bufferData && !input.ReadBlock(binaryLength, binary)) return nullptr;
+        }
     }
 
     const nlohmann::json value = parseTerminated(json);
@@ -141,15 +144,16 @@ std::unique_ptr<glTF> readGlb(BinaryInput& input, const StreamOptions& options, 
     if (!ReadDocument(*document, value, path)) return nullptr;
 
     if (!batchHierarchy.empty() && document->asset) document->asset->extras["batchInfo"] = batchHierarchy;
-    // A document without buffers has no use for the binary chunk.
-    if (!document->buffers.empty()) {
+    // A document without buffers has no use for the binary chunk; without a
+    // binary chunk the first buffer is an ordinary one.
+    if (!document->buffers.empty() && hasBinaryChunk) {
         glTFBuffer& first = *document->buffers.front();
         first.byteLength = static_cast<int>(binaryLength);
         if (version == 2) first.uri.clear();
-        if (options.loadBufferData) first.data = std::move(binary);
+        if (options.load.bufferData) first.data = std::move(binary);
     }
-    if (options.loadBufferData && !ResolveBuffers(*document, options.directory, options.lenient)) return nullptr;
-    if (options.loadImages && !DecodeImages(*document, options.directory, options.lenient)) return nullptr;
+    if (options.load.bufferData && !ResolveBuffers(*document, options.directory, options.load.lenient)) return nullptr;
+    if (options.load.images && !DecodeImages(*document, options.directory, options.load.lenient)) return nullptr;
     return document;
 }
 
@@ -196,18 +200,17 @@ std::unique_ptr<glTF> readB3dm(BinaryInput& input, const StreamOptions& options)
 
 }  // namespace
 
-std::unique_ptr<glTF> ReadGlbStream(glTFFileHandle file, const std::string& directory, bool loadBufferData,
-                                    bool loadImages, bool lenient, std::string* error,
+std::unique_ptr<glTF> ReadGlbStream(glTFFileHandle file, const std::string& directory,
+                                    const glTFGlbReadOptions& options, std::string* error,
                                     const nlohmann::json& batchHierarchy) {
     BinaryInput input(file.get(), error);
-    return readGlb(input, {directory, loadBufferData, loadImages, lenient, error}, true, batchHierarchy);
+    return readGlb(input, {directory, options, error}, true, batchHierarchy);
 }
 
-std::unique_ptr<glTF> ReadB3dmStream(glTFFileHandle file, const std::string& directory, bool loadBufferData,
-                                     bool loadImages, bool lenient, std::string* error,
-                                     const nlohmann::json&) {
+std::unique_ptr<glTF> ReadB3dmStream(glTFFileHandle file, const std::string& directory,
+                                     const glTFGlbReadOptions& options, std::string* error, const nlohmann::json&) {
     BinaryInput input(file.get(), error);
-    return readB3dm(input, {directory, loadBufferData, loadImages, lenient, error});
+    return readB3dm(input, {directory, options, error});
 }
 
 }  // namespace ygltf

@@ -99,8 +99,21 @@ bool WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm, s
     }
     std::string json = value.dump();
     padWithSpaces(json, roundUp(json.size(), 4));
-
-    const std::uint64_t glbLength = kGlbFramingLength + json.size() + binaryLength;
+    // An empty binary chunk is left out.
+    const bool hasBinaryChunk = binaryLength != 0;
+    auto currentGlbLength = [&] {
+        return kGlbHeaderLength + kChunkHeaderLength + json.size() +
+               (hasBinaryChunk ? kChunkHeaderLength + binaryLength : 0);
+    };
+    if (asB3dm) {
+        // The GLB of a tile also ends on an 8-byte boundary: its last chunk is padded.
+        const std::uint64_t padding = roundUp(currentGlbLength(), 8) - currentGlbLength();
+        if (hasBinaryChunk)
+            binaryLength += padding;
+        else
+            padWithSpaces(json, json.size() + padding);
+    }
+    const std::uint64_t glbLength = currentGlbLength();
     std::string header;
     if (asB3dm) {
         // The batch table ends, and the GLB starts, on an 8-byte boundary.
@@ -125,8 +138,10 @@ bool WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm, s
     appendWord(header, json.size());
     appendWord(header, kJsonChunkType);
     std::string binaryHeader;
-    appendWord(binaryHeader, binaryLength);
-    appendWord(binaryHeader, kBinChunkType);
+    if (hasBinaryChunk) {
+        appendWord(binaryHeader, binaryLength);
+        appendWord(binaryHeader, kBinChunkType);
+    }
 
     glTFFileHandle file = detail::OpenFile(fileName, "wb");
     if (!file) return refuse();
@@ -134,7 +149,7 @@ bool WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm, s
     output.Write(header);
     output.Write(json);
     output.Write(binaryHeader);
-    if (first) {
+    if (hasBinaryChunk) {
         output.Write(first->data.data(), first->data.size());
         output.WriteZeros(static_cast<std::size_t>(binaryLength - first->data.size()));
     }

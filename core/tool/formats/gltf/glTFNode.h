@@ -10,17 +10,18 @@ namespace ygltf {
 
 // An element of the node hierarchy. The local transform is held both as a
 // column-major matrix and as translation, rotation and scale; both are kept
-// as given.
+// as given. Matrix and translation are double precision, so that placements in
+// Earth-centred coordinates survive reading and writing.
 struct glTFNode : glTFChildOfRootProperty {
     int camera = -1;
     std::vector<int> children;
-    std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<double, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int mesh = -1;
     // Unit quaternion (x, y, z, w).
     std::array<float, 4> rotation{0, 0, 0, 1};
     std::array<float, 3> scale{1, 1, 1};
     int skin = -1;
-    std::array<float, 3> translation{0, 0, 0};
+    std::array<double, 3> translation{0, 0, 0};
     std::vector<float> weights;
 };
 

@@ -198,10 +198,11 @@ void GltfSceneReader::ReadNodes() {
         out->name = node->name;
         out->camera = At(m_scene->cameras, node->camera);
         out->mesh = At(m_scene->meshes, node->mesh);
-        out->translation = node->translation;
+        // The scene model is single precision.
+        std::copy(node->translation.begin(), node->translation.end(), out->translation.begin());
         out->rotation = node->rotation;
         out->scale = node->scale;
-        out->matrix = node->matrix;
+        std::copy(node->matrix.begin(), node->matrix.end(), out->matrix.begin());
         out->weights = node->weights;
         m_scene->nodes.push_back(std::move(out));
     }

@@ -204,8 +204,8 @@ bool SceneGltfWriter::AddCompressedPrimitive(const std::string& bufferName, cons
         position.max.assign(3, -std::numeric_limits<float>::max());
         for (const SceneVec3& p : primitive.positions) {
             for (int c = 0; c < 3; ++c) {
-                position.min[c] = std::min(position.min[c], p[c]);
-                position.max[c] = std::max(position.max[c], p[c]);
+                position.min[c] = std::min(position.min[c], double(p[c]));
+                position.max[c] = std::max(position.max[c], double(p[c]));
             }
         }
         documentPrimitive.attributes["POSITION"] = accessor;
@@ -285,10 +285,10 @@ void SceneGltfWriter::WriteNodes() {
         out->name = node->name;
         out->camera = IndexOf(m_scene.cameras, node->camera);
         out->mesh = IndexOf(m_scene.meshes, node->mesh);
-        out->matrix = node->matrix;
+        std::copy(node->matrix.begin(), node->matrix.end(), out->matrix.begin());
         out->rotation = node->rotation;
         out->scale = node->scale;
-        out->translation = node->translation;
+        std::copy(node->translation.begin(), node->translation.end(), out->translation.begin());
         out->weights = node->weights;
         m_document->nodes.push_back(std::move(out));
     }

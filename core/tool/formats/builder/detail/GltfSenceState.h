@@ -61,6 +61,8 @@ struct SZKTLGltfSenceState
     // Reading side.
     std::unique_ptr<ygltf::glTF> document;
     std::map<const ygltf::SceneMaterial*, ZKSmartPyramid::SZKTLMat> loadedMaterials;
+    // glTF's default material, for primitives that name none; made on first use.
+    std::unique_ptr<ygltf::SceneMaterial> defaultMaterial;
     std::map<const ygltf::SceneTexture*, std::wstring> loadedTexturePaths;
     std::map<const ygltf::SceneTexture*, std::unique_ptr<ZKSmartZkg::SZKLGZkgGeoImage>> images;
     std::wstring rootDir;  // "/" separators, case kept, without its final separator

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
+#include "core/tool/formats/gltf/glTFDocumentWriter.h"
 #include "core/tool/formats/gltf/glTFFile.h"
 #include "core/tool/formats/scene/SceneBatchTable.h"
 #include "core/tool/formats/scene/SceneWriter.h"
@@ -228,14 +229,19 @@ TEST(GltfSenceRelFiles, ListsExternalFilesThatStayBelowTheRoot)
     material.pbrMetalRough->baseColorTexture = &builder.Texture("tex/wall.png");
     material.normalTexture = &builder.Texture("../../up.png");
     SceneBuilder::Triangle(builder.Mesh("a.zkbin"), &material);
-    const std::wstring file = writeScene(folder, "ModGltf/a.gltf", *builder.group, [](glTF& document) {
-        for (const char* uri : {"data:application/octet-stream;base64,AAAA", "../shared.bin", "../../up.bin",
-                                "/abs.bin", "sub/../../../x.bin"}) {
-            document.buffers.push_back(std::make_unique<glTFBuffer>());
-            document.buffers.back()->uri = uri;
-            document.buffers.back()->byteLength = 3;
-        }
-    });
+    const std::wstring file = writeScene(folder, "ModGltf/a.gltf", *builder.group);
+    // Buffers the writer refuses to place outside its folder, named in the JSON alone.
+    const auto document = ReadGltfText(folder.path() / "ModGltf/a.gltf");
+    ASSERT_TRUE(document);
+    for (const char* uri : {"data:application/octet-stream;base64,AAAA", "../shared.bin", "../../up.bin", "/abs.bin",
+                            "sub/../../../x.bin"}) {
+        document->buffers.push_back(std::make_unique<glTFBuffer>());
+        document->buffers.back()->uri = uri;
+        document->buffers.back()->byteLength = 3;
+    }
+    nlohmann::json text;
+    WriteDocument(*document, text);
+    folder.write("ModGltf/a.gltf", text.dump());
 
     CZKTLGltfSence sence;
     std::vector<std::wstring> buffers, images;
@@ -315,7 +321,6 @@ TEST(GltfSenceMatMaps, PlacesEachNodeByItsWorldMatrixAndName)
     SceneMaterial& material = builder.Material();
     SceneMesh& mesh = builder.Mesh("");
     SceneBuilder::Triangle(mesh, &material);
-    SceneBuilder::Triangle(mesh, nullptr);
     SceneBuilder::Triangle(mesh, &material, 1);
     SceneNode& group = builder.Node("group", nullptr);
     group.translation = {1, 2, 3};
@@ -351,6 +356,41 @@ TEST(GltfSenceMatMaps, PlacesEachNodeByItsWorldMatrixAndName)
     EXPECT_EQ(SZKTLMat::kStepLineType, lines->first.type);
     EXPECT_EQ(3u, lines->second.stepLine.points.size());
     EXPECT_EQ((std::vector<std::int32_t>{3, 3, 4}), lines->second.stepLine.batchIds);
+}
+
+// glTF's default material for primitives that name none: white, fully metallic
+// and rough, single-sided and opaque; the plain geometry of such files loads.
+TEST(GltfSenceMatMaps, GivesPrimitivesWithoutMaterialTheDefaultMaterial)
+{
+    TempDir folder;
+    SceneBuilder builder;
+    SceneMesh& mesh = builder.Mesh("");
+    SceneBuilder::Triangle(mesh, nullptr);
+    SceneBuilder::Triangle(mesh, nullptr);
+    builder.Node("wall", &mesh);
+    const std::wstring file = writeScene(folder, "plain.glb", *builder.group, [](glTF& document) {
+        // The file names no material.
+        for (const auto& gltfMesh : document.meshes)
+            for (const auto& primitive : gltfMesh->primitives)
+                ASSERT_LT(primitive->material, 0);
+    });
+
+    const auto sence = loadScene(file, folder.wide(""));
+    const auto gethers = matMapsOf(*sence);
+    ASSERT_EQ(1u, gethers.size());
+    ASSERT_EQ(1u, gethers[0].matMap.size()) << "both primitives share the one default material";
+    const auto& [mat, gether] = *gethers[0].matMap.begin();
+    EXPECT_EQ(SZKTLMat().albedoColor, mat.albedoColor);
+    EXPECT_TRUE(mat.albedoTexture.empty());
+    EXPECT_DOUBLE_EQ(1.0, mat.metalness);
+    EXPECT_DOUBLE_EQ(1.0, mat.roughness);
+    EXPECT_FALSE(mat.twoSidedFace);
+    EXPECT_FALSE(mat.alphaTest);
+    EXPECT_FALSE(mat.comTransparent);
+    std::size_t triangles = 0;
+    for (const auto& [layout, set] : gether.trangleMap)
+        triangles += set.indices.size() / 3;
+    EXPECT_EQ(2u, triangles);
 }
 
 TEST(GltfSenceMatMaps, PlacesInstancesWhoseBatchIdHasAGuid)

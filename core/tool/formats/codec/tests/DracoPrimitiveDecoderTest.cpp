@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 
 #include <draco/compression/encode.h>
 #include <draco/mesh/triangle_soup_mesh_builder.h>
@@ -126,54 +127,111 @@ TEST(DracoPrimitiveDecoder, BatchIdsRoundHalvesAwayFromZero) {
     EXPECT_EQ(std::vector<float>({-2, 2, 3, 7}), ids);
 }
 
-TEST(DracoPrimitiveDecoder, AttributeSeamsGiveListsOfDifferentLengths) {
-    const Quad quad;
-    Decoded out;
-    ASSERT_TRUE(decode(encodeMesh(*quad.Build(true)), out));
-    EXPECT_EQ(4u, out.positions.size());
-    EXPECT_NE(out.positions.size(), out.texcoords.size());
-    for (const SceneTriangle& triangle : out.triangles) {
-        for (std::uint32_t index : triangle) EXPECT_LT(index, out.positions.size());
+// Two unit quads folded along their shared edge x = 1: six positions, but the
+// corners on the fold carry the normal and batch id of their own quad.
+struct FoldedQuads {
+    std::array<SceneVec3, 6> positions{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}}};
+    std::array<std::array<int, 3>, 4> faces{{{0, 1, 2}, {0, 2, 3}, {1, 4, 5}, {1, 5, 2}}};
+    std::array<SceneVec3, 2> quadNormals{{{0, 0, 1}, {1, 0, 0}}};
+    std::array<float, 2> quadBatchIds{1, 2};
+    std::array<SceneVec2, 6> uvs{{{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}, {1, 0}, {1, 1}}};
+
+    std::unique_ptr<draco::Mesh> Build() const {
+        draco::TriangleSoupMeshBuilder builder;
+        builder.Start(int(faces.size()));
+        const int position = builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
+        const int normal = builder.AddAttribute(draco::GeometryAttribute::NORMAL, 3, draco::DT_FLOAT32);
+        const int uv = builder.AddAttribute(draco::GeometryAttribute::TEX_COORD, 2, draco::DT_FLOAT32);
+        const int batch = builder.AddAttribute(draco::GeometryAttribute::GENERIC, 1, draco::DT_FLOAT32);
+        for (int f = 0; f < int(faces.size()); ++f) {
+            const auto& c = faces[f];
+            const draco::FaceIndex face(f);
+            const SceneVec3& n = quadNormals[f / 2];
+            builder.SetAttributeValuesForFace(position, face, positions[c[0]].data(), positions[c[1]].data(),
+                                              positions[c[2]].data());
+            builder.SetAttributeValuesForFace(normal, face, n.data(), n.data(), n.data());
+            builder.SetAttributeValuesForFace(uv, face, uvs[c[0]].data(), uvs[c[1]].data(), uvs[c[2]].data());
+            builder.SetAttributeValuesForFace(batch, face, &quadBatchIds[f / 2], &quadBatchIds[f / 2],
+                                              &quadBatchIds[f / 2]);
+        }
+        return builder.Finalize();
+    }
+};
+
+TEST(DracoPrimitiveDecoder, EveryCornerKeepsTheAttributesOfItsOwnFace) {
+    const FoldedQuads folded;
+    for (int method : {draco::MESH_EDGEBREAKER_ENCODING, draco::MESH_SEQUENTIAL_ENCODING}) {
+        SCOPED_TRACE(method);
+        Decoded out;
+        ASSERT_TRUE(decode(encodeMesh(*folded.Build(), method), out));
+        ASSERT_EQ(8u, out.positions.size()) << "one value per point: the fold's corners are split";
+        ASSERT_EQ(out.positions.size(), out.normals.size());
+        ASSERT_EQ(out.positions.size(), out.texcoords.size());
+        ASSERT_EQ(out.positions.size(), out.batchIds.size());
+        ASSERT_EQ(4u, out.triangles.size());
+        for (const SceneTriangle& triangle : out.triangles) {
+            // The quad a face belongs to shows in its positions: the second one stands up.
+            const float height = out.positions.at(triangle[0])[2] + out.positions.at(triangle[1])[2] +
+                                 out.positions.at(triangle[2])[2];
+            const int quad = height > 0 ? 1 : 0;
+            for (std::uint32_t corner : triangle) {
+                const SceneVec3& position = out.positions.at(corner);
+                const auto vertex = std::find(folded.positions.begin(), folded.positions.end(), position);
+                ASSERT_NE(vertex, folded.positions.end());
+                EXPECT_EQ(folded.quadNormals[quad], out.normals[corner]);
+                EXPECT_EQ(folded.quadBatchIds[quad], out.batchIds[corner]);
+                EXPECT_EQ(folded.uvs[vertex - folded.positions.begin()], out.texcoords[corner]);
+            }
+        }
     }
 }
 
-TEST(DracoPrimitiveDecoder, AMeshWithoutFacesFails) {
-    draco::Mesh mesh;
+// Failures carry Draco's reason and print nothing.
+TEST(DracoPrimitiveDecoder, FailuresGiveTheirReasonWithoutPrinting) {
+    draco::Mesh noFaces;
     draco::GeometryAttribute position;
     position.Init(draco::GeometryAttribute::POSITION, nullptr, 3, draco::DT_FLOAT32, false, sizeof(float) * 3, 0);
-    const int id = mesh.AddAttribute(position, true, 2);
+    const int id = noFaces.AddAttribute(position, true, 2);
     const float values[2][3] = {{1, 2, 3}, {4, 5, 6}};
     for (int i = 0; i < 2; ++i)
-        mesh.attribute(id)->SetAttributeValue(draco::AttributeValueIndex(i), values[i]);
-    mesh.set_num_points(2);
-    Decoded out;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(decode(encodeMesh(mesh, draco::MESH_SEQUENTIAL_ENCODING), out));
-    EXPECT_EQ("Failed to decode geometry data.\n", testing::internal::GetCapturedStdout());
-}
+        noFaces.attribute(id)->SetAttributeValue(draco::AttributeValueIndex(i), values[i]);
+    noFaces.set_num_points(2);
 
-TEST(DracoPrimitiveDecoder, OtherDataFailsWithAMessage) {
     draco::PointCloudBuilder builder;
     builder.Start(1);
-    const int position = builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
+    const int cloudPosition = builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
     const float value[3] = {1, 2, 3};
-    builder.SetAttributeValueForPoint(position, draco::PointIndex(0), value);
+    builder.SetAttributeValueForPoint(cloudPosition, draco::PointIndex(0), value);
     draco::EncoderBuffer buffer;
     draco::Encoder encoder;
     ASSERT_TRUE(encoder.EncodePointCloudToBuffer(*builder.Finalize(false), &buffer).ok());
-    const Bytes pointCloud(buffer.data(), buffer.data() + buffer.size());
 
+    const struct {
+        const char* name;
+        Bytes data;
+        std::string reason;
+    } cases[] = {
+        {"mesh without faces", encodeMesh(noFaces, draco::MESH_SEQUENTIAL_ENCODING), "Failed to decode geometry data."},
+        {"point cloud", Bytes(buffer.data(), buffer.data() + buffer.size()), "Failed to decode the input data"},
+        {"not Draco", Bytes{'n', 'o', 't', ' ', 'd', 'r', 'a', 'c', 'o'}, ""},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        Decoded out;
+        std::string error;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(DecodeDracoPrimitive(entry.data.data(), std::int32_t(entry.data.size()), out.positions,
+                                          out.texcoords, out.normals, out.batchIds, out.materialIds, out.triangles,
+                                          &error));
+        EXPECT_EQ("", testing::internal::GetCapturedStdout());
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        if (entry.reason.empty())
+            EXPECT_FALSE(error.empty());
+        else
+            EXPECT_EQ(entry.reason, error);
+    }
     Decoded out;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(decode(pointCloud, out));
-    EXPECT_EQ("Failed to decode the input data\n", testing::internal::GetCapturedStdout());
-
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(decode(Bytes{'n', 'o', 't', ' ', 'd', 'r', 'a', 'c', 'o'}, out));
-    const std::string message = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(message.empty());
-    EXPECT_EQ('\n', message.back());
-
     EXPECT_FALSE(DecodeDracoPrimitive(nullptr, 4, out.positions, out.texcoords, out.normals, out.batchIds,
                                       out.materialIds, out.triangles));
 }

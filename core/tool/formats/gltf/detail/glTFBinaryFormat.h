@@ -14,8 +14,9 @@ constexpr std::uint32_t kB3dmMagic = 0x6D643362;       // "b3dm"
 constexpr std::uint32_t kGlbVersion = 2;
 constexpr std::uint32_t kB3dmVersion = 1;
 
-// Sizes of the fixed parts: GLB header with both chunk headers, b3dm header.
-constexpr std::uint32_t kGlbFramingLength = 28;
+// Sizes of the fixed parts: GLB header, chunk header, b3dm header.
+constexpr std::uint32_t kGlbHeaderLength = 12;
+constexpr std::uint32_t kChunkHeaderLength = 8;
 constexpr std::uint32_t kB3dmHeaderLength = 28;
 
 // A word at or above this value in the batch table length fields of a b3dm

@@ -177,18 +177,27 @@ TEST(glTFBuffers, WritesBufferFilesAndReportsEveryFailure) {
         std::string uri;
     };
     const Case failures[] = {
-        {folder.Documents(), "data:,AAAA"}, {folder.Documents(), "../escaped.bin"},
-        {folder.Documents(), ""},           {folder.Documents(), "missing/a.bin"},
+        {folder.Documents(), "../escaped.bin"},
+        {folder.Documents(), ""},
+        {folder.Documents(), "missing/a.bin"},
         {"/dev/", "full"},
     };
     for (const Case& entry : failures) {
         SCOPED_TRACE(entry.uri);
         auto failing = documentWithBuffers({{entry.uri, 3}});
         failing->buffers[0]->data = Bytes("abc");
-        EXPECT_FALSE(WriteBufferFiles(*failing, entry.directory, false));
-        EXPECT_TRUE(WriteBufferFiles(*failing, entry.directory, true));
+        std::string error;
+        EXPECT_FALSE(WriteBufferFiles(*failing, entry.directory, false, &error));
+        EXPECT_EQ(error.rfind("cannot write file " + entry.directory, 0), 0u) << error;
+        error.clear();
+        EXPECT_TRUE(WriteBufferFiles(*failing, entry.directory, true, &error));
+        EXPECT_TRUE(error.empty());
     }
     EXPECT_FALSE(folder.Exists("escaped.bin"));
+
+    // An embedded buffer travels in its uri: nothing to write, nothing failed.
+    auto embedded = documentWithBuffers({{"data:,AAAA", 3}});
+    EXPECT_TRUE(WriteBufferFiles(*embedded, folder.Documents(), false));
 }
 
 TEST(glTFBuffers, ReadFileBytesReportsWhatCannotBeOpened) {

@@ -31,6 +31,12 @@ std::string glbBytes(const std::string& jsonText, const std::string& binary) {
            jsonText + LittleEndianWord(binary.size()) + std::string("BIN\0", 4) + binary;
 }
 
+// A GLB version 2 of a JSON chunk alone.
+std::string glbWithoutBinaryChunk(const std::string& jsonText) {
+    return LittleEndianWord(0x46546C67) + LittleEndianWord(2) + LittleEndianWord(20 + jsonText.size()) +
+           LittleEndianWord(jsonText.size()) + "JSON" + jsonText;
+}
+
 const std::string kBufferJson = R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4}]})";
 
 struct ReadResult {
@@ -87,10 +93,8 @@ TEST(glTFGlbWriter, WritesEmptyHierarchyB3dmWithGlbOnEightByteBoundary) {
     auto document = DocumentWithBuffer(4, "abcd");
     ASSERT_TRUE(WriteGltfBinary(folder / "doc/out.b3dm", *document, true));
     const std::string bytes = folder.Read("doc/out.b3dm");
-    const std::size_t jsonLength = (compactJson(*document).size() + 3) / 4 * 4;
     EXPECT_EQ(bytes.substr(0, 4), "b3dm");
     EXPECT_EQ(WordAt(bytes, 4), 1u);
-    EXPECT_EQ(WordAt(bytes, 8), 76 + jsonLength + 4);
     EXPECT_EQ(WordAt(bytes, 8), bytes.size());
     EXPECT_EQ(WordAt(bytes, 12), 20u);
     EXPECT_EQ(WordAt(bytes, 16), 0u);
@@ -98,6 +102,64 @@ TEST(glTFGlbWriter, WritesEmptyHierarchyB3dmWithGlbOnEightByteBoundary) {
     EXPECT_EQ(WordAt(bytes, 24), 0u);
     EXPECT_EQ(bytes.substr(28, 20), R"({"BATCH_LENGTH":0}  )");
     EXPECT_EQ(bytes.substr(48, 4), "glTF");
+}
+
+// The GLB of a tile starts and ends on an 8-byte boundary: its last chunk takes
+// the padding, zeros in the binary chunk or spaces in a JSON chunk that stands
+// alone; every other byte is the one an unpadded GLB would have.
+TEST(glTFGlbWriter, PadsTheLastChunkOfATileToEightBytes) {
+    glTFTestFolder folder;
+    struct Case {
+        const char* generator;
+        int byteLength;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"", 4, "abcd"}, {"gggg", 4, "abcd"}, {"", 8, "abcdefgh"}, {"gggg", 8, "abcdefgh"},
+        {"", -1, ""},    {"gggg", -1, ""},    {"", 0, ""},         {"gggg", 0, ""},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(std::string(entry.generator) + " " + std::to_string(entry.byteLength));
+        auto document = DocumentWithBuffer(entry.byteLength, entry.data);
+        document->asset->generator = entry.generator;
+        ASSERT_TRUE(WriteGltfBinary(folder / "doc/out.b3dm", *document, true));
+        const std::string bytes = folder.Read("doc/out.b3dm");
+        ASSERT_EQ(WordAt(bytes, 8), bytes.size());
+        EXPECT_EQ(bytes.size() % 8, 0u);
+
+        const std::size_t glb = 28 + WordAt(bytes, 12) + WordAt(bytes, 20);
+        ASSERT_EQ(glb % 8, 0u);
+        EXPECT_EQ(WordAt(bytes, glb + 8), bytes.size() - glb);
+        const std::string jsonText = compactJson(*document);
+        const std::uint32_t jsonLength = WordAt(bytes, glb + 12);
+        EXPECT_EQ(bytes.substr(glb + 20, jsonLength), jsonText + std::string(jsonLength - jsonText.size(), ' '));
+        const std::size_t binaryChunk = glb + 20 + jsonLength;
+        if (entry.data.empty()) {
+            EXPECT_EQ(binaryChunk, bytes.size()) << "no binary chunk";
+            EXPECT_LT(jsonLength - jsonText.size(), 8u);
+        } else {
+            EXPECT_EQ(jsonLength, (jsonText.size() + 3) / 4 * 4) << "the JSON chunk is not the last one";
+            EXPECT_EQ(bytes.substr(binaryChunk + 4, 4), std::string("BIN\0", 4));
+            const std::uint32_t binaryLength = WordAt(bytes, binaryChunk);
+            EXPECT_EQ(binaryChunk + 8 + binaryLength, bytes.size());
+            EXPECT_EQ(bytes.substr(binaryChunk + 8), entry.data + std::string(binaryLength - entry.data.size(), '\0'));
+        }
+        std::string error;
+        ASSERT_TRUE(ReadGltfBinaryFile(folder / "doc/out.b3dm", &error)) << error;
+    }
+}
+
+// Nothing to store: the binary chunk is left out.
+TEST(glTFGlbWriter, LeavesTheBinaryChunkOutWhenTheFirstBufferIsEmpty) {
+    glTFTestFolder folder;
+    for (const int byteLength : {-1, 0}) {
+        SCOPED_TRACE(byteLength);
+        auto document = DocumentWithBuffer(byteLength, "");
+        ASSERT_TRUE(WriteGltfBinary(folder / "doc/out.glb", *document, false));
+        const std::string jsonText = compactJson(*document);
+        const std::size_t padded = (jsonText.size() + 3) / 4 * 4;
+        EXPECT_EQ(folder.Read("doc/out.glb"), glbWithoutBinaryChunk(jsonText + std::string(padded - jsonText.size(), ' ')));
+    }
 }
 
 TEST(glTFGlbWriter, CarriesBatchInfoIntoTablesAndKeepsTheCallersExtras) {
@@ -255,17 +317,37 @@ TEST(glTFGlbReader, LoadsTheBinaryChunkAndExternalBuffers) {
 TEST(glTFGlbReader, ReadsTheJsonOnlyWhenBufferDataIsNotWanted) {
     glTFTestFolder folder;
     folder.Write("doc/file.glb", glbBytes(kBufferJson, "abcd"));
+    glTFGlbReadOptions jsonOnly;
+    jsonOnly.bufferData = false;
     std::string error;
-    auto document = ReadGlbStream(glTFFileHandle(std::fopen((folder / "doc/file.glb").c_str(), "rb")), "", false,
-                                  false, false, &error, nullptr);
+    auto document = ReadGlbStream(glTFFileHandle(std::fopen((folder / "doc/file.glb").c_str(), "rb")), "",
+                                  jsonOnly, &error, nullptr);
     ASSERT_TRUE(document) << error;
     EXPECT_EQ(document->buffers[0]->byteLength, 4);
     EXPECT_TRUE(document->buffers[0]->data.empty());
 
+    // The header promises a binary chunk that is not there.
     folder.Write("doc/cut.glb", glbBytes(kBufferJson, "").substr(0, 20 + kBufferJson.size()));
-    EXPECT_FALSE(ReadGlbStream(glTFFileHandle(std::fopen((folder / "doc/cut.glb").c_str(), "rb")), "", false, false,
-                               false, &error, nullptr));
+    EXPECT_FALSE(ReadGlbStream(glTFFileHandle(std::fopen((folder / "doc/cut.glb").c_str(), "rb")), "", jsonOnly,
+                               &error, nullptr));
     EXPECT_EQ(error, "could not read binary file");
+}
+
+// A GLB whose length ends with its JSON chunk: without buffers, or with a first
+// buffer in a file of its own.
+TEST(glTFGlbReader, ReadsAGlbWithoutBinaryChunk) {
+    glTFTestFolder folder;
+    const ReadResult bare = readBinary(folder, glbWithoutBinaryChunk(R"({"asset":{"version":"2.0"}}  )"));
+    ASSERT_TRUE(bare.document) << bare.error;
+    EXPECT_TRUE(bare.document->buffers.empty());
+
+    folder.Write("doc/mesh.bin", "xyz");
+    const ReadResult external = readBinary(
+        folder, glbWithoutBinaryChunk(R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":3,"uri":"mesh.bin"}]})"));
+    ASSERT_TRUE(external.document) << external.error;
+    EXPECT_EQ(external.document->buffers[0]->uri, "mesh.bin");
+    EXPECT_EQ(external.document->buffers[0]->byteLength, 3);
+    EXPECT_EQ(external.document->buffers[0]->data, Bytes("xyz"));
 }
 
 TEST(glTFGlbReader, ReadsVersionOneWithItsBinaryBody) {
@@ -369,13 +451,16 @@ TEST(glTFTextFile, ReportsEachFailure) {
     }
 }
 
+// A buffer file that cannot be written fails the save, whether or not the
+// caller asks for the reason.
 TEST(glTFTextFile, BufferFilesOutsideTheFolderAreNotWritten) {
     glTFTestFolder folder;
     auto document = DocumentWithBuffer(3, "xyz");
     document->buffers[0]->uri = "../escaped.bin";
     EXPECT_FALSE(WriteGltfText(folder.Documents() + "model.gltf", *document));
     std::string error;
-    EXPECT_TRUE(WriteGltfText(folder.Documents() + "model.gltf", *document, &error)) << "lenient with an error text";
+    EXPECT_FALSE(WriteGltfText(folder.Documents() + "model.gltf", *document, &error));
+    EXPECT_EQ(error, "cannot write file " + folder.Documents() + "../escaped.bin");
     EXPECT_FALSE(folder.Exists("escaped.bin"));
 }
 

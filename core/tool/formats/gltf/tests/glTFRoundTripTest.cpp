@@ -244,3 +244,24 @@ TEST(glTFRoundTrip, ModeNotSetIsReadBackAsTriangles) {
     ASSERT_TRUE(ReadDocument(read, value, path)) << path.Text();
     EXPECT_EQ(read.meshes.at(0)->primitives.at(0)->mode, glTFMeshPrimitiveMode::Triangles);
 }
+
+// Earth-centred placements and the bounds beside them come back to the last digit.
+TEST(glTFRoundTrip, KeepsNodePlacementsAndBoundsInDoublePrecision) {
+    const json translation = {-2178241.123, 4388932.456, 4070136.789};
+    const json matrix = {0.96, -0.28, 0, 0, 0.28, 0.96, 0, 0, 0, 0, 1, 0, -2178241.123, 4388932.456, 4070136.789, 1};
+    const json bounds = {-0.123456789012, 1234567.891, 1e-9};
+    const json document = {
+        {"asset", {{"version", "2.0"}}},
+        {"accessors", {{{"componentType", 5126}, {"count", 1}, {"type", "VEC3"}, {"min", bounds}, {"max", bounds}}}},
+        {"nodes", {{{"translation", translation}}, {{"matrix", matrix}}}},
+    };
+    glTF root;
+    glTFReadPath path;
+    ASSERT_TRUE(ReadDocument(root, document, path)) << path.Text();
+    json written;
+    WriteDocument(root, written);
+    EXPECT_EQ(written["nodes"][0]["translation"], translation);
+    EXPECT_EQ(written["nodes"][1]["matrix"], matrix);
+    EXPECT_EQ(written["accessors"][0]["min"], bounds);
+    EXPECT_EQ(written["accessors"][0]["max"], bounds);
+}

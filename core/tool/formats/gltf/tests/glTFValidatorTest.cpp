@@ -1,13 +1,22 @@
-// The Khronos glTF validator over GLB files of our writer.
+// Independent readers over GLB files of our writer, and over the GLB inside
+// our b3dm tiles: the Khronos glTF validator and tinygltf.
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+// Before tinygltf, which includes the JSON library with hidden visibility.
 #include "core/tool/formats/gltf/glTFFile.h"
 #include "core/tool/formats/gltf/tests/glTFExternalTool.h"
 #include "core/tool/formats/gltf/tests/glTFTestFolder.h"
+
+#define TINYGLTF_IMPLEMENTATION
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#include <tiny_gltf.h>
 
 using namespace ygltf;
 
@@ -59,19 +68,43 @@ std::unique_ptr<glTF> triangleDocument() {
     return document;
 }
 
+// Our GLB files: one triangle, a document without buffers, and the GLB cut
+// out of a one-triangle tile. Their paths.
+std::vector<std::string> writeGlbFiles(const glTFTestFolder& folder) {
+    const std::string triangle = folder / "doc/triangle.glb";
+    const std::string empty = folder / "doc/empty.glb";
+    const std::string tile = folder / "doc/triangle.b3dm";
+    const std::string tileGlb = folder / "doc/tile.glb";
+    EXPECT_TRUE(WriteGltfBinary(triangle, *triangleDocument(), false));
+    EXPECT_TRUE(WriteGltfBinary(empty, *DocumentWithBuffer(-1, ""), false));
+    EXPECT_TRUE(WriteGltfBinary(tile, *triangleDocument(), true));
+    const std::string bytes = folder.Read("doc/triangle.b3dm");
+    folder.Write("doc/tile.glb", bytes.substr(28 + WordAt(bytes, 12) + WordAt(bytes, 20)));
+    return {triangle, empty, tileGlb};
+}
+
 }  // namespace
 
 TEST(glTFValidator, FindsNoErrorInOurGlbFiles) {
     glTFTestFolder folder;
     const std::string log = folder / "validator.log";
     std::string reason;
-    if (!ensureGltfValidator(log, reason)) GTEST_SKIP() << reason;
-    const std::string triangle = folder / "doc/triangle.glb";
-    const std::string empty = folder / "doc/empty.glb";
-    ASSERT_TRUE(WriteGltfBinary(triangle, *triangleDocument(), false));
-    ASSERT_TRUE(WriteGltfBinary(empty, *DocumentWithBuffer(-1, ""), false));
-    for (const std::string& file : {triangle, empty}) {
+    ASSERT_TRUE(ensureGltfValidator(log, reason)) << reason;
+    for (const std::string& file : writeGlbFiles(folder)) {
         SCOPED_TRACE(file);
         EXPECT_EQ(runGltfValidator(file, log), 0) << fileText(log);
+    }
+}
+
+TEST(glTFTinyGltf, LoadsOurGlbFiles) {
+    glTFTestFolder folder;
+    for (const std::string& file : writeGlbFiles(folder)) {
+        SCOPED_TRACE(file);
+        tinygltf::TinyGLTF loader;
+        tinygltf::Model model;
+        std::string error;
+        std::string warning;
+        EXPECT_TRUE(loader.LoadBinaryFromFile(&model, &error, &warning, file)) << error;
+        EXPECT_EQ(error, "");
     }
 }

@@ -170,8 +170,8 @@ TEST(SceneWriter, CompressedPrimitivesHaveAccessorsWithoutViews) {
     const glTFAccessor& position = *document->accessors.at(triangles.attributes.at("POSITION"));
     EXPECT_EQ(-1, position.bufferView);
     EXPECT_EQ(3, position.count);
-    EXPECT_EQ((std::vector<float>{0, 0, -1}), position.min);
-    EXPECT_EQ((std::vector<float>{1, 2, 3}), position.max);
+    EXPECT_EQ((std::vector<double>{0, 0, -1}), position.min);
+    EXPECT_EQ((std::vector<double>{1, 2, 3}), position.max);
     const glTFAccessor& indices = *document->accessors.at(triangles.indices);
     EXPECT_EQ(-1, indices.bufferView);
     EXPECT_EQ(3, indices.count);
