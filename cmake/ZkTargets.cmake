@@ -38,13 +38,18 @@ function(zk_add_benchmark name)
 endfunction()
 
 # zk_add_fuzzer(NAME SOURCES <files...> LIBS <targets...>): a libFuzzer target, built into
-#   <build>/fuzzers/NAME and run with scripts/fuzz NAME SECONDS.
+#   <build>/fuzzers/NAME by the target `fuzzers` and run with scripts/fuzz NAME SECONDS
+#   on the seeds in seeds/NAME beside it.
 function(zk_add_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+    if(NOT TARGET fuzzers)
+        add_custom_target(fuzzers)
+    endif()
+    add_dependencies(fuzzers ${name})
 endfunction()
 
 # zk_module(TARGET): registers a library as the module of its folder for the

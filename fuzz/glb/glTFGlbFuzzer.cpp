@@ -1,11 +1,13 @@
 // The GLB and b3dm reader over arbitrary bytes. A document that was read is
-// flattened primitive by primitive through accessor views and written back as
-// GLB and b3dm. The only exceptions allowed are those the file functions
+// flattened primitive by primitive through accessor views, where every point,
+// line and triangle must name one of the primitive's positions, and written
+// back as GLB and b3dm. The only exceptions allowed are those the file functions
 // document: the JSON library's errors of a b3dm batch table or of asset
 // extras, and out-of-range indices between the document's objects.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -21,12 +23,24 @@ constexpr const char* kNoDirectory = "/nonexistent-glb-fuzz/";
 // Buffer data loaded, images not decoded, missing resources skipped.
 constexpr ygltf::glTFGlbReadOptions kLenientBufferLoad{true, false, true};
 
+bool namesItsPositions(const ygltf::ScenePrimitive& scene) {
+    const auto held = [&scene](std::int64_t v) { return v >= 0 && std::size_t(v) < scene.positions.size(); };
+    for (std::int32_t v : scene.points)
+        if (!held(v)) return false;
+    for (const auto& line : scene.lines)
+        if (!held(line[0]) || !held(line[1])) return false;
+    for (const auto& triangle : scene.triangles)
+        if (!held(triangle[0]) || !held(triangle[1]) || !held(triangle[2])) return false;
+    return true;
+}
+
 void flattenAll(const ygltf::glTF& document) {
     for (const auto& mesh : document.meshes) {
         for (const auto& primitive : mesh->primitives) {
             ygltf::ScenePrimitive scene;
             try {
                 ygltf::FlattenPrimitive(document, *primitive, scene);
+                if (!namesItsPositions(scene)) std::abort();
             } catch (const std::out_of_range&) {
             }
         }

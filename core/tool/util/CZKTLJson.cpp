@@ -1,5 +1,6 @@
 #include "core/tool/util/CZKTLJson.h"
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -17,10 +18,16 @@ std::string utf8(const std::wstring& text)
     return CZKTLStrTool::CvtWStrToUtf8(text);
 }
 
+// The library reports syntax errors through `error` but throws for some bad
+// escapes (an unpaired UTF-16 surrogate gives std::range_error).
 bool parseUtf8(const std::string& text, web::json::value& parsed)
 {
     std::error_code error;
-    parsed = web::json::value::parse(text, error);
+    try {
+        parsed = web::json::value::parse(text, error);
+    } catch (const std::exception&) {
+        return false;
+    }
     return !error;
 }
 

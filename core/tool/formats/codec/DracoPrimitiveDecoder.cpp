@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +23,21 @@ bool fail(std::string* error, const std::string& reason) {
     return false;
 }
 
+// Draco converts bool components through C++ bool, which is undefined for a
+// stored byte other than 0 and 1: these are read as bytes, any non-zero one as 1.
+template <std::size_t N>
+bool readBoolValue(const draco::PointAttribute& attribute, draco::AttributeValueIndex index,
+                   std::array<float, N>& value) {
+    value.fill(0.0f);
+    const std::uint8_t* at = attribute.GetAddress(index);
+    const int used = std::min<int>(attribute.num_components(), static_cast<int>(N));
+    for (int component = 0; component < used; ++component, ++at) {
+        if (!attribute.IsAddressValid(at)) return false;
+        value[component] = *at != 0 ? 1.0f : 0.0f;
+    }
+    return true;
+}
+
 // One value per point, so that every list lines up with the positions; an
 // absent or empty attribute leaves `values` empty. False when a value does not
 // convert.
@@ -29,8 +47,11 @@ bool readValues(const draco::Mesh& mesh, const draco::PointAttribute* attribute,
     values.clear();
     if (!attribute || attribute->size() == 0) return true;
     values.resize(mesh.num_points());
+    const bool bools = attribute->data_type() == draco::DT_BOOL;
     for (draco::PointIndex point(0); point < mesh.num_points(); ++point) {
-        if (!attribute->ConvertValue<float, N>(attribute->mapped_index(point), values[point.value()].data()))
+        const draco::AttributeValueIndex index = attribute->mapped_index(point);
+        std::array<float, N>& value = values[point.value()];
+        if (bools ? !readBoolValue(*attribute, index, value) : !attribute->ConvertValue<float, N>(index, value.data()))
             return false;
     }
     return true;

@@ -56,6 +56,13 @@ std::vector<float> ReadScalars(const glTF& document, int index) {
     return values;
 }
 
+bool TrianglesWithinPositions(const ScenePrimitive& primitive) {
+    const std::size_t count = primitive.positions.size();
+    return std::all_of(primitive.triangles.begin(), primitive.triangles.end(), [count](const SceneTriangle& t) {
+        return t[0] < count && t[1] < count && t[2] < count;
+    });
+}
+
 class GltfSceneReader {
 public:
     explicit GltfSceneReader(const glTF& document)
@@ -148,14 +155,16 @@ bool GltfSceneReader::ReadGeometry(const glTFMeshPrimitive& primitive, ScenePrim
     if (primitive.KHR_draco_mesh_compression) {
         return BlockOf(primitive.KHR_draco_mesh_compression->bufferView, data, length) &&
                ZKSmartTool::DecodeDracoPrimitive(data, length, out.positions, out.texcoords, out.normals,
-                                                 out.batchIds, out.materialIds, out.triangles);
+                                                 out.batchIds, out.materialIds, out.triangles) &&
+               TrianglesWithinPositions(out);
     }
     if (primitive.TORVE_primitive_compression) {
         if (primitive.mode == glTFMeshPrimitiveMode::Lines) out.mode = 1;
         return BlockOf(primitive.TORVE_primitive_compression->bufferView, data, length) &&
                ZKSmartTool::DecodeCompressedPrimitive(data, length, out.positions, out.texcoords, out.normals,
                                                       out.batchIds, out.materialIds, out.outlineCoords,
-                                                      out.triangles, out.cornerBytes);
+                                                      out.triangles, out.cornerBytes) &&
+               TrianglesWithinPositions(out);
     }
     FlattenPrimitive(m_document, primitive, out);
     return true;

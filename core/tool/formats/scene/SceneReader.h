@@ -14,7 +14,9 @@ namespace ygltf {
 // else from the plain accessors.
 //
 // Null, with `error` set when it is given, when compressed geometry has no
-// buffer view, lies outside its buffer's data, or does not decode. A document
+// buffer view, lies outside its buffer's data, does not decode, or decodes to
+// triangles that name a vertex past its positions (plain accessors leave such
+// points, lines and triangles out, as FlattenPrimitive does). A document
 // or model index beyond its list throws std::out_of_range, a sampler value
 // outside the tables std::out_of_range("invalid map<K, T> key"), and an extras
 // member of the wrong kind a nlohmann::json::type_error.

@@ -68,52 +68,66 @@ void appendAttribute(const std::string& name, const glTFAccessorView& view, Scen
 }
 
 // The index lists of a mode over `count` vertex references; vertex(k) gives
-// the k-th reference.
+// the k-th reference. A point, line or triangle naming a vertex outside
+// [0, vertexCount) is left out.
 template <typename Vertex>
-void appendTopology(glTFMeshPrimitiveMode mode, int count, Vertex vertex, ScenePrimitive& scene) {
-    auto line = [&vertex](int a, int b) { return SceneLine{vertex(a), vertex(b)}; };
-    auto triangle = [&vertex](int a, int b, int c) {
-        return SceneTriangle{static_cast<std::uint32_t>(vertex(a)), static_cast<std::uint32_t>(vertex(b)),
-                             static_cast<std::uint32_t>(vertex(c))};
+void appendTopology(glTFMeshPrimitiveMode mode, int count, int vertexCount, Vertex vertex, ScenePrimitive& scene) {
+    auto held = [vertexCount](int v) { return v >= 0 && v < vertexCount; };
+    auto point = [&](int k) {
+        const int v = vertex(k);
+        if (held(v)) scene.points.push_back(v);
+    };
+    auto line = [&](int a, int b) {
+        const int va = vertex(a), vb = vertex(b);
+        if (held(va) && held(vb)) scene.lines.push_back(SceneLine{va, vb});
+    };
+    auto triangle = [&](int a, int b, int c) {
+        const int va = vertex(a), vb = vertex(b), vc = vertex(c);
+        if (held(va) && held(vb) && held(vc))
+            scene.triangles.push_back(SceneTriangle{static_cast<std::uint32_t>(va), static_cast<std::uint32_t>(vb),
+                                                    static_cast<std::uint32_t>(vc)});
     };
     switch (mode) {
         case glTFMeshPrimitiveMode::NotSet:
         case glTFMeshPrimitiveMode::Points:
             scene.points.reserve(scene.points.size() + count);
-            for (int k = 0; k < count; ++k) scene.points.push_back(vertex(k));
+            for (int k = 0; k < count; ++k) point(k);
             break;
         case glTFMeshPrimitiveMode::Lines:
             scene.mode = 1;
             scene.lines.reserve(scene.lines.size() + count / 2);
-            for (int k = 0; k + 1 < count; k += 2) scene.lines.push_back(line(k, k + 1));
+            for (int k = 0; k + 1 < count; k += 2) line(k, k + 1);
             break;
         case glTFMeshPrimitiveMode::LineLoop:
             if (count < 2) break;
             scene.lines.reserve(scene.lines.size() + count);
-            for (int k = 1; k < count; ++k) scene.lines.push_back(line(k - 1, k));
-            scene.lines.push_back(line(count - 1, 0));
+            for (int k = 1; k < count; ++k) line(k - 1, k);
+            line(count - 1, 0);
             break;
         case glTFMeshPrimitiveMode::LineStrip:
             if (count < 2) break;
             scene.lines.reserve(scene.lines.size() + count - 1);
-            for (int k = 1; k < count; ++k) scene.lines.push_back(line(k - 1, k));
+            for (int k = 1; k < count; ++k) line(k - 1, k);
             break;
         case glTFMeshPrimitiveMode::Triangles:
             scene.triangles.reserve(scene.triangles.size() + count / 3);
-            for (int k = 0; k + 2 < count; k += 3) scene.triangles.push_back(triangle(k, k + 1, k + 2));
+            for (int k = 0; k + 2 < count; k += 3) triangle(k, k + 1, k + 2);
             break;
         case glTFMeshPrimitiveMode::TriangleStrip:
             if (count < 3) break;
             scene.triangles.reserve(scene.triangles.size() + count - 2);
             // Every second triangle swaps its last two corners to keep the winding.
             for (int k = 2; k < count; ++k) {
-                scene.triangles.push_back(k % 2 == 0 ? triangle(k - 2, k - 1, k) : triangle(k - 2, k, k - 1));
+                if (k % 2 == 0)
+                    triangle(k - 2, k - 1, k);
+                else
+                    triangle(k - 2, k, k - 1);
             }
             break;
         case glTFMeshPrimitiveMode::TriangleFan:
             if (count < 3) break;
             scene.triangles.reserve(scene.triangles.size() + count - 2);
-            for (int k = 2; k < count; ++k) scene.triangles.push_back(triangle(0, k - 1, k));
+            for (int k = 2; k < count; ++k) triangle(0, k - 1, k);
             break;
     }
 }
@@ -127,15 +141,16 @@ void FlattenPrimitive(const glTF& document, const glTFMeshPrimitive& primitive, 
         const glTFAccessorView view(document, *accessor);
         if (view.valid()) appendAttribute(name, view, scenePrimitive);
     }
+    const int vertexCount = static_cast<int>(scenePrimitive.positions.size());
     const glTFAccessor* indices = document.get<glTFAccessor>(primitive.indices);
     if (!indices) {
-        const int vertexCount = static_cast<int>(scenePrimitive.positions.size());
-        appendTopology(primitive.mode, vertexCount, [](int k) { return k; }, scenePrimitive);
+        appendTopology(primitive.mode, vertexCount, vertexCount, [](int k) { return k; }, scenePrimitive);
         return;
     }
     const glTFAccessorView view(document, *indices);
     const int indexCount = view.valid() ? view.count() : 0;
-    appendTopology(primitive.mode, indexCount, [&view](int k) { return view.GetInt(k, 0); }, scenePrimitive);
+    appendTopology(primitive.mode, indexCount, vertexCount, [&view](int k) { return view.GetInt(k, 0); },
+                   scenePrimitive);
 }
 
 SceneMatrix GetNodeTransform(const glTFNode& node) {

@@ -14,6 +14,11 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kOctant = kPi / 4.0;
 // Subshapes nest at most this deep, so a shape that calls itself ends.
 constexpr int kMaxSubshapeDepth = 16;
+// Work allowed for one character, in byte-code bytes read plus index entries
+// searched for subshapes: subshapes that branch stop here, so drawing one
+// character takes time linear in the size of the font.
+constexpr std::size_t kGlyphBaseWork = 1024;
+constexpr std::size_t kGlyphWorkPerFileByte = 8;
 // Offsets of the header fields, per kind.
 constexpr std::size_t kKindWordOffset = 11;
 constexpr std::size_t kUnicodeCountOffset = 25;
@@ -78,7 +83,7 @@ public:
 private:
     bool readByte(std::uint8_t& value)
     {
-        if (at_ >= end_)
+        if (at_ >= end_ || !font_.spendWork(1))
             return false;
         value = *at_++;
         return true;
@@ -488,7 +493,7 @@ bool CShxFont::shapeBytes(std::size_t offset, std::size_t count, ByteCode& shape
     return true;
 }
 
-bool CShxFont::findShape(std::uint32_t code, ByteCode& shape) const
+bool CShxFont::findShape(std::uint32_t code, ByteCode& shape, std::size_t& searched) const
 {
     if (!table_)
         return false;
@@ -499,7 +504,7 @@ bool CShxFont::findShape(std::uint32_t code, ByteCode& shape) const
     case kShapeFile:
     {
         std::size_t offset = tableOffset + kShapesEntrySize * shapeCount_;
-        for (std::size_t i = 0; i < shapeCount_; ++i)
+        for (std::size_t i = 0; i < shapeCount_; ++i, ++searched)
         {
             const std::size_t entry = tableOffset + kShapesEntrySize * i;
             const std::size_t count = readU16(entry + 2);
@@ -512,7 +517,7 @@ bool CShxFont::findShape(std::uint32_t code, ByteCode& shape) const
     case kUnicodeFont:
     {
         std::size_t record = tableOffset;
-        for (std::size_t i = 0; i < shapeCount_ && record + 4 <= fileSize(); ++i)
+        for (std::size_t i = 0; i < shapeCount_ && record + 4 <= fileSize(); ++i, ++searched)
         {
             const std::size_t count = readU16(record + 2);
             if (readU16(record) == code)
@@ -522,7 +527,7 @@ bool CShxFont::findShape(std::uint32_t code, ByteCode& shape) const
         return false;
     }
     case kBigFont:
-        for (std::size_t i = 0; i < shapeCount_; ++i)
+        for (std::size_t i = 0; i < shapeCount_; ++i, ++searched)
         {
             const std::size_t entry = tableOffset + kBigFontEntrySize * i;
             if (readU16(entry) == code)
@@ -536,15 +541,31 @@ bool CShxFont::findShape(std::uint32_t code, ByteCode& shape) const
 
 void CShxFont::runShape(IGlyphCallback& callback, std::uint32_t code, int depth)
 {
+    if (depth > kMaxSubshapeDepth)
+        return;
     ByteCode shape;
-    if (depth > kMaxSubshapeDepth || !findShape(code, shape))
+    std::size_t searched = 0;
+    const bool found = findShape(code, shape, searched);
+    if (!spendWork(searched) || !found)
         return;
     penDown_ = true;
     Interpreter(*this, callback, shape, depth).Run();
 }
 
+bool CShxFont::spendWork(std::size_t units)
+{
+    if (units > workLeft_)
+    {
+        workLeft_ = 0;
+        return false;
+    }
+    workLeft_ -= units;
+    return true;
+}
+
 void CShxFont::DrawShape(IGlyphCallback& callback, std::uint32_t code)
 {
+    workLeft_ = kGlyphBaseWork + kGlyphWorkPerFileByte * fileSize();
     runShape(callback, code, 0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -30,7 +31,9 @@ public:
     // Releases the file held and resets the font; then maps `path` and reads its header.
     // A missing file or an unknown kind leaves the font empty (kind 4).
     void Load(const std::string& path);
-    // Runs the shape of `code`; nothing when the font does not hold it.
+    // Runs the shape of `code`; nothing when the font does not hold it. A shape
+    // whose subshapes would take more than a bounded amount of work (linear in
+    // the font's size) stops where the work runs out.
     void DrawShape(IGlyphCallback& callback, std::uint32_t code);
 
     void SetHeight(double height) { height_ = height; }
@@ -61,9 +64,12 @@ private:
     std::uint32_t readU32(std::size_t offset) const;
     std::size_t fileSize() const { return static_cast<std::size_t>(end_ - start_); }
     // The byte code of `code` (its name skipped); false when absent or outside the file.
-    bool findShape(std::uint32_t code, ByteCode& shape) const;
+    // `searched` grows by the index entries looked at.
+    bool findShape(std::uint32_t code, ByteCode& shape, std::size_t& searched) const;
     bool shapeBytes(std::size_t offset, std::size_t count, ByteCode& shape) const;
     void runShape(IGlyphCallback& callback, std::uint32_t code, int depth);
+    // Takes `units` from the work left for the current character; false once it is spent.
+    bool spendWork(std::size_t units);
 
     double height_ = 1.0;
     std::int32_t below_ = 0;
@@ -81,6 +87,7 @@ private:
     std::uint16_t shapeCount_ = 0;
     std::string fileName_;
     bool suppressDrawing_ = false;
+    std::size_t workLeft_ = 0;
 };
 
 }  // namespace ZKSmartTool

@@ -152,7 +152,9 @@ TEST(CZKTLJsonEdit, ArrayAndObjectOperations)
 
 TEST(CZKTLJsonText, ParseFailuresLeaveTheTargetUnchanged)
 {
-    for (const wchar_t* bad : {L"", L"{", L"[1,]", L"{\"a\" 1}", L"tru", L"\"open", L"1 2"}) {
+    // The escapes are high surrogates without a low one, which the JSON library throws for.
+    for (const wchar_t* bad : {L"", L"{", L"[1,]", L"{\"a\" 1}", L"tru", L"\"open", L"1 2", L"\"\\ud800\\u0041\"",
+                               L"{\"k\":\"\\ud800\"}"}) {
         CZKTLJson target(L"before");
         CZKTLJson::Parse(bad, target);
         EXPECT_EQ(target.AsStr(), L"before") << bad;
@@ -181,8 +183,10 @@ TEST(CZKTLJsonText, FilesRoundTripAsUtf8)
     EXPECT_EQ(withBom[L"a"].AsInt(), 1);
 
     dir.write("bad.json", "{\"a\":");
+    dir.write("surrogate.json", "\"\\ud800\\u0041\"");
     CZKTLJson kept(5);
     CZKTLJson::FileParse(dir.wide("bad.json"), kept);
+    CZKTLJson::FileParse(dir.wide("surrogate.json"), kept);
     CZKTLJson::FileParse(dir.wide("missing.json"), kept);
     EXPECT_EQ(kept.AsInt(), 5);
 }

@@ -158,7 +158,7 @@ TEST(glTFFlatten, BuildsTheIndexListsOfEveryMode) {
         Triangles triangles;
         int sceneMode;
     };
-    // Five positions; indices 4, 5, 6, 7.
+    // Five positions; indices 4, 3, 2, 1.
     const Case cases[] = {
         {Mode::NotSet, false, {0, 1, 2, 3, 4}, {}, {}, 9},
         {Mode::Points, false, {0, 1, 2, 3, 4}, {}, {}, 9},
@@ -169,13 +169,13 @@ TEST(glTFFlatten, BuildsTheIndexListsOfEveryMode) {
         {Mode::TriangleStrip, false, {}, {}, {{0, 1, 2}, {1, 3, 2}, {2, 3, 4}}, 9},
         {Mode::TriangleFan, false, {}, {}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}}, 9},
         {static_cast<Mode>(7), false, {}, {}, {}, 9},
-        {Mode::Points, true, {4, 5, 6, 7}, {}, {}, 9},
-        {Mode::Lines, true, {}, {{4, 5}, {6, 7}}, {}, 1},
-        {Mode::LineLoop, true, {}, {{4, 5}, {5, 6}, {6, 7}, {7, 4}}, {}, 9},
-        {Mode::LineStrip, true, {}, {{4, 5}, {5, 6}, {6, 7}}, {}, 9},
-        {Mode::Triangles, true, {}, {}, {{4, 5, 6}}, 9},
-        {Mode::TriangleStrip, true, {}, {}, {{4, 5, 6}, {5, 7, 6}}, 9},
-        {Mode::TriangleFan, true, {}, {}, {{4, 5, 6}, {4, 6, 7}}, 9},
+        {Mode::Points, true, {4, 3, 2, 1}, {}, {}, 9},
+        {Mode::Lines, true, {}, {{4, 3}, {2, 1}}, {}, 1},
+        {Mode::LineLoop, true, {}, {{4, 3}, {3, 2}, {2, 1}, {1, 4}}, {}, 9},
+        {Mode::LineStrip, true, {}, {{4, 3}, {3, 2}, {2, 1}}, {}, 9},
+        {Mode::Triangles, true, {}, {}, {{4, 3, 2}}, 9},
+        {Mode::TriangleStrip, true, {}, {}, {{4, 3, 2}, {3, 1, 2}}, 9},
+        {Mode::TriangleFan, true, {}, {}, {{4, 3, 2}, {4, 2, 1}}, 9},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(entry.mode)) + (entry.indexed ? " indexed" : ""));
@@ -185,7 +185,7 @@ TEST(glTFFlatten, BuildsTheIndexListsOfEveryMode) {
         primitive.attributes["POSITION"] = document.Add(bytesOf<float>(std::vector<float>(15, 1.0f)),
                                                         glTFAccessorComponentType::Float, glTFAccessorType::Vec3, 5);
         if (entry.indexed) {
-            primitive.indices = document.Add(bytesOf<std::uint16_t>({4, 5, 6, 7}),
+            primitive.indices = document.Add(bytesOf<std::uint16_t>({4, 3, 2, 1}),
                                              glTFAccessorComponentType::UnsignedShort, glTFAccessorType::Scalar, 4);
         }
         ScenePrimitive scene;
@@ -220,6 +220,43 @@ TEST(glTFFlatten, TooFewVerticesGiveNothing) {
     FlattenPrimitive(document.Document(), triangles, scene);
     EXPECT_EQ(scene.triangles, (std::vector<SceneTriangle>{{0, 1, 2}, {3, 4, 5}}));
     EXPECT_EQ(scene.mode, 4);
+}
+
+TEST(glTFFlatten, IndicesPastThePositionsAreLeftOut) {
+    using Mode = glTFMeshPrimitiveMode;
+    AccessorDocument document;
+    // 0xFFFFFFFF reads as -1.
+    const int indices = document.Add(bytesOf<std::uint32_t>({0, 1, 2, 0, 1, 3, 2, 0xFFFFFFFF, 1, 2, 1, 0}),
+                                     glTFAccessorComponentType::UnsignedInt, glTFAccessorType::Scalar, 12);
+    const int threePositions = document.Add(bytesOf<float>(std::vector<float>(9, 0.0f)),
+                                            glTFAccessorComponentType::Float, glTFAccessorType::Vec3, 3);
+    // A POSITION accessor beyond its buffer is not valid and gives no positions.
+    const int invalidPositions = document.Add(bytesOf<float>({0, 0, 0}), glTFAccessorComponentType::Float,
+                                              glTFAccessorType::Vec3, 3);
+
+    glTFMeshPrimitive primitive;
+    primitive.indices = indices;
+    primitive.attributes["POSITION"] = threePositions;
+    ScenePrimitive triangles;
+    FlattenPrimitive(document.Document(), primitive, triangles);
+    EXPECT_EQ(triangles.triangles, (std::vector<SceneTriangle>{{0, 1, 2}, {2, 1, 0}}));
+
+    primitive.mode = Mode::Lines;
+    ScenePrimitive lines;
+    FlattenPrimitive(document.Document(), primitive, lines);
+    EXPECT_EQ(lines.lines, (std::vector<SceneLine>{{0, 1}, {2, 0}, {1, 2}, {1, 0}}));
+
+    primitive.mode = Mode::Points;
+    ScenePrimitive points;
+    FlattenPrimitive(document.Document(), primitive, points);
+    EXPECT_EQ(points.points, (std::vector<std::int32_t>{0, 1, 2, 0, 1, 2, 1, 2, 1, 0}));
+
+    primitive.mode = Mode::Triangles;
+    primitive.attributes["POSITION"] = invalidPositions;
+    ScenePrimitive none;
+    FlattenPrimitive(document.Document(), primitive, none);
+    EXPECT_TRUE(none.positions.empty());
+    EXPECT_TRUE(none.triangles.empty());
 }
 
 TEST(glTFFlatten, ReadsEachAttributeIntoItsList) {

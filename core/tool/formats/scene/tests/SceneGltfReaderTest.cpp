@@ -229,6 +229,32 @@ TEST(SceneReader, UndecodableGeometryIsReported) {
     }
 }
 
+TEST(SceneReader, TrianglesPastThePositionsNeverReachTheScene) {
+    // A POSITION accessor longer than its view gives no positions; the indices stay valid.
+    DocumentBuilder plain;
+    glTFMeshPrimitive& invalid = plain.AddPrimitive();
+    invalid.attributes["POSITION"] = plain.AddAccessor(std::vector<float>{0, 0, 0}, glTFAccessorType::Vec3, 3);
+    plain.document->accessors.back()->count = 3;
+    invalid.indices = plain.AddAccessor(std::vector<std::uint32_t>{0, 1, 2}, glTFAccessorType::Scalar, 1,
+                                        glTFAccessorComponentType::UnsignedInt);
+    const auto plainScene = GltfToScene(*plain.document);
+    ASSERT_TRUE(plainScene);
+    const ScenePrimitive& empty = *plainScene->meshes.at(0)->primitives.at(0);
+    EXPECT_TRUE(empty.positions.empty());
+    EXPECT_TRUE(empty.triangles.empty());
+
+    Quad quad;
+    quad.triangles.push_back({0, 2, 4});
+    DocumentBuilder compressed;
+    const std::vector<std::uint8_t> block = CompressedQuad(quad);
+    glTFMeshPrimitive& torve = compressed.AddPrimitive();
+    torve.TORVE_primitive_compression = std::make_unique<glTFTorvePrimitiveCompression>();
+    torve.TORVE_primitive_compression->bufferView = compressed.AddView(block.data(), block.size());
+    std::string error;
+    EXPECT_EQ(nullptr, GltfToScene(*compressed.document, &error));
+    EXPECT_EQ("could not decode primitive 0 of mesh 0", error);
+}
+
 TEST(SceneReader, Cameras) {
     DocumentBuilder builder;
     auto perspective = std::make_unique<glTFCamera>();

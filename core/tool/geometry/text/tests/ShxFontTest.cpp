@@ -147,6 +147,38 @@ TEST_F(ShxFontTest, SelfReferencingSubshapeStopsAtDepthLimit)
     EXPECT_LT(advance, 100.0);
 }
 
+// Counts the points drawn.
+class PointCounter : public ZKSmartTool::IGlyphCallback
+{
+public:
+    void BeginStroke() override {}
+    void AddStrokePoint(double, double) override { ++points; }
+    void EndStroke() override {}
+
+    std::size_t points = 0;
+};
+
+TEST_F(ShxFontTest, BranchingSubshapesStopAtABoundedAmountOfWork)
+{
+    // 'A' calls itself three times: 3^17 runs within the depth limit.
+    const Bytes branching = shapesFile({fontInfo(8, 2), {'A', {7, 'A', 7, 'A', 7, 'A', 0}}});
+    ASSERT_EQ(branching.size(), 53u);
+    CShxFontPair pair;
+    pair.normal.Load(dir_.Write("branching.shx", branching));
+    PointCounter counter;
+    pair.DrawText(counter, "AAAA", 0, 0);
+    EXPECT_EQ(counter.points, 1u);  // the text origin
+
+    // The same with a vector in each run: drawing stops early but keeps what it drew.
+    CShxFontPair drawing;
+    drawing.normal.Load(dir_.Write("drawing.shx", shapesFile({fontInfo(8, 2), {'A', {7, 'A', 7, 'A', 7, 'A', 0x10}}})));
+    drawing.normal.SetHeight(8);
+    PointCounter drawn;
+    EXPECT_GT(drawing.DrawText(drawn, "A", 0, 0), 16.0);
+    EXPECT_GT(drawn.points, 16u);
+    EXPECT_LT(drawn.points, 10000u);
+}
+
 TEST_F(ShxFontTest, AdvanceIsFinalPenAndUnknownCodesDrawNothing)
 {
     CShxFontPair pair;
