@@ -82,8 +82,8 @@ TEST(EngineImage, LosslessFilesReadBackEqual) {
             EXPECT_EQ(pixelsOf(back), pixelsOf(image));
             EXPECT_EQ(back->get2D(3, 2).i[3], 255);
         }
-        if (std::string(c.name) == "rgba8.dds") keepAsFuzzSeed(path, "dds", "rgba8.dds");
-        if (std::string(c.name) == "rgb8.dds") keepAsFuzzSeed(path, "dds", "rgb8.dds");
+        if (std::string(c.name) == "rgba8.dds") keepAsFuzzSeed(path, "engine_dds_fuzz", "rgba8.dds");
+        if (std::string(c.name) == "rgb8.dds") keepAsFuzzSeed(path, "engine_dds_fuzz", "rgb8.dds");
     }
 }
 
@@ -133,7 +133,7 @@ TEST(EngineImage, CompressedImagesSaveAsDdsAndReadBackDecoded) {
         ASSERT_EQ(image->convertToFormat(Image::FORMAT_RGBA8), 1);
         EXPECT_EQ(pixelsOf(back), pixelsOf(image));
         EXPECT_NEAR(back->get2D(2, 2).i[0], original->get2D(2, 2).i[0], 40);
-        keepAsFuzzSeed(path, "dds", format == Image::FORMAT_DXT1 ? "dxt1.dds" : "dxt5.dds");
+        keepAsFuzzSeed(path, "engine_dds_fuzz", format == Image::FORMAT_DXT1 ? "dxt1.dds" : "dxt5.dds");
     }
 }
 

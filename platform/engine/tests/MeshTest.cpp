@@ -68,7 +68,7 @@ TEST(EngineMesh, SkinnedMeshWithAnimationReadsBackEqual) {
     const Ptr<Mesh> mesh = skinnedMesh();
     const std::string path = folder.file("new/folder/house.mesh");
     ASSERT_EQ(mesh->save(path.c_str()), 1);
-    keepAsFuzzSeed(path, "mesh", "skinned.mesh");
+    keepAsFuzzSeed(path, "engine_mesh_fuzz", "skinned.mesh");
 
     const Ptr<Mesh> back = Mesh::create(path.c_str());
     ASSERT_EQ(back->getNumSurfaces(), 2);
@@ -106,7 +106,7 @@ TEST(EngineMesh, AnimationFilesReadBackEqual) {
     const Ptr<Mesh> mesh = skinnedMesh();
     const std::string path = folder.file("wave.anim");
     ASSERT_EQ(mesh->saveAnimation(path.c_str(), 0), 1);
-    keepAsFuzzSeed(path, "mesh", "wave.anim");
+    keepAsFuzzSeed(path, "engine_mesh_fuzz", "wave.anim");
     Ptr<Mesh> other = Mesh::create();
     ASSERT_EQ(other->loadAnimation(path.c_str()), 0);
     ASSERT_EQ(other->saveAnimation(folder.file("again.anim").c_str(), 0), 1);

@@ -60,7 +60,7 @@ TEST_F(EngineNodeFiles, RoundTripKeepsIdsSettingsDataAndMaterials) {
     const Ptr<Object> building = Object::cast(root->getChild(0));
     const int rootId = root->getID(), buildingId = building->getID();
     ASSERT_EQ(World::get()->saveNode("scene/tree.node", root), 1);
-    keepAsFuzzSeed(folder.file("scene/tree.node"), "node", "tree.node");
+    keepAsFuzzSeed(folder.file("scene/tree.node"), "engine_node_fuzz", "tree.node");
     EXPECT_NE(readText(folder.file("scene/tree.node")).find("<nodes version=\"2.5.0.2\">"),
               std::string::npos);
 
