@@ -7,9 +7,6 @@
 
 #include <cpprest/http_listener.h>
 
-// A port on the loopback interface that nothing listens on at the moment.
-int freeLoopbackPort();
-
 // An HTTP server on 127.0.0.1, at a port free when it starts, that hands every
 // request to the handler on cpprestsdk's threads.
 class LoopbackHttpServer

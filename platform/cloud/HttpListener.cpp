@@ -1,9 +1,5 @@
 #include "platform/cloud/HttpListener.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +7,8 @@
 #include <thread>
 
 #include <cpprest/http_listener.h>
+
+#include "platform/os/LoopbackPort.h"
 
 namespace LocalCloud {
 
@@ -20,25 +18,6 @@ namespace {
 
 // As long as the clients wait for a reply.
 constexpr int listenerTimeoutSeconds = 1800;
-
-// A loopback port free at the moment: the listener cannot report the port it
-// was given for 0, so one is found first.
-int probeFreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 CloudRequest toCloudRequest(const http::http_request& request, std::vector<unsigned char> body)
 {
@@ -80,8 +59,9 @@ bool HttpListener::Open(int port, std::string& error)
 {
     if (port != 0)
         return openOn(port, error);
+    // The listener cannot report the port it was given for 0, so one is found first.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int candidate = probeFreePort();
+        const int candidate = zkos::FreeLoopbackPort();
         if (candidate != 0 && openOn(candidate, error))
             return true;
     }

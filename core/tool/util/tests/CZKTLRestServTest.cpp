@@ -14,6 +14,7 @@
 #include "core/tool/util/CZKTLGZipTool.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "core/tool/util/CZKTLRestServ.h"
+#include "platform/os/LoopbackPort.h"
 #include "testing/LoopbackHttpServer.h"
 #include "testing/TempDir.h"
 
@@ -251,7 +252,7 @@ TEST_F(CZKTLRestServTest, RequestsWithoutClientAreRefused)
 TEST_F(CZKTLRestServTest, ConnectionFailuresAndTimeOutsEndWithTheirMessage)
 {
     CZKTLRestServ refused;
-    refused.SetBaseUri(L"http://127.0.0.1:" + std::to_wstring(freeLoopbackPort()), 5);
+    refused.SetBaseUri(L"http://127.0.0.1:" + std::to_wstring(zkos::FreeLoopbackPort()), 5);
     auto holder = std::make_shared<CZKTLJson>();
     const std::wstring refusedText = resultOf(refused.GetRequestJson(L"/json", holder));
     EXPECT_FALSE(refusedText.empty());
