@@ -257,12 +257,11 @@ TEST_F(EngineObjectKinds, SkinnedLayersPlayWithTheGameClockAndBlendBones) {
     Game::get()->advance(0);  // one step: one frame at 50 frames/s
     EXPECT_NEAR(skinned->getFrame(0), 1.0f, 1e-3f);
     EXPECT_NEAR(skinned->getBoneTransform(0).m03, 1.0f, 1e-3f);
-    Game::get()->advance(0);
-    Game::get()->advance(0);  // frame 3 wraps to 0 while looping
-    EXPECT_NEAR(skinned->getFrame(0), 0.0f, 1e-3f);
+    for (int step = 0; step < 3; ++step) Game::get()->advance(0);  // frame 4 wraps to 1 while looping
+    EXPECT_NEAR(skinned->getFrame(0), 1.0f, 1e-3f);
     skinned->stop();
     Game::get()->advance(0);
-    EXPECT_NEAR(skinned->getFrame(0), 0.0f, 1e-3f);
+    EXPECT_NEAR(skinned->getFrame(0), 1.0f, 1e-3f);
 
     // A second layer at frame 2 with equal weight blends the bone half way.
     skinned->setNumLayers(2);
