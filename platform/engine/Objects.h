@@ -207,3 +207,4 @@ protected:
 #include "platform/engine/detail/ObjectTerrain.h"
 #include "platform/engine/detail/ObjectText.h"
 #include "platform/engine/detail/ObjectWaterMesh.h"
+#include "platform/engine/detail/Primitives.h"

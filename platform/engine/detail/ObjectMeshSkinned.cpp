@@ -233,6 +233,23 @@ Math::mat4 ObjectMeshSkinned::getBoneTransform(int bone) const {
     return sum;
 }
 
+Math::vec3 ObjectMeshSkinned::getSkinnedVertex(int num, int surface) const {
+    const Math::vec3 bind = mesh().getVertex(num, surface);
+    if (num < 0 || num >= mesh().getNumWeights(surface)) return bind;
+    const int count = mesh().getWeightCount(num, surface);
+    const Math::ivec4 bones = mesh().getWeightBones(num, surface);
+    const Math::vec4 weights = mesh().getWeightWeights(num, surface);
+    Math::vec3 skinned;
+    float total = 0.0f;
+    for (int i = 0; i < count && i < 4; ++i) {
+        if (bones[i] < 0 || bones[i] >= mesh().getNumBones() || weights[i] <= 0.0f) continue;
+        const Math::mat4 move = getBoneTransform(bones[i]) * Math::inverse(mesh().getBoneTransform(bones[i]));
+        skinned += (move * bind) * weights[i];
+        total += weights[i];
+    }
+    return total > 0.0f ? skinned / total : bind;
+}
+
 int ObjectMeshSkinned::saveXml(const Ptr<Xml>& xml) const {
     if (!ObjectMesh::saveXml(xml)) return 0;
     for (const std::string& path : addedPaths_) xml->addChild("animation")->setData(path.c_str());

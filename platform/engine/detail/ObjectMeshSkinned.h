@@ -11,7 +11,8 @@ namespace Unigine {
 // mesh's own, then those added from ".anim" files (named by their path);
 // an animation's id is its number. Playing advances every layer's frame by
 // the speed (frames per second) with the game clock; bone transforms blend
-// the enabled layers by weight.
+// the enabled layers by weight. Bone and frame transforms are bone-to-mesh, so
+// a vertex moves by the sum over its weights of frame x inverse(bind).
 class ObjectMeshSkinned : public ObjectMesh {
 public:
     static Ptr<ObjectMeshSkinned> create(const Ptr<Mesh>& mesh);
@@ -52,6 +53,8 @@ public:
 
     // The bone's transform at the current frames (bind pose where no layer animates it).
     Math::mat4 getBoneTransform(int bone) const;
+    // The vertex skinned at the current frames (the mesh's when it has no weights).
+    Math::vec3 getSkinnedVertex(int num, int surface) const;
 
     int saveXml(const Ptr<Xml>& xml) const override;
 

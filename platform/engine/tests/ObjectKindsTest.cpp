@@ -282,6 +282,52 @@ TEST_F(EngineObjectKinds, SkinnedLayersPlayWithTheGameClockAndBlendBones) {
     Game::get()->setIFps(0.0f);
 }
 
+TEST_F(EngineObjectKinds, SkinnedVerticesFollowTheirWeightedBones) {
+    const Ptr<Mesh> mesh = squareMesh();
+    mesh->addBone("still");
+    mesh->addBone("arm", 0);
+    mesh->setBoneTransform(1, Math::translate(vec3(1, 0, 0)));
+    mesh->addAnimation("turn");
+    mesh->setAnimationBones(0, {1});
+    mesh->setNumAnimationFrames(0, 1);
+    mesh->setAnimationFrame(0, 0, {Math::translate(vec3(1, 0, 0)) * Math::rotateZ(90.0f)});
+    mesh->setNumWeights(4, 0);
+    mesh->setWeightCount(1, 2, 0);
+    mesh->setWeightBones(1, Math::ivec4(0, 1, 0, 0), 0);
+    mesh->setWeightWeights(1, vec4(0.5f, 0.5f, 0, 0), 0);
+    mesh->setWeightCount(2, 1, 0);
+    mesh->setWeightBones(2, Math::ivec4(1, 0, 0, 0), 0);
+    mesh->setWeightWeights(2, vec4(1, 0, 0, 0), 0);
+    const auto skinned = ObjectMeshSkinned::create(mesh);
+    EXPECT_EQ(skinned->getSkinnedVertex(2, 0), vec3(1, 1, 0));  // bind pose before an animation is set
+    skinned->setAnimation(0, "turn");
+    skinned->setFrame(0, 0.0f);
+    // Seen from the arm at (1, 0), (1, 1) is (0, 1): turned it lands on the origin; (1, -1) is half
+    // still, half turned to (2, 0).
+    EXPECT_NEAR(Math::length(skinned->getSkinnedVertex(2, 0) - vec3(0, 0, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(Math::length(skinned->getSkinnedVertex(1, 0) - vec3(1.5f, -0.5f, 0)), 0.0f, 1e-5f);
+    EXPECT_EQ(skinned->getSkinnedVertex(0, 0), vec3(-1, -1, 0));  // no influences
+}
+
+TEST_F(EngineObjectKinds, SpheresHaveUnitDirectionsAndTheirTextureCoordinates) {
+    const auto sphere = Primitives::createSphere(2.0f, 4, 8);
+    const Ptr<Mesh> mesh = Mesh::create();
+    ASSERT_EQ(sphere->getMesh(mesh), 1);
+    ASSERT_EQ(mesh->getNumVertex(0), 5 * 9);
+    ASSERT_EQ(mesh->getNumTexCoords0(0), 5 * 9);
+    for (int v = 0; v < mesh->getNumVertex(0); ++v) {
+        EXPECT_NEAR(Math::length(mesh->getVertex(v, 0)), 2.0f, 1e-5f);
+        const Math::vec2 uv = mesh->getTexCoord0(v, 0);
+        EXPECT_TRUE(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1);
+    }
+    EXPECT_EQ(mesh->getVertex(0, 0), vec3(0, 0, 2));
+    const auto hit = WorldIntersection::create();
+    ASSERT_EQ(World::get()->getIntersection(dvec3(0.1, 0.1, 10), dvec3(0.1, 0.1, 0), 1, hit), sphere);
+    EXPECT_GT(hit->getPoint().z, 1.8);
+    EXPECT_EQ(Primitives::createSphere(1.0f, 1, 8)->getNumSurfaces(), 0);
+    EXPECT_EQ(log.errors.size(), 1u);
+}
+
 TEST_F(EngineObjectKinds, SurfaceMaterialValuesOverrideTheSharedMaterialOnly) {
     const auto object = ObjectMeshStatic::create(squareMesh({"a", "b"}));
     const auto other = ObjectMeshStatic::create(squareMesh({"a"}));
