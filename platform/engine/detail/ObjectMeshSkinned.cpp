@@ -3,6 +3,7 @@
 
 #include "platform/engine/Objects.h"
 #include "platform/engine/Players.h"
+#include "platform/engine/detail/MeshAccess.h"
 
 namespace Unigine {
 
@@ -268,7 +269,8 @@ bool ObjectMeshSkinned::loadKind(const Xml& xml) {
 Ptr<Node> ObjectMeshSkinned::copyKind() const {
     Ptr<ObjectMeshSkinned> copy = Ptr<ObjectMeshSkinned>::adopt(new ObjectMeshSkinned);
     copyMeshObject(*copy);
-    for (const std::string& path : addedPaths_) copy->addAnimation(path.c_str());
+    detail::MeshAccess::copy(*added_, *copy->added_);
+    copy->addedPaths_ = addedPaths_;
     copy->layers_ = layers_;
     copy->loop_ = loop_;
     copy->playing_ = playing_;

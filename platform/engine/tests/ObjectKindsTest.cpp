@@ -169,6 +169,9 @@ TEST_F(EngineObjectKinds, EveryWrittenKindReadsBackWithItsIdsAndSettings) {
     ASSERT_EQ(readCluster->getNumMeshes(), 2);
     EXPECT_EQ(readCluster->getMeshTransform(1), Math::translate(vec3(0, 5, 0)) * Math::rotateZ(90.0f));
     EXPECT_EQ(ObjectMeshSkinned::cast(read[1])->findAnimation("anims/walk.anim"), 0);
+    // Clones keep what the kinds hold beyond their surfaces.
+    EXPECT_EQ(ObjectMeshCluster::cast(readCluster->clone())->getNumMeshes(), 2);
+    EXPECT_EQ(ObjectMeshSkinned::cast(read[1]->clone())->getNumAnimations(), 1);
     EXPECT_STREQ(ObjectWaterMesh::cast(read[2])->getMaterialName(0), "water_mesh_base");
     EXPECT_STREQ(ObjectMeshDynamic::cast(read[3])->getMeshName(), "meshes/square.mesh");
     EXPECT_STREQ(ObjectTerrain::cast(read[4])->getTerrainName(), "land.ter");
