@@ -12,6 +12,8 @@ namespace Unigine {
 
 namespace detail {
 struct NodeFileAccess;
+// Puts the world's query index out of date.
+void sceneChanged();
 }
 
 // A scene node. Every live node is in the scene; parent links do not own, so a
@@ -65,15 +67,24 @@ public:
     int findChild(const char* name) const;
 
     // The node's own flag; it is hit and drawn while it and its ancestors are enabled.
-    void setEnabled(int enabled) { enabled_ = enabled != 0; }
+    void setEnabled(int enabled) {
+        enabled_ = enabled != 0;
+        placementChanged();
+    }
     int isEnabled() const { return enabled_ ? 1 : 0; }
     int isEnabledInScene() const;
 
-    void setTransform(const Math::dmat4& transform) { transform_ = transform; }
+    void setTransform(const Math::dmat4& transform) {
+        transform_ = transform;
+        placementChanged();
+    }
     const Math::dmat4& getTransform() const { return transform_; }
     void setWorldTransform(const Math::dmat4& transform);
     Math::dmat4 getWorldTransform() const;
-    void setPosition(const Math::dvec3& position) { transform_.setTranslate(position); }
+    void setPosition(const Math::dvec3& position) {
+        transform_.setTranslate(position);
+        placementChanged();
+    }
     Math::dvec3 getPosition() const { return transform_.getTranslate(); }
     void setWorldPosition(const Math::dvec3& position);
     Math::dvec3 getWorldPosition() const { return getWorldTransform().getTranslate(); }
@@ -120,13 +131,21 @@ protected:
     virtual Ptr<Node> copyKind() const = 0;
     void copyNodeState(Node& to) const;
     // The node whose world transform places this one when it has no parent.
-    void setPlacement(const Node* node) { placement_ = node; }
+    void setPlacement(const Node* node) {
+        placement_ = node;
+        placementChanged();
+    }
+    // Kinds call this when their own box may have changed.
+    void boundsChanged() const { detail::sceneChanged(); }
 
 private:
     friend struct detail::NodeFileAccess;
     friend class NodeReference;
     friend class WorldInstances;
     void detachChild(Node* child);
+    // Tells the world's queries that the node moved, was switched or changed
+    // parent, when that can move or switch an object.
+    void placementChanged() const;
 
     int id_ = 0;
     int type_;

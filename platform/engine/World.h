@@ -22,8 +22,9 @@ public:
     int isLoaded() const { return loaded_ ? 1 : 0; }
     // Queues the load for the next engine update.
     int load(const char* name);
-    // No box tree is kept: queries scan the live nodes, so there is nothing to rebuild.
-    void refresh() {}
+    // Queries use a box tree brought up to date by the nodes' own changes;
+    // this rebuilds it before the next query all the same.
+    void refresh();
 
     // Node files (the nodes' descendants are handed to the world).
     int loadNodes(const char* path, Vector<Ptr<Node>>& nodes);

@@ -65,9 +65,11 @@ int nodeTypeByName(const char* name) {
 
 Node::Node(int type) : type_(type) {
     id_ = detail::NodeRegistry::get().addFresh(this);
+    placementChanged();
 }
 
 Node::~Node() {
+    placementChanged();
     if (parent_) parent_->detachChild(this);
     for (Node* child : children_) child->parent_ = nullptr;
     detail::NodeRegistry::get().remove(id_);
@@ -83,6 +85,7 @@ Ptr<Node> Node::getParent() const {
 
 int Node::setParent(const Ptr<Node>& parent) {
     if (!parent) {
+        placementChanged();
         if (parent_) parent_->detachChild(this);
         parent_ = nullptr;
         return 1;
@@ -101,6 +104,7 @@ int Node::addChild(const Ptr<Node>& child) {
     if (child->parent_) child->parent_->detachChild(child.get());
     child->parent_ = this;
     children_.push_back(child.get());
+    child->placementChanged();
     return 1;
 }
 
@@ -108,6 +112,7 @@ int Node::removeChild(const Ptr<Node>& child) {
     if (!child || child->parent_ != this) return 0;
     detachChild(child.get());
     child->parent_ = nullptr;
+    child->placementChanged();
     return 1;
 }
 
@@ -143,6 +148,12 @@ Math::dmat4 Node::getWorldTransform() const {
 void Node::setWorldTransform(const Math::dmat4& transform) {
     const Node* above = parent_ ? parent_ : placement_;
     transform_ = above ? Math::inverse(above->getWorldTransform()) * transform : transform;
+    placementChanged();
+}
+
+void Node::placementChanged() const {
+    const bool placesOthers = type_ == NODE_REFERENCE || type_ == WORLD_CLUSTER || type_ == WORLD_CLUTTER;
+    if (isObject() || placesOthers || !children_.empty()) detail::sceneChanged();
 }
 
 void Node::setWorldPosition(const Math::dvec3& position) {

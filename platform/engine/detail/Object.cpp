@@ -298,6 +298,7 @@ void Object::resetSurfaces(const std::vector<std::string>& names) {
         surface.material = Materials::get()->findMaterial(getDefaultMaterialName());
         surfaces_.push_back(surface);
     }
+    boundsChanged();
 }
 
 void Object::copyObjectState(Object& to) const {

@@ -44,7 +44,10 @@ public:
     void addIndicesArray(const int* indices, int num);
     void setIndicesArray(const int* indices, int num);
     int getIndex(int num) const;
-    void setBoundBox(const Math::BoundBox& box) { box_ = box; }
+    void setBoundBox(const Math::BoundBox& box) {
+        box_ = box;
+        boundsChanged();
+    }
     // Drawing reads the arrays directly, so flushing has nothing to send.
     void flushVertex() {}
     void flushIndices() {}

@@ -35,6 +35,7 @@ Ptr<ObjectMeshCluster> ObjectMeshCluster::create(const char* path) {
 
 int ObjectMeshCluster::createMeshes(const Vector<Math::mat4>& transforms) {
     instances_.insert(instances_.end(), transforms.begin(), transforms.end());
+    boundsChanged();
     return 1;
 }
 

@@ -14,7 +14,10 @@ public:
     static Ptr<ObjectMeshCluster> create(const char* path);
     static Ptr<ObjectMeshCluster> cast(const Ptr<Node>& node) { return node.dynamicAs<ObjectMeshCluster>(); }
 
-    void clearMeshes() { instances_.clear(); }
+    void clearMeshes() {
+        instances_.clear();
+        boundsChanged();
+    }
     // Appends one instance per transform.
     int createMeshes(const Vector<Math::mat4>& transforms);
     int getNumMeshes() const { return int(instances_.size()); }

@@ -14,7 +14,10 @@ public:
     static Ptr<ObjectText> create();
     static Ptr<ObjectText> cast(const Ptr<Node>& node) { return node.dynamicAs<ObjectText>(); }
 
-    void setText(const char* text) { text_ = text ? text : ""; }
+    void setText(const char* text) {
+        text_ = text ? text : "";
+        boundsChanged();
+    }
     const char* getText() const { return text_.c_str(); }
     void setFontName(const char* name) { fontName_ = name ? name : ""; }
     const char* getFontName() const { return fontName_.c_str(); }
@@ -22,7 +25,10 @@ public:
     void setFontResolution(int resolution) { fontResolution_ = resolution; }
     int getFontResolution() const { return fontResolution_; }
     // World units per line.
-    void setFontSize(float size) { fontSize_ = size; }
+    void setFontSize(float size) {
+        fontSize_ = size;
+        boundsChanged();
+    }
     float getFontSize() const { return fontSize_; }
     void setTextColor(const Math::vec4& color) { color_ = color; }
     Math::vec4 getTextColor() const { return color_; }

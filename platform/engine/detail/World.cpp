@@ -11,6 +11,10 @@ World* World::get() {
     return &world;
 }
 
+void World::refresh() {
+    detail::sceneChanged();
+}
+
 int World::load(const char* name) {
     if (!name || !*name) {
         Log::error("World::load(): no world name");

@@ -2,54 +2,62 @@
 #include <limits>
 
 #include "platform/engine/World.h"
-#include "platform/engine/detail/NodeRegistry.h"
-#include "platform/engine/detail/SceneBounds.h"
+#include "platform/engine/detail/WorldIndex.h"
 
 namespace Unigine {
 
 namespace {
 
-// Objects of the scene that are hit and drawn: they and their ancestors are enabled.
-template <class Visit>
-void forEachSceneObject(Visit visit) {
-    for (const auto& [id, node] : detail::NodeRegistry::get().nodes()) {
-        if (!node->isObject() || !node->isEnabledInScene()) continue;
-        visit(*static_cast<Object*>(node));
-    }
-}
-
-Math::WorldBoundBox objectBox(const Object& object) {
-    return detail::transformBox(object.getBoundBox(), object.getWorldTransform());
-}
+using Entry = detail::WorldIndex::Entry;
 
 Math::vec3 normalToWorld(const Math::vec3& normal, const Math::dmat4& transform) {
     const Math::mat3 turn = Math::transpose(Math::inverse(Math::rotation(transform)));
     return Math::normalize(turn * normal);
 }
 
+// How far past the nearest hit found so far a box may start and still hold a
+// nearer hit: object hits are found in single precision.
+double hitSlack(const Math::dvec3& p0, const Math::dvec3& p1) {
+    return 1e-4 * (Math::length(p1 - p0) + Math::length(p0) + Math::length(p1)) + 1e-6;
+}
+
+template <class Found>
+void sortById(std::vector<Object*>& found, Vector<Ptr<Found>>& out) {
+    std::sort(found.begin(), found.end(), [](const Object* a, const Object* b) { return a->getID() < b->getID(); });
+    out.clear();
+    for (Object* object : found) out.push_back(Ptr<Found>::of(object));
+}
+
 }  // namespace
 
+// Of hits at the same distance the object with the lowest id wins.
 Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
                                    const Ptr<WorldIntersection>& intersection) {
-    Ptr<Object> nearest;
+    const Entry* nearest = nullptr;
     double nearestDistance = std::numeric_limits<double>::max();
-    const Ptr<ObjectIntersection> hit = ObjectIntersection::create();
-    forEachSceneObject([&](Object& object) {
-        double entry = 0.0;
-        if (!detail::segmentEntersBox(p0, p1, objectBox(object), entry)) return;
-        const Math::dmat4 transform = object.getWorldTransform();
-        const Math::dmat4 toLocal = Math::inverse(transform);
-        if (!object.getIntersection(Math::vec3(toLocal * p0), Math::vec3(toLocal * p1), mask, hit)) return;
-        const Math::dvec3 point = transform * hit->getPoint();
+    Math::dvec3 nearestPoint;
+    const Ptr<ObjectIntersection> hit = ObjectIntersection::create(), nearestHit = ObjectIntersection::create();
+    const double length = Math::length(p1 - p0), slack = hitSlack(p0, p1);
+    double reach = std::numeric_limits<double>::max();
+    detail::WorldIndex::current().forEachOnSegment(p0, p1, reach, [&](const Entry& entry, double) {
+        const Math::dmat4 toLocal = Math::inverse(entry.transform);
+        if (!entry.object->getIntersection(Math::vec3(toLocal * p0), Math::vec3(toLocal * p1), mask, hit)) return;
+        const Math::dvec3 point = entry.transform * hit->getPoint();
         const double distance = Math::length(point - p0);
-        if (distance >= nearestDistance) return;
+        if (nearest && (distance > nearestDistance ||
+                        (distance == nearestDistance && entry.object->getID() > nearest->object->getID())))
+            return;
+        nearest = &entry;
         nearestDistance = distance;
-        nearest = Ptr<Object>::of(&object);
-        if (intersection)
-            intersection->set(point, normalToWorld(hit->getNormal(), transform), hit->getSurface(),
-                              hit->getInstance(), hit->getIndex());
+        nearestPoint = point;
+        nearestHit->set(hit->getPoint(), hit->getNormal(), hit->getSurface(), hit->getInstance(), hit->getIndex());
+        if (length > 0) reach = (distance + slack) / length;
     });
-    return nearest;
+    if (!nearest) return {};
+    if (intersection)
+        intersection->set(nearestPoint, normalToWorld(nearestHit->getNormal(), nearest->transform),
+                          nearestHit->getSurface(), nearestHit->getInstance(), nearestHit->getIndex());
+    return Ptr<Object>::of(nearest->object);
 }
 
 int World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<Ptr<Object>>& objects) {
@@ -59,10 +67,9 @@ int World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<
         Object* object;
     };
     std::vector<Entered> entered;
-    forEachSceneObject([&](Object& object) {
-        double entry = 0.0;
-        if (detail::segmentEntersBox(p0, p1, objectBox(object), entry))
-            entered.push_back({entry, object.getID(), &object});
+    double reach = std::numeric_limits<double>::max();
+    detail::WorldIndex::current().forEachOnSegment(p0, p1, reach, [&](const Entry& entry, double fraction) {
+        entered.push_back({fraction, entry.object->getID(), entry.object});
     });
     std::sort(entered.begin(), entered.end(), [](const Entered& a, const Entered& b) {
         return a.entry != b.entry ? a.entry < b.entry : a.id < b.id;
@@ -73,19 +80,16 @@ int World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<
 }
 
 int World::getIntersection(const Math::WorldBoundBox& box, Vector<Ptr<Node>>& nodes) {
-    nodes.clear();
-    forEachSceneObject([&](Object& object) {
-        if (box.inside(objectBox(object))) nodes.push_back(Ptr<Node>::of(&object));
-    });
+    std::vector<Object*> found;
+    detail::WorldIndex::current().forEachInBox(box, [&](const Entry& entry) { found.push_back(entry.object); });
+    sortById(found, nodes);
     return nodes.empty() ? 0 : 1;
 }
 
 int World::getIntersection(const Math::WorldBoundFrustum& frustum, Vector<Ptr<Node>>& nodes) {
-    nodes.clear();
-    forEachSceneObject([&](Object& object) {
-        const Math::WorldBoundBox box = objectBox(object);
-        if (box.isValid() && frustum.inside(box)) nodes.push_back(Ptr<Node>::of(&object));
-    });
+    std::vector<Object*> found;
+    detail::WorldIndex::current().forEachInFrustum(frustum, [&](const Entry& entry) { found.push_back(entry.object); });
+    sortById(found, nodes);
     return nodes.empty() ? 0 : 1;
 }
 

@@ -117,7 +117,8 @@ TEST_F(EngineLoop, WorldLoadRunsAtTheNextUpdateAndDestroysTheOldWorld) {
     Started engine(folder.path(), "first");
     Engine::get()->addWorldLogic(&a);
     Engine::get()->addWorldLogic(&b);
-    EXPECT_STREQ(World::get()->getName(), "");
+    EXPECT_FALSE(World::get()->isLoaded());
+    EXPECT_TRUE(calls.empty());
     engine.frame();
     EXPECT_EQ(calls,
               (std::vector<std::string>{"a init first", "b init first", "a update first", "b update first"}));
