@@ -115,6 +115,9 @@ public:
     // is not 0; local space.
     int getIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
                         const Ptr<ObjectIntersection>& intersection, int surface = -1) const;
+    // The same over enabled Collision surfaces whose CollisionMask shares a bit with mask.
+    int getCollisionIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
+                                 const Ptr<ObjectIntersection>& intersection) const;
 
     int saveXml(const Ptr<Xml>& xml) const override;
 
@@ -130,6 +133,9 @@ protected:
 
 private:
     detail::ObjectSurface* surfaceAt(int surface, const char* what) const;
+    template <class Takes>
+    int nearestHit(const Math::vec3& p0, const Math::vec3& p1, int first, int last, Takes takes,
+                   const Ptr<ObjectIntersection>& intersection) const;
     template <class Apply>
     int forPattern(const char* pattern, const char* what, Apply apply);
 

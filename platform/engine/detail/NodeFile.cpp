@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/engine/Objects.h"
+#include "platform/engine/Players.h"
 #include "platform/engine/detail/EngineFiles.h"
 #include "platform/engine/detail/NodeData.h"
 #include "platform/engine/detail/NodeRegistry.h"
@@ -30,6 +31,14 @@ Ptr<Node> createOfType(int type) {
             return NodeReference::create("");
         case Node::OBJECT_MESH_STATIC:
             return ObjectMeshStatic::create("");
+        case Node::PLAYER_DUMMY:
+            return PlayerDummy::create();
+        case Node::PLAYER_SPECTATOR:
+            return PlayerSpectator::create();
+        case Node::PLAYER_PERSECUTOR:
+            return PlayerPersecutor::create();
+        case Node::PLAYER_ACTOR:
+            return PlayerActor::create();
         default:
             return {};
     }

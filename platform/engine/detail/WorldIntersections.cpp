@@ -27,10 +27,10 @@ Math::vec3 normalToWorld(const Math::vec3& normal, const Math::dmat4& transform)
     return Math::normalize(turn * normal);
 }
 
-}  // namespace
-
-Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
-                                   const Ptr<WorldIntersection>& intersection) {
+// The nearest object that hitsObject(object, local p0, local p1, hit) reports hit.
+template <class HitsObject>
+Ptr<Object> nearestObjectHit(const Math::dvec3& p0, const Math::dvec3& p1, HitsObject hitsObject,
+                             const Ptr<WorldIntersection>& intersection) {
     Ptr<Object> nearest;
     double nearestDistance = std::numeric_limits<double>::max();
     const Ptr<ObjectIntersection> hit = ObjectIntersection::create();
@@ -39,7 +39,7 @@ Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1,
         if (!detail::segmentEntersBox(p0, p1, objectBox(object), entry)) return;
         const Math::dmat4 transform = object.getWorldTransform();
         const Math::dmat4 toLocal = Math::inverse(transform);
-        if (!object.getIntersection(Math::vec3(toLocal * p0), Math::vec3(toLocal * p1), mask, hit)) return;
+        if (!hitsObject(object, Math::vec3(toLocal * p0), Math::vec3(toLocal * p1), hit)) return;
         const Math::dvec3 point = transform * hit->getPoint();
         const double distance = Math::length(point - p0);
         if (distance >= nearestDistance) return;
@@ -50,6 +50,24 @@ Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1,
                               hit->getInstance(), hit->getIndex());
     });
     return nearest;
+}
+
+}  // namespace
+
+Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
+                                   const Ptr<WorldIntersection>& intersection) {
+    const auto hits = [mask](const Object& object, const Math::vec3& a, const Math::vec3& b,
+                             const Ptr<ObjectIntersection>& hit) { return object.getIntersection(a, b, mask, hit); };
+    return nearestObjectHit(p0, p1, hits, intersection);
+}
+
+Ptr<Object> World::getCollisionIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
+                                            const Ptr<WorldIntersection>& intersection) {
+    const auto hits = [mask](const Object& object, const Math::vec3& a, const Math::vec3& b,
+                             const Ptr<ObjectIntersection>& hit) {
+        return object.getCollisionIntersection(a, b, mask, hit);
+    };
+    return nearestObjectHit(p0, p1, hits, intersection);
 }
 
 int World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<Ptr<Object>>& objects) {
