@@ -44,10 +44,11 @@ private:
 
 }  // namespace detail
 
-// A GUI surface: the main one is the app's size. Its mouse is the app's,
-// top-left origin; the button mask is copied each frame and may be rewritten.
-// A press over a widget that takes input gives it the focus and grabs the
-// mouse until every button is up.
+// A GUI surface: the main one is the app's size and its mouse is the app's;
+// an ObjectGui's has the object's screen size and the mouse where the player's
+// ray meets the object. Top-left origin; the button mask is copied each frame
+// and may be rewritten. A press over a widget that takes input gives it the
+// focus and grabs the mouse until every button is up.
 class Gui : public detail::SelfHandle {
 public:
     enum {
@@ -97,7 +98,14 @@ public:
     void update();
 
 private:
+    friend class ObjectGui;
     Gui() = default;
+    void takeButtons(int buttons);
+
+    // Size and mouse of an ObjectGui's GUI; the main one's are the app's.
+    bool ownSurface_ = false;
+    int width_ = 0, height_ = 0;
+    int mouseX_ = -1, mouseY_ = -1;
     detail::WidgetList children_;
     int mouseButton_ = 0;
     int appButtons_ = 0;

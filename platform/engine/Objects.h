@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Gui.h"
 #include "platform/engine/Materials.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Node.h"
@@ -173,6 +174,63 @@ private:
 
     Ptr<Mesh> mesh_;
     std::string meshName_;
+};
+
+// A GUI on a quad of physical size (world units) centred on the node in its
+// x-y plane, facing +z, or facing the game player when billboard. Its GUI has
+// the screen size in pixels; its mouse is where the game player's ray through
+// the app's mouse meets the quad within the control distance (-1, -1 elsewhere),
+// and it sees the app's buttons only then.
+class ObjectGui : public Object {
+public:
+    static Ptr<ObjectGui> create(float width, float height);
+    static Ptr<ObjectGui> cast(const Ptr<Node>& node) { return node.dynamicAs<ObjectGui>(); }
+    // Its GUI goes with it (its widgets' handles to it empty).
+    ~ObjectGui() override;
+
+    Ptr<Gui> getGui() const { return gui_; }
+    void setPhysicalSize(float width, float height);
+    float getPhysicalWidth() const { return width_; }
+    float getPhysicalHeight() const { return height_; }
+    void setScreenSize(int width, int height);
+    int getScreenWidth() const;
+    int getScreenHeight() const;
+    void setControlDistance(float distance) { controlDistance_ = distance; }
+    float getControlDistance() const { return controlDistance_; }
+    void setMouseShow(int show) { mouseShow_ = show != 0; }
+    int getMouseShow() const { return mouseShow_ ? 1 : 0; }
+    void setDepthTest(int test) { depthTest_ = test != 0; }
+    int getDepthTest() const { return depthTest_ ? 1 : 0; }
+    void setBillboard(int billboard) { billboard_ = billboard != 0; }
+    int getBillboard() const { return billboard_ ? 1 : 0; }
+    void setBackground(int background) { background_ = background != 0; }
+    int getBackground() const { return background_ ? 1 : 0; }
+
+    Math::BoundBox getBoundBox(int surface) const override;
+    using Object::getBoundBox;
+    int saveXml(const Ptr<Xml>& xml) const override;
+    // Gives every object GUI its mouse and buttons of the frame.
+    static void updateGuis();
+
+protected:
+    ObjectGui(float width, float height);
+    bool loadKind(const Xml& xml) override;
+    Ptr<Node> copyKind() const override;
+    int intersectSurface(int surface, const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point,
+                         Math::vec3* normal, int* index) const override;
+
+private:
+    // Half axes of the quad in local space.
+    void quadAxes(Math::vec3& right, Math::vec3& up) const;
+    void updateGui();
+
+    Ptr<Gui> gui_;
+    float width_, height_;
+    float controlDistance_ = 1.0f;
+    bool mouseShow_ = true;
+    bool depthTest_ = true;
+    bool billboard_ = false;
+    bool background_ = true;
 };
 
 }  // namespace Unigine

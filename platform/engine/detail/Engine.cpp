@@ -162,6 +162,7 @@ void Engine::update() {
     runAll(editorLogics_, [](EditorLogic& logic) { logic.update(); });
     Game::get()->movePlayers();
     Gui::get()->update();
+    ObjectGui::updateGuis();
     runAll(systemLogics_, [](SystemLogic& logic) { logic.postUpdate(); });
 }
 

@@ -81,16 +81,16 @@ Ptr<Gui> Gui::get() {
 }
 
 int Gui::getWidth() const {
-    return App::get()->getWidth();
+    return ownSurface_ ? width_ : App::get()->getWidth();
 }
 int Gui::getHeight() const {
-    return App::get()->getHeight();
+    return ownSurface_ ? height_ : App::get()->getHeight();
 }
 int Gui::getMouseX() const {
-    return App::get()->getMouseX();
+    return ownSurface_ ? mouseX_ : App::get()->getMouseX();
 }
 int Gui::getMouseY() const {
-    return App::get()->getMouseY();
+    return ownSurface_ ? mouseY_ : App::get()->getMouseY();
 }
 
 int Gui::addChild(const Ptr<Widget>& widget, int flags) {
@@ -123,7 +123,10 @@ void Gui::arrange() {
 }
 
 void Gui::update() {
-    const int buttons = App::get()->getMouseButton();
+    takeButtons(App::get()->getMouseButton());
+}
+
+void Gui::takeButtons(int buttons) {
     if (buttons == 0) {
         mouseGrab_ = false;
     } else if (appButtons_ == 0) {

@@ -31,6 +31,8 @@ Ptr<Node> createOfType(int type) {
             return NodeReference::create("");
         case Node::OBJECT_MESH_STATIC:
             return ObjectMeshStatic::create("");
+        case Node::OBJECT_GUI:
+            return ObjectGui::create(1.0f, 1.0f);
         case Node::PLAYER_DUMMY:
             return PlayerDummy::create();
         case Node::PLAYER_SPECTATOR:

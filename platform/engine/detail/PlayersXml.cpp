@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/engine/Players.h"
+#include "platform/engine/detail/XmlArgs.h"
 #include "platform/engine/detail/XmlValues.h"
 
 namespace Unigine {
@@ -11,31 +12,6 @@ namespace {
 
 // Player settings are attributes of one "player" element of the node.
 constexpr const char* PLAYER_ELEMENT = "player";
-
-void writeNumber(Xml& player, const char* name, double value) {
-    player.setArg(name, detail::formatDouble(value).c_str());
-}
-
-void writeSwitch(Xml& player, const char* name, bool value) {
-    player.setArg(name, value ? "1" : "0");
-}
-
-// Leaves value as it was when the attribute is absent or bad (logged).
-void readNumber(const Xml& player, const char* name, float& value) {
-    if (!player.isArg(name)) return;
-    std::vector<double> numbers;
-    if (detail::parseNumbers(player.getArg(name), 1, numbers) &&
-        std::fabs(numbers[0]) <= std::numeric_limits<float>::max())
-        value = float(numbers[0]);
-    else
-        Log::warning("Node file: bad player %s \"%s\"", name, player.getArg(name));
-}
-
-void readSwitch(const Xml& player, const char* name, bool& value) {
-    float number = value ? 1.0f : 0.0f;
-    readNumber(player, name, number);
-    value = number != 0.0f;
-}
 
 }  // namespace
 
@@ -52,30 +28,30 @@ bool Player::loadKind(const Xml& xml) {
 }
 
 void Player::writePlayerArgs(Xml& player) const {
-    writeNumber(player, "fov", fov_);
-    writeNumber(player, "znear", znear_);
-    writeNumber(player, "zfar", zfar_);
+    detail::writeNumberArg(player, "fov", fov_);
+    detail::writeNumberArg(player, "znear", znear_);
+    detail::writeNumberArg(player, "zfar", zfar_);
 }
 
 void Player::readPlayerArgs(const Xml& player) {
-    readNumber(player, "fov", fov_);
-    readNumber(player, "znear", znear_);
-    readNumber(player, "zfar", zfar_);
+    detail::readNumberArg(player, "fov", fov_);
+    detail::readNumberArg(player, "znear", znear_);
+    detail::readNumberArg(player, "zfar", zfar_);
 }
 
 namespace detail {
 
 void AnglePlayer::writePlayerArgs(Xml& player) const {
     Player::writePlayerArgs(player);
-    writeNumber(player, "phi", phi_);
-    writeNumber(player, "theta", theta_);
+    detail::writeNumberArg(player, "phi", phi_);
+    detail::writeNumberArg(player, "theta", theta_);
 }
 
 void AnglePlayer::readPlayerArgs(const Xml& player) {
     Player::readPlayerArgs(player);
     float phi = phi_, theta = theta_;
-    readNumber(player, "phi", phi);
-    readNumber(player, "theta", theta);
+    detail::readNumberArg(player, "phi", phi);
+    detail::readNumberArg(player, "theta", theta);
     phi_ = phi;
     setThetaAngle(theta);
 }
@@ -84,33 +60,33 @@ void AnglePlayer::readPlayerArgs(const Xml& player) {
 
 void PlayerSpectator::writePlayerArgs(Xml& player) const {
     AnglePlayer::writePlayerArgs(player);
-    writeSwitch(player, "controlled", controlled_);
-    writeNumber(player, "min_velocity", minVelocity_);
-    writeNumber(player, "max_velocity", maxVelocity_);
-    writeSwitch(player, "collision", collision_);
-    writeNumber(player, "collision_radius", collisionRadius_);
+    detail::writeSwitchArg(player, "controlled", controlled_);
+    detail::writeNumberArg(player, "min_velocity", minVelocity_);
+    detail::writeNumberArg(player, "max_velocity", maxVelocity_);
+    detail::writeSwitchArg(player, "collision", collision_);
+    detail::writeNumberArg(player, "collision_radius", collisionRadius_);
 }
 
 void PlayerSpectator::readPlayerArgs(const Xml& player) {
-    readSwitch(player, "controlled", controlled_);
-    readNumber(player, "min_velocity", minVelocity_);
-    readNumber(player, "max_velocity", maxVelocity_);
-    readSwitch(player, "collision", collision_);
-    readNumber(player, "collision_radius", collisionRadius_);
+    detail::readSwitchArg(player, "controlled", controlled_);
+    detail::readNumberArg(player, "min_velocity", minVelocity_);
+    detail::readNumberArg(player, "max_velocity", maxVelocity_);
+    detail::readSwitchArg(player, "collision", collision_);
+    detail::readNumberArg(player, "collision_radius", collisionRadius_);
     AnglePlayer::readPlayerArgs(player);
 }
 
 void PlayerPersecutor::writePlayerArgs(Xml& player) const {
     if (const Ptr<Node> target = getTarget()) player.setArg("target", std::to_string(target->getID()).c_str());
     player.setArg("anchor", detail::formatNumbers({anchor_.x, anchor_.y, anchor_.z}).c_str());
-    writeSwitch(player, "fixed", fixed_);
-    writeSwitch(player, "collision", collision_);
-    writeNumber(player, "collision_radius", collisionRadius_);
-    writeNumber(player, "min_distance", minDistance_);
-    writeNumber(player, "max_distance", maxDistance_);
-    writeNumber(player, "distance", distance_);
-    writeNumber(player, "min_theta", minTheta_);
-    writeNumber(player, "max_theta", maxTheta_);
+    detail::writeSwitchArg(player, "fixed", fixed_);
+    detail::writeSwitchArg(player, "collision", collision_);
+    detail::writeNumberArg(player, "collision_radius", collisionRadius_);
+    detail::writeNumberArg(player, "min_distance", minDistance_);
+    detail::writeNumberArg(player, "max_distance", maxDistance_);
+    detail::writeNumberArg(player, "distance", distance_);
+    detail::writeNumberArg(player, "min_theta", minTheta_);
+    detail::writeNumberArg(player, "max_theta", maxTheta_);
     AnglePlayer::writePlayerArgs(player);
 }
 
@@ -134,40 +110,40 @@ void PlayerPersecutor::readPlayerArgs(const Xml& player) {
         else
             Log::warning("Node file: bad player anchor \"%s\"", player.getArg("anchor"));
     }
-    readSwitch(player, "fixed", fixed_);
-    readSwitch(player, "collision", collision_);
-    readNumber(player, "collision_radius", collisionRadius_);
-    readNumber(player, "min_distance", minDistance_);
-    readNumber(player, "max_distance", maxDistance_);
-    readNumber(player, "distance", distance_);
-    readNumber(player, "min_theta", minTheta_);
-    readNumber(player, "max_theta", maxTheta_);
+    detail::readSwitchArg(player, "fixed", fixed_);
+    detail::readSwitchArg(player, "collision", collision_);
+    detail::readNumberArg(player, "collision_radius", collisionRadius_);
+    detail::readNumberArg(player, "min_distance", minDistance_);
+    detail::readNumberArg(player, "max_distance", maxDistance_);
+    detail::readNumberArg(player, "distance", distance_);
+    detail::readNumberArg(player, "min_theta", minTheta_);
+    detail::readNumberArg(player, "max_theta", maxTheta_);
     AnglePlayer::readPlayerArgs(player);
 }
 
 void PlayerActor::writePlayerArgs(Xml& player) const {
     AnglePlayer::writePlayerArgs(player);
-    writeSwitch(player, "collision", collision_);
-    writeNumber(player, "collision_radius", collisionRadius_);
-    writeNumber(player, "collision_height", collisionHeight_);
-    writeNumber(player, "min_velocity", minVelocity_);
-    writeNumber(player, "max_velocity", maxVelocity_);
-    writeNumber(player, "turning", turning_);
-    writeNumber(player, "damping", damping_);
-    writeSwitch(player, "body", body_->isEnabled());
+    detail::writeSwitchArg(player, "collision", collision_);
+    detail::writeNumberArg(player, "collision_radius", collisionRadius_);
+    detail::writeNumberArg(player, "collision_height", collisionHeight_);
+    detail::writeNumberArg(player, "min_velocity", minVelocity_);
+    detail::writeNumberArg(player, "max_velocity", maxVelocity_);
+    detail::writeNumberArg(player, "turning", turning_);
+    detail::writeNumberArg(player, "damping", damping_);
+    detail::writeSwitchArg(player, "body", body_->isEnabled());
 }
 
 void PlayerActor::readPlayerArgs(const Xml& player) {
     AnglePlayer::readPlayerArgs(player);
-    readSwitch(player, "collision", collision_);
-    readNumber(player, "collision_radius", collisionRadius_);
-    readNumber(player, "collision_height", collisionHeight_);
-    readNumber(player, "min_velocity", minVelocity_);
-    readNumber(player, "max_velocity", maxVelocity_);
-    readNumber(player, "turning", turning_);
-    readNumber(player, "damping", damping_);
+    detail::readSwitchArg(player, "collision", collision_);
+    detail::readNumberArg(player, "collision_radius", collisionRadius_);
+    detail::readNumberArg(player, "collision_height", collisionHeight_);
+    detail::readNumberArg(player, "min_velocity", minVelocity_);
+    detail::readNumberArg(player, "max_velocity", maxVelocity_);
+    detail::readNumberArg(player, "turning", turning_);
+    detail::readNumberArg(player, "damping", damping_);
     bool body = body_->isEnabled();
-    readSwitch(player, "body", body);
+    detail::readSwitchArg(player, "body", body);
     body_->setEnabled(body);
 }
 

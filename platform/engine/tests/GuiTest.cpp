@@ -4,8 +4,10 @@
 
 #include "platform/engine/App.h"
 #include "platform/engine/Gui.h"
+#include "platform/engine/Players.h"
 #include "platform/engine/detail/GuiFont.h"
 #include "platform/engine/tests/LogCapture.h"
+#include "platform/engine/tests/SceneFixture.h"
 
 using namespace Unigine;
 using Math::vec3;
@@ -231,4 +233,85 @@ TEST_F(EngineGuiLayout, APressFocusesTheTopmostInputWidgetAndGrabsUntilRelease) 
     EXPECT_TRUE(gui->getFocus() == front);
     gui->removeChild(front);
     EXPECT_FALSE(gui->getFocus());
+}
+
+class EngineObjectGui : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        App::get()->setVideoMode(400, 300, 0, 0);
+        player->setWorldPosition(Math::dvec3(0, 0, 10));
+        player->setThetaAngle(89.9999f);  // looking straight down at the origin
+        Game::get()->setPlayer(player);
+        object->setScreenSize(200, 100);
+        object->setControlDistance(100.0f);
+    }
+    void TearDown() override {
+        App::get()->buttonRelease(1);
+        Game::get()->setPlayer({});
+        SceneTest::TearDown();
+    }
+    // The object GUI's mouse for the app's mouse at (x, y), within a pixel of (ex, ey).
+    void expectMouse(int x, int y, int ex, int ey) {
+        App::get()->setMouse(x, y);
+        ObjectGui::updateGuis();
+        EXPECT_NEAR(object->getGui()->getMouseX(), ex, ex < 0 ? 0 : 1) << x << "," << y;
+        EXPECT_NEAR(object->getGui()->getMouseY(), ey, ey < 0 ? 0 : 1) << x << "," << y;
+    }
+    const Ptr<PlayerSpectator> player = PlayerSpectator::create();
+    const Ptr<ObjectGui> object = ObjectGui::create(2.0f, 2.0f);
+};
+
+TEST_F(EngineObjectGui, ItsMouseIsWhereThePlayersRayMeetsTheQuad) {
+    EXPECT_STREQ(object->getMaterialName(0), "gui_base");
+    EXPECT_EQ(object->getGui()->getWidth(), 200);
+    EXPECT_EQ(object->getGui()->getHeight(), 100);
+    expectMouse(200, 150, 100, 50);
+    expectMouse(0, 0, -1, -1);
+    int x = 0, y = 0;
+    ASSERT_EQ(player->getScreenPosition(x, y, Math::dvec3(0.5, 0.5, 0)), 1);  // x right, y up on the quad
+    expectMouse(x, y, 150, 25);
+    object->setControlDistance(5.0f);
+    expectMouse(200, 150, -1, -1);
+    object->setControlDistance(100.0f);
+
+    const auto canvas = WidgetCanvas::create(object->getGui());
+    object->getGui()->addChild(canvas, Gui::ALIGN_EXPAND);
+    App::get()->buttonPress(1);
+    expectMouse(200, 150, 100, 50);
+    EXPECT_TRUE(object->getGui()->getFocus() == canvas);
+    EXPECT_EQ(object->getGui()->getMouseGrab(), 1);
+    expectMouse(0, 0, -1, -1);
+    EXPECT_EQ(object->getGui()->getMouseButton(), 0);  // the app's buttons reach it only over the quad
+
+    // Edge-on to the player half a unit aside, then turned toward it.
+    object->setWorldTransform(Math::translate(Math::dvec3(0.5, 0, 0)) * Math::dmat4(Math::rotateY(90.0f)));
+    expectMouse(200, 150, -1, -1);
+    object->setBillboard(1);
+    expectMouse(200, 150, 100, 75);  // the GUI's up is the player's, world +x
+    const auto hit = WorldIntersection::create();
+    object->setIntersectionMask(8, 0);
+    EXPECT_TRUE(World::get()->getIntersection(Math::dvec3(0, 0, 10), Math::dvec3(0, 0, -10), 8, hit) == object);
+}
+
+TEST_F(EngineObjectGui, SettingsSurviveNodeFiles) {
+    object->setPhysicalSize(5.0f, 2.5f);
+    object->setScreenSize(96, 48);
+    object->setBillboard(1);
+    object->setDepthTest(0);
+    object->setBackground(0);
+    object->setMouseShow(0);
+    const std::string path = folder.file("gui.node");
+    ASSERT_EQ(World::get()->saveNode(path.c_str(), object), 1);
+    const auto read = ObjectGui::cast(World::get()->loadNode(path.c_str()));
+    ASSERT_TRUE(read);
+    EXPECT_FLOAT_EQ(read->getPhysicalWidth(), 5.0f);
+    EXPECT_FLOAT_EQ(read->getPhysicalHeight(), 2.5f);
+    EXPECT_EQ(read->getScreenWidth(), 96);
+    EXPECT_EQ(read->getScreenHeight(), 48);
+    EXPECT_EQ(read->getBillboard(), 1);
+    EXPECT_EQ(read->getDepthTest(), 0);
+    EXPECT_EQ(read->getBackground(), 0);
+    EXPECT_EQ(read->getMouseShow(), 0);
+    EXPECT_FLOAT_EQ(read->getControlDistance(), 100.0f);
 }
