@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/Node.h"
@@ -77,7 +78,17 @@ public:
     Math::vec3 getRight() const;
     void setControls(const Ptr<Controls>& controls) { controls_ = controls; }
     Ptr<Controls> getControls() const { return controls_; }
+    // Screen materials drawn after the renderer's, as a comma list.
+    void setPostMaterials(const char* materials) { postMaterials_ = materials ? materials : ""; }
+    const char* getPostMaterials() const { return postMaterials_.c_str(); }
+    // While enabled, world points p with dot(plane, (p, 1)) < 0 are clipped.
+    void setClipPlaneEnabled(int enabled) { clipPlaneEnabled_ = enabled != 0; }
+    int isClipPlaneEnabled() const { return clipPlaneEnabled_ ? 1 : 0; }
+    void setClipPlane(const Math::dvec4& plane) { clipPlane_ = plane; }
+    const Math::dvec4& getClipPlane() const { return clipPlane_; }
 
+    // The projection that fills the view with the screen rectangle (x0, y0)-(x1, y1).
+    Math::mat4 getProjectionFromScreen(int x0, int y0, int x1, int y1, int width = -1, int height = -1) const;
     // Near and far points of the ray through pixel (x, y); x = y = -1 is the app's mouse.
     void getDirectionFromScreen(Math::dvec3& p0, Math::dvec3& p1, int x, int y, int width = -1,
                                 int height = -1) const;
@@ -104,6 +115,9 @@ private:
     float znear_ = 0.1f;
     float zfar_ = 10000.0f;
     Ptr<Controls> controls_;
+    std::string postMaterials_;
+    bool clipPlaneEnabled_ = false;
+    Math::dvec4 clipPlane_;
 };
 
 class PlayerDummy : public Player {

@@ -78,6 +78,9 @@ void Player::copyPlayerState(Player& to) const {
     to.fov_ = fov_;
     to.znear_ = znear_;
     to.zfar_ = zfar_;
+    to.postMaterials_ = postMaterials_;
+    to.clipPlaneEnabled_ = clipPlaneEnabled_;
+    to.clipPlane_ = clipPlane_;
 }
 
 Math::mat4 Player::getProjection() const {
@@ -126,6 +129,25 @@ void Player::getDirectionFromScreen(Math::dvec3& p0, Math::dvec3& p1, int x, int
     };
     p0 = point(-1.0f);
     p1 = point(1.0f);
+}
+
+Math::mat4 Player::getProjectionFromScreen(int x0, int y0, int x1, int y1, int width, int height) const {
+    screenSize(width, height);
+    if (x0 == x1 || y0 == y1) {
+        Log::error("Player::getProjectionFromScreen(): empty rectangle");
+        return getProjection();
+    }
+    // The rectangle in normalised device coordinates is stretched over -1..1.
+    const float left = 2.0f * float(std::min(x0, x1)) / float(width) - 1.0f;
+    const float right = 2.0f * float(std::max(x0, x1)) / float(width) - 1.0f;
+    const float bottom = 1.0f - 2.0f * float(std::max(y0, y1)) / float(height);
+    const float top = 1.0f - 2.0f * float(std::min(y0, y1)) / float(height);
+    Math::mat4 stretch;
+    stretch.set(0, 0, 2.0f / (right - left));
+    stretch.set(0, 3, -(right + left) / (right - left));
+    stretch.set(1, 1, 2.0f / (top - bottom));
+    stretch.set(1, 3, -(top + bottom) / (top - bottom));
+    return stretch * getProjection();
 }
 
 int Player::getScreenPosition(int& x, int& y, const Math::dvec3& point, int width, int height) const {

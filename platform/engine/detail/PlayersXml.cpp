@@ -31,12 +31,14 @@ void Player::writePlayerArgs(Xml& player) const {
     detail::writeNumberArg(player, "fov", fov_);
     detail::writeNumberArg(player, "znear", znear_);
     detail::writeNumberArg(player, "zfar", zfar_);
+    if (!postMaterials_.empty()) player.setArg("post_materials", postMaterials_.c_str());
 }
 
 void Player::readPlayerArgs(const Xml& player) {
     detail::readNumberArg(player, "fov", fov_);
     detail::readNumberArg(player, "znear", znear_);
     detail::readNumberArg(player, "zfar", zfar_);
+    if (player.isArg("post_materials")) postMaterials_ = player.getArg("post_materials");
 }
 
 namespace detail {

@@ -82,6 +82,28 @@ TEST_F(EnginePlayers, ScreenRaysAndScreenPositionsAgree) {
     EXPECT_NEAR(y, height / 2, 1);
 }
 
+TEST_F(EnginePlayers, ProjectionFromScreenFillsTheViewWithTheRectangle) {
+    const auto player = PlayerSpectator::create();
+    player->setWorldPosition(dvec3(3, 4, 5));
+    player->setPhiAngle(30.0f);
+    const int width = App::get()->getWidth(), height = App::get()->getHeight();
+    const Math::mat4 projection = player->getProjectionFromScreen(width / 2, 0, 0, height / 2);
+    const Math::dmat4 view = Math::inverse(player->getWorldTransform());
+    struct Case {
+        int x, y;
+        float ndcX, ndcY;
+    };
+    const Case cases[] = {{width / 4, height / 4, 0, 0}, {0, 0, -1, 1}, {width / 2, height / 2, 1, -1}};
+    for (const Case& c : cases) {
+        dvec3 p0, p1;
+        player->getDirectionFromScreen(p0, p1, c.x, c.y);
+        const dvec3 eye = view * ((p0 + p1) * 0.5);
+        const Math::vec4 clip = projection * Math::vec4(float(eye.x), float(eye.y), float(eye.z), 1.0f);
+        EXPECT_NEAR(clip.x / clip.w, c.ndcX, 1e-3) << c.x << "," << c.y;
+        EXPECT_NEAR(clip.y / clip.w, c.ndcY, 1e-3) << c.x << "," << c.y;
+    }
+}
+
 namespace {
 
 constexpr float STEP = 1.0f / 60.0f;
@@ -262,6 +284,7 @@ TEST_F(EnginePlayerMotion, PlayersKeepTheirSettingsInNodeFiles) {
         camera->setMaxDistance(20.0f);
         camera->setDistance(12.5f);
         camera->setFov(45.0f);
+        camera->setPostMaterials("post_filter_skyline");
         const auto actor = PlayerActor::create();
         actor->setCollisionHeight(1.25f);
         actor->setTurning(10000.0f);
@@ -289,6 +312,7 @@ TEST_F(EnginePlayerMotion, PlayersKeepTheirSettingsInNodeFiles) {
     EXPECT_EQ(camera->isFixed(), 1);
     EXPECT_FLOAT_EQ(camera->getDistance(), 12.5f);
     EXPECT_FLOAT_EQ(camera->getFov(), 45.0f);
+    EXPECT_STREQ(camera->getPostMaterials(), "post_filter_skyline");
     EXPECT_LT(Math::length(camera->getWorldPosition() - dvec3(-7.5, 0, 2)), 1e-4);
     EXPECT_FLOAT_EQ(actor->getCollisionHeight(), 1.25f);
     EXPECT_FLOAT_EQ(actor->getTurning(), 10000.0f);
