@@ -88,7 +88,7 @@ Math::BoundBox ObjectGui::getBoundBox(int surface) const {
 
 // Both faces of the quad are hit; index 0 or 3 names its triangle.
 int ObjectGui::intersectSurface(int surface, const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point,
-                                Math::vec3* normal, int* index) const {
+                                Math::vec3* normal, int* index, int*) const {
     if (surface != 0 || width_ <= 0.0f || height_ <= 0.0f) return 0;
     Math::vec3 right, up;
     quadAxes(right, up);
@@ -112,7 +112,7 @@ void ObjectGui::updateGui() {
     const Math::dmat4 toLocal = Math::inverse(getWorldTransform());
     Math::vec3 hit;
     if (!player || !isEnabledInScene() ||
-        !intersectSurface(0, Math::vec3(toLocal * p0), Math::vec3(toLocal * p1), &hit, nullptr, nullptr) ||
+        !intersectSurface(0, Math::vec3(toLocal * p0), Math::vec3(toLocal * p1), &hit, nullptr, nullptr, nullptr) ||
         Math::length(getWorldTransform() * Math::dvec3(hit) - p0) > controlDistance_)
         return gui_->takeButtons(0);
     Math::vec3 right, up;
