@@ -134,14 +134,21 @@ Admission Server::Admit(const CloudRequest& head)
     const RequestTarget target = ParseRequestTarget(head.target, suffixes_);
     if (!ObjectService::IsUpload(head, target))
         return {};
-    auto lock = store_.Lock();
-    try {
-        if (auto refusal = objectService_.RefuseUpload(head, target))
-            return {std::move(refusal), ""};
-    } catch (const std::exception&) {
-        return {TextReply(500, "internal error"), ""};
+    std::optional<CloudReply> refusal;
+    {
+        auto lock = store_.Lock();
+        try {
+            refusal = objectService_.RefuseUpload(head, target);
+        } catch (const std::exception&) {
+            refusal = TextReply(500, "internal error");
+        }
     }
-    return {std::nullopt, objects_.TempPath()};
+    if (!refusal)
+        return {std::nullopt, objects_.TempPath()};
+    // Refused before the body arrives: logged and journaled here, as Handle would.
+    log_.Write({clock_.Now(), head.method, "/oss/put/{slot}", refusal->status, 0, 0, ""});
+    journal_.Record(head, target, "/oss/put/{slot}", refusal->status, 0);
+    return {std::move(refusal), ""};
 }
 
 CloudReply Server::dispatch(const CloudRequest& request, const RequestTarget& target, std::string& route,
