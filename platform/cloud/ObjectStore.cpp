@@ -70,7 +70,7 @@ void ObjectStore::RemoveIfUnreferenced(Store& store, const std::string& id)
     auto referenced = store.Prepare(
         "SELECT 1 FROM resources WHERE object_id = ?1 UNION ALL "
         "SELECT 1 FROM store_files WHERE object_id = ?1 OR pending_object_id = ?1 UNION ALL "
-        "SELECT 1 FROM slots WHERE object_id = ?1 AND purpose <> 'res' UNION ALL "
+        "SELECT 1 FROM slots WHERE object_id = ?1 AND purpose = 'vxm' UNION ALL "
         "SELECT 1 FROM vxm WHERE object_id = ?1 UNION ALL "
         "SELECT 1 FROM templates WHERE object_id = ?1 OR thumb_object_id = ?1 UNION ALL "
         "SELECT 1 FROM product_versions WHERE object_id = ?1 LIMIT 1");

@@ -39,7 +39,7 @@ public:
                                       std::int64_t now);
     std::optional<StoredObject> Find(Store& store, const std::string& id);
     std::string PathOf(const std::string& id) const;
-    // Removes the object unless a resource, store file, slot or other record names it.
+    // Removes the object unless a resource, store file, VXM package slot or other record names it.
     void RemoveIfUnreferenced(Store& store, const std::string& id);
 
 private:

@@ -58,6 +58,21 @@ TEST_F(Resources, UploadIsListedFromItsArrivalAndDownloadsAsSent)
     }
 }
 
+TEST_F(Resources, CapabilitiesStayOutOfLogAndJournal)
+{
+    const std::string content = "secret-free content";
+    const auto slot = slotFor(folder + "/c.txt", md5Hex(content));
+    ASSERT_EQ(put(slot, content).status, 200);
+    EXPECT_EQ(server_.Send("PUT", slot.target, content, "X-LC-Upload-Token: " + slot.token + "\r\n").status, 404);
+    const auto target = downloadTarget(listed(folder).at(0));
+    ASSERT_EQ(server_.Send("GET", target).status, 200);
+    const auto sig = target.substr(target.find("sig=") + 4);
+    const auto slotId = slot.target.substr(slot.target.rfind('/') + 1);
+    const std::string recorded = server_.LogText() + server_.Journal().serialize();
+    for (const auto& secret : {slot.token, sig, slotId})
+        EXPECT_EQ(recorded.find(secret), std::string::npos) << secret;
+}
+
 TEST_F(Resources, GzipUploadListsTheSourceMd5AndACpprestClientUnpacksIt)
 {
     std::string content;

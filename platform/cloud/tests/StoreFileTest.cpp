@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -73,6 +74,13 @@ protected:
         return put({ossTarget(data.at("uploadPath").as_string()), data.at("headers").at(0).at("value").as_string()}, gz)
             .status;
     }
+    std::size_t objectFiles()
+    {
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(server_.DataFolder() + "/objects"))
+            files += entry.is_regular_file();
+        return files;
+    }
     std::string state(const std::string& projectId, const std::string& type)
     {
         const auto reply = call("GET", "/bp/project/dbFileExtraStatus?projectId=" + projectId + "&type=" + type);
@@ -144,6 +152,11 @@ TEST_F(StoreFiles, ExtractionCountsPollsThenServesRowsAndAStoreWithIssuedVersion
     EXPECT_EQ(downloaded.state("zkdb_proj", "p1"), std::make_pair(project.at("version").as_number().to_int64(), 0));
     EXPECT_EQ(downloaded.state("zkdb_comp", "c2").first, -1);
     EXPECT_EQ(downloaded.count("zkdb_res"), -1);
+
+    // Deleting the project takes its store files with it.
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/delete?id=p1", "null")), 200);
+    EXPECT_EQ(state("p1", business), "2");
+    EXPECT_EQ(objectFiles(), 0u);
 }
 
 TEST_F(StoreFiles, StatesForFailuresAndRowProjects)
