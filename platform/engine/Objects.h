@@ -6,6 +6,7 @@
 #include "platform/engine/Materials.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/detail/DrawGeometry.h"
 #include "platform/engine/detail/ObjectSurface.h"
 
 namespace Unigine {
@@ -117,6 +118,8 @@ public:
                         const Ptr<ObjectIntersection>& intersection, int surface = -1) const;
 
     int saveXml(const Ptr<Xml>& xml) const override;
+    // What the renderer draws for this object (nothing by default).
+    virtual detail::DrawGeometry getDrawGeometry() const { return {}; }
 
 protected:
     explicit Object(int type);
@@ -154,6 +157,7 @@ public:
     Math::BoundBox getBoundBox(int surface) const override;
     using Object::getBoundBox;
     int saveXml(const Ptr<Xml>& xml) const override;
+    detail::DrawGeometry getDrawGeometry() const override;
 
 protected:
     ObjectMeshStatic();
@@ -167,6 +171,7 @@ private:
 
     Ptr<Mesh> mesh_;
     std::string meshName_;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace Unigine

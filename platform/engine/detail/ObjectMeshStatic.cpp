@@ -33,6 +33,7 @@ void ObjectMeshStatic::loadMesh(const char* path) {
     if (!mesh_->load(path)) Log::error("ObjectMeshStatic: can't read mesh \"%s\"", path);
     mesh_->createBounds();
     resetSurfaces(surfaceNames(*mesh_));
+    revision_ = detail::nextDrawRevision();
 }
 
 int ObjectMeshStatic::setMesh(const Ptr<Mesh>& mesh, int) {
@@ -43,7 +44,12 @@ int ObjectMeshStatic::setMesh(const Ptr<Mesh>& mesh, int) {
     detail::MeshAccess::copy(*mesh, *mesh_);
     mesh_->createBounds();
     resetSurfaces(surfaceNames(*mesh_));
+    revision_ = detail::nextDrawRevision();
     return 1;
+}
+
+detail::DrawGeometry ObjectMeshStatic::getDrawGeometry() const {
+    return {&detail::MeshAccess::data(*mesh_), revision_};
 }
 
 int ObjectMeshStatic::getMesh(const Ptr<Mesh>& mesh) const {

@@ -1,0 +1,551 @@
+#include "platform/engine/render/gl/GlScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/engine/Render.h"
+#include "platform/engine/detail/MeshData.h"
+#include "platform/engine/detail/NodeRegistry.h"
+#include "platform/engine/detail/SceneBounds.h"
+#include "platform/engine/render/gl/shaders/Shaders.h"
+
+namespace Unigine {
+namespace detail {
+
+namespace {
+
+enum Pass { PASS_OPAQUE, PASS_DECAL, PASS_WATER, PASS_BLEND };
+
+constexpr int FLOATS_PER_VERTEX = 10;  // position, normal, texcoord 0, texcoord 1
+
+bool isPatchBase(const std::string& base) {
+    return base == "custom_mesh_base" || base == "vir_base" || base == "vir_line";
+}
+
+bool isUnlitBase(const std::string& base) {
+    return base == "vir_base" || base == "vir_line" || base == "gui_base" || base == "gui_billboard_base" ||
+           base == "text_base" || base == "particles_base";
+}
+
+const char* colorParameterOf(const std::string& base) {
+    return base == "particles_base" ? "diffuse_color" : "albedo_color";
+}
+
+const char* colorTextureOf(const std::string& base) {
+    return base == "particles_base" ? "diffuse" : "albedo";
+}
+
+float parameterFloat(const Material& m, const char* name, float otherwise) {
+    const int num = m.findParameter(name);
+    return num >= 0 && m.getParameterType(num) == Material::PARAMETER_FLOAT ? m.getParameterFloat(num) : otherwise;
+}
+
+Math::vec4 parameterFloat4(const Material& m, const char* name, const Math::vec4& otherwise) {
+    const int num = m.findParameter(name);
+    return num >= 0 && m.getParameterType(num) == Material::PARAMETER_FLOAT4 ? m.getParameterFloat4(num) : otherwise;
+}
+
+int state(const Material& m, const char* name) {
+    return m.findState(name) >= 0 ? m.getState(name) : 0;
+}
+
+GLenum blendFactor(int factor, GLenum otherwise) {
+    static const GLenum factors[] = {0,
+                                     GL_ZERO,
+                                     GL_SRC_COLOR,
+                                     GL_ONE,
+                                     GL_ONE_MINUS_SRC_COLOR,
+                                     GL_SRC_ALPHA,
+                                     GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_DST_COLOR,
+                                     GL_ONE_MINUS_DST_COLOR,
+                                     GL_DST_ALPHA,
+                                     GL_ONE_MINUS_DST_ALPHA};
+    return factor >= 1 && factor <= 10 ? factors[factor] : otherwise;
+}
+
+Math::mat4 toFloat(const Math::dmat4& m) {
+    return Math::mat4(m);
+}
+
+// The inverse transpose of the 3x3 part, for normals.
+Math::mat3 normalMatrix(const Math::dmat4& m) {
+    const Math::mat3 inverse = Math::inverse(Math::mat3(m));
+    Math::mat3 result;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) result.set(r, c, inverse.get(c, r));
+    return result;
+}
+
+bool insideSubtrees(const Node& node, const std::vector<const Node*>& subtrees) {
+    if (subtrees.empty()) return true;
+    for (const Node* at = &node; at; at = at->getParent().get())
+        if (std::find(subtrees.begin(), subtrees.end(), at) != subtrees.end()) return true;
+    return false;
+}
+
+const uint8_t BUILTIN_WHITE[4] = {255, 255, 255, 255};
+const uint8_t BUILTIN_NORMAL[4] = {128, 128, 255, 255};
+const uint8_t BUILTIN_RED[4] = {255, 0, 0, 255};
+
+// Built-in images of "core/textures/common/"; null for other paths.
+const uint8_t* builtinTexel(const std::string& path) {
+    const std::string prefix = "core/textures/common/";
+    if (path.compare(0, prefix.size(), prefix) != 0) return nullptr;
+    const std::string name = path.substr(prefix.size());
+    if (name == "normal.dds") return BUILTIN_NORMAL;
+    if (name == "red.dds") return BUILTIN_RED;
+    return BUILTIN_WHITE;
+}
+
+GLuint uploadTexels(GLenum internalFormat, GLenum type, int width, int height, const void* texels) {
+    const GLuint texture = createGlTexture(internalFormat, width, height);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, type, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return texture;
+}
+
+}  // namespace
+
+Math::mat4 targetProjection(const Math::mat4& p) {
+    Math::mat4 result = p;
+    for (int c = 0; c < 4; ++c) {
+        result.set(1, c, -p.get(1, c));
+        result.set(2, c, float(0.5 * double(p.get(3, c)) - 0.5 * double(p.get(2, c))));
+    }
+    return result;
+}
+
+void GlMesh::release() {
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteBuffers(1, &vertices);
+    glDeleteBuffers(1, &indices);
+}
+
+struct GlScene::Item {
+    const Object* object;
+    int surface;
+    const Material* material;
+    std::string base;
+    Math::dmat4 world;
+    Pass pass;
+    int order;
+    double distance;
+    GlMesh* mesh;
+};
+
+GlScene::~GlScene() {
+    for (auto& [id, mesh] : meshes_) mesh.release();
+    for (auto& [path, texture] : fileTextures_) glDeleteTextures(1, &texture);
+    endDraw();
+    if (emptyArray_) glDeleteVertexArrays(1, &emptyArray_);
+}
+
+GlProgram& GlScene::program(const std::string& key) {
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return *found->second;
+    auto made = std::make_unique<GlProgram>();
+    if (key == "lines")
+        made->build(LINE_VERTEX_SHADER, LINE_FRAGMENT_SHADER);
+    else if (key == "copy")
+        made->build(SCREEN_VERTEX_SHADER, COPY_FRAGMENT_SHADER);
+    else if (key == "post_filter_selection")
+        made->build(SCREEN_VERTEX_SHADER, SELECTION_OUTLINE_FRAGMENT_SHADER);
+    else if (key == "compute_select")
+        made->buildCompute(COMPUTE_SELECT_SHADER);
+    else
+        made->build(MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER,
+                    std::string(isPatchBase(key) ? "#define PATCHES\n" : "") +
+                        (isUnlitBase(key) ? "#define UNLIT\n" : ""));
+    return *programs_.emplace(key, std::move(made)).first->second;
+}
+
+GlMesh* GlScene::meshOf(const Object& object) {
+    const DrawGeometry geometry = object.getDrawGeometry();
+    if (!geometry.mesh) return nullptr;
+    GlMesh& mesh = meshes_[object.getID()];
+    if (mesh.node == &object && mesh.revision == geometry.revision) return &mesh;
+    mesh.release();
+    mesh = GlMesh();
+    mesh.node = &object;
+    mesh.revision = geometry.revision;
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    for (const MeshSurface& s : geometry.mesh->surfaces) {
+        GlMesh::Surface drawn;
+        drawn.first = GLsizei(indices.size());
+        drawn.count = GLsizei(s.indices.size());
+        drawn.baseVertex = GLint(vertices.size() / FLOATS_PER_VERTEX);
+        for (size_t v = 0; v < s.vertices.size(); ++v) {
+            const Math::vec3 n = v < s.normals.size() ? s.normals[v] : Math::vec3(0, 0, 1);
+            const Math::vec2 t0 = v < s.texCoords0.size() ? s.texCoords0[v] : Math::vec2(0, 0);
+            const Math::vec2 t1 = v < s.texCoords1.size() ? s.texCoords1[v] : Math::vec2(0, 0);
+            const float values[FLOATS_PER_VERTEX] = {s.vertices[v].x, s.vertices[v].y, s.vertices[v].z, n.x, n.y,
+                                                     n.z, t0.x, t0.y, t1.x, t1.y};
+            vertices.insert(vertices.end(), values, values + FLOATS_PER_VERTEX);
+        }
+        for (int index : s.indices) indices.push_back(uint32_t(index));
+        mesh.surfaces.push_back(drawn);
+    }
+    glGenVertexArrays(1, &mesh.vertexArray);
+    glBindVertexArray(mesh.vertexArray);
+    glGenBuffers(1, &mesh.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &mesh.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
+    const int sizes[4] = {3, 3, 2, 2};
+    for (int attribute = 0, offset = 0; attribute < 4; offset += sizes[attribute++]) {
+        glEnableVertexAttribArray(GLuint(attribute));
+        glVertexAttribPointer(GLuint(attribute), sizes[attribute], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(size_t(offset) * sizeof(float)));
+    }
+    glBindVertexArray(0);
+    return &mesh;
+}
+
+void GlScene::evictMeshes() {
+    const NodeRegistry& registry = NodeRegistry::get();
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (registry.find(it->first) == it->second.node) {
+            ++it;
+            continue;
+        }
+        it->second.release();
+        it = meshes_.erase(it);
+    }
+}
+
+GLuint GlScene::uploadImage(const Image& image) {
+    auto found = frameTextures_.find(&image);
+    if (found != frameTextures_.end()) return found->second;
+    GLuint texture = 0;
+    if (image.isLoaded() && !image.isCube()) {
+        if (image.getFormat() == Image::FORMAT_RGBA8) {
+            texture = uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, image.getWidth(), image.getHeight(), image.getPixels());
+        } else {
+            Ptr<Image> copy = image.clone();
+            const bool floats = image.getFormat() >= Image::FORMAT_R16F && image.getFormat() <= Image::FORMAT_RGBA32F;
+            if (copy->convertToFormat(floats ? Image::FORMAT_RGBA32F : Image::FORMAT_RGBA8))
+                texture = floats ? uploadTexels(GL_RGBA32F, GL_FLOAT, copy->getWidth(), copy->getHeight(),
+                                                copy->getPixels())
+                                 : uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, copy->getWidth(), copy->getHeight(),
+                                                copy->getPixels());
+        }
+    }
+    frameTextures_[&image] = texture;
+    return texture;
+}
+
+GLuint GlScene::materialTexture(const Material& material, const char* name, bool imageOnly) {
+    const int num = material.findTexture(name);
+    if (num < 0) return 0;
+    if (const Ptr<Image> image = material.getTextureImage(num)) return uploadImage(*image);
+    if (imageOnly) return 0;
+    const std::string path = material.getTextureFilePath(num);
+    auto found = fileTextures_.find(path);
+    if (found != fileTextures_.end()) return found->second;
+    GLuint texture = 0;
+    if (const uint8_t* texel = builtinTexel(path)) {
+        texture = uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, 1, 1, texel);
+    } else {
+        Ptr<Image> image = Image::create(path.c_str());
+        if (image->isLoaded() && image->convertToFormat(Image::FORMAT_RGBA8))
+            texture = uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, image->getWidth(), image->getHeight(),
+                                   image->getPixels());
+        else
+            Log::warning("Render: can't read texture \"%s\"", path.c_str());
+        if (!texture) texture = uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, 1, 1, BUILTIN_WHITE);
+    }
+    fileTextures_[path] = texture;
+    return texture;
+}
+
+void GlScene::endDraw() {
+    for (auto& [image, texture] : frameTextures_) glDeleteTextures(1, &texture);
+    frameTextures_.clear();
+}
+
+void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
+    const Math::dvec3 eye = Math::inverse(view.modelview).getTranslate();
+    const Ptr<Material> fallback = Materials::get()->findMaterial("mesh_base");
+    for (const auto& [id, node] : NodeRegistry::get().nodes()) {
+        if (!node->isObject() || !node->isEnabledInScene() || !insideSubtrees(*node, view.subtrees)) continue;
+        const auto& object = static_cast<const Object&>(*node);
+        GlMesh* mesh = meshOf(object);
+        if (!mesh) continue;
+        const Math::dmat4 world = object.getWorldTransform();
+        for (int s = 0; s < object.getNumSurfaces() && s < int(mesh->surfaces.size()); ++s) {
+            if (!object.isEnabled(s) || mesh->surfaces[size_t(s)].count == 0) continue;
+            const Math::WorldBoundBox box = transformBox(object.getBoundBox(s), world);
+            const double distance =
+                box.isValid() ? Math::length((box.minimum + box.maximum) * 0.5 - eye) : Math::length(world.getTranslate() - eye);
+            if (distance < object.getMinVisibleDistance(s) || distance >= object.getMaxVisibleDistance(s)) continue;
+            Ptr<Material> material = object.getMaterial(s);
+            if (!material) material = fallback;
+            const std::string base = baseOf(*material).getName();
+            Pass pass = PASS_OPAQUE;
+            if (base == "decal_base")
+                pass = PASS_DECAL;
+            else if (base == "water_mesh_base")
+                pass = PASS_WATER;
+            else if (material->getTransparent() == Material::TRANSPARENT_BLEND)
+                pass = PASS_BLEND;
+            items.push_back({&object, s, material.get(), base, world, pass, material->getOrder(), distance, mesh});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.pass != b.pass) return a.pass < b.pass;
+        if (a.pass == PASS_BLEND) return a.distance > b.distance;
+        if (a.order != b.order) return a.order < b.order;
+        return a.distance < b.distance;
+    });
+}
+
+void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
+    const Material& m = *item.material;
+    GlProgram& p = program(item.base);
+    p.use();
+    const Math::mat4 modelview = toFloat(view.modelview * item.world);
+    glUniformMatrix4fv(p.uniform("u_modelview"), 1, GL_FALSE, modelview.get());
+    glUniformMatrix4fv(p.uniform("u_projection"), 1, GL_FALSE, projection_.get());
+    const Math::mat3 normals = normalMatrix(item.world);
+    glUniformMatrix3fv(p.uniform("u_normalToWorld"), 1, GL_FALSE, &normals.m00);
+    const Math::vec4 uv = parameterFloat4(m, "uv_transform", Math::vec4(1, 1, 0, 0));
+    glUniform4f(p.uniform("u_uvTransform"), uv.x, uv.y, uv.z, uv.w);
+    const Math::vec4 color = parameterFloat4(m, colorParameterOf(item.base), Math::vec4(1, 1, 1, 1));
+    glUniform4f(p.uniform("u_albedoColor"), color.x, color.y, color.z, color.w);
+    glUniform1i(p.uniform("u_alphaTest"), m.getTransparent() == Material::TRANSPARENT_ALPHA_TEST);
+    const bool idOutput = parameterFloat(m, "select_mode", -1.0f) >= 0.0f;
+    glUniform1i(p.uniform("u_idOutput"), idOutput);
+    glUniform1i(p.uniform("u_idRender"), view.idRender);
+    glUniform1i(p.uniform("u_lit"), lit_);
+    glUniform3f(p.uniform("u_lightDirection"), lightDirection_.x, lightDirection_.y, lightDirection_.z);
+    glUniform3f(p.uniform("u_lightColor"), 1.0f, 1.0f, 1.0f);
+    glUniform3f(p.uniform("u_ambient"), ambient_.x, ambient_.y, ambient_.z);
+    glUniform1i(p.uniform("u_auxiliary"), state(m, "auxiliary") == 1);
+    const Math::vec4 auxiliary = parameterFloat4(m, "auxiliary_color", Math::vec4(0, 1, 0, 1));
+    glUniform4f(p.uniform("u_auxiliaryColor"), auxiliary.x, auxiliary.y, auxiliary.z, auxiliary.w);
+    glUniform1i(p.uniform("u_flat"), edges);
+    glUniform4f(p.uniform("u_flatColor"), 0.1f, 0.1f, 0.1f, 1.0f);
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, materialTexture(m, colorTextureOf(item.base), false));
+    if (isPatchBase(item.base)) {
+        const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
+        GLuint rowTextures[3];
+        bool hasRows = true;
+        for (int r = 0; r < 3; ++r) hasRows = (rowTextures[r] = materialTexture(m, rows[r], true)) && hasRows;
+        for (int r = 0; r < 3; ++r) {
+            glActiveTexture(GLenum(GL_TEXTURE1 + r));
+            glBindTexture(GL_TEXTURE_2D, hasRows ? rowTextures[r] : 0);
+        }
+        glUniform1i(p.uniform("u_hasPatchRows"), hasRows);
+        const GLuint patchColor = materialTexture(m, "patch_color", true);
+        const GLuint patchVisible = materialTexture(m, "patch_visible", true);
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, patchColor);
+        glActiveTexture(GL_TEXTURE5);
+        glBindTexture(GL_TEXTURE_2D, patchVisible);
+        glUniform1i(p.uniform("u_hasPatchColor"), patchColor != 0);
+        glUniform1i(p.uniform("u_hasPatchVisible"), patchVisible != 0);
+    }
+
+    const bool blended = item.pass == PASS_BLEND && !view.idRender && !edges;
+    if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFunc(blendFactor(m.getBlendSrcFunc(), GL_SRC_ALPHA), blendFactor(m.getBlendDestFunc(), GL_ONE_MINUS_SRC_ALPHA));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (m.getTwoSided() || edges)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    if (m.getDepthTest())
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(m.getDepthMask() && !edges ? GL_TRUE : GL_FALSE);
+    if (item.pass == PASS_DECAL) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);  // reversed depth: toward the eye
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, edges ? GL_LINE : GL_FILL);
+
+    const GlMesh::Surface& s = item.mesh->surfaces[size_t(item.surface)];
+    glBindVertexArray(item.mesh->vertexArray);
+    glDrawElementsBaseVertex(GL_TRIANGLES, s.count, GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(size_t(s.first) * sizeof(uint32_t)), s.baseVertex);
+}
+
+void GlScene::draw(const RenderView& view, GlTargets& targets) {
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
+    glViewport(0, 0, targets.width, targets.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(0.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    last_ = &targets;
+    if (view.noScene) return;
+    glDepthFunc(GL_GEQUAL);
+    glFrontFace(GL_CW);  // the flipped y turns counter-clockwise fronts around
+    projection_ = targetProjection(view.projection);
+
+    lit_ = false;
+    for (const auto& [id, node] : NodeRegistry::get().nodes()) {
+        if (!node->isLight() || !node->isEnabledInScene()) continue;
+        lit_ = !view.idRender;
+        lightDirection_ = Math::normalize(node->getWorldDirection(2));
+        break;
+    }
+    EnvironmentPreset* color = Render::get()->getEnvironmentPreset(0);
+    const float intensity = Render::get()->getEnvironmentPreset(1)->getIntensity();
+    ambient_ = Math::vec3(color->getColor().x, color->getColor().y, color->getColor().z) * intensity;
+
+    evictMeshes();
+    std::vector<Item> items;
+    collect(view, items);
+    for (const Item& item : items) drawItem(view, item, false);
+    if (!view.idRender)
+        for (const Item& item : items)
+            if (state(*item.material, "outline") == 1 || state(*item.material, "show_edge_line") == 1 ||
+                state(*item.material, "edge_line") == 1)
+                drawItem(view, item, true);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    if (view.postMaterials && !view.idRender)
+        for (const std::string& name : view.postNames)
+            drawScreenMaterial(name, targets.color, targets.auxiliary, targets.width, targets.height, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
+    if (view.visualizer && !view.idRender) drawVisualizer(view);
+    endDraw();
+}
+
+void GlScene::drawVisualizer(const RenderView& view) {
+    struct Vertex {
+        float position[4];
+        float color[4];
+    };
+    std::vector<Vertex> lines;
+    auto add = [&lines](const Math::dvec3& p, double w, const Math::vec4& c) {
+        lines.push_back({{float(p.x), float(p.y), float(p.z), float(w)}, {c.x, c.y, c.z, c.w}});
+    };
+    auto segment = [&add](const Math::dvec3& a, const Math::dvec3& b, const Math::vec4& c) {
+        add(a, 1, c);
+        add(b, 1, c);
+    };
+    for (const Visualizer::Item& item : Visualizer::get()->getQueue()) {
+        switch (item.kind) {
+        case Visualizer::Item::LINE_2D:
+            // Screen 0..1 with y down is clip space of the flipped targets.
+            add(Math::dvec3(item.p0.x * 2 - 1, item.p0.y * 2 - 1, 0), 0, item.color);
+            add(Math::dvec3(item.p1.x * 2 - 1, item.p1.y * 2 - 1, 0), 0, item.color);
+            break;
+        case Visualizer::Item::LINE_3D:
+            segment(item.p0, item.p1, item.color);
+            break;
+        case Visualizer::Item::BOUND_BOX: {
+            auto corner = [&item](int i) {
+                return item.transform * Math::dvec3(i & 1 ? item.p1.x : item.p0.x, i & 2 ? item.p1.y : item.p0.y,
+                                                    i & 4 ? item.p1.z : item.p0.z);
+            };
+            for (int i = 0; i < 8; ++i)
+                for (int bit : {1, 2, 4})
+                    if (!(i & bit)) segment(corner(i), corner(i | bit), item.color);
+            break;
+        }
+        case Visualizer::Item::SPHERE: {
+            constexpr int STEPS = 24;
+            const double r = item.p0.x;
+            for (int circle = 0; circle < 3; ++circle)
+                for (int i = 0; i < STEPS; ++i) {
+                    auto at = [&](int k) {
+                        const double angle = 2 * M_PI * k / STEPS;
+                        Math::dvec3 p(0, 0, 0);
+                        p[circle] = r * std::cos(angle);
+                        p[(circle + 1) % 3] = r * std::sin(angle);
+                        return item.transform * p;
+                    };
+                    segment(at(i), at(i + 1), item.color);
+                }
+            break;
+        }
+        case Visualizer::Item::MESSAGE_3D:
+            break;  // texts need the GUI's fonts
+        }
+    }
+    if (lines.empty()) return;
+    GlProgram& p = program("lines");
+    p.use();
+    const Math::mat4 viewProjection = targetProjection(view.projection) * toFloat(view.modelview);
+    glUniformMatrix4fv(p.uniform("u_viewProjection"), 1, GL_FALSE, viewProjection.get());
+    GLuint array = 0, buffer = 0;
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines.size() * sizeof(Vertex)), lines.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(4 * sizeof(float)));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDrawArrays(GL_LINES, 0, GLsizei(lines.size()));
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &array);
+}
+
+bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, GLuint auxiliary, int width, int height,
+                                 GLuint source) {
+    if (name != "fetch_buffers_post" && name != "post_filter_selection") {
+        Log::warning("Render: screen material \"%s\" is not drawn", name.c_str());
+        return false;
+    }
+    if (!emptyArray_) glGenVertexArrays(1, &emptyArray_);
+    const bool copy = name == "fetch_buffers_post";
+    if (copy && !source) return false;
+    // The outline reads the colour it replaces, so it draws into a scratch copy first.
+    GLuint input = source;
+    if (!copy) {
+        GLint format = GL_RGBA8;
+        glBindTexture(GL_TEXTURE_2D, color);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        input = createGlTexture(GLenum(format), width, height);
+        glCopyImageSubData(color, GL_TEXTURE_2D, 0, 0, 0, 0, input, GL_TEXTURE_2D, 0, 0, 0, 0, width, height, 1);
+    }
+    const GLuint framebuffer = framebufferFor(color);
+    glViewport(0, 0, width, height);
+    GlProgram& p = program(copy ? "copy" : name);
+    p.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, input);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, auxiliary);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyArray_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glDeleteFramebuffers(1, &framebuffer);
+    if (!copy) glDeleteTextures(1, &input);
+    return true;
+}
+
+}  // namespace detail
+}  // namespace Unigine

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace Unigine {
+namespace detail {
+
+// GLSL 4.30 sources. The mesh program is built once per base material with the
+// base's defines (PATCHES, UNLIT) put after the version line.
+extern const char* const MESH_VERTEX_SHADER;
+extern const char* const MESH_FRAGMENT_SHADER;
+extern const char* const LINE_VERTEX_SHADER;
+extern const char* const LINE_FRAGMENT_SHADER;
+extern const char* const SCREEN_VERTEX_SHADER;
+extern const char* const COPY_FRAGMENT_SHADER;
+extern const char* const SELECTION_OUTLINE_FRAGMENT_SHADER;
+extern const char* const COMPUTE_SELECT_SHADER;
+
+}  // namespace detail
+}  // namespace Unigine
