@@ -44,6 +44,15 @@ protected:
         return material;
     }
 
+    // A square of side 2 at (x, 0, z) facing +z, drawn with material and kept by the world.
+    static Unigine::Ptr<Unigine::ObjectMeshStatic> quad(const Unigine::Ptr<Unigine::Material>& material, double z,
+                                                         double x = 0.0) {
+        const auto object = squareAt(Unigine::Math::dvec3(x, 0, z));
+        object->setMaterial(material, "*");
+        object->release();
+        return object;
+    }
+
     static Unigine::Image::Pixel pixel(const Unigine::Ptr<Unigine::Image>& image, int x, int y) {
         return image->get2D(x, y);
     }
