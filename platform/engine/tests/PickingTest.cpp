@@ -6,7 +6,6 @@
 
 using namespace Unigine;
 using Math::dvec3;
-using Math::vec2;
 using Math::vec3;
 using Math::vec4;
 
@@ -17,20 +16,6 @@ constexpr int PATCH = 70000;  // texel (368, 68) of the patch tables
 
 int decode(const Image::Pixel& p) {
     return p.i[0] + 256 * p.i[1] + 65536 * p.i[2];
-}
-
-// The unit square with every vertex carrying patch id in texcoord 1.
-Ptr<Mesh> patchSquare(int patch) {
-    const Ptr<Mesh> mesh = Mesh::create();
-    const int s = mesh->addSurface("patch");
-    for (const vec3& v : {vec3(-1, -1, 0), vec3(1, -1, 0), vec3(1, 1, 0), vec3(-1, 1, 0)}) {
-        mesh->addVertex(v, s);
-        mesh->addTexCoord0(vec2(0, 0), s);
-        mesh->addTexCoord1(vec2(0, float(patch)), s);
-    }
-    for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, s);
-    mesh->createBounds();
-    return mesh;
 }
 
 // A patch table image of 1024 columns with one texel set.

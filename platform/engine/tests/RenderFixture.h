@@ -53,6 +53,22 @@ protected:
         return object;
     }
 
+    // The square of side 2 at the origin facing +z, every vertex carrying patch id in texcoord 1.
+    static Unigine::Ptr<Unigine::Mesh> patchSquare(int patch) {
+        using Unigine::Math::vec2;
+        using Unigine::Math::vec3;
+        const auto mesh = Unigine::Mesh::create();
+        const int s = mesh->addSurface("patch");
+        for (const vec3& v : {vec3(-1, -1, 0), vec3(1, -1, 0), vec3(1, 1, 0), vec3(-1, 1, 0)}) {
+            mesh->addVertex(v, s);
+            mesh->addTexCoord0(vec2(0, 0), s);
+            mesh->addTexCoord1(vec2(0, float(patch)), s);
+        }
+        for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, s);
+        mesh->createBounds();
+        return mesh;
+    }
+
     static Unigine::Image::Pixel pixel(const Unigine::Ptr<Unigine::Image>& image, int x, int y) {
         return image->get2D(x, y);
     }

@@ -24,16 +24,6 @@ GLenum glFormatOf(int format) {
     }
 }
 
-Math::mat4 rowsMatrix(const Material& material, const char* name) {
-    Math::mat4 m;
-    const int num = material.findParameter(name);
-    Vector<Math::vec4> rows;
-    if (num < 0 || !material.getParameterArray(num, rows)) return m;
-    for (int r = 0; r < 4 && r < int(rows.size()); ++r)
-        for (int c = 0; c < 4; ++c) m.set(r, c, rows[size_t(r)][c]);
-    return m;
-}
-
 class GlBackend : public RenderBackend {
 public:
     bool start(std::string& reason) {
@@ -47,7 +37,7 @@ public:
 
     bool renderImage(const RenderView& view, Image& image) override {
         if (!context_.makeCurrent()) return false;
-        GlTargets& targets = targetsOf(view.width, view.height, view.hdr);
+        GlTargets& targets = targetsOf(view.width, view.height, view.hdr ? GL_RGBA16F : GL_RGBA8);
         scene_.draw(view, targets);
         return readColor(targets.framebuffer, targets.width, targets.height, image);
     }
@@ -61,7 +51,10 @@ public:
             glDeleteFramebuffers(1, &framebuffer);
             return true;
         }
-        GlTargets& targets = targetsOf(color.getWidth(), color.getHeight(), view.hdr);
+        const GLenum format = color.getFormat() == Texture::FORMAT_RGBA32F ? GL_RGBA32F
+                              : view.hdr                                   ? GL_RGBA16F
+                                                                           : GL_RGBA8;
+        GlTargets& targets = targetsOf(color.getWidth(), color.getHeight(), format);
         scene_.draw(view, targets);
         copyInto(targets.color, color);
         if (kept) {
@@ -75,7 +68,7 @@ public:
         if (!context_.makeCurrent()) return false;
         if (frame_.width != view.width || frame_.height != view.height) {
             if (frame_.framebuffer) frame_.release();
-            frame_.create(view.width, view.height, false);
+            frame_.create(view.width, view.height, GL_RGBA8);
         }
         scene_.draw(view, frame_);
         return true;
@@ -190,8 +183,8 @@ public:
     }
 
 private:
-    GlTargets& targetsOf(int width, int height, bool hdr) {
-        const auto key = std::make_tuple(width, height, hdr);
+    GlTargets& targetsOf(int width, int height, GLenum format) {
+        const auto key = std::make_tuple(width, height, format);
         auto found = targets_.find(key);
         if (found != targets_.end()) return found->second;
         // Views come in few sizes; an odd one more replaces them all.
@@ -200,7 +193,7 @@ private:
             targets_.clear();
         }
         GlTargets& made = targets_[key];
-        if (!made.create(width, height, hdr)) Log::error("OpenGL: incomplete framebuffer %dx%d", width, height);
+        if (!made.create(width, height, format)) Log::error("OpenGL: incomplete framebuffer %dx%d", width, height);
         return made;
     }
 
@@ -232,7 +225,7 @@ private:
 
     GlContext context_;
     GlScene scene_;
-    std::map<std::tuple<int, int, bool>, GlTargets> targets_;
+    std::map<std::tuple<int, int, GLenum>, GlTargets> targets_;
     GlTargets frame_;
 };
 

@@ -119,6 +119,18 @@ Math::mat4 targetProjection(const Math::mat4& p) {
     return result;
 }
 
+Math::mat4 rowsMatrix(const Material& material, const char* name) {
+    Math::mat4 m;
+    const int num = material.findParameter(name);
+    Vector<Math::vec4> rows;
+    if (num < 0 || material.getParameterType(num) != Material::PARAMETER_ARRAY ||
+        !material.getParameterArray(num, rows))
+        return m;
+    for (int r = 0; r < 4 && r < int(rows.size()); ++r)
+        for (int c = 0; c < 4; ++c) m.set(r, c, rows[size_t(r)][c]);
+    return m;
+}
+
 void GlMesh::release() {
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteBuffers(1, &vertices);
@@ -315,6 +327,8 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     const Math::mat4 modelview = toFloat(view.modelview * item.world);
     glUniformMatrix4fv(p.uniform("u_modelview"), 1, GL_FALSE, modelview.get());
     glUniformMatrix4fv(p.uniform("u_projection"), 1, GL_FALSE, projection_.get());
+    const Math::mat4 model = toFloat(item.world);
+    glUniformMatrix4fv(p.uniform("u_model"), 1, GL_FALSE, model.get());
     const Math::mat3 normals = normalMatrix(item.world);
     glUniformMatrix3fv(p.uniform("u_normalToWorld"), 1, GL_FALSE, &normals.m00);
     const Math::vec4 uv = parameterFloat4(m, "uv_transform", Math::vec4(1, 1, 0, 0));
@@ -337,6 +351,7 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, materialTexture(m, colorTextureOf(item.base), false));
+    bindMasks(p, item);
     if (isPatchBase(item.base)) {
         const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
         GLuint rowTextures[3];
@@ -385,6 +400,29 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     glBindVertexArray(item.mesh->vertexArray);
     glDrawElementsBaseVertex(GL_TRIANGLES, s.count, GL_UNSIGNED_INT,
                              reinterpret_cast<const void*>(size_t(s.first) * sizeof(uint32_t)), s.baseVertex);
+}
+
+void GlScene::bindMasks(GlProgram& p, const Item& item) {
+    const Material& m = *item.material;
+    const bool depthMask = item.base == "depth_mask_mesh_base";
+    const bool boardMask = state(m, "boardMask") == 1;
+    glUniform1i(p.uniform("u_depthMaskMode"), depthMask ? state(m, "rendMode") : -1);
+    glUniform1i(p.uniform("u_boardMask"), boardMask);
+    const Math::mat4 maskModelview = depthMask ? Math::mat4() : rowsMatrix(m, "modeView_transform");
+    const Math::mat4 maskProjection = rowsMatrix(m, "projection_transform");
+    glUniformMatrix4fv(p.uniform("u_maskModelview"), 1, GL_FALSE, maskModelview.get());
+    glUniformMatrix4fv(p.uniform("u_maskProjection"), 1, GL_FALSE, maskProjection.get());
+    const auto bind = [this, &m](int unit, const char* name) {
+        const GLuint texture = materialTexture(m, name, true);
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        return texture != 0;
+    };
+    if (boardMask) bind(6, "board_depth");
+    const bool terrain = item.base == "terrain_mesh_base";
+    glUniform1i(p.uniform("u_hasBoardId"), terrain && bind(10, "board_id"));
+    const bool holes = (terrain || state(m, "hole") == 1) && bind(7, "hole_id") && bind(8, "hole_index") && bind(9, "hole_plane");
+    glUniform1i(p.uniform("u_holes"), holes);
 }
 
 void GlScene::draw(const RenderView& view, GlTargets& targets) {

@@ -51,6 +51,8 @@ private:
     GlMesh* meshOf(const Object& object);
     void collect(const RenderView& view, std::vector<Item>& items);
     void drawItem(const RenderView& view, const Item& item, bool edges);
+    // Depth-mask output, board masks, board ids and holes of the item's material.
+    void bindMasks(GlProgram& p, const Item& item);
     void evictMeshes();
     GLuint uploadImage(const Image& image);
 
@@ -69,6 +71,8 @@ private:
 // The Parts' GL projection for our targets: y flipped so row 0 is the top of
 // the view, reversed depth (1 at the near plane, 0 at infinity) for glClipControl 0..1.
 Math::mat4 targetProjection(const Math::mat4& projection);
+// A matrix from a material's array parameter of four rows (identity when absent).
+Math::mat4 rowsMatrix(const Material& material, const char* name);
 
 }  // namespace detail
 }  // namespace Unigine

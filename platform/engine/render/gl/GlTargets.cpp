@@ -6,6 +6,8 @@ namespace detail {
 GLuint createGlTexture(GLenum internalFormat, int width, int height) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
+    // A unit no draw uses, so that making a texture never replaces one bound for drawing.
+    glActiveTexture(GL_TEXTURE0 + SCRATCH_TEXTURE_UNIT);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexStorage2D(GL_TEXTURE_2D, 1, internalFormat, width, height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -23,11 +25,11 @@ GLuint framebufferFor(GLuint texture) {
     return framebuffer;
 }
 
-bool GlTargets::create(int w, int h, bool highRange) {
+bool GlTargets::create(int w, int h, GLenum format) {
     width = w;
     height = h;
-    hdr = highRange;
-    color = createGlTexture(hdr ? GL_RGBA16F : GL_RGBA8, w, h);
+    colorFormat = format;
+    color = createGlTexture(format, w, h);
     auxiliary = createGlTexture(GL_RGBA8, w, h);
     normal = createGlTexture(GL_RGBA8, w, h);
     depth = createGlTexture(GL_DEPTH_COMPONENT32F, w, h);

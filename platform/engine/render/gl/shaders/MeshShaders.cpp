@@ -11,9 +11,11 @@ layout(location = 3) in vec2 a_texcoord1;
 
 uniform mat4 u_modelview;
 uniform mat4 u_projection;
+uniform mat4 u_model;
 uniform mat3 u_normalToWorld;
 uniform vec4 u_uvTransform;
 
+out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 flat out int v_patch;
@@ -39,6 +41,7 @@ void main() {
         normal = transpose(inverse(mat3(placement))) * normal;
     }
 #endif
+    v_world = (u_model * position).xyz;
     v_normal = u_normalToWorld * normal;
     v_uv = a_texcoord0 * u_uvTransform.xy + u_uvTransform.zw;
     gl_Position = u_projection * (u_modelview * position);
@@ -46,6 +49,7 @@ void main() {
 )glsl";
 
 const char* const MESH_FRAGMENT_SHADER = R"glsl(
+in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 flat in int v_patch;
@@ -67,6 +71,17 @@ uniform int u_auxiliary;
 uniform vec4 u_auxiliaryColor;
 uniform int u_flat;         // edge lines: one colour
 uniform vec4 u_flatColor;
+uniform int u_depthMaskMode;  // depth_mask_mesh_base rendMode, else -1
+uniform mat4 u_maskModelview;
+uniform mat4 u_maskProjection;
+uniform int u_boardMask;
+layout(binding = 6) uniform sampler2D u_boardDepth;
+uniform int u_hasBoardId;
+layout(binding = 10) uniform sampler2D u_boardId;
+uniform int u_holes;
+layout(binding = 7) uniform sampler2D u_holeId;
+layout(binding = 8) uniform sampler2D u_holeIndex;
+layout(binding = 9) uniform sampler2D u_holePlane;
 
 #ifdef PATCHES
 uniform int u_hasPatchColor;
@@ -75,12 +90,51 @@ layout(binding = 4) uniform sampler2D u_patchColor;
 layout(binding = 5) uniform sampler2D u_patchVisible;
 #endif
 
+ivec2 tableTexel(int n) {
+    return ivec2(n % 1024, n / 1024);
+}
+
+// Inside one of the holes: a convex prism whose planes all face away from the point.
+bool insideHole(vec3 p) {
+    int holes = int(texelFetch(u_holeId, ivec2(0, 0), 0).x);
+    for (int h = 1; h <= holes; ++h) {
+        int k = int(texelFetch(u_holeId, tableTexel(h), 0).x);
+        vec4 range = texelFetch(u_holeIndex, tableTexel(k), 0);
+        int first = int(range.x), count = int(range.y);
+        bool inside = count > 0;
+        for (int j = first; j < first + count && inside; ++j)
+            inside = dot(texelFetch(u_holePlane, tableTexel(j), 0), vec4(p, 1.0)) <= 0.0;
+        if (inside) return true;
+    }
+    return false;
+}
+
+// Depth of a world point in the top view, 0..1.
+float maskDepth(vec3 p) {
+    vec4 c = u_maskProjection * (u_maskModelview * vec4(p, 1.0));
+    return c.z / c.w * 0.5 + 0.5;
+}
+
 vec4 encodeId(int n) {
     return vec4(float(n & 255), float((n >> 8) & 255), float((n >> 16) & 255), 255.0) / 255.0;
 }
 
 void main() {
-    ivec2 texel = ivec2(v_patch % 1024, v_patch / 1024);
+    ivec2 texel = tableTexel(v_patch);
+    if (u_holes != 0 && insideHole(v_world)) discard;
+    if (u_depthMaskMode >= 0) {
+        if (u_depthMaskMode == 0) discard;
+        float depth = maskDepth(v_world);
+        o_color = u_depthMaskMode == 1 ? vec4(depth, depth, depth, 1.0) : vec4(0.0, 0.0, float(v_patch), 1.0);
+        o_auxiliary = vec4(0.0);
+        o_normal = vec4(0.0);
+        return;
+    }
+    if (u_boardMask != 0) {
+        vec4 c = u_maskProjection * (u_maskModelview * vec4(v_world, 1.0));
+        float board = texture(u_boardDepth, c.xy / c.w * 0.5 + 0.5).r;
+        if (board > 0.0 && c.z / c.w * 0.5 + 0.5 > board) discard;
+    }
     bool pickable = true;
     float highlight = 0.0;
     vec4 albedo = texture(u_albedo, v_uv) * u_albedoColor;
@@ -104,6 +158,8 @@ void main() {
         return;
     }
     o_auxiliary = u_auxiliary != 0 ? u_auxiliaryColor : vec4(0.0);
+    vec4 board = u_hasBoardId != 0 ? texelFetch(u_boardId, texel, 0) : vec4(0.0);
+    if (board.g > 0.0) o_auxiliary = u_auxiliaryColor;
     o_normal = vec4(normalize(v_normal) * 0.5 + 0.5, 1.0);
     if (u_idOutput != 0) {
         o_color = pickable ? encodeId(v_patch) : vec4(0.0, 0.0, 0.0, 1.0);
@@ -121,7 +177,7 @@ void main() {
     }
 #endif
     color = mix(color, vec3(0.0, 1.0, 0.0), 0.5 * step(0.001, highlight));
-    if (u_auxiliary != 0) color = mix(color, u_auxiliaryColor.rgb, 0.3);
+    if (u_auxiliary != 0 || board.r > 0.0) color = mix(color, u_auxiliaryColor.rgb, 0.3);
     o_color = vec4(color, albedo.a);
 }
 )glsl";
