@@ -63,6 +63,7 @@ struct Scene {
         player->setFov(60.0f);
         player->setWorldPosition(Math::dvec3(0, 0, 26));
         Game::get()->setPlayer(player);
+        App::get()->render();  // uploads the meshes and builds the programs
     }
 };
 

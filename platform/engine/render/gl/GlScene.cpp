@@ -169,10 +169,13 @@ GlProgram& GlScene::program(const std::string& key) {
     else if (key == "compute_select")
         made->buildCompute(COMPUTE_SELECT_SHADER);
     else
-        made->build(MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER,
-                    std::string(isPatchBase(key) ? "#define PATCHES\n" : "") +
-                        (isUnlitBase(key) ? "#define UNLIT\n" : ""));
+        made->build(MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER, key);
     return *programs_.emplace(key, std::move(made)).first->second;
+}
+
+GlProgram& GlScene::meshProgram(const std::string& defines) {
+    // The key of a mesh program is its defines; "" holds no feature.
+    return program(defines.empty() ? "\n" : defines);
 }
 
 GlMesh* GlScene::meshOf(const Object& object) {
@@ -316,13 +319,48 @@ void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
         if (a.pass != b.pass) return a.pass < b.pass;
         if (a.pass == PASS_BLEND) return a.distance > b.distance;
         if (a.order != b.order) return a.order < b.order;
+        // Grouped by material, fewest program and state changes; front to back within.
+        if (a.material != b.material) return std::strcmp(a.material->getName(), b.material->getName()) < 0;
         return a.distance < b.distance;
     });
 }
 
+std::string GlScene::bindTextures(const Item& item) {
+    const Material& m = *item.material;
+    std::string defines;
+    const auto bind = [this, &m, &defines](int unit, const char* name, bool imageOnly, const char* define) {
+        const GLuint texture = materialTexture(m, name, imageOnly);
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        if (texture && define) defines += std::string("#define ") + define + "\n";
+        return texture != 0;
+    };
+    bind(0, colorTextureOf(item.base), false, nullptr);
+    if (isPatchBase(item.base)) {
+        const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
+        bool hasRows = true;
+        for (int r = 0; r < 3; ++r) hasRows = bind(1 + r, rows[r], true, nullptr) && hasRows;
+        if (hasRows) defines += "#define PATCH_ROWS\n";
+        bind(4, "patch_color", true, "PATCH_COLOR");
+        bind(5, "patch_visible", true, "PATCH_VISIBLE");
+    }
+    if (item.base == "depth_mask_mesh_base") defines += "#define DEPTH_MASK\n";
+    if (state(m, "boardMask") == 1) {
+        bind(6, "board_depth", true, nullptr);
+        defines += "#define BOARD_MASK\n";
+    }
+    const bool terrain = item.base == "terrain_mesh_base";
+    if (terrain) bind(10, "board_id", true, "BOARD_ID");
+    if ((terrain || state(m, "hole") == 1) && bind(7, "hole_id", true, nullptr) &&
+        bind(8, "hole_index", true, nullptr) && bind(9, "hole_plane", true, nullptr))
+        defines += "#define HOLES\n";
+    if (lit_ && !isUnlitBase(item.base)) defines += "#define LIT\n";
+    return defines;
+}
+
 void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     const Material& m = *item.material;
-    GlProgram& p = program(item.base);
+    GlProgram& p = meshProgram(bindTextures(item));
     p.use();
     const Math::mat4 modelview = toFloat(view.modelview * item.world);
     glUniformMatrix4fv(p.uniform("u_modelview"), 1, GL_FALSE, modelview.get());
@@ -336,10 +374,8 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     const Math::vec4 color = parameterFloat4(m, colorParameterOf(item.base), Math::vec4(1, 1, 1, 1));
     glUniform4f(p.uniform("u_albedoColor"), color.x, color.y, color.z, color.w);
     glUniform1i(p.uniform("u_alphaTest"), m.getTransparent() == Material::TRANSPARENT_ALPHA_TEST);
-    const bool idOutput = parameterFloat(m, "select_mode", -1.0f) >= 0.0f;
-    glUniform1i(p.uniform("u_idOutput"), idOutput);
+    glUniform1i(p.uniform("u_idOutput"), parameterFloat(m, "select_mode", -1.0f) >= 0.0f);
     glUniform1i(p.uniform("u_idRender"), view.idRender);
-    glUniform1i(p.uniform("u_lit"), lit_);
     glUniform3f(p.uniform("u_lightDirection"), lightDirection_.x, lightDirection_.y, lightDirection_.z);
     glUniform3f(p.uniform("u_lightColor"), 1.0f, 1.0f, 1.0f);
     glUniform3f(p.uniform("u_ambient"), ambient_.x, ambient_.y, ambient_.z);
@@ -348,34 +384,18 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     glUniform4f(p.uniform("u_auxiliaryColor"), auxiliary.x, auxiliary.y, auxiliary.z, auxiliary.w);
     glUniform1i(p.uniform("u_flat"), edges);
     glUniform4f(p.uniform("u_flatColor"), 0.1f, 0.1f, 0.1f, 1.0f);
-
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, materialTexture(m, colorTextureOf(item.base), false));
-    bindMasks(p, item);
-    if (isPatchBase(item.base)) {
-        const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
-        GLuint rowTextures[3];
-        bool hasRows = true;
-        for (int r = 0; r < 3; ++r) hasRows = (rowTextures[r] = materialTexture(m, rows[r], true)) && hasRows;
-        for (int r = 0; r < 3; ++r) {
-            glActiveTexture(GLenum(GL_TEXTURE1 + r));
-            glBindTexture(GL_TEXTURE_2D, hasRows ? rowTextures[r] : 0);
-        }
-        glUniform1i(p.uniform("u_hasPatchRows"), hasRows);
-        const GLuint patchColor = materialTexture(m, "patch_color", true);
-        const GLuint patchVisible = materialTexture(m, "patch_visible", true);
-        glActiveTexture(GL_TEXTURE4);
-        glBindTexture(GL_TEXTURE_2D, patchColor);
-        glActiveTexture(GL_TEXTURE5);
-        glBindTexture(GL_TEXTURE_2D, patchVisible);
-        glUniform1i(p.uniform("u_hasPatchColor"), patchColor != 0);
-        glUniform1i(p.uniform("u_hasPatchVisible"), patchVisible != 0);
-    }
+    const bool depthMask = item.base == "depth_mask_mesh_base";
+    glUniform1i(p.uniform("u_depthMaskMode"), depthMask ? state(m, "rendMode") : 0);
+    const Math::mat4 maskModelview = depthMask ? Math::mat4() : rowsMatrix(m, "modeView_transform");
+    const Math::mat4 maskProjection = rowsMatrix(m, "projection_transform");
+    glUniformMatrix4fv(p.uniform("u_maskModelview"), 1, GL_FALSE, maskModelview.get());
+    glUniformMatrix4fv(p.uniform("u_maskProjection"), 1, GL_FALSE, maskProjection.get());
 
     const bool blended = item.pass == PASS_BLEND && !view.idRender && !edges;
     if (blended) {
         glEnable(GL_BLEND);
-        glBlendFunc(blendFactor(m.getBlendSrcFunc(), GL_SRC_ALPHA), blendFactor(m.getBlendDestFunc(), GL_ONE_MINUS_SRC_ALPHA));
+        glBlendFunc(blendFactor(m.getBlendSrcFunc(), GL_SRC_ALPHA),
+                    blendFactor(m.getBlendDestFunc(), GL_ONE_MINUS_SRC_ALPHA));
     } else {
         glDisable(GL_BLEND);
     }
@@ -400,29 +420,6 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     glBindVertexArray(item.mesh->vertexArray);
     glDrawElementsBaseVertex(GL_TRIANGLES, s.count, GL_UNSIGNED_INT,
                              reinterpret_cast<const void*>(size_t(s.first) * sizeof(uint32_t)), s.baseVertex);
-}
-
-void GlScene::bindMasks(GlProgram& p, const Item& item) {
-    const Material& m = *item.material;
-    const bool depthMask = item.base == "depth_mask_mesh_base";
-    const bool boardMask = state(m, "boardMask") == 1;
-    glUniform1i(p.uniform("u_depthMaskMode"), depthMask ? state(m, "rendMode") : -1);
-    glUniform1i(p.uniform("u_boardMask"), boardMask);
-    const Math::mat4 maskModelview = depthMask ? Math::mat4() : rowsMatrix(m, "modeView_transform");
-    const Math::mat4 maskProjection = rowsMatrix(m, "projection_transform");
-    glUniformMatrix4fv(p.uniform("u_maskModelview"), 1, GL_FALSE, maskModelview.get());
-    glUniformMatrix4fv(p.uniform("u_maskProjection"), 1, GL_FALSE, maskProjection.get());
-    const auto bind = [this, &m](int unit, const char* name) {
-        const GLuint texture = materialTexture(m, name, true);
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(GL_TEXTURE_2D, texture);
-        return texture != 0;
-    };
-    if (boardMask) bind(6, "board_depth");
-    const bool terrain = item.base == "terrain_mesh_base";
-    glUniform1i(p.uniform("u_hasBoardId"), terrain && bind(10, "board_id"));
-    const bool holes = (terrain || state(m, "hole") == 1) && bind(7, "hole_id") && bind(8, "hole_index") && bind(9, "hole_plane");
-    glUniform1i(p.uniform("u_holes"), holes);
 }
 
 void GlScene::draw(const RenderView& view, GlTargets& targets) {

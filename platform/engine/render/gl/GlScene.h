@@ -51,8 +51,9 @@ private:
     GlMesh* meshOf(const Object& object);
     void collect(const RenderView& view, std::vector<Item>& items);
     void drawItem(const RenderView& view, const Item& item, bool edges);
-    // Depth-mask output, board masks, board ids and holes of the item's material.
-    void bindMasks(GlProgram& p, const Item& item);
+    // Binds the item's material textures; the defines of the features they switch on.
+    std::string bindTextures(const Item& item);
+    GlProgram& meshProgram(const std::string& defines);
     void evictMeshes();
     GLuint uploadImage(const Image& image);
 

@@ -20,8 +20,7 @@ out vec3 v_normal;
 out vec2 v_uv;
 flat out int v_patch;
 
-#ifdef PATCHES
-uniform int u_hasPatchRows;
+#ifdef PATCH_ROWS
 layout(binding = 1) uniform sampler2D u_patchRow0;
 layout(binding = 2) uniform sampler2D u_patchRow1;
 layout(binding = 3) uniform sampler2D u_patchRow2;
@@ -31,15 +30,13 @@ void main() {
     vec4 position = vec4(a_position, 1.0);
     vec3 normal = a_normal;
     v_patch = int(a_texcoord1.y);
-#ifdef PATCHES
-    if (u_hasPatchRows != 0) {
-        ivec2 texel = ivec2(v_patch % 1024, v_patch / 1024);
-        mat4 rows = mat4(texelFetch(u_patchRow0, texel, 0), texelFetch(u_patchRow1, texel, 0),
-                         texelFetch(u_patchRow2, texel, 0), vec4(0.0, 0.0, 0.0, 1.0));
-        mat4 placement = transpose(rows);
-        position = placement * position;
-        normal = transpose(inverse(mat3(placement))) * normal;
-    }
+#ifdef PATCH_ROWS
+    ivec2 texel = ivec2(v_patch % 1024, v_patch / 1024);
+    mat4 rows = mat4(texelFetch(u_patchRow0, texel, 0), texelFetch(u_patchRow1, texel, 0),
+                     texelFetch(u_patchRow2, texel, 0), vec4(0.0, 0.0, 0.0, 1.0));
+    mat4 placement = transpose(rows);
+    position = placement * position;
+    normal = transpose(inverse(mat3(placement))) * normal;
 #endif
     v_world = (u_model * position).xyz;
     v_normal = u_normalToWorld * normal;
@@ -48,6 +45,8 @@ void main() {
 }
 )glsl";
 
+// Features are compiled in by defines (llvmpipe runs both sides of a branch):
+// PATCH_COLOR, PATCH_VISIBLE, HOLES, DEPTH_MASK, BOARD_MASK, BOARD_ID, LIT.
 const char* const MESH_FRAGMENT_SHADER = R"glsl(
 in vec3 v_world;
 in vec3 v_normal;
@@ -63,7 +62,6 @@ uniform vec4 u_albedoColor;
 uniform int u_alphaTest;
 uniform int u_idOutput;     // the material's select_mode is 0 or more
 uniform int u_idRender;     // an id render: other materials draw black
-uniform int u_lit;
 uniform vec3 u_lightDirection;  // toward the light, world
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
@@ -71,24 +69,16 @@ uniform int u_auxiliary;
 uniform vec4 u_auxiliaryColor;
 uniform int u_flat;         // edge lines: one colour
 uniform vec4 u_flatColor;
-uniform int u_depthMaskMode;  // depth_mask_mesh_base rendMode, else -1
+uniform int u_depthMaskMode;  // depth_mask_mesh_base rendMode
 uniform mat4 u_maskModelview;
 uniform mat4 u_maskProjection;
-uniform int u_boardMask;
+layout(binding = 4) uniform sampler2D u_patchColor;
+layout(binding = 5) uniform sampler2D u_patchVisible;
 layout(binding = 6) uniform sampler2D u_boardDepth;
-uniform int u_hasBoardId;
-layout(binding = 10) uniform sampler2D u_boardId;
-uniform int u_holes;
 layout(binding = 7) uniform sampler2D u_holeId;
 layout(binding = 8) uniform sampler2D u_holeIndex;
 layout(binding = 9) uniform sampler2D u_holePlane;
-
-#ifdef PATCHES
-uniform int u_hasPatchColor;
-uniform int u_hasPatchVisible;
-layout(binding = 4) uniform sampler2D u_patchColor;
-layout(binding = 5) uniform sampler2D u_patchVisible;
-#endif
+layout(binding = 10) uniform sampler2D u_boardId;
 
 ivec2 tableTexel(int n) {
     return ivec2(n % 1024, n / 1024);
@@ -109,10 +99,9 @@ bool insideHole(vec3 p) {
     return false;
 }
 
-// Depth of a world point in the top view, 0..1.
-float maskDepth(vec3 p) {
-    vec4 c = u_maskProjection * (u_maskModelview * vec4(p, 1.0));
-    return c.z / c.w * 0.5 + 0.5;
+// Top-view clip position of a world point.
+vec4 maskClip(vec3 p) {
+    return u_maskProjection * (u_maskModelview * vec4(p, 1.0));
 }
 
 vec4 encodeId(int n) {
@@ -121,34 +110,35 @@ vec4 encodeId(int n) {
 
 void main() {
     ivec2 texel = tableTexel(v_patch);
-    if (u_holes != 0 && insideHole(v_world)) discard;
-    if (u_depthMaskMode >= 0) {
-        if (u_depthMaskMode == 0) discard;
-        float depth = maskDepth(v_world);
-        o_color = u_depthMaskMode == 1 ? vec4(depth, depth, depth, 1.0) : vec4(0.0, 0.0, float(v_patch), 1.0);
-        o_auxiliary = vec4(0.0);
-        o_normal = vec4(0.0);
-        return;
-    }
-    if (u_boardMask != 0) {
-        vec4 c = u_maskProjection * (u_maskModelview * vec4(v_world, 1.0));
-        float board = texture(u_boardDepth, c.xy / c.w * 0.5 + 0.5).r;
-        if (board > 0.0 && c.z / c.w * 0.5 + 0.5 > board) discard;
-    }
+#ifdef HOLES
+    if (insideHole(v_world)) discard;
+#endif
+#ifdef DEPTH_MASK
+    if (u_depthMaskMode == 0) discard;
+    vec4 top = maskClip(v_world);
+    float depth = top.z / top.w * 0.5 + 0.5;
+    o_color = u_depthMaskMode == 1 ? vec4(depth, depth, depth, 1.0) : vec4(0.0, 0.0, float(v_patch), 1.0);
+    o_auxiliary = vec4(0.0);
+    o_normal = vec4(0.0);
+    return;
+#endif
+#ifdef BOARD_MASK
+    vec4 clip = maskClip(v_world);
+    float board = texture(u_boardDepth, clip.xy / clip.w * 0.5 + 0.5).r;
+    if (board > 0.0 && clip.z / clip.w * 0.5 + 0.5 > board) discard;
+#endif
     bool pickable = true;
     float highlight = 0.0;
     vec4 albedo = texture(u_albedo, v_uv) * u_albedoColor;
-#ifdef PATCHES
-    if (u_hasPatchVisible != 0) {
-        vec4 visible = texelFetch(u_patchVisible, texel, 0);
-        if (visible.r > 0.0) discard;
-        pickable = visible.g <= 0.0;
-        highlight = visible.a;
-    }
-    if (u_hasPatchColor != 0) {
-        vec4 patchColor = texelFetch(u_patchColor, texel, 0);
-        if (patchColor.a > 0.0) albedo = patchColor;
-    }
+#ifdef PATCH_VISIBLE
+    vec4 visible = texelFetch(u_patchVisible, texel, 0);
+    if (visible.r > 0.0) discard;
+    pickable = visible.g <= 0.0;
+    highlight = visible.a;
+#endif
+#ifdef PATCH_COLOR
+    vec4 patchColor = texelFetch(u_patchColor, texel, 0);
+    if (patchColor.a > 0.0) albedo = patchColor;
 #endif
     if (u_alphaTest != 0 && albedo.a < 0.5) discard;
     if (u_flat != 0) {
@@ -157,9 +147,13 @@ void main() {
         o_normal = vec4(0.0);
         return;
     }
-    o_auxiliary = u_auxiliary != 0 ? u_auxiliaryColor : vec4(0.0);
-    vec4 board = u_hasBoardId != 0 ? texelFetch(u_boardId, texel, 0) : vec4(0.0);
-    if (board.g > 0.0) o_auxiliary = u_auxiliaryColor;
+    bool tint = u_auxiliary != 0;
+    o_auxiliary = tint ? u_auxiliaryColor : vec4(0.0);
+#ifdef BOARD_ID
+    vec4 boardId = texelFetch(u_boardId, texel, 0);
+    if (boardId.g > 0.0) o_auxiliary = u_auxiliaryColor;
+    tint = tint || boardId.r > 0.0;
+#endif
     o_normal = vec4(normalize(v_normal) * 0.5 + 0.5, 1.0);
     if (u_idOutput != 0) {
         o_color = pickable ? encodeId(v_patch) : vec4(0.0, 0.0, 0.0, 1.0);
@@ -170,14 +164,12 @@ void main() {
         return;
     }
     vec3 color = albedo.rgb;
-#ifndef UNLIT
-    if (u_lit != 0) {
-        float lambert = max(dot(normalize(v_normal), u_lightDirection), 0.0);
-        color = albedo.rgb * (u_ambient + u_lightColor * lambert);
-    }
+#ifdef LIT
+    float lambert = max(dot(normalize(v_normal), u_lightDirection), 0.0);
+    color = albedo.rgb * (u_ambient + u_lightColor * lambert);
 #endif
     color = mix(color, vec3(0.0, 1.0, 0.0), 0.5 * step(0.001, highlight));
-    if (u_auxiliary != 0 || board.r > 0.0) color = mix(color, u_auxiliaryColor.rgb, 0.3);
+    if (tint) color = mix(color, u_auxiliaryColor.rgb, 0.3);
     o_color = vec4(color, albedo.a);
 }
 )glsl";

@@ -3,8 +3,8 @@
 namespace Unigine {
 namespace detail {
 
-// GLSL 4.30 sources. The mesh program is built once per base material with the
-// base's defines (PATCHES, UNLIT) put after the version line.
+// GLSL 4.30 sources. The mesh program is built per base material and feature set,
+// the features as defines after the version line (PATCH_ROWS, PATCH_COLOR, ...).
 extern const char* const MESH_VERTEX_SHADER;
 extern const char* const MESH_FRAGMENT_SHADER;
 extern const char* const LINE_VERTEX_SHADER;
