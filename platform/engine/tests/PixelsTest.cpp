@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#define EGL_NO_X11
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
 #include <cstdlib>
 #include <functional>
 
@@ -218,4 +222,32 @@ TEST(EngineNullRender, VideoAppNullRendersClearedImagesAndSaysSoOnce) {
     int said = 0;
     for (const std::string& text : messages) said += text.find("null backend") != std::string::npos;
     EXPECT_EQ(said, 1);
+}
+
+using EngineHost = RenderTest;
+
+TEST_F(EngineHost, InitGLDrawsWithTheHostContextUntilShutdownGL) {
+    const Ptr<Material> material = child("vir_base");
+    material->setParameterFloat4(material->findParameter("albedo_color"), vec4(0, 1, 1, 1));
+    quad(material, 0);
+    const std::string expected = rgba(pixel(render(cameraFromZ()), SIZE / 2, SIZE / 2));
+    ASSERT_EQ(expected, "0,255,255,255");
+
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLContext own = eglGetCurrentContext();
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
+    EGLContext host = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    ASSERT_NE(host, EGL_NO_CONTEXT);
+
+    App* app = App::get();
+    EXPECT_EQ(app->initGL(nullptr, nullptr, EGL_NO_SURFACE, 0), 0);
+    ASSERT_EQ(app->initGL(display, host, EGL_NO_SURFACE, 0), 1);
+    EXPECT_EQ(rgba(pixel(render(cameraFromZ()), SIZE / 2, SIZE / 2)), expected);
+    EXPECT_EQ(eglGetCurrentContext(), host);
+    app->shutdownGL();
+    EXPECT_EQ(rgba(pixel(render(cameraFromZ()), SIZE / 2, SIZE / 2)), expected);
+    EXPECT_EQ(eglGetCurrentContext(), own);
+    eglDestroyContext(display, host);
 }

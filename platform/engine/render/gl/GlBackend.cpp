@@ -26,19 +26,24 @@ GLenum glFormatOf(int format) {
 
 class GlBackend : public RenderBackend {
 public:
-    bool start(std::string& reason) {
-        if (!context_.createSurfaceless(reason)) return false;
-        if (GLEW_ARB_clip_control) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-        return true;
-    }
+    bool start(std::string& reason) { return context_.createSurfaceless(reason); }
     GlContext& context() { return context_; }
+
+    // GL names live in one context: what the backend made goes before it changes context.
+    void releaseResources() {
+        if (!context_.makeCurrent()) return;
+        scene_ = std::make_unique<GlScene>();
+        for (auto& [size, targets] : targets_) targets.release();
+        targets_.clear();
+        if (frame_.framebuffer) frame_.release();
+    }
 
     const char* name() const override { return "opengl"; }
 
     bool renderImage(const RenderView& view, Image& image) override {
         if (!context_.makeCurrent()) return false;
         GlTargets& targets = targetsOf(view.width, view.height, view.hdr ? GL_RGBA16F : GL_RGBA8);
-        scene_.draw(view, targets);
+        scene_->draw(view, targets);
         return readColor(targets.framebuffer, targets.width, targets.height, image);
     }
 
@@ -47,7 +52,7 @@ public:
         if (view.overlayOnly) {
             const GLuint framebuffer = framebufferFor(color.getGLName());
             glViewport(0, 0, color.getWidth(), color.getHeight());
-            scene_.drawVisualizer(view);
+            scene_->drawVisualizer(view);
             glDeleteFramebuffers(1, &framebuffer);
             return true;
         }
@@ -55,7 +60,7 @@ public:
                               : view.hdr                                   ? GL_RGBA16F
                                                                            : GL_RGBA8;
         GlTargets& targets = targetsOf(color.getWidth(), color.getHeight(), format);
-        scene_.draw(view, targets);
+        scene_->draw(view, targets);
         copyInto(targets.color, color);
         if (kept) {
             kept->color = copyOf(targets.color, targets.width, targets.height);
@@ -70,7 +75,7 @@ public:
             if (frame_.framebuffer) frame_.release();
             frame_.create(view.width, view.height, GL_RGBA8);
         }
-        scene_.draw(view, frame_);
+        scene_->draw(view, frame_);
         return true;
     }
 
@@ -138,7 +143,7 @@ public:
         const uint8_t zero[4] = {0, 0, 0, 0};
         glClearTexImage(output->getGLName(), 0, GL_RGBA, GL_UNSIGNED_BYTE, zero);
         if (x == 0 || y == 0 || z == 0) return true;
-        GlProgram& p = scene_.program("compute_select");
+        GlProgram& p = scene_->program("compute_select");
         p.use();
         glUniform1i(p.uniform("u_count"), elements->getNumElements());
         const Math::mat4 modelview = rowsMatrix(material, "mode_view_transform");
@@ -148,12 +153,12 @@ public:
         const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
         bool hasRows = true;
         for (int r = 0; r < 3; ++r) {
-            const GLuint texture = scene_.materialTexture(material, rows[r], true);
+            const GLuint texture = scene_->materialTexture(material, rows[r], true);
             hasRows = hasRows && texture;
             glActiveTexture(GLenum(GL_TEXTURE1 + r));
             glBindTexture(GL_TEXTURE_2D, texture);
         }
-        const GLuint visible = scene_.materialTexture(material, "patch_visible", true);
+        const GLuint visible = scene_->materialTexture(material, "patch_visible", true);
         glActiveTexture(GL_TEXTURE5);
         glBindTexture(GL_TEXTURE_2D, visible);
         glUniform1i(p.uniform("u_hasPatchRows"), hasRows);
@@ -163,7 +168,7 @@ public:
         glDispatchCompute(GLuint(x), GLuint(y), GLuint(z));
         glMemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT | GL_SHADER_IMAGE_ACCESS_BARRIER_BIT |
                         GL_TEXTURE_FETCH_BARRIER_BIT | GL_FRAMEBUFFER_BARRIER_BIT);
-        scene_.endDraw();
+        scene_->endDraw();
         return true;
     }
 
@@ -171,14 +176,14 @@ public:
         if (!context_.makeCurrent()) return false;
         const std::string name = baseOf(material).getName();
         const Ptr<Texture> source = RenderState::getTexture(0);
-        const GlTargets* last = scene_.lastTargets();
+        const GlTargets* last = scene_->lastTargets();
         if (target && target->getColorTexture(0)) {
             const Texture& color = *target->getColorTexture(0);
-            return scene_.drawScreenMaterial(name, color.getGLName(), last ? last->auxiliary : 0, color.getWidth(),
+            return scene_->drawScreenMaterial(name, color.getGLName(), last ? last->auxiliary : 0, color.getWidth(),
                                              color.getHeight(), source ? source->getGLName() : 0);
         }
         if (!frame_.framebuffer) return false;
-        return scene_.drawScreenMaterial(name, frame_.color, frame_.auxiliary, frame_.width, frame_.height,
+        return scene_->drawScreenMaterial(name, frame_.color, frame_.auxiliary, frame_.width, frame_.height,
                                          source ? source->getGLName() : 0);
     }
 
@@ -224,7 +229,7 @@ private:
     }
 
     GlContext context_;
-    GlScene scene_;
+    std::unique_ptr<GlScene> scene_ = std::make_unique<GlScene>();
     std::map<std::tuple<int, int, GLenum>, GlTargets> targets_;
     GlTargets frame_;
 };
@@ -262,6 +267,7 @@ bool adoptGlHostContext(void* display, void* context, void* surface, int) {
         Log::error("App::initGL(): OpenGL is not available (%s)", reason.c_str());
         return false;
     }
+    state.backend->releaseResources();
     if (!state.backend->context().adopt(display, context, surface, reason)) {
         Log::error("App::initGL(): %s", reason.c_str());
         return false;
@@ -270,7 +276,9 @@ bool adoptGlHostContext(void* display, void* context, void* surface, int) {
 }
 
 void releaseGlHostContext() {
-    if (started().backend) started().backend->context().dropHost();
+    if (!started().backend) return;
+    started().backend->releaseResources();
+    started().backend->context().dropHost();
 }
 
 void releaseGLTexture(unsigned name) {

@@ -94,7 +94,9 @@ bool GlContext::adopt(void* display, void* context, void* surface, std::string& 
     display_ = display;
     context_ = context;
     surface_ = surface;
-    return finishSetup(reason);
+    if (finishSetup(reason)) return true;
+    dropHost();
+    return false;
 }
 
 void GlContext::dropHost() {
@@ -132,6 +134,8 @@ bool GlContext::finishSetup(std::string& reason) {
         reason = "OpenGL 4.3 is missing";
         return false;
     }
+    // Depth 0..1 for the reversed depth of the targets.
+    if (GLEW_ARB_clip_control) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallback(onDebugMessage, nullptr);

@@ -289,6 +289,7 @@ void GlScene::endDraw() {
 
 void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
     const Math::dvec3 eye = Math::inverse(view.modelview).getTranslate();
+    const Math::WorldBoundFrustum frustum(view.projection, view.modelview);
     const Ptr<Material> fallback = Materials::get()->findMaterial("mesh_base");
     for (const auto& [id, node] : NodeRegistry::get().nodes()) {
         if (!node->isObject() || !node->isEnabledInScene() || !insideSubtrees(*node, view.subtrees)) continue;
@@ -299,6 +300,7 @@ void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
         for (int s = 0; s < object.getNumSurfaces() && s < int(mesh->surfaces.size()); ++s) {
             if (!object.isEnabled(s) || mesh->surfaces[size_t(s)].count == 0) continue;
             const Math::WorldBoundBox box = transformBox(object.getBoundBox(s), world);
+            if (box.isValid() && frustum.isValid() && !frustum.inside(box)) continue;
             const double distance =
                 box.isValid() ? Math::length((box.minimum + box.maximum) * 0.5 - eye) : Math::length(world.getTranslate() - eye);
             if (distance < object.getMinVisibleDistance(s) || distance >= object.getMaxVisibleDistance(s)) continue;
