@@ -267,6 +267,10 @@ int Viewport::render(const Ptr<Camera>& camera, const std::vector<const Node*>& 
         Log::error("Viewport: no camera");
         return 0;
     }
+    if (texture.getWidth() == 0 || texture.getFormat() == Texture::FORMAT_D24S8) {
+        Log::error("Viewport: the texture is empty or not a colour texture");
+        return 0;
+    }
     detail::RenderView view;
     view.projection = camera->getProjection();
     view.modelview = camera->getModelview();

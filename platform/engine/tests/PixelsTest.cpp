@@ -4,6 +4,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -132,6 +133,28 @@ TEST_F(EnginePixels, EdgeLinesAndSelectionOutlineDrawOverTheSurface) {
     ASSERT_TRUE(app->getFrame(frame));
     EXPECT_EQ(count(*image, "255,255,0,255"), 0);
     EXPECT_GT(count(*frame, "255,255,0,255"), 0);
+
+    // The skyline darkens the sky next to the surface, and only there.
+    Game::get()->setPlayer(player);
+    Render::get()->setPostMaterials("post_filter_skyline");
+    app->render();
+    Render::get()->setPostMaterials("");
+    Game::get()->setPlayer({});
+    ASSERT_TRUE(app->getFrame(frame));
+    int edge = 0;
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x) {
+            const bool covered = image->get2D(x, y).i[3] == 255;
+            if (covered || frame->get2D(x, y).i[3] == 0) continue;
+            ++edge;
+            bool nextToSurface = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    nextToSurface = nextToSurface || image->get2D(std::clamp(x + dx, 0, SIZE - 1),
+                                                                  std::clamp(y + dy, 0, SIZE - 1)).i[3] == 255;
+            EXPECT_TRUE(nextToSurface) << x << "," << y;
+        }
+    EXPECT_GT(edge, 0);
 }
 
 TEST_F(EnginePixels, FrameMatchesTheImageRenderOfTheSameCameraAndShowsTheVisualizer) {

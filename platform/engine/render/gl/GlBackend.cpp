@@ -73,6 +73,7 @@ public:
         if (!context_.makeCurrent()) return false;
         if (frame_.width != view.width || frame_.height != view.height) {
             if (frame_.framebuffer) frame_.release();
+            scene_->forgetTargets();
             frame_.create(view.width, view.height, GL_RGBA8);
         }
         scene_->draw(view, frame_);
@@ -176,15 +177,14 @@ public:
         if (!context_.makeCurrent()) return false;
         const std::string name = baseOf(material).getName();
         const Ptr<Texture> source = RenderState::getTexture(0);
-        const GlTargets* last = scene_->lastTargets();
+        const GLuint from = source ? source->getGLName() : 0;
         if (target && target->getColorTexture(0)) {
             const Texture& color = *target->getColorTexture(0);
-            return scene_->drawScreenMaterial(name, color.getGLName(), last ? last->auxiliary : 0, color.getWidth(),
-                                             color.getHeight(), source ? source->getGLName() : 0);
+            return scene_->drawScreenMaterial(name, color.getGLName(), color.getWidth(), color.getHeight(), from,
+                                              scene_->lastTargets());
         }
         if (!frame_.framebuffer) return false;
-        return scene_->drawScreenMaterial(name, frame_.color, frame_.auxiliary, frame_.width, frame_.height,
-                                         source ? source->getGLName() : 0);
+        return scene_->drawScreenMaterial(name, frame_.color, frame_.width, frame_.height, from, frame_);
     }
 
 private:
@@ -196,6 +196,7 @@ private:
         if (targets_.size() >= 8) {
             for (auto& [size, targets] : targets_) targets.release();
             targets_.clear();
+            scene_->forgetTargets();
         }
         GlTargets& made = targets_[key];
         if (!made.create(width, height, format)) Log::error("OpenGL: incomplete framebuffer %dx%d", width, height);

@@ -166,6 +166,8 @@ GlProgram& GlScene::program(const std::string& key) {
         made->build(SCREEN_VERTEX_SHADER, COPY_FRAGMENT_SHADER);
     else if (key == "post_filter_selection")
         made->build(SCREEN_VERTEX_SHADER, SELECTION_OUTLINE_FRAGMENT_SHADER);
+    else if (key == "post_filter_skyline")
+        made->build(SCREEN_VERTEX_SHADER, SKYLINE_FRAGMENT_SHADER);
     else if (key == "compute_select")
         made->buildCompute(COMPUTE_SELECT_SHADER);
     else
@@ -433,7 +435,7 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     glClearColor(0, 0, 0, 0);
     glClearDepth(0.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    last_ = &targets;
+    last_ = targets;
     if (view.noScene) return;
     glDepthFunc(GL_GEQUAL);
     glFrontFace(GL_CW);  // the flipped y turns counter-clockwise fronts around
@@ -465,7 +467,7 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     glBindVertexArray(0);
     if (view.postMaterials && !view.idRender)
         for (const std::string& name : view.postNames)
-            drawScreenMaterial(name, targets.color, targets.auxiliary, targets.width, targets.height, 0);
+            drawScreenMaterial(name, targets.color, targets.width, targets.height, 0, targets);
     glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
     if (view.visualizer && !view.idRender) drawVisualizer(view);
     endDraw();
@@ -547,16 +549,19 @@ void GlScene::drawVisualizer(const RenderView& view) {
     glDeleteVertexArrays(1, &array);
 }
 
-bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, GLuint auxiliary, int width, int height,
-                                 GLuint source) {
-    if (name != "fetch_buffers_post" && name != "post_filter_selection") {
+bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int width, int height, GLuint source,
+                                 const GlTargets& scene) {
+    const bool copy = name == "fetch_buffers_post";
+    if (!copy && name != "post_filter_selection" && name != "post_filter_skyline") {
         Log::warning("Render: screen material \"%s\" is not drawn", name.c_str());
         return false;
     }
+    if (copy && !source) {
+        Log::error("Render: fetch_buffers_post needs a texture on unit 0");
+        return false;
+    }
     if (!emptyArray_) glGenVertexArrays(1, &emptyArray_);
-    const bool copy = name == "fetch_buffers_post";
-    if (copy && !source) return false;
-    // The outline reads the colour it replaces, so it draws into a scratch copy first.
+    // The filters read the colour they replace, so they draw from a scratch copy.
     GLuint input = source;
     if (!copy) {
         GLint format = GL_RGBA8;
@@ -569,10 +574,11 @@ bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, GLuint a
     glViewport(0, 0, width, height);
     GlProgram& p = program(copy ? "copy" : name);
     p.use();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, input);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, auxiliary);
+    const GLuint inputs[3] = {input, scene.auxiliary, scene.depth};
+    for (int unit = 0; unit < 3; ++unit) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, inputs[unit]);
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);

@@ -35,11 +35,13 @@ public:
     void draw(const RenderView& view, GlTargets& targets);
     // Visualizer lines over whatever the bound framebuffer holds.
     void drawVisualizer(const RenderView& view);
-    // A screen material over the colour of targets (auxiliary from the same targets).
-    bool drawScreenMaterial(const std::string& name, GLuint color, GLuint auxiliary, int width, int height,
-                            GLuint source);
-    // The last scene's targets, for screen materials drawn after it.
-    const GlTargets* lastTargets() const { return last_; }
+    // A screen material over color (width x height): fetch_buffers_post copies
+    // source, the filters read the auxiliary and depth buffers of scene.
+    bool drawScreenMaterial(const std::string& name, GLuint color, int width, int height, GLuint source,
+                            const GlTargets& scene);
+    // The buffers of the last scene drawn, for screen materials after it.
+    const GlTargets& lastTargets() const { return last_; }
+    void forgetTargets() { last_ = GlTargets(); }
 
     // The GL texture of a material texture (image, built-in or file); 0 when none.
     GLuint materialTexture(const Material& material, const char* name, bool imageOnly);
@@ -62,7 +64,7 @@ private:
     std::map<std::string, GLuint> fileTextures_;
     std::map<const Image*, GLuint> frameTextures_;  // images of this draw, freed after it
     GLuint emptyArray_ = 0;
-    const GlTargets* last_ = nullptr;
+    GlTargets last_;
     Math::mat4 projection_;
     Math::vec3 lightDirection_;
     bool lit_ = false;

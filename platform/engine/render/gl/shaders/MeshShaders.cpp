@@ -231,6 +231,25 @@ void main() {
 }
 )glsl";
 
+const char* const SKYLINE_FRAGMENT_SHADER = R"glsl(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+layout(binding = 0) uniform sampler2D u_color;
+layout(binding = 2) uniform sampler2D u_depth;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 size = textureSize(u_depth, 0);
+    vec4 color = texelFetch(u_color, p, 0);
+    // Depth 0 is the far end of the reversed depth: nothing but sky.
+    bool sky = texelFetch(u_depth, p, 0).r <= 0.0;
+    bool edge = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            edge = edge || (texelFetch(u_depth, clamp(p + ivec2(dx, dy), ivec2(0), size - 1), 0).r <= 0.0) != sky;
+    o_color = sky && edge ? vec4(color.rgb * 0.5, max(color.a, 0.5)) : color;
+}
+)glsl";
+
 const char* const COMPUTE_SELECT_SHADER = R"glsl(
 layout(local_size_x = 512) in;
 layout(std430, binding = 1) readonly buffer Elements {
