@@ -184,6 +184,40 @@ TEST_F(EnginePixels, FrameMatchesTheImageRenderOfTheSameCameraAndShowsTheVisuali
     EXPECT_TRUE(Visualizer::get()->getQueue().empty());
 }
 
+namespace {
+
+// A mesh object drawn at placements of its own, as clusters are.
+class Placed : public ObjectMeshStatic {
+public:
+    static Ptr<Placed> create(const Ptr<Mesh>& mesh) {
+        const Ptr<Placed> object = Ptr<Placed>::adopt(new Placed);
+        object->setMesh(mesh);
+        return object;
+    }
+    detail::DrawGeometry getDrawGeometry() const override {
+        detail::DrawGeometry geometry = ObjectMeshStatic::getDrawGeometry();
+        geometry.instances = &placements;
+        return geometry;
+    }
+    std::vector<Math::mat4> placements;
+};
+
+}  // namespace
+
+TEST_F(EnginePixels, InstancesDrawTheMeshAtEachPlacement) {
+    const Ptr<Material> material = child("vir_base");
+    material->setParameterFloat4(material->findParameter("albedo_color"), vec4(1, 1, 1, 1));
+    const Ptr<Placed> object = Placed::create(squareMesh());
+    object->setMaterial(material, "*");
+    object->placements = {Math::translate(vec3(-2, 0, 0)) * Math::scale(vec3(0.5f, 0.5f, 1)),
+                          Math::translate(vec3(2, 0, 0)) * Math::scale(vec3(0.5f, 0.5f, 1))};
+    const Ptr<Image> image = render(cameraFromZ());
+    // About 11 pixels per unit: the placements sit 22 pixels left and right of the centre.
+    EXPECT_EQ(pixel(image, SIZE / 2 - 22, SIZE / 2).i[3], 255);
+    EXPECT_EQ(pixel(image, SIZE / 2 + 22, SIZE / 2).i[3], 255);
+    EXPECT_EQ(pixel(image, SIZE / 2, SIZE / 2).i[3], 0);
+}
+
 using EngineViewports = RenderTest;
 
 TEST_F(EngineViewports, TextureRendersCallbacksAndFetchBuffers) {

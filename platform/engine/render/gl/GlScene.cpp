@@ -298,25 +298,35 @@ void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
         const auto& object = static_cast<const Object&>(*node);
         GlMesh* mesh = meshOf(object);
         if (!mesh) continue;
-        const Math::dmat4 world = object.getWorldTransform();
-        for (int s = 0; s < object.getNumSurfaces() && s < int(mesh->surfaces.size()); ++s) {
-            if (!object.isEnabled(s) || mesh->surfaces[size_t(s)].count == 0) continue;
-            const Math::WorldBoundBox box = transformBox(object.getBoundBox(s), world);
-            if (box.isValid() && frustum.isValid() && !frustum.inside(box)) continue;
-            const double distance =
-                box.isValid() ? Math::length((box.minimum + box.maximum) * 0.5 - eye) : Math::length(world.getTranslate() - eye);
-            if (distance < object.getMinVisibleDistance(s) || distance >= object.getMaxVisibleDistance(s)) continue;
-            Ptr<Material> material = object.getMaterial(s);
-            if (!material) material = fallback;
-            const std::string base = baseOf(*material).getName();
-            Pass pass = PASS_OPAQUE;
-            if (base == "decal_base")
-                pass = PASS_DECAL;
-            else if (base == "water_mesh_base")
-                pass = PASS_WATER;
-            else if (material->getTransparent() == Material::TRANSPARENT_BLEND)
-                pass = PASS_BLEND;
-            items.push_back({&object, s, material.get(), base, world, pass, material->getOrder(), distance, mesh});
+        const DrawGeometry geometry = object.getDrawGeometry();
+        const Math::dmat4 placement = object.getWorldTransform();
+        const size_t placements = geometry.instances ? geometry.instances->size() : 1;
+        for (size_t instance = 0; instance < placements; ++instance) {
+            const Math::dmat4 world =
+                geometry.instances ? placement * Math::dmat4((*geometry.instances)[instance]) : placement;
+            for (int s = 0; s < object.getNumSurfaces() && s < int(mesh->surfaces.size()); ++s) {
+                if (!object.isEnabled(s) || mesh->surfaces[size_t(s)].count == 0) continue;
+                const Math::BoundBox local =
+                    geometry.instances ? geometry.mesh->surfaces[size_t(s)].bounds : object.getBoundBox(s);
+                const Math::WorldBoundBox box = transformBox(local, world);
+                if (box.isValid() && frustum.isValid() && !frustum.inside(box)) continue;
+                const double distance = box.isValid() ? Math::length((box.minimum + box.maximum) * 0.5 - eye)
+                                                      : Math::length(world.getTranslate() - eye);
+                if (distance < object.getMinVisibleDistance(s) || distance >= object.getMaxVisibleDistance(s))
+                    continue;
+                Ptr<Material> material = object.getMaterial(s);
+                if (!material) material = fallback;
+                const std::string base = baseOf(*material).getName();
+                Pass pass = PASS_OPAQUE;
+                if (base == "decal_base")
+                    pass = PASS_DECAL;
+                else if (base == "water_mesh_base")
+                    pass = PASS_WATER;
+                else if (material->getTransparent() == Material::TRANSPARENT_BLEND)
+                    pass = PASS_BLEND;
+                items.push_back(
+                    {&object, s, material.get(), base, world, pass, material->getOrder(), distance, mesh});
+            }
         }
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
