@@ -18,7 +18,7 @@ namespace {
 using namespace Unigine;
 
 constexpr int WIDTH = 1280, HEIGHT = 720;
-constexpr int COLUMNS = 40, ROWS = 25;  // 1,000 meshes
+constexpr int COLUMNS = 40, ROWS = 25;     // 1,000 meshes
 constexpr int CELLS_X = 25, CELLS_Y = 20;  // 500 quads = 1,000 triangles
 
 // A wavy sheet of one unit square.
@@ -54,7 +54,8 @@ struct Scene {
         for (int row = 0; row < ROWS; ++row)
             for (int column = 0; column < COLUMNS; ++column) {
                 const Ptr<ObjectMeshStatic> object = ObjectMeshStatic::create(mesh);
-                object->setWorldPosition(Math::dvec3(column * 1.1 - COLUMNS * 0.55, row * 1.1 - ROWS * 0.55, 0));
+                object->setWorldPosition(
+                    Math::dvec3(column * 1.1 - COLUMNS * 0.55, row * 1.1 - ROWS * 0.55, 0));
                 if ((row + column) % 2) object->setMaterial(pickable, "*");
                 objects.push_back(object);
             }
@@ -120,17 +121,20 @@ void BM_PlainGlFrame(benchmark::State& state) {
         }
     }
     const GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, "#version 430 core\nlayout(location=0) in vec3 p;"
-                                                      "uniform mat4 m;void main(){gl_Position=m*vec4(p,1);}"));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, "#version 430 core\nout vec4 c;"
-                                                        "void main(){c=vec4(1);}"));
+    glAttachShader(program, compile(GL_VERTEX_SHADER,
+                                    "#version 430 core\nlayout(location=0) in vec3 p;"
+                                    "uniform mat4 m;void main(){gl_Position=m*vec4(p,1);}"));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER,
+                                    "#version 430 core\nout vec4 c;"
+                                    "void main(){c=vec4(1);}"));
     glLinkProgram(program);
     GLuint array = 0, buffer = 0, framebuffer = 0, color = 0, depth = 0;
     glGenVertexArrays(1, &array);
     glBindVertexArray(array);
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     glGenRenderbuffers(1, &color);

@@ -139,8 +139,9 @@ public:
     int renderImageCube(const Ptr<Camera>& camera, const Ptr<Image>& image, int size, int hdr = 0,
                         int local = 0, int skip = 0);
     // Only the node's subtree.
-    int renderNodeImage2D(const Ptr<Camera>& camera, const Ptr<Node>& node, const Ptr<Image>& image, int width,
-                          int height, int hdr = 0, int skip = 0, int light = 1, int environment = 1);
+    int renderNodeImage2D(const Ptr<Camera>& camera, const Ptr<Node>& node, const Ptr<Image>& image,
+                          int width, int height, int hdr = 0, int skip = 0, int light = 1,
+                          int environment = 1);
     int compressImage(const Ptr<Image>& image, int quality, int format, int mipmaps = -1);
 
     // Comma-separated screen materials drawn after the scene of the main view.

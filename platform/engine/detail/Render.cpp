@@ -55,8 +55,8 @@ detail::RenderView imageView(const Camera& camera, int width, int height, int hd
 struct CubeFace {
     Math::dvec3 forward, down;
 };
-const CubeFace CUBE_FACES[6] = {{{1, 0, 0}, {0, -1, 0}}, {{-1, 0, 0}, {0, -1, 0}}, {{0, 1, 0}, {0, 0, 1}},
-                                {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, -1, 0}}, {{0, 0, -1}, {0, -1, 0}}};
+const CubeFace CUBE_FACES[6] = {{{1, 0, 0}, {0, -1, 0}},  {{-1, 0, 0}, {0, -1, 0}}, {{0, 1, 0}, {0, 0, 1}},
+                                {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, -1, 0}},  {{0, 0, -1}, {0, -1, 0}}};
 
 void flipRows(Image& image) {
     const size_t row = size_t(image.getWidth()) * size_t(image.getPixelSize());
@@ -92,14 +92,15 @@ const char* Render::getBackendName() const {
 
 int Render::renderImage2D(const Ptr<Camera>& camera, const Ptr<Image>& image, int width, int height, int hdr,
                           int skip) {
-    if (!checkArguments(camera, image, "renderImage2D") || !checkSize(width, height, "renderImage2D")) return 0;
+    if (!checkArguments(camera, image, "renderImage2D") || !checkSize(width, height, "renderImage2D"))
+        return 0;
     return detail::renderBackend().renderImage(imageView(*camera, width, height, hdr, skip), *image) ? 1 : 0;
 }
 
 int Render::renderNodeImage2D(const Ptr<Camera>& camera, const Ptr<Node>& node, const Ptr<Image>& image,
                               int width, int height, int hdr, int skip, int, int) {
-    if (!checkArguments(camera, image, "renderNodeImage2D") || !checkArguments(node, image, "renderNodeImage2D") ||
-        !checkSize(width, height, "renderNodeImage2D"))
+    if (!checkArguments(camera, image, "renderNodeImage2D") ||
+        !checkArguments(node, image, "renderNodeImage2D") || !checkSize(width, height, "renderNodeImage2D"))
         return 0;
     detail::RenderView view = imageView(*camera, width, height, hdr, skip);
     view.subtrees.push_back(node.get());
@@ -109,7 +110,8 @@ int Render::renderNodeImage2D(const Ptr<Camera>& camera, const Ptr<Node>& node, 
 
 int Render::renderImageCube(const Ptr<Camera>& camera, const Ptr<Image>& image, int size, int hdr, int local,
                             int skip) {
-    if (!checkArguments(camera, image, "renderImageCube") || !checkSize(size, size, "renderImageCube")) return 0;
+    if (!checkArguments(camera, image, "renderImageCube") || !checkSize(size, size, "renderImageCube"))
+        return 0;
     float znear, zfar;
     clipPlanes(camera->getProjection(), znear, zfar);
     const Math::dvec3 eye = camera->getPosition();
@@ -303,7 +305,8 @@ int Viewport::renderNodes(const Ptr<Camera>& camera, const Vector<Ptr<Node>>& no
     return render(camera, subtrees, *target->getColorTexture(0));
 }
 
-int Viewport::renderNodeTexture2D(const Ptr<Camera>& camera, const Ptr<Node>& node, const Ptr<Texture>& texture) {
+int Viewport::renderNodeTexture2D(const Ptr<Camera>& camera, const Ptr<Node>& node,
+                                  const Ptr<Texture>& texture) {
     if (!node || !texture) {
         Log::error("Viewport::renderNodeTexture2D(): no node or texture");
         return 0;

@@ -19,13 +19,13 @@ struct RenderView {
     int width = 0;
     int height = 0;
     bool hdr = false;
-    bool idRender = false;    // image renders with skip -1: ids only, no sky
+    bool idRender = false;  // image renders with skip -1: ids only, no sky
     bool sky = true;
     bool postMaterials = false;
     bool visualizer = false;
-    bool overlayOnly = false;  // the visualizer over what the target holds
-    bool noScene = false;      // nothing to view: a cleared frame
-    std::vector<const Node*> subtrees;  // only these subtrees when not empty
+    bool overlayOnly = false;            // the visualizer over what the target holds
+    bool noScene = false;                // nothing to view: a cleared frame
+    std::vector<const Node*> subtrees;   // only these subtrees when not empty
     std::vector<std::string> postNames;  // screen materials after the scene
 };
 

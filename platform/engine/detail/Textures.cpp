@@ -65,7 +65,8 @@ StructuredBuffer::~StructuredBuffer() {
 }
 
 int StructuredBuffer::create(int, const void* data, int elementSize, int count) {
-    if (elementSize <= 0 || count < 0 || (count > 0 && !data) || size_t(count) > (size_t(1) << 28) / size_t(elementSize)) {
+    if (elementSize <= 0 || count < 0 || (count > 0 && !data) ||
+        size_t(count) > (size_t(1) << 28) / size_t(elementSize)) {
         Log::error("StructuredBuffer::create(): bad buffer of %d elements of %d bytes", count, elementSize);
         return 0;
     }

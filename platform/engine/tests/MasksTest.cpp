@@ -46,7 +46,8 @@ TEST_F(EngineMasks, BoardDepthAndIdsReachAFloatTargetExactly) {
     target->create2D(SIZE, SIZE);
     target->setColorTexture(0, texture);
     const Ptr<Material> material = child("depth_mask_mesh_base");
-    material->setParameterArray(material->findParameter("projection_transform"), rowsOf(viewProjection(*camera)));
+    material->setParameterArray(material->findParameter("projection_transform"),
+                                rowsOf(viewProjection(*camera)));
     const Ptr<ObjectMeshStatic> board = ObjectMeshStatic::create(patchSquare(3001));
     board->setMaterial(material, "*");
     const Ptr<Viewport> viewport = Viewport::create();
@@ -76,7 +77,8 @@ TEST_F(EngineMasks, BoardMaskDiscardsWhatLiesBelowTheBoard) {
         SCOPED_TRACE(z);
         const Ptr<Material> material = child("mesh_base");
         material->setState("boardMask", 1);
-        material->setParameterArray(material->findParameter("projection_transform"), rowsOf(camera->getProjection()));
+        material->setParameterArray(material->findParameter("projection_transform"),
+                                    rowsOf(camera->getProjection()));
         material->setParameterArray(material->findParameter("modeView_transform"),
                                     rowsOf(Math::mat4(camera->getModelview())));
         const Ptr<Image> depth = Image::create();

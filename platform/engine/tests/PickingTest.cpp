@@ -128,7 +128,8 @@ TEST_F(EngineComputeSelection, MarksIdsInsideTheViewAndClearsBeforeEachPass) {
     };
     compute->setParameterArray(compute->findParameter("mode_view_transform"),
                                rowsOf(Math::mat4(camera->getModelview())));
-    compute->setParameterArray(compute->findParameter("projection_transform"), rowsOf(camera->getProjection()));
+    compute->setParameterArray(compute->findParameter("projection_transform"),
+                               rowsOf(camera->getProjection()));
 
     const Ptr<Texture> selection = Texture::create();
     ASSERT_TRUE(selection->create2D(1024, 1024, Texture::FORMAT_RGBA8, Texture::FLAGS_UNORDERED_ACCESS));

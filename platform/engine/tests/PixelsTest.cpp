@@ -88,7 +88,8 @@ TEST_F(EnginePixels, CubeAlphaMarksOnlyTheDirectionsTowardGeometry) {
     ASSERT_TRUE(Render::get()->renderImageCube(camera, cube, 32, 0, 0, 0));
     ASSERT_TRUE(cube->isCube());
     EXPECT_EQ(cube->getCube(vec3(3, 1.5f, 1.5f)).i[3], 255);
-    for (const vec3& away : {vec3(3, -1.5f, 1.5f), vec3(3, 1.5f, -1.5f), vec3(-1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1)})
+    for (const vec3& away :
+         {vec3(3, -1.5f, 1.5f), vec3(3, 1.5f, -1.5f), vec3(-1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1)})
         EXPECT_EQ(cube->getCube(away).i[3], 0) << away.x << " " << away.y << " " << away.z;
 }
 
@@ -150,8 +151,10 @@ TEST_F(EnginePixels, EdgeLinesAndSelectionOutlineDrawOverTheSurface) {
             bool nextToSurface = false;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    nextToSurface = nextToSurface || image->get2D(std::clamp(x + dx, 0, SIZE - 1),
-                                                                  std::clamp(y + dy, 0, SIZE - 1)).i[3] == 255;
+                    nextToSurface =
+                        nextToSurface ||
+                        image->get2D(std::clamp(x + dx, 0, SIZE - 1), std::clamp(y + dy, 0, SIZE - 1)).i[3] ==
+                            255;
             EXPECT_TRUE(nextToSurface) << x << "," << y;
         }
     EXPECT_GT(edge, 0);
@@ -179,7 +182,8 @@ TEST_F(EnginePixels, FrameMatchesTheImageRenderOfTheSameCameraAndShowsTheVisuali
     ASSERT_TRUE(app->getFrame(frame));
     Game::get()->setPlayer({});
     int white = 0;
-    for (int y = SIZE / 4 - 1; y <= SIZE / 4; ++y) white += rgba(frame->get2D(SIZE / 2, y)) == "255,255,255,255";
+    for (int y = SIZE / 4 - 1; y <= SIZE / 4; ++y)
+        white += rgba(frame->get2D(SIZE / 2, y)) == "255,255,255,255";
     EXPECT_EQ(white, 1) << "one line a quarter down";
     EXPECT_TRUE(Visualizer::get()->getQueue().empty());
 }
@@ -292,8 +296,13 @@ TEST_F(EngineHost, InitGLDrawsWithTheHostContextUntilShutdownGL) {
 
     EGLDisplay display = eglGetCurrentDisplay();
     EGLContext own = eglGetCurrentContext();
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 3,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 4,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
     ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
     EGLContext host = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     ASSERT_NE(host, EGL_NO_CONTEXT);

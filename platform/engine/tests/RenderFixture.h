@@ -32,7 +32,8 @@ protected:
         using namespace Unigine;
         const Ptr<Camera> camera = Camera::create();
         camera->setProjection(Math::perspective(60.0f, 1.0f, 0.1f, 1e10f));
-        camera->setModelview(Math::lookAt(Math::dvec3(0, 0, distance), Math::dvec3(0, 0, 0), Math::dvec3(0, 1, 0)));
+        camera->setModelview(
+            Math::lookAt(Math::dvec3(0, 0, distance), Math::dvec3(0, 0, 0), Math::dvec3(0, 1, 0)));
         return camera;
     }
 
@@ -45,8 +46,8 @@ protected:
     }
 
     // A square of side 2 at (x, 0, z) facing +z, drawn with material and kept by the world.
-    static Unigine::Ptr<Unigine::ObjectMeshStatic> quad(const Unigine::Ptr<Unigine::Material>& material, double z,
-                                                         double x = 0.0) {
+    static Unigine::Ptr<Unigine::ObjectMeshStatic> quad(const Unigine::Ptr<Unigine::Material>& material,
+                                                        double z, double x = 0.0) {
         const auto object = squareAt(Unigine::Math::dvec3(x, 0, z));
         object->setMaterial(material, "*");
         object->release();

@@ -15,12 +15,12 @@ namespace {
 
 GLenum glFormatOf(int format) {
     switch (format) {
-    case Texture::FORMAT_RGBA32F:
-        return GL_RGBA32F;
-    case Texture::FORMAT_D24S8:
-        return GL_DEPTH24_STENCIL8;
-    default:
-        return GL_RGBA8;
+        case Texture::FORMAT_RGBA32F:
+            return GL_RGBA32F;
+        case Texture::FORMAT_D24S8:
+            return GL_DEPTH24_STENCIL8;
+        default:
+            return GL_RGBA8;
     }
 }
 
@@ -90,7 +90,8 @@ public:
 
     bool createTexture(Texture& texture) override {
         if (!context_.makeCurrent()) return false;
-        const GLuint name = createGlTexture(glFormatOf(texture.getFormat()), texture.getWidth(), texture.getHeight());
+        const GLuint name =
+            createGlTexture(glFormatOf(texture.getFormat()), texture.getWidth(), texture.getHeight());
         if (texture.getFormat() != Texture::FORMAT_D24S8) {
             const float zero[4] = {0, 0, 0, 0};
             glClearTexImage(name, 0, GL_RGBA, GL_FLOAT, zero);
@@ -180,8 +181,8 @@ public:
         const GLuint from = source ? source->getGLName() : 0;
         if (target && target->getColorTexture(0)) {
             const Texture& color = *target->getColorTexture(0);
-            return scene_->drawScreenMaterial(name, color.getGLName(), color.getWidth(), color.getHeight(), from,
-                                              scene_->lastTargets());
+            return scene_->drawScreenMaterial(name, color.getGLName(), color.getWidth(), color.getHeight(),
+                                              from, scene_->lastTargets());
         }
         if (!frame_.framebuffer) return false;
         return scene_->drawScreenMaterial(name, frame_.color, frame_.width, frame_.height, from, frame_);
@@ -199,7 +200,8 @@ private:
             scene_->forgetTargets();
         }
         GlTargets& made = targets_[key];
-        if (!made.create(width, height, format)) Log::error("OpenGL: incomplete framebuffer %dx%d", width, height);
+        if (!made.create(width, height, format))
+            Log::error("OpenGL: incomplete framebuffer %dx%d", width, height);
         return made;
     }
 
@@ -217,8 +219,8 @@ private:
         const GLuint to = framebufferFor(texture.getGLName());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-        glBlitFramebuffer(0, 0, texture.getWidth(), texture.getHeight(), 0, 0, texture.getWidth(), texture.getHeight(),
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, texture.getWidth(), texture.getHeight(), 0, 0, texture.getWidth(),
+                          texture.getHeight(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glDeleteFramebuffers(1, &from);
         glDeleteFramebuffers(1, &to);
     }

@@ -1,7 +1,6 @@
 #include "platform/engine/render/gl/GlScene.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "platform/engine/Render.h"
@@ -38,12 +37,14 @@ const char* colorTextureOf(const std::string& base) {
 
 float parameterFloat(const Material& m, const char* name, float otherwise) {
     const int num = m.findParameter(name);
-    return num >= 0 && m.getParameterType(num) == Material::PARAMETER_FLOAT ? m.getParameterFloat(num) : otherwise;
+    return num >= 0 && m.getParameterType(num) == Material::PARAMETER_FLOAT ? m.getParameterFloat(num)
+                                                                            : otherwise;
 }
 
 Math::vec4 parameterFloat4(const Material& m, const char* name, const Math::vec4& otherwise) {
     const int num = m.findParameter(name);
-    return num >= 0 && m.getParameterType(num) == Material::PARAMETER_FLOAT4 ? m.getParameterFloat4(num) : otherwise;
+    return num >= 0 && m.getParameterType(num) == Material::PARAMETER_FLOAT4 ? m.getParameterFloat4(num)
+                                                                             : otherwise;
 }
 
 int state(const Material& m, const char* name) {
@@ -83,29 +84,6 @@ bool insideSubtrees(const Node& node, const std::vector<const Node*>& subtrees) 
     for (const Node* at = &node; at; at = at->getParent().get())
         if (std::find(subtrees.begin(), subtrees.end(), at) != subtrees.end()) return true;
     return false;
-}
-
-const uint8_t BUILTIN_WHITE[4] = {255, 255, 255, 255};
-const uint8_t BUILTIN_NORMAL[4] = {128, 128, 255, 255};
-const uint8_t BUILTIN_RED[4] = {255, 0, 0, 255};
-
-// Built-in images of "core/textures/common/"; null for other paths.
-const uint8_t* builtinTexel(const std::string& path) {
-    const std::string prefix = "core/textures/common/";
-    if (path.compare(0, prefix.size(), prefix) != 0) return nullptr;
-    const std::string name = path.substr(prefix.size());
-    if (name == "normal.dds") return BUILTIN_NORMAL;
-    if (name == "red.dds") return BUILTIN_RED;
-    return BUILTIN_WHITE;
-}
-
-GLuint uploadTexels(GLenum internalFormat, GLenum type, int width, int height, const void* texels) {
-    const GLuint texture = createGlTexture(internalFormat, width, height);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, type, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    return texture;
 }
 
 }  // namespace
@@ -200,8 +178,8 @@ GlMesh* GlScene::meshOf(const Object& object) {
             const Math::vec3 n = v < s.normals.size() ? s.normals[v] : Math::vec3(0, 0, 1);
             const Math::vec2 t0 = v < s.texCoords0.size() ? s.texCoords0[v] : Math::vec2(0, 0);
             const Math::vec2 t1 = v < s.texCoords1.size() ? s.texCoords1[v] : Math::vec2(0, 0);
-            const float values[FLOATS_PER_VERTEX] = {s.vertices[v].x, s.vertices[v].y, s.vertices[v].z, n.x, n.y,
-                                                     n.z, t0.x, t0.y, t1.x, t1.y};
+            const float values[FLOATS_PER_VERTEX] = {
+                s.vertices[v].x, s.vertices[v].y, s.vertices[v].z, n.x, n.y, n.z, t0.x, t0.y, t1.x, t1.y};
             vertices.insert(vertices.end(), values, values + FLOATS_PER_VERTEX);
         }
         for (int index : s.indices) indices.push_back(uint32_t(index));
@@ -211,7 +189,8 @@ GlMesh* GlScene::meshOf(const Object& object) {
     glBindVertexArray(mesh.vertexArray);
     glGenBuffers(1, &mesh.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &mesh.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
@@ -237,56 +216,6 @@ void GlScene::evictMeshes() {
         it->second.release();
         it = meshes_.erase(it);
     }
-}
-
-GLuint GlScene::uploadImage(const Image& image) {
-    auto found = frameTextures_.find(&image);
-    if (found != frameTextures_.end()) return found->second;
-    GLuint texture = 0;
-    if (image.isLoaded() && !image.isCube()) {
-        if (image.getFormat() == Image::FORMAT_RGBA8) {
-            texture = uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, image.getWidth(), image.getHeight(), image.getPixels());
-        } else {
-            Ptr<Image> copy = image.clone();
-            const bool floats = image.getFormat() >= Image::FORMAT_R16F && image.getFormat() <= Image::FORMAT_RGBA32F;
-            if (copy->convertToFormat(floats ? Image::FORMAT_RGBA32F : Image::FORMAT_RGBA8))
-                texture = floats ? uploadTexels(GL_RGBA32F, GL_FLOAT, copy->getWidth(), copy->getHeight(),
-                                                copy->getPixels())
-                                 : uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, copy->getWidth(), copy->getHeight(),
-                                                copy->getPixels());
-        }
-    }
-    frameTextures_[&image] = texture;
-    return texture;
-}
-
-GLuint GlScene::materialTexture(const Material& material, const char* name, bool imageOnly) {
-    const int num = material.findTexture(name);
-    if (num < 0) return 0;
-    if (const Ptr<Image> image = material.getTextureImage(num)) return uploadImage(*image);
-    if (imageOnly) return 0;
-    const std::string path = material.getTextureFilePath(num);
-    auto found = fileTextures_.find(path);
-    if (found != fileTextures_.end()) return found->second;
-    GLuint texture = 0;
-    if (const uint8_t* texel = builtinTexel(path)) {
-        texture = uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, 1, 1, texel);
-    } else {
-        Ptr<Image> image = Image::create(path.c_str());
-        if (image->isLoaded() && image->convertToFormat(Image::FORMAT_RGBA8))
-            texture = uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, image->getWidth(), image->getHeight(),
-                                   image->getPixels());
-        else
-            Log::warning("Render: can't read texture \"%s\"", path.c_str());
-        if (!texture) texture = uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, 1, 1, BUILTIN_WHITE);
-    }
-    fileTextures_[path] = texture;
-    return texture;
-}
-
-void GlScene::endDraw() {
-    for (auto& [image, texture] : frameTextures_) glDeleteTextures(1, &texture);
-    frameTextures_.clear();
 }
 
 void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
@@ -481,123 +410,6 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
     if (view.visualizer && !view.idRender) drawVisualizer(view);
     endDraw();
-}
-
-void GlScene::drawVisualizer(const RenderView& view) {
-    struct Vertex {
-        float position[4];
-        float color[4];
-    };
-    std::vector<Vertex> lines;
-    auto add = [&lines](const Math::dvec3& p, double w, const Math::vec4& c) {
-        lines.push_back({{float(p.x), float(p.y), float(p.z), float(w)}, {c.x, c.y, c.z, c.w}});
-    };
-    auto segment = [&add](const Math::dvec3& a, const Math::dvec3& b, const Math::vec4& c) {
-        add(a, 1, c);
-        add(b, 1, c);
-    };
-    for (const Visualizer::Item& item : Visualizer::get()->getQueue()) {
-        switch (item.kind) {
-        case Visualizer::Item::LINE_2D:
-            // Screen 0..1 with y down is clip space of the flipped targets.
-            add(Math::dvec3(item.p0.x * 2 - 1, item.p0.y * 2 - 1, 0), 0, item.color);
-            add(Math::dvec3(item.p1.x * 2 - 1, item.p1.y * 2 - 1, 0), 0, item.color);
-            break;
-        case Visualizer::Item::LINE_3D:
-            segment(item.p0, item.p1, item.color);
-            break;
-        case Visualizer::Item::BOUND_BOX: {
-            auto corner = [&item](int i) {
-                return item.transform * Math::dvec3(i & 1 ? item.p1.x : item.p0.x, i & 2 ? item.p1.y : item.p0.y,
-                                                    i & 4 ? item.p1.z : item.p0.z);
-            };
-            for (int i = 0; i < 8; ++i)
-                for (int bit : {1, 2, 4})
-                    if (!(i & bit)) segment(corner(i), corner(i | bit), item.color);
-            break;
-        }
-        case Visualizer::Item::SPHERE: {
-            constexpr int STEPS = 24;
-            const double r = item.p0.x;
-            for (int circle = 0; circle < 3; ++circle)
-                for (int i = 0; i < STEPS; ++i) {
-                    auto at = [&](int k) {
-                        const double angle = 2 * M_PI * k / STEPS;
-                        Math::dvec3 p(0, 0, 0);
-                        p[circle] = r * std::cos(angle);
-                        p[(circle + 1) % 3] = r * std::sin(angle);
-                        return item.transform * p;
-                    };
-                    segment(at(i), at(i + 1), item.color);
-                }
-            break;
-        }
-        case Visualizer::Item::MESSAGE_3D:
-            break;  // texts need the GUI's fonts
-        }
-    }
-    if (lines.empty()) return;
-    GlProgram& p = program("lines");
-    p.use();
-    const Math::mat4 viewProjection = targetProjection(view.projection) * toFloat(view.modelview);
-    glUniformMatrix4fv(p.uniform("u_viewProjection"), 1, GL_FALSE, viewProjection.get());
-    GLuint array = 0, buffer = 0;
-    glGenVertexArrays(1, &array);
-    glBindVertexArray(array);
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines.size() * sizeof(Vertex)), lines.data(), GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(4 * sizeof(float)));
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDrawArrays(GL_LINES, 0, GLsizei(lines.size()));
-    glDeleteBuffers(1, &buffer);
-    glDeleteVertexArrays(1, &array);
-}
-
-bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int width, int height, GLuint source,
-                                 const GlTargets& scene) {
-    const bool copy = name == "fetch_buffers_post";
-    if (!copy && name != "post_filter_selection" && name != "post_filter_skyline") {
-        Log::warning("Render: screen material \"%s\" is not drawn", name.c_str());
-        return false;
-    }
-    if (copy && !source) {
-        Log::error("Render: fetch_buffers_post needs a texture on unit 0");
-        return false;
-    }
-    if (!emptyArray_) glGenVertexArrays(1, &emptyArray_);
-    // The filters read the colour they replace, so they draw from a scratch copy.
-    GLuint input = source;
-    if (!copy) {
-        GLint format = GL_RGBA8;
-        glBindTexture(GL_TEXTURE_2D, color);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-        input = createGlTexture(GLenum(format), width, height);
-        glCopyImageSubData(color, GL_TEXTURE_2D, 0, 0, 0, 0, input, GL_TEXTURE_2D, 0, 0, 0, 0, width, height, 1);
-    }
-    const GLuint framebuffer = framebufferFor(color);
-    glViewport(0, 0, width, height);
-    GlProgram& p = program(copy ? "copy" : name);
-    p.use();
-    const GLuint inputs[3] = {input, scene.auxiliary, scene.depth};
-    for (int unit = 0; unit < 3; ++unit) {
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(GL_TEXTURE_2D, inputs[unit]);
-    }
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(emptyArray_);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(0);
-    glDeleteFramebuffers(1, &framebuffer);
-    if (!copy) glDeleteTextures(1, &input);
-    return true;
 }
 
 }  // namespace detail

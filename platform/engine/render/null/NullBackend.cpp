@@ -22,7 +22,8 @@ bool NullBackend::readFrame(Image& image) {
 }
 
 bool NullBackend::readTexture(const Texture& texture, Image& image) {
-    const int format = texture.getFormat() == Texture::FORMAT_RGBA32F ? Image::FORMAT_RGBA32F : Image::FORMAT_RGBA8;
+    const int format =
+        texture.getFormat() == Texture::FORMAT_RGBA32F ? Image::FORMAT_RGBA32F : Image::FORMAT_RGBA8;
     return image.create2D(texture.getWidth(), texture.getHeight(), format) != 0;
 }
 
