@@ -320,7 +320,7 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     glUniform1i(p.uniform("u_idOutput"), parameterFloat(m, "select_mode", -1.0f) >= 0.0f);
     glUniform1i(p.uniform("u_idRender"), view.idRender);
     glUniform3f(p.uniform("u_lightDirection"), lightDirection_.x, lightDirection_.y, lightDirection_.z);
-    glUniform3f(p.uniform("u_lightColor"), 1.0f, 1.0f, 1.0f);
+    glUniform3f(p.uniform("u_lightColor"), lightColor_.x, lightColor_.y, lightColor_.z);
     glUniform3f(p.uniform("u_ambient"), ambient_.x, ambient_.y, ambient_.z);
     glUniform1i(p.uniform("u_auxiliary"), state(m, "auxiliary") == 1);
     const Math::vec4 auxiliary = parameterFloat4(m, "auxiliary_color", Math::vec4(0, 1, 0, 1));
@@ -385,6 +385,9 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
         if (!node->isLight() || !node->isEnabledInScene()) continue;
         lit_ = !view.idRender;
         lightDirection_ = Math::normalize(node->getWorldDirection(2));
+        const auto& light = static_cast<const LightWorld&>(*node);
+        const Math::vec4 color = light.getColor();
+        lightColor_ = Math::vec3(color.x, color.y, color.z) * light.getIntensity();
         break;
     }
     EnvironmentPreset* color = Render::get()->getEnvironmentPreset(0);

@@ -67,6 +67,7 @@ private:
     GlTargets last_;
     Math::mat4 projection_;
     Math::vec3 lightDirection_;
+    Math::vec3 lightColor_;
     bool lit_ = false;
     Math::vec3 ambient_;
 };
