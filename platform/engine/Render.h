@@ -46,16 +46,17 @@ private:
 };
 
 // Ambient light of the world: preset 0 gives the colour, preset 1 the intensity.
+// Kept with the world's render settings.
 class EnvironmentPreset {
 public:
-    void setColor(const Math::vec4& color) { color_ = color; }
-    Math::vec4 getColor() const { return color_; }
-    void setIntensity(float intensity) { intensity_ = intensity; }
-    float getIntensity() const { return intensity_; }
+    explicit EnvironmentPreset(int num) : num_(num) {}
+    void setColor(const Math::vec4& color);
+    Math::vec4 getColor() const;
+    void setIntensity(float intensity);
+    float getIntensity() const;
 
 private:
-    Math::vec4 color_ = Math::vec4(0.3f, 0.3f, 0.3f, 1.0f);
-    float intensity_ = 1.0f;
+    int num_;
 };
 
 // The textures of the scene a viewport callback is called in.
@@ -147,8 +148,8 @@ public:
     // Comma-separated screen materials drawn after the scene of the main view.
     void setPostMaterials(const char* names) { postMaterials_ = names ? names : ""; }
     const char* getPostMaterials() const { return postMaterials_.c_str(); }
-    void setShadowDistance(float distance) { shadowDistance_ = distance; }
-    float getShadowDistance() const { return shadowDistance_; }
+    void setShadowDistance(float distance);
+    float getShadowDistance() const;
     // Presets 0 and 1; others are logged and give preset 0.
     EnvironmentPreset* getEnvironmentPreset(int num);
     void setMainViewportEnabled(int enabled) { mainViewport_ = enabled != 0; }
@@ -163,8 +164,7 @@ public:
 private:
     Render() = default;
     std::string postMaterials_;
-    float shadowDistance_ = 0.0f;
-    EnvironmentPreset presets_[2];
+    EnvironmentPreset presets_[2] = {EnvironmentPreset(0), EnvironmentPreset(1)};
     bool mainViewport_ = true;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/detail/EngineFrame.h"
 #include "platform/engine/detail/RenderBackend.h"
+#include "platform/engine/detail/RenderSettings.h"
 
 namespace Unigine {
 
@@ -143,6 +144,30 @@ int Render::renderImageCube(const Ptr<Camera>& camera, const Ptr<Image>& image, 
 
 int Render::compressImage(const Ptr<Image>& image, int quality, int format, int mipmaps) {
     return Unigine::compressImage(image, quality, format, mipmaps);
+}
+
+void EnvironmentPreset::setColor(const Math::vec4& color) {
+    detail::renderSettings().presetColor[num_] = color;
+}
+
+Math::vec4 EnvironmentPreset::getColor() const {
+    return detail::renderSettings().presetColor[num_];
+}
+
+void EnvironmentPreset::setIntensity(float intensity) {
+    detail::renderSettings().presetIntensity[num_] = intensity;
+}
+
+float EnvironmentPreset::getIntensity() const {
+    return detail::renderSettings().presetIntensity[num_];
+}
+
+void Render::setShadowDistance(float distance) {
+    detail::renderSettings().shadowDistance = distance;
+}
+
+float Render::getShadowDistance() const {
+    return detail::renderSettings().shadowDistance;
 }
 
 EnvironmentPreset* Render::getEnvironmentPreset(int num) {

@@ -10,6 +10,7 @@
 
 #include "platform/engine/App.h"
 #include "platform/engine/detail/EngineFrame.h"
+#include "platform/engine/detail/RenderSettings.h"
 #include "platform/engine/tests/RenderFixture.h"
 
 using namespace Unigine;
@@ -316,4 +317,26 @@ TEST_F(EngineHost, InitGLDrawsWithTheHostContextUntilShutdownGL) {
     EXPECT_EQ(rgba(pixel(render(cameraFromZ()), SIZE / 2, SIZE / 2)), expected);
     EXPECT_EQ(eglGetCurrentContext(), own);
     eglDestroyContext(display, host);
+}
+
+TEST_F(EnginePixels, LambertFromTheFirstWorldLightPlusAmbient) {
+    struct Case {
+        float tilt;    // degrees between the light and the surface normal
+        int expected;  // 255 x 0.5 x (ambient 0.3 + 0.5 x cos(tilt))
+    };
+    for (const Case c : {Case{0.0f, 102}, Case{60.0f, 70}}) {
+        SCOPED_TRACE(c.tilt);
+        const Ptr<Material> material = child("mesh_base");
+        material->setParameterFloat4(material->findParameter("albedo_color"), vec4(0.5f, 0.5f, 0.5f, 1));
+        quad(material, 0);
+        Render::get()->getEnvironmentPreset(0)->setColor(vec4(0.3f, 0.3f, 0.3f, 1));
+        Render::get()->getEnvironmentPreset(1)->setIntensity(1.0f);
+        const Ptr<LightWorld> light = LightWorld::create(vec4(0.5f, 0.5f, 0.5f, 1));
+        light->setWorldTransform(Math::dmat4(Math::rotateX(c.tilt)));
+        light->release();
+        const Image::Pixel p = pixel(render(cameraFromZ()), SIZE / 2, SIZE / 2);
+        EXPECT_NEAR(p.i[0], c.expected, 1) << rgba(p);
+        detail::WorldLoader::unload();
+        detail::renderSettings() = detail::RenderSettings();
+    }
 }
