@@ -7,6 +7,7 @@
 #include "platform/engine/Materials.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/detail/DrawGeometry.h"
 #include "platform/engine/detail/ObjectSurface.h"
 
 namespace Unigine {
@@ -128,6 +129,8 @@ public:
                                  const Ptr<ObjectIntersection>& intersection) const;
 
     int saveXml(const Ptr<Xml>& xml) const override;
+    // What the renderer draws for this object (nothing by default).
+    virtual detail::DrawGeometry getDrawGeometry() const { return {}; }
 
 protected:
     explicit Object(int type);
@@ -166,6 +169,7 @@ public:
     using Object::getBoundBox;
     // Writes "mesh_name" after the object's elements.
     int saveXml(const Ptr<Xml>& xml) const override;
+    detail::DrawGeometry getDrawGeometry() const override;
 
 protected:
     explicit ObjectMesh(int type);
@@ -184,6 +188,7 @@ protected:
 private:
     Ptr<Mesh> mesh_;
     std::string meshName_;
+    uint64_t revision_ = 0;
 };
 
 class ObjectMeshStatic : public ObjectMesh {
