@@ -202,6 +202,8 @@ TEST_F(TransferTest, AQuickUploadIsListedWithoutRecordsAndDeletionRemovesIt)
     const std::wstring path = dataFolder + L"/tiles/tile.b3dm";
     auto result = std::make_shared<CZKTLJson>();
 
+    net_.SetOssInner(true);
+
     ASSERT_EQ(net_.QuickUploadFileAry({path}, {dir_.wide("tile.b3dm")}, result).get(), L"");
     EXPECT_EQ(countRoute(RequestsSinceMark(), "/v1.0/service/rf/resource/batchSaveUploadRecord"), 0u);
     EXPECT_GT(static_cast<long long>((*result)[L"uploadSize"]), 0);
@@ -212,6 +214,20 @@ TEST_F(TransferTest, AQuickUploadIsListedWithoutRecordsAndDeletionRemovesIt)
     EXPECT_EQ((*listed)[0].md5, L"");
     ASSERT_EQ(net_.QuickDownloadFileAry({path}, {dir_.wide("back.b3dm")}).get(), L"");
     EXPECT_EQ(dir_.read("back.b3dm"), dir_.read("tile.b3dm"));
+    const SZKDBPathFile& entry = (*listed)[0];
+    ASSERT_EQ(net_.ProcessFileByUrl(dir_.wide("by-base.b3dm"), entry.downloadUrl, entry.downloadPath).get(), L"");
+    ASSERT_EQ(net_.ProcessFileByUrl(dir_.wide("by-url.b3dm"), entry.downloadUrl + entry.downloadPath).get(), L"");
+    EXPECT_EQ(dir_.read("by-base.b3dm"), dir_.read("tile.b3dm"));
+    EXPECT_EQ(dir_.read("by-url.b3dm"), dir_.read("tile.b3dm"));
+
+    // Only the upload-address request carries the inner mark.
+    const auto requests = RequestsSinceMark();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const bool inner = requests.at(i).at("query").as_string().find("inner=1") != std::string::npos;
+        const bool uploadUrl =
+            requests.at(i).at("route").as_string() == "/v1.0/service/rf/resource/postForUploadResourceUrlList";
+        EXPECT_EQ(inner, uploadUrl) << requests.at(i).serialize();
+    }
 
     ASSERT_EQ(net_.DeletePathAry({path}).get(), L"");
     ASSERT_EQ(net_.DeleteByPathDir(dataFolder).get(), L"");
