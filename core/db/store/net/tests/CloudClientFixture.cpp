@@ -8,6 +8,25 @@ std::wstring Wide(const std::string& text) { return CZKTLStrTool::CvtUtf8ToWStr(
 
 std::string Narrow(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(text); }
 
+std::vector<std::string> FilesEndingWith(const std::filesystem::path& folder, const std::string& suffix)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.push_back(name);
+    }
+    return found;
+}
+
+std::size_t CountRoute(const web::json::value& requests, const std::string& prefix)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        count += requests.at(i).at("route").as_string().rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
 void CloudClientTest::SetUp()
 {
     ASSERT_TRUE(server_.Started()) << server_.Error();

@@ -5,7 +5,9 @@
 #include <cpprest/json.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "platform/cloud/testing/ServerProcess.h"
@@ -14,6 +16,10 @@ namespace ZKSmartDB::testing {
 
 std::wstring Wide(const std::string& text);
 std::string Narrow(const std::wstring& text);
+// Names of the files under the folder whose name ends with the suffix.
+std::vector<std::string> FilesEndingWith(const std::filesystem::path& folder, const std::string& suffix);
+// How many journal entries have a route that begins with the prefix.
+std::size_t CountRoute(const web::json::value& requests, const std::string& prefix);
 
 // A client pointed at a fresh local cloud service with the test seed,
 // logged in with the token of the user "demo".
