@@ -95,6 +95,8 @@ std::vector<SEndpointCase> endpointCases()
          [](auto& n) { return n.SaveProjectAssign(project, {child}); }},
         {"DeleteProjectAssign", "POST", "/v1.0/service/bp/projectassign/delete",
          [](auto& n) { return n.DeleteProjectAssign(project); }},
+        {"GetLayerListByType", "GET", "/v1.0/service/gis/layer/type/{type}",
+         [=](auto& n) { return n.GetLayerListByType(L"terrain", text()); }},
         {"GetJsonByKindId", "GET", "/v1.0/service/bp/{kind+}/find",
          [=](auto& n) { return n.GetJsonByKindId(project, L"component", component, json()); }},
         {"GetJsonByKindIdAry", "POST", "/v1.0/service/bp/{kind+}/listByIds",
