@@ -362,7 +362,7 @@ TEST(glTFGlbReader, ReadsVersionOneWithItsBinaryBody) {
 }
 
 // The current header and the two older layouts, each with a batch table and a
-// GLB behind it.
+// GLB behind it; the current one with bytes of a binary body after the JSON.
 TEST(glTFGlbReader, ReadsBatchHierarchyFromEveryB3dmHeader) {
     glTFTestFolder folder;
     const json hierarchy = {{"instancesLength", 1}, {"classIds", {0}}};
@@ -374,8 +374,8 @@ TEST(glTFGlbReader, ReadsBatchHierarchyFromEveryB3dmHeader) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"current, feature table 20 + 8 bytes",
-         b3dmHeader(1, 20, 8, table.size() - 4, 4) + featureJson + std::string(8, '\x7') + table + glb},
+        {"current, feature table 20 + 8 bytes, batch table binary body",
+         b3dmHeader(1, 20, 8, table.size(), 4) + featureJson + std::string(8, '\x7') + table + "\x1\x2{\x3" + glb},
         {"older 20-byte header", "b3dm" + LittleEndianWord(1) + LittleEndianWord(0) + LittleEndianWord(1) +
                                      LittleEndianWord(table.size()) + table + glb},
         {"older 24-byte header", "b3dm" + LittleEndianWord(1) + LittleEndianWord(0) +
