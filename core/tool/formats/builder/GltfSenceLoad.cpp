@@ -95,7 +95,7 @@ bool CZKTLGltfSence::LoadInit(const std::wstring& file, const std::wstring& root
         return state.document && ygltf::ResolveBuffersOfKind(*state.document, documentDir(state), true) &&
                ygltf::DecodeEmbeddedImages(*state.document);
     } catch (const std::exception&) {
-        // Foreign files: a batch table that does not parse, indices beyond their lists.
+        // Foreign files: indices beyond their lists.
         return false;
     }
 }

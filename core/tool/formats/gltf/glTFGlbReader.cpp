@@ -193,7 +193,7 @@ std::unique_ptr<glTF> readB3dm(BinaryInput& input, const StreamOptions& options)
         if (!input.ReadBlock(tableLength, table, true)) return nullptr;
         // The JSON ends at its length or at a NUL padding it; the binary body
         // follows. A table that does not parse, or that is neither an object
-        // nor null, throws; a missing key gives null.
+        // nor null, throws (the stream readers report it); a missing key gives null.
         const char* text = reinterpret_cast<const char*>(table.data());
         nlohmann::json value = nlohmann::json::parse(text, text + strnlen(text, batchJsonLength));
         hierarchy = std::move(value["extensions"]["3DTILES_batch_table_hierarchy"]);
@@ -207,13 +207,21 @@ std::unique_ptr<glTF> ReadGlbStream(glTFFileHandle file, const std::string& dire
                                     const glTFGlbReadOptions& options, std::string* error,
                                     const nlohmann::json& batchHierarchy) {
     BinaryInput input(file.get(), error);
-    return readGlb(input, {directory, options, error}, true, batchHierarchy);
+    try {
+        return readGlb(input, {directory, options, error}, true, batchHierarchy);
+    } catch (const nlohmann::json::exception& failure) {
+        return input.Fail(failure.what()), nullptr;
+    }
 }
 
 std::unique_ptr<glTF> ReadB3dmStream(glTFFileHandle file, const std::string& directory,
                                      const glTFGlbReadOptions& options, std::string* error, const nlohmann::json&) {
     BinaryInput input(file.get(), error);
-    return readB3dm(input, {directory, options, error});
+    try {
+        return readB3dm(input, {directory, options, error});
+    } catch (const nlohmann::json::exception& failure) {
+        return input.Fail(failure.what()), nullptr;
+    }
 }
 
 }  // namespace ygltf
