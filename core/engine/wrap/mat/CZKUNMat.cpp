@@ -25,6 +25,10 @@ std::string defaultTextureFile(const char* texture) {
     return kWhite;
 }
 
+const ZKSmartZkg::SZKLGZkgClr kWhiteColour(255, 255, 255, 255);
+const ZKSmartZkg::SZKLGZkgClr kBlackColour(0, 0, 0, 255);
+const ZKIM::GeometryPrimitiveResource::CZKIMVector4 kUnsetVector(-1, -1, -1, -1);
+
 std::uint8_t toByte(float component) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(component * 255.0f, 0.0f, 255.0f)));
 }
@@ -264,59 +268,39 @@ void CZKUNMat::SetAlbedoColor(const SZKLGZkgClr& colour) {
     if (!SetParamVec("albedo_color", colour)) SetParamVec("albedo", colour);
 }
 
-CZKUNMat::SZKLGZkgClr CZKUNMat::GetAlbedoColor() const {
-    SZKLGZkgClr colour(255, 255, 255, 255);
-    GetParamVec("albedo_color", colour);
-    return colour;
-}
+CZKUNMat::SZKLGZkgClr CZKUNMat::GetAlbedoColor() const { return ColourOr("albedo_color", kWhiteColour); }
 
 void CZKUNMat::SetEmissionColor(const SZKLGZkgClr& colour) {
     if (IsEmission()) SetParamVec("emission_color", colour);
 }
 
 CZKUNMat::SZKLGZkgClr CZKUNMat::GetEmissionColor() const {
-    SZKLGZkgClr colour(255, 255, 255, 255);
-    if (IsEmission()) GetParamVec("emission_color", colour);
-    return colour;
+    return IsEmission() ? ColourOr("emission_color", kWhiteColour) : kWhiteColour;
 }
 
 void CZKUNMat::SetDiffuseColor(const SZKLGZkgClr& colour) { SetParamVec("diffuse_color", colour); }
-
-CZKUNMat::SZKLGZkgClr CZKUNMat::GetDiffuseColor() const {
-    SZKLGZkgClr colour(255, 255, 255, 255);
-    GetParamVec("diffuse_color", colour);
-    return colour;
-}
-
+CZKUNMat::SZKLGZkgClr CZKUNMat::GetDiffuseColor() const { return ColourOr("diffuse_color", kWhiteColour); }
 void CZKUNMat::SetSpecularColor(const SZKLGZkgClr& colour) { SetParamVec("specular_color", colour); }
-
-CZKUNMat::SZKLGZkgClr CZKUNMat::GetSpecularColor() const {
-    SZKLGZkgClr colour(0, 0, 0, 255);
-    GetParamVec("specular_color", colour);
-    return colour;
-}
+CZKUNMat::SZKLGZkgClr CZKUNMat::GetSpecularColor() const { return ColourOr("specular_color", kBlackColour); }
 
 void CZKUNMat::SetUVTrans(const CZKIMVector4& value) { SetParamVec4("uv_transform", value); }
-
-CZKUNMat::CZKIMVector4 CZKUNMat::GetUVTrans() const {
-    CZKIMVector4 value(1, 1, 0, 0);
-    GetParamVec4("uv_transform", value);
-    return value;
-}
-
+CZKUNMat::CZKIMVector4 CZKUNMat::GetUVTrans() const { return Vector4Or("uv_transform", CZKIMVector4(1, 1, 0, 0)); }
 void CZKUNMat::SetSubsurfaceClr(const CZKIMVector4& value) { SetParamVec4("subsurface_color", value); }
-
-CZKUNMat::CZKIMVector4 CZKUNMat::GetSubsurfaceClr() const {
-    CZKIMVector4 value(-1, -1, -1, -1);
-    GetParamVec4("subsurface_color", value);
-    return value;
+CZKUNMat::CZKIMVector4 CZKUNMat::GetSubsurfaceClr() const { return Vector4Or("subsurface_color", kUnsetVector); }
+void CZKUNMat::SetUnderwaterFogClr(const CZKIMVector4& value) { SetParamVec4("underwater_fog_color", value); }
+CZKUNMat::CZKIMVector4 CZKUNMat::GetUnderwaterFogClr() const {
+    return Vector4Or("underwater_fog_color", kUnsetVector);
 }
 
-void CZKUNMat::SetUnderwaterFogClr(const CZKIMVector4& value) { SetParamVec4("underwater_fog_color", value); }
+CZKUNMat::SZKLGZkgClr CZKUNMat::ColourOr(const char* name, const SZKLGZkgClr& fallback) const {
+    SZKLGZkgClr colour = fallback;
+    GetParamVec(name, colour);
+    return colour;
+}
 
-CZKUNMat::CZKIMVector4 CZKUNMat::GetUnderwaterFogClr() const {
-    CZKIMVector4 value(-1, -1, -1, -1);
-    GetParamVec4("underwater_fog_color", value);
+CZKUNMat::CZKIMVector4 CZKUNMat::Vector4Or(const char* name, const CZKIMVector4& fallback) const {
+    CZKIMVector4 value = fallback;
+    GetParamVec4(name, value);
     return value;
 }
 

@@ -202,6 +202,9 @@ private:
     void GetParamVec(const char* name, SZKLGZkgClr& colour) const;
     bool SetParamVec4(const char* name, const CZKIMVector4& value);
     void GetParamVec4(const char* name, CZKIMVector4& value) const;
+    // The parameter's value, fallback when absent.
+    SZKLGZkgClr ColourOr(const char* name, const SZKLGZkgClr& fallback) const;
+    CZKIMVector4 Vector4Or(const char* name, const CZKIMVector4& fallback) const;
     void SetParamText(const char* name, const std::string& text);
     std::string GetParamText(const char* name) const;
     void SetTextureFile(const char* name, const std::string& path);
