@@ -1,0 +1,44 @@
+#pragma once
+
+// One running engine with the managers the system works through. The caller
+// that created a context owns it and deletes it through the virtual destructor.
+#include <string>
+
+namespace ZKSmartUnigine {
+
+class IZKUNEngineMgr;
+
+// Implemented by clients; the base bodies do nothing.
+class IZKUNContextObserver {
+public:
+    // A loaded world has been set up.
+    virtual void OnWorldLoaded() {}
+    // Once per frame, after the managers' per-frame steps.
+    virtual void OnUpdate() {}
+    virtual ~IZKUNContextObserver() = default;
+};
+
+class IZKUNContext {
+public:
+    // Starts the engine without a host window; the arguments reach the engine unchanged.
+    virtual bool StartEngine(int argc, char** argv) = 0;
+    virtual IZKUNEngineMgr* GetEngineMgr() = 0;
+    // Loads "<data path><name>.world" at the next engine update; nothing when the file is missing.
+    virtual void LoadWorld(const std::wstring& name) = 0;
+    // Object-manager layers: "<folder>/objmgr.node" below the data path, shown under "objmgr".
+    virtual bool LoadObjMgrNode(const std::wstring& folder) = 0;
+    virtual void UnloadObjMgrNode(const std::wstring& folder) = 0;
+    virtual bool IsObjMgrNodeLoaded(const std::wstring& folder) = 0;
+    virtual void SetSplashFlag(bool flag) = 0;
+    // Runs the per-frame hook now, in addition to the engine's own run of it.
+    virtual void Update() = 0;
+    // Observers are not owned; each is registered at most once.
+    virtual void AddObserver(IZKUNContextObserver* observer) = 0;
+    virtual void RemoveObserver(IZKUNContextObserver* observer) = 0;
+    virtual void DoNothing() = 0;
+    // The text and a line feed, as an ordinary engine log message.
+    virtual void LogMessage(const std::wstring& text) = 0;
+    virtual ~IZKUNContext() = default;
+};
+
+}  // namespace ZKSmartUnigine

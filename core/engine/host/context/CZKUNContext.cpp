@@ -1,0 +1,111 @@
+#include "core/engine/host/context/CZKUNContext.h"
+
+#include <vector>
+
+#include "core/engine/host/objmgr/ObjMgrLayers.h"
+#include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Engine.h"
+
+namespace ZKSmartUnigine {
+
+namespace {
+
+// The console takes the name as one double-quoted argument with the blanks
+// around it trimmed, and knows no escapes.
+bool IsConsoleWorldName(const std::wstring& name) {
+    if (name.empty() || name.front() == L' ' || name.back() == L' ') return false;
+    for (wchar_t c : name)
+        if (c == L'"' || c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+}  // namespace
+
+CZKUNContext::CZKUNContext() : m_engineMgr(std::make_unique<CZKUNEngineMgr>()) {}
+
+CZKUNContext::~CZKUNContext() {
+    m_engineMgr.reset();
+    m_app.reset();
+}
+
+bool CZKUNContext::StartOnHost(IZKUNAppCall* host) {
+    if (!host) return true;
+    Unigine::Log::error("CZKUNContext: no host application is built in, the engine cannot run on a host window\n");
+    return false;
+}
+
+bool CZKUNContext::StartEngine(int argc, char** argv) {
+    m_app = std::make_unique<CZKUNAppProxy>();
+    if (m_app->Start(argc, argv, this)) return true;
+    m_app.reset();
+    return false;
+}
+
+IZKUNEngineMgr* CZKUNContext::GetEngineMgr() {
+    return m_engineMgr.get();
+}
+
+void CZKUNContext::LoadWorld(const std::wstring& name) {
+    const std::string utf8 = CZKTLStrTool::CvtWStrToUtf8(name);
+    if (!IsConsoleWorldName(name)) {
+        Unigine::Log::error("CZKUNContext::LoadWorld(): refused the world name \"%s\"\n", utf8.c_str());
+        return;
+    }
+    if (!CZKTLFileTool::IsFileExist(m_engineMgr->GetDataPath() + name + L".world")) return;
+    m_worldDirty = true;
+    m_pendingWorld = name;
+    Unigine::Console::get()->run(("world_load \"" + utf8 + "\"").c_str());
+}
+
+bool CZKUNContext::LoadObjMgrNode(const std::wstring& folder) {
+    return ZKSmartUnigine::LoadObjMgrNode(this, folder);
+}
+
+void CZKUNContext::UnloadObjMgrNode(const std::wstring& folder) {
+    ZKSmartUnigine::UnloadObjMgrNode(folder);
+}
+
+bool CZKUNContext::IsObjMgrNodeLoaded(const std::wstring& folder) {
+    return ZKSmartUnigine::IsObjMgrNodeLoaded(folder);
+}
+
+void CZKUNContext::SetSplashFlag(bool flag) {
+    Unigine::Splash::get()->setEnabled(flag ? 1 : 0);
+}
+
+void CZKUNContext::Update() {
+    if (m_worldDirty) {
+        const std::wstring name = m_engineMgr->GetWorldName();
+        if (!name.empty() && (m_pendingWorld.empty() || name == m_pendingWorld)) {
+            m_engineMgr->RefreshWorld();
+            m_worldDirty = false;
+            m_pendingWorld.clear();
+            Notify(&IZKUNContextObserver::OnWorldLoaded);
+        }
+    }
+    Notify(&IZKUNContextObserver::OnUpdate);
+}
+
+void CZKUNContext::AddObserver(IZKUNContextObserver* observer) {
+    if (observer) m_observers.insert(observer);
+}
+
+void CZKUNContext::RemoveObserver(IZKUNContextObserver* observer) {
+    if (observer) m_observers.erase(observer);
+}
+
+void CZKUNContext::DoNothing() {}
+
+void CZKUNContext::LogMessage(const std::wstring& text) {
+    Unigine::Log::message("%s", CZKTLStrTool::CvtWStrToUtf8(text + L"\n").c_str());
+}
+
+void CZKUNContext::Notify(void (IZKUNContextObserver::*event)()) {
+    const std::vector<IZKUNContextObserver*> snapshot(m_observers.begin(), m_observers.end());
+    for (IZKUNContextObserver* observer : snapshot)
+        if (m_observers.count(observer)) (observer->*event)();
+}
+
+}  // namespace ZKSmartUnigine

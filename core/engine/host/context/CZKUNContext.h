@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/engine/host/api/IZKUNAppCall.h"
+#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/host/app/CZKUNAppProxy.h"
+#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
+
+namespace ZKSmartUnigine {
+
+// The managers exist from construction to destruction, whether or not the
+// engine runs. The engine manager is destroyed before the application proxy,
+// which shuts the engine down, so its engine objects go while the engine runs.
+class CZKUNContext : public IZKUNContext {
+public:
+    CZKUNContext();
+    ~CZKUNContext() override;
+
+    // Run by the director right after construction: a null host succeeds and
+    // leaves the engine to StartEngine. No host application is built in, so a
+    // host window cannot run the engine: that start fails with a logged reason.
+    bool StartOnHost(IZKUNAppCall* host);
+
+    bool StartEngine(int argc, char** argv) override;
+    IZKUNEngineMgr* GetEngineMgr() override;
+    // Names that cannot travel inside one quoted console argument (a double
+    // quote, a control character, a leading or trailing blank) are refused and logged.
+    void LoadWorld(const std::wstring& name) override;
+    bool LoadObjMgrNode(const std::wstring& folder) override;
+    void UnloadObjMgrNode(const std::wstring& folder) override;
+    bool IsObjMgrNodeLoaded(const std::wstring& folder) override;
+    void SetSplashFlag(bool flag) override;
+    // The per-frame hook: while a world set-up is pending and the engine reports
+    // the world asked for, the world is set up and observers get OnWorldLoaded;
+    // then, every frame, OnUpdate. Observers added during a notification are
+    // told from the next one; removed ones are not told again.
+    void Update() override;
+    void AddObserver(IZKUNContextObserver* observer) override;
+    void RemoveObserver(IZKUNContextObserver* observer) override;
+    void DoNothing() override;
+    void LogMessage(const std::wstring& text) override;
+
+private:
+    void Notify(void (IZKUNContextObserver::*event)());
+
+    std::unique_ptr<CZKUNAppProxy> m_app;
+    std::unique_ptr<CZKUNEngineMgr> m_engineMgr;
+    bool m_worldDirty = true;
+    // The world the pending set-up waits for; empty for the startup world.
+    std::wstring m_pendingWorld;
+    std::set<IZKUNContextObserver*> m_observers;
+};
+
+}  // namespace ZKSmartUnigine

@@ -1,0 +1,62 @@
+#include "core/engine/host/director/CZKUNDirector.h"
+
+#include <memory>
+
+#include "core/engine/host/context/CZKUNContext.h"
+#include "core/engine/host/director/CZKUNCallback2.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "platform/engine/Console.h"
+#include "platform/geomodel/CZKIMGeoModelConfig.h"
+
+namespace ZKSmartUnigine {
+
+namespace {
+
+std::unique_ptr<CZKUNDirector>& director() {
+    static std::unique_ptr<CZKUNDirector> instance;
+    return instance;
+}
+
+}  // namespace
+
+IZKUNDirector* GetIUNDirector() {
+    if (!director()) director() = std::make_unique<CZKUNDirector>();
+    return director().get();
+}
+
+void FreeIUNDirector() {
+    director().reset();
+}
+
+CZKUNDirector::CZKUNDirector() {
+    ZKIM::CZKIMGeoModelConfig::InitGeoModel();
+}
+
+IZKUNContext* CZKUNDirector::CreateContext(IZKUNAppCall* host) {
+    auto context = std::make_unique<CZKUNContext>();
+    if (!context->StartOnHost(host)) return nullptr;
+    return context.release();
+}
+
+void CZKUNDirector::AddConsoleCommand(const std::wstring& name, std::function<void(int, char**)> command) {
+    if (name.empty()) return;
+    const std::string utf8 = CZKTLStrTool::CvtWStrToUtf8(name);
+    Unigine::Console::get()->addCommand(utf8.c_str(), utf8.c_str(),
+                                        new CZKUNCallback2<void, int, char**>(std::move(command)));
+}
+
+void CZKUNDirector::RemoveConsoleCommand(const std::wstring& name) {
+    if (name.empty()) return;
+    Unigine::Console::get()->removeCommand(CZKTLStrTool::CvtWStrToUtf8(name).c_str());
+}
+
+void CZKUNDirector::RunConsoleCommand(const std::wstring& line) {
+    if (line.empty()) return;
+    Unigine::Console::get()->run(CZKTLStrTool::CvtWStrToUtf8(line).c_str());
+}
+
+void CZKUNDirector::SetConsoleEnabled(bool enabled) {
+    Unigine::Console::get()->setActivity(enabled ? 1 : 0);
+}
+
+}  // namespace ZKSmartUnigine

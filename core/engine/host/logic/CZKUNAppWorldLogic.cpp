@@ -1,0 +1,52 @@
+#include "core/engine/host/logic/CZKUNAppWorldLogic.h"
+
+#include "platform/engine/App.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Players.h"
+#include "platform/engine/Render.h"
+
+namespace ZKSmartUnigine {
+
+namespace {
+
+// The engine takes a non-zero answer as handled: keys reach the console exactly
+// while it is open, and mouse buttons never do.
+int OnButtonPress(int) {
+    return 1;
+}
+
+int OnButtonRelease(int) {
+    return 1;
+}
+
+int OnKeyPress(int) {
+    return Unigine::Console::get()->getActivity() ? 0 : 1;
+}
+
+int OnKeyRelease(int) {
+    return Unigine::Console::get()->getActivity() ? 0 : 1;
+}
+
+}  // namespace
+
+int CZKUNAppWorldLogic::init() {
+    const Unigine::Ptr<Unigine::Player> player = Unigine::Game::get()->getPlayer();
+    if (const Unigine::Ptr<Unigine::PlayerSpectator> spectator = Unigine::PlayerSpectator::cast(player)) {
+        spectator->setControlled(0);
+        spectator->setZFar(kPlayerFarClip);
+    }
+    Unigine::App* app = Unigine::App::get();
+    app->setButtonPressFunc(OnButtonPress);
+    app->setButtonReleaseFunc(OnButtonRelease);
+    app->setKeyPressFunc(OnKeyPress);
+    app->setKeyReleaseFunc(OnKeyRelease);
+    Unigine::Visualizer::get()->setEnabled(1);
+    return 1;
+}
+
+int CZKUNAppWorldLogic::update() {
+    if (m_context) m_context->Update();
+    return 1;
+}
+
+}  // namespace ZKSmartUnigine

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/engine/host/api/IZKUNContext.h"
+#include "platform/engine/Engine.h"
+
+namespace ZKSmartUnigine {
+
+// Where the engine frame reaches the layer: its update runs the context's
+// per-frame hook. Its start sets up the player and installs the engine-wide
+// input hooks, which stay installed after the world ends.
+class CZKUNAppWorldLogic : public Unigine::WorldLogic {
+public:
+    void SetContext(IZKUNContext* context) { m_context = context; }
+    int init() override;
+    int update() override;
+
+private:
+    IZKUNContext* m_context = nullptr;
+};
+
+// The far clipping distance of the player: the float with the bits 0x5015815D.
+constexpr float kPlayerFarClip = 10033132544.0f;
+
+}  // namespace ZKSmartUnigine

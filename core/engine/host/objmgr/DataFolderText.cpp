@@ -1,0 +1,18 @@
+#include "core/engine/host/objmgr/DataFolderText.h"
+
+namespace ZKSmartUnigine {
+
+bool IsInsideFolderText(const std::wstring& folder) {
+    if (!folder.empty() && (folder[0] == L'/' || folder[0] == L'\\')) return false;
+    if (folder.size() >= 2 && folder[1] == L':') return false;
+    size_t begin = 0;
+    while (begin <= folder.size()) {
+        size_t end = folder.find_first_of(L"/\\", begin);
+        if (end == std::wstring::npos) end = folder.size();
+        if (folder.compare(begin, end - begin, L"..") == 0) return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
+}  // namespace ZKSmartUnigine
