@@ -38,14 +38,14 @@ void HandOverNode(const Ptr<Node>& node) {
     if (node) node->release();
 }
 
-void AddEditorNode(const Ptr<Node>& node) { Editor::get()->addNode(node); }
+void AddEditorNode(const Ptr<Node>& node) { Editor::get()->addNode(node, 1); }
 
 void DeleteEditorNodeTree(const Ptr<Node>& node) {
     if (!node) return;
     detachAndDeleteChildren(node);
     Ptr<Node> doomed = node;
     doomed->grab();
-    Editor::get()->removeNode(doomed);
+    Editor::get()->removeNode(doomed, 0);
     doomed.destroy();
 }
 
