@@ -15,6 +15,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // Path of an entry, as text.
+    std::string file(const std::string& relative) const { return (path_ / relative).string(); }
     // Wide path of an entry, with a final "/" for the folder itself.
     std::wstring wide(const std::string& relative = "") const;
     // Writes the bytes to the entry, creating its folders.

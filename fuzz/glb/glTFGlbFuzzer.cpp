@@ -1,17 +1,15 @@
 // The GLB and b3dm reader over arbitrary bytes. A document that was read is
 // flattened primitive by primitive through accessor views, where every point,
 // line and triangle must name one of the primitive's positions, and written
-// back as GLB and b3dm. The only exceptions allowed are those the file functions
-// document: the JSON library's errors of a b3dm batch table or of asset
-// extras, and out-of-range indices between the document's objects.
+// back as GLB and b3dm. The file functions report every failure by result;
+// the only exception allowed is flattening's out-of-range index between the
+// document's objects.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "core/tool/formats/gltf/glTFFile.h"
 #include "core/tool/formats/scene/glTFFlatten.h"
@@ -54,14 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (!file) return 0;
     std::string error;
-    try {
-        std::unique_ptr<ygltf::glTF> document = ygltf::ReadGlbStream(ygltf::glTFFileHandle(file), kNoDirectory,
-                                                                     kLenientBufferLoad, &error, nullptr);
-        if (!document) return 0;
-        flattenAll(*document);
-        ygltf::WriteGltfBinary("/dev/null", *document, false);
-        ygltf::WriteGltfBinary("/dev/null", *document, true);
-    } catch (const nlohmann::json::exception&) {
-    }
+    std::unique_ptr<ygltf::glTF> document =
+        ygltf::ReadGlbStream(ygltf::glTFFileHandle(file), kNoDirectory, kLenientBufferLoad, &error, nullptr);
+    if (!document) return 0;
+    flattenAll(*document);
+    ygltf::WriteGltfBinary("/dev/null", *document, false);
+    ygltf::WriteGltfBinary("/dev/null", *document, true);
     return 0;
 }

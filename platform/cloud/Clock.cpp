@@ -11,6 +11,12 @@ std::int64_t Clock::Now() const
     return std::chrono::duration_cast<std::chrono::seconds>(now).count() + offset_.load();
 }
 
+std::int64_t Clock::NowMs() const
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count() + offset_.load() * 1000;
+}
+
 std::string FormatDate(std::int64_t unixSeconds)
 {
     const std::time_t time = static_cast<std::time_t>(unixSeconds);

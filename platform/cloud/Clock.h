@@ -13,6 +13,8 @@ class Clock
 public:
     // Unix seconds.
     std::int64_t Now() const;
+    // Unix milliseconds.
+    std::int64_t NowMs() const;
     void Advance(std::int64_t seconds) { offset_ += seconds; }
 
 private:

@@ -71,4 +71,13 @@ CloudReply JsonReply(int status, const web::json::value& body)
     return reply;
 }
 
+CloudReply TextReply(int status, const std::string& text)
+{
+    CloudReply reply;
+    reply.status = status;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body = text;
+    return reply;
+}
+
 } // namespace LocalCloud

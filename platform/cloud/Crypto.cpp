@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <vector>
@@ -93,6 +94,39 @@ std::string PasswordHash(const std::string& secret, const std::string& saltHex)
 bool ConstantTimeEqual(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string HmacSha256Hex(const std::string& key, const std::string& data)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &size))
+        return {};
+    return toHex(digest, size);
+}
+
+Md5Digest::Md5Digest() : context_(EVP_MD_CTX_new())
+{
+    EVP_DigestInit_ex(context_, EVP_md5(), nullptr);
+}
+
+Md5Digest::~Md5Digest()
+{
+    EVP_MD_CTX_free(context_);
+}
+
+void Md5Digest::Update(const void* data, std::size_t size)
+{
+    EVP_DigestUpdate(context_, data, size);
+}
+
+std::string Md5Digest::Hex()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(context_, digest, &size);
+    return toHex(digest, size);
 }
 
 } // namespace LocalCloud

@@ -5,6 +5,7 @@
 #include "platform/cloud/Clock.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/JsonFields.h"
+#include "platform/cloud/ObjectStore.h"
 #include "platform/cloud/Projects.h"
 #include "platform/cloud/ServiceConfig.h"
 #include "platform/cloud/Store.h"
@@ -196,9 +197,7 @@ CloudReply ProjectService::deleteOne(Call& call)
         return BadRequest("missing id");
     if (const auto refused = refuseForeign(context_.store, id, call.principal))
         return *refused;
-    Transaction transaction(context_.store);
-    DeleteProject(context_.store, id);
-    transaction.Commit();
+    deleteProjects({id});
     return OkWithoutData();
 }
 
@@ -217,11 +216,27 @@ CloudReply ProjectService::deleteMany(Call& call)
     for (const auto& id : ids)
         if (const auto refused = refuseForeign(context_.store, id, call.principal))
             return *refused;
-    Transaction transaction(context_.store);
-    for (const auto& id : ids)
-        DeleteProject(context_.store, id);
-    transaction.Commit();
+    deleteProjects(ids);
     return OkWithoutData();
+}
+
+void ProjectService::deleteProjects(const std::vector<std::string>& ids)
+{
+    Store& store = context_.store;
+    Transaction transaction(store);
+    std::vector<std::string> storeObjects;
+    for (const auto& id : ids) {
+        auto files = store.Prepare(
+            "SELECT COALESCE(object_id, ''), COALESCE(pending_object_id, '') FROM store_files WHERE project_id = ?");
+        files.BindAll(id);
+        while (files.Step())
+            storeObjects.insert(storeObjects.end(), {files.Text(0), files.Text(1)});
+        DeleteProject(store, id);
+    }
+    // The store files go with the project; resources stay.
+    for (const auto& objectId : storeObjects)
+        context_.objects.RemoveIfUnreferenced(store, objectId);
+    transaction.Commit();
 }
 
 CloudReply ProjectService::saveAssign(Call& call)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/cloud/Router.h"
 #include "platform/cloud/ServiceContext.h"
 
@@ -22,6 +25,8 @@ private:
     CloudReply staticModelIds(Call& call);
     CloudReply uploadStatus(Call& call);
     CloudReply setSize(Call& call);
+    // Deletes the projects and the files of their store files, in one transaction.
+    void deleteProjects(const std::vector<std::string>& ids);
     CloudReply heartbeat(Call& call);
     CloudReply deleteOne(Call& call);
     CloudReply deleteMany(Call& call);

@@ -6,6 +6,7 @@
 #include "platform/cloud/Clock.h"
 #include "platform/cloud/JsonFields.h"
 #include "platform/cloud/Projects.h"
+#include "platform/cloud/RowWrite.h"
 #include "platform/cloud/Store.h"
 
 namespace LocalCloud {
@@ -21,15 +22,6 @@ struct PendingRow
     web::json::value doc;
 };
 
-web::json::value withoutServerKeys(const web::json::value& doc)
-{
-    auto stored = web::json::value::object();
-    for (const auto& [name, value] : doc.as_object())
-        if (!IsServerKey(name))
-            stored[name] = value;
-    return stored;
-}
-
 // Checks every document before anything is stored; "" when all are good.
 std::string validateRows(const web::json::value& body, const std::string& kind, std::vector<PendingRow>& rows)
 {
@@ -41,30 +33,9 @@ std::string validateRows(const web::json::value& body, const std::string& kind, 
         const auto projectId = kind == projectKind ? id : TextMember(doc, "projectId");
         if (!projectId || projectId->empty())
             return "row " + std::to_string(i) + " without projectId";
-        rows.push_back({*id, *projectId, withoutServerKeys(doc)});
+        rows.push_back({*id, *projectId, WithoutServerKeys(doc)});
     }
     return {};
-}
-
-void mirrorProjectRow(Store& store, const PendingRow& row)
-{
-    const auto type = TextMember(row.doc, "type");
-    const auto name = TextMember(row.doc, "name");
-    store.Prepare("UPDATE projects SET type = COALESCE(?, type), name = COALESCE(?, name) WHERE id = ?")
-        .BindAll(type ? SqlValue(*type) : SqlValue(nullptr), name ? SqlValue(*name) : SqlValue(nullptr), row.id)
-        .Run();
-}
-
-std::int64_t addHistory(Store& store, const std::string& projectId, std::int64_t version, std::int64_t now,
-                        const std::string& by)
-{
-    auto statement =
-        store.Prepare("INSERT INTO history(project_id, version, at, by_name) VALUES(?, ?, ?, ?) RETURNING id");
-    statement.BindAll(projectId, version, now, by);
-    statement.Step();
-    const std::int64_t id = statement.Int(0);
-    statement.Run();
-    return id;
 }
 
 // The "projectId" query value, or the refusal when it is missing or foreign.
@@ -248,20 +219,12 @@ CloudReply RowService::upsert(Call& call)
     auto results = web::json::value::array(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
-        const std::int64_t version = store.NextVersion();
-        store
-            .Prepare("INSERT INTO rows(project_id, kind, id, doc, version, updated) VALUES(?, ?, ?, ?, ?, ?) "
-                     "ON CONFLICT(project_id, kind, id) DO UPDATE SET doc = excluded.doc, "
-                     "version = excluded.version, updated = excluded.updated")
-            .BindAll(row.projectId, kind, row.id, row.doc.serialize(), version, now)
-            .Run();
+        const auto written = WriteRow(store, kind, row.projectId, row.id, row.doc, now, call.principal.Name());
         auto result = web::json::value::object();
         result["id"] = web::json::value::string(row.id);
-        result["version"] = web::json::value::number(version);
-        if (kind == projectKind) {
-            mirrorProjectRow(store, row);
-            result["history"] = web::json::value::number(addHistory(store, row.id, version, now, call.principal.Name()));
-        }
+        result["version"] = web::json::value::number(written.version);
+        if (written.history)
+            result["history"] = web::json::value::number(*written.history);
         results[i] = result;
     }
     transaction.Commit();

@@ -36,13 +36,16 @@ CREATE TABLE IF NOT EXISTS assign(parent_id TEXT, child_id TEXT, PRIMARY KEY(par
 CREATE TABLE IF NOT EXISTS objects(id TEXT PRIMARY KEY, file TEXT, name TEXT, size INTEGER, md5 TEXT, gzip INTEGER,
     raw_md5 TEXT, raw_size INTEGER, created INTEGER);
 CREATE TABLE IF NOT EXISTS slots(id TEXT PRIMARY KEY, purpose TEXT, target TEXT, project_id TEXT, md5 TEXT,
-    gzip INTEGER, token_hash TEXT, expires INTEGER, object_id TEXT, principal TEXT);
-CREATE TABLE IF NOT EXISTS resources(path TEXT PRIMARY KEY, project_id TEXT, object_id TEXT, md5 TEXT, size INTEGER,
-    gzip INTEGER, recorded INTEGER, updated INTEGER);
+    gzip INTEGER, token_hash TEXT, expires INTEGER, object_id TEXT, enterprise_id INTEGER, user_id INTEGER);
+CREATE TABLE IF NOT EXISTS resources(path TEXT PRIMARY KEY, project_id TEXT, enterprise_id INTEGER, object_id TEXT,
+    md5 TEXT, size INTEGER, gzip INTEGER, recorded INTEGER, updated INTEGER);
 CREATE TABLE IF NOT EXISTS store_files(project_id TEXT, type TEXT, object_id TEXT, pending_object_id TEXT,
     PRIMARY KEY(project_id, type));
 CREATE TABLE IF NOT EXISTS extractions(project_id TEXT, type TEXT, state TEXT, polls_left INTEGER,
-    not_before INTEGER, error TEXT, PRIMARY KEY(project_id, type));
+    not_before INTEGER, error TEXT, enterprise_id INTEGER, user_id INTEGER, queued INTEGER,
+    PRIMARY KEY(project_id, type));
+CREATE TABLE IF NOT EXISTS wmts_layers(identifier TEXT PRIMARY KEY, dir TEXT, tile_set TEXT, format TEXT,
+    min_level INTEGER, max_level INTEGER, west REAL, south REAL, east REAL, north REAL, fill TEXT);
 CREATE TABLE IF NOT EXISTS vxm(id TEXT PRIMARY KEY, project_id TEXT, name TEXT, path TEXT, md5 TEXT, object_id TEXT,
     old_model_id TEXT, type TEXT, option TEXT, origin TEXT, status TEXT, progress INTEGER, error TEXT,
     model_project_id TEXT, replaced INTEGER, created INTEGER, updated INTEGER);

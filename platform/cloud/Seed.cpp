@@ -8,6 +8,7 @@
 #include "platform/cloud/ServiceConfig.h"
 #include "platform/cloud/Store.h"
 #include "platform/cloud/StoreError.h"
+#include "platform/cloud/WmtsService.h"
 
 namespace LocalCloud {
 
@@ -120,6 +121,51 @@ std::string seedSecret(const web::json::value& item, const char* name, const cha
     return secret;
 }
 
+// A name of one path segment inside the data folder.
+std::string segmentName(const web::json::value& item, const char* name, const char* section)
+{
+    const auto text = requiredText(item, name, section);
+    if (text == "." || text == ".." || text.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        throw SeedError(std::string(section) + ": \"" + name + "\" must be a plain file or folder name");
+    return text;
+}
+
+void seedWmtsLayer(Store& store, const web::json::value& layer)
+{
+    const auto identifier = requiredText(layer, "identifier", "wmts");
+    const auto set = TextMember(layer, "set").value_or("EPSG:4326");
+    if (!IsWmtsTileSet(set))
+        throw SeedError("wmts: \"set\" must be EPSG:4326 or EPSG:3857");
+    const auto format = TextMember(layer, "format").value_or("image/jpeg");
+    if (format != "image/jpeg" && format != "image/png")
+        throw SeedError("wmts: \"format\" must be image/jpeg or image/png");
+    const auto minLevel = IntegerMember(layer, "minLevel").value_or(0);
+    const auto maxLevel = IntegerMember(layer, "maxLevel").value_or(0);
+    if (minLevel < 0 || maxLevel < minLevel || maxLevel > 30)
+        throw SeedError("wmts: levels must satisfy 0 <= minLevel <= maxLevel <= 30");
+    double box[4] = {-180, -90, 180, 90};
+    if (layer.has_field("bbox")) {
+        const auto& given = layer.at("bbox");
+        if (!given.is_array() || given.size() != 4)
+            throw SeedError("wmts: \"bbox\" must be [west, south, east, north]");
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!given.at(i).is_number())
+                throw SeedError("wmts: \"bbox\" must hold numbers");
+            box[i] = given.at(i).as_double();
+        }
+    }
+    const auto fill = layer.has_field("fill") ? segmentName(layer, "fill", "wmts") : std::string();
+    store
+        .Prepare("INSERT INTO wmts_layers(identifier, dir, tile_set, format, min_level, max_level, west, south, east, "
+                 "north, fill) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(identifier) DO UPDATE SET "
+                 "dir = excluded.dir, tile_set = excluded.tile_set, format = excluded.format, "
+                 "min_level = excluded.min_level, max_level = excluded.max_level, west = excluded.west, "
+                 "south = excluded.south, east = excluded.east, north = excluded.north, fill = excluded.fill")
+        .BindAll(identifier, segmentName(layer, "dir", "wmts"), set, format, minLevel, maxLevel, box[0], box[1],
+                 box[2], box[3], fill)
+        .Run();
+}
+
 void applySections(const web::json::value& seed, Store& store, Credentials& credentials, std::int64_t tokenTtl)
 {
     forEach(seed, "enterprises", [&](const web::json::value& enterprise) {
@@ -158,6 +204,7 @@ void applySections(const web::json::value& seed, Store& store, Credentials& cred
                      TextMember(layer, "name").value_or(""), TextMember(layer, "url").value_or(""))
             .Run();
     });
+    forEach(seed, "wmts", [&](const web::json::value& layer) { seedWmtsLayer(store, layer); });
 }
 
 } // namespace

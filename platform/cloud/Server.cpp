@@ -33,10 +33,17 @@ Server::Server(ServerOptions options, RequestLog& log)
     : options_(std::move(options)),
       log_(log),
       credentials_(store_, clock_, config_),
-      context_{store_, credentials_, clock_, config_, ""},
+      context_{store_, credentials_, clock_, config_, objects_, "", ""},
+      extractor_(context_),
       userCentre_(context_),
       projects_(context_),
       rows_(context_),
+      resources_(context_),
+      objectService_(context_),
+      storeFiles_(context_, extractor_),
+      gis_(context_),
+      wmts_(context_),
+      tasks_(context_),
       admin_(context_, journal_, faults_, clock_)
 {
     suffixes_.assign(std::begin(builtInSuffixes), std::end(builtInSuffixes));
@@ -44,6 +51,12 @@ Server::Server(ServerOptions options, RequestLog& log)
     userCentre_.Register(router_);
     projects_.Register(router_);
     rows_.Register(router_);
+    resources_.Register(router_);
+    objectService_.Register(router_);
+    storeFiles_.Register(router_);
+    gis_.Register(router_);
+    wmts_.Register(router_);
+    tasks_.Register(router_);
     admin_.Register(router_);
 }
 
@@ -56,8 +69,15 @@ bool Server::Open(const std::string& dataFolder, std::string& error)
     std::filesystem::remove_all(folder / "tmp", failure);
     if (!makePrivateFolder(folder / "tmp", error))
         return false;
-    auto lock = store_.Lock();
-    return store_.Open((folder / "cloud.db3").string(), error);
+    {
+        auto lock = store_.Lock();
+        if (!store_.Open((folder / "cloud.db3").string(), error))
+            return false;
+        objects_.SetRoot(folder.string());
+        context_.dataFolder = folder.string();
+    }
+    extractor_.Start();
+    return true;
 }
 
 bool Server::ApplySeedFile(const std::string& file, std::string& error)
@@ -107,6 +127,28 @@ CloudReply Server::Handle(const CloudRequest& request)
     if (route != "/_admin/journal")
         journal_.Record(request, target, route, reply.status, reply.envelopeCode);
     return reply;
+}
+
+Admission Server::Admit(const CloudRequest& head)
+{
+    const RequestTarget target = ParseRequestTarget(head.target, suffixes_);
+    if (!ObjectService::IsUpload(head, target))
+        return {};
+    std::optional<CloudReply> refusal;
+    {
+        auto lock = store_.Lock();
+        try {
+            refusal = objectService_.RefuseUpload(head, target);
+        } catch (const std::exception&) {
+            refusal = TextReply(500, "internal error");
+        }
+    }
+    if (!refusal)
+        return {std::nullopt, objects_.TempPath()};
+    // Refused before the body arrives: logged and journaled here, as Handle would.
+    log_.Write({clock_.Now(), head.method, "/oss/put/{slot}", refusal->status, 0, 0, ""});
+    journal_.Record(head, target, "/oss/put/{slot}", refusal->status, 0);
+    return {std::move(refusal), ""};
 }
 
 CloudReply Server::dispatch(const CloudRequest& request, const RequestTarget& target, std::string& route,

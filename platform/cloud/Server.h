@@ -11,14 +11,23 @@
 #include "platform/cloud/CloudRequest.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/Faults.h"
+#include "platform/cloud/GisService.h"
+#include "platform/cloud/HttpListener.h"
 #include "platform/cloud/Journal.h"
+#include "platform/cloud/ObjectService.h"
+#include "platform/cloud/ObjectStore.h"
 #include "platform/cloud/ProjectService.h"
+#include "platform/cloud/ResourceService.h"
 #include "platform/cloud/RequestLog.h"
 #include "platform/cloud/Router.h"
 #include "platform/cloud/RowService.h"
 #include "platform/cloud/ServiceConfig.h"
 #include "platform/cloud/Store.h"
+#include "platform/cloud/StoreExtractor.h"
+#include "platform/cloud/StoreFileService.h"
+#include "platform/cloud/TaskService.h"
 #include "platform/cloud/UserCentreService.h"
+#include "platform/cloud/WmtsService.h"
 
 namespace LocalCloud {
 
@@ -37,13 +46,17 @@ class Server
 public:
     Server(ServerOptions options, RequestLog& log);
 
-    // Makes the data folder (0700) with its database, "objects/" and an empty "tmp/".
+    // Makes the data folder (0700) with its database, "objects/" and an empty
+    // "tmp/", and starts the store extractor.
     bool Open(const std::string& dataFolder, std::string& error);
     bool ApplySeedFile(const std::string& file, std::string& error);
     // The base of URLs the service hands out; set once the port is known.
     void SetPublicUrl(const std::string& url);
 
     CloudReply Handle(const CloudRequest& request);
+    // Decides from a request's head whether its body streams to a file (an
+    // object upload) or is refused unread.
+    Admission Admit(const CloudRequest& head);
 
 private:
     CloudReply dispatch(const CloudRequest& request, const RequestTarget& target, std::string& route,
@@ -58,13 +71,21 @@ private:
     Clock clock_;
     ServiceConfig config_;
     Credentials credentials_;
+    ObjectStore objects_;
     ServiceContext context_;
+    StoreExtractor extractor_;
     Journal journal_;
     Faults faults_;
     Router router_;
     UserCentreService userCentre_;
     ProjectService projects_;
     RowService rows_;
+    ResourceService resources_;
+    ObjectService objectService_;
+    StoreFileService storeFiles_;
+    GisService gis_;
+    WmtsService wmts_;
+    TaskService tasks_;
     AdminService admin_;
     std::atomic<int> internalErrors_{0};
 };

@@ -6,6 +6,7 @@ namespace LocalCloud {
 
 class Clock;
 class Credentials;
+class ObjectStore;
 class ServiceConfig;
 class Store;
 
@@ -16,6 +17,9 @@ struct ServiceContext
     Credentials& credentials;
     const Clock& clock;
     ServiceConfig& config;
+    ObjectStore& objects;
+    // The data folder ("gis/" holds the served GIS files).
+    std::string dataFolder;
     // Base address the service hands out in URLs, e.g. "http://127.0.0.1:18080".
     std::string publicUrl;
 };

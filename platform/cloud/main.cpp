@@ -89,7 +89,8 @@ int main(int argc, char** argv)
             return exitBadArguments;
         }
 
-    HttpListener listener([&server](const CloudRequest& request) { return server.Handle(request); });
+    HttpListener listener([&server](const CloudRequest& request) { return server.Handle(request); },
+                          [&server](const CloudRequest& head) { return server.Admit(head); });
     if (!listener.Open(options.port, error)) {
         log.Note("LocalCloudServer: " + error);
         return exitCannotBind;

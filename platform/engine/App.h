@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Base.h"
+#include "platform/engine/Image.h"
 
 namespace Unigine {
 
@@ -113,6 +114,13 @@ public:
     void setButtonReleaseFunc(InputHook hook) { buttonReleaseHook_ = hook; }
     void setKeyPressFunc(InputHook hook) { keyPressHook_ = hook; }
     void setKeyReleaseFunc(InputHook hook) { keyReleaseHook_ = hook; }
+    // Draws with the host's EGL context (EGLDisplay, EGLContext, EGLSurface;
+    // EGL_NO_SURFACE = off-screen) in place of the engine's own; 1 on success.
+    int initGL(void* display, void* context, void* surface, int flags);
+    void shutdownGL();
+    // The last frame drawn: RGBA8, row 0 on top.
+    int getFrame(const Ptr<Image>& image);
+
     // Mouse movement since the last frame.
     int getMouseDX() const { return mouseDX_; }
     int getMouseDY() const { return mouseDY_; }

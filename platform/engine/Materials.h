@@ -109,6 +109,9 @@ public:
     int getBlendSrcFunc() const;
     int getBlendDestFunc() const;
 
+    // Dispatches this compute material into the enabled TextureRender (groups in x, y, z).
+    int renderCompute(int groupsX, int groupsY, int groupsZ) const;
+
 private:
     friend class detail::MaterialRegistry;
     Material();

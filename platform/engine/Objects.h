@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Gui.h"
 #include "platform/engine/Materials.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/detail/DrawGeometry.h"
 #include "platform/engine/detail/ObjectSurface.h"
 
 namespace Unigine {
@@ -122,8 +124,13 @@ public:
     // is not 0; local space.
     int getIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
                         const Ptr<ObjectIntersection>& intersection, int surface = -1) const;
+    // The same over enabled Collision surfaces whose CollisionMask shares a bit with mask.
+    int getCollisionIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
+                                 const Ptr<ObjectIntersection>& intersection) const;
 
     int saveXml(const Ptr<Xml>& xml) const override;
+    // What the renderer draws for this object (nothing by default).
+    virtual detail::DrawGeometry getDrawGeometry() const { return {}; }
 
 protected:
     explicit Object(int type);
@@ -140,6 +147,9 @@ protected:
 
 private:
     detail::ObjectSurface* surfaceAt(int surface, const char* what) const;
+    template <class Takes>
+    int nearestHit(const Math::vec3& p0, const Math::vec3& p1, int first, int last, Takes takes,
+                   const Ptr<ObjectIntersection>& intersection) const;
     template <class Apply>
     int forPattern(const char* pattern, const char* what, Apply apply);
 
@@ -159,6 +169,7 @@ public:
     using Object::getBoundBox;
     // Writes "mesh_name" after the object's elements.
     int saveXml(const Ptr<Xml>& xml) const override;
+    detail::DrawGeometry getDrawGeometry() const override;
 
 protected:
     explicit ObjectMesh(int type);
@@ -177,6 +188,7 @@ protected:
 private:
     Ptr<Mesh> mesh_;
     std::string meshName_;
+    uint64_t revision_ = 0;
 };
 
 class ObjectMeshStatic : public ObjectMesh {
@@ -192,6 +204,63 @@ public:
 protected:
     ObjectMeshStatic() : ObjectMesh(OBJECT_MESH_STATIC) {}
     Ptr<Node> copyKind() const override;
+};
+
+// A GUI on a quad of physical size (world units) centred on the node in its
+// x-y plane, facing +z, or facing the game player when billboard. Its GUI has
+// the screen size in pixels; its mouse is where the game player's ray through
+// the app's mouse meets the quad within the control distance (-1, -1 elsewhere),
+// and it sees the app's buttons only then.
+class ObjectGui : public Object {
+public:
+    static Ptr<ObjectGui> create(float width, float height);
+    static Ptr<ObjectGui> cast(const Ptr<Node>& node) { return node.dynamicAs<ObjectGui>(); }
+    // Its GUI goes with it (its widgets' handles to it empty).
+    ~ObjectGui() override;
+
+    Ptr<Gui> getGui() const { return gui_; }
+    void setPhysicalSize(float width, float height);
+    float getPhysicalWidth() const { return width_; }
+    float getPhysicalHeight() const { return height_; }
+    void setScreenSize(int width, int height);
+    int getScreenWidth() const;
+    int getScreenHeight() const;
+    void setControlDistance(float distance) { controlDistance_ = distance; }
+    float getControlDistance() const { return controlDistance_; }
+    void setMouseShow(int show) { mouseShow_ = show != 0; }
+    int getMouseShow() const { return mouseShow_ ? 1 : 0; }
+    void setDepthTest(int test) { depthTest_ = test != 0; }
+    int getDepthTest() const { return depthTest_ ? 1 : 0; }
+    void setBillboard(int billboard) { billboard_ = billboard != 0; }
+    int getBillboard() const { return billboard_ ? 1 : 0; }
+    void setBackground(int background) { background_ = background != 0; }
+    int getBackground() const { return background_ ? 1 : 0; }
+
+    Math::BoundBox getBoundBox(int surface) const override;
+    using Object::getBoundBox;
+    int saveXml(const Ptr<Xml>& xml) const override;
+    // Gives every object GUI its mouse and buttons of the frame.
+    static void updateGuis();
+
+protected:
+    ObjectGui(float width, float height);
+    bool loadKind(const Xml& xml) override;
+    Ptr<Node> copyKind() const override;
+    int intersectSurface(int surface, const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point,
+                         Math::vec3* normal, int* index, int* instance) const override;
+
+private:
+    // Half axes of the quad in local space.
+    void quadAxes(Math::vec3& right, Math::vec3& up) const;
+    void updateGui();
+
+    Ptr<Gui> gui_;
+    float width_, height_;
+    float controlDistance_ = 1.0f;
+    bool mouseShow_ = true;
+    bool depthTest_ = true;
+    bool billboard_ = false;
+    bool background_ = true;
 };
 
 }  // namespace Unigine

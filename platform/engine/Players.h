@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/Node.h"
@@ -77,7 +78,17 @@ public:
     Math::vec3 getRight() const;
     void setControls(const Ptr<Controls>& controls) { controls_ = controls; }
     Ptr<Controls> getControls() const { return controls_; }
+    // Screen materials drawn after the renderer's, as a comma list.
+    void setPostMaterials(const char* materials) { postMaterials_ = materials ? materials : ""; }
+    const char* getPostMaterials() const { return postMaterials_.c_str(); }
+    // While enabled, world points p with dot(plane, (p, 1)) < 0 are clipped.
+    void setClipPlaneEnabled(int enabled) { clipPlaneEnabled_ = enabled != 0; }
+    int isClipPlaneEnabled() const { return clipPlaneEnabled_ ? 1 : 0; }
+    void setClipPlane(const Math::dvec4& plane) { clipPlane_ = plane; }
+    const Math::dvec4& getClipPlane() const { return clipPlane_; }
 
+    // The projection that fills the view with the screen rectangle (x0, y0)-(x1, y1).
+    Math::mat4 getProjectionFromScreen(int x0, int y0, int x1, int y1, int width = -1, int height = -1) const;
     // Near and far points of the ray through pixel (x, y); x = y = -1 is the app's mouse.
     void getDirectionFromScreen(Math::dvec3& p0, Math::dvec3& p1, int x, int y, int width = -1,
                                 int height = -1) const;
@@ -87,15 +98,26 @@ public:
     // Moves the player by its controls over one step.
     virtual void updateMotion(float /*ifps*/) {}
 
+    int saveXml(const Ptr<Xml>& xml) const override;
+
 protected:
     explicit Player(int type);
     void copyPlayerState(Player& to) const;
+    bool loadKind(const Xml& xml) override;
+    // Settings of the kind as attributes of the "player" element.
+    virtual void writePlayerArgs(Xml& player) const;
+    virtual void readPlayerArgs(const Xml& player);
+    // Camera-to-world transform of the eye (the node's own unless the kind raises it).
+    virtual Math::dmat4 getEyeTransform() const { return getWorldTransform(); }
 
 private:
     float fov_ = 60.0f;
     float znear_ = 0.1f;
     float zfar_ = 10000.0f;
     Ptr<Controls> controls_;
+    std::string postMaterials_;
+    bool clipPlaneEnabled_ = false;
+    Math::dvec4 clipPlane_;
 };
 
 class PlayerDummy : public Player {
@@ -107,9 +129,45 @@ protected:
     Ptr<Node> copyKind() const override;
 };
 
+namespace detail {
+
+// A player turned by a heading phi and a pitch theta in degrees (theta > 0 looks
+// down): it looks along (cos theta cos phi, -cos theta sin phi, -sin theta).
+class AnglePlayer : public Player {
+public:
+    void setPhiAngle(float phi);
+    float getPhiAngle() const { return phi_; }
+    // Clamped to the kind's pitch range.
+    void setThetaAngle(float theta);
+    float getThetaAngle() const { return theta_; }
+    void setViewDirection(const Math::vec3& direction) override;
+
+protected:
+    AnglePlayer(int type, float minTheta, float maxTheta);
+    void copyAnglePlayerState(AnglePlayer& to) const;
+    void writePlayerArgs(Xml& player) const override;
+    void readPlayerArgs(const Xml& player) override;
+    // Turns by the mouse movement of the controls: phi -= dx, theta += dy.
+    void turnByMouse(const Controls& controls);
+    Math::vec3 getAngleDirection() const;
+    // Puts the node at position, looking along the angles.
+    void placeAt(const Math::dvec3& position);
+    // Places the node after the angles changed; by default it stays, looking along them.
+    virtual void applyAngles();
+
+    float minTheta_, maxTheta_;
+
+private:
+    float phi_ = 0.0f;
+    float theta_ = 0.0f;
+};
+
+}  // namespace detail
+
 // A free-flying player: controls move it along its view, right and up at the
-// minimum velocity (the maximum while running); the mouse turns it.
-class PlayerSpectator : public Player {
+// minimum velocity (the maximum while running); the mouse turns it. With
+// collision on it stops its radius before Collision surfaces.
+class PlayerSpectator : public detail::AnglePlayer {
 public:
     static Ptr<PlayerSpectator> create();
     static Ptr<PlayerSpectator> cast(const Ptr<Node>& node) { return node.dynamicAs<PlayerSpectator>(); }
@@ -120,26 +178,139 @@ public:
     float getMinVelocity() const { return minVelocity_; }
     void setMaxVelocity(float velocity) { maxVelocity_ = velocity; }
     float getMaxVelocity() const { return maxVelocity_; }
-    // Heading and pitch in degrees; a positive pitch looks down.
-    void setPhiAngle(float phi);
-    float getPhiAngle() const { return phi_; }
-    void setThetaAngle(float theta);
-    float getThetaAngle() const { return theta_; }
-    void setViewDirection(const Math::vec3& direction) override;
+    void setCollision(int collision) { collision_ = collision != 0; }
+    int getCollision() const { return collision_ ? 1 : 0; }
+    void setCollisionRadius(float radius) { collisionRadius_ = radius; }
+    float getCollisionRadius() const { return collisionRadius_; }
     void updateMotion(float ifps) override;
 
 protected:
     PlayerSpectator();
     Ptr<Node> copyKind() const override;
+    void writePlayerArgs(Xml& player) const override;
+    void readPlayerArgs(const Xml& player) override;
 
 private:
-    void applyAngles();
-
     bool controlled_ = true;
     float minVelocity_ = 2.0f;
     float maxVelocity_ = 4.0f;
-    float phi_ = 0.0f;
-    float theta_ = 0.0f;
+    bool collision_ = true;
+    float collisionRadius_ = 0.5f;
+};
+
+// A camera that follows a target node: it sits at target + anchor - direction x
+// distance, looking along its angles, the distance kept between its minimum and
+// maximum. Unless fixed, the mouse movement of its controls turns it; with
+// collision on it stays its radius short of Collision surfaces between it and the target.
+class PlayerPersecutor : public detail::AnglePlayer {
+public:
+    static Ptr<PlayerPersecutor> create();
+    static Ptr<PlayerPersecutor> cast(const Ptr<Node>& node) { return node.dynamicAs<PlayerPersecutor>(); }
+
+    void setTarget(const Ptr<Node>& target);
+    Ptr<Node> getTarget() const;
+    void setAnchor(const Math::vec3& anchor);
+    Math::vec3 getAnchor() const { return anchor_; }
+    void setFixed(int fixed) { fixed_ = fixed != 0; }
+    int isFixed() const { return fixed_ ? 1 : 0; }
+    void setCollision(int collision);
+    int getCollision() const { return collision_ ? 1 : 0; }
+    void setCollisionRadius(float radius);
+    float getCollisionRadius() const { return collisionRadius_; }
+    void setMinDistance(float distance);
+    float getMinDistance() const { return minDistance_; }
+    void setMaxDistance(float distance);
+    float getMaxDistance() const { return maxDistance_; }
+    void setDistance(float distance);
+    float getDistance() const { return distance_; }
+    void setMinThetaAngle(float theta);
+    float getMinThetaAngle() const { return minTheta_; }
+    void setMaxThetaAngle(float theta);
+    float getMaxThetaAngle() const { return maxTheta_; }
+    void updateMotion(float ifps) override;
+
+protected:
+    PlayerPersecutor();
+    Ptr<Node> copyKind() const override;
+    void writePlayerArgs(Xml& player) const override;
+    void readPlayerArgs(const Xml& player) override;
+    void applyAngles() override;
+
+private:
+    // A target read from a file is found by its id once it lives.
+    int targetId_ = 0;
+    mutable Ptr<Node> target_;
+    Math::vec3 anchor_{0, 0, 0};
+    bool fixed_ = false;
+    bool collision_ = true;
+    float collisionRadius_ = 0.5f;
+    float minDistance_ = 1.0f;
+    float maxDistance_ = 10.0f;
+    float distance_ = 5.0f;
+};
+
+// The physical body of an actor: while enabled the actor falls under gravity.
+class Body : public detail::SelfHandle {
+public:
+    void setEnabled(int enabled) { enabled_ = enabled != 0; }
+    int isEnabled() const { return enabled_ ? 1 : 0; }
+
+private:
+    friend class PlayerActor;
+    Body() = default;
+    bool enabled_ = true;
+};
+
+// A walking player: its position is its feet, its eye the collision height
+// above them. Controls walk it along its heading at the minimum velocity (the
+// maximum while running), turn it at the turning rate (degrees per second) and,
+// on the ground, jump it. With body and collision on it falls under gravity and
+// stands on Collision surfaces; with collision on it stops its radius before them.
+class PlayerActor : public detail::AnglePlayer {
+public:
+    static Ptr<PlayerActor> create();
+    static Ptr<PlayerActor> cast(const Ptr<Node>& node) { return node.dynamicAs<PlayerActor>(); }
+
+    void setCollision(int collision) { collision_ = collision != 0; }
+    int getCollision() const { return collision_ ? 1 : 0; }
+    void setCollisionRadius(float radius) { collisionRadius_ = radius; }
+    float getCollisionRadius() const { return collisionRadius_; }
+    void setCollisionHeight(float height) { collisionHeight_ = height; }
+    float getCollisionHeight() const { return collisionHeight_; }
+    void setMinVelocity(float velocity) { minVelocity_ = velocity; }
+    float getMinVelocity() const { return minVelocity_; }
+    void setMaxVelocity(float velocity) { maxVelocity_ = velocity; }
+    float getMaxVelocity() const { return maxVelocity_; }
+    void setTurning(float turning) { turning_ = turning; }
+    float getTurning() const { return turning_; }
+    // Kept for the files; walking speeds change at once, so nothing is damped.
+    void setDamping(float damping) { damping_ = damping; }
+    float getDamping() const { return damping_; }
+    Ptr<Body> getBody() const { return body_; }
+    void updateMotion(float ifps) override;
+
+protected:
+    PlayerActor();
+    Ptr<Node> copyKind() const override;
+    void writePlayerArgs(Xml& player) const override;
+    void readPlayerArgs(const Xml& player) override;
+    Math::dmat4 getEyeTransform() const override;
+
+private:
+    void turnByKeys(const Controls& controls, float ifps);
+    void walk(const Controls& controls, float ifps);
+    void fall(bool jump, float ifps);
+
+    bool collision_ = true;
+    float collisionRadius_ = 0.5f;
+    float collisionHeight_ = 1.8f;
+    float minVelocity_ = 2.0f;
+    float maxVelocity_ = 4.0f;
+    float turning_ = 90.0f;
+    float damping_ = 8.0f;
+    Ptr<Body> body_;
+    float verticalVelocity_ = 0.0f;
+    bool ground_ = false;
 };
 
 // Game clock and the current player. With a fixed step (setIFps > 0) every
@@ -158,6 +329,9 @@ public:
     float getFixedIFps() const { return fixedIFps_; }
     // Advances the clock by the fixed step or by realSeconds.
     void advance(float realSeconds);
+    // Moves every live player by its controls over the last step, followers
+    // after the others, then clears the mouse movement of their controls.
+    void movePlayers();
 
 private:
     Game() = default;

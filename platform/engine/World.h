@@ -36,6 +36,9 @@ public:
     // whose IntersectionMask shares a bit with mask; empty on a miss.
     Ptr<Object> getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
                                 const Ptr<WorldIntersection>& intersection);
+    // The same over enabled Collision surfaces whose CollisionMask shares a bit with mask.
+    Ptr<Object> getCollisionIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
+                                         const Ptr<WorldIntersection>& intersection);
     // Objects whose world box the segment enters, by entry distance then id.
     int getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<Ptr<Object>>& objects);
     // Objects whose world box meets the box or the frustum, by id.

@@ -87,6 +87,12 @@ public:
     static void ExtractAttrGeoMapInclude(ZKSmartPyramid::AttrGeoMap& map, ZKSmartZkg::CZKLGBlockReader* reader,
                                          ZKSmartPyramid::IncludeGeoMap& includeGeos,
                                          const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf);
+    // The geometry flattened in place (no transform) with its includes replaced
+    // by the included geometry: HandleGeoExtract, then ExtractAttrGeoMapInclude.
+    static ZKSmartPyramid::AttrGeoMap FlattenWithIncludes(const ZKSmartZkg::SZKLGZkgAttr& attr,
+                                                          const ZKSmartZkg::SZKLGZkgGeo& geo,
+                                                          ZKSmartZkg::CZKLGBlockReader* reader,
+                                                          ZKSmartPyramid::IncludeGeoMap& includeGeos);
     // Adds every triangle-set vertex with Z = 0.
     static void GetAttrMapAllPtSet(const ZKSmartPyramid::AttrGeoMap& map,
                                    std::set<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points);

@@ -174,7 +174,7 @@ void CZKTLQuadricSimplifier::prepareQuadrics()
                      triangles_.end());
     for (SVertex& v : vertices_)
         v.q = SQuadric();
-    std::vector<double> areas(vertices_.size(), 0.0);
+    CZKTLQuadricSimplifier::Array<double> areas(vertices_.size(), 0.0);
     for (const STriangle& t : triangles_) {
         const double a = area(t);
         for (int k = 0; k < 3; ++k)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/HugePageAllocator.h"
+
 namespace ZKSmartTool {
 
 // Edge-collapse simplification by the quadric error metric, in the iterative,
@@ -13,6 +15,10 @@ namespace ZKSmartTool {
 class CZKTLQuadricSimplifier
 {
 public:
+    // The working arrays are large and filled once: huge pages spare most page faults.
+    template <typename Value>
+    using Array = std::vector<Value, zkos::HugePageAllocator<Value>>;
+
     struct SVec3
     {
         double x = 0.0;
@@ -44,8 +50,8 @@ public:
 
     struct STriangle
     {
-        std::int32_t v[3] = {0, 0, 0};
         double err[4] = {0, 0, 0, 0};  // edges (v0, v1), (v1, v2), (v2, v0), and the least of them
+        std::int32_t v[3] = {0, 0, 0};
         float n[3] = {0, 0, 0};        // unit normal, set once when the mesh is first prepared
         std::int32_t id = 0;           // number in the order added: the key of its data
         std::uint8_t deleted = 0;
@@ -74,8 +80,8 @@ public:
     // Collapses only edges that cost no error and touch no border.
     void SimplifyLossless();
 
-    const std::vector<STriangle>& GetTriangles() const { return triangles_; }
-    const std::vector<SVertex>& GetVertices() const { return vertices_; }
+    const Array<STriangle>& GetTriangles() const { return triangles_; }
+    const Array<SVertex>& GetVertices() const { return vertices_; }
     const std::vector<std::string>& GetMaterialNames() const { return materialNames_; }
 
     bool HasUvs(const STriangle& t) const { return !withUvs_.empty() && withUvs_[t.id]; }
@@ -105,9 +111,9 @@ private:
     bool collapsePass(double threshold, bool lossless, int startCount, int targetCount, int& deletedCount);
     bool collapseEdge(int i0, int i1, bool withUvs, int& deletedCount);
 
-    std::vector<STriangle> triangles_;
-    std::vector<SVertex> vertices_;
-    std::vector<SRef> refs_;
+    Array<STriangle> triangles_;
+    Array<SVertex> vertices_;
+    Array<SRef> refs_;
     std::vector<std::string> materialNames_;
     std::int32_t nextId_ = 0;
     std::size_t reservedTriangles_ = 0;

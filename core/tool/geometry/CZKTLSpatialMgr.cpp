@@ -182,6 +182,18 @@ struct SZKTLSpatialEntry
         instGuidByIndex.clear();
         instIndexByGuid.clear();
     }
+    // Places instance n of every cluster at the include's transform, naming it
+    // by the include's guid unless that is "none" or already names one.
+    void placeInstance(const std::vector<Cluster*>& set, std::int32_t n, const SZKTLRelInclude& include)
+    {
+        if (include.guid.text != L"none") {
+            instIndexByGuid.emplace(include.guid, n);
+            instGuidByIndex.emplace(n, include.guid);
+        }
+        const Matrix matrix = transfToMatrix(include.transf);
+        for (Cluster* cluster : set)
+            cluster->SetInstance(static_cast<std::uint32_t>(n), matrix);
+    }
 };
 
 class CZKTLSpatialMgrImp
@@ -327,17 +339,8 @@ void CZKTLSpatialMgr::SetClusterRelIncludeAry(const SZKFTGuid& guid, const std::
         return;
     for (Cluster* cluster : clusters)
         cluster->ClearInstances();
-    for (const SZKTLRelInclude& include : includes) {
-        const std::int32_t n = entry->nextInstIndex;
-        if (include.guid.text != L"none") {
-            entry->instIndexByGuid.emplace(include.guid, n);
-            entry->instGuidByIndex.emplace(n, include.guid);
-        }
-        const Matrix matrix = transfToMatrix(include.transf);
-        for (Cluster* cluster : clusters)
-            cluster->SetInstance(static_cast<std::uint32_t>(n), matrix);
-        entry->nextInstIndex = n + 1;
-    }
+    for (const SZKTLRelInclude& include : includes)
+        entry->placeInstance(clusters, entry->nextInstIndex++, include);
 }
 
 void CZKTLSpatialMgr::SetClusterRelInclude(const SZKFTGuid& guid, const SZKTLRelInclude& include)
@@ -349,20 +352,9 @@ void CZKTLSpatialMgr::SetClusterRelInclude(const SZKFTGuid& guid, const SZKTLRel
     const std::vector<Cluster*> clusters = entry->clusters();
     if (clusters.empty())
         return;
-    std::int32_t n = 0;
     const auto known = entry->instIndexByGuid.find(include.guid);
-    if (known != entry->instIndexByGuid.end()) {
-        n = known->second;
-    } else {
-        n = entry->nextInstIndex++;
-        if (include.guid.text != L"none") {
-            entry->instIndexByGuid.emplace(include.guid, n);
-            entry->instGuidByIndex.emplace(n, include.guid);
-        }
-    }
-    const Matrix matrix = transfToMatrix(include.transf);
-    for (Cluster* cluster : clusters)
-        cluster->SetInstance(static_cast<std::uint32_t>(n), matrix);
+    const std::int32_t n = known != entry->instIndexByGuid.end() ? known->second : entry->nextInstIndex++;
+    entry->placeInstance(clusters, n, include);
 }
 
 void CZKTLSpatialMgr::RemoveByGuid(const SZKFTGuid& guid)

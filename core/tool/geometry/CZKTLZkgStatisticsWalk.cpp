@@ -6,12 +6,8 @@ void CZKTLZkgStatisticsWalk::OnDealGeo(const ZKSmartZkg::SZKLGZkgCompGeo& /*comp
                                        const ZKSmartZkg::SZKLGZkgAttr& attr, const ZKSmartZkg::SZKLGZkgGeo& geo,
                                        ZKSmartZkg::CZKLGBlockReader* reader)
 {
-    const ZKIM::GeometryPrimitiveResource::CZKIMTransf identity;
-    ZKSmartPyramid::AttrGeoMap flattened;
-    CZKTLGeoTool::HandleGeoExtract(attr, geo, flattened, identity);
     ZKSmartPyramid::IncludeGeoMap includeGeos;
-    CZKTLGeoTool::ExtractAttrGeoMapInclude(flattened, reader, includeGeos, identity);
-    for (const auto& entry : flattened)
+    for (const auto& entry : CZKTLGeoTool::FlattenWithIncludes(attr, geo, reader, includeGeos))
         for (const auto& set : entry.second.trangles)
             triangleCount += static_cast<std::int32_t>(set.indices.size() / 3);
 }

@@ -218,12 +218,8 @@ public:
     void OnDealGeo(const ZKSmartZkg::SZKLGZkgCompGeo& /*compGeo*/, const ZKSmartZkg::SZKLGZkgAttr& attr,
                    const ZKSmartZkg::SZKLGZkgGeo& geo, ZKSmartZkg::CZKLGBlockReader* reader) override
     {
-        const ZKIM::GeometryPrimitiveResource::CZKIMTransf identity;
-        ZKSmartPyramid::AttrGeoMap flattened;
-        CZKTLGeoTool::HandleGeoExtract(attr, geo, flattened, identity);
         ZKSmartPyramid::IncludeGeoMap includes;
-        CZKTLGeoTool::ExtractAttrGeoMapInclude(flattened, reader, includes, identity);
-        for (const auto& entry : flattened)
+        for (const auto& entry : CZKTLGeoTool::FlattenWithIncludes(attr, geo, reader, includes))
             for (const SZKLGZkgGeoTrangle& set : entry.second.trangles)
                 output_.Append(set);
     }

@@ -251,6 +251,16 @@ void CZKTLGeoTool::ExtractAttrGeoMapInclude(AttrGeoMap& map, CZKLGBlockReader* r
     resolveIncludes(map, reader, includeGeos, transf, chain);
 }
 
+AttrGeoMap CZKTLGeoTool::FlattenWithIncludes(const SZKLGZkgAttr& attr, const SZKLGZkgGeo& geo,
+                                             CZKLGBlockReader* reader, IncludeGeoMap& includeGeos)
+{
+    const CZKIMTransf identity;
+    AttrGeoMap flattened;
+    HandleGeoExtract(attr, geo, flattened, identity);
+    ExtractAttrGeoMapInclude(flattened, reader, includeGeos, identity);
+    return flattened;
+}
+
 void CZKTLGeoTool::GetAttrMapAllPtSet(const AttrGeoMap& map, std::set<CZKIMPosition>& points)
 {
     for (const auto& entry : map)

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/tool/geometry/CZKTLGeoTool.h"
+#include "core/tool/geometry/ZkgAttrValues.h"
 #include "core/tool/util/CZKTLComImage.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -258,18 +259,9 @@ void CZKTLGeoTool::CvtAttrToMat(const SZKLGZkgAttr& attr, SZKTLMat& mat, CZKLGBl
         mat.geometryInflationCoefficient = static_cast<float>(attr.zbufferPriority) * -0.01f;
     }
     const std::uint32_t e = attr.extFlags;
+    ZKSmartTool::CopyFlaggedZkgValues(attr, mat);
     if ((e & A::kNormalTexture) && !attr.normalTexture.empty())
         mat.normalTexture = textureFile(attr.normalTexture, reader, hasAlpha, cache);
-    if (e & A::kMetalness)
-        mat.metalness = attr.metalness;
-    if (e & A::kRoughness)
-        mat.roughness = attr.roughness;
-    if (e & A::kSpecular)
-        mat.specular = attr.specular;
-    if (e & A::kNormalScale)
-        mat.normalScale = attr.normalScale;
-    if (e & A::kTranslucent)
-        mat.translucent = attr.translucent;
     if (e & A::kNotTwoSided)
         mat.twoSidedFace = false;
     if (e & A::kNoWorldShadow)
@@ -280,22 +272,15 @@ void CZKTLGeoTool::CvtAttrToMat(const SZKLGZkgAttr& attr, SZKTLMat& mat, CZKLGBl
         mat.aoMapTexture = textureFile(attr.aoMapTexture, reader, hasAlpha, cache);
     if (e & A::kEmission) {
         mat.emission = true;
-        mat.emissionColor = attr.emissionColor;
-        mat.emissionPower = attr.emissionPower;
         mat.emissionTexture = textureFile(attr.emissionTexture, reader, hasAlpha, cache);
     }
     if (e & A::kLightmap) {
         mat.lightmap = true;
-        mat.lightmapIntensity = attr.lightmapIntensity;
         if (!attr.lightmapTexture.empty())
             mat.lightmapTexture = textureFile(attr.lightmapTexture, reader, hasAlpha, cache);
     }
-    if (e & A::kPlnReflectDis) {
+    if (e & A::kPlnReflectDis)
         mat.planarReflection = true;
-        mat.plnReflectDis = attr.plnReflectDis;
-    }
-    if (e & A::kMaterialMask)
-        mat.materialMask = attr.materialMask;
     mat.comTransparent = hasAlpha;
 }
 

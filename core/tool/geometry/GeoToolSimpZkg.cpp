@@ -68,9 +68,7 @@ public:
     void OnDealGeo(const ZKSmartZkg::SZKLGZkgCompGeo& /*compGeo*/, const SZKLGZkgAttr& attr, const SZKLGZkgGeo& geo,
                    CZKLGBlockReader* reader) override
     {
-        ZKSmartPyramid::AttrGeoMap flat;
-        CZKTLGeoTool::HandleGeoExtract(attr, geo, flat, CZKIMTransf());
-        CZKTLGeoTool::ExtractAttrGeoMapInclude(flat, reader, includeGeos_, CZKIMTransf());
+        const ZKSmartPyramid::AttrGeoMap flat = CZKTLGeoTool::FlattenWithIncludes(attr, geo, reader, includeGeos_);
 
         MatMap matMap;
         CZKTLGeoTool::CvtAttrMapToMatMap(SZKLGZkgAttr(), flat, matMap, instances_, reader, textureCache_,

@@ -1,4 +1,5 @@
 #include "core/tool/geometry/CZKTLGeoTool.h"
+#include "core/tool/geometry/ZkgAttrValues.h"
 
 using ZKSmartZkg::SZKLGZkgAttr;
 
@@ -26,35 +27,17 @@ void CZKTLGeoTool::MergeZkgAttr(SZKLGZkgAttr& target, const SZKLGZkgAttr& source
     target.flags |= f & (A::kColor | A::kZBufferPriority | A::kTexture | A::kProperties);
 
     const std::uint32_t e = source.extFlags;
+    ZKSmartTool::CopyFlaggedZkgValues(source, target);
     if (e & A::kAlbedoColor)
         target.albedoColor = source.albedoColor;
     if (e & A::kNormalTexture)
         target.normalTexture = source.normalTexture;
-    if (e & A::kMetalness)
-        target.metalness = source.metalness;
-    if (e & A::kRoughness)
-        target.roughness = source.roughness;
-    if (e & A::kSpecular)
-        target.specular = source.specular;
-    if (e & A::kNormalScale)
-        target.normalScale = source.normalScale;
-    if (e & A::kTranslucent)
-        target.translucent = source.translucent;
     if (e & A::kAoMapTexture)
         target.aoMapTexture = source.aoMapTexture;
-    if (e & A::kEmission) {
+    if (e & A::kEmission)
         target.emissionTexture = source.emissionTexture;
-        target.emissionColor = source.emissionColor;
-        target.emissionPower = source.emissionPower;
-    }
-    if (e & A::kLightmap) {
-        target.lightmapIntensity = source.lightmapIntensity;
+    if (e & A::kLightmap)
         target.lightmapTexture = source.lightmapTexture;
-    }
-    if (e & A::kPlnReflectDis)
-        target.plnReflectDis = source.plnReflectDis;
-    if (e & A::kMaterialMask)
-        target.materialMask = source.materialMask;
     // Every ext bit of the source is set, the bit-only ones (two-sided, shadows) included.
     target.extFlags |= e & ~(A::kAlbedoColor - 1);
 }

@@ -108,8 +108,10 @@ HttpResult HttpExchange(int port, const std::string& method, const std::string& 
                 result.error = "bad reply";
                 return result;
             }
-            if (result.headers.count("content-length"))
+            if (result.headers.count("content-length")) {
                 expected = std::stoul(result.headers["content-length"]);
+                received.reserve(bodyStart + expected);
+            }
         }
     }
     if (bodyStart == std::string::npos) {

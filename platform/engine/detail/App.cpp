@@ -3,6 +3,7 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/detail/EngineFrame.h"
+#include "platform/engine/detail/RenderBackend.h"
 
 namespace Unigine {
 
@@ -127,6 +128,22 @@ int App::setClipboard(const char* text) {
 
 void App::render() {
     detail::renderFrame();
+}
+
+int App::initGL(void* display, void* context, void* surface, int flags) {
+    return detail::adoptHostContext(display, context, surface, flags) ? 1 : 0;
+}
+
+void App::shutdownGL() {
+    detail::releaseHostContext();
+}
+
+int App::getFrame(const Ptr<Image>& image) {
+    if (!image) {
+        Log::error("App::getFrame(): no image");
+        return 0;
+    }
+    return detail::renderBackend().readFrame(*image) ? 1 : 0;
 }
 
 void App::update() {

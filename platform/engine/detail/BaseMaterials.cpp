@@ -146,6 +146,7 @@ std::vector<MaterialDefinition> makeDefinitions() {
     MaterialDefinition compute = common("compute_select");
     addParameters(compute, {{"mode_view_transform", matrix()}, {"projection_transform", matrix()}});
     addTextures(compute, {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2", "patch_visible"});
+    compute.valuesWritable = true;
     all.push_back(compute);
 
     for (const char* screen : {"post_filter_selection", "post_filter_skyline", "post_stereo_separate",

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/engine/Gui.h"
 #include "platform/engine/Players.h"
 #include "platform/engine/World.h"
 #include "platform/engine/detail/EngineFrame.h"
@@ -159,7 +160,9 @@ void Engine::update() {
     runAll(worldLogics_, [](WorldLogic& logic) { logic.render(); });
     initNew(editorLogics_);
     runAll(editorLogics_, [](EditorLogic& logic) { logic.update(); });
-    if (const Ptr<Player> player = Game::get()->getPlayer()) player->updateMotion(Game::get()->getIFps());
+    Game::get()->movePlayers();
+    Gui::get()->update();
+    ObjectGui::updateGuis();
     runAll(systemLogics_, [](SystemLogic& logic) { logic.postUpdate(); });
 }
 

@@ -15,10 +15,11 @@ bool inRange(const List& list, int num) {
     return num >= 0 && size_t(num) < list.size();
 }
 
-// The nearest own value along the chain of editable materials, else null.
+// The nearest own value along the chain of editable (or value-writable) materials, else null.
 template <class Pick>
 auto findOwn(const Material* m, Pick pick) -> decltype(pick(detail::MaterialRegistry::own(*m))) {
-    for (; m && m->isEditable(); m = m->getParent().get()) {
+    for (; m && (m->isEditable() || detail::MaterialRegistry::definition(*m).valuesWritable);
+         m = m->getParent().get()) {
         if (auto found = pick(detail::MaterialRegistry::own(*m))) return found;
     }
     return nullptr;
@@ -89,7 +90,7 @@ int Material::saveXml(const Ptr<Xml>& xml) const {
 }
 
 bool Material::checkEditable(const char* what) const {
-    if (editable_) return true;
+    if (editable_ || definition_->valuesWritable) return true;
     Log::error("Material::%s(): base material \"%s\" is not editable\n", what, name_.c_str());
     return false;
 }

@@ -40,6 +40,8 @@ struct MaterialDefinition {
     std::vector<StateDefinition> states;
     std::vector<ParameterDefinition> parameters;
     std::vector<TextureDefinition> textures;
+    // A base whose values callers set before use (the compute material); still not editable as a material.
+    bool valuesWritable = false;
 };
 
 enum MaterialOption {

@@ -14,6 +14,7 @@ bool inRange(const List& list, int num) {
 // Surface and item access with the logged refusals, shared by the members.
 struct MeshAccess {
     static void copy(const Mesh& from, Mesh& to) { to.data() = const_cast<Mesh&>(from).data(); }
+    static const MeshData& data(const Mesh& mesh) { return const_cast<Mesh&>(mesh).data(); }
     static MeshSurface* surface(const Mesh& mesh, int s, const char* what) {
         auto& surfaces = const_cast<Mesh&>(mesh).data().surfaces;
         if (inRange(surfaces, s)) return &surfaces[size_t(s)];

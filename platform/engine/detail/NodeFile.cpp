@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/engine/Objects.h"
+#include "platform/engine/Players.h"
 #include "platform/engine/detail/EngineFiles.h"
 #include "platform/engine/detail/NodeData.h"
 #include "platform/engine/detail/NodeRegistry.h"
@@ -54,6 +55,16 @@ Ptr<Node> createOfType(int type) {
             return ObjectText::create();
         case Node::DECAL_MESH:
             return DecalMesh::create(Ptr<Mesh>(), 10.0f, "");
+        case Node::OBJECT_GUI:
+            return ObjectGui::create(1.0f, 1.0f);
+        case Node::PLAYER_DUMMY:
+            return PlayerDummy::create();
+        case Node::PLAYER_SPECTATOR:
+            return PlayerSpectator::create();
+        case Node::PLAYER_PERSECUTOR:
+            return PlayerPersecutor::create();
+        case Node::PLAYER_ACTOR:
+            return PlayerActor::create();
         default:
             return {};
     }

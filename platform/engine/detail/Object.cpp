@@ -227,16 +227,13 @@ int Object::getIntersection(const Math::vec3& p0, const Math::vec3& p1, Math::ve
     return 1;
 }
 
-int Object::getIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
-                            const Ptr<ObjectIntersection>& intersection, int surface) const {
-    if (surface >= getNumSurfaces()) return surfaceAt(surface, "getIntersection") != nullptr;
-    const int first = surface < 0 ? 0 : surface;
-    const int last = surface < 0 ? getNumSurfaces() - 1 : surface;
+template <class Takes>
+int Object::nearestHit(const Math::vec3& p0, const Math::vec3& p1, int first, int last, Takes takes,
+                       const Ptr<ObjectIntersection>& intersection) const {
     float nearest = std::numeric_limits<float>::max();
     int hit = 0;
     for (int s = first; s <= last; ++s) {
-        const detail::ObjectSurface& candidate = surfaces_[size_t(s)];
-        if (!candidate.enabled || !candidate.intersection || !(candidate.intersectionMask & mask)) continue;
+        if (!takes(surfaces_[size_t(s)])) continue;
         Math::vec3 point, normal;
         int index = -1, instance = -1;
         if (!intersectSurface(s, p0, p1, &point, &normal, &index, &instance)) continue;
@@ -247,6 +244,25 @@ int Object::getIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask
         if (intersection) intersection->set(Math::dvec3(point), normal, s, instance, index);
     }
     return hit;
+}
+
+int Object::getIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
+                            const Ptr<ObjectIntersection>& intersection, int surface) const {
+    if (surface >= getNumSurfaces()) return surfaceAt(surface, "getIntersection") != nullptr;
+    const int first = surface < 0 ? 0 : surface;
+    const int last = surface < 0 ? getNumSurfaces() - 1 : surface;
+    const auto takes = [mask](const detail::ObjectSurface& s) {
+        return s.enabled && s.intersection && (s.intersectionMask & mask);
+    };
+    return nearestHit(p0, p1, first, last, takes, intersection);
+}
+
+int Object::getCollisionIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
+                                     const Ptr<ObjectIntersection>& intersection) const {
+    const auto takes = [mask](const detail::ObjectSurface& s) {
+        return s.enabled && s.collision && (s.collisionMask & mask);
+    };
+    return nearestHit(p0, p1, 0, getNumSurfaces() - 1, takes, intersection);
 }
 
 int Object::setMaterialState(const char* name, int state, int surface) {

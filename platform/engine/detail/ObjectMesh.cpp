@@ -21,6 +21,7 @@ void ObjectMesh::loadMesh(const char* path) {
     if (!mesh_->load(path)) Log::error("%s: can't read mesh \"%s\"", getTypeName(), path);
     mesh_->createBounds();
     resetSurfaces(surfaceNames(*mesh_));
+    revision_ = detail::nextDrawRevision();
 }
 
 int ObjectMesh::assignMesh(const Ptr<Mesh>& mesh, const char* what) {
@@ -31,7 +32,12 @@ int ObjectMesh::assignMesh(const Ptr<Mesh>& mesh, const char* what) {
     detail::MeshAccess::copy(*mesh, *mesh_);
     mesh_->createBounds();
     resetSurfaces(surfaceNames(*mesh_));
+    revision_ = detail::nextDrawRevision();
     return 1;
+}
+
+detail::DrawGeometry ObjectMesh::getDrawGeometry() const {
+    return {&detail::MeshAccess::data(*mesh_), revision_};
 }
 
 int ObjectMesh::getMesh(const Ptr<Mesh>& mesh) const {
@@ -68,6 +74,7 @@ bool ObjectMesh::loadKind(const Xml& xml) {
 void ObjectMesh::copyMeshObject(ObjectMesh& to) const {
     detail::MeshAccess::copy(*mesh_, *to.mesh_);
     to.meshName_ = meshName_;
+    to.revision_ = detail::nextDrawRevision();
     copyObjectState(to);
 }
 

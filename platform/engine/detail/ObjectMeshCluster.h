@@ -26,6 +26,11 @@ public:
 
     Math::BoundBox getBoundBox(int surface) const override;
     using Object::getBoundBox;
+    detail::DrawGeometry getDrawGeometry() const override {
+        detail::DrawGeometry geometry = ObjectMesh::getDrawGeometry();
+        geometry.instances = &instances_;
+        return geometry;
+    }
     // Adds an "instance" element (rows 0-2, row by row) per instance.
     int saveXml(const Ptr<Xml>& xml) const override;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/App.h"
+#include "platform/engine/detail/PlayerCollision.h"
 
 namespace Unigine {
 
@@ -77,6 +78,9 @@ void Player::copyPlayerState(Player& to) const {
     to.fov_ = fov_;
     to.znear_ = znear_;
     to.zfar_ = zfar_;
+    to.postMaterials_ = postMaterials_;
+    to.clipPlaneEnabled_ = clipPlaneEnabled_;
+    to.clipPlane_ = clipPlane_;
 }
 
 Math::mat4 Player::getProjection() const {
@@ -87,7 +91,7 @@ Math::mat4 Player::getProjection() const {
 Ptr<Camera> Player::getCamera() const {
     const Ptr<Camera> camera = Camera::create();
     camera->setProjection(getProjection());
-    camera->setModelview(Math::inverse(getWorldTransform()));
+    camera->setModelview(Math::inverse(getEyeTransform()));
     return camera;
 }
 
@@ -118,7 +122,7 @@ void Player::getDirectionFromScreen(Math::dvec3& p0, Math::dvec3& p1, int x, int
     }
     const float nx = 2.0f * float(x) / float(width) - 1.0f, ny = 1.0f - 2.0f * float(y) / float(height);
     const Math::mat4 unproject = Math::inverse(getProjection());
-    const Math::dmat4 toWorld = getWorldTransform();
+    const Math::dmat4 toWorld = getEyeTransform();
     const auto point = [&](float depth) {
         const Math::vec4 p = unproject * Math::vec4(nx, ny, depth, 1.0f);
         return toWorld * Math::dvec3(p.x / p.w, p.y / p.w, p.z / p.w);
@@ -127,9 +131,28 @@ void Player::getDirectionFromScreen(Math::dvec3& p0, Math::dvec3& p1, int x, int
     p1 = point(1.0f);
 }
 
+Math::mat4 Player::getProjectionFromScreen(int x0, int y0, int x1, int y1, int width, int height) const {
+    screenSize(width, height);
+    if (x0 == x1 || y0 == y1) {
+        Log::error("Player::getProjectionFromScreen(): empty rectangle");
+        return getProjection();
+    }
+    // The rectangle in normalised device coordinates is stretched over -1..1.
+    const float left = 2.0f * float(std::min(x0, x1)) / float(width) - 1.0f;
+    const float right = 2.0f * float(std::max(x0, x1)) / float(width) - 1.0f;
+    const float bottom = 1.0f - 2.0f * float(std::max(y0, y1)) / float(height);
+    const float top = 1.0f - 2.0f * float(std::min(y0, y1)) / float(height);
+    Math::mat4 stretch;
+    stretch.set(0, 0, 2.0f / (right - left));
+    stretch.set(0, 3, -(right + left) / (right - left));
+    stretch.set(1, 1, 2.0f / (top - bottom));
+    stretch.set(1, 3, -(top + bottom) / (top - bottom));
+    return stretch * getProjection();
+}
+
 int Player::getScreenPosition(int& x, int& y, const Math::dvec3& point, int width, int height) const {
     screenSize(width, height);
-    const Math::dvec3 c = Math::inverse(getWorldTransform()) * point;
+    const Math::dvec3 c = Math::inverse(getEyeTransform()) * point;
     const Math::vec4 clip = getProjection() * Math::vec4(float(c.x), float(c.y), float(c.z), 1.0f);
     if (clip.w <= 0.0f) return 0;
     x = int(std::lround((clip.x / clip.w + 1.0f) * 0.5f * float(width)));
@@ -147,7 +170,58 @@ Ptr<Node> PlayerDummy::copyKind() const {
     return copy;
 }
 
-PlayerSpectator::PlayerSpectator() : Player(PLAYER_SPECTATOR) {
+namespace detail {
+
+AnglePlayer::AnglePlayer(int type, float minTheta, float maxTheta)
+    : Player(type), minTheta_(minTheta), maxTheta_(maxTheta) {}
+
+void AnglePlayer::copyAnglePlayerState(AnglePlayer& to) const {
+    copyPlayerState(to);
+    to.minTheta_ = minTheta_;
+    to.maxTheta_ = maxTheta_;
+    to.phi_ = phi_;
+    to.theta_ = theta_;
+    to.applyAngles();
+}
+
+void AnglePlayer::setPhiAngle(float phi) {
+    phi_ = phi;
+    applyAngles();
+}
+
+void AnglePlayer::setThetaAngle(float theta) {
+    theta_ = std::clamp(theta, minTheta_, std::max(minTheta_, maxTheta_));
+    applyAngles();
+}
+
+void AnglePlayer::setViewDirection(const Math::vec3& direction) {
+    if (Math::length(direction) <= 0.0f) return Player::setViewDirection(direction);
+    const Math::vec3 d = Math::normalize(direction);
+    phi_ = std::atan2(-d.y, d.x) * DEGREES;
+    setThetaAngle(-std::asin(std::clamp(d.z, -1.0f, 1.0f)) * DEGREES);
+}
+
+void AnglePlayer::turnByMouse(const Controls& controls) {
+    phi_ -= controls.getMouseDX();
+    setThetaAngle(theta_ + controls.getMouseDY());
+}
+
+Math::vec3 AnglePlayer::getAngleDirection() const {
+    const float phi = phi_ / DEGREES, theta = theta_ / DEGREES;
+    return {std::cos(theta) * std::cos(phi), -std::cos(theta) * std::sin(phi), -std::sin(theta)};
+}
+
+void AnglePlayer::placeAt(const Math::dvec3& position) {
+    setWorldTransform(lookingAlong(Math::dvec3(getAngleDirection()), position));
+}
+
+void AnglePlayer::applyAngles() {
+    placeAt(getWorldPosition());
+}
+
+}  // namespace detail
+
+PlayerSpectator::PlayerSpectator() : AnglePlayer(PLAYER_SPECTATOR, -MAX_THETA, MAX_THETA) {
     applyAngles();
 }
 
@@ -157,46 +231,19 @@ Ptr<PlayerSpectator> PlayerSpectator::create() {
 
 Ptr<Node> PlayerSpectator::copyKind() const {
     Ptr<PlayerSpectator> copy = create();
-    copyPlayerState(*copy);
+    copyAnglePlayerState(*copy);
     copy->controlled_ = controlled_;
     copy->minVelocity_ = minVelocity_;
     copy->maxVelocity_ = maxVelocity_;
-    copy->phi_ = phi_;
-    copy->theta_ = theta_;
+    copy->collision_ = collision_;
+    copy->collisionRadius_ = collisionRadius_;
     return copy;
-}
-
-void PlayerSpectator::setPhiAngle(float phi) {
-    phi_ = phi;
-    applyAngles();
-}
-
-void PlayerSpectator::setThetaAngle(float theta) {
-    theta_ = std::clamp(theta, -MAX_THETA, MAX_THETA);
-    applyAngles();
-}
-
-void PlayerSpectator::setViewDirection(const Math::vec3& direction) {
-    if (Math::length(direction) <= 0.0f) return Player::setViewDirection(direction);
-    const Math::vec3 d = Math::normalize(direction);
-    theta_ = std::clamp(-std::asin(std::clamp(d.z, -1.0f, 1.0f)) * DEGREES, -MAX_THETA, MAX_THETA);
-    phi_ = std::atan2(-d.y, d.x) * DEGREES;
-    applyAngles();
-}
-
-void PlayerSpectator::applyAngles() {
-    const double phi = phi_ / DEGREES, theta = theta_ / DEGREES;
-    const Math::dvec3 forward(std::cos(theta) * std::cos(phi), -std::cos(theta) * std::sin(phi),
-                              -std::sin(theta));
-    setWorldTransform(lookingAlong(forward, getWorldPosition()));
 }
 
 void PlayerSpectator::updateMotion(float ifps) {
     const Ptr<Controls> controls = getControls();
     if (!controls) return;
-    phi_ -= controls->getMouseDX();
-    theta_ = std::clamp(theta_ + controls->getMouseDY(), -MAX_THETA, MAX_THETA);
-    applyAngles();
+    turnByMouse(*controls);
     const auto axis = [&](int plus, int minus) {
         return float(controls->getState(plus) - controls->getState(minus));
     };
@@ -205,7 +252,9 @@ void PlayerSpectator::updateMotion(float ifps) {
                             getUp() * axis(Controls::STATE_JUMP, Controls::STATE_CROUCH);
     if (Math::length(move) <= 0.0f) return;
     const float velocity = controls->getState(Controls::STATE_RUN) ? maxVelocity_ : minVelocity_;
-    setWorldPosition(getWorldPosition() + Math::dvec3(Math::normalize(move) * (velocity * ifps)));
+    const Math::dvec3 step(Math::normalize(move) * (velocity * ifps));
+    const Math::dvec3 from = getWorldPosition();
+    setWorldPosition(from + (collision_ ? detail::sweepToCollision(from, step, collisionRadius_) : step));
 }
 
 }  // namespace Unigine

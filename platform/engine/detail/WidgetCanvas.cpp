@@ -1,4 +1,7 @@
+#include <limits>
+
 #include "platform/engine/Gui.h"
+#include "platform/engine/detail/GuiFont.h"
 
 namespace Unigine {
 
@@ -16,30 +19,52 @@ bool insideTriangle(const Math::vec2& p, const Math::vec2& a, const Math::vec2& 
            sign * clockwiseArea(c, a, p) >= 0.0f;
 }
 
+// The item of that id, or null (logged as a call of what).
+template <class Item>
+Item* itemAt(std::map<int, Item>& items, int id, const char* what) {
+    const auto found = items.find(id);
+    if (found != items.end()) return &found->second;
+    Log::error("WidgetCanvas::%s(): no item %d", what, id);
+    return nullptr;
+}
+
+// A field of the item of that id, or the field's default when there is none.
+template <class Item, class T>
+T fieldOf(const std::map<int, Item>& items, int id, T Item::*field) {
+    const auto found = items.find(id);
+    return found == items.end() ? Item().*field : found->second.*field;
+}
+
+template <class Item>
+int addItem(std::map<int, Item>& items, int& next, int order) {
+    if (next == std::numeric_limits<int>::max()) return -1;
+    items[next].order = order;
+    return next++;
+}
+
+template <class Item>
+Math::vec3 pointOf(const std::map<int, Item>& items, int id, int num) {
+    const auto found = items.find(id);
+    if (found == items.end() || num < 0 || size_t(num) >= found->second.points.size()) return {};
+    return found->second.points[size_t(num)];
+}
+
 }  // namespace
 
 Ptr<WidgetCanvas> WidgetCanvas::create(const Ptr<Gui>& gui) {
     return Ptr<WidgetCanvas>::adopt(new WidgetCanvas(gui));
 }
 
-WidgetCanvas::Polygon* WidgetCanvas::polygonAt(int polygon, const char* what) {
-    const auto found = polygons_.find(polygon);
-    if (found != polygons_.end()) return &found->second;
-    Log::error("WidgetCanvas::%s(): no polygon %d", what, polygon);
-    return nullptr;
-}
-
 int WidgetCanvas::addPolygon(int order) {
-    polygons_[nextPolygon_].order = order;
-    return nextPolygon_++;
+    return addItem(polygons_, nextPolygon_, order);
 }
 
 void WidgetCanvas::removePolygon(int polygon) {
-    if (polygonAt(polygon, "removePolygon")) polygons_.erase(polygon);
+    if (itemAt(polygons_, polygon, "removePolygon")) polygons_.erase(polygon);
 }
 
 void WidgetCanvas::clearPolygonPoints(int polygon) {
-    if (Polygon* found = polygonAt(polygon, "clearPolygonPoints")) {
+    if (Polygon* found = itemAt(polygons_, polygon, "clearPolygonPoints")) {
         found->points.clear();
         found->texcoords.clear();
         found->indices.clear();
@@ -47,7 +72,7 @@ void WidgetCanvas::clearPolygonPoints(int polygon) {
 }
 
 int WidgetCanvas::addPolygonPoint(int polygon, const Math::vec3& point) {
-    Polygon* found = polygonAt(polygon, "addPolygonPoint");
+    Polygon* found = itemAt(polygons_, polygon, "addPolygonPoint");
     if (!found) return -1;
     found->points.push_back(point);
     found->texcoords.emplace_back();
@@ -55,33 +80,57 @@ int WidgetCanvas::addPolygonPoint(int polygon, const Math::vec3& point) {
 }
 
 void WidgetCanvas::setPolygonTexCoord(int polygon, const Math::vec2& texcoord) {
-    Polygon* found = polygonAt(polygon, "setPolygonTexCoord");
+    Polygon* found = itemAt(polygons_, polygon, "setPolygonTexCoord");
     if (found && !found->texcoords.empty()) found->texcoords.back() = texcoord;
 }
 
 void WidgetCanvas::addPolygonIndex(int polygon, int index) {
-    if (Polygon* found = polygonAt(polygon, "addPolygonIndex")) found->indices.push_back(index);
+    if (Polygon* found = itemAt(polygons_, polygon, "addPolygonIndex")) found->indices.push_back(index);
 }
 
 void WidgetCanvas::setPolygonColor(int polygon, const Math::vec4& color) {
-    if (Polygon* found = polygonAt(polygon, "setPolygonColor")) found->color = color;
+    if (Polygon* found = itemAt(polygons_, polygon, "setPolygonColor")) found->color = color;
 }
 
 Math::vec4 WidgetCanvas::getPolygonColor(int polygon) const {
+    return fieldOf(polygons_, polygon, &Polygon::color);
+}
+
+int WidgetCanvas::getNumPolygonPoints(int polygon) const {
+    return int(fieldOf(polygons_, polygon, &Polygon::points).size());
+}
+
+Math::vec3 WidgetCanvas::getPolygonPoint(int polygon, int num) const {
+    return pointOf(polygons_, polygon, num);
+}
+
+const char* WidgetCanvas::getPolygonTexture(int polygon) const {
     const auto found = polygons_.find(polygon);
-    return found == polygons_.end() ? Math::vec4() : found->second.color;
+    return found == polygons_.end() ? "" : found->second.texture.c_str();
+}
+
+void WidgetCanvas::setPolygonImage(int polygon, const Ptr<Image>& image) {
+    if (Polygon* found = itemAt(polygons_, polygon, "setPolygonImage")) found->image = image;
+}
+
+Ptr<Image> WidgetCanvas::getPolygonImage(int polygon) const {
+    return fieldOf(polygons_, polygon, &Polygon::image);
+}
+
+int WidgetCanvas::getPolygonOrder(int polygon) const {
+    return fieldOf(polygons_, polygon, &Polygon::order);
 }
 
 void WidgetCanvas::setPolygonTexture(int polygon, const char* path) {
-    if (Polygon* found = polygonAt(polygon, "setPolygonTexture")) found->texture = path ? path : "";
+    if (Polygon* found = itemAt(polygons_, polygon, "setPolygonTexture")) found->texture = path ? path : "";
 }
 
 void WidgetCanvas::setPolygonTwoSided(int polygon, int twoSided) {
-    if (Polygon* found = polygonAt(polygon, "setPolygonTwoSided")) found->twoSided = twoSided != 0;
+    if (Polygon* found = itemAt(polygons_, polygon, "setPolygonTwoSided")) found->twoSided = twoSided != 0;
 }
 
 void WidgetCanvas::setPolygonOrder(int polygon, int order) {
-    if (Polygon* found = polygonAt(polygon, "setPolygonOrder")) found->order = order;
+    if (Polygon* found = itemAt(polygons_, polygon, "setPolygonOrder")) found->order = order;
 }
 
 bool WidgetCanvas::covers(const Polygon& polygon, const Math::vec2& pixel) const {
@@ -112,6 +161,124 @@ int WidgetCanvas::getPolygonIntersection(int x, int y) const {
         if (best < 0 || polygon.order >= polygons_.at(best).order) best = id;
     }
     return best;
+}
+
+int WidgetCanvas::addLine(int order) {
+    return addItem(lines_, nextLine_, order);
+}
+
+void WidgetCanvas::removeLine(int line) {
+    if (itemAt(lines_, line, "removeLine")) lines_.erase(line);
+}
+
+void WidgetCanvas::clearLinePoints(int line) {
+    if (Line* found = itemAt(lines_, line, "clearLinePoints")) found->points.clear();
+}
+
+int WidgetCanvas::addLinePoint(int line, const Math::vec3& point) {
+    Line* found = itemAt(lines_, line, "addLinePoint");
+    if (!found) return -1;
+    found->points.push_back(point);
+    return int(found->points.size()) - 1;
+}
+
+int WidgetCanvas::getNumLinePoints(int line) const {
+    return int(fieldOf(lines_, line, &Line::points).size());
+}
+
+Math::vec3 WidgetCanvas::getLinePoint(int line, int num) const {
+    return pointOf(lines_, line, num);
+}
+
+void WidgetCanvas::setLineColor(int line, const Math::vec4& color) {
+    if (Line* found = itemAt(lines_, line, "setLineColor")) found->color = color;
+}
+
+Math::vec4 WidgetCanvas::getLineColor(int line) const {
+    return fieldOf(lines_, line, &Line::color);
+}
+
+void WidgetCanvas::setLineOrder(int line, int order) {
+    if (Line* found = itemAt(lines_, line, "setLineOrder")) found->order = order;
+}
+
+int WidgetCanvas::getLineOrder(int line) const {
+    return fieldOf(lines_, line, &Line::order);
+}
+
+int WidgetCanvas::addText(int order) {
+    const int id = addItem(texts_, nextText_, order);
+    if (id >= 0) texts_[id].size = detail::DEFAULT_FONT_SIZE;
+    return id;
+}
+
+void WidgetCanvas::removeText(int text) {
+    if (itemAt(texts_, text, "removeText")) texts_.erase(text);
+}
+
+void WidgetCanvas::setTextText(int text, const char* str) {
+    if (Text* found = itemAt(texts_, text, "setTextText")) found->text = str ? str : "";
+}
+
+const char* WidgetCanvas::getTextText(int text) const {
+    const auto found = texts_.find(text);
+    return found == texts_.end() ? "" : found->second.text.c_str();
+}
+
+void WidgetCanvas::setTextPosition(int text, const Math::vec2& position) {
+    if (Text* found = itemAt(texts_, text, "setTextPosition")) found->position = position;
+}
+
+Math::vec2 WidgetCanvas::getTextPosition(int text) const {
+    return fieldOf(texts_, text, &Text::position);
+}
+
+void WidgetCanvas::setTextColor(int text, const Math::vec4& color) {
+    if (Text* found = itemAt(texts_, text, "setTextColor")) found->color = color;
+}
+
+Math::vec4 WidgetCanvas::getTextColor(int text) const {
+    return fieldOf(texts_, text, &Text::color);
+}
+
+void WidgetCanvas::setTextTransform(int text, const Math::mat4& transform) {
+    if (Text* found = itemAt(texts_, text, "setTextTransform")) found->transform = transform;
+}
+
+Math::mat4 WidgetCanvas::getTextTransform(int text) const {
+    return fieldOf(texts_, text, &Text::transform);
+}
+
+void WidgetCanvas::setTextSize(int text, int size) {
+    if (Text* found = itemAt(texts_, text, "setTextSize")) found->size = size;
+}
+
+int WidgetCanvas::getTextSize(int text) const {
+    return fieldOf(texts_, text, &Text::size);
+}
+
+void WidgetCanvas::setTextOrder(int text, int order) {
+    if (Text* found = itemAt(texts_, text, "setTextOrder")) found->order = order;
+}
+
+int WidgetCanvas::getTextOrder(int text) const {
+    return fieldOf(texts_, text, &Text::order);
+}
+
+std::string WidgetCanvas::fontFile() const {
+    return getGui() ? getGui()->getFont() : "";
+}
+
+int WidgetCanvas::getTextWidth(int text) const {
+    const auto found = texts_.find(text);
+    if (found == texts_.end()) return 0;
+    return detail::measureText(fontFile(), found->second.size, found->second.text.c_str()).width;
+}
+
+int WidgetCanvas::getTextHeight(int text) const {
+    const auto found = texts_.find(text);
+    if (found == texts_.end()) return 0;
+    return detail::measureText(fontFile(), found->second.size, found->second.text.c_str()).height;
 }
 
 }  // namespace Unigine

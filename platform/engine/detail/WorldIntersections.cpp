@@ -28,11 +28,11 @@ void sortById(std::vector<Object*>& found, Vector<Ptr<Found>>& out) {
     for (Object* object : found) out.push_back(Ptr<Found>::of(object));
 }
 
-}  // namespace
-
-// Of hits at the same distance the object with the lowest id wins.
-Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
-                                   const Ptr<WorldIntersection>& intersection) {
+// The nearest object that hitsObject(object, local p0, local p1, hit) reports
+// hit; of hits at the same distance the object with the lowest id wins.
+template <class HitsObject>
+Ptr<Object> nearestObjectHit(const Math::dvec3& p0, const Math::dvec3& p1, HitsObject hitsObject,
+                             const Ptr<WorldIntersection>& intersection) {
     const Entry* nearest = nullptr;
     double nearestDistance = std::numeric_limits<double>::max();
     Math::dvec3 nearestPoint;
@@ -41,7 +41,7 @@ Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1,
     double reach = std::numeric_limits<double>::max();
     detail::WorldIndex::current().forEachOnSegment(p0, p1, reach, [&](const Entry& entry, double) {
         const Math::dmat4 toLocal = Math::inverse(entry.transform);
-        if (!entry.object->getIntersection(Math::vec3(toLocal * p0), Math::vec3(toLocal * p1), mask, hit)) return;
+        if (!hitsObject(*entry.object, Math::vec3(toLocal * p0), Math::vec3(toLocal * p1), hit)) return;
         const Math::dvec3 point = entry.transform * hit->getPoint();
         const double distance = Math::length(point - p0);
         if (nearest && (distance > nearestDistance ||
@@ -58,6 +58,24 @@ Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1,
         intersection->set(nearestPoint, normalToWorld(nearestHit->getNormal(), nearest->transform),
                           nearestHit->getSurface(), nearestHit->getInstance(), nearestHit->getIndex());
     return Ptr<Object>::of(nearest->object);
+}
+
+}  // namespace
+
+Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
+                                   const Ptr<WorldIntersection>& intersection) {
+    const auto hits = [mask](const Object& object, const Math::vec3& a, const Math::vec3& b,
+                             const Ptr<ObjectIntersection>& hit) { return object.getIntersection(a, b, mask, hit); };
+    return nearestObjectHit(p0, p1, hits, intersection);
+}
+
+Ptr<Object> World::getCollisionIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
+                                            const Ptr<WorldIntersection>& intersection) {
+    const auto hits = [mask](const Object& object, const Math::vec3& a, const Math::vec3& b,
+                             const Ptr<ObjectIntersection>& hit) {
+        return object.getCollisionIntersection(a, b, mask, hit);
+    };
+    return nearestObjectHit(p0, p1, hits, intersection);
 }
 
 int World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<Ptr<Object>>& objects) {

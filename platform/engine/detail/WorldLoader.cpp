@@ -27,7 +27,15 @@ std::vector<std::string> libraries(const Xml& root, const char* section) {
     return paths;
 }
 
-// World files hold no players yet: each world gets a spectator of its own.
+// The first player of the subtree, depth first.
+Ptr<Player> firstPlayer(const Ptr<Node>& node) {
+    if (node->isPlayer()) return Player::cast(node);
+    for (int i = 0; i < node->getNumChildren(); ++i)
+        if (Ptr<Player> found = firstPlayer(node->getChild(i))) return found;
+    return {};
+}
+
+// A world whose file holds no player gets a spectator of its own.
 void addDefaultPlayer() {
     const Ptr<PlayerSpectator> player = PlayerSpectator::create();
     player->setName("default_player");
@@ -67,6 +75,7 @@ bool readWorldFile(const std::string& name) {
         if (!node) continue;
         node->release();
         Editor::get()->addNode(node, 1);
+        if (!Game::get()->getPlayer()) Game::get()->setPlayer(firstPlayer(node));
     }
     return true;
 }
@@ -96,7 +105,7 @@ bool WorldLoader::load(const std::string& name) {
     world.name_ = name;
     world.loaded_ = true;
     const bool read = readWorldFile(name);
-    addDefaultPlayer();
+    if (!Game::get()->getPlayer()) addDefaultPlayer();
     return read;
 }
 

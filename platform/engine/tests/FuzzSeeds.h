@@ -1,16 +1,3 @@
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-// With ZK_ENGINE_FUZZ_SEEDS set to a folder, tests copy the files they wrote
-// there as fuzzing seeds (kept under fuzz/engine/seeds/<target>/).
-inline void keepAsFuzzSeed(const std::string& file, const std::string& target, const std::string& name) {
-    const char* root = std::getenv("ZK_ENGINE_FUZZ_SEEDS");
-    if (!root || !*root) return;
-    const std::filesystem::path folder = std::filesystem::path(root) / target;
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(file, folder / name, std::filesystem::copy_options::overwrite_existing);
-}
+#include "testing/FuzzSeeds.h"

@@ -27,4 +27,13 @@ SZKUNTopView GetTopView(const WorldBoundBox& box) {
     return view;
 }
 
+Unigine::Ptr<Unigine::Camera> CreateTopViewCamera(const WorldBoundBox& box) {
+    const SZKUNTopView view = GetTopView(box);
+    Unigine::Ptr<Unigine::Camera> camera = Unigine::Camera::create();
+    camera->setProjection(view.projection);
+    camera->setModelview(view.modelview);
+    camera->setPosition(view.position);
+    return camera;
+}
+
 }  // namespace ZKSmartUnigine

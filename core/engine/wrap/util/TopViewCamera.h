@@ -3,6 +3,7 @@
 // The orthographic camera that looks straight down on a box, as values; the
 // engine camera takes them once the scene is up.
 #include "platform/engine/MathLib.h"
+#include "platform/engine/Players.h"
 
 namespace ZKSmartUnigine {
 
@@ -17,5 +18,7 @@ struct SZKUNTopView {
 // 1 unit below its bottom; all arithmetic is in floats. A box without width or
 // depth gives the identity projection, and an empty box is taken as the origin.
 SZKUNTopView GetTopView(const Unigine::Math::WorldBoundBox& box);
+// A camera set up with those values.
+Unigine::Ptr<Unigine::Camera> CreateTopViewCamera(const Unigine::Math::WorldBoundBox& box);
 
 }  // namespace ZKSmartUnigine

@@ -95,7 +95,7 @@ bool CZKTLGltfSence::LoadInit(const std::wstring& file, const std::wstring& root
         return state.document && ygltf::ResolveBuffersOfKind(*state.document, documentDir(state), true) &&
                ygltf::DecodeEmbeddedImages(*state.document);
     } catch (const std::exception&) {
-        // Foreign files: a batch table that does not parse, indices beyond their lists.
+        // Foreign files: indices beyond their lists.
         return false;
     }
 }
@@ -157,11 +157,7 @@ bool CZKTLGltfSence::LoadRelData()
     // A document that does not convert will not convert on a second call either:
     // it is dropped, and LoadInit may start again.
     const std::unique_ptr<ygltf::glTF> document = std::move(state.document);
-    try {
-        state.scene = ygltf::GltfToScene(*document);
-    } catch (const std::exception&) {
-        return false;
-    }
+    state.scene = ygltf::GltfToScene(*document);
     if (!state.scene)
         return false;
     for (const auto& texture : state.scene->textures)

@@ -16,9 +16,9 @@
 // `error` when it is given; documents are returned to the caller.
 //
 // While a document is in memory the b3dm batch hierarchy is held in
-// asset.extras["batchInfo"]. The JSON library's exceptions are not caught: a
-// batch table that does not parse, and a batch table, asset extras or
-// batchInfo of the wrong kind, throw nlohmann::json exceptions.
+// asset.extras["batchInfo"]. A batch table that does not parse, and a batch
+// table, asset extras or batchInfo of the wrong kind, fail the call with the
+// JSON library's text of the failure.
 namespace ygltf {
 
 // An open file; the stream readers close it on every path.

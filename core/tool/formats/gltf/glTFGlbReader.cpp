@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/tool/formats/gltf/detail/glTFBinaryFormat.h"
@@ -190,9 +191,11 @@ std::unique_ptr<glTF> readB3dm(BinaryInput& input, const StreamOptions& options)
         std::vector<std::uint8_t> table;
         const std::uint64_t tableLength = static_cast<std::uint64_t>(batchJsonLength) + batchBinaryLength;
         if (!input.ReadBlock(tableLength, table, true)) return nullptr;
-        // A table that does not parse, or that is neither an object nor null,
-        // throws; a missing key gives null.
-        nlohmann::json value = nlohmann::json::parse(reinterpret_cast<const char*>(table.data()));
+        // The JSON ends at its length or at a NUL padding it; the binary body
+        // follows. A table that does not parse, or that is neither an object
+        // nor null, throws (the stream readers report it); a missing key gives null.
+        const char* text = reinterpret_cast<const char*>(table.data());
+        nlohmann::json value = nlohmann::json::parse(text, text + strnlen(text, batchJsonLength));
         hierarchy = std::move(value["extensions"]["3DTILES_batch_table_hierarchy"]);
     }
     return readGlb(input, options, false, hierarchy);
@@ -204,13 +207,21 @@ std::unique_ptr<glTF> ReadGlbStream(glTFFileHandle file, const std::string& dire
                                     const glTFGlbReadOptions& options, std::string* error,
                                     const nlohmann::json& batchHierarchy) {
     BinaryInput input(file.get(), error);
-    return readGlb(input, {directory, options, error}, true, batchHierarchy);
+    try {
+        return readGlb(input, {directory, options, error}, true, batchHierarchy);
+    } catch (const nlohmann::json::exception& failure) {
+        return input.Fail(failure.what()), nullptr;
+    }
 }
 
 std::unique_ptr<glTF> ReadB3dmStream(glTFFileHandle file, const std::string& directory,
                                      const glTFGlbReadOptions& options, std::string* error, const nlohmann::json&) {
     BinaryInput input(file.get(), error);
-    return readB3dm(input, {directory, options, error});
+    try {
+        return readB3dm(input, {directory, options, error});
+    } catch (const nlohmann::json::exception& failure) {
+        return input.Fail(failure.what()), nullptr;
+    }
 }
 
 }  // namespace ygltf

@@ -89,7 +89,14 @@ bool WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm, s
 
     std::string featureTable;
     std::string batchTable;
-    if (asB3dm) buildTables(*document.asset, featureTable, batchTable);
+    if (asB3dm) {
+        try {
+            buildTables(*document.asset, featureTable, batchTable);
+        } catch (const nlohmann::json::exception& failure) {
+            if (error) *error = failure.what();
+            return false;
+        }
+    }
     if (first) first->uri.clear();
     nlohmann::json value;
     WriteDocument(document, value);

@@ -309,7 +309,12 @@ void GltfSceneReader::ReadScenes() {
 }  // namespace
 
 std::unique_ptr<SceneGroup> GltfToScene(const glTF& document, std::string* error) {
-    return GltfSceneReader(document).Read(error);
+    try {
+        return GltfSceneReader(document).Read(error);
+    } catch (const std::exception& failure) {
+        if (error) *error = failure.what();
+        return nullptr;
+    }
 }
 
 }  // namespace ygltf

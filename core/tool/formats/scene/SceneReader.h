@@ -16,10 +16,11 @@ namespace ygltf {
 // Null, with `error` set when it is given, when compressed geometry has no
 // buffer view, lies outside its buffer's data, does not decode, or decodes to
 // triangles that name a vertex past its positions (plain accessors leave such
-// points, lines and triangles out, as FlattenPrimitive does). A document
-// or model index beyond its list throws std::out_of_range, a sampler value
-// outside the tables std::out_of_range("invalid map<K, T> key"), and an extras
-// member of the wrong kind a nlohmann::json::type_error.
+// points, lines and triangles out, as FlattenPrimitive does); also when a
+// document or model index lies beyond its list, a sampler value outside the
+// tables or an extras member is of the wrong kind, with the text of the
+// failure ("invalid vector<T> subscript", "invalid map<K, T> key", the json
+// type error).
 std::unique_ptr<SceneGroup> GltfToScene(const glTF& document, std::string* error = nullptr);
 
 }  // namespace ygltf

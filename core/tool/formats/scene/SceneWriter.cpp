@@ -411,7 +411,12 @@ void SceneGltfWriter::WriteScenes() {
 
 std::unique_ptr<glTF> SceneToGltf(const SceneGroup& scene, const ZKSmartLzma::CZKFTEncodeOpt* options,
                                   std::string* error) {
-    return SceneGltfWriter(scene, options).Write(error);
+    try {
+        return SceneGltfWriter(scene, options).Write(error);
+    } catch (const std::exception& failure) {
+        if (error) *error = failure.what();
+        return nullptr;
+    }
 }
 
 }  // namespace ygltf

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <iostream>
 
 #include "core/tool/geometry/outline/detail/OutlineImage.h"
 #include "core/tool/geometry/outline/detail/OutlineShaders.h"
@@ -49,8 +48,8 @@ std::string programLog(GLuint program)
     return log.c_str();
 }
 
-// 0 when the shader does not compile; the log goes to the standard error stream.
-GLuint compileShader(GLenum type, const std::string& source)
+// 0 when the shader does not compile, with the compiler's log added to `log`.
+GLuint compileShader(GLenum type, const std::string& source, std::string& log)
 {
     const GLuint shader = glCreateShader(type);
     const char* text = source.c_str();
@@ -60,18 +59,19 @@ GLuint compileShader(GLenum type, const std::string& source)
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled == GL_TRUE)
         return shader;
-    const char* prefix = type == GL_VERTEX_SHADER ? "Shader compilation failed: " : "shader compilation failed: ";
-    std::cerr << prefix << shaderLog(shader) << std::endl;
+    const std::string prefix = type == GL_VERTEX_SHADER ? "Shader compilation failed: " : "shader compilation failed: ";
+    log += prefix + shaderLog(shader) + "\n";
     glDeleteShader(shader);
     return 0;
 }
 
-// 0 when a stage does not compile or the program does not link.
-GLuint linkProgram(const std::vector<std::pair<GLenum, std::string>>& stages)
+// 0 when a stage does not compile or the program does not link, with the
+// reason added to `log`.
+GLuint linkProgram(const std::vector<std::pair<GLenum, std::string>>& stages, std::string& log)
 {
     std::vector<GLuint> shaders;
     for (const auto& [type, source] : stages) {
-        const GLuint shader = compileShader(type, source);
+        const GLuint shader = compileShader(type, source, log);
         if (shader == 0) {
             for (GLuint compiled : shaders)
                 glDeleteShader(compiled);
@@ -89,7 +89,7 @@ GLuint linkProgram(const std::vector<std::pair<GLenum, std::string>>& stages)
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked == GL_TRUE)
         return program;
-    std::cerr << "Shader linking failed: " << programLog(program) << std::endl;
+    log += "Shader linking failed: " + programLog(program) + "\n";
     glDeleteProgram(program);
     return 0;
 }
@@ -250,10 +250,12 @@ bool CZKTLOutlineRender::CreateFramebuffer()
 
 bool CZKTLOutlineRender::CreatePrograms()
 {
+    m_shaderLog.clear();
     m_renderProgram = linkProgram({{GL_VERTEX_SHADER, OutlineRenderVertexShader()},
-                                   {GL_FRAGMENT_SHADER, OutlineRenderFragmentShader()}});
-    m_visibleProgram = linkProgram({{GL_COMPUTE_SHADER, OutlineVisibleComputeShader()}});
-    m_blockProgram = linkProgram({{GL_COMPUTE_SHADER, OutlineBlockComputeShader(m_imageSize)}});
+                                   {GL_FRAGMENT_SHADER, OutlineRenderFragmentShader()}},
+                                  m_shaderLog);
+    m_visibleProgram = linkProgram({{GL_COMPUTE_SHADER, OutlineVisibleComputeShader()}}, m_shaderLog);
+    m_blockProgram = linkProgram({{GL_COMPUTE_SHADER, OutlineBlockComputeShader(m_imageSize)}}, m_shaderLog);
     if (m_renderProgram == 0 || m_visibleProgram == 0 || m_blockProgram == 0)
         return false;
     m_wvpLocation = glGetUniformLocation(m_renderProgram, "wvp");

@@ -53,6 +53,8 @@ public:
     std::vector<SZKTLVisibleTrangle> ReadVisible() const;
 
     const std::wstring& GetErrorTips() const { return m_errorTips; }
+    // The compiler and linker messages of the programs that failed in Init.
+    const std::string& GetShaderLog() const { return m_shaderLog; }
 
 private:
     struct MeshRecord
@@ -102,6 +104,7 @@ private:
     ZKIM::GeometryPrimitiveResource::CZKIMMatrix4 m_projection;
     std::vector<MeshRecord> m_records;
     std::wstring m_errorTips;
+    std::string m_shaderLog;
 };
 
 }  // namespace ZKSmartTool

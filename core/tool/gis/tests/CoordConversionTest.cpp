@@ -84,50 +84,67 @@ TEST(GdalCvtCoord, RefusesBadReferencesAndPassesPointsThrough)
     EXPECT_EQ(converter.CvtPt(kGeographic), kGeographic);
 }
 
-TEST(GdalCvtCoordToWGS84, ConvertsProjectedPointsToDegrees)
+// A reference system given by EPSG code, or by WKT when the code is 0.
+struct Reference
 {
-    CZKTLGdalCvtCoordToWGS84 byCode;
-    ASSERT_TRUE(byCode.ImportEPSG(32650));
-    expectNear(byCode.CvtToMapPt(kUtm50Point), kGeographic, 1e-8);
+    int epsg;
+    std::wstring wkt;
+};
 
-    CZKTLGdalCvtCoordToWGS84 byEsriWkt;
-    ASSERT_TRUE(byEsriWkt.ImportWkt(kEsriUtm50));
-    expectNear(byEsriWkt.CvtToMapPt(kUtm50Point), kGeographic, 1e-8);
-
-    CZKTLGdalCvtCoordToWGS84 byWkt;
-    ASSERT_TRUE(byWkt.ImportWkt(wktOfEpsg(3857)));
-    expectNear(byWkt.CvtToMapPt(kWebMercatorPoint), kGeographicEurope, 1e-8);
+template <class Converter>
+bool importReference(Converter& converter, const Reference& reference)
+{
+    return reference.epsg != 0 ? converter.ImportEPSG(reference.epsg) : converter.ImportWkt(reference.wkt);
 }
 
-TEST(GdalCvtCoordToWGS84, PassesPointsUnchangedWithoutConversion)
+TEST(GdalCvtCoordWGS84, ConvertsToAndFromDegrees)
 {
+    struct Case
+    {
+        const char* name;
+        Reference reference;
+        CZKIMPosition projected;
+        CZKIMPosition geographic;
+    };
+    const Case cases[] = {
+        {"UTM 50 by code", {32650, L""}, kUtm50Point, kGeographic},
+        {"UTM 50 by ESRI WKT", {0, kEsriUtm50}, kUtm50Point, kGeographic},
+        {"web mercator by WKT", {0, wktOfEpsg(3857)}, kWebMercatorPoint, kGeographicEurope},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZKTLGdalCvtCoordToWGS84 toDegrees;
+        ASSERT_TRUE(importReference(toDegrees, c.reference));
+        expectNear(toDegrees.CvtToMapPt(c.projected), c.geographic, 1e-8);
+        CZKTLGdalCvtCoordFromWGS84 fromDegrees;
+        ASSERT_TRUE(importReference(fromDegrees, c.reference));
+        expectNear(fromDegrees.CvtFromMapPt(c.geographic), c.projected, 1e-3);
+    }
+}
+
+TEST(GdalCvtCoordWGS84, PassesPointsUnchangedWithoutConversion)
+{
+    struct Case
+    {
+        const char* name;
+        Reference reference;
+        bool imports;
+    };
+    const Case cases[] = {
+        {"WGS 84 itself", {4326, L""}, true},
+        {"unknown code", {999999, L""}, false},
+        {"empty WKT", {0, L""}, false},
+    };
     const CZKIMPosition point(1234.5, 6789.25, 3);
-    CZKTLGdalCvtCoordToWGS84 wgs84;
-    EXPECT_TRUE(wgs84.ImportEPSG(4326));
-    EXPECT_EQ(wgs84.CvtToMapPt(point), point);
-
-    CZKTLGdalCvtCoordToWGS84 unknown;
-    EXPECT_FALSE(unknown.ImportEPSG(999999));
-    EXPECT_EQ(unknown.CvtToMapPt(point), point);
-
-    CZKTLGdalCvtCoordToWGS84 empty;
-    EXPECT_FALSE(empty.ImportWkt(L""));
-    EXPECT_EQ(empty.CvtToMapPt(point), point);
-}
-
-TEST(GdalCvtCoordFromWGS84, ConvertsDegreesToProjectedPoints)
-{
-    CZKTLGdalCvtCoordFromWGS84 utm;
-    ASSERT_TRUE(utm.ImportEPSG(32650));
-    expectNear(utm.CvtFromMapPt(kGeographic), kUtm50Point, 1e-3);
-
-    CZKTLGdalCvtCoordFromWGS84 mercator;
-    ASSERT_TRUE(mercator.ImportWkt(wktOfEpsg(3857)));
-    expectNear(mercator.CvtFromMapPt(kGeographicEurope), kWebMercatorPoint, 1e-3);
-
-    CZKTLGdalCvtCoordFromWGS84 same;
-    EXPECT_TRUE(same.ImportEPSG(4326));
-    EXPECT_EQ(same.CvtFromMapPt(kGeographic), kGeographic);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZKTLGdalCvtCoordToWGS84 toDegrees;
+        EXPECT_EQ(importReference(toDegrees, c.reference), c.imports);
+        EXPECT_EQ(toDegrees.CvtToMapPt(point), point);
+        CZKTLGdalCvtCoordFromWGS84 fromDegrees;
+        EXPECT_EQ(importReference(fromDegrees, c.reference), c.imports);
+        EXPECT_EQ(fromDegrees.CvtFromMapPt(point), point);
+    }
 }
 
 TEST(Proj4Wrapper, GeographicDestinationComesBackInRadians)

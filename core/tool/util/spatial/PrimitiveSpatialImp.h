@@ -57,30 +57,13 @@ public:
 
     uint32_t GetElementCount() const { return primitive_->P::GetIndexCount() / N; }
 
-    // Runs follow the element numbers unless spatially sorted runs are less than
-    // half as wide: elements in stored order usually lie close together already,
-    // and reading them in that order is faster. Sorting is not tried while runs
-    // are at most kLooseRun times as wide as their elements.
+    // Runs follow a spatial sort of the elements unless that leaves them no
+    // narrower than runs in element order. Box queries test the elements' boxes
+    // kept beside the tree, so narrow runs count for more than reading the
+    // vertices in their stored order.
     void BuildTree() {
-        order_.clear();
-        double elementSpread = 0;
-        const std::vector<Run> consecutive = runBoxes(&elementSpread);
-        const double consecutiveSpread = spreadOf(consecutive);
-        const uint32_t count = GetElementCount();
-        if (!(consecutiveSpread * count > kLooseRun * elementSpread * double(consecutive.size()))) {
-            tree_.Load(consecutive);
-            return;
-        }
-        orderElements(count);
-        if (!order_.empty()) {
-            const std::vector<Run> sorted = runBoxes(nullptr);
-            if (2 * spreadOf(sorted) < consecutiveSpread) {
-                tree_.Load(sorted);
-                return;
-            }
-            order_.clear();
-        }
-        tree_.Load(consecutive);
+        loadTree();
+        fillElementBoxes();
     }
 
     bool SearchByBox(const Box3<T>& box, std::vector<uint32_t>& elements) const override {
@@ -92,7 +75,7 @@ public:
         query.valid = Box3<S>::kComplete;
         if constexpr (std::is_same_v<typename P::VertexType, float>) {
             FloatFaces faces;
-            if (floatFacesOf(box, faces)) {
+            if (!elementBoxes_.empty() && floatFacesOf(box, faces)) {
                 const int runs = tree_.BoxSearch(query, [&](const RunStart& start) {
                     testFloatRunByBox(start, faces, elements);
                     return true;
@@ -159,6 +142,7 @@ public:
         primitive_ = std::make_unique<P>();
         tree_.RemoveAll();
         order_.clear();
+        elementBoxes_.clear();
         if (!headerRead || !in.UInt32(version) || !primitive_->ReadPrimitive(in)) return false;
         if constexpr (P::kPacked) {
             T scale[3];
@@ -168,8 +152,10 @@ public:
             primitive_->SetScale(scale);
         }
         if (in.UInt32(version) && (version == 1 || version == kOrderedTreeVersion) &&
-            tree_.ReadTree(in, GetElementCount(), version) && (version == 1 || readOrder(in)))
+            tree_.ReadTree(in, GetElementCount(), version) && (version == 1 || readOrder(in))) {
+            fillElementBoxes();
             return true;
+        }
         primitive_ = std::make_unique<P>();
         tree_.RemoveAll();
         order_.clear();
@@ -195,13 +181,8 @@ private:
 
     using Run = typename ElementTree::Entry;
 
-    // A run is loose, and worth sorting, when it is wider than this many of its
-    // elements: a compact run of a surface is about three elements wide.
-    static constexpr double kLooseRun = 8;
-
-    // The runs in the current order; `elementSpread`, when given, gets the sum of
-    // the elements' own widths.
-    std::vector<Run> runBoxes(double* elementSpread) const {
+    // The runs in the current order.
+    std::vector<Run> runBoxes() const {
         const uint32_t count = GetElementCount();
         std::vector<Run> runs;
         runs.reserve((size_t(count) + RunLength - 1) / RunLength);
@@ -210,13 +191,10 @@ private:
             Box3<S> box;
             for (uint32_t place = start; place < end; ++place) {
                 const uint32_t e = elementAt(place);
-                Box3<S> element;
                 for (int k = 0; k < N; ++k) {
                     const Vec3<T> p = vertexOf(e, k);
-                    element.Include(S(p.x), S(p.y), S(p.z));
                     box.Include(S(p.x), S(p.y), S(p.z));
                 }
-                if (elementSpread) *elementSpread += widthOf(element);
             }
             runs.push_back({box, RunStart(start)});
         }
@@ -278,6 +256,59 @@ private:
         return true;
     }
 
+    void loadTree() {
+        order_.clear();
+        const std::vector<Run> consecutive = runBoxes();
+        const double consecutiveSpread = spreadOf(consecutive);
+        if (consecutiveSpread > 0) {
+            orderElements(GetElementCount());
+            if (!order_.empty()) {
+                const std::vector<Run> sorted = runBoxes();
+                if (spreadOf(sorted) < consecutiveSpread) {
+                    tree_.Load(sorted);
+                    return;
+                }
+                order_.clear();
+            }
+        }
+        tree_.Load(consecutive);
+    }
+
+    // Float primitives keep the box of every element beside the tree, run by run:
+    // per run six rows of RunLength floats (min x, y, z, max x, y, z), one lane per
+    // place, so that a box query tests a whole run from one block of memory without
+    // reading indices and vertices.
+    static constexpr size_t kRunFloats = 6 * size_t(RunLength);
+
+    void fillElementBoxes() {
+        elementBoxes_.clear();
+        if constexpr (std::is_same_v<typename P::VertexType, float>) {
+            const uint32_t count = GetElementCount();
+            const float* vertices = primitive_->VertexData();
+            const auto* indices = primitive_->IndexData();
+            elementBoxes_.assign((size_t(count) + RunLength - 1) / RunLength * kRunFloats, 0.0f);
+            for (uint32_t place = 0; place < count; ++place) {
+                const uint32_t e = elementAt(place);
+                const float* first = vertices + size_t(indices[size_t(N) * e]) * 3;
+                float lo[3] = {first[0], first[1], first[2]};
+                float hi[3] = {first[0], first[1], first[2]};
+                for (int k = 1; k < N; ++k) {
+                    const float* v = vertices + size_t(indices[size_t(N) * e + k]) * 3;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        lo[axis] = std::min(lo[axis], v[axis]);
+                        hi[axis] = std::max(hi[axis], v[axis]);
+                    }
+                }
+                float* run = elementBoxes_.data() + size_t(place / RunLength) * kRunFloats;
+                const uint32_t lane = place % RunLength;
+                for (int axis = 0; axis < 3; ++axis) {
+                    run[size_t(axis) * RunLength + lane] = lo[axis];
+                    run[size_t(3 + axis) * RunLength + lane] = hi[axis];
+                }
+            }
+        }
+    }
+
     // Vertex k of element e, read through P without a virtual call.
     Vec3<T> vertexOf(uint32_t element, int k) const {
         return primitive_->P::GetVertex(primitive_->P::GetIndex(uint32_t(N) * element + uint32_t(k)));
@@ -337,25 +368,19 @@ private:
     }
 
     void testFloatRunByBox(uint32_t start, const FloatFaces& faces, std::vector<uint32_t>& elements) const {
-        const float* vertices = primitive_->VertexData();
-        const auto* indices = primitive_->IndexData();
-        const uint32_t end = runEnd(start);
-        for (uint32_t place = start; place < end; ++place) {
-            const uint32_t e = elementAt(place);
-            const float* first = vertices + size_t(indices[size_t(N) * e]) * 3;
-            float lo[3] = {first[0], first[1], first[2]};
-            float hi[3] = {first[0], first[1], first[2]};
-            for (int k = 1; k < N; ++k) {
-                const float* v = vertices + size_t(indices[size_t(N) * e + k]) * 3;
-                for (int axis = 0; axis < 3; ++axis) {
-                    lo[axis] = std::min(lo[axis], v[axis]);
-                    hi[axis] = std::max(hi[axis], v[axis]);
-                }
+        const float* run = elementBoxes_.data() + size_t(start / RunLength) * kRunFloats;
+        bool outside[RunLength];
+        for (int lane = 0; lane < RunLength; ++lane) {
+            bool beyond = false;
+            for (int axis = 0; axis < 3; ++axis) {
+                beyond |= (run[axis * RunLength + lane] >= faces.beyondMax[axis]) |
+                          (run[(3 + axis) * RunLength + lane] <= faces.beyondMin[axis]);
             }
-            bool outside = false;
-            for (int axis = 0; axis < 3; ++axis)
-                outside |= (lo[axis] >= faces.beyondMax[axis]) | (hi[axis] <= faces.beyondMin[axis]);
-            if (!outside) elements.push_back(e);
+            outside[lane] = beyond;
+        }
+        const uint32_t count = runEnd(start) - start;
+        for (uint32_t lane = 0; lane < count; ++lane) {
+            if (!outside[lane]) elements.push_back(elementAt(start + lane));
         }
     }
 
@@ -446,6 +471,7 @@ private:
     std::unique_ptr<P> primitive_;
     ElementTree tree_;
     std::vector<uint32_t> order_;  // element at each place; empty: the element numbers
+    std::vector<float> elementBoxes_;  // float primitives: kRunFloats per run
     bool selectable_ = true;
     PrimitiveSpatial<T, Opt>* wrapper_ = nullptr;
 };

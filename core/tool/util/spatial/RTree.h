@@ -35,6 +35,7 @@ public:
     virtual ~RTree() = default;
 
     void Insert(const Box3<S>& box, const T& value) {
+        searchNodes_.clear();
         Branch branch;
         branch.rect = rectOf(box);
         branch.value = value;
@@ -44,6 +45,7 @@ public:
     // Removes one leaf entry holding `value`, looked for under the branches that
     // overlap `box`; nothing happens when there is none.
     void Remove(const Box3<S>& box, const T& value) {
+        searchNodes_.clear();
         std::vector<NodeIndex> reinsert;  // front first
         if (!removeRect(rectOf(box), value, root_, reinsert)) return;
         for (auto it = reinsert.rbegin(); it != reinsert.rend(); ++it) {
@@ -62,6 +64,7 @@ public:
     void RemoveAll() {
         nodes_.clear();
         free_.clear();
+        searchNodes_.clear();
         root_ = newNode(0);
     }
 
@@ -84,6 +87,7 @@ public:
         for (int height = 0;; ++height) {
             if (level.size() <= size_t(MaxNodes)) {
                 root_ = packNode(level.begin(), level.end(), height);
+                fillSearchNodes();
                 return;
             }
             level = packLevel(level, height);
@@ -95,7 +99,11 @@ public:
     template <typename Callback>
     int BoxSearch(const Box3<S>& box, Callback&& callback) const {
         int count = 0;
-        searchBox(root_, rectOf(box), callback, count);
+        if (searchNodes_.empty()) {
+            searchBox(root_, rectOf(box), callback, count);
+        } else {
+            searchBoxAcross(root_, rectOf(box), callback, count);
+        }
         return count;
     }
     int BoxSearch(const Box3<S>& box) const {
@@ -131,7 +139,10 @@ public:
     bool ReadTree(detail::StoredFormReader& in, uint32_t valueLimit, uint32_t version = 1) {
         static_assert(std::is_same_v<S, float>, "only element trees are stored");
         RemoveAll();
-        if (readNode(root_, in, -1, valueLimit, version)) return true;
+        if (readNode(root_, in, -1, valueLimit, version)) {
+            fillSearchNodes();
+            return true;
+        }
         RemoveAll();
         return false;
     }
@@ -191,6 +202,20 @@ protected:
     std::vector<Node> nodes_;
     std::vector<NodeIndex> free_;
     NodeIndex root_ = kNoNode;
+
+    // Box searches of a tree made whole at once (Load, ReadTree) read a copy of
+    // its nodes, same positions, with the branch boxes laid out axis by axis so
+    // that the overlap tests of a node's branches run side by side. Insert and
+    // Remove drop the copy.
+    struct SearchNode {
+        S min[Dims][MaxNodes] = {};
+        S max[Dims][MaxNodes] = {};
+        NodeIndex child[MaxNodes] = {};
+        T value[MaxNodes] = {};
+        int count = 0;
+        int level = -1;
+    };
+    std::vector<SearchNode> searchNodes_;
 
 private:
     struct Ray {
@@ -532,6 +557,48 @@ private:
             return true;
         }
         return false;
+    }
+
+    void fillSearchNodes() {
+        searchNodes_.assign(nodes_.size(), SearchNode());
+        for (size_t n = 0; n < nodes_.size(); ++n) {
+            const Node& node = nodes_[n];
+            SearchNode& copy = searchNodes_[n];
+            copy.count = node.count;
+            copy.level = node.level;
+            for (int i = 0; i < node.count; ++i) {
+                for (int axis = 0; axis < Dims; ++axis) {
+                    copy.min[axis][i] = node.branches[i].rect.min[axis];
+                    copy.max[axis][i] = node.branches[i].rect.max[axis];
+                }
+                copy.child[i] = node.branches[i].child;
+                copy.value[i] = node.branches[i].value;
+            }
+        }
+    }
+
+    // searchBox over the search copy: the same branches in the same order.
+    template <typename Callback>
+    bool searchBoxAcross(NodeIndex index, const Rect& rect, Callback& callback, int& count) const {
+        const SearchNode& node = searchNodes_[index];
+        unsigned overlapping = 0;
+        for (int i = 0; i < MaxNodes; ++i) {
+            bool apart = false;
+            for (int axis = 0; axis < Dims; ++axis)
+                apart |= (rect.min[axis] > node.max[axis][i]) | (node.min[axis][i] > rect.max[axis]);
+            overlapping |= unsigned(!apart) << i;
+        }
+        overlapping &= (1u << node.count) - 1u;
+        for (; overlapping != 0; overlapping &= overlapping - 1) {
+            const int i = __builtin_ctz(overlapping);
+            if (node.level > 0) {
+                if (!searchBoxAcross(node.child[i], rect, callback, count)) return false;
+            } else {
+                ++count;
+                if (!callback(node.value[i])) return false;
+            }
+        }
+        return true;
     }
 
     template <typename Callback>

@@ -82,19 +82,16 @@ bool SpatialScene::Query(const SpatialQuery& query, SpatialQueryResult& result) 
 bool SpatialScene::queryBox(const SpatialQuery& query, SpatialQueryResult& result) const {
     if (!query.box.IsComplete() || (query.box.Max() - query.box.Min()).Length() < kMinBoxDiagonal)
         return false;
-    std::vector<Spatial*> met;
+    bool added = false;
     treeFor(query.triangles).BoxSearch(query.box, [&](Spatial* const& object) {
-        met.push_back(object);
+        if (!object->IsSelectable()) return true;
+        SpatialHit hit = hitOf(*object);
+        if (object->SearchByBox(query.box, hit.elements)) {
+            result.hits.push_back(std::move(hit));
+            added = true;
+        }
         return true;
     });
-    bool added = false;
-    for (Spatial* object : met) {
-        if (!object->IsSelectable()) continue;
-        SpatialHit hit = hitOf(*object);
-        if (!object->SearchByBox(query.box, hit.elements)) continue;
-        result.hits.push_back(std::move(hit));
-        added = true;
-    }
     return added;
 }
 

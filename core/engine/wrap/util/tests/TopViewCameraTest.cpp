@@ -49,3 +49,16 @@ TEST(TopViewCamera, DegenerateBoxesGiveFiniteValues) {
         EXPECT_EQ(view.position, c.position);
     }
 }
+
+TEST(TopViewCamera, CameraTakesTheValues) {
+    const WorldBoundBox box(dvec3(0, 0, 0), dvec3(10, 20, 5));
+    const Unigine::Ptr<Unigine::Camera> camera = CreateTopViewCamera(box);
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->getProjection(), GetTopView(box).projection);
+    EXPECT_EQ(camera->getPosition(), dvec3(5, 10, 2005));
+    // Looking straight down: a point below the eye lies on the view axis.
+    const dvec3 seen = camera->getModelview() * dvec3(5, 10, 0);
+    EXPECT_DOUBLE_EQ(seen.x, 0.0);
+    EXPECT_DOUBLE_EQ(seen.y, 0.0);
+    EXPECT_DOUBLE_EQ(seen.z, -2005.0);
+}

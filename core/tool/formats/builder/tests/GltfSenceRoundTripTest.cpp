@@ -170,8 +170,7 @@ TEST_P(GltfSenceRoundTrip, PlacementsGuidsTexturesAndPbrRecordsComeBack)
         return;
     const auto log = dir.path() / "validator.log";
     std::string reason;
-    if (!ensureGltfValidator(log, reason))
-        GTEST_SKIP() << reason;
+    ASSERT_TRUE(ensureGltfValidator(log, reason)) << reason;
     EXPECT_EQ(runGltfValidator(dir.path() / file, log), 0) << fileText(log);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include <gtest/gtest.h>
 
@@ -83,34 +84,40 @@ Bytes positionSection(const std::vector<SceneVec3>& positions) {
     return bytes;
 }
 
-TEST(PrimitiveCodec, PositionsOnlyGiveA41BytePayload) {
-    Primitive primitive;
-    primitive.positions = kThreePositions;
-    const Bytes payload = lzma(encode(primitive), false);
-    Bytes expected{0x00};
-    const Bytes positions = positionSection(kThreePositions);
-    expected.insert(expected.end(), positions.begin(), positions.end());
-    EXPECT_EQ(41u, payload.size());
-    EXPECT_EQ(expected, payload);
+// The flag byte, then the present arrays in order, each with its count first.
+Bytes payloadOf(std::uint8_t flags, const std::vector<Bytes>& sections) {
+    Bytes bytes{flags};
+    for (const Bytes& section : sections) bytes.insert(bytes.end(), section.begin(), section.end());
+    return bytes;
 }
 
-TEST(PrimitiveCodec, OneTriangleGivesThe57BytePayload) {
-    Primitive primitive;
-    primitive.positions = kThreePositions;
-    primitive.triangles = {{0, 1, 2}};
-    const Bytes payload = lzma(encode(primitive), false);
-    Bytes expected{0x40};
-    const Bytes positions = positionSection(kThreePositions);
-    expected.insert(expected.end(), positions.begin(), positions.end());
-    for (std::uint32_t word : {3u, 0u, 1u, 2u}) appendWord(expected, word);
-    EXPECT_EQ(57u, payload.size());
-    EXPECT_EQ(expected, payload);
+Bytes words(std::initializer_list<std::uint32_t> values) {
+    Bytes bytes;
+    for (std::uint32_t word : values) appendWord(bytes, word);
+    return bytes;
 }
 
-TEST(PrimitiveCodec, NoPositionsStillWriteTheirCount) {
-    Primitive primitive;
-    primitive.outlineCoords = {9};
-    EXPECT_EQ(Bytes({0x20, 0, 0, 0, 0, 1, 0, 0, 0, 9}), lzma(encode(primitive), false));
+TEST(PrimitiveCodec, WritesTheFlagByteAndThePresentArrays) {
+    Primitive positionsOnly;
+    positionsOnly.positions = kThreePositions;
+    Primitive oneTriangle = positionsOnly;
+    oneTriangle.triangles = {{0, 1, 2}};
+    Primitive outlineOnly;
+    outlineOnly.outlineCoords = {9};
+    struct Case {
+        const char* name;
+        const Primitive& primitive;
+        Bytes payload;
+    };
+    const Case cases[] = {
+        {"positions only: 41 bytes", positionsOnly, payloadOf(0x00, {positionSection(kThreePositions)})},
+        {"one triangle: 57 bytes", oneTriangle,
+         payloadOf(0x40, {positionSection(kThreePositions), words({3, 0, 1, 2})})},
+        {"no positions still write their count", outlineOnly, Bytes({0x20, 0, 0, 0, 0, 1, 0, 0, 0, 9})},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.payload, lzma(encode(c.primitive), false)) << c.name;
+    EXPECT_EQ(41u, cases[0].payload.size());
+    EXPECT_EQ(57u, cases[1].payload.size());
 }
 
 TEST(PrimitiveCodec, EveryArrayRoundTrips) {

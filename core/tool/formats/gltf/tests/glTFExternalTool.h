@@ -6,7 +6,7 @@
 
 #include "testing/ExternalProgram.h"
 
-// Outside programs used by the glTF tests when they are installed.
+// Outside programs the glTF tests check our output with.
 
 // Installs the Khronos glTF validator from npm into the build tree on first
 // use; false, with the reason, when node or npm are missing or the install

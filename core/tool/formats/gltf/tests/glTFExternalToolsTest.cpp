@@ -1,10 +1,9 @@
-// Checks the reader and writer against outside glTF tools when they are
-// installed: Assimp's command line tool and the Khronos glTF validator.
+// Checks the reader and writer against outside glTF tools: Assimp's command
+// line tool and the Khronos glTF validator (scripts/setup installs both).
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "core/tool/formats/gltf/glTFDocumentReader.h"
 #include "core/tool/formats/gltf/glTFDocumentWriter.h"
 #include "core/tool/formats/gltf/tests/glTFExternalTool.h"
+#include "testing/TempDir.h"
 
 using namespace ygltf;
 using nlohmann::json;
@@ -28,14 +28,6 @@ void writeFile(const fs::path& file, const std::string& text) {
 
 class glTFExternalTools : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        m_folder = fs::temp_directory_path() / ("gltf_tools_" + std::to_string(random()));
-        fs::create_directories(m_folder);
-    }
-
-    void TearDown() override { fs::remove_all(m_folder); }
-
     bool readDocument(const fs::path& file, glTF& root) {
         glTFReadPath path;
         const bool read = ReadDocument(root, json::parse(fileText(file)), path);
@@ -145,13 +137,14 @@ protected:
         return exitCode == 0 && readDocument(exported, root);
     }
 
-    fs::path m_folder;
+    TempDir m_dir{"gltf-tools"};
+    const fs::path& m_folder = m_dir.path();
 };
 
 }  // namespace
 
 TEST_F(glTFExternalTools, ReadsAssimpExportAndAssimpReadsOurOutput) {
-    if (!isOnPath("assimp")) GTEST_SKIP() << "assimp (assimp-utils) is not installed";
+    ASSERT_TRUE(isOnPath("assimp")) << "assimp (assimp-utils) is not installed";
     glTF root;
     ASSERT_TRUE(readAssimpExport(root));
     ASSERT_EQ(root.meshes.size(), 1u);
@@ -171,7 +164,7 @@ TEST_F(glTFExternalTools, ReadsAssimpExportAndAssimpReadsOurOutput) {
 }
 
 TEST_F(glTFExternalTools, AssimpReadsADocumentBuiltFromScratch) {
-    if (!isOnPath("assimp")) GTEST_SKIP() << "assimp (assimp-utils) is not installed";
+    ASSERT_TRUE(isOnPath("assimp")) << "assimp (assimp-utils) is not installed";
     const std::string report = assimpInfo(writeTriangleDocument());
     EXPECT_TRUE(std::regex_search(report, std::regex(R"(Vertices:\s+3\b)"))) << report;
     EXPECT_TRUE(std::regex_search(report, std::regex(R"(Faces:\s+1\b)"))) << report;
@@ -181,10 +174,10 @@ TEST_F(glTFExternalTools, AssimpReadsADocumentBuiltFromScratch) {
 TEST_F(glTFExternalTools, KhronosValidatorFindsNoErrorInOurOutput) {
     const fs::path log = m_folder / "validator.log";
     std::string reason;
-    if (!ensureGltfValidator(log, reason)) GTEST_SKIP() << reason;
+    ASSERT_TRUE(ensureGltfValidator(log, reason)) << reason;
     std::vector<fs::path> documents = {writeTriangleDocument()};
     glTF exported;
-    if (isOnPath("assimp") && readAssimpExport(exported)) {
+    if (readAssimpExport(exported)) {
         documents.push_back(m_folder / "rewritten.gltf");
         writeDocument(exported, documents.back());
     }

@@ -190,15 +190,20 @@ TEST(glTFGlbWriter, CarriesBatchInfoIntoTablesAndKeepsTheCallersExtras) {
     EXPECT_EQ(read->asset->extras, json({{"batchInfo", batchInfo}}));
 }
 
-TEST(glTFGlbWriter, RaisesTheJsonLibraryErrorsOfABadBatchInfo) {
+TEST(glTFGlbWriter, RefusesABadBatchInfoWithTheJsonLibrarysReason) {
     glTFTestFolder folder;
     auto missingLength = DocumentWithBuffer(4, "abcd");
     missingLength->asset->extras = {{"batchInfo", {{"classIds", {0}}}}};
-    EXPECT_THROW(WriteGltfBinary(folder / "doc/a.b3dm", *missingLength, true), json::type_error);
+    std::string error;
+    EXPECT_FALSE(WriteGltfBinary(folder / "doc/a.b3dm", *missingLength, true, &error));
+    EXPECT_NE(error.find("type_error"), std::string::npos) << error;
     auto textExtras = DocumentWithBuffer(4, "abcd");
     textExtras->asset->extras = "text";
-    EXPECT_THROW(WriteGltfBinary(folder / "doc/b.b3dm", *textExtras, true), json::type_error);
+    error.clear();
+    EXPECT_FALSE(WriteGltfBinary(folder / "doc/b.b3dm", *textExtras, true, &error));
+    EXPECT_NE(error.find("type_error"), std::string::npos) << error;
     EXPECT_FALSE(folder.Exists("doc/a.b3dm"));
+    EXPECT_FALSE(folder.Exists("doc/b.b3dm"));
 }
 
 TEST(glTFGlbWriter, WritesADocumentWithoutBuffersAsAReadableFile) {
@@ -362,7 +367,7 @@ TEST(glTFGlbReader, ReadsVersionOneWithItsBinaryBody) {
 }
 
 // The current header and the two older layouts, each with a batch table and a
-// GLB behind it.
+// GLB behind it; the current one with bytes of a binary body after the JSON.
 TEST(glTFGlbReader, ReadsBatchHierarchyFromEveryB3dmHeader) {
     glTFTestFolder folder;
     const json hierarchy = {{"instancesLength", 1}, {"classIds", {0}}};
@@ -374,8 +379,8 @@ TEST(glTFGlbReader, ReadsBatchHierarchyFromEveryB3dmHeader) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"current, feature table 20 + 8 bytes",
-         b3dmHeader(1, 20, 8, table.size() - 4, 4) + featureJson + std::string(8, '\x7') + table + glb},
+        {"current, feature table 20 + 8 bytes, batch table binary body",
+         b3dmHeader(1, 20, 8, table.size(), 4) + featureJson + std::string(8, '\x7') + table + "\x1\x2{\x3" + glb},
         {"older 20-byte header", "b3dm" + LittleEndianWord(1) + LittleEndianWord(0) + LittleEndianWord(1) +
                                      LittleEndianWord(table.size()) + table + glb},
         {"older 24-byte header", "b3dm" + LittleEndianWord(1) + LittleEndianWord(0) +
@@ -391,13 +396,16 @@ TEST(glTFGlbReader, ReadsBatchHierarchyFromEveryB3dmHeader) {
     }
 }
 
-TEST(glTFGlbReader, RaisesOnABatchTableThatIsNotAnObject) {
+TEST(glTFGlbReader, RefusesABatchTableThatIsNotAnObject) {
     glTFTestFolder folder;
     const std::string glb = glbBytes(kBufferJson, "abcd");
     folder.Write("doc/array.b3dm", b3dmHeader(1, 0, 0, 8, 0) + "[1,2]   " + glb);
-    EXPECT_THROW(ReadGltfBinaryFile(folder / "doc/array.b3dm"), json::type_error);
+    std::string error;
+    EXPECT_EQ(ReadGltfBinaryFile(folder / "doc/array.b3dm", &error), nullptr);
+    EXPECT_NE(error.find("type_error"), std::string::npos) << error;
     folder.Write("doc/broken.b3dm", b3dmHeader(1, 0, 0, 8, 0) + "{\"a\":   " + glb);
-    EXPECT_THROW(ReadGltfBinaryFile(folder / "doc/broken.b3dm"), json::parse_error);
+    EXPECT_EQ(ReadGltfBinaryFile(folder / "doc/broken.b3dm", &error), nullptr);
+    EXPECT_NE(error.find("parse_error"), std::string::npos) << error;
     folder.Write("doc/plain.b3dm", b3dmHeader(1, 0, 0, 8, 0) + "{}      " + glb);
     auto document = ReadGltfBinaryFile(folder / "doc/plain.b3dm");
     ASSERT_TRUE(document);

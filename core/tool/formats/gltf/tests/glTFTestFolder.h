@@ -16,7 +16,7 @@ public:
     glTFTestFolder() { std::filesystem::create_directories(m_dir.path() / "doc"); }
 
     // Path of an entry, as text.
-    std::string operator/(const std::string& relative) const { return (m_dir.path() / relative).string(); }
+    std::string operator/(const std::string& relative) const { return m_dir.file(relative); }
     // The "doc" subfolder with a final "/": documents live there, so that ".."
     // uris can point at real files outside it.
     std::string Documents() const { return (m_dir.path() / "doc").string() + "/"; }

@@ -375,7 +375,9 @@ TEST(SceneReader, SkinsAndHierarchy) {
     EXPECT_EQ(1, scene->nodes[3]->worldMatrix[12]);
 
     builder.document->nodes[1]->children = {9};
-    EXPECT_THROW(GltfToScene(*builder.document), std::out_of_range);
+    std::string error;
+    EXPECT_EQ(nullptr, GltfToScene(*builder.document, &error));
+    EXPECT_EQ(error, "invalid vector<T> subscript");
 }
 
 }  // namespace

@@ -254,7 +254,9 @@ TEST(SceneWriter, CamerasAndValuesOutsideTables) {
     SceneNode& node = AddNode(scene, "n");
     AddAnimation(scene, "", node).translation = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
     scene.animations[0]->animations[0]->interpolation = 7;
-    EXPECT_THROW(SceneToGltf(scene, nullptr), std::out_of_range);
+    std::string error;
+    EXPECT_EQ(nullptr, SceneToGltf(scene, nullptr, &error));
+    EXPECT_EQ(error, "invalid map<K, T> key");
 
     // An animation without keys is left out of its group.
     scene.animations[0]->animations[0]->interpolation = kSceneInterpolationLinear;

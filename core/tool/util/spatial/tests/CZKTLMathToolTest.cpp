@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -38,21 +39,6 @@ TEST(CZKTLMathToolTest, NeedsTwoPoints) {
     EXPECT_EQ(results.size(), 1u);
 }
 
-TEST(CZKTLMathToolTest, TwoPointPolylineAlwaysGivesSegmentZero) {
-    const auto results = closest({{0, 0, 0}, {10, 0, 0}}, {{-5, 3, 0}, {5, 1, 1}, {50, -2, 0}});
-    for (const SZKTLSearchClosest& r : results) EXPECT_EQ(r.segmentIndex, 0);
-    expectNear(results[0].closestPoint, {0, 0, 0}, 1e-9);
-    expectNear(results[1].closestPoint, {5, 0, 0}, 0.01);
-    expectNear(results[2].closestPoint, {10, 0, 0}, 0.01);
-}
-
-TEST(CZKTLMathToolTest, EqualDistancesGoToTheEarlierSegment) {
-    const auto results = closest({{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}}, {{999, 1, 0}});
-    EXPECT_EQ(results[0].segmentIndex, 0);
-    expectNear(results[0].closestPoint, {999, 0, 0}, 1e-3);
-    expectNear(results[0].segment.GetEndPoint(), {1000, 0, 0}, 1e-9);
-}
-
 TEST(CZKTLMathToolTest, SmallPolylinesAreStoredAtSixteenBitPrecision) {
     // 100.123 lies between two quantization steps of the packed form; floats keep it.
     const CZKIMPosition middle(100.123, 0, 0);
@@ -66,29 +52,55 @@ TEST(CZKTLMathToolTest, SmallPolylinesAreStoredAtSixteenBitPrecision) {
     EXPECT_EQ(full[0].segment.GetEndPoint().GetX(), double(float(100.123)));
 }
 
-TEST(CZKTLMathToolTest, FarPointsStillFindTheNearestSegment) {
-    const auto results = closest({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{1001, 0.5, 0}, {0.5, -1000, 0}});
-    EXPECT_EQ(results[0].segmentIndex, 1);
-    expectNear(results[0].closestPoint, {1, 0.5, 0}, 1e-3);
-    EXPECT_EQ(results[1].segmentIndex, 0);
-    expectNear(results[1].closestPoint, {0.5, 0, 0}, 1e-3);
-}
-
-TEST(CZKTLMathToolTest, PointsOnThePolylineDoNotStallTheNextSearch) {
-    const auto results = closest({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}},
-                                 {{4, 0, 0}, {6, 0, 0}, {10, 0, 0}, {10, 5, 0}, {3, 0.5, 0}});
-    const int segments[] = {0, 0, 0, 1, 0};
-    for (size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i].segmentIndex, segments[i]) << i;
-    expectNear(results[1].closestPoint, {6, 0, 0}, 1e-3);
-    expectNear(results[3].closestPoint, {10, 5, 0}, 1e-3);
-}
-
-TEST(CZKTLMathToolTest, ResultIsTheNearestSegmentNotTheFirstMet) {
-    // Segment 0 runs diagonally past the first search box (half-size 2 about the
-    // origin) at about 72 units; segment 2 lies 3 units away, outside that box.
-    const auto results = closest({{1.9, 0, 100}, {100, 0, 1.9}, {3, -10, 0}, {3, 10, 0}}, {{0, 0, 0}});
-    EXPECT_EQ(results[0].segmentIndex, 2);
-    expectNear(results[0].closestPoint, {3, 0, 0}, 0.01);
+TEST(CZKTLMathToolTest, FindsTheNearestSegmentOfEachPoint) {
+    struct Expected {
+        int segment;
+        std::optional<CZKIMPosition> closest;
+        double tolerance = 1e-3;
+        std::optional<CZKIMPosition> segmentEnd = std::nullopt;
+    };
+    struct Case {
+        const char* name;
+        std::vector<CZKIMPosition> polyline;
+        std::vector<CZKIMPosition> points;  // searched in this order
+        std::vector<Expected> expected;
+    };
+    const Case cases[] = {
+        {"two points always give segment zero",
+         {{0, 0, 0}, {10, 0, 0}},
+         {{-5, 3, 0}, {5, 1, 1}, {50, -2, 0}},
+         {{0, CZKIMPosition(0, 0, 0), 1e-9}, {0, CZKIMPosition(5, 0, 0), 0.01}, {0, CZKIMPosition(10, 0, 0), 0.01}}},
+        {"equal distances go to the earlier segment",
+         {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}},
+         {{999, 1, 0}},
+         {{0, CZKIMPosition(999, 0, 0), 1e-3, CZKIMPosition(1000, 0, 0)}}},
+        {"far points still find the nearest segment",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+         {{1001, 0.5, 0}, {0.5, -1000, 0}},
+         {{1, CZKIMPosition(1, 0.5, 0)}, {0, CZKIMPosition(0.5, 0, 0)}}},
+        {"points on the polyline do not stall the next search",
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}},
+         {{4, 0, 0}, {6, 0, 0}, {10, 0, 0}, {10, 5, 0}, {3, 0.5, 0}},
+         {{0, std::nullopt}, {0, CZKIMPosition(6, 0, 0)}, {0, std::nullopt}, {1, CZKIMPosition(10, 5, 0)},
+          {0, std::nullopt}}},
+        // Segment 0 runs diagonally past the first search box (half-size 2 about
+        // the origin) at about 72 units; segment 2 lies 3 units away, outside it.
+        {"the nearest segment, not the first met",
+         {{1.9, 0, 100}, {100, 0, 1.9}, {3, -10, 0}, {3, 10, 0}},
+         {{0, 0, 0}},
+         {{2, CZKIMPosition(3, 0, 0), 0.01}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto results = closest(c.polyline, c.points);
+        ASSERT_EQ(results.size(), c.expected.size());
+        for (size_t i = 0; i < results.size(); ++i) {
+            const Expected& e = c.expected[i];
+            EXPECT_EQ(results[i].segmentIndex, e.segment) << i;
+            if (e.closest) expectNear(results[i].closestPoint, *e.closest, e.tolerance);
+            if (e.segmentEnd) expectNear(results[i].segment.GetEndPoint(), *e.segmentEnd, 1e-9);
+        }
+    }
 }
 
 TEST(CZKTLMathToolTest, MatchesMeasuringEverySegment) {

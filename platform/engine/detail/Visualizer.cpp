@@ -36,14 +36,6 @@ void Visualizer::renderMessage3D(const Math::dvec3& position, const Math::vec3& 
 
 namespace detail {
 
-// No OpenGL backend is built yet: frames draw nothing.
-void renderFrame() {
-    static bool logged = false;
-    if (logged) return;
-    logged = true;
-    Log::message("Render: null backend, frames are not drawn");
-}
-
 void endFrame() {
     Visualizer::get()->clear();
 }

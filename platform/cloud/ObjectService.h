@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/cloud/CloudReply.h"
+#include "platform/cloud/CloudRequest.h"
+#include "platform/cloud/RequestTarget.h"
+#include "platform/cloud/Router.h"
+#include "platform/cloud/ServiceContext.h"
+
+namespace LocalCloud {
+
+// Object storage: single-PUT uploads to issued slots and downloads by signed
+// URL. Neither carries a credential; the slot's token and the URL's signature
+// are the capabilities.
+class ObjectService
+{
+public:
+    explicit ObjectService(ServiceContext& context) : context_(context) {}
+    void Register(Router& router);
+
+    // For an upload, before its body is read: the refusal (plain status and
+    // text) when the slot cannot take it. Call with the store lock.
+    std::optional<CloudReply> RefuseUpload(const CloudRequest& request, const RequestTarget& target);
+    // True for requests whose body is an upload (streamed to a file).
+    static bool IsUpload(const CloudRequest& request, const RequestTarget& target);
+
+private:
+    CloudReply upload(Call& call);
+    CloudReply download(Call& call);
+
+    ServiceContext& context_;
+};
+
+} // namespace LocalCloud

@@ -1,0 +1,296 @@
+#include "platform/engine/render/gl/GlBackend.h"
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "platform/engine/Render.h"
+#include "platform/engine/render/gl/GlContext.h"
+#include "platform/engine/render/gl/GlScene.h"
+
+namespace Unigine {
+namespace detail {
+
+namespace {
+
+GLenum glFormatOf(int format) {
+    switch (format) {
+        case Texture::FORMAT_RGBA32F:
+            return GL_RGBA32F;
+        case Texture::FORMAT_D24S8:
+            return GL_DEPTH24_STENCIL8;
+        default:
+            return GL_RGBA8;
+    }
+}
+
+class GlBackend : public RenderBackend {
+public:
+    bool start(std::string& reason) { return context_.createSurfaceless(reason); }
+    GlContext& context() { return context_; }
+
+    // GL names live in one context: what the backend made goes before it changes context.
+    void releaseResources() {
+        if (!context_.makeCurrent()) return;
+        scene_ = std::make_unique<GlScene>();
+        for (auto& [size, targets] : targets_) targets.release();
+        targets_.clear();
+        if (frame_.framebuffer) frame_.release();
+    }
+
+    const char* name() const override { return "opengl"; }
+
+    bool renderImage(const RenderView& view, Image& image) override {
+        if (!context_.makeCurrent()) return false;
+        GlTargets& targets = targetsOf(view.width, view.height, view.hdr ? GL_RGBA16F : GL_RGBA8);
+        scene_->draw(view, targets);
+        return readColor(targets.framebuffer, targets.width, targets.height, image);
+    }
+
+    bool renderTexture(const RenderView& view, Texture& color, SceneTargets* kept) override {
+        if (!context_.makeCurrent() || !color.getGLName()) return false;
+        if (view.overlayOnly) {
+            const GLuint framebuffer = framebufferFor(color.getGLName());
+            glViewport(0, 0, color.getWidth(), color.getHeight());
+            scene_->drawVisualizer(view);
+            glDeleteFramebuffers(1, &framebuffer);
+            return true;
+        }
+        const GLenum format = color.getFormat() == Texture::FORMAT_RGBA32F ? GL_RGBA32F
+                              : view.hdr                                   ? GL_RGBA16F
+                                                                           : GL_RGBA8;
+        GlTargets& targets = targetsOf(color.getWidth(), color.getHeight(), format);
+        scene_->draw(view, targets);
+        copyInto(targets.color, color);
+        if (kept) {
+            kept->color = copyOf(targets.color, targets.width, targets.height);
+            kept->normal = copyOf(targets.normal, targets.width, targets.height);
+        }
+        return true;
+    }
+
+    bool renderFrame(const RenderView& view) override {
+        if (!context_.makeCurrent()) return false;
+        if (frame_.width != view.width || frame_.height != view.height) {
+            if (frame_.framebuffer) frame_.release();
+            scene_->forgetTargets();
+            frame_.create(view.width, view.height, GL_RGBA8);
+        }
+        scene_->draw(view, frame_);
+        return true;
+    }
+
+    bool readFrame(Image& image) override {
+        if (!frame_.framebuffer) {
+            Log::error("App::getFrame(): no frame was drawn");
+            return false;
+        }
+        return context_.makeCurrent() && readColor(frame_.framebuffer, frame_.width, frame_.height, image);
+    }
+
+    bool createTexture(Texture& texture) override {
+        if (!context_.makeCurrent()) return false;
+        const GLuint name =
+            createGlTexture(glFormatOf(texture.getFormat()), texture.getWidth(), texture.getHeight());
+        if (texture.getFormat() != Texture::FORMAT_D24S8) {
+            const float zero[4] = {0, 0, 0, 0};
+            glClearTexImage(name, 0, GL_RGBA, GL_FLOAT, zero);
+        }
+        texture.setGLName(name);
+        return true;
+    }
+
+    bool readTexture(const Texture& texture, Image& image) override {
+        if (!context_.makeCurrent() || !texture.getGLName()) return false;
+        const bool floats = texture.getFormat() == Texture::FORMAT_RGBA32F;
+        if (!image.create2D(texture.getWidth(), texture.getHeight(),
+                            floats ? Image::FORMAT_RGBA32F : Image::FORMAT_RGBA8))
+            return false;
+        glMemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT);
+        glBindTexture(GL_TEXTURE_2D, texture.getGLName());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, floats ? GL_FLOAT : GL_UNSIGNED_BYTE, image.getPixels());
+        return true;
+    }
+
+    bool createBuffer(StructuredBuffer& buffer) override {
+        if (!context_.makeCurrent()) return false;
+        releaseGLBuffer(buffer.getGLName());
+        GLuint name = 0;
+        glGenBuffers(1, &name);
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, name);
+        // An empty buffer still gets storage so that binding it is valid.
+        const std::vector<uint8_t>& data = buffer.getData();
+        const std::vector<uint8_t> empty(16, 0);
+        const std::vector<uint8_t>& stored = data.empty() ? empty : data;
+        glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(stored.size()), stored.data(), GL_STATIC_DRAW);
+        buffer.setGLName(name);
+        return true;
+    }
+
+    bool dispatch(const Material& material, const TextureRender& target, int x, int y, int z) override {
+        if (std::string(baseOf(material).getName()) != "compute_select") {
+            Log::error("Material::renderCompute(): \"%s\" is not a compute material", material.getName());
+            return false;
+        }
+        const Ptr<Texture> output = target.getUnorderedAccessTexture(0);
+        const Ptr<StructuredBuffer> elements = target.getStructuredBuffer(1);
+        if (!output || output->getFormat() != Texture::FORMAT_RGBA8 || !elements ||
+            elements->getElementSize() != 16) {
+            Log::error("Material::renderCompute(): needs an RGBA8 output 0 and buffer 1 of 16-byte elements");
+            return false;
+        }
+        if (!context_.makeCurrent()) return false;
+        // The output holds exactly what this pass selects.
+        const uint8_t zero[4] = {0, 0, 0, 0};
+        glClearTexImage(output->getGLName(), 0, GL_RGBA, GL_UNSIGNED_BYTE, zero);
+        if (x == 0 || y == 0 || z == 0) return true;
+        GlProgram& p = scene_->program("compute_select");
+        p.use();
+        glUniform1i(p.uniform("u_count"), elements->getNumElements());
+        const Math::mat4 modelview = rowsMatrix(material, "mode_view_transform");
+        const Math::mat4 projection = rowsMatrix(material, "projection_transform");
+        glUniformMatrix4fv(p.uniform("u_modelview"), 1, GL_FALSE, modelview.get());
+        glUniformMatrix4fv(p.uniform("u_projection"), 1, GL_FALSE, projection.get());
+        const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
+        bool hasRows = true;
+        for (int r = 0; r < 3; ++r) {
+            const GLuint texture = scene_->materialTexture(material, rows[r], true);
+            hasRows = hasRows && texture;
+            glActiveTexture(GLenum(GL_TEXTURE1 + r));
+            glBindTexture(GL_TEXTURE_2D, texture);
+        }
+        const GLuint visible = scene_->materialTexture(material, "patch_visible", true);
+        glActiveTexture(GL_TEXTURE5);
+        glBindTexture(GL_TEXTURE_2D, visible);
+        glUniform1i(p.uniform("u_hasPatchRows"), hasRows);
+        glUniform1i(p.uniform("u_hasPatchVisible"), visible != 0);
+        glBindImageTexture(0, output->getGLName(), 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, elements->getGLName());
+        glDispatchCompute(GLuint(x), GLuint(y), GLuint(z));
+        glMemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT | GL_SHADER_IMAGE_ACCESS_BARRIER_BIT |
+                        GL_TEXTURE_FETCH_BARRIER_BIT | GL_FRAMEBUFFER_BARRIER_BIT);
+        scene_->endDraw();
+        return true;
+    }
+
+    bool renderScreenMaterial(const Material& material, TextureRender* target) override {
+        if (!context_.makeCurrent()) return false;
+        const std::string name = baseOf(material).getName();
+        const Ptr<Texture> source = RenderState::getTexture(0);
+        const GLuint from = source ? source->getGLName() : 0;
+        if (target && target->getColorTexture(0)) {
+            const Texture& color = *target->getColorTexture(0);
+            return scene_->drawScreenMaterial(name, color.getGLName(), color.getWidth(), color.getHeight(),
+                                              from, scene_->lastTargets());
+        }
+        if (!frame_.framebuffer) return false;
+        return scene_->drawScreenMaterial(name, frame_.color, frame_.width, frame_.height, from, frame_);
+    }
+
+private:
+    GlTargets& targetsOf(int width, int height, GLenum format) {
+        const auto key = std::make_tuple(width, height, format);
+        auto found = targets_.find(key);
+        if (found != targets_.end()) return found->second;
+        // Views come in few sizes; an odd one more replaces them all.
+        if (targets_.size() >= 8) {
+            for (auto& [size, targets] : targets_) targets.release();
+            targets_.clear();
+            scene_->forgetTargets();
+        }
+        GlTargets& made = targets_[key];
+        if (!made.create(width, height, format))
+            Log::error("OpenGL: incomplete framebuffer %dx%d", width, height);
+        return made;
+    }
+
+    static bool readColor(GLuint framebuffer, int width, int height, Image& image) {
+        if (!image.create2D(width, height, Image::FORMAT_RGBA8)) return false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.getPixels());
+        return true;
+    }
+
+    static void copyInto(GLuint source, const Texture& texture) {
+        const GLuint from = framebufferFor(source);
+        const GLuint to = framebufferFor(texture.getGLName());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(0, 0, texture.getWidth(), texture.getHeight(), 0, 0, texture.getWidth(),
+                          texture.getHeight(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glDeleteFramebuffers(1, &from);
+        glDeleteFramebuffers(1, &to);
+    }
+
+    Ptr<Texture> copyOf(GLuint source, int width, int height) {
+        Ptr<Texture> texture = Texture::create();
+        if (texture->create2D(width, height, Texture::FORMAT_RGBA8)) copyInto(source, *texture);
+        return texture;
+    }
+
+    GlContext context_;
+    std::unique_ptr<GlScene> scene_ = std::make_unique<GlScene>();
+    std::map<std::tuple<int, int, GLenum>, GlTargets> targets_;
+    GlTargets frame_;
+};
+
+struct Started {
+    std::unique_ptr<GlBackend> backend;
+    std::string reason;
+    bool tried = false;
+};
+
+Started& started() {
+    // Kept to the end of the process: the GL objects die with the context.
+    static Started* state = new Started;
+    return *state;
+}
+
+}  // namespace
+
+RenderBackend* glBackend(std::string& reason) {
+    Started& state = started();
+    if (!state.tried) {
+        state.tried = true;
+        auto backend = std::make_unique<GlBackend>();
+        if (backend->start(state.reason)) state.backend = std::move(backend);
+    }
+    reason = state.reason;
+    return state.backend.get();
+}
+
+bool adoptGlHostContext(void* display, void* context, void* surface, int) {
+    std::string reason;
+    glBackend(reason);
+    Started& state = started();
+    if (!state.backend) {
+        Log::error("App::initGL(): OpenGL is not available (%s)", reason.c_str());
+        return false;
+    }
+    state.backend->releaseResources();
+    if (!state.backend->context().adopt(display, context, surface, reason)) {
+        Log::error("App::initGL(): %s", reason.c_str());
+        return false;
+    }
+    return true;
+}
+
+void releaseGlHostContext() {
+    if (!started().backend) return;
+    started().backend->releaseResources();
+    started().backend->context().dropHost();
+}
+
+void releaseGLTexture(unsigned name) {
+    if (name && started().backend && started().backend->context().makeCurrent()) glDeleteTextures(1, &name);
+}
+
+void releaseGLBuffer(unsigned name) {
+    if (name && started().backend && started().backend->context().makeCurrent()) glDeleteBuffers(1, &name);
+}
+
+}  // namespace detail
+}  // namespace Unigine

@@ -1,0 +1,419 @@
+#include "platform/engine/render/gl/GlScene.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/engine/Render.h"
+#include "platform/engine/detail/MeshData.h"
+#include "platform/engine/detail/NodeRegistry.h"
+#include "platform/engine/detail/SceneBounds.h"
+#include "platform/engine/render/gl/shaders/Shaders.h"
+
+namespace Unigine {
+namespace detail {
+
+namespace {
+
+enum Pass { PASS_OPAQUE, PASS_DECAL, PASS_WATER, PASS_BLEND };
+
+constexpr int FLOATS_PER_VERTEX = 10;  // position, normal, texcoord 0, texcoord 1
+
+bool isPatchBase(const std::string& base) {
+    return base == "custom_mesh_base" || base == "vir_base" || base == "vir_line";
+}
+
+bool isUnlitBase(const std::string& base) {
+    return base == "vir_base" || base == "vir_line" || base == "gui_base" || base == "gui_billboard_base" ||
+           base == "text_base" || base == "particles_base";
+}
+
+const char* colorParameterOf(const std::string& base) {
+    return base == "particles_base" ? "diffuse_color" : "albedo_color";
+}
+
+const char* colorTextureOf(const std::string& base) {
+    return base == "particles_base" ? "diffuse" : "albedo";
+}
+
+float parameterFloat(const Material& m, const char* name, float otherwise) {
+    const int num = m.findParameter(name);
+    return num >= 0 && m.getParameterType(num) == Material::PARAMETER_FLOAT ? m.getParameterFloat(num)
+                                                                            : otherwise;
+}
+
+Math::vec4 parameterFloat4(const Material& m, const char* name, const Math::vec4& otherwise) {
+    const int num = m.findParameter(name);
+    return num >= 0 && m.getParameterType(num) == Material::PARAMETER_FLOAT4 ? m.getParameterFloat4(num)
+                                                                             : otherwise;
+}
+
+int state(const Material& m, const char* name) {
+    return m.findState(name) >= 0 ? m.getState(name) : 0;
+}
+
+GLenum blendFactor(int factor, GLenum otherwise) {
+    static const GLenum factors[] = {0,
+                                     GL_ZERO,
+                                     GL_SRC_COLOR,
+                                     GL_ONE,
+                                     GL_ONE_MINUS_SRC_COLOR,
+                                     GL_SRC_ALPHA,
+                                     GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_DST_COLOR,
+                                     GL_ONE_MINUS_DST_COLOR,
+                                     GL_DST_ALPHA,
+                                     GL_ONE_MINUS_DST_ALPHA};
+    return factor >= 1 && factor <= 10 ? factors[factor] : otherwise;
+}
+
+Math::mat4 toFloat(const Math::dmat4& m) {
+    return Math::mat4(m);
+}
+
+// The inverse transpose of the 3x3 part, for normals.
+Math::mat3 normalMatrix(const Math::dmat4& m) {
+    const Math::mat3 inverse = Math::inverse(Math::mat3(m));
+    Math::mat3 result;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) result.set(r, c, inverse.get(c, r));
+    return result;
+}
+
+bool insideSubtrees(const Node& node, const std::vector<const Node*>& subtrees) {
+    if (subtrees.empty()) return true;
+    for (const Node* at = &node; at; at = at->getParent().get())
+        if (std::find(subtrees.begin(), subtrees.end(), at) != subtrees.end()) return true;
+    return false;
+}
+
+}  // namespace
+
+Math::mat4 targetProjection(const Math::mat4& p) {
+    Math::mat4 result = p;
+    for (int c = 0; c < 4; ++c) {
+        result.set(1, c, -p.get(1, c));
+        result.set(2, c, float(0.5 * double(p.get(3, c)) - 0.5 * double(p.get(2, c))));
+    }
+    return result;
+}
+
+Math::mat4 rowsMatrix(const Material& material, const char* name) {
+    Math::mat4 m;
+    const int num = material.findParameter(name);
+    Vector<Math::vec4> rows;
+    if (num < 0 || material.getParameterType(num) != Material::PARAMETER_ARRAY ||
+        !material.getParameterArray(num, rows))
+        return m;
+    for (int r = 0; r < 4 && r < int(rows.size()); ++r)
+        for (int c = 0; c < 4; ++c) m.set(r, c, rows[size_t(r)][c]);
+    return m;
+}
+
+void GlMesh::release() {
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteBuffers(1, &vertices);
+    glDeleteBuffers(1, &indices);
+}
+
+struct GlScene::Item {
+    const Object* object;
+    int surface;
+    const Material* material;
+    std::string base;
+    Math::dmat4 world;
+    Pass pass;
+    int order;
+    double distance;
+    GlMesh* mesh;
+};
+
+GlScene::~GlScene() {
+    for (auto& [id, mesh] : meshes_) mesh.release();
+    for (auto& [path, texture] : fileTextures_) glDeleteTextures(1, &texture);
+    endDraw();
+    if (emptyArray_) glDeleteVertexArrays(1, &emptyArray_);
+}
+
+GlProgram& GlScene::program(const std::string& key) {
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return *found->second;
+    auto made = std::make_unique<GlProgram>();
+    if (key == "lines")
+        made->build(LINE_VERTEX_SHADER, LINE_FRAGMENT_SHADER);
+    else if (key == "copy")
+        made->build(SCREEN_VERTEX_SHADER, COPY_FRAGMENT_SHADER);
+    else if (key == "post_filter_selection")
+        made->build(SCREEN_VERTEX_SHADER, SELECTION_OUTLINE_FRAGMENT_SHADER);
+    else if (key == "post_filter_skyline")
+        made->build(SCREEN_VERTEX_SHADER, SKYLINE_FRAGMENT_SHADER);
+    else if (key == "compute_select")
+        made->buildCompute(COMPUTE_SELECT_SHADER);
+    else
+        made->build(MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER, key);
+    return *programs_.emplace(key, std::move(made)).first->second;
+}
+
+GlProgram& GlScene::meshProgram(const std::string& defines) {
+    // The key of a mesh program is its defines; "" holds no feature.
+    return program(defines.empty() ? "\n" : defines);
+}
+
+GlMesh* GlScene::meshOf(const Object& object) {
+    const DrawGeometry geometry = object.getDrawGeometry();
+    if (!geometry.mesh) return nullptr;
+    GlMesh& mesh = meshes_[object.getID()];
+    if (mesh.node == &object && mesh.revision == geometry.revision) return &mesh;
+    mesh.release();
+    mesh = GlMesh();
+    mesh.node = &object;
+    mesh.revision = geometry.revision;
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    for (const MeshSurface& s : geometry.mesh->surfaces) {
+        GlMesh::Surface drawn;
+        drawn.first = GLsizei(indices.size());
+        drawn.count = GLsizei(s.indices.size());
+        drawn.baseVertex = GLint(vertices.size() / FLOATS_PER_VERTEX);
+        for (size_t v = 0; v < s.vertices.size(); ++v) {
+            const Math::vec3 n = v < s.normals.size() ? s.normals[v] : Math::vec3(0, 0, 1);
+            const Math::vec2 t0 = v < s.texCoords0.size() ? s.texCoords0[v] : Math::vec2(0, 0);
+            const Math::vec2 t1 = v < s.texCoords1.size() ? s.texCoords1[v] : Math::vec2(0, 0);
+            const float values[FLOATS_PER_VERTEX] = {
+                s.vertices[v].x, s.vertices[v].y, s.vertices[v].z, n.x, n.y, n.z, t0.x, t0.y, t1.x, t1.y};
+            vertices.insert(vertices.end(), values, values + FLOATS_PER_VERTEX);
+        }
+        for (int index : s.indices) indices.push_back(uint32_t(index));
+        mesh.surfaces.push_back(drawn);
+    }
+    glGenVertexArrays(1, &mesh.vertexArray);
+    glBindVertexArray(mesh.vertexArray);
+    glGenBuffers(1, &mesh.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &mesh.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
+    const int sizes[4] = {3, 3, 2, 2};
+    for (int attribute = 0, offset = 0; attribute < 4; offset += sizes[attribute++]) {
+        glEnableVertexAttribArray(GLuint(attribute));
+        glVertexAttribPointer(GLuint(attribute), sizes[attribute], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(size_t(offset) * sizeof(float)));
+    }
+    glBindVertexArray(0);
+    return &mesh;
+}
+
+void GlScene::evictMeshes() {
+    const NodeRegistry& registry = NodeRegistry::get();
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (registry.find(it->first) == it->second.node) {
+            ++it;
+            continue;
+        }
+        it->second.release();
+        it = meshes_.erase(it);
+    }
+}
+
+void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
+    const Math::dvec3 eye = Math::inverse(view.modelview).getTranslate();
+    const Math::WorldBoundFrustum frustum(view.projection, view.modelview);
+    const Ptr<Material> fallback = Materials::get()->findMaterial("mesh_base");
+    for (const auto& [id, node] : NodeRegistry::get().nodes()) {
+        if (!node->isObject() || !node->isEnabledInScene() || !insideSubtrees(*node, view.subtrees)) continue;
+        const auto& object = static_cast<const Object&>(*node);
+        GlMesh* mesh = meshOf(object);
+        if (!mesh) continue;
+        const DrawGeometry geometry = object.getDrawGeometry();
+        const Math::dmat4 placement = object.getWorldTransform();
+        const size_t placements = geometry.instances ? geometry.instances->size() : 1;
+        for (size_t instance = 0; instance < placements; ++instance) {
+            const Math::dmat4 world =
+                geometry.instances ? placement * Math::dmat4((*geometry.instances)[instance]) : placement;
+            for (int s = 0; s < object.getNumSurfaces() && s < int(mesh->surfaces.size()); ++s) {
+                if (!object.isEnabled(s) || mesh->surfaces[size_t(s)].count == 0) continue;
+                const Math::BoundBox local =
+                    geometry.instances ? geometry.mesh->surfaces[size_t(s)].bounds : object.getBoundBox(s);
+                const Math::WorldBoundBox box = transformBox(local, world);
+                if (box.isValid() && frustum.isValid() && !frustum.inside(box)) continue;
+                const double distance = box.isValid() ? Math::length((box.minimum + box.maximum) * 0.5 - eye)
+                                                      : Math::length(world.getTranslate() - eye);
+                if (distance < object.getMinVisibleDistance(s) || distance >= object.getMaxVisibleDistance(s))
+                    continue;
+                Ptr<Material> material = object.getMaterial(s);
+                if (!material) material = fallback;
+                const std::string base = baseOf(*material).getName();
+                Pass pass = PASS_OPAQUE;
+                if (base == "decal_base")
+                    pass = PASS_DECAL;
+                else if (base == "water_mesh_base")
+                    pass = PASS_WATER;
+                else if (material->getTransparent() == Material::TRANSPARENT_BLEND)
+                    pass = PASS_BLEND;
+                items.push_back(
+                    {&object, s, material.get(), base, world, pass, material->getOrder(), distance, mesh});
+            }
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.pass != b.pass) return a.pass < b.pass;
+        if (a.pass == PASS_BLEND) return a.distance > b.distance;
+        if (a.order != b.order) return a.order < b.order;
+        // Grouped by material, fewest program and state changes; front to back within.
+        if (a.material != b.material) return std::strcmp(a.material->getName(), b.material->getName()) < 0;
+        return a.distance < b.distance;
+    });
+}
+
+std::string GlScene::bindTextures(const Item& item) {
+    const Material& m = *item.material;
+    std::string defines;
+    const auto bind = [this, &m, &defines](int unit, const char* name, bool imageOnly, const char* define) {
+        const GLuint texture = materialTexture(m, name, imageOnly);
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        if (texture && define) defines += std::string("#define ") + define + "\n";
+        return texture != 0;
+    };
+    bind(0, colorTextureOf(item.base), false, nullptr);
+    if (isPatchBase(item.base)) {
+        const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
+        bool hasRows = true;
+        for (int r = 0; r < 3; ++r) hasRows = bind(1 + r, rows[r], true, nullptr) && hasRows;
+        if (hasRows) defines += "#define PATCH_ROWS\n";
+        bind(4, "patch_color", true, "PATCH_COLOR");
+        bind(5, "patch_visible", true, "PATCH_VISIBLE");
+    }
+    if (item.base == "depth_mask_mesh_base") defines += "#define DEPTH_MASK\n";
+    if (state(m, "boardMask") == 1) {
+        bind(6, "board_depth", true, nullptr);
+        defines += "#define BOARD_MASK\n";
+    }
+    const bool terrain = item.base == "terrain_mesh_base";
+    if (terrain) bind(10, "board_id", true, "BOARD_ID");
+    if ((terrain || state(m, "hole") == 1) && bind(7, "hole_id", true, nullptr) &&
+        bind(8, "hole_index", true, nullptr) && bind(9, "hole_plane", true, nullptr))
+        defines += "#define HOLES\n";
+    if (lit_ && !isUnlitBase(item.base)) defines += "#define LIT\n";
+    return defines;
+}
+
+void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
+    const Material& m = *item.material;
+    GlProgram& p = meshProgram(bindTextures(item));
+    p.use();
+    const Math::mat4 modelview = toFloat(view.modelview * item.world);
+    glUniformMatrix4fv(p.uniform("u_modelview"), 1, GL_FALSE, modelview.get());
+    glUniformMatrix4fv(p.uniform("u_projection"), 1, GL_FALSE, projection_.get());
+    const Math::mat4 model = toFloat(item.world);
+    glUniformMatrix4fv(p.uniform("u_model"), 1, GL_FALSE, model.get());
+    const Math::mat3 normals = normalMatrix(item.world);
+    glUniformMatrix3fv(p.uniform("u_normalToWorld"), 1, GL_FALSE, &normals.m00);
+    const Math::vec4 uv = parameterFloat4(m, "uv_transform", Math::vec4(1, 1, 0, 0));
+    glUniform4f(p.uniform("u_uvTransform"), uv.x, uv.y, uv.z, uv.w);
+    const Math::vec4 color = parameterFloat4(m, colorParameterOf(item.base), Math::vec4(1, 1, 1, 1));
+    glUniform4f(p.uniform("u_albedoColor"), color.x, color.y, color.z, color.w);
+    glUniform1i(p.uniform("u_alphaTest"), m.getTransparent() == Material::TRANSPARENT_ALPHA_TEST);
+    glUniform1i(p.uniform("u_idOutput"), parameterFloat(m, "select_mode", -1.0f) >= 0.0f);
+    glUniform1i(p.uniform("u_idRender"), view.idRender);
+    glUniform3f(p.uniform("u_lightDirection"), lightDirection_.x, lightDirection_.y, lightDirection_.z);
+    glUniform3f(p.uniform("u_lightColor"), lightColor_.x, lightColor_.y, lightColor_.z);
+    glUniform3f(p.uniform("u_ambient"), ambient_.x, ambient_.y, ambient_.z);
+    glUniform1i(p.uniform("u_auxiliary"), state(m, "auxiliary") == 1);
+    const Math::vec4 auxiliary = parameterFloat4(m, "auxiliary_color", Math::vec4(0, 1, 0, 1));
+    glUniform4f(p.uniform("u_auxiliaryColor"), auxiliary.x, auxiliary.y, auxiliary.z, auxiliary.w);
+    glUniform1i(p.uniform("u_flat"), edges);
+    glUniform4f(p.uniform("u_flatColor"), 0.1f, 0.1f, 0.1f, 1.0f);
+    const bool depthMask = item.base == "depth_mask_mesh_base";
+    glUniform1i(p.uniform("u_depthMaskMode"), depthMask ? state(m, "rendMode") : 0);
+    const Math::mat4 maskModelview = depthMask ? Math::mat4() : rowsMatrix(m, "modeView_transform");
+    const Math::mat4 maskProjection = rowsMatrix(m, "projection_transform");
+    glUniformMatrix4fv(p.uniform("u_maskModelview"), 1, GL_FALSE, maskModelview.get());
+    glUniformMatrix4fv(p.uniform("u_maskProjection"), 1, GL_FALSE, maskProjection.get());
+
+    const bool blended = item.pass == PASS_BLEND && !view.idRender && !edges;
+    if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFunc(blendFactor(m.getBlendSrcFunc(), GL_SRC_ALPHA),
+                    blendFactor(m.getBlendDestFunc(), GL_ONE_MINUS_SRC_ALPHA));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (m.getTwoSided() || edges)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    if (m.getDepthTest())
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(m.getDepthMask() && !edges ? GL_TRUE : GL_FALSE);
+    if (item.pass == PASS_DECAL) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);  // reversed depth: toward the eye
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, edges ? GL_LINE : GL_FILL);
+
+    const GlMesh::Surface& s = item.mesh->surfaces[size_t(item.surface)];
+    glBindVertexArray(item.mesh->vertexArray);
+    glDrawElementsBaseVertex(GL_TRIANGLES, s.count, GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(size_t(s.first) * sizeof(uint32_t)), s.baseVertex);
+}
+
+void GlScene::draw(const RenderView& view, GlTargets& targets) {
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
+    glViewport(0, 0, targets.width, targets.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(0.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    last_ = targets;
+    if (view.noScene) return;
+    glDepthFunc(GL_GEQUAL);
+    glFrontFace(GL_CW);  // the flipped y turns counter-clockwise fronts around
+    projection_ = targetProjection(view.projection);
+
+    lit_ = false;
+    for (const auto& [id, node] : NodeRegistry::get().nodes()) {
+        if (!node->isLight() || !node->isEnabledInScene()) continue;
+        lit_ = !view.idRender;
+        lightDirection_ = Math::normalize(node->getWorldDirection(2));
+        const auto& light = static_cast<const LightWorld&>(*node);
+        const Math::vec4 color = light.getColor();
+        lightColor_ = Math::vec3(color.x, color.y, color.z) * light.getIntensity();
+        break;
+    }
+    EnvironmentPreset* color = Render::get()->getEnvironmentPreset(0);
+    const float intensity = Render::get()->getEnvironmentPreset(1)->getIntensity();
+    ambient_ = Math::vec3(color->getColor().x, color->getColor().y, color->getColor().z) * intensity;
+
+    evictMeshes();
+    std::vector<Item> items;
+    collect(view, items);
+    for (const Item& item : items) drawItem(view, item, false);
+    if (!view.idRender)
+        for (const Item& item : items)
+            if (state(*item.material, "outline") == 1 || state(*item.material, "show_edge_line") == 1 ||
+                state(*item.material, "edge_line") == 1)
+                drawItem(view, item, true);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    if (view.postMaterials && !view.idRender)
+        for (const std::string& name : view.postNames)
+            drawScreenMaterial(name, targets.color, targets.width, targets.height, 0, targets);
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
+    if (view.visualizer && !view.idRender) drawVisualizer(view);
+    endDraw();
+}
+
+}  // namespace detail
+}  // namespace Unigine

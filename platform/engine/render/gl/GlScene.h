@@ -1,0 +1,82 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Objects.h"
+#include "platform/engine/detail/RenderBackend.h"
+#include "platform/engine/render/gl/GlPrograms.h"
+#include "platform/engine/render/gl/GlTargets.h"
+
+namespace Unigine {
+namespace detail {
+
+// Vertex and index buffers of one object's geometry.
+struct GlMesh {
+    const Node* node = nullptr;
+    uint64_t revision = 0;
+    GLuint vertexArray = 0, vertices = 0, indices = 0;
+    struct Surface {
+        GLsizei first = 0, count = 0;
+        GLint baseVertex = 0;
+    };
+    std::vector<Surface> surfaces;
+    void release();
+};
+
+// Draws the scene of a view into its targets in the frame order: opaque and
+// alpha-tested surfaces by material order front to back, decals, water,
+// blended surfaces back to front, edge lines, post materials, visualizer.
+class GlScene {
+public:
+    ~GlScene();
+    void draw(const RenderView& view, GlTargets& targets);
+    // Visualizer lines over whatever the bound framebuffer holds.
+    void drawVisualizer(const RenderView& view);
+    // A screen material over color (width x height): fetch_buffers_post copies
+    // source, the filters read the auxiliary and depth buffers of scene.
+    bool drawScreenMaterial(const std::string& name, GLuint color, int width, int height, GLuint source,
+                            const GlTargets& scene);
+    // The buffers of the last scene drawn, for screen materials after it.
+    const GlTargets& lastTargets() const { return last_; }
+    void forgetTargets() { last_ = GlTargets(); }
+
+    // The GL texture of a material texture (image, built-in or file); 0 when none.
+    GLuint materialTexture(const Material& material, const char* name, bool imageOnly);
+    void endDraw();
+    GlProgram& program(const std::string& key);
+
+private:
+    struct Item;
+    GlMesh* meshOf(const Object& object);
+    void collect(const RenderView& view, std::vector<Item>& items);
+    void drawItem(const RenderView& view, const Item& item, bool edges);
+    // Binds the item's material textures; the defines of the features they switch on.
+    std::string bindTextures(const Item& item);
+    GlProgram& meshProgram(const std::string& defines);
+    void evictMeshes();
+    GLuint uploadImage(const Image& image);
+
+    std::map<int, GlMesh> meshes_;
+    std::map<std::string, std::unique_ptr<GlProgram>> programs_;
+    std::map<std::string, GLuint> fileTextures_;
+    std::map<const Image*, GLuint> frameTextures_;  // images of this draw, freed after it
+    GLuint emptyArray_ = 0;
+    GlTargets last_;
+    Math::mat4 projection_;
+    Math::vec3 lightDirection_;
+    Math::vec3 lightColor_;
+    bool lit_ = false;
+    Math::vec3 ambient_;
+};
+
+// The Parts' GL projection for our targets: y flipped so row 0 is the top of
+// the view, reversed depth (1 at the near plane, 0 at infinity) for glClipControl 0..1.
+Math::mat4 targetProjection(const Math::mat4& projection);
+// A matrix from a material's array parameter of four rows (identity when absent).
+Math::mat4 rowsMatrix(const Material& material, const char* name);
+
+}  // namespace detail
+}  // namespace Unigine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <GL/glew.h>
+
+namespace Unigine {
+namespace detail {
+
+// The buffers one view draws into: colour (RGBA8, 16F with hdr, 32F for float
+// textures), auxiliary and normal RGBA8, depth 32F, on one framebuffer.
+struct GlTargets {
+    int width = 0, height = 0;
+    GLenum colorFormat = GL_RGBA8;
+    GLuint framebuffer = 0;
+    GLuint color = 0, auxiliary = 0, normal = 0, depth = 0;
+
+    bool create(int w, int h, GLenum format);
+    void release();
+};
+
+constexpr GLenum SCRATCH_TEXTURE_UNIT = 15;
+
+// A 2D texture with nearest filtering and clamped edges (bound to the scratch unit).
+GLuint createGlTexture(GLenum internalFormat, int width, int height);
+// A framebuffer drawing into one colour texture.
+GLuint framebufferFor(GLuint texture);
+
+}  // namespace detail
+}  // namespace Unigine

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace Unigine {
+namespace detail {
+
+// GLSL 4.30 sources. The mesh program is built per base material and feature set,
+// the features as defines after the version line (PATCH_ROWS, PATCH_COLOR, ...).
+extern const char* const MESH_VERTEX_SHADER;
+extern const char* const MESH_FRAGMENT_SHADER;
+extern const char* const LINE_VERTEX_SHADER;
+extern const char* const LINE_FRAGMENT_SHADER;
+extern const char* const SCREEN_VERTEX_SHADER;
+extern const char* const COPY_FRAGMENT_SHADER;
+extern const char* const SELECTION_OUTLINE_FRAGMENT_SHADER;
+extern const char* const SKYLINE_FRAGMENT_SHADER;
+extern const char* const COMPUTE_SELECT_SHADER;
+
+}  // namespace detail
+}  // namespace Unigine

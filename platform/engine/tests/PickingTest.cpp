@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/engine/tests/RenderFixture.h"
+
+using namespace Unigine;
+using Math::dvec3;
+using Math::vec3;
+using Math::vec4;
+
+namespace {
+
+constexpr int SIZE = 64;
+constexpr int PATCH = 70000;  // texel (368, 68) of the patch tables
+
+int decode(const Image::Pixel& p) {
+    return p.i[0] + 256 * p.i[1] + 65536 * p.i[2];
+}
+
+// A patch table image of 1024 columns with one texel set.
+Ptr<Image> patchTable(int patch, const Image::Pixel& value) {
+    const Ptr<Image> image = Image::create();
+    image->create2D(1024, patch / 1024 + 1, Image::FORMAT_RGBA8);
+    image->set2D(patch % 1024, patch / 1024, value);
+    return image;
+}
+
+Image::Pixel rgba8(int r, int g, int b, int a) {
+    Image::Pixel p;
+    p.i[0] = r;
+    p.i[1] = g;
+    p.i[2] = b;
+    p.i[3] = a;
+    return p;
+}
+
+}  // namespace
+
+using EnginePicking = RenderTest;
+
+TEST_F(EnginePicking, IdRenderDecodesPatchIdsExactlyAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::function<void(EnginePicking&, Material&, ObjectMeshStatic&)> arrange;
+        int expected;  // id at the centre
+    };
+    const Case cases[] = {
+        {"the patch id", [](EnginePicking&, Material&, ObjectMeshStatic&) {}, PATCH},
+        {"a mesh_base quad in front reads 0",
+         [](EnginePicking&, Material&, ObjectMeshStatic&) { squareAt(dvec3(0, 0, 1))->release(); }, 0},
+        {"patch_visible R hides the patch",
+         [](EnginePicking&, Material& m, ObjectMeshStatic&) {
+             m.setTextureImage(m.findTexture("patch_visible"), patchTable(PATCH, rgba8(255, 0, 0, 0)));
+         },
+         0},
+        {"patch_visible G (not pickable) writes 0",
+         [](EnginePicking&, Material& m, ObjectMeshStatic&) {
+             m.setTextureImage(m.findTexture("patch_visible"), patchTable(PATCH, rgba8(0, 255, 0, 0)));
+         },
+         0},
+        {"select_mode -1 draws no id",
+         [](EnginePicking&, Material& m, ObjectMeshStatic&) {
+             m.setParameterFloat(m.findParameter("select_mode"), -1.0f);
+         },
+         0},
+        {"a disabled surface is not drawn",
+         [](EnginePicking&, Material&, ObjectMeshStatic& o) { o.setEnabled(0, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ptr<Material> material = child("custom_mesh_base");
+        material->setParameterFloat(material->findParameter("select_mode"), 0.0f);
+        material->setTransparent(Material::TRANSPARENT_BLEND);
+        material->setBlendFunc(Material::BLEND_SRC_ALPHA, Material::BLEND_ONE_MINUS_SRC_ALPHA);
+        const Ptr<ObjectMeshStatic> object = ObjectMeshStatic::create(patchSquare(PATCH));
+        object->setMaterial(material, "*");
+        c.arrange(*this, *material, *object);
+
+        const Ptr<Image> image = Image::create();
+        ASSERT_TRUE(Render::get()->renderImage2D(cameraFromZ(), image, SIZE, SIZE, 0, -1));
+        ASSERT_EQ(image->getWidth(), SIZE);
+        const Image::Pixel centre = pixel(image, SIZE / 2, SIZE / 2);
+        EXPECT_EQ(decode(centre), c.expected) << rgba(centre);
+        if (c.expected == PATCH) {
+            EXPECT_EQ(rgba(centre), "112,17,1,255");
+        }
+        // The background is cleared to 0, which no node id takes.
+        EXPECT_EQ(rgba(pixel(image, 0, 0)), "0,0,0,0");
+        detail::WorldLoader::unload();
+    }
+}
+
+TEST_F(EnginePicking, PatchRowsPlaceThePatch) {
+    // Row texels move the patch 0.8 to the right (x' = x + 0.8).
+    const Ptr<Material> material = child("custom_mesh_base");
+    material->setParameterFloat(material->findParameter("select_mode"), 0.0f);
+    const char* names[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
+    const vec4 rows[3] = {vec4(1, 0, 0, 0.8f), vec4(0, 1, 0, 0), vec4(0, 0, 1, 0)};
+    for (int r = 0; r < 3; ++r) {
+        const Ptr<Image> table = Image::create();
+        table->create2D(1024, 1, Image::FORMAT_RGBA32F);
+        Image::Pixel value;
+        for (int k = 0; k < 4; ++k) value.f[k] = rows[r][k];
+        table->set2D(7, 0, value);
+        material->setTextureImage(material->findTexture(names[r]), table);
+    }
+    const Ptr<ObjectMeshStatic> object = ObjectMeshStatic::create(patchSquare(7));
+    object->setMaterial(material, "*");
+    const Ptr<Image> image = Image::create();
+    ASSERT_TRUE(Render::get()->renderImage2D(cameraFromZ(), image, SIZE, SIZE, 0, -1));
+    // The square spans x in [-0.2, 1.8]: the left quarter of the centre row is empty now.
+    EXPECT_EQ(decode(pixel(image, SIZE / 2, SIZE / 2)), 7);
+    EXPECT_EQ(decode(pixel(image, SIZE / 2 - 12, SIZE / 2)), 0);
+    EXPECT_EQ(decode(pixel(image, SIZE / 2 + 12, SIZE / 2)), 7);
+}
+
+using EngineComputeSelection = RenderTest;
+
+TEST_F(EngineComputeSelection, MarksIdsInsideTheViewAndClearsBeforeEachPass) {
+    const Ptr<Material> compute = Materials::get()->findMaterial("compute_select");
+    ASSERT_TRUE(compute);
+    const Ptr<Camera> camera = cameraFromZ();
+    const auto rowsOf = [](const Math::mat4& m) {
+        Vector<vec4> rows;
+        for (int r = 0; r < 4; ++r) rows.push_back(m.getRow(r));
+        return rows;
+    };
+    compute->setParameterArray(compute->findParameter("mode_view_transform"),
+                               rowsOf(Math::mat4(camera->getModelview())));
+    compute->setParameterArray(compute->findParameter("projection_transform"),
+                               rowsOf(camera->getProjection()));
+
+    const Ptr<Texture> selection = Texture::create();
+    ASSERT_TRUE(selection->create2D(1024, 1024, Texture::FORMAT_RGBA8, Texture::FLAGS_UNORDERED_ACCESS));
+    const Ptr<TextureRender> target = TextureRender::create();
+    ASSERT_TRUE(target->create2D(1024, 1024, 0));
+    const auto pass = [&](std::vector<vec4> elements) {
+        const Ptr<StructuredBuffer> buffer = StructuredBuffer::create();
+        buffer->create(0, elements.data(), 16, int(elements.size()));
+        target->setUnorderedAccessTexture(0, selection, 0);
+        target->setStructuredBuffer(1, buffer);
+        target->enableCompute(1);
+        const int n = int(elements.size());
+        EXPECT_TRUE(compute->renderCompute(n / 512 + (n % 512 ? 1 : 0), 1, 1));
+        target->disable();
+        target->unbindUnorderedAccessTexture(-1);
+        target->unbindStructuredBuffer(-1);
+        const Ptr<Image> image = Image::create();
+        EXPECT_TRUE(selection->getImage(image));
+        std::vector<int> ids;
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if (image->get2D(x, y).i[0] >= 255) ids.push_back(y * 1024 + x);
+        return ids;
+    };
+    // Id 5 at the origin is in view, 2053 far to the side is not.
+    EXPECT_EQ(pass({vec4(0, 0, 0, 5), vec4(100, 0, 0, 2053)}), std::vector<int>{5});
+    EXPECT_EQ(pass({vec4(100, 0, 0, 5), vec4(0, 0.5f, 0, 2053)}), std::vector<int>{2053});
+    EXPECT_TRUE(pass({}).empty());
+
+    // The hidden flag (patch_visible R) drops an id.
+    compute->setTextureImage(compute->findTexture("patch_visible"), patchTable(5, rgba8(255, 0, 0, 0)));
+    EXPECT_TRUE(pass({vec4(0, 0, 0, 5)}).empty());
+    compute->setTextureImage(compute->findTexture("patch_visible"), Ptr<Image>());
+}

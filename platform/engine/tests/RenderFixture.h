@@ -1,0 +1,85 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/engine/Render.h"
+#include "platform/engine/tests/SceneFixture.h"
+
+// A scene test that draws with OpenGL (EGL surfaceless on llvmpipe). Without
+// OpenGL it fails, unless ZK_ENGINE_ALLOW_NO_GL=1 lets it skip; a GL_KHR_debug
+// error logged while it runs fails it.
+class RenderTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        if (std::string(Unigine::Render::get()->getBackendName()) == "opengl") return;
+        const char* allow = std::getenv("ZK_ENGINE_ALLOW_NO_GL");
+        if (allow && std::string(allow) == "1") GTEST_SKIP() << "no OpenGL";
+        FAIL() << "OpenGL 4.3 through EGL is missing (scripts/setup installs Mesa)";
+    }
+    void TearDown() override {
+        for (const Unigine::UGUID& guid : made_) Unigine::Materials::get()->removeMaterial(guid);
+        for (const std::string& error : log.errors)
+            EXPECT_EQ(error.rfind("OpenGL:", 0), std::string::npos) << error;
+        SceneTest::TearDown();
+    }
+
+    // Looks at the origin from +z at distance, far plane 1e10.
+    static Unigine::Ptr<Unigine::Camera> cameraFromZ(double distance = 5.0) {
+        using namespace Unigine;
+        const Ptr<Camera> camera = Camera::create();
+        camera->setProjection(Math::perspective(60.0f, 1.0f, 0.1f, 1e10f));
+        camera->setModelview(
+            Math::lookAt(Math::dvec3(0, 0, distance), Math::dvec3(0, 0, 0), Math::dvec3(0, 1, 0)));
+        return camera;
+    }
+
+    // A child of the base, removed after the test.
+    Unigine::Ptr<Unigine::Material> child(const char* base) {
+        const std::string name = std::string("test_") + base + "_" + std::to_string(made_.size());
+        const auto material = Unigine::Materials::get()->findMaterial(base)->inherit(name.c_str());
+        made_.push_back(material->getGUID());
+        return material;
+    }
+
+    // A square of side 2 at (x, 0, z) facing +z, drawn with material and kept by the world.
+    static Unigine::Ptr<Unigine::ObjectMeshStatic> quad(const Unigine::Ptr<Unigine::Material>& material,
+                                                        double z, double x = 0.0) {
+        const auto object = squareAt(Unigine::Math::dvec3(x, 0, z));
+        object->setMaterial(material, "*");
+        object->release();
+        return object;
+    }
+
+    // The square of side 2 at the origin facing +z, every vertex carrying patch id in texcoord 1.
+    static Unigine::Ptr<Unigine::Mesh> patchSquare(int patch) {
+        using Unigine::Math::vec2;
+        using Unigine::Math::vec3;
+        const auto mesh = Unigine::Mesh::create();
+        const int s = mesh->addSurface("patch");
+        for (const vec3& v : {vec3(-1, -1, 0), vec3(1, -1, 0), vec3(1, 1, 0), vec3(-1, 1, 0)}) {
+            mesh->addVertex(v, s);
+            mesh->addTexCoord0(vec2(0, 0), s);
+            mesh->addTexCoord1(vec2(0, float(patch)), s);
+        }
+        for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, s);
+        mesh->createBounds();
+        return mesh;
+    }
+
+    static Unigine::Image::Pixel pixel(const Unigine::Ptr<Unigine::Image>& image, int x, int y) {
+        return image->get2D(x, y);
+    }
+
+private:
+    std::vector<Unigine::UGUID> made_;
+};
+
+// The RGBA of a pixel as text, for readable failures.
+inline std::string rgba(const Unigine::Image::Pixel& p) {
+    return std::to_string(p.i[0]) + "," + std::to_string(p.i[1]) + "," + std::to_string(p.i[2]) + "," +
+           std::to_string(p.i[3]);
+}
