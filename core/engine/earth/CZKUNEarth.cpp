@@ -48,6 +48,17 @@ Ptr<Node> requireChild(const char* name, const Ptr<Node>& parent) {
     return child;
 }
 
+// The editor node "objmgr" that holds the scene's objects, made on first use so
+// that objects added later start hidden over the globe too.
+Ptr<Node> objMgrNode() {
+    if (Ptr<Node> found = Editor::get()->getNodeByName("objmgr")) return found;
+    const Ptr<Node> root = Unigine::NodeDummy::create();
+    root->setName("objmgr");
+    root->release();
+    Editor::get()->addNode(root, 1);
+    return root;
+}
+
 void setEnabled(const Ptr<Node>& node, bool enabled) {
     node->setEnabled(enabled ? 1 : 0);
 }
@@ -203,7 +214,7 @@ void CZKUNEarth::ApplyGlobeMode(bool globe) {
     setEnabled(m_sky, daySky);
     setEnabled(m_globe, globe);
     setEnabled(m_starSky, globe);
-    if (const Ptr<Node> objMgr = Editor::get()->getNodeByName("objmgr")) setEnabled(objMgr, !globe);
+    setEnabled(objMgrNode(), !globe);
 }
 
 dvec3 CZKUNEarth::CvtGlobeWorldToGeo(const dvec3& world) const {

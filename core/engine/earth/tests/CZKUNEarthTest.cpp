@@ -25,8 +25,8 @@ constexpr double kModelRadius = 500.0;
 
 const char* const kWeatherChildren[] = {"weather_player_depend", "weather_sky", "weather_earth", "weather_starsky"};
 
-// A world with the weather script, a weather set-up without the named node and
-// the layer's own "objmgr". The globe model is a cylinder of radius 500.
+// A world with the weather script and a weather set-up without the named node;
+// the earth makes "objmgr" itself. The globe model is a cylinder of radius 500.
 std::string WeatherNodes(const std::string& missing = "", const std::string& globeMesh = "globe.mesh") {
     const auto node = [&missing](const std::string& type, const std::string& name, const std::string& inner = "") {
         return name == missing ? std::string()
@@ -38,8 +38,7 @@ std::string WeatherNodes(const std::string& missing = "", const std::string& glo
     return "<script builtin=\"weather\"/>" +
            node("NodeLayer", "weathermgr",
                 node("NodeDummy", "weather_player_depend") + node("NodeDummy", "weather_sky") + globe +
-                    node("NodeDummy", "weather_sun", node("NodeDummy", "weather_starsky"))) +
-           "<node type=\"NodeDummy\" name=\"objmgr\"/>";
+                    node("NodeDummy", "weather_sun", node("NodeDummy", "weather_starsky")));
 }
 
 class Earth : public HostFixture {
