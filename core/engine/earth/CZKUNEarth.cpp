@@ -21,7 +21,6 @@ namespace ZKSmartUnigine {
 namespace {
 
 constexpr int kDaySky = 0;
-constexpr int kDarkSky = 1;
 // The camera's first place: over longitude 0, latitude 0, ten thousand kilometres up.
 const dvec3 kStartOverGlobe(0.0, 0.0, 10000000.0);
 
@@ -63,8 +62,17 @@ void setEnabled(const Ptr<Node>& node, bool enabled) {
     node->setEnabled(enabled ? 1 : 0);
 }
 
-void runWeather(const char* function, double a0, double a1 = 0.0) {
+// Weather values travel as floats.
+void runWeather(const char* function, double a0) {
+    Engine::get()->runWorldFunction(Variable(function), Variable(float(a0)));
+}
+
+void runWeather(const char* function, double a0, double a1) {
     Engine::get()->runWorldFunction(Variable(function), Variable(float(a0)), Variable(float(a1)));
+}
+
+double readWeather(const char* function) {
+    return Engine::get()->runWorldFunction(Variable(function)).getFloat();
 }
 
 }  // namespace
@@ -90,19 +98,19 @@ void CZKUNEarth::SetWind(double wind) {
 }
 
 double CZKUNEarth::GetTime() {
-    return HasWeather() ? Engine::get()->runWorldFunction(Variable("GetTimekvd")).getFloat() : 0.0;
+    return HasWeather() ? readWeather("GetTimekvd") : 0.0;
 }
 
 double CZKUNEarth::GetCloud() {
-    return HasWeather() ? Engine::get()->runWorldFunction(Variable("GetCloudkvd")).getFloat() : 0.0;
+    return HasWeather() ? readWeather("GetCloudkvd") : 0.0;
 }
 
 double CZKUNEarth::GetRain() {
-    return HasWeather() ? Engine::get()->runWorldFunction(Variable("GetRainkvd")).getFloat() : 0.0;
+    return HasWeather() ? readWeather("GetRainkvd") : 0.0;
 }
 
 double CZKUNEarth::GetWind() {
-    return HasWeather() ? Engine::get()->runWorldFunction(Variable("GetWindkvd")).getFloat() : 0.0;
+    return HasWeather() ? readWeather("GetWindkvd") : 0.0;
 }
 
 void CZKUNEarth::SetSkyMode(int mode) {
