@@ -97,7 +97,7 @@ public:
     void setHandled(int handled) { handled_ = handled != 0; }
     int isHandled() const { return handled_ ? 1 : 0; }
 
-    int isObject() const { return type_ >= OBJECT_MESH_STATIC && type_ <= DECAL_MESH; }
+    int isObject() const { return type_ >= OBJECT_MESH_STATIC && type_ <= OBJECT_GUI; }
     int isPlayer() const { return type_ >= PLAYER_DUMMY && type_ <= PLAYER_ACTOR; }
     int isLight() const { return type_ == LIGHT_WORLD; }
 
@@ -125,6 +125,7 @@ protected:
 private:
     friend struct detail::NodeFileAccess;
     friend class NodeReference;
+    friend class WorldInstances;
     void detachChild(Node* child);
 
     int id_ = 0;
@@ -197,3 +198,5 @@ private:
 };
 
 }  // namespace Unigine
+
+#include "platform/engine/detail/WorldClusters.h"

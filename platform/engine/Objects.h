@@ -107,6 +107,13 @@ public:
     int setProperty(const char* property, int surface);
     const char* getPropertyName(int surface) const;
 
+    // Per-surface values kept over the shared material; the material must
+    // declare the state or the float4 parameter. Getters fall back to the material.
+    int setMaterialState(const char* name, int state, int surface);
+    int getMaterialState(const char* name, int surface) const;
+    int setMaterialParameterFloat4(const char* name, const Math::vec4& value, int surface);
+    Math::vec4 getMaterialParameterFloat4(const char* name, int surface) const;
+
     // Nearest hit of the local segment p0-p1 with the surface (its Intersection
     // switch on); 1 on a hit.
     int getIntersection(const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point, Math::vec3* normal,
@@ -121,12 +128,15 @@ public:
 protected:
     explicit Object(int type);
     bool loadKind(const Xml& xml) override;
+    // The material new surfaces of the kind get.
+    virtual const char* getDefaultMaterialName() const { return "mesh_base"; }
     // Replaces the surfaces by these names, with default settings.
     void resetSurfaces(const std::vector<std::string>& names);
     void copyObjectState(Object& to) const;
-    // The kind's triangles of one surface, local; 1 on a hit.
+    // The kind's triangles of one surface, local; 1 on a hit. Kinds drawing
+    // instances report the hit one (else -1 stays).
     virtual int intersectSurface(int surface, const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point,
-                                 Math::vec3* normal, int* index) const;
+                                 Math::vec3* normal, int* index, int* instance) const;
 
 private:
     detail::ObjectSurface* surfaceAt(int surface, const char* what) const;
@@ -136,16 +146,10 @@ private:
     std::vector<detail::ObjectSurface> surfaces_;
 };
 
-// An object drawing a copy of a mesh.
-class ObjectMeshStatic : public Object {
+// An object drawing its own copy of a mesh, one surface per mesh surface;
+// the kinds below differ in how they are drawn and written.
+class ObjectMesh : public Object {
 public:
-    static Ptr<ObjectMeshStatic> create(const Ptr<Mesh>& mesh);
-    // "" gives no surfaces; an unreadable file is logged and gives none.
-    static Ptr<ObjectMeshStatic> create(const char* path, int unique = 0);
-    static Ptr<ObjectMeshStatic> cast(const Ptr<Node>& node) { return node.dynamicAs<ObjectMeshStatic>(); }
-
-    // Copies the mesh; surfaces are remade with default settings.
-    int setMesh(const Ptr<Mesh>& mesh, int unique = 1);
     // Copies the mesh into mesh.
     int getMesh(const Ptr<Mesh>& mesh) const;
     void setMeshName(const char* path) { meshName_ = path ? path : ""; }
@@ -153,20 +157,54 @@ public:
 
     Math::BoundBox getBoundBox(int surface) const override;
     using Object::getBoundBox;
+    // Writes "mesh_name" after the object's elements.
     int saveXml(const Ptr<Xml>& xml) const override;
 
 protected:
-    ObjectMeshStatic();
+    explicit ObjectMesh(int type);
+    // Reads "mesh_name" (loading that file) and the surfaces.
     bool loadKind(const Xml& xml) override;
-    Ptr<Node> copyKind() const override;
     int intersectSurface(int surface, const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point,
-                         Math::vec3* normal, int* index) const override;
+                         Math::vec3* normal, int* index, int* instance) const override;
+    // Copies the mesh; surfaces are remade with default settings.
+    int assignMesh(const Ptr<Mesh>& mesh, const char* what);
+    // Reads the file as the mesh; an unreadable one is logged and gives no surfaces.
+    void loadMesh(const char* path);
+    const Mesh& mesh() const { return *mesh_; }
+    // Mesh, mesh name and object state into a fresh object of the kind.
+    void copyMeshObject(ObjectMesh& to) const;
 
 private:
-    void loadMesh(const char* path);
-
     Ptr<Mesh> mesh_;
     std::string meshName_;
 };
 
+class ObjectMeshStatic : public ObjectMesh {
+public:
+    static Ptr<ObjectMeshStatic> create(const Ptr<Mesh>& mesh);
+    // "" gives no surfaces; an unreadable file is logged and gives none.
+    static Ptr<ObjectMeshStatic> create(const char* path, int unique = 0);
+    static Ptr<ObjectMeshStatic> cast(const Ptr<Node>& node) { return node.dynamicAs<ObjectMeshStatic>(); }
+
+    // Copies the mesh; surfaces are remade with default settings.
+    int setMesh(const Ptr<Mesh>& mesh, int /*unique*/ = 1) { return assignMesh(mesh, "ObjectMeshStatic::setMesh"); }
+
+protected:
+    ObjectMeshStatic() : ObjectMesh(OBJECT_MESH_STATIC) {}
+    Ptr<Node> copyKind() const override;
+};
+
 }  // namespace Unigine
+
+#include "platform/engine/detail/Decal.h"
+#include "platform/engine/detail/LightWorld.h"
+#include "platform/engine/detail/ObjectDynamic.h"
+#include "platform/engine/detail/ObjectMeshCluster.h"
+#include "platform/engine/detail/ObjectMeshDynamic.h"
+#include "platform/engine/detail/ObjectMeshSkinned.h"
+#include "platform/engine/detail/ObjectParticles.h"
+#include "platform/engine/detail/ObjectSky.h"
+#include "platform/engine/detail/ObjectTerrain.h"
+#include "platform/engine/detail/ObjectText.h"
+#include "platform/engine/detail/ObjectWaterMesh.h"
+#include "platform/engine/detail/Primitives.h"

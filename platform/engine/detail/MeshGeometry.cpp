@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "platform/engine/detail/MeshAccess.h"
+#include "platform/engine/detail/SegmentTriangle.h"
 
 namespace Unigine {
 namespace {
@@ -186,22 +187,12 @@ int Mesh::getIntersection(const vec3& p0, const vec3& p1, vec3* point, vec3* nor
     const vec3 direction = p1 - p0;
     float nearest = 2.0f;
     forEachTriangle(*s, [&](size_t at, int a, int b, int c) {
-        // Moller-Trumbore, both faces; the segment parameter must lie in 0..1.
-        const vec3 e1 = s->vertices[b] - s->vertices[a], e2 = s->vertices[c] - s->vertices[a];
-        const vec3 p = Math::cross(direction, e2);
-        const float det = Math::dot(e1, p);
-        if (std::fabs(det) < 1e-12f) return;
-        const vec3 toStart = p0 - s->vertices[a];
-        const float u = Math::dot(toStart, p) / det;
-        if (u < 0 || u > 1) return;
-        const vec3 q = Math::cross(toStart, e1);
-        const float v = Math::dot(direction, q) / det;
-        if (v < 0 || u + v > 1) return;
-        const float t = Math::dot(e2, q) / det;
-        if (t < 0 || t > 1 || t >= nearest) return;
+        const vec3 &va = s->vertices[size_t(a)], &vb = s->vertices[size_t(b)], &vc = s->vertices[size_t(c)];
+        float t = 0.0f;
+        if (!detail::segmentHitsTriangle(p0, direction, va, vb, vc, t) || t >= nearest) return;
         nearest = t;
         if (point) *point = p0 + direction * t;
-        if (normal) *normal = Math::normalize(Math::cross(e1, e2));
+        if (normal) *normal = Math::normalize(Math::cross(vb - va, vc - va));
         if (index) *index = int(at);
     });
     return nearest <= 1.0f;

@@ -28,8 +28,32 @@ Ptr<Node> createOfType(int type) {
             return NodeLayer::create("");
         case Node::NODE_REFERENCE:
             return NodeReference::create("");
+        case Node::WORLD_CLUSTER:
+            return WorldCluster::create();
+        case Node::WORLD_CLUTTER:
+            return WorldClutter::create();
+        case Node::LIGHT_WORLD:
+            return LightWorld::create();
         case Node::OBJECT_MESH_STATIC:
             return ObjectMeshStatic::create("");
+        case Node::OBJECT_MESH_CLUSTER:
+            return ObjectMeshCluster::create("");
+        case Node::OBJECT_MESH_SKINNED:
+            return ObjectMeshSkinned::create("");
+        case Node::OBJECT_MESH_DYNAMIC:
+            return ObjectMeshDynamic::create(Ptr<Mesh>());
+        case Node::OBJECT_WATER_MESH:
+            return ObjectWaterMesh::create(Ptr<Mesh>());
+        case Node::OBJECT_TERRAIN:
+            return ObjectTerrain::create("");
+        case Node::OBJECT_SKY:
+            return ObjectSky::create();
+        case Node::OBJECT_PARTICLES:
+            return ObjectParticles::create();
+        case Node::OBJECT_TEXT:
+            return ObjectText::create();
+        case Node::DECAL_MESH:
+            return DecalMesh::create(Ptr<Mesh>(), 10.0f, "");
         default:
             return {};
     }

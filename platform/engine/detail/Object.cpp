@@ -2,24 +2,12 @@
 
 #include <limits>
 
+#include "platform/engine/detail/MaterialLookup.h"
 #include "platform/engine/detail/ObjectSurface.h"
 
 namespace Unigine {
 
 namespace {
-
-Ptr<Material> defaultMaterial() {
-    return Materials::get()->findMaterial("mesh_base");
-}
-
-Ptr<Material> findMaterialByText(const char* text) {
-    if (!text || !*text) return {};
-    Ptr<Material> found = Materials::get()->findMaterial(text);
-    if (found) return found;
-    UGUID guid;
-    if (guid.setString(text)) found = Materials::get()->findMaterialByGUID(guid);
-    return found;
-}
 
 template <class T>
 void store(detail::ObjectSurface* surface, T detail::ObjectSurface::*field, T value) {
@@ -184,13 +172,13 @@ int Object::setMaterial(const Ptr<Material>& material, int surface) {
 }
 
 int Object::setMaterial(const char* material, const char* pattern) {
-    const Ptr<Material> found = findMaterialByText(material);
+    const Ptr<Material> found = detail::findMaterialByText(material);
     if (!found) Log::error("Object::setMaterial(): unknown material \"%s\"", material ? material : "");
     return found ? setMaterial(found, pattern) : 0;
 }
 
 int Object::setMaterial(const char* material, int surface) {
-    const Ptr<Material> found = findMaterialByText(material);
+    const Ptr<Material> found = detail::findMaterialByText(material);
     if (!found) Log::error("Object::setMaterial(): unknown material \"%s\"", material ? material : "");
     return found ? setMaterial(found, surface) : 0;
 }
@@ -225,7 +213,7 @@ const char* Object::getPropertyName(int surface) const {
     return found ? found->property.c_str() : "";
 }
 
-int Object::intersectSurface(int, const Math::vec3&, const Math::vec3&, Math::vec3*, Math::vec3*,
+int Object::intersectSurface(int, const Math::vec3&, const Math::vec3&, Math::vec3*, Math::vec3*, int*,
                              int*) const {
     return 0;
 }
@@ -234,7 +222,7 @@ int Object::getIntersection(const Math::vec3& p0, const Math::vec3& p1, Math::ve
                             Math::vec4* texcoord, int* index, int surface) const {
     const detail::ObjectSurface* found = surfaceAt(surface, "getIntersection");
     if (!found || !found->intersection) return 0;
-    if (!intersectSurface(surface, p0, p1, point, normal, index)) return 0;
+    if (!intersectSurface(surface, p0, p1, point, normal, index, nullptr)) return 0;
     if (texcoord) *texcoord = Math::vec4();
     return 1;
 }
@@ -250,15 +238,56 @@ int Object::getIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask
         const detail::ObjectSurface& candidate = surfaces_[size_t(s)];
         if (!candidate.enabled || !candidate.intersection || !(candidate.intersectionMask & mask)) continue;
         Math::vec3 point, normal;
-        int index = -1;
-        if (!intersectSurface(s, p0, p1, &point, &normal, &index)) continue;
+        int index = -1, instance = -1;
+        if (!intersectSurface(s, p0, p1, &point, &normal, &index, &instance)) continue;
         const float distance = Math::length(point - p0);
         if (distance >= nearest) continue;
         nearest = distance;
         hit = 1;
-        if (intersection) intersection->set(Math::dvec3(point), normal, s, -1, index);
+        if (intersection) intersection->set(Math::dvec3(point), normal, s, instance, index);
     }
     return hit;
+}
+
+int Object::setMaterialState(const char* name, int state, int surface) {
+    detail::ObjectSurface* found = surfaceAt(surface, "setMaterialState");
+    if (!found) return 0;
+    if (!found->material || found->material->findState(name) < 0) {
+        Log::error("Object::setMaterialState(): surface %d has no state \"%s\"", surface, name ? name : "");
+        return 0;
+    }
+    found->states[name] = state;
+    return 1;
+}
+
+int Object::getMaterialState(const char* name, int surface) const {
+    const detail::ObjectSurface* found = surfaceAt(surface, "getMaterialState");
+    if (!found || !name) return -1;
+    const auto kept = found->states.find(name);
+    if (kept != found->states.end()) return kept->second;
+    return found->material ? found->material->getState(name) : -1;
+}
+
+int Object::setMaterialParameterFloat4(const char* name, const Math::vec4& value, int surface) {
+    detail::ObjectSurface* found = surfaceAt(surface, "setMaterialParameterFloat4");
+    if (!found) return 0;
+    const int parameter = found->material ? found->material->findParameter(name) : -1;
+    if (parameter < 0 || found->material->getParameterType(parameter) != Material::PARAMETER_FLOAT4) {
+        Log::error("Object::setMaterialParameterFloat4(): surface %d has no float4 parameter \"%s\"", surface,
+                   name ? name : "");
+        return 0;
+    }
+    found->parameters[name] = value;
+    return 1;
+}
+
+Math::vec4 Object::getMaterialParameterFloat4(const char* name, int surface) const {
+    const detail::ObjectSurface* found = surfaceAt(surface, "getMaterialParameterFloat4");
+    if (!found || !name) return {};
+    const auto kept = found->parameters.find(name);
+    if (kept != found->parameters.end()) return kept->second;
+    const int parameter = found->material ? found->material->findParameter(name) : -1;
+    return parameter < 0 ? Math::vec4() : found->material->getParameterFloat4(parameter);
 }
 
 void Object::resetSurfaces(const std::vector<std::string>& names) {
@@ -266,7 +295,7 @@ void Object::resetSurfaces(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         detail::ObjectSurface surface;
         surface.name = name;
-        surface.material = defaultMaterial();
+        surface.material = Materials::get()->findMaterial(getDefaultMaterialName());
         surfaces_.push_back(surface);
     }
 }

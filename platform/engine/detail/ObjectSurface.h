@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "platform/engine/Materials.h"
@@ -27,6 +28,9 @@ struct ObjectSurface {
     int collisionMask = ~0;
     Ptr<Material> material;
     std::string property;
+    // Values kept over the shared material.
+    std::map<std::string, int> states;
+    std::map<std::string, Math::vec4> parameters;
 };
 
 }  // namespace detail

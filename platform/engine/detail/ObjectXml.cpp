@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/engine/Objects.h"
+#include "platform/engine/detail/MaterialLookup.h"
 #include "platform/engine/detail/NodeFile.h"
 #include "platform/engine/detail/ObjectSurface.h"
 #include "platform/engine/detail/XmlValues.h"
@@ -62,10 +63,7 @@ void readSurface(const Xml& xml, detail::ObjectSurface& surface) {
     }
     const std::string material = xml.getArg("material");
     if (!material.empty()) {
-        UGUID guid;
-        Ptr<Material> found;
-        if (guid.setString(material.c_str())) found = Materials::get()->findMaterialByGUID(guid);
-        if (!found) found = Materials::get()->findMaterial(material.c_str());
+        const Ptr<Material> found = detail::findMaterialByReference(material.c_str());
         if (found)
             surface.material = found;
         else

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <vector>
 
 #include "platform/engine/Objects.h"
 #include "platform/engine/detail/NodeRegistry.h"
@@ -18,6 +20,19 @@ std::string rounded(double value) {
     return text;
 }
 
+// Nodes shown under node that are not its children: a reference's root, a
+// world cluster's references.
+std::vector<const Node*> placedUnder(const Node& node) {
+    std::vector<const Node*> placed;
+    if (node.getType() == Node::NODE_REFERENCE) {
+        if (const Ptr<Node> root = static_cast<const NodeReference&>(node).getReference()) placed.push_back(root.get());
+    } else if (node.getType() == Node::WORLD_CLUSTER || node.getType() == Node::WORLD_CLUTTER) {
+        const auto& instances = static_cast<const WorldInstances&>(node);
+        for (int i = 0; i < instances.getNumReferences(); ++i) placed.push_back(instances.getReference(i).get());
+    }
+    return placed;
+}
+
 void dumpNode(const Node& node, int depth, std::string& out) {
     out += std::string(size_t(depth) * 2, ' ') + node.getTypeName() + " " + std::to_string(node.getID()) + " \"" +
            node.getName() + "\" " + (node.isEnabled() ? "on" : "off") + " [";
@@ -30,28 +45,26 @@ void dumpNode(const Node& node, int depth, std::string& out) {
         const Object& object = static_cast<const Object&>(node);
         for (int s = 0; s < object.getNumSurfaces(); ++s)
             out += std::string(" ") + object.getSurfaceName(s) + ":" + object.getMaterialName(s);
+        if (node.getType() == Node::OBJECT_MESH_CLUSTER)
+            out += " instances:" + std::to_string(static_cast<const ObjectMeshCluster&>(node).getNumMeshes());
+    } else if (node.getType() == Node::DECAL_MESH) {
+        const Ptr<Material> material = static_cast<const DecalMesh&>(node).getMaterial();
+        out += std::string(" decal:") + (material ? material->getName() : "");
     }
     out += "\n";
     for (int i = 0; i < node.getNumChildren(); ++i) dumpNode(*node.getChild(i), depth + 1, out);
-    if (node.getType() == Node::NODE_REFERENCE) {
-        const Ptr<Node> root = static_cast<const NodeReference&>(node).getReference();
-        if (root) dumpNode(*root, depth + 1, out);
-    }
+    for (const Node* placed : placedUnder(node)) dumpNode(*placed, depth + 1, out);
 }
 
 }  // namespace
 
 std::string dumpScene() {
+    std::set<const Node*> shownElsewhere;
+    for (const auto& [id, node] : NodeRegistry::get().nodes())
+        for (const Node* placed : placedUnder(*node)) shownElsewhere.insert(placed);
     std::string out;
-    for (const auto& [id, node] : NodeRegistry::get().nodes()) {
-        if (node->getParent()) continue;
-        bool referenced = false;
-        for (const auto& [otherId, other] : NodeRegistry::get().nodes())
-            if (other->getType() == Node::NODE_REFERENCE &&
-                static_cast<const NodeReference*>(other)->getReference().get() == node)
-                referenced = true;
-        if (!referenced) dumpNode(*node, 0, out);
-    }
+    for (const auto& [id, node] : NodeRegistry::get().nodes())
+        if (!node->getParent() && !shownElsewhere.count(node)) dumpNode(*node, 0, out);
     return out;
 }
 

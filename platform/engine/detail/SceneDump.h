@@ -6,8 +6,9 @@ namespace Unigine {
 namespace detail {
 
 // The live scene as text, one node a line, children indented under their
-// parent and a reference's nodes under it: type, id, name, enabled, world
-// transform rounded to 0.001 (3x4, row by row) and surfaces (name:material).
+// parent, a reference's nodes and a world cluster's references under it:
+// type, id, name, enabled, world transform rounded to 0.001 (3x4, row by row),
+// surfaces (name:material), a mesh cluster's instance count, a decal's material.
 std::string dumpScene();
 
 }  // namespace detail

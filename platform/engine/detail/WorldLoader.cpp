@@ -7,6 +7,7 @@
 #include "platform/engine/World.h"
 #include "platform/engine/detail/NodeFile.h"
 #include "platform/engine/detail/Paths.h"
+#include "platform/engine/detail/RenderSettings.h"
 #include "platform/engine/detail/WeatherScript.h"
 
 namespace Unigine {
@@ -35,6 +36,7 @@ void addDefaultPlayer() {
 }
 
 bool readWorldFile(const std::string& name) {
+    renderSettings() = RenderSettings();
     const std::string path = resolveExisting((name + ".world").c_str());
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
@@ -59,6 +61,7 @@ bool readWorldFile(const std::string& name) {
             else
                 Log::warning("World::load(): only the built-in \"weather\" script runs");
         }
+        if (std::string(child->getName()) == "render") readRenderSettings(*child, renderSettings());
         if (std::string(child->getName()) != "node") continue;
         const Ptr<Node> node = NodeFileAccess::read(*child, 0);
         if (!node) continue;
