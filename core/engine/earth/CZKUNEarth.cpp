@@ -38,11 +38,13 @@ Ptr<Node> findChild(const char* name, const Ptr<Node>& parent) {
     return {};
 }
 
-// The child, or a warning naming what the weather set-up lacks.
-Ptr<Node> requireChild(const char* name, const Ptr<Node>& parent) {
-    Ptr<Node> child = findChild(name, parent);
+// The child as a T, or a warning naming what the weather set-up lacks.
+template <class T>
+Ptr<T> requireChild(const char* name, const Ptr<Node>& parent) {
+    Ptr<T> child = findChild(name, parent).template dynamicAs<T>();
     if (!child)
-        Log::warning("CZKUNEarth::SetUpWorld(): the weather set-up has no \"%s\", the world has no weather\n",
+        Log::warning("CZKUNEarth::SetUpWorld(): the weather set-up has no \"%s\" of its kind, the world has no "
+                     "weather\n",
                      name);
     return child;
 }
@@ -125,7 +127,9 @@ void CZKUNEarth::SetWeatherFollowPlayer(bool follow) {
 }
 
 void CZKUNEarth::Reset() {
-    m_weather = m_playerDepend = m_sky = m_sun = m_globe = m_starSky = {};
+    m_weather = m_playerDepend = m_globe = {};
+    m_sky = m_starSky = {};
+    m_sun = {};
     m_globeRadius = kGlobeRadius;
     m_globeScale = kEarthRadius / kGlobeRadius;
     m_near = false;
@@ -138,12 +142,12 @@ void CZKUNEarth::Reset() {
 bool CZKUNEarth::SetUpWorld() {
     const Ptr<Node> layer = Unigine::NodeLayer::cast(Editor::get()->getNodeByName("weathermgr"));
     if (!layer) return false;
-    const Ptr<Node> sun = findChild("weather_sun", layer);
+    const Ptr<Unigine::LightWorld> sun = Unigine::LightWorld::cast(findChild("weather_sun", layer));
     if (!sun) return false;
-    m_playerDepend = requireChild("weather_player_depend", layer);
-    m_sky = requireChild("weather_sky", layer);
-    m_globe = requireChild("weather_earth", layer);
-    m_starSky = requireChild("weather_starsky", sun);
+    m_playerDepend = requireChild<Node>("weather_player_depend", layer);
+    m_sky = requireChild<Unigine::ObjectSky>("weather_sky", layer);
+    m_globe = requireChild<Node>("weather_earth", layer);
+    m_starSky = requireChild<Unigine::ObjectSky>("weather_starsky", sun);
     if (!m_playerDepend || !m_sky || !m_globe || !m_starSky) {
         Reset();
         return false;

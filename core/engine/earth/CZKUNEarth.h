@@ -6,6 +6,7 @@
 #include "core/engine/earth/IZKUNEarth.h"
 #include "platform/engine/MathLib.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Objects.h"
 
 namespace ZKSmartUnigine {
 
@@ -60,10 +61,10 @@ private:
 
     Unigine::Ptr<Unigine::Node> m_weather;
     Unigine::Ptr<Unigine::Node> m_playerDepend;
-    Unigine::Ptr<Unigine::Node> m_sky;
-    Unigine::Ptr<Unigine::Node> m_sun;
+    Unigine::Ptr<Unigine::ObjectSky> m_sky;
+    Unigine::Ptr<Unigine::LightWorld> m_sun;
     Unigine::Ptr<Unigine::Node> m_globe;
-    Unigine::Ptr<Unigine::Node> m_starSky;
+    Unigine::Ptr<Unigine::ObjectSky> m_starSky;
     int m_skyMode = 0;
     double m_switchHeight = 6000.0;
     double m_globeRadius = kGlobeRadius;

@@ -37,8 +37,9 @@ std::string WeatherNodes(const std::string& missing = "", const std::string& glo
                                                        "<mesh_name>" + globeMesh + "</mesh_name>");
     return "<script builtin=\"weather\"/>" +
            node("NodeLayer", "weathermgr",
-                node("NodeDummy", "weather_player_depend") + node("NodeDummy", "weather_sky") + globe +
-                    node("NodeDummy", "weather_sun", node("NodeDummy", "weather_starsky")));
+                node("NodeDummy", "weather_player_depend") + node("ObjectSky", "weather_sky") + globe +
+                    node("LightWorld", "weather_sun",
+                         "<light color=\"1 1 1 1\" intensity=\"1\"/>" + node("ObjectSky", "weather_starsky")));
 }
 
 class Earth : public HostFixture {
