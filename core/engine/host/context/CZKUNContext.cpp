@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/engine/host/objmgr/MeshGathering.h"
 #include "core/engine/host/objmgr/ObjMgrLayers.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -23,10 +24,12 @@ bool IsConsoleWorldName(const std::wstring& name) {
 
 }  // namespace
 
-CZKUNContext::CZKUNContext() : m_engineMgr(std::make_unique<CZKUNEngineMgr>()) {}
+CZKUNContext::CZKUNContext()
+    : m_engineMgr(std::make_unique<CZKUNEngineMgr>()), m_imageMgr(std::make_unique<CZKUNImageMgr>()) {}
 
 CZKUNContext::~CZKUNContext() {
     m_engineMgr.reset();
+    m_imageMgr.reset();
     m_app.reset();
 }
 
@@ -47,6 +50,10 @@ IZKUNEngineMgr* CZKUNContext::GetEngineMgr() {
     return m_engineMgr.get();
 }
 
+IZKUNImageMgr* CZKUNContext::GetImageMgr() {
+    return m_imageMgr.get();
+}
+
 void CZKUNContext::LoadWorld(const std::wstring& name) {
     const std::string utf8 = CZKTLStrTool::CvtWStrToUtf8(name);
     if (!IsConsoleWorldName(name)) {
@@ -56,6 +63,7 @@ void CZKUNContext::LoadWorld(const std::wstring& name) {
     if (!CZKTLFileTool::IsFileExist(m_engineMgr->GetDataPath() + name + L".world")) return;
     m_worldDirty = true;
     m_pendingWorld = name;
+    m_imageMgr->Clear();
     Unigine::Console::get()->run(("world_load \"" + utf8 + "\"").c_str());
 }
 
@@ -86,6 +94,12 @@ void CZKUNContext::Update() {
         }
     }
     Notify(&IZKUNContextObserver::OnUpdate);
+}
+
+bool CZKUNContext::BuildMeshFromModel(
+    const std::wstring& path,
+    std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>& surfaces) {
+    return ZKSmartUnigine::BuildMeshFromModel(path, surfaces);
 }
 
 void CZKUNContext::AddObserver(IZKUNContextObserver* observer) {
