@@ -9,6 +9,7 @@
 
 namespace ZKSmartUnigine {
 
+class IZKUNEarth;
 class IZKUNEngineMgr;
 class IZKUNImageMgr;
 
@@ -26,6 +27,7 @@ class IZKUNContext {
 public:
     // Starts the engine without a host window; the arguments reach the engine unchanged.
     virtual bool StartEngine(int argc, char** argv) = 0;
+    virtual IZKUNEarth* GetEarth() = 0;
     virtual IZKUNEngineMgr* GetEngineMgr() = 0;
     // The cache of named images, cleared at every world load.
     virtual IZKUNImageMgr* GetImageMgr() = 0;

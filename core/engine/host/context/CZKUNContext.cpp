@@ -25,10 +25,13 @@ bool IsConsoleWorldName(const std::wstring& name) {
 }  // namespace
 
 CZKUNContext::CZKUNContext()
-    : m_engineMgr(std::make_unique<CZKUNEngineMgr>()), m_imageMgr(std::make_unique<CZKUNImageMgr>()) {}
+    : m_engineMgr(std::make_unique<CZKUNEngineMgr>()),
+      m_earth(std::make_unique<CZKUNEarth>()),
+      m_imageMgr(std::make_unique<CZKUNImageMgr>()) {}
 
 CZKUNContext::~CZKUNContext() {
     m_engineMgr.reset();
+    m_earth.reset();
     m_imageMgr.reset();
     m_app.reset();
 }
@@ -44,6 +47,10 @@ bool CZKUNContext::StartEngine(int argc, char** argv) {
     if (m_app->Start(argc, argv, this)) return true;
     m_app.reset();
     return false;
+}
+
+IZKUNEarth* CZKUNContext::GetEarth() {
+    return m_earth.get();
 }
 
 IZKUNEngineMgr* CZKUNContext::GetEngineMgr() {
@@ -63,6 +70,7 @@ void CZKUNContext::LoadWorld(const std::wstring& name) {
     if (!CZKTLFileTool::IsFileExist(m_engineMgr->GetDataPath() + name + L".world")) return;
     m_worldDirty = true;
     m_pendingWorld = name;
+    m_earth->Reset();
     m_imageMgr->Clear();
     Unigine::Console::get()->run(("world_load \"" + utf8 + "\"").c_str());
 }
@@ -87,6 +95,7 @@ void CZKUNContext::Update() {
     if (m_worldDirty) {
         const std::wstring name = m_engineMgr->GetWorldName();
         if (!name.empty() && (m_pendingWorld.empty() || name == m_pendingWorld)) {
+            m_earth->SetUpWorld();
             m_engineMgr->RefreshWorld();
             m_worldDirty = false;
             m_pendingWorld.clear();
