@@ -2,12 +2,16 @@
 
 // One running engine with the managers the system works through. The caller
 // that created a context owns it and deletes it through the virtual destructor.
+#include <map>
 #include <string>
+
+#include "core/tool/geometry/PyramidRecords.h"
 
 namespace ZKSmartUnigine {
 
 class IZKUNEarth;
 class IZKUNEngineMgr;
+class IZKUNImageMgr;
 
 // Implemented by clients; the base bodies do nothing.
 class IZKUNContextObserver {
@@ -25,6 +29,8 @@ public:
     virtual bool StartEngine(int argc, char** argv) = 0;
     virtual IZKUNEarth* GetEarth() = 0;
     virtual IZKUNEngineMgr* GetEngineMgr() = 0;
+    // The cache of named images, cleared at every world load.
+    virtual IZKUNImageMgr* GetImageMgr() = 0;
     // Loads "<data path><name>.world" at the next engine update; nothing when the file is missing.
     virtual void LoadWorld(const std::wstring& name) = 0;
     // Object-manager layers: "<folder>/objmgr.node" below the data path, shown under "objmgr".
@@ -34,6 +40,11 @@ public:
     virtual void SetSplashFlag(bool flag) = 0;
     // Runs the per-frame hook now, in addition to the engine's own run of it.
     virtual void Update() = 0;
+    // Adds the world-space triangles of the mesh file's surfaces, grouped by
+    // visible range, on/off state and material. False when the file gives no object.
+    virtual bool BuildMeshFromModel(
+        const std::wstring& path,
+        std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>& surfaces) = 0;
     // Observers are not owned; each is registered at most once.
     virtual void AddObserver(IZKUNContextObserver* observer) = 0;
     virtual void RemoveObserver(IZKUNContextObserver* observer) = 0;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/engine/host/objmgr/MeshGathering.h"
 #include "core/engine/host/objmgr/ObjMgrLayers.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -24,11 +25,14 @@ bool IsConsoleWorldName(const std::wstring& name) {
 }  // namespace
 
 CZKUNContext::CZKUNContext()
-    : m_engineMgr(std::make_unique<CZKUNEngineMgr>()), m_earth(std::make_unique<CZKUNEarth>()) {}
+    : m_engineMgr(std::make_unique<CZKUNEngineMgr>()),
+      m_earth(std::make_unique<CZKUNEarth>()),
+      m_imageMgr(std::make_unique<CZKUNImageMgr>()) {}
 
 CZKUNContext::~CZKUNContext() {
     m_engineMgr.reset();
     m_earth.reset();
+    m_imageMgr.reset();
     m_app.reset();
 }
 
@@ -53,6 +57,10 @@ IZKUNEngineMgr* CZKUNContext::GetEngineMgr() {
     return m_engineMgr.get();
 }
 
+IZKUNImageMgr* CZKUNContext::GetImageMgr() {
+    return m_imageMgr.get();
+}
+
 void CZKUNContext::LoadWorld(const std::wstring& name) {
     const std::string utf8 = CZKTLStrTool::CvtWStrToUtf8(name);
     if (!IsConsoleWorldName(name)) {
@@ -63,6 +71,7 @@ void CZKUNContext::LoadWorld(const std::wstring& name) {
     m_worldDirty = true;
     m_pendingWorld = name;
     m_earth->Reset();
+    m_imageMgr->Clear();
     Unigine::Console::get()->run(("world_load \"" + utf8 + "\"").c_str());
 }
 
@@ -94,6 +103,12 @@ void CZKUNContext::Update() {
         }
     }
     Notify(&IZKUNContextObserver::OnUpdate);
+}
+
+bool CZKUNContext::BuildMeshFromModel(
+    const std::wstring& path,
+    std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>& surfaces) {
+    return ZKSmartUnigine::BuildMeshFromModel(path, surfaces);
 }
 
 void CZKUNContext::AddObserver(IZKUNContextObserver* observer) {

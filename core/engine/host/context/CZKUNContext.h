@@ -9,6 +9,7 @@
 #include "core/engine/host/api/IZKUNContext.h"
 #include "core/engine/host/app/CZKUNAppProxy.h"
 #include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/wrap/image/CZKUNImageMgr.h"
 
 namespace ZKSmartUnigine {
 
@@ -28,6 +29,7 @@ public:
     bool StartEngine(int argc, char** argv) override;
     IZKUNEarth* GetEarth() override;
     IZKUNEngineMgr* GetEngineMgr() override;
+    IZKUNImageMgr* GetImageMgr() override;
     // Names that cannot travel inside one quoted console argument (a double
     // quote, a control character, a leading or trailing blank) are refused and logged.
     void LoadWorld(const std::wstring& name) override;
@@ -40,6 +42,9 @@ public:
     // then, every frame, OnUpdate. Observers added during a notification are
     // told from the next one; removed ones are not told again.
     void Update() override;
+    bool BuildMeshFromModel(
+        const std::wstring& path,
+        std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>& surfaces) override;
     void AddObserver(IZKUNContextObserver* observer) override;
     void RemoveObserver(IZKUNContextObserver* observer) override;
     void DoNothing() override;
@@ -51,6 +56,7 @@ private:
     std::unique_ptr<CZKUNAppProxy> m_app;
     std::unique_ptr<CZKUNEngineMgr> m_engineMgr;
     std::unique_ptr<CZKUNEarth> m_earth;
+    std::unique_ptr<CZKUNImageMgr> m_imageMgr;
     bool m_worldDirty = true;
     // The world the pending set-up waits for; empty for the startup world.
     std::wstring m_pendingWorld;

@@ -4,6 +4,7 @@
 
 #include "core/engine/host/context/CZKUNContext.h"
 #include "core/engine/host/director/CZKUNCallback2.h"
+#include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/engine/Console.h"
 #include "platform/geomodel/CZKIMGeoModelConfig.h"
@@ -36,6 +37,24 @@ IZKUNContext* CZKUNDirector::CreateContext(IZKUNAppCall* host) {
     auto context = std::make_unique<CZKUNContext>();
     if (!context->StartOnHost(host)) return nullptr;
     return context.release();
+}
+
+bool CZKUNDirector::ConvertImageMipmap(const std::wstring& source, const std::wstring& target) {
+    const size_t dot = source.rfind(L'.');
+    const size_t slash = source.find_last_of(L"/\\");
+    const bool hasExtension = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+    const size_t stemEnd = hasExtension ? dot : source.size();
+    const size_t stemBegin = slash == std::wstring::npos ? 0 : slash + 1;
+    const std::wstring output =
+        !target.empty() ? target : source.substr(0, stemEnd) + L"-mipmap" + source.substr(stemEnd);
+    CZKUNImage image(source.substr(stemBegin, stemEnd - stemBegin));
+    image.LoadFile(source, true);
+    return image.SaveImage(output);
+}
+
+CZKUNMesh CZKUNDirector::CreateMesh(const std::wstring& path) {
+    if (path.empty()) return CZKUNMesh(Unigine::Mesh::create());
+    return CZKUNMesh(Unigine::Mesh::create(CZKTLStrTool::CvtWStrToUtf8(path).c_str()));
 }
 
 void CZKUNDirector::AddConsoleCommand(const std::wstring& name, std::function<void(int, char**)> command) {

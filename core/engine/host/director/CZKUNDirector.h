@@ -10,6 +10,8 @@ public:
     CZKUNDirector();
 
     IZKUNContext* CreateContext(IZKUNAppCall* host) override;
+    bool ConvertImageMipmap(const std::wstring& source, const std::wstring& target) override;
+    CZKUNMesh CreateMesh(const std::wstring& path) override;
     void AddConsoleCommand(const std::wstring& name, std::function<void(int, char**)> command) override;
     void RemoveConsoleCommand(const std::wstring& name) override;
     void RunConsoleCommand(const std::wstring& line) override;

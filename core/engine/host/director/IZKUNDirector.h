@@ -6,6 +6,7 @@
 
 #include "core/engine/host/api/IZKUNAppCall.h"
 #include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/wrap/mesh/CZKUNMesh.h"
 
 namespace ZKSmartUnigine {
 
@@ -14,6 +15,11 @@ public:
     // A new context, owned by the caller; with a null host its engine is not
     // started yet (IZKUNContext::StartEngine). Null when the start fails.
     virtual IZKUNContext* CreateContext(IZKUNAppCall* host) = 0;
+    // Writes the image resampled to powers of two; an empty target means
+    // "<source without extension>-mipmap<extension>". False when the save fails.
+    virtual bool ConvertImageMipmap(const std::wstring& source, const std::wstring& target) = 0;
+    // An empty path gives an empty mesh, else the mesh of that file.
+    virtual CZKUNMesh CreateMesh(const std::wstring& path) = 0;
     // The engine console owns the command from now on; an empty name does nothing.
     virtual void AddConsoleCommand(const std::wstring& name, std::function<void(int, char**)> command) = 0;
     virtual void RemoveConsoleCommand(const std::wstring& name) = 0;
