@@ -161,6 +161,24 @@ TEST_F(EnginePixels, EdgeLinesAndSelectionOutlineDrawOverTheSurface) {
     EXPECT_GT(edge, 0);
 }
 
+TEST_F(EnginePixels, SurfaceOverridesTakePrecedenceOverTheSharedMaterial) {
+    const Ptr<Material> material = child("custom_mesh_base");
+    material->setParameterFloat4(material->findParameter("albedo_color"), vec4(1, 0, 0, 1));
+    quad(material, 0, -1.5);
+    const Ptr<ObjectMeshStatic> right = quad(material, 0, 1.5);
+    ASSERT_TRUE(right->setMaterialParameterFloat4("albedo_color", vec4(0, 1, 0, 1), 0));
+    ASSERT_TRUE(right->setMaterialState("outline", 1, 0));
+    const Ptr<Image> image = render(cameraFromZ());
+    EXPECT_EQ(rgba(pixel(image, 15, SIZE / 2)), "255,0,0,255");
+    EXPECT_EQ(rgba(pixel(image, 54, 38)), "0,255,0,255");  // off the edge lines
+    int leftEdges = 0, rightEdges = 0;
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x)
+            if (rgba(image->get2D(x, y)) == "26,26,26,255") ++(x < SIZE / 2 ? leftEdges : rightEdges);
+    EXPECT_EQ(leftEdges, 0);
+    EXPECT_GT(rightEdges, 0);
+}
+
 TEST_F(EnginePixels, FrameMatchesTheImageRenderOfTheSameCameraAndShowsTheVisualizer) {
     const Ptr<Material> material = child("vir_base");
     material->setParameterFloat4(material->findParameter("albedo_color"), vec4(0, 0, 1, 1));
