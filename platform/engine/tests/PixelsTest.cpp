@@ -179,6 +179,31 @@ TEST_F(EnginePixels, SurfaceOverridesTakePrecedenceOverTheSharedMaterial) {
     EXPECT_GT(rightEdges, 0);
 }
 
+TEST_F(EnginePixels, ThePlayersPostMaterialsApplyToTheFrame) {
+    const Ptr<Material> material = child("custom_mesh_base");
+    material->setState("auxiliary", 1);
+    material->setParameterFloat4(material->findParameter("auxiliary_color"), vec4(1, 1, 0, 1));
+    quad(material, 0);
+    App* app = App::get();
+    app->setVideoMode(SIZE, SIZE, 0, 0);
+    const Ptr<PlayerDummy> player = PlayerDummy::create();
+    player->setWorldPosition(dvec3(0, 0, 5));
+    Game::get()->setPlayer(player);
+    const auto outlined = [app] {
+        app->render();
+        const Ptr<Image> frame = Image::create();
+        EXPECT_TRUE(app->getFrame(frame));
+        int found = 0;
+        for (int y = 0; y < SIZE; ++y)
+            for (int x = 0; x < SIZE; ++x) found += rgba(frame->get2D(x, y)) == "255,255,0,255";
+        return found;
+    };
+    EXPECT_EQ(outlined(), 0);
+    player->setPostMaterials("post_filter_selection");
+    EXPECT_GT(outlined(), 0);
+    Game::get()->setPlayer({});
+}
+
 TEST_F(EnginePixels, FrameMatchesTheImageRenderOfTheSameCameraAndShowsTheVisualizer) {
     const Ptr<Material> material = child("vir_base");
     material->setParameterFloat4(material->findParameter("albedo_color"), vec4(0, 0, 1, 1));
