@@ -383,3 +383,19 @@ TEST_F(EnginePixels, LambertFromTheFirstWorldLightPlusAmbient) {
         detail::renderSettings() = detail::RenderSettings();
     }
 }
+
+TEST_F(EnginePixels, SkyFillsTheBackgroundWithThePresetLightOutsideIdRenders) {
+    const Ptr<Material> material = child("vir_base");
+    material->setParameterFloat4(material->findParameter("albedo_color"), vec4(1, 0, 0, 1));
+    quad(material, 0);
+    Render::get()->getEnvironmentPreset(0)->setColor(vec4(0.4f, 0.8f, 0.4f, 1));
+    Render::get()->getEnvironmentPreset(1)->setIntensity(0.5f);
+    EXPECT_EQ(rgba(pixel(render(cameraFromZ()), 1, 1)), "0,0,0,0") << "no sky object";
+    const Ptr<ObjectSky> sky = ObjectSky::create();
+    sky->release();
+    const Ptr<Image> image = render(cameraFromZ());
+    EXPECT_EQ(rgba(pixel(image, 1, 1)), "51,102,51,255");
+    EXPECT_EQ(rgba(pixel(image, SIZE / 2, SIZE / 2)), "255,0,0,255");
+    EXPECT_EQ(rgba(pixel(render(cameraFromZ(), -1), 1, 1)), "0,0,0,0") << "id render";
+    detail::renderSettings() = detail::RenderSettings();
+}

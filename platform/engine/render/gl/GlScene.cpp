@@ -79,6 +79,12 @@ Math::mat3 normalMatrix(const Math::dmat4& m) {
     return result;
 }
 
+bool hasSky() {
+    for (const auto& [id, node] : NodeRegistry::get().nodes())
+        if (node->getType() == Node::OBJECT_SKY && node->isEnabledInScene()) return true;
+    return false;
+}
+
 bool insideSubtrees(const Node& node, const std::vector<const Node*>& subtrees) {
     if (subtrees.empty()) return true;
     for (const Node* at = &node; at; at = at->getParent().get())
@@ -404,6 +410,11 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     EnvironmentPreset* color = Render::get()->getEnvironmentPreset(0);
     const float intensity = Render::get()->getEnvironmentPreset(1)->getIntensity();
     ambient_ = Math::vec3(color->getColor().x, color->getColor().y, color->getColor().z) * intensity;
+    if (view.sky && !view.idRender && hasSky()) {
+        // The sky lies at infinity (depth 0) in the light of the presets.
+        const GLfloat sky[4] = {ambient_.x, ambient_.y, ambient_.z, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, sky);
+    }
 
     evictMeshes();
     std::vector<Item> items;
