@@ -22,6 +22,17 @@ constexpr double kUtmFalseEasting = 500000.0;
 constexpr double kUtmFalseNorthing = 10000000.0;
 constexpr std::int32_t kUtmZoneCount = 60;
 
+// The same meridian within [-180, 180]: longitudes across the antimeridian
+// from a zone's central meridian are a few degrees away, not 354.
+double wrapLongitude(double degrees)
+{
+    if (degrees > 180.0)
+        return degrees - 360.0;
+    if (degrees < -180.0)
+        return degrees + 360.0;
+    return degrees;
+}
+
 double reciprocal(double value)
 {
     return value == 0.0 ? 0.0 : 1.0 / value;
@@ -122,7 +133,7 @@ SZKTLUtmPos CZKTLCesiumEllipsoid::ProjectUtm(const Position& degrees, std::int32
     const double tanPhi = std::tan(phi);
     const double nu = a / std::sqrt(1.0 - (e * sinPhi) * (e * sinPhi));
     const double centralMeridian = zone * 6.0 - 183.0;
-    const double p = (longitude - centralMeridian) * 3600.0 / 10000.0;
+    const double p = wrapLongitude(longitude - centralMeridian) * 3600.0 / 10000.0;
 
     const double meridianArc = A * phi - B * std::sin(2 * phi) + C * std::sin(4 * phi) - D * std::sin(6 * phi) +
                                E * std::sin(8 * phi);
@@ -183,7 +194,7 @@ CZKTLCesiumEllipsoid::Position CZKTLCesiumEllipsoid::UtmToWgs84(const SZKTLUtmPo
         centralMeridian + x / (n1 * cosPhi1) - (1 + 2 * t2 + eta2) / (6 * std::pow(n1, 3) * cosPhi1) * std::pow(x, 3) +
         (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) / (120 * std::pow(n1, 5) * cosPhi1) * std::pow(x, 5) -
         (61 + 662 * t2 + 1320 * t4 + 720 * t6) / (5040 * std::pow(n1, 7) * cosPhi1) * std::pow(x, 7);
-    return Position(longitude * 180.0 / kPi, latitude * 180.0 / kPi, utm.position.GetZ());
+    return Position(wrapLongitude(longitude * 180.0 / kPi), latitude * 180.0 / kPi, utm.position.GetZ());
 }
 
 CZKTLCesiumEllipsoid::Position CZKTLCesiumEllipsoid::Wgs84ToProj(const Position& degrees,

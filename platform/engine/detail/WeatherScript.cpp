@@ -37,16 +37,15 @@ void setWeatherScript(bool installed) {
     weather() = Weather{installed};
 }
 
-bool runWeatherFunction(const char* name, const Variable& a0, const Variable&, Variable& result) {
+bool runWeatherFunction(const char* name, const Variable& a0, const Variable& a1, Variable& result) {
     Weather& state = weather();
     if (!state.installed || !name) return false;
     const std::string function = name;
     result = Variable(0);
-    if (function == "SetTimekvd") {
+    if (function == "SetTimekvd" || function == "SetCloudkvd") {
         state.time = a0.getFloat();
+        state.cloud = a1.getFloat();
         turnSun(state.time);
-    } else if (function == "SetCloudkvd") {
-        state.cloud = a0.getFloat();
     } else if (function == "SetRainkvd") {
         state.rain = a0.getFloat();
     } else if (function == "SetWindkvd") {

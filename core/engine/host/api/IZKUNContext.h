@@ -6,6 +6,7 @@
 
 namespace ZKSmartUnigine {
 
+class IZKUNEarth;
 class IZKUNEngineMgr;
 
 // Implemented by clients; the base bodies do nothing.
@@ -22,6 +23,7 @@ class IZKUNContext {
 public:
     // Starts the engine without a host window; the arguments reach the engine unchanged.
     virtual bool StartEngine(int argc, char** argv) = 0;
+    virtual IZKUNEarth* GetEarth() = 0;
     virtual IZKUNEngineMgr* GetEngineMgr() = 0;
     // Loads "<data path><name>.world" at the next engine update; nothing when the file is missing.
     virtual void LoadWorld(const std::wstring& name) = 0;

@@ -23,10 +23,12 @@ bool IsConsoleWorldName(const std::wstring& name) {
 
 }  // namespace
 
-CZKUNContext::CZKUNContext() : m_engineMgr(std::make_unique<CZKUNEngineMgr>()) {}
+CZKUNContext::CZKUNContext()
+    : m_engineMgr(std::make_unique<CZKUNEngineMgr>()), m_earth(std::make_unique<CZKUNEarth>()) {}
 
 CZKUNContext::~CZKUNContext() {
     m_engineMgr.reset();
+    m_earth.reset();
     m_app.reset();
 }
 
@@ -43,6 +45,10 @@ bool CZKUNContext::StartEngine(int argc, char** argv) {
     return false;
 }
 
+IZKUNEarth* CZKUNContext::GetEarth() {
+    return m_earth.get();
+}
+
 IZKUNEngineMgr* CZKUNContext::GetEngineMgr() {
     return m_engineMgr.get();
 }
@@ -56,6 +62,7 @@ void CZKUNContext::LoadWorld(const std::wstring& name) {
     if (!CZKTLFileTool::IsFileExist(m_engineMgr->GetDataPath() + name + L".world")) return;
     m_worldDirty = true;
     m_pendingWorld = name;
+    m_earth->Reset();
     Unigine::Console::get()->run(("world_load \"" + utf8 + "\"").c_str());
 }
 
@@ -79,6 +86,7 @@ void CZKUNContext::Update() {
     if (m_worldDirty) {
         const std::wstring name = m_engineMgr->GetWorldName();
         if (!name.empty() && (m_pendingWorld.empty() || name == m_pendingWorld)) {
+            m_earth->SetUpWorld();
             m_engineMgr->RefreshWorld();
             m_worldDirty = false;
             m_pendingWorld.clear();

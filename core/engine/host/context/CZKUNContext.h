@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "core/engine/earth/CZKUNEarth.h"
 #include "core/engine/host/api/IZKUNAppCall.h"
 #include "core/engine/host/api/IZKUNContext.h"
 #include "core/engine/host/app/CZKUNAppProxy.h"
@@ -12,8 +13,8 @@
 namespace ZKSmartUnigine {
 
 // The managers exist from construction to destruction, whether or not the
-// engine runs. The engine manager is destroyed before the application proxy,
-// which shuts the engine down, so its engine objects go while the engine runs.
+// engine runs. The managers are destroyed before the application proxy, which
+// shuts the engine down, so their engine objects go while the engine runs.
 class CZKUNContext : public IZKUNContext {
 public:
     CZKUNContext();
@@ -25,6 +26,7 @@ public:
     bool StartOnHost(IZKUNAppCall* host);
 
     bool StartEngine(int argc, char** argv) override;
+    IZKUNEarth* GetEarth() override;
     IZKUNEngineMgr* GetEngineMgr() override;
     // Names that cannot travel inside one quoted console argument (a double
     // quote, a control character, a leading or trailing blank) are refused and logged.
@@ -48,6 +50,7 @@ private:
 
     std::unique_ptr<CZKUNAppProxy> m_app;
     std::unique_ptr<CZKUNEngineMgr> m_engineMgr;
+    std::unique_ptr<CZKUNEarth> m_earth;
     bool m_worldDirty = true;
     // The world the pending set-up waits for; empty for the startup world.
     std::wstring m_pendingWorld;

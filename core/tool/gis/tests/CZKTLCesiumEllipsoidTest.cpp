@@ -55,7 +55,8 @@ TEST(CesiumEllipsoid, UtmZoneFollowsLongitudeAndEndsAtZone60)
 
 TEST(CesiumEllipsoid, UtmSeriesMatchesReferenceCoordinates)
 {
-    // Reference values from GDAL for EPSG:32631 and EPSG:32650.
+    // Reference values from GDAL for EPSG:32631 and EPSG:32650, and from PROJ
+    // for EPSG:32660 across the antimeridian.
     struct Case
     {
         CZKIMPosition degrees;
@@ -67,6 +68,7 @@ TEST(CesiumEllipsoid, UtmSeriesMatchesReferenceCoordinates)
         {CZKIMPosition(3, 45, 0), 31, 500000.0, 4982950.40022655},
         {CZKIMPosition(117, 30, 0), 50, 500000.0, 3318785.35258121},
         {CZKIMPosition(120, 30, 0), 50, 789409.653236464, 3322575.90438476},
+        {CZKIMPosition(-179.9, 30, 0), 60, 799061.305161, 3322833.041169},
     };
     // The series is good to a few decimetres across a zone.
     for (const Case& c : cases) {
@@ -103,6 +105,8 @@ TEST(CesiumEllipsoid, GivenUtmZoneIsUsedWhenValidAndReplacedOtherwise)
     // 6.5 degrees east of the central meridian 117.
     EXPECT_GT(forced.position.GetX(), 1100000.0);
     expectNear(wgs84().UtmToWgs84(forced), inZone51, 1e-4);
+    const CZKIMPosition pastAntimeridian(-179.9, 30, 0);
+    expectNear(wgs84().UtmToWgs84(wgs84().Wgs84ToUtmZone(pastAntimeridian, 60)), pastAntimeridian, 1e-4);
 
     const SZKTLUtmPos own = wgs84().Wgs84ToUtm(inZone51);
     for (int invalid : {0, -3, 61, 1000}) {
