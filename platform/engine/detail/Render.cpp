@@ -372,6 +372,9 @@ void renderFrame() {
         const Ptr<Camera> camera = player->getCamera();
         view.projection = camera->getProjection();
         view.modelview = camera->getModelview();
+        // The player's post materials follow the renderer's.
+        const std::vector<std::string> own = splitNames(player->getPostMaterials());
+        view.postNames.insert(view.postNames.end(), own.begin(), own.end());
     } else {
         view.noScene = true;
     }

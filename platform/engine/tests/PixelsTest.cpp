@@ -161,6 +161,49 @@ TEST_F(EnginePixels, EdgeLinesAndSelectionOutlineDrawOverTheSurface) {
     EXPECT_GT(edge, 0);
 }
 
+TEST_F(EnginePixels, SurfaceOverridesTakePrecedenceOverTheSharedMaterial) {
+    const Ptr<Material> material = child("custom_mesh_base");
+    material->setParameterFloat4(material->findParameter("albedo_color"), vec4(1, 0, 0, 1));
+    quad(material, 0, -1.5);
+    const Ptr<ObjectMeshStatic> right = quad(material, 0, 1.5);
+    ASSERT_TRUE(right->setMaterialParameterFloat4("albedo_color", vec4(0, 1, 0, 1), 0));
+    ASSERT_TRUE(right->setMaterialState("outline", 1, 0));
+    const Ptr<Image> image = render(cameraFromZ());
+    EXPECT_EQ(rgba(pixel(image, 15, SIZE / 2)), "255,0,0,255");
+    EXPECT_EQ(rgba(pixel(image, 54, 38)), "0,255,0,255");  // off the edge lines
+    int leftEdges = 0, rightEdges = 0;
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x)
+            if (rgba(image->get2D(x, y)) == "26,26,26,255") ++(x < SIZE / 2 ? leftEdges : rightEdges);
+    EXPECT_EQ(leftEdges, 0);
+    EXPECT_GT(rightEdges, 0);
+}
+
+TEST_F(EnginePixels, ThePlayersPostMaterialsApplyToTheFrame) {
+    const Ptr<Material> material = child("custom_mesh_base");
+    material->setState("auxiliary", 1);
+    material->setParameterFloat4(material->findParameter("auxiliary_color"), vec4(1, 1, 0, 1));
+    quad(material, 0);
+    App* app = App::get();
+    app->setVideoMode(SIZE, SIZE, 0, 0);
+    const Ptr<PlayerDummy> player = PlayerDummy::create();
+    player->setWorldPosition(dvec3(0, 0, 5));
+    Game::get()->setPlayer(player);
+    const auto outlined = [app] {
+        app->render();
+        const Ptr<Image> frame = Image::create();
+        EXPECT_TRUE(app->getFrame(frame));
+        int found = 0;
+        for (int y = 0; y < SIZE; ++y)
+            for (int x = 0; x < SIZE; ++x) found += rgba(frame->get2D(x, y)) == "255,255,0,255";
+        return found;
+    };
+    EXPECT_EQ(outlined(), 0);
+    player->setPostMaterials("post_filter_selection");
+    EXPECT_GT(outlined(), 0);
+    Game::get()->setPlayer({});
+}
+
 TEST_F(EnginePixels, FrameMatchesTheImageRenderOfTheSameCameraAndShowsTheVisualizer) {
     const Ptr<Material> material = child("vir_base");
     material->setParameterFloat4(material->findParameter("albedo_color"), vec4(0, 0, 1, 1));
@@ -339,4 +382,20 @@ TEST_F(EnginePixels, LambertFromTheFirstWorldLightPlusAmbient) {
         detail::WorldLoader::unload();
         detail::renderSettings() = detail::RenderSettings();
     }
+}
+
+TEST_F(EnginePixels, SkyFillsTheBackgroundWithThePresetLightOutsideIdRenders) {
+    const Ptr<Material> material = child("vir_base");
+    material->setParameterFloat4(material->findParameter("albedo_color"), vec4(1, 0, 0, 1));
+    quad(material, 0);
+    Render::get()->getEnvironmentPreset(0)->setColor(vec4(0.4f, 0.8f, 0.4f, 1));
+    Render::get()->getEnvironmentPreset(1)->setIntensity(0.5f);
+    EXPECT_EQ(rgba(pixel(render(cameraFromZ()), 1, 1)), "0,0,0,0") << "no sky object";
+    const Ptr<ObjectSky> sky = ObjectSky::create();
+    sky->release();
+    const Ptr<Image> image = render(cameraFromZ());
+    EXPECT_EQ(rgba(pixel(image, 1, 1)), "51,102,51,255");
+    EXPECT_EQ(rgba(pixel(image, SIZE / 2, SIZE / 2)), "255,0,0,255");
+    EXPECT_EQ(rgba(pixel(render(cameraFromZ(), -1), 1, 1)), "0,0,0,0") << "id render";
+    detail::renderSettings() = detail::RenderSettings();
 }

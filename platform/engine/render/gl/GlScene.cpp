@@ -79,6 +79,12 @@ Math::mat3 normalMatrix(const Math::dmat4& m) {
     return result;
 }
 
+bool hasSky() {
+    for (const auto& [id, node] : NodeRegistry::get().nodes())
+        if (node->getType() == Node::OBJECT_SKY && node->isEnabledInScene()) return true;
+    return false;
+}
+
 bool insideSubtrees(const Node& node, const std::vector<const Node*>& subtrees) {
     if (subtrees.empty()) return true;
     for (const Node* at = &node; at; at = at->getParent().get())
@@ -125,6 +131,17 @@ struct GlScene::Item {
     int order;
     double distance;
     GlMesh* mesh;
+
+    // The surface's own state or parameter where the object sets one, else the material's.
+    int state(const char* name) const {
+        const int own = object->getMaterial(surface) ? object->getMaterialState(name, surface) : -1;
+        return own >= 0 ? own : detail::state(*material, name);
+    }
+    Math::vec4 float4(const char* name, const Math::vec4& otherwise) const {
+        const Math::vec4 shared = parameterFloat4(*material, name, otherwise);
+        if (material->findParameter(name) < 0 || !object->getMaterial(surface)) return shared;
+        return object->getMaterialParameterFloat4(name, surface);
+    }
 };
 
 GlScene::~GlScene() {
@@ -288,13 +305,13 @@ std::string GlScene::bindTextures(const Item& item) {
         bind(5, "patch_visible", true, "PATCH_VISIBLE");
     }
     if (item.base == "depth_mask_mesh_base") defines += "#define DEPTH_MASK\n";
-    if (state(m, "boardMask") == 1) {
+    if (item.state("boardMask") == 1) {
         bind(6, "board_depth", true, nullptr);
         defines += "#define BOARD_MASK\n";
     }
     const bool terrain = item.base == "terrain_mesh_base";
     if (terrain) bind(10, "board_id", true, "BOARD_ID");
-    if ((terrain || state(m, "hole") == 1) && bind(7, "hole_id", true, nullptr) &&
+    if ((terrain || item.state("hole") == 1) && bind(7, "hole_id", true, nullptr) &&
         bind(8, "hole_index", true, nullptr) && bind(9, "hole_plane", true, nullptr))
         defines += "#define HOLES\n";
     if (lit_ && !isUnlitBase(item.base)) defines += "#define LIT\n";
@@ -312,9 +329,9 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     glUniformMatrix4fv(p.uniform("u_model"), 1, GL_FALSE, model.get());
     const Math::mat3 normals = normalMatrix(item.world);
     glUniformMatrix3fv(p.uniform("u_normalToWorld"), 1, GL_FALSE, &normals.m00);
-    const Math::vec4 uv = parameterFloat4(m, "uv_transform", Math::vec4(1, 1, 0, 0));
+    const Math::vec4 uv = item.float4("uv_transform", Math::vec4(1, 1, 0, 0));
     glUniform4f(p.uniform("u_uvTransform"), uv.x, uv.y, uv.z, uv.w);
-    const Math::vec4 color = parameterFloat4(m, colorParameterOf(item.base), Math::vec4(1, 1, 1, 1));
+    const Math::vec4 color = item.float4(colorParameterOf(item.base), Math::vec4(1, 1, 1, 1));
     glUniform4f(p.uniform("u_albedoColor"), color.x, color.y, color.z, color.w);
     glUniform1i(p.uniform("u_alphaTest"), m.getTransparent() == Material::TRANSPARENT_ALPHA_TEST);
     glUniform1i(p.uniform("u_idOutput"), parameterFloat(m, "select_mode", -1.0f) >= 0.0f);
@@ -322,13 +339,13 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     glUniform3f(p.uniform("u_lightDirection"), lightDirection_.x, lightDirection_.y, lightDirection_.z);
     glUniform3f(p.uniform("u_lightColor"), lightColor_.x, lightColor_.y, lightColor_.z);
     glUniform3f(p.uniform("u_ambient"), ambient_.x, ambient_.y, ambient_.z);
-    glUniform1i(p.uniform("u_auxiliary"), state(m, "auxiliary") == 1);
-    const Math::vec4 auxiliary = parameterFloat4(m, "auxiliary_color", Math::vec4(0, 1, 0, 1));
+    glUniform1i(p.uniform("u_auxiliary"), item.state("auxiliary") == 1);
+    const Math::vec4 auxiliary = item.float4("auxiliary_color", Math::vec4(0, 1, 0, 1));
     glUniform4f(p.uniform("u_auxiliaryColor"), auxiliary.x, auxiliary.y, auxiliary.z, auxiliary.w);
     glUniform1i(p.uniform("u_flat"), edges);
     glUniform4f(p.uniform("u_flatColor"), 0.1f, 0.1f, 0.1f, 1.0f);
     const bool depthMask = item.base == "depth_mask_mesh_base";
-    glUniform1i(p.uniform("u_depthMaskMode"), depthMask ? state(m, "rendMode") : 0);
+    glUniform1i(p.uniform("u_depthMaskMode"), depthMask ? item.state("rendMode") : 0);
     const Math::mat4 maskModelview = depthMask ? Math::mat4() : rowsMatrix(m, "modeView_transform");
     const Math::mat4 maskProjection = rowsMatrix(m, "projection_transform");
     glUniformMatrix4fv(p.uniform("u_maskModelview"), 1, GL_FALSE, maskModelview.get());
@@ -393,6 +410,11 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     EnvironmentPreset* color = Render::get()->getEnvironmentPreset(0);
     const float intensity = Render::get()->getEnvironmentPreset(1)->getIntensity();
     ambient_ = Math::vec3(color->getColor().x, color->getColor().y, color->getColor().z) * intensity;
+    if (view.sky && !view.idRender && hasSky()) {
+        // The sky lies at infinity (depth 0) in the light of the presets.
+        const GLfloat sky[4] = {ambient_.x, ambient_.y, ambient_.z, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, sky);
+    }
 
     evictMeshes();
     std::vector<Item> items;
@@ -400,8 +422,7 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     for (const Item& item : items) drawItem(view, item, false);
     if (!view.idRender)
         for (const Item& item : items)
-            if (state(*item.material, "outline") == 1 || state(*item.material, "show_edge_line") == 1 ||
-                state(*item.material, "edge_line") == 1)
+            if (item.state("outline") == 1 || item.state("show_edge_line") == 1 || item.state("edge_line") == 1)
                 drawItem(view, item, true);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_BLEND);

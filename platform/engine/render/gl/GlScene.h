@@ -26,7 +26,7 @@ struct GlMesh {
     void release();
 };
 
-// Draws the scene of a view into its targets in the frame order: opaque and
+// Draws the scene of a view into its targets in the frame order: sky, opaque and
 // alpha-tested surfaces by material order front to back, decals, water,
 // blended surfaces back to front, edge lines, post materials, visualizer.
 class GlScene {
