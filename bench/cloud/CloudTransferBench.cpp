@@ -1,6 +1,5 @@
 // Upload and download of a 200 MB object through the local cloud service over
 // loopback, against the floor of copying the same file with `cp`.
-#include <openssl/evp.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/cloud/testing/Md5Hex.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "testing/ExternalProgram.h"
 #include "testing/TempDir.h"
@@ -23,18 +23,6 @@ using namespace LocalCloud::testing;
 
 constexpr std::size_t objectBytes = 200u << 20;
 constexpr const char* token = "tok-bench-0123456789";
-
-std::string md5Hex(const std::string& data)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest, &size, EVP_md5(), nullptr);
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i)
-        hex += std::string{digits[digest[i] >> 4], digits[digest[i] & 15]};
-    return hex;
-}
 
 // One server, one object's bytes and their file, shared by the benchmarks.
 struct Fixture

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,20 +9,9 @@
 #include <string>
 
 #include "platform/cloud/tests/CloudTestSupport.h"
+#include "platform/cloud/testing/Md5Hex.h"
 
 namespace LocalCloud::testing {
-
-inline std::string md5Hex(const std::string& data)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest, &size, EVP_md5(), nullptr);
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i)
-        hex += std::string{digits[digest[i] >> 4], digits[digest[i] & 15]};
-    return hex;
-}
 
 inline std::string gzipBytes(const std::string& data)
 {
