@@ -6,6 +6,7 @@
 
 #include "platform/engine/Render.h"
 #include "platform/engine/render/gl/GlContext.h"
+#include "platform/engine/render/gl/GlPresent.h"
 #include "platform/engine/render/gl/GlScene.h"
 
 namespace Unigine {
@@ -71,12 +72,14 @@ public:
 
     bool renderFrame(const RenderView& view) override {
         if (!context_.makeCurrent()) return false;
+        const GLint output = hostOutputFramebuffer(context_);
         if (frame_.width != view.width || frame_.height != view.height) {
             if (frame_.framebuffer) frame_.release();
             scene_->forgetTargets();
             frame_.create(view.width, view.height, GL_RGBA8);
         }
         scene_->draw(view, frame_);
+        presentToHost(frame_, output);
         return true;
     }
 
