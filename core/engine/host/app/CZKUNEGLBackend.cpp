@@ -99,9 +99,19 @@ bool hasExtension(const char* extensions, const char* name) {
     return false;
 }
 
+int visualDepth(Display* x11, EGLint visual) {
+    XVisualInfo wanted = {};
+    wanted.visualid = static_cast<VisualID>(visual);
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(x11, VisualIDMask, &wanted, &count);
+    const int depth = found && count > 0 ? found->depth : 0;
+    if (found) XFree(found);
+    return depth;
+}
+
 // Whether the window exists on the server, without Xlib's default handler
 // ending the process on an unknown id.
-bool windowVisual(Display* x11, Window window, unsigned long& visual) {
+bool windowVisual(Display* x11, Window window, unsigned long& visual, int& depth) {
     static bool failed = false;
     failed = false;
     XSync(x11, False);
@@ -115,6 +125,7 @@ bool windowVisual(Display* x11, Window window, unsigned long& visual) {
     XSetErrorHandler(previous);
     if (!status || failed) return false;
     visual = XVisualIDFromVisual(attributes.visual);
+    depth = attributes.depth;
     return true;
 }
 
@@ -170,7 +181,7 @@ bool CZKUNEGLBackend::OpenDisplay(void* window) {
     m_present = Present::Headless;
     m_window = reinterpret_cast<uintptr_t>(window);
     if (m_window) m_x11 = XOpenDisplay(nullptr);
-    if (m_x11 && !windowVisual(static_cast<Display*>(m_x11), m_window, m_visual)) {
+    if (m_x11 && !windowVisual(static_cast<Display*>(m_x11), m_window, m_visual, m_windowDepth)) {
         XCloseDisplay(static_cast<Display*>(m_x11));
         m_x11 = nullptr;
     }
@@ -215,14 +226,17 @@ IZKUNGLBackend::Config CZKUNEGLBackend::ChooseConfig() {
     if (!e.chooseConfig(m_display, wanted, configs, 64, &count)) return Config::Failed;
     if (count < 1) return Config::Empty;
     m_config = configs[0];
-    // A window surface needs the window's own visual.
+    // A window surface needs the window's visual, or one of its depth.
     if (m_present == Present::Window) {
         m_config = nullptr;
+        EGLConfig sameDepth = nullptr;
         for (EGLint i = 0; i < count && !m_config; ++i) {
             EGLint visual = 0;
             e.getConfigAttrib(m_display, configs[i], EGL_NATIVE_VISUAL_ID, &visual);
             if (static_cast<unsigned long>(visual) == m_visual) m_config = configs[i];
+            if (!sameDepth && visualDepth(static_cast<Display*>(m_x11), visual) == m_windowDepth) sameDepth = configs[i];
         }
+        if (!m_config) m_config = sameDepth;
         if (!m_config) return Config::Empty;
     }
     return Config::Found;

@@ -42,6 +42,7 @@ private:
     void* m_x11 = nullptr;  // Display*
     unsigned long m_window = 0;
     unsigned long m_visual = 0;
+    int m_windowDepth = 0;
     void* m_display = nullptr;  // EGLDisplay
     void* m_config = nullptr;
     void* m_context = nullptr;
