@@ -111,7 +111,7 @@ int visualDepth(Display* x11, EGLint visual) {
 
 // Whether the window exists on the server, without Xlib's default handler
 // ending the process on an unknown id.
-bool windowVisual(Display* x11, Window window, unsigned long& visual, int& depth) {
+bool windowVisual(Display* x11, Window window, Visual*& visual, int& depth) {
     static bool failed = false;
     failed = false;
     XSync(x11, False);
@@ -124,7 +124,7 @@ bool windowVisual(Display* x11, Window window, unsigned long& visual, int& depth
     XSync(x11, False);
     XSetErrorHandler(previous);
     if (!status || failed) return false;
-    visual = XVisualIDFromVisual(attributes.visual);
+    visual = attributes.visual;
     depth = attributes.depth;
     return true;
 }
@@ -181,10 +181,12 @@ bool CZKUNEGLBackend::OpenDisplay(void* window) {
     m_present = Present::Headless;
     m_window = reinterpret_cast<uintptr_t>(window);
     if (m_window) m_x11 = XOpenDisplay(nullptr);
-    if (m_x11 && !windowVisual(static_cast<Display*>(m_x11), m_window, m_visual, m_windowDepth)) {
+    Visual* visual = nullptr;
+    if (m_x11 && !windowVisual(static_cast<Display*>(m_x11), m_window, visual, m_windowDepth)) {
         XCloseDisplay(static_cast<Display*>(m_x11));
         m_x11 = nullptr;
     }
+    m_windowVisual = visual;
     EGLDisplay display = EGL_NO_DISPLAY;
     if (m_x11 && m_windowSurfaces &&
         (hasExtension(client, "EGL_KHR_platform_x11") || hasExtension(client, "EGL_EXT_platform_x11"))) {
@@ -233,7 +235,8 @@ IZKUNGLBackend::Config CZKUNEGLBackend::ChooseConfig() {
         for (EGLint i = 0; i < count && !m_config; ++i) {
             EGLint visual = 0;
             e.getConfigAttrib(m_display, configs[i], EGL_NATIVE_VISUAL_ID, &visual);
-            if (static_cast<unsigned long>(visual) == m_visual) m_config = configs[i];
+            if (static_cast<VisualID>(visual) == XVisualIDFromVisual(static_cast<Visual*>(m_windowVisual)))
+                m_config = configs[i];
             if (!sameDepth && visualDepth(static_cast<Display*>(m_x11), visual) == m_windowDepth) sameDepth = configs[i];
         }
         if (!m_config) m_config = sameDepth;
@@ -374,8 +377,7 @@ bool CZKUNEGLBackend::PutImage() {
         std::memcpy(&flipped[size_t(y) * row], &m_pixels[size_t(m_height - 1 - y) * row], row);
     m_pixels.swap(flipped);
     Display* x11 = static_cast<Display*>(m_x11);
-    const int screen = DefaultScreen(x11);
-    XImage* image = XCreateImage(x11, DefaultVisual(x11, screen), unsigned(DefaultDepth(x11, screen)), ZPixmap, 0,
+    XImage* image = XCreateImage(x11, static_cast<Visual*>(m_windowVisual), unsigned(m_windowDepth), ZPixmap, 0,
                                  reinterpret_cast<char*>(m_pixels.data()), unsigned(m_width), unsigned(m_height),
                                  32, int(row));
     if (!image) return false;

@@ -41,7 +41,7 @@ private:
     Present m_present = Present::Headless;
     void* m_x11 = nullptr;  // Display*
     unsigned long m_window = 0;
-    unsigned long m_visual = 0;
+    void* m_windowVisual = nullptr;  // Visual*
     int m_windowDepth = 0;
     void* m_display = nullptr;  // EGLDisplay
     void* m_config = nullptr;
