@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,24 @@ TEST_F(ScenePatches, HandsOutIdsFromOneAndNeverAgain) {
     ids.clear();
     scene.AddPatchIds({Guid(5)}, ids);
     EXPECT_EQ(ids, (std::vector<std::int32_t>{3}));
+}
+
+TEST_F(ScenePatches, RegistersFromSeveralThreadsWithoutSharingAnId) {
+    constexpr int kThreads = 4, kEach = 2000;
+    std::vector<std::vector<std::int32_t>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t, &ids] {
+            for (int i = 0; i < kEach; ++i) scene.AddPatchIds({Guid(t * kEach + i)}, ids[size_t(t)]);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::vector<std::int32_t> all;
+    for (const auto& part : ids) all.insert(all.end(), part.begin(), part.end());
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), size_t(kThreads * kEach));
+    for (std::size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], std::int32_t(i + 1));
+    EXPECT_FALSE(scene.GetPatchGuid(all.back()).GetText().empty());
 }
 
 TEST_F(ScenePatches, WritesEveryInstanceValueIntoBothTables) {
