@@ -165,3 +165,17 @@ TEST_F(Tracker, FollowsThePathsHeightAndHoldsTheTuningValue) {
     EXPECT_DOUBLE_EQ(actor->GetActorParam(), 10000.0);
     EXPECT_TRUE(actor->GetControlState(0));
 }
+
+TEST_F(Tracker, ARemovedPlayerIsNoLongerDriven) {
+    tracker->SetPath(square(false));
+    placeActor(CZKIMPosition(0, 0, 0));
+    tracker->SetState(IZKUNTracker::eRunning);
+    run(1.0f);
+    tracker->SetPlayer(nullptr);
+    EXPECT_FALSE(actor->GetControlState(0));
+    EXPECT_EQ(tracker->GetState(), IZKUNTracker::eIdle);
+    const CZKIMPosition stopped = position();
+    tracker->SetState(IZKUNTracker::eRunning);
+    run(1.0f);
+    expectNear(position(), stopped, 1e-9);
+}
