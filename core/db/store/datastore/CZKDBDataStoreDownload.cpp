@@ -159,18 +159,29 @@ bool CZKDBDataStore::downloadStoreRows(const std::string& target)
     return replaceStoreFile(staged, target);
 }
 
-// The journal files beside the old store belong to it and go with it.
+namespace {
+
+// The journal files beside a store file belong to it and go with it.
+void deleteJournals(const std::string& storeFile)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        CZKTLFileTool::DeleteIfExsit(CZKTLStrTool::CvtUtf8ToWStr(storeFile + suffix));
+}
+
+}  // namespace
+
 bool CZKDBDataStore::replaceStoreFile(const std::string& staged, const std::string& target) const
 {
     std::wstring reason;
-    if (!IsUsableStoreFile(staged, utf8(m_guid.GetText()), reason)) {
+    const bool usable = IsUsableStoreFile(staged, utf8(m_guid.GetText()), reason);
+    deleteJournals(staged);
+    if (!usable) {
         CZKTLFileTool::DeleteIfExsit(wide(staged));
         setLastError(reason);
         return false;
     }
     std::lock_guard<std::mutex> lock(m_rowMutex);
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        CZKTLFileTool::DeleteIfExsit(wide(target + suffix));
+    deleteJournals(target);
     std::error_code error;
     std::filesystem::rename(staged, target, error);
     if (error) {
