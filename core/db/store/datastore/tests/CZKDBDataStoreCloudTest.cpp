@@ -253,7 +253,8 @@ TEST_F(DataStoreCloudTest, WholeStoreUploadComesDownAsTheStoreFile)
     ASSERT_TRUE(copies.a.UploadStore()) << Narrow(copies.ownerA.lastError);
     const auto requests = RequestsSinceMark();
     EXPECT_EQ(CountRoute(requests, "/v1.0/service/rf/db/upload/url"), 2u);
-    EXPECT_EQ(CountRoute(requests, "/v1.0/service/bp/project/dbFileExtraStatus"), 6u);
+    // Two "0" answers for each store, and more while the service's extraction runs.
+    EXPECT_GE(CountRoute(requests, "/v1.0/service/bp/project/dbFileExtraStatus"), 6u);
     EXPECT_TRUE(copies.ownerA.lastQuick);
     EXPECT_EQ(copies.ownerA.lastResChange.uploads.size(), 1u);
     EXPECT_FALSE(HasTable(copies.a.StorePath(KIND_RES), "zkdb_res"));
