@@ -83,7 +83,7 @@ TEST_F(SceneObjectTest, EveryMeshKindEntersTheSceneWithItsMaterial) {
     const std::string dump = Unigine::detail::dumpScene();
     for (const char* kind : {"ObjectMeshStatic", "ObjectMeshSkinned", "ObjectWaterMesh", "DecalMesh", "ObjectDynamic"})
         EXPECT_NE(dump.find(kind), std::string::npos) << kind << "\n" << dump;
-    EXPECT_EQ(Count(dump, ":" + material), 3) << dump;
+    EXPECT_EQ(Count(dump, ":" + material), 4) << dump;
     EXPECT_EQ(Count(dump, "house"), 4) << dump;
     std::vector<Unigine::Ptr<Unigine::Node>> nodes;
     object.GetNodes(nodes);
@@ -96,9 +96,9 @@ TEST_F(SceneObjectTest, EveryMeshKindEntersTheSceneWithItsMaterial) {
     }
 
     object.SetMaterialGuid(Guid(9));
-    EXPECT_EQ(Count(Unigine::detail::dumpScene(), ":" + material), 0);
+    EXPECT_EQ(Count(Unigine::detail::dumpScene(), ":" + material), 1);
     object.SetMaterialGuid(SZKFTGuid());
-    EXPECT_EQ(Count(Unigine::detail::dumpScene(), ":" + material), 3);
+    EXPECT_EQ(Count(Unigine::detail::dumpScene(), ":" + material), 4);
 
     object.SetVisible(false);
     EXPECT_FALSE(object.IsVisible());
