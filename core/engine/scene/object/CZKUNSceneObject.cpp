@@ -166,26 +166,6 @@ void CZKUNSceneObject::SetTransform(const CZKIMTransf& transform) {
         spatial->SetTriangleGetherMatrix(m_guid, transform);
 }
 
-template <class Visit>
-void CZKUNSceneObject::ForEachNode(Visit visit) const {
-    for (const auto& mesh : m_staticMeshes) visit(Ptr<Node>(mesh));
-    for (const auto& mesh : m_waterMeshes) visit(Ptr<Node>(mesh));
-    for (const auto& decal : m_decals) visit(Ptr<Node>(decal));
-    for (const auto& mesh : m_skinnedMeshes) visit(Ptr<Node>(mesh));
-    if (m_cluster) visit(Ptr<Node>(m_cluster));
-    if (m_attachedNode) visit(m_attachedNode);
-    for (const auto& mesh : m_dynamicMeshes) visit(Ptr<Node>(mesh->GetObject()));
-}
-
-template <class Visit>
-void CZKUNSceneObject::ForEachSurfaceObject(Visit visit) const {
-    for (const auto& mesh : m_staticMeshes) visit(Ptr<Object>(mesh), false);
-    for (const auto& mesh : m_waterMeshes) visit(Ptr<Object>(mesh), false);
-    for (const auto& mesh : m_skinnedMeshes) visit(Ptr<Object>(mesh), false);
-    if (m_cluster) visit(Ptr<Object>(m_cluster), false);
-    for (const auto& mesh : m_dynamicMeshes) visit(Ptr<Object>(mesh->GetObject()), true);
-}
-
 bool CZKUNSceneObject::GetWorldBoundBox(CZKIMBoundingBox& box) {
     bool any = false;
     ForEachNode([&](const Ptr<Node>& node) {

@@ -59,6 +59,9 @@ public:
     const std::set<ZKSmartFormat::SZKFTGuid>& GetGuidSetRef() const { return m_guidSet; }
     // One per include, in include order: the transform in the cluster's space and the instance GUID.
     const std::vector<SZKUNClusterInstance>& GetClusterInstances() const { return m_clusterInstances; }
+    // Tints every node green; a GUID that is no cluster instance tints the cluster too.
+    void Highlight(const ZKSmartFormat::SZKFTGuid& guid);
+    void Unhighlight(const ZKSmartFormat::SZKFTGuid& guid);
 
 private:
     struct SZKUNSurfaceEntry {
@@ -73,7 +76,9 @@ private:
     void PlaceMeshObject(const Unigine::Ptr<Unigine::Object>& object, const std::vector<SZKUNSurfaceInfo>& surfaces);
     void RemoveCluster();
     void RebuildClusterInstances();
-    // Every owned node in the order of the node list, then the attached node's turn.
+    bool IsClusterInstance(const ZKSmartFormat::SZKFTGuid& guid) const;
+    void TintNodes(const ZKSmartFormat::SZKFTGuid& guid, bool on);
+    // Every node in the order of GetNodes.
     template <class Visit>
     void ForEachNode(Visit visit) const;
     // The owned objects whose surfaces carry the selectable setting.
@@ -99,5 +104,25 @@ private:
     std::vector<SZKUNClusterInstance> m_clusterInstances;
     std::wstring m_clusterMeshPath;  // absolute; empty without a cluster file
 };
+
+template <class Visit>
+void CZKUNSceneObject::ForEachNode(Visit visit) const {
+    for (const auto& mesh : m_staticMeshes) visit(Unigine::Ptr<Unigine::Node>(mesh));
+    for (const auto& mesh : m_waterMeshes) visit(Unigine::Ptr<Unigine::Node>(mesh));
+    for (const auto& decal : m_decals) visit(Unigine::Ptr<Unigine::Node>(decal));
+    for (const auto& mesh : m_skinnedMeshes) visit(Unigine::Ptr<Unigine::Node>(mesh));
+    if (m_cluster) visit(Unigine::Ptr<Unigine::Node>(m_cluster));
+    if (m_attachedNode) visit(m_attachedNode);
+    for (const auto& mesh : m_dynamicMeshes) visit(Unigine::Ptr<Unigine::Node>(mesh->GetObject()));
+}
+
+template <class Visit>
+void CZKUNSceneObject::ForEachSurfaceObject(Visit visit) const {
+    for (const auto& mesh : m_staticMeshes) visit(Unigine::Ptr<Unigine::Object>(mesh), false);
+    for (const auto& mesh : m_waterMeshes) visit(Unigine::Ptr<Unigine::Object>(mesh), false);
+    for (const auto& mesh : m_skinnedMeshes) visit(Unigine::Ptr<Unigine::Object>(mesh), false);
+    if (m_cluster) visit(Unigine::Ptr<Unigine::Object>(m_cluster), false);
+    for (const auto& mesh : m_dynamicMeshes) visit(Unigine::Ptr<Unigine::Object>(mesh->GetObject()), true);
+}
 
 }  // namespace ZKSmartUnigine

@@ -170,6 +170,40 @@ TEST_F(SceneObjectTest, ClusterFileReplacedAndRemoved) {
     EXPECT_EQ(files, 0);
 }
 
+TEST_F(SceneObjectTest, ClusterFailsWhenItsMeshCannotBeWritten) {
+    CZKUNSceneObject& object = Object();
+    ASSERT_TRUE(object.SetClusterMesh(SquareMesh(Guid(7))));
+    SZKUNMeshInfo broken = SquareMesh(Guid(7));
+    broken.mesh.GetMeshPtr()->addCIndex(99, 0);  // past the vertices: the engine refuses to save it
+    EXPECT_FALSE(object.SetClusterMesh(broken));
+    std::vector<Unigine::Ptr<Unigine::Node>> nodes;
+    object.GetNodes(nodes);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(Unigine::ObjectMeshCluster::cast(nodes[0])->getNumSurfaces(), 1);
+}
+
+TEST_F(SceneObjectTest, HighlightTintsAllButTheInstanceCluster) {
+    scene.GetOrCreateMaterial(Guid(7), L"mesh_base");
+    CZKUNSceneObject& object = Object();
+    ASSERT_TRUE(object.AddStaticMesh(SquareMesh(Guid(7))));
+    ASSERT_TRUE(object.SetClusterMesh(SquareMesh(Guid(7))));
+    object.SetClusterRelIncludes({{Guid(50), Moved(1, 0, 0)}});
+    std::vector<Unigine::Ptr<Unigine::Node>> nodes;
+    object.GetNodes(nodes);
+    const auto mesh = Unigine::Object::cast(nodes.at(0));
+    const auto cluster = Unigine::Object::cast(nodes.at(1));
+
+    object.Highlight(Guid(50));
+    EXPECT_EQ(mesh->getMaterialState("auxiliary", 0), 1);
+    EXPECT_EQ(cluster->getMaterialState("auxiliary", 0), 0);
+    object.Highlight(Guid(1));
+    EXPECT_EQ(cluster->getMaterialState("auxiliary", 0), 1);
+    EXPECT_FLOAT_EQ(cluster->getMaterialParameterFloat4("auxiliary_color", 0).y, 1.0f);
+    object.Unhighlight(Guid(1));
+    EXPECT_EQ(mesh->getMaterialState("auxiliary", 0), 0);
+    EXPECT_EQ(cluster->getMaterialState("auxiliary", 0), 0);
+}
+
 TEST_F(SceneObjectTest, GeometryReadBackEqualsWhatWasAdded) {
     CZKUNSceneObject& object = Object();
     object.SetTransform(Moved(10, 0, 0));
