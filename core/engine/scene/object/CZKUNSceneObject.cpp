@@ -1,5 +1,7 @@
 #include "core/engine/scene/object/CZKUNSceneObject.h"
 
+#include <algorithm>
+
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/engine/wrap/value/ValueConversions.h"
 #include "core/tool/util/CZKTLStrTool.h"

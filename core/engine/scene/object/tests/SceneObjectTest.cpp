@@ -9,8 +9,6 @@
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/scene/object/CZKUNSceneObject.h"
 #include "core/engine/wrap/mesh/tests/MeshRecords.h"
-#include "core/engine/wrap/value/ValueConversions.h"
-#include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Players.h"
@@ -83,6 +81,7 @@ TEST_F(SceneObjectTest, EveryMeshKindEntersTheSceneWithItsMaterial) {
     const std::string dump = Unigine::detail::dumpScene();
     for (const char* kind : {"ObjectMeshStatic", "ObjectMeshSkinned", "ObjectWaterMesh", "DecalMesh", "ObjectDynamic"})
         EXPECT_NE(dump.find(kind), std::string::npos) << kind << "\n" << dump;
+    // Static, skinned and water surfaces and the decal; the override leaves the decal alone.
     EXPECT_EQ(Count(dump, ":" + material), 4) << dump;
     EXPECT_EQ(Count(dump, "house"), 4) << dump;
     std::vector<Unigine::Ptr<Unigine::Node>> nodes;
