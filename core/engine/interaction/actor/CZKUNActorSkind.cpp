@@ -58,6 +58,7 @@ CZKUNActorSkind::~CZKUNActorSkind() {
 }
 
 void CZKUNActorSkind::Attach(const CZKUNGraph& node) {
+    if (!node.IsValid()) return;
     m_skinned = Unigine::ObjectMeshSkinned::cast(node.GetNode());
     if (!m_skinned) return;
     m_skinned->setEnabled(1);

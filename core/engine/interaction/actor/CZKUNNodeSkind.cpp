@@ -9,7 +9,7 @@ CZKUNNodeSkind::~CZKUNNodeSkind() {
 }
 
 void CZKUNNodeSkind::Attach(const CZKUNGraph& node) {
-    m_node = node.GetNode();
+    m_node = node.IsValid() ? node.GetNode() : Unigine::Ptr<Unigine::Node>();
     if (m_node) m_node->setEnabled(1);
 }
 

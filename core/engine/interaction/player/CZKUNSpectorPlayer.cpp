@@ -58,9 +58,11 @@ void CZKUNSpectorPlayer::RotateCamera(float dPhi, float dTheta) {
     if (theta + dTheta > kMaxPitch || theta + dTheta < -kMaxPitch) dTheta = 0.0f;
     const vec3 right = m_spectator->getWorldRotation() * vec3(1, 0, 0);
     dvec3 offset = m_spectator->getWorldPosition() - m_target;
-    // v * q turns v by the conjugate of q.
-    offset = Unigine::Math::conjugate(quat(vec3(0, 0, 1), dPhi)) * offset;
+    // The offset turns with the view: raising the pitch turns it down about
+    // the right axis, lowering the heading by dPhi counter-clockwise about z.
+    // The pitch goes first, while the right axis is still the view's.
     offset = Unigine::Math::conjugate(quat(right, dTheta)) * offset;
+    offset = quat(vec3(0, 0, 1), dPhi) * offset;
     m_spectator->setPhiAngle(phi - dPhi);
     m_spectator->setThetaAngle(theta + dTheta);
     m_spectator->setWorldPosition(m_target + offset);
