@@ -99,8 +99,14 @@ void CZKUNPlayerController::UpdateFlight() {
 }
 
 void CZKUNPlayerController::InterpolateFlight(Unigine::PlayerSpectator& spectator) {
-    double t = (Unigine::Game::get()->getTime() - m_segmentStartTime) / m_segmentDuration;
-    const bool segmentDone = !(t < 1.0);
+    const float now = Unigine::Game::get()->getTime();
+    const double elapsed = double(now) - double(m_segmentStartTime);
+    // The clock is a float: a segment is done once its end is within two of
+    // the clock's steps, so with a fixed frame time it ends on the frame that
+    // reaches its end, not one later.
+    const double resolution = 2.0 * (double(std::nextafter(now, HUGE_VALF)) - double(now));
+    const bool segmentDone = !(elapsed < double(m_segmentDuration) - resolution);
+    const double t = elapsed / m_segmentDuration;
     if (segmentDone) ++m_flightState;
     const double s = segmentDone ? 1.0 : Smoothstep(std::max(t, 0.0));
     // The end of a segment is its target exactly, not a sum that may miss it by a rounding.
