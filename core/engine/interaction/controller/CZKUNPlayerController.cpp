@@ -133,7 +133,7 @@ dvec3 CZKUNPlayerController::PickPivot(int x, int y) {
     return m_player->GetCameraTarget();
 }
 
-void CZKUNPlayerController::PanBetween(int x0, int y0, int x1, int y1) {
+void CZKUNPlayerController::PanByScreen(int x0, int y0, int x1, int y1) {
     const dvec3 from = navigation::ViewPlanePointByScreen(x0, y0, m_panPivot);
     const dvec3 to = navigation::ViewPlanePointByScreen(x1, y1, m_panPivot);
     m_player->PanCamera(from - to);
@@ -147,16 +147,12 @@ void CZKUNPlayerController::UpdateMouse() {
         m_player->ZoomCamera(float(wheel) * kWheelZoom);
     }
     for (const int code : m_pressedCodes) {
-        if (code == kButtonMiddle) PanBetween(m_lastMouseX, m_lastMouseY, mx, my);
+        if (code == kButtonMiddle) PanByScreen(m_lastMouseX, m_lastMouseY, mx, my);
         if (code == kButtonRight)
             m_player->RotateCamera(float((mx - m_lastMouseX) / kMouseTurn), float((my - m_lastMouseY) / kMouseTurn));
     }
     m_lastMouseX = mx;
     m_lastMouseY = my;
-}
-
-void CZKUNPlayerController::PanByScreen(int x0, int y0, int x1, int y1) {
-    PanBetween(x0, y0, x1, y1);
 }
 
 void CZKUNPlayerController::Update() {

@@ -114,7 +114,6 @@ private:
     void InterpolateFlight(Unigine::PlayerSpectator& spectator);
     void UpdateMouse();
     void UpdateVRInput();
-    void PanBetween(int x0, int y0, int x1, int y1);
     std::unique_ptr<CZKUNPlayer> CreatePlayer(int mode, const CZKUNGraph& target, Unigine::Math::dvec3& start);
     bool IsHigh(double height) const;
     bool IsTrackerActive() const;
