@@ -37,7 +37,8 @@ CZKUNEditorManipulator::CZKUNEditorManipulator(int cursor) : m_cursor(cursor) {
     m_gui = Unigine::Gui::get();
     m_canvas = Unigine::WidgetCanvas::create(m_gui);
     m_gui->addChild(m_canvas, CanvasAlignment);
-    GizmoCanvases().insert(m_canvas.get());
+    m_canvasWidget = m_canvas.get();
+    GizmoCanvases().insert(m_canvasWidget);
     RefreshProjection();
     RefreshView();
     SetAxisMask(AllAxes);
@@ -48,8 +49,8 @@ CZKUNEditorManipulator::CZKUNEditorManipulator(int cursor) : m_cursor(cursor) {
 }
 
 CZKUNEditorManipulator::~CZKUNEditorManipulator() {
+    GizmoCanvases().erase(m_canvasWidget);
     if (m_canvas) {
-        GizmoCanvases().erase(m_canvas.get());
         m_gui->removeChild(m_canvas);
         m_canvas.destroy();
     }

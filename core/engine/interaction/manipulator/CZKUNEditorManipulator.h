@@ -163,6 +163,8 @@ private:
     void AddPolygon(std::initializer_list<dvec3> points, const vec4& colour, int order);
 
     int m_cursor;
+    // The canvas as the press check knows it, also once the engine destroyed it.
+    const Unigine::Widget* m_canvasWidget = nullptr;
 };
 
 }  // namespace ZKSmartUnigine
