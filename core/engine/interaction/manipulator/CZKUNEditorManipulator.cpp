@@ -21,8 +21,8 @@ namespace {
 
 // The canvas fills the GUI, lies over the other widgets' places and under
 // them for input: expand, overlap and background.
-constexpr int CanvasAlignment = Unigine::Gui::ALIGN_EXPAND | Unigine::Gui::ALIGN_OVERLAP |
-                                Unigine::Gui::ALIGN_BACKGROUND;
+constexpr int CanvasAlignment =
+    Unigine::Gui::ALIGN_EXPAND | Unigine::Gui::ALIGN_OVERLAP | Unigine::Gui::ALIGN_BACKGROUND;
 
 // The canvases of the live gizmos. A press on any of them is a press on the
 // gizmos: they all fill the GUI, so the topmost one takes every press.
@@ -68,7 +68,8 @@ void CZKUNEditorManipulator::Update() {
 void CZKUNEditorManipulator::RefreshProjection() {
     // The engine's player projection already carries the app's aspect, which
     // is the main GUI's: width / height is corrected in it.
-    if (const Unigine::Ptr<Unigine::Player> player = GetCurrentPlayer()) m_projection = player->getProjection();
+    if (const Unigine::Ptr<Unigine::Player> player = GetCurrentPlayer())
+        m_projection = player->getProjection();
 }
 
 void CZKUNEditorManipulator::RefreshView() {
@@ -175,15 +176,16 @@ bool CZKUNEditorManipulator::BeginRender() {
 
 bool CZKUNEditorManipulator::IsInFront() const {
     const dvec3 eye = m_view * m_objectTransform.getTranslate();
-    const double w = m_projection.m30 * eye.x + m_projection.m31 * eye.y + m_projection.m32 * eye.z + m_projection.m33;
+    const double w =
+        m_projection.m30 * eye.x + m_projection.m31 * eye.y + m_projection.m32 * eye.z + m_projection.m33;
     return w > 1e-6;
 }
 
 dvec3 CZKUNEditorManipulator::WorldToScreen(const dvec3& point) const {
     const dvec3 eye = m_view * point;
     const auto row = [&](int r) {
-        return m_projection.get(r, 0) * eye.x + m_projection.get(r, 1) * eye.y + m_projection.get(r, 2) * eye.z +
-               m_projection.get(r, 3);
+        return m_projection.get(r, 0) * eye.x + m_projection.get(r, 1) * eye.y +
+               m_projection.get(r, 2) * eye.z + m_projection.get(r, 3);
     };
     const double w = std::fabs(row(3));
     const double x = row(0) / w, y = row(1) / w, z = row(2) / w;
@@ -239,7 +241,8 @@ bool CZKUNEditorManipulator::IntersectPlaneGuarded(const dvec4& plane, const SZK
 double CZKUNEditorManipulator::PointSegmentDistance(const dvec3& m, const dvec3& a, const dvec3& b) {
     const double abx = b.x - a.x, aby = b.y - a.y;
     const double span = abx * abx + aby * aby;
-    if (!(span > 1e-12) || !std::isfinite(span) || !IsFinite(m)) return std::numeric_limits<double>::infinity();
+    if (!(span > 1e-12) || !std::isfinite(span) || !IsFinite(m))
+        return std::numeric_limits<double>::infinity();
     const double t = std::clamp(((m.x - a.x) * abx + (m.y - a.y) * aby) / span, 0.0, 1.0);
     return std::hypot(a.x + t * abx - m.x, a.y + t * aby - m.y);
 }
@@ -297,7 +300,8 @@ int CZKUNEditorManipulator::TakeLine(int order) {
 }
 
 int CZKUNEditorManipulator::TakePolygon(int order) {
-    const int polygon = m_usedPolygons < m_canvas->getNumPolygons() ? m_usedPolygons : m_canvas->addPolygon(order);
+    const int polygon =
+        m_usedPolygons < m_canvas->getNumPolygons() ? m_usedPolygons : m_canvas->addPolygon(order);
     ++m_usedPolygons;
     m_canvas->setPolygonOrder(polygon, order);
     // The gizmo is seen from every side, so its faces have no back.
@@ -330,8 +334,8 @@ void CZKUNEditorManipulator::DrawQuad(const dvec3& p0, const dvec3& p1, const dv
     AddPolygon({p0, p1, p2, p3}, colour, order);
 }
 
-void CZKUNEditorManipulator::DrawTriangle(const dvec3& p0, const dvec3& p1, const dvec3& p2, const vec4& colour,
-                                          int order) {
+void CZKUNEditorManipulator::DrawTriangle(const dvec3& p0, const dvec3& p1, const dvec3& p2,
+                                          const vec4& colour, int order) {
     AddPolygon({p0, p1, p2}, colour, order);
 }
 
@@ -353,7 +357,8 @@ void CZKUNEditorManipulator::PlaceText(int text, double x, double y) {
 void CZKUNEditorManipulator::PlaceTextBeyond(int text, const dvec3& tip, const dvec3& screenCentre) {
     const double w = GetTextWidth(text), h = GetTextHeight(text);
     const dvec3 tipPixel = WorldToScreen(tip);
-    const dvec3 dir = Unigine::Math::normalize(dvec3(tipPixel.x - screenCentre.x, tipPixel.y - screenCentre.y, 0.0));
+    const dvec3 dir =
+        Unigine::Math::normalize(dvec3(tipPixel.x - screenCentre.x, tipPixel.y - screenCentre.y, 0.0));
     PlaceText(text, tipPixel.x + (dir.x * w - w) * 0.5, tipPixel.y + (dir.y * w - h) * 0.5);
 }
 

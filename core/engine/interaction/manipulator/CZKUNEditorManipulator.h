@@ -108,6 +108,9 @@ protected:
     // The point snapped on the basis's lattice.
     dvec3 SnapInBasis(const dvec3& point) const;
 
+    // The gizmo's unit axis 0 X, 1 Y or 2 Z, and whether the mask enables it.
+    dvec3 GetAxis(int axis) const { return axis == 0 ? m_axisX : axis == 1 ? m_axisY : m_axisZ; }
+    bool IsAxisEnabled(int axis) const { return (m_axisMask & (1u << axis)) != 0; }
     dvec3 GetCameraPosition() const { return m_inverseView.getTranslate(); }
     dvec3 GetCameraRight() const;
     dvec3 GetCameraUp() const;
@@ -117,7 +120,8 @@ protected:
     vec4 Tint(const vec4& colour) const;
 
     void DrawLine(const dvec3& p0, const dvec3& p1, const vec4& colour, int order);
-    void DrawQuad(const dvec3& p0, const dvec3& p1, const dvec3& p2, const dvec3& p3, const vec4& colour, int order);
+    void DrawQuad(const dvec3& p0, const dvec3& p1, const dvec3& p2, const dvec3& p3, const vec4& colour,
+                  int order);
     void DrawTriangle(const dvec3& p0, const dvec3& p1, const dvec3& p2, const vec4& colour, int order);
     // A text at the pixel of position; returns its canvas item for placing.
     int DrawText(const dvec3& position, const std::string& text, const vec4& colour);

@@ -38,11 +38,7 @@ CZKUNEdtRotator::CZKUNEdtRotator() : CZKUNEditorManipulator(Unigine::Gui::CURSOR
 }
 
 dvec3 CZKUNEdtRotator::RingAxis(int handle) const {
-    switch (handle) {
-        case HandleX: return m_axisX;
-        case HandleY: return m_axisY;
-        default: return m_axisZ;
-    }
+    return GetAxis(handle - HandleX);
 }
 
 dvec3 CZKUNEdtRotator::RingPoint(int handle, double phi) const {
@@ -74,7 +70,7 @@ void CZKUNEdtRotator::PickHandle(const dvec3& mouse) {
         m_activeHandle = HandleFree;
     double best = -1.0;
     for (int handle = HandleX; handle <= HandleZ; ++handle) {
-        if (!(m_axisMask & (1u << (handle - HandleX)))) continue;
+        if (!IsAxisEnabled(handle - HandleX)) continue;
         for (int k = 0; k < PickSegments; ++k) {
             const dvec3 p0 = RingPoint(handle, TwoPi * k / PickSegments);
             const dvec3 p1 = RingPoint(handle, TwoPi * (k + 1) / PickSegments);
@@ -120,7 +116,7 @@ bool CZKUNEdtRotator::RingDragStep(const dvec3& mouse) {
     if (!IsFinite(ringPoint)) return false;
     m_ringPoint = ringPoint;
     if (m_dragState == DragIdle) {
-        const dvec3 radial = normalize(ringPoint - c);
+        const dvec3 radial = normalize(m_ringPoint - c);
         if (length(radial) == 0.0) return false;
         m_radial = radial;
         m_tangent = normalize(cross(k, radial));
@@ -132,7 +128,8 @@ bool CZKUNEdtRotator::RingDragStep(const dvec3& mouse) {
     // The tangent along the view ray gives no direction on screen.
     if (!(span > 1e-9) || !std::isfinite(span)) return false;
     if (m_dragState == DragIdle) m_pressPoint = mouse;
-    double angle = SnapValue(0.5 * (tx * (mouse.x - m_pressPoint.x) + ty * (mouse.y - m_pressPoint.y)) / span);
+    double angle =
+        SnapValue(0.5 * (tx * (mouse.x - m_pressPoint.x) + ty * (mouse.y - m_pressPoint.y)) / span);
     angle -= std::floor(angle / 360.0 + 0.5) * 360.0;
     m_angle = angle;
     m_objectTransform = TurnedDragBase(Rotation(k, angle));
@@ -158,7 +155,7 @@ void CZKUNEdtRotator::Render() {
     const bool grabbed = IsMouseGrabbed();
     if (grabbed && m_activeHandle >= HandleX) DrawSweep();
     for (int handle = HandleX; handle <= HandleZ; ++handle)
-        if (m_axisMask & (1u << (handle - HandleX)))
+        if (IsAxisEnabled(handle - HandleX))
             DrawLine(c, c + RingAxis(handle) * r, Tint(GizmoAxisColours[handle - HandleX]), 0);
     DrawRings();
     if (grabbed && m_activeHandle != NoHandle) DrawLabel();
@@ -179,7 +176,7 @@ void CZKUNEdtRotator::DrawSweep() {
 
 void CZKUNEdtRotator::DrawRings() {
     for (int handle = HandleX; handle <= HandleZ; ++handle) {
-        if (!(m_axisMask & (1u << (handle - HandleX)))) continue;
+        if (!IsAxisEnabled(handle - HandleX)) continue;
         const vec4 colour = Tint(m_activeHandle == handle ? GizmoYellow : GizmoAxisColours[handle - HandleX]);
         for (int k = 0; k < DrawSegments; ++k) {
             dvec3 p0 = RingPoint(handle, TwoPi * k / DrawSegments);
@@ -195,8 +192,9 @@ void CZKUNEdtRotator::DrawRings() {
 }
 
 void CZKUNEdtRotator::DrawLabel() {
-    const std::string text =
-        m_activeHandle == HandleFree ? std::string() : FormatGizmoValue(LabelFormats[m_activeHandle - HandleX], m_angle);
+    const std::string text = m_activeHandle == HandleFree
+                                 ? std::string()
+                                 : FormatGizmoValue(LabelFormats[m_activeHandle - HandleX], m_angle);
     const int item = DrawText(m_centre, text, GizmoWhite);
     const int w = GetTextWidth(item), h = GetTextHeight(item);
     PlaceText(item, m_screenCentre.x - w / 2.0, m_screenCentre.y - (m_size + 3 * h / 2));

@@ -21,7 +21,6 @@ namespace {
 
 constexpr double MinimumFactor = 0.001;
 
-
 struct SZKUNDecomposed {
     dvec3 translation;
     vec3 angles;
@@ -61,10 +60,6 @@ double AngleBetween(const dvec3& a, const dvec3& b) {
 
 CZKUNEdtScaler::CZKUNEdtScaler() : CZKUNEditorManipulator(Unigine::Gui::CURSOR_SCALE) {}
 
-dvec3 CZKUNEdtScaler::Axis(int axis) const {
-    return axis == 0 ? m_axisX : axis == 1 ? m_axisY : m_axisZ;
-}
-
 void CZKUNEdtScaler::RefreshGeometry() {
     const dvec3 c = m_objectTransform.getTranslate();
     m_centre = c;
@@ -77,8 +72,8 @@ void CZKUNEdtScaler::RefreshGeometry() {
     m_worldScale = GetWorldScale(c);
     const double s = m_worldScale;
     for (int k = 0; k < 3; ++k) {
-        m_handlePoints[1 + k] = c + Axis(k) * s;
-        m_handlePoints[4 + k] = c + Axis(k) * (s * 0.5);
+        m_handlePoints[1 + k] = c + GetAxis(k) * s;
+        m_handlePoints[4 + k] = c + GetAxis(k) * (s * 0.5);
     }
 }
 
@@ -90,8 +85,9 @@ void CZKUNEdtScaler::PickHandle(const dvec3& mouse) {
     const dvec3 hX = planeHit(m_axisX), hY = planeHit(m_axisY), hZ = planeHit(m_axisZ);
     const dvec3 e = GetCameraPosition();
     const auto near = [&](int axis) {
-        return Enabled(axis) &&
-               PointSegmentDistance(mouse, m_screenCentre, WorldToScreen(m_handlePoints[1 + axis])) < PickDistance;
+        return IsAxisEnabled(axis) &&
+               PointSegmentDistance(mouse, m_screenCentre, WorldToScreen(m_handlePoints[1 + axis])) <
+                   PickDistance;
     };
     if (near(0)) m_activeHandle = HandleX;
     if (near(1)) {
@@ -114,7 +110,8 @@ void CZKUNEdtScaler::PickHandle(const dvec3& mouse) {
         const double u = dot(a, hit - c) / s, v = dot(b, hit - c) / s;
         return u >= 0.0 && v >= 0.0 && u + v <= 0.5;
     };
-    if (inTriangle(hX, m_axisY, m_axisZ) || inTriangle(hZ, m_axisX, m_axisY) || inTriangle(hY, m_axisX, m_axisZ))
+    if (inTriangle(hX, m_axisY, m_axisZ) || inTriangle(hZ, m_axisX, m_axisY) ||
+        inTriangle(hY, m_axisX, m_axisZ))
         m_activeHandle = HandleUniform;
 }
 
@@ -136,7 +133,7 @@ bool CZKUNEdtScaler::DragStep(const dvec3& mouse) {
         for (int k = 0; k < 3; ++k) scale[k] = std::max(start[k] * (delta * 0.1 + 1.0), MinimumFactor);
     } else {
         const int k = m_activeHandle - HandleX;
-        const dvec3 from = WorldToScreen(m_centre), to = WorldToScreen(m_centre + Axis(k));
+        const dvec3 from = WorldToScreen(m_centre), to = WorldToScreen(m_centre + GetAxis(k));
         const dvec3 dir = normalize(dvec3(to.x - from.x, to.y - from.y, 0.0));
         // An axis along the view ray has no direction on screen: the frame is skipped.
         if (!(length(dir) > 0.5) || !std::isfinite(dir.x) || !std::isfinite(dir.y)) return false;
@@ -146,7 +143,7 @@ bool CZKUNEdtScaler::DragStep(const dvec3& mouse) {
     m_startScale = start;
     m_pressPoint = press;
     m_currentScale = scale;
-    m_objectTransform = ComposeTransform(now.translation, now.angles, vec3(scale));
+    m_objectTransform = ComposeTransform(now.translation, now.angles, vec3(m_currentScale));
     RefreshGeometry();
     return true;
 }
@@ -165,14 +162,14 @@ void CZKUNEdtScaler::Render() {
 
     if (all) DrawTriangle(p[4], p[5], p[6], fill, 0);
     for (int k = 0; k < 3; ++k)
-        if (Enabled(k)) DrawLine(c, p[1 + k], colours[k], 0);
+        if (IsAxisEnabled(k)) DrawLine(c, p[1 + k], colours[k], 0);
     if (all) {
         DrawLine(p[4], p[5], Opaque(fill), 0);
         DrawLine(p[5], p[6], Opaque(fill), 0);
         DrawLine(p[6], p[4], Opaque(fill), 0);
     }
     for (int k = 0; k < 3; ++k)
-        if (Enabled(k)) DrawCube(c + Axis(k) * (0.95 * s), 0.05 * s, colours[k]);
+        if (IsAxisEnabled(k)) DrawCube(c + GetAxis(k) * (0.95 * s), 0.05 * s, colours[k]);
     if (!IsMouseGrabbed()) return;
     const dvec3 factors = ScaleFactors(m_objectTransform);
     for (int k = 0; k < 3; ++k)
@@ -181,8 +178,8 @@ void CZKUNEdtScaler::Render() {
 
 void CZKUNEdtScaler::DrawCube(const dvec3& centre, double halfEdge, const vec4& colour) {
     for (int k = 0; k < 3; ++k) {
-        const dvec3 n = Axis(k) * halfEdge;
-        const dvec3 a = Axis((k + 1) % 3) * halfEdge, b = Axis((k + 2) % 3) * halfEdge;
+        const dvec3 n = GetAxis(k) * halfEdge;
+        const dvec3 a = GetAxis((k + 1) % 3) * halfEdge, b = GetAxis((k + 2) % 3) * halfEdge;
         for (double side : {1.0, -1.0}) {
             const dvec3 face = centre + n * side;
             DrawQuad(face - a - b, face + a - b, face + a + b, face - a + b, colour, 0);

@@ -24,9 +24,6 @@ protected:
     bool DragStep(const dvec3& mouse) override;
 
 private:
-    dvec3 Axis(int axis) const;
-    // Whether the axis (0 X, 1 Y, 2 Z) is enabled.
-    bool Enabled(int axis) const { return (m_axisMask & (1u << axis)) != 0; }
     void DrawCube(const dvec3& centre, double halfEdge, const vec4& colour);
     void DrawLabel(int axis, double factor);
 

@@ -7,11 +7,11 @@
 #include "core/engine/interaction/manipulator/CZKUNEdtTranslator.h"
 #include "core/engine/interaction/manipulator/tests/GizmoFixture.h"
 
+using ZKSmartUnigine::CvtDMat4ToTransf;
+using ZKSmartUnigine::CvtTransfToDMat4;
 using ZKSmartUnigine::CZKUNEdtRotator;
 using ZKSmartUnigine::CZKUNEdtScaler;
 using ZKSmartUnigine::CZKUNEdtTranslator;
-using ZKSmartUnigine::CvtDMat4ToTransf;
-using ZKSmartUnigine::CvtTransfToDMat4;
 using ZKSmartUnigine::IZKUNEditorManipulator;
 using ZKSmartUnigine::IZKUNEditorManipulatorObserver;
 using ZKSmartUnigine::IZKUNVirObj;
@@ -60,9 +60,12 @@ TEST_F(Manipulator, NewGizmosHoldTheDefaults) {
         int cursor;
     };
     const Case cases[] = {
-        {[this]() -> IZKUNEditorManipulator& { return Make<CZKUNEdtTranslator>(); }, IZKUNVirObj::MoveGizmo, 0.1f, 8},
-        {[this]() -> IZKUNEditorManipulator& { return Make<CZKUNEdtRotator>(); }, IZKUNVirObj::RotateGizmo, 1e-6f, 9},
-        {[this]() -> IZKUNEditorManipulator& { return Make<CZKUNEdtScaler>(); }, IZKUNVirObj::ScaleGizmo, 1e-6f, 10},
+        {[this]() -> IZKUNEditorManipulator& { return Make<CZKUNEdtTranslator>(); }, IZKUNVirObj::MoveGizmo,
+         0.1f, 8},
+        {[this]() -> IZKUNEditorManipulator& { return Make<CZKUNEdtRotator>(); }, IZKUNVirObj::RotateGizmo,
+         1e-6f, 9},
+        {[this]() -> IZKUNEditorManipulator& { return Make<CZKUNEdtScaler>(); }, IZKUNVirObj::ScaleGizmo,
+         1e-6f, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type));
@@ -72,7 +75,8 @@ TEST_F(Manipulator, NewGizmosHoldTheDefaults) {
         EXPECT_EQ(gizmo.GetSize(), 128);
         EXPECT_FLOAT_EQ(gizmo.GetStep(), c.step);
         const auto colour = gizmo.GetColor();
-        EXPECT_EQ((std::vector<int>{colour.r, colour.g, colour.b, colour.a}), (std::vector<int>{255, 255, 255, 255}));
+        EXPECT_EQ((std::vector<int>{colour.r, colour.g, colour.b, colour.a}),
+                  (std::vector<int>{255, 255, 255, 255}));
         EXPECT_TRUE(gizmo.GetBasis().identity());
         EXPECT_TRUE(gizmo.IsVisible());
         EXPECT_FALSE(gizmo.IsActive());

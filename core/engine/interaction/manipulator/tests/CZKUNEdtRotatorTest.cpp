@@ -157,10 +157,7 @@ TEST_F(RotateGizmo, RingsAreHitWhereTheyAreDrawn) {
         ASSERT_FALSE(segments.empty());
         const DrawnLine& segment = segments[segments.size() / 2];
         MoveTo((segment.a + segment.b) * 0.5);
-        int yellow = 0;
-        for (const DrawnLine& line : DrawnLines())
-            if (line.order == 1 && line.colour == Unigine::Math::vec4(1, 1, 0, 1)) ++yellow;
-        EXPECT_EQ(yellow, int(segments.size())) << "the hovered ring turns yellow";
+        EXPECT_EQ(YellowLines(1), int(segments.size())) << "the hovered ring turns yellow";
         MoveTo(dvec3(5, 5, 0));
     }
 }

@@ -41,8 +41,20 @@ TEST_F(ScaleGizmo, DragsScaleByTheScreenTravelOverTheSize) {
         {"X inward by ten sizes", X * 0.5, X, -1280, {}, {0.001, 1, 1}, 1e-6},
         {"Y outward by half a size", Y * 0.5, Y, 64, {}, {2, 1.05, 1}, 2e-3},
         {"Z outward by one size", Z * 0.5, Z, 128, {}, {2, 1, 1.1}, 2e-3},
-        {"uniform up and right", (Y + Z) * 0.15, {}, 0, {64, -64, 0}, m_startScale * (1 + 0.1 * rootHalf), 1e-5},
-        {"uniform down and left", (Y + Z) * 0.15, {}, 0, {-64, 64, 0}, m_startScale * (1 - 0.1 * rootHalf), 1e-5},
+        {"uniform up and right",
+         (Y + Z) * 0.15,
+         {},
+         0,
+         {64, -64, 0},
+         m_startScale * (1 + 0.1 * rootHalf),
+         1e-5},
+        {"uniform down and left",
+         (Y + Z) * 0.15,
+         {},
+         0,
+         {-64, 64, 0},
+         m_startScale * (1 - 0.1 * rootHalf),
+         1e-5},
         {"uniform along the down-right diagonal", (Y + Z) * 0.15, {}, 0, {50, 50, 0}, m_startScale, 1e-5},
     };
     for (const Case& c : cases) {
@@ -101,12 +113,14 @@ TEST_F(ScaleGizmo, UniformRegionOnlyWithAllAxes) {
     const dvec3 inside = PixelOf(m_centre + dvec3(0, -0.15, 0.15) * WorldScaleAt(m_centre));
     MoveTo(inside);
     EXPECT_TRUE(gizmo.IsActive());
-    EXPECT_EQ(Canvas()->getPolygonColor(0), Unigine::Math::vec4(1, 1, 0, 0.25f)) << "the triangle is drawn first";
+    EXPECT_EQ(Canvas()->getPolygonColor(0), Unigine::Math::vec4(1, 1, 0, 0.25f))
+        << "the triangle is drawn first";
     gizmo.SetAxisMask(3);
     MoveTo(inside + dvec3(1, 0, 0));
     EXPECT_FALSE(gizmo.IsActive());
     for (int i = 0; i < Canvas()->getNumPolygons(); ++i)
-        EXPECT_NE(Canvas()->getPolygonColor(i), Unigine::Math::vec4(0.5f, 0.5f, 0.5f, 0.25f)) << "no triangle";
+        EXPECT_NE(Canvas()->getPolygonColor(i), Unigine::Math::vec4(0.5f, 0.5f, 0.5f, 0.25f))
+            << "no triangle";
 }
 
 TEST_F(ScaleGizmo, AxesAreHitWhereTheyAreDrawn) {
@@ -119,10 +133,7 @@ TEST_F(ScaleGizmo, AxesAreHitWhereTheyAreDrawn) {
         for (const DrawnLine& line : DrawnLines())
             if (line.colour == colour) middle = (line.a + line.b) * 0.5;
         MoveTo(middle);
-        int yellow = 0;
-        for (const DrawnLine& line : DrawnLines())
-            if (line.colour == Unigine::Math::vec4(1, 1, 0, 1)) ++yellow;
-        EXPECT_EQ(yellow, 1) << "the hovered axis line turns yellow";
+        EXPECT_EQ(YellowLines(), 1) << "the hovered axis line turns yellow";
         MoveTo(dvec3(5, 5, 0));
     }
 }

@@ -32,10 +32,25 @@ TEST_F(MoveGizmo, DragsMoveByTheSnappedProjectionOfTheScreenDelta) {
         {"X arrow back", X * 0.5, X * -0.27, CZKUNEdtTranslator::HandleX, {-0.2, 0, 0}, "-0.250"},
         {"Y arrow", Y * 0.5, Y * -0.3, CZKUNEdtTranslator::HandleY, {0.05, -0.3, 0}, "-0.300"},
         {"Z arrow", Z * 0.5, Z * 0.4, CZKUNEdtTranslator::HandleZ, {0.05, 0, 0.4}, "+0.400"},
-        {"XY square", (X - Y) * 0.15, dvec3(0.25, -0.2, 0), CZKUNEdtTranslator::HandleXY, {0.3, -0.2, 0}, nullptr},
-        {"XZ square", (X + Z) * 0.15, dvec3(0.35, 0, 0.1), CZKUNEdtTranslator::HandleXZ, {0.4, 0, 0.1}, nullptr},
+        {"XY square",
+         (X - Y) * 0.15,
+         dvec3(0.25, -0.2, 0),
+         CZKUNEdtTranslator::HandleXY,
+         {0.3, -0.2, 0},
+         nullptr},
+        {"XZ square",
+         (X + Z) * 0.15,
+         dvec3(0.35, 0, 0.1),
+         CZKUNEdtTranslator::HandleXZ,
+         {0.4, 0, 0.1},
+         nullptr},
         // x is not dragged and keeps its value off the lattice.
-        {"YZ square", (Z - Y) * 0.15, dvec3(0, 0.2, -0.3), CZKUNEdtTranslator::HandleYZ, {0.05, 0.2, -0.3}, nullptr},
+        {"YZ square",
+         (Z - Y) * 0.15,
+         dvec3(0, 0.2, -0.3),
+         CZKUNEdtTranslator::HandleYZ,
+         {0.05, 0.2, -0.3},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,12 +62,11 @@ TEST_F(MoveGizmo, DragsMoveByTheSnappedProjectionOfTheScreenDelta) {
         Press();
         MoveTo(PixelOf(press + c.travel));
         ExpectNear(ObjectTransform(), Unigine::Math::translate(c.expected), 1e-6, c.name);
-        if (c.label) EXPECT_EQ(Labels(), std::vector<std::string>{c.label});
+        if (c.label) {
+            EXPECT_EQ(Labels(), std::vector<std::string>{c.label});
+        }
         // The arrows of the handle's axes are drawn yellow while it is dragged.
-        int yellow = 0;
-        for (const DrawnLine& line : DrawnLines())
-            if (line.order == 1 && line.colour == Unigine::Math::vec4(1, 1, 0, 1)) ++yellow;
-        EXPECT_EQ(yellow, c.handle <= CZKUNEdtTranslator::HandleZ ? 1 : 2);
+        EXPECT_EQ(YellowLines(1), c.handle <= CZKUNEdtTranslator::HandleZ ? 1 : 2);
         Release();
     }
 }
@@ -94,7 +108,8 @@ TEST_F(MoveGizmo, DegenerateViewsLeaveTheTransformAsItStood) {
 
         LookFrom(dvec3(EyeX, EyeY, EyeZ));
         MoveTo(PixelOf(press + c.travel));
-        ExpectNear(ObjectTransform(), Unigine::Math::translate(c.expected), 1e-6, "after the degenerate frame");
+        ExpectNear(ObjectTransform(), Unigine::Math::translate(c.expected), 1e-6,
+                   "after the degenerate frame");
         Release();
     }
 }
@@ -112,10 +127,7 @@ TEST_F(MoveGizmo, HandlesAreHitWhereTheyAreDrawn) {
         SCOPED_TRACE(k);
         MoveTo((shafts[k].a + shafts[k].b) * 0.5);
         EXPECT_TRUE(m_gizmo->IsActive());
-        int yellow = 0;
-        for (const DrawnLine& line : DrawnLines())
-            if (line.order == 1 && line.colour == Unigine::Math::vec4(1, 1, 0, 1)) ++yellow;
-        EXPECT_EQ(yellow, 1);
+        EXPECT_EQ(YellowLines(1), 1);
     }
     // Each square fill, drawn as a polygon, is hovered at its middle.
     const auto canvas = Canvas();
@@ -158,7 +170,8 @@ TEST_F(MoveGizmo, SquaresFaceTheCameraOnlyBetweenDrags) {
     LookFrom(dvec3(-4, -5, 3), m_start);
     Frame();
     const auto canvas = Canvas();
-    EXPECT_GT(canvas->getPolygonPoint(0, 1).x, canvas->getPolygonPoint(0, 0).x) << "still on x > 0 while dragged";
+    EXPECT_GT(canvas->getPolygonPoint(0, 1).x, canvas->getPolygonPoint(0, 0).x)
+        << "still on x > 0 while dragged";
     Release();
     MoveTo(dvec3(5, 5, 0));
     EXPECT_LT(canvas->getPolygonPoint(0, 1).x, canvas->getPolygonPoint(0, 0).x);

@@ -56,7 +56,8 @@ protected:
     }
 
     void LookFrom(const dvec3& eye, const dvec3& target = dvec3()) {
-        m_player->setWorldTransform(Unigine::Math::inverse(Unigine::Math::lookAt(eye, target, dvec3(0, 0, 1))));
+        m_player->setWorldTransform(
+            Unigine::Math::inverse(Unigine::Math::lookAt(eye, target, dvec3(0, 0, 1))));
     }
 
     // One frame: the GUI takes the app's buttons, then the gizmo updates.
@@ -76,7 +77,9 @@ protected:
         Unigine::App::get()->buttonRelease(1);
         Frame();
     }
-    dvec3 Mouse() const { return dvec3(Unigine::App::get()->getMouseX(), Unigine::App::get()->getMouseY(), 0); }
+    dvec3 Mouse() const {
+        return dvec3(Unigine::App::get()->getMouseX(), Unigine::App::get()->getMouseY(), 0);
+    }
 
     dvec3 PixelOf(const dvec3& world) const {
         int x = 0, y = 0;
@@ -110,12 +113,21 @@ protected:
         }
         return lines;
     }
+    // Lines drawn in the yellow of active handles; order -1 counts every order.
+    int YellowLines(int order = -1) const {
+        int yellow = 0;
+        for (const DrawnLine& line : DrawnLines())
+            if ((order < 0 || line.order == order) && line.colour == Unigine::Math::vec4(1, 1, 0, 1))
+                ++yellow;
+        return yellow;
+    }
     int DrawnItems() const {
         const auto canvas = Canvas();
         int items = 0;
         for (int i = 0; i < canvas->getNumLines(); ++i) items += canvas->getNumLinePoints(i);
         for (int i = 0; i < canvas->getNumPolygons(); ++i) items += canvas->getNumPolygonPoints(i);
-        for (int i = 0; i < canvas->getNumTexts(); ++i) items += std::string(canvas->getTextText(i)).empty() ? 0 : 1;
+        for (int i = 0; i < canvas->getNumTexts(); ++i)
+            items += std::string(canvas->getTextText(i)).empty() ? 0 : 1;
         return items;
     }
     std::vector<std::string> Labels() const {
@@ -136,7 +148,8 @@ protected:
                 if (!std::isfinite(m.get(r, c))) return false;
         return true;
     }
-    static void ExpectNear(const dmat4& actual, const dmat4& expected, double tolerance, const std::string& what) {
+    static void ExpectNear(const dmat4& actual, const dmat4& expected, double tolerance,
+                           const std::string& what) {
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)
                 EXPECT_NEAR(actual.get(r, c), expected.get(r, c), tolerance) << what << " element " << r << c;
