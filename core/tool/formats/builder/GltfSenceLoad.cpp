@@ -90,14 +90,13 @@ bool CZKTLGltfSence::LoadInit(const std::wstring& file, const std::wstring& root
     state.fileName = CZKTLFileTool::GetRealFileName(path);
     state.binary = !detail::IsGltfTextFile(path);
     const std::string fileName = CZKIMStringAlgorithm::UnicodeToAnsi(path);
-    try {
-        state.document = state.binary ? ygltf::ReadGltfBinaryFile(fileName) : ygltf::ReadGltfText(fileName);
-        return state.document && ygltf::ResolveBuffersOfKind(*state.document, documentDir(state), true) &&
-               ygltf::DecodeEmbeddedImages(*state.document);
-    } catch (const std::exception&) {
-        // Foreign files: indices beyond their lists.
+    ygltf::Result<std::unique_ptr<ygltf::glTF>> read =
+        state.binary ? ygltf::ReadGltfBinaryFile(fileName) : ygltf::ReadGltfText(fileName);
+    if (!read)
         return false;
-    }
+    state.document = std::move(read).value();
+    return ygltf::ResolveBuffersOfKind(*state.document, documentDir(state), true) &&
+           ygltf::DecodeEmbeddedImages(*state.document);
 }
 
 bool CZKTLGltfSence::GetRelFileAry(std::vector<std::wstring>& buffers, std::vector<std::wstring>& images,
@@ -157,9 +156,10 @@ bool CZKTLGltfSence::LoadRelData()
     // A document that does not convert will not convert on a second call either:
     // it is dropped, and LoadInit may start again.
     const std::unique_ptr<ygltf::glTF> document = std::move(state.document);
-    state.scene = ygltf::GltfToScene(*document);
-    if (!state.scene)
+    ygltf::Result<std::unique_ptr<ygltf::SceneGroup>> scene = ygltf::GltfToScene(*document);
+    if (!scene)
         return false;
+    state.scene = std::move(scene).value();
     for (const auto& texture : state.scene->textures)
         if (texture->image)
             state.images.try_emplace(texture.get(), std::move(texture->image));

@@ -226,17 +226,18 @@ bool CZKTLGltfSence::SaveToFile()
     SZKTLGltfSenceState& state = *m_state;
     if (!state.scene)
         return false;
-    std::unique_ptr<ygltf::glTF> document = ygltf::SceneToGltf(*state.scene, state.encodeOptions);
-    if (!document)
+    ygltf::Result<std::unique_ptr<ygltf::glTF>> converted = ygltf::SceneToGltf(*state.scene, state.encodeOptions);
+    if (!converted)
         return false;
-    document->asset->generator = "Kelvarnsoft";
+    ygltf::glTF& document = *converted.value();
+    document.asset->generator = "Kelvarnsoft";
     const std::string path = utf8(state.outputDir + state.outputFileName);
     bool written = false;
     if (state.binary) {
-        written = ygltf::WriteGltfBinary(path, *document, detail::IsB3dmFile(state.outputFileName));
+        written = ygltf::WriteGltfBinary(path, document, detail::IsB3dmFile(state.outputFileName)).ok();
     } else {
-        nameUnnamedBuffers(state, *document);
-        written = ygltf::WriteGltfText(path, *document);
+        nameUnnamedBuffers(state, document);
+        written = ygltf::WriteGltfText(path, document).ok();
     }
     return written && !state.textureWriteFailed;
 }
