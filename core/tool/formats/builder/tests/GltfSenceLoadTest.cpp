@@ -218,7 +218,9 @@ TEST(GltfSenceLoadInit, RefusesB3dmWhoseBatchTableDoesNotParse)
 
     CZKTLGltfSence sence;
     EXPECT_FALSE(sence.LoadInit(file, folder.wide("")));
+    EXPECT_NE(sence.GetLastError().find("parse_error"), std::string::npos) << sence.GetLastError();
     EXPECT_FALSE(sence.LoadRelData());
+    EXPECT_EQ(sence.GetLastError(), "");
 }
 
 TEST(GltfSenceRelFiles, ListsExternalFilesThatStayBelowTheRoot)
@@ -292,8 +294,10 @@ TEST(GltfSenceLoadRelData, LoadsOnceTheMissingBufferFileIsThere)
     CZKTLGltfSence sence;
     ASSERT_TRUE(sence.LoadInit(file, folder.wide("")));
     EXPECT_FALSE(sence.LoadRelData());
+    EXPECT_EQ(sence.GetLastError(), "could not load binary file " + (folder.path() / "m/a.zkbin").string());
     std::filesystem::rename(folder.path() / "kept.zkbin", folder.path() / "m/a.zkbin");
     ASSERT_TRUE(sence.LoadRelData());
+    EXPECT_EQ(sence.GetLastError(), "");
     const auto gethers = matMapsOf(sence);
     EXPECT_EQ(1u, gethers.size());
     EXPECT_FALSE(sence.LoadRelData());
@@ -310,6 +314,7 @@ TEST(GltfSenceLoadRelData, DropsADocumentThatDoesNotConvert)
     CZKTLGltfSence sence;
     ASSERT_TRUE(sence.LoadInit(file, folder.wide("")));
     EXPECT_FALSE(sence.LoadRelData());
+    EXPECT_EQ(sence.GetLastError(), "invalid vector<T> subscript");
     EXPECT_FALSE(sence.LoadRelData());
     const auto gethers = matMapsOf(sence);
     EXPECT_TRUE(gethers.empty());
