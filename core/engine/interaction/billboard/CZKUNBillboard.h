@@ -20,7 +20,7 @@ public:
     // Makes the 240 x 240 panel under parent; always true.
     bool Init(const CZKUNGraph& parent);
 
-    EZKUNVirObjType GetVirObjType() const override { return eBillboard; }
+    EZKUNVirObjType GetVirObjType() const override { return Billboard; }
     // Shows the next image of every frame list.
     void Update() override;
     // True on an image quad.

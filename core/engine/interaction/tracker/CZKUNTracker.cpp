@@ -24,7 +24,20 @@ double AngleBetween(const CZKIMVector& a, const CZKIMVector& b) {
 
 CZKUNTracker::~CZKUNTracker() { RestoreActorParam(); }
 
-void CZKUNTracker::SetPlayer(IZKUNTrackerPlayer* player) {
+CZKUNTracker::CZKUNTracker(CZKUNPlayer* player)
+    : player_(nullptr), ownPlayer_(player ? std::make_unique<CZKUNTrackerPlayer>(player) : nullptr) {
+    player_ = ownPlayer_.get();
+}
+
+void CZKUNTracker::SetPlayer(CZKUNPlayer* player) {
+    // The old player is not touched: it may be gone.
+    actorParamSaved_ = false;
+    player_ = nullptr;
+    ownPlayer_ = player ? std::make_unique<CZKUNTrackerPlayer>(player) : nullptr;
+    SetTrackerPlayer(ownPlayer_.get());
+}
+
+void CZKUNTracker::SetTrackerPlayer(IZKUNTrackerPlayer* player) {
     if (player_ && state == eRunning) SetState(eStopped);
     RestoreActorParam();
     player_ = player;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "core/engine/interaction/tracker/CZKUNPathWalker.h"
 #include "core/engine/interaction/tracker/IZKUNTracker.h"
+#include "core/engine/interaction/tracker/CZKUNTrackerPlayer.h"
 #include "core/engine/interaction/tracker/IZKUNTrackerPlayer.h"
 
 namespace ZKSmartUnigine {
@@ -14,6 +17,7 @@ class CZKUNTracker : public IZKUNTracker {
 public:
     // The player is not owned and must outlive the tracker, or be replaced.
     explicit CZKUNTracker(IZKUNTrackerPlayer* player) : player_(player) {}
+    explicit CZKUNTracker(CZKUNPlayer* player);
     ~CZKUNTracker() override;
 
     // While running, a change turns the player around on the spot.
@@ -26,8 +30,9 @@ public:
     void Update() override;
     void SetFinishCallback(std::function<void(bool)> callback) override { finishCallback_ = std::move(callback); }
 
+    void SetPlayer(CZKUNPlayer* player) override;
     // Binds another player (stopping the walk); null leaves the tracker idle.
-    void SetPlayer(IZKUNTrackerPlayer* player);
+    void SetTrackerPlayer(IZKUNTrackerPlayer* player);
     const CZKUNPathWalker& GetWalker() const { return walker_; }
 
 private:
@@ -36,6 +41,8 @@ private:
     void Finish();
 
     IZKUNTrackerPlayer* player_;
+    // Set while the tracker drives a camera player of the controller.
+    std::unique_ptr<CZKUNTrackerPlayer> ownPlayer_;
     CZKUNPathWalker walker_;
     ZKIM::GeometryPrimitiveResource::CZKIMPolyline3D path_;
     std::function<void(bool)> finishCallback_;

@@ -6,6 +6,8 @@
 
 namespace ZKSmartUnigine {
 
+class CZKUNPlayer;
+
 // Walks a camera player along a polyline path. States: 0 idle, 1 running,
 // 2 paused, 3 stopped.
 class IZKUNTracker {
@@ -27,6 +29,9 @@ public:
     virtual void Update() = 0;
     // Called with false when the walk reaches the path's end.
     virtual void SetFinishCallback(std::function<void(bool)> callback) = 0;
+    // The player to drive from now on (stopping the walk); the one before may
+    // be gone. Null leaves the tracker idle.
+    virtual void SetPlayer(CZKUNPlayer* player) = 0;
 
 protected:
     int state = eIdle;

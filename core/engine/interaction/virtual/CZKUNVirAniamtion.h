@@ -11,7 +11,7 @@ namespace ZKSmartUnigine {
 // referenced until the animation goes; one added twice is played twice.
 class CZKUNVirAniamtion : public IZKUNVirAnimation {
 public:
-    EZKUNVirObjType GetVirObjType() const override { return eAnimation; }
+    EZKUNVirObjType GetVirObjType() const override { return Animation; }
     void Update() override {}
 
     // Takes effect at the next Play.

@@ -16,7 +16,7 @@ public:
     CZKUNVirPrimitive(const CZKUNVirPrimitive&) = delete;
     CZKUNVirPrimitive& operator=(const CZKUNVirPrimitive&) = delete;
 
-    EZKUNVirObjType GetVirObjType() const override { return ePrimitive; }
+    EZKUNVirObjType GetVirObjType() const override { return DynamicPrimitive; }
     void Update() override {}
 
     // Another mode is stored and changes nothing else.

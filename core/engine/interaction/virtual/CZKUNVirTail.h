@@ -14,7 +14,7 @@ public:
     CZKUNVirTail(const CZKUNVirTail&) = delete;
     CZKUNVirTail& operator=(const CZKUNVirTail&) = delete;
 
-    EZKUNVirObjType GetVirObjType() const override { return eTail; }
+    EZKUNVirObjType GetVirObjType() const override { return ParticleTail; }
     // Moves the emitter to the followed node, when one is set.
     void Update() override;
     void SetRadius(float radius) override;

@@ -7,7 +7,6 @@
 #include "platform/engine/Players.h"
 #include "platform/engine/Render.h"
 
-using Unigine::Visualizer;
 using Unigine::Math::dvec3;
 using Unigine::Math::vec3;
 using ZKSmartZkg::SZKLGZkgClr;
@@ -15,7 +14,7 @@ using ZKSmartZkg::SZKLGZkgClr;
 namespace ZKSmartUnigine {
 
 void CZKUNVirVisulizer::Update() {
-    Visualizer* visualizer = Visualizer::get();
+    Unigine::Visualizer* visualizer = Unigine::Visualizer::get();
     visualizer->setEnabled(1);
     for (const ScreenRect& r : screenRects_) {
         const vec3 corners[] = {vec3(r.left, r.top, 0), vec3(r.right, r.top, 0), vec3(r.right, r.bottom, 0),

@@ -9,7 +9,7 @@ namespace ZKSmartUnigine {
 // Draws its six lists through the engine visualizer on every Update.
 class CZKUNVirVisulizer : public IZKUNVirVisulizer {
 public:
-    EZKUNVirObjType GetVirObjType() const override { return eVisulizer; }
+    EZKUNVirObjType GetVirObjType() const override { return Visualizer; }
     void Update() override;
 
     int AddScreenRect(float left, float top, float right, float bottom,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/interaction/virtual/IZKUNVirObj.h"
+#include "core/engine/interaction/virobj/IZKUNVirObj.h"
 
 namespace ZKSmartUnigine {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/interaction/virtual/IZKUNVirObj.h"
+#include "core/engine/interaction/virobj/IZKUNVirObj.h"
 #include "platform/format/SZKFTGuid.h"
 #include "platform/geomodel/CZKIMPosition.h"
 #include "platform/geomodel/CZKIMTransf.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/interaction/virtual/IZKUNVirObj.h"
+#include "core/engine/interaction/virobj/IZKUNVirObj.h"
 #include "core/engine/wrap/graph/CZKUNGraph.h"
 #include "platform/geomodel/CZKIMPosition.h"
 #include "platform/zkg/SZKLGZkgAttr.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/engine/interaction/virtual/IZKUNVirObj.h"
+#include "core/engine/interaction/virobj/IZKUNVirObj.h"
 #include "platform/format/SZKFTGuid.h"
 #include "platform/geomodel/CZKIMBoundingBox.h"
 #include "platform/geomodel/CZKIMPolyline.h"

@@ -70,7 +70,7 @@ protected:
 
 TEST_F(Billboard, NewPanelFacesTheCameraOverTheScene) {
     const auto gui = billboard.GetGui();
-    EXPECT_EQ(billboard.GetVirObjType(), IZKUNVirObj::eBillboard);
+    EXPECT_EQ(billboard.GetVirObjType(), IZKUNVirObj::Billboard);
     EXPECT_FLOAT_EQ(gui->getPhysicalWidth(), 240.0f);
     EXPECT_EQ(gui->getScreenWidth(), 240);
     EXPECT_EQ(gui->getBillboard(), 1);

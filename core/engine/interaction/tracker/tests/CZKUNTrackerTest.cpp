@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/engine/interaction/tracker/CZKUNTracker.h"
-#include "core/engine/interaction/tracker/CZKUNTrackerActor.h"
+#include "core/engine/interaction/tracker/tests/CZKUNTrackerActor.h"
 #include "platform/engine/detail/WorldLoader.h"
 
 using namespace ZKSmartUnigine;
@@ -171,7 +171,7 @@ TEST_F(Tracker, ARemovedPlayerIsNoLongerDriven) {
     placeActor(CZKIMPosition(0, 0, 0));
     tracker->SetState(IZKUNTracker::eRunning);
     run(1.0f);
-    tracker->SetPlayer(nullptr);
+    tracker->SetTrackerPlayer(nullptr);
     EXPECT_FALSE(actor->GetControlState(0));
     EXPECT_EQ(tracker->GetState(), IZKUNTracker::eIdle);
     const CZKIMPosition stopped = position();

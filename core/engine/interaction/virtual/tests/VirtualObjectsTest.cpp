@@ -44,10 +44,10 @@ TEST_F(VirtualObjects, KindsAndHitTests) {
         IZKUNVirObj::EZKUNVirObjType kind;
     };
     Case cases[] = {
-        {std::make_unique<CZKUNVirPrimitive>(), IZKUNVirObj::ePrimitive},
-        {std::make_unique<CZKUNVirTail>(), IZKUNVirObj::eTail},
-        {std::make_unique<CZKUNVirVisulizer>(), IZKUNVirObj::eVisulizer},
-        {std::make_unique<CZKUNVirAniamtion>(), IZKUNVirObj::eAnimation},
+        {std::make_unique<CZKUNVirPrimitive>(), IZKUNVirObj::DynamicPrimitive},
+        {std::make_unique<CZKUNVirTail>(), IZKUNVirObj::ParticleTail},
+        {std::make_unique<CZKUNVirVisulizer>(), IZKUNVirObj::Visualizer},
+        {std::make_unique<CZKUNVirAniamtion>(), IZKUNVirObj::Animation},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -5,8 +5,8 @@
 
 namespace ZKSmartUnigine {
 
-// The tracker's operations on an engine walking actor and its controls: the
-// engine walks the actor along its heading while forward is on.
+// The tracker's operations on a bare engine walking actor and its controls:
+// the engine walks the actor along its heading while forward is on.
 class CZKUNTrackerActor : public IZKUNTrackerPlayer {
 public:
     explicit CZKUNTrackerActor(const Unigine::Ptr<Unigine::PlayerActor>& actor);

@@ -1,4 +1,4 @@
-#include "core/engine/interaction/tracker/CZKUNTrackerActor.h"
+#include "core/engine/interaction/tracker/tests/CZKUNTrackerActor.h"
 
 #include "core/engine/wrap/value/ValueConversions.h"
 
