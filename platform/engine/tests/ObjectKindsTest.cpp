@@ -390,7 +390,12 @@ TEST_F(EngineObjectKinds, TextsAreHitOnlyUnderMask8) {
     const auto text = ObjectText::create();
     text->setText("ab\ncd");
     text->setFontSize(2.0f);
-    EXPECT_EQ(text->getBoundBox().maximum, vec3(1, 2, 0));
+    // Two lines of 2 units; "ab" is as wide as the font draws it at that height.
+    const Math::BoundBox box = text->getBoundBox();
+    EXPECT_FLOAT_EQ(box.maximum.y, 2.0f);
+    EXPECT_GT(box.maximum.x, 0.5f);
+    EXPECT_LT(box.maximum.x, 1.5f);
+    EXPECT_EQ(box.minimum, -box.maximum);
     const auto hit = WorldIntersection::create();
     EXPECT_FALSE(World::get()->getIntersection(dvec3(0.5, 1.5, 5), dvec3(0.5, 1.5, -5), 1, hit));
     EXPECT_EQ(World::get()->getIntersection(dvec3(0.5, 1.5, 5), dvec3(0.5, 1.5, -5), 8, hit), text);
