@@ -28,8 +28,8 @@ vec3 axis(int a, float length) {
     return v;
 }
 
-// A face's outward axis and sign with its tangent axes u, v (u x v outward),
-// so that quads listed (u0, v0), (u1, v0), (u1, v1), (u0, v1) turn counter-clockwise seen from outside.
+// A face's outward axis and sign with its tangent axes u, v (u x v outward):
+// quads listed (u0, v0), (u1, v0), (u1, v1), (u0, v1) turn counter-clockwise seen from outside.
 struct Face {
     int normal;
     float sign;
@@ -62,7 +62,8 @@ void addQuad(Mesh& mesh, int s, const vec3 corners[4], const vec3& normal) {
         mesh.addNormal(normal, s);
         mesh.addTexCoord0(uv[i], s);
     }
-    for (int index : {0, 1, 2, 0, 2, 3}) mesh.addCIndex(first + index, s);
+    // Clockwise seen from outside: canvas polygons face the viewer when clockwise on screen.
+    for (int index : {0, 2, 1, 0, 3, 2}) mesh.addCIndex(first + index, s);
 }
 
 // Each face in a 3 x 3 grid: the middle cell selects the face, the side cells

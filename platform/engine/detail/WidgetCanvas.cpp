@@ -20,6 +20,12 @@ bool insideTriangle(const Math::vec2& p, const Math::vec2& a, const Math::vec2& 
            sign * clockwiseArea(c, a, p) >= 0.0f;
 }
 
+// An item point through the transform, divided by w (projective transforms place items in perspective).
+Math::vec2 pixelOf(const Math::mat4& transform, const Math::vec3& point) {
+    const Math::vec4 p = transform * Math::vec4(point.x, point.y, point.z, 1.0f);
+    return p.w != 0.0f ? Math::vec2(p.x / p.w, p.y / p.w) : Math::vec2(p.x, p.y);
+}
+
 // The item of that id, or null (logged as a call of what).
 template <class Item>
 Item* itemAt(std::map<int, Item>& items, int id, const char* what) {
@@ -136,10 +142,7 @@ void WidgetCanvas::setPolygonOrder(int polygon, int order) {
 
 std::vector<int> WidgetCanvas::drawnTriangles(const Polygon& polygon, std::vector<Math::vec2>& points) const {
     points.clear();
-    for (const Math::vec3& point : polygon.points) {
-        const Math::vec4 p = transform_ * Math::vec4(point.x, point.y, point.z, 1.0f);
-        points.emplace_back(p.x, p.y);
-    }
+    for (const Math::vec3& point : polygon.points) points.push_back(pixelOf(transform_, point));
     std::vector<int> triangles = polygon.indices;
     if (triangles.empty())
         for (size_t i = 1; i + 1 < points.size(); ++i) triangles.insert(triangles.end(), {0, int(i), int(i + 1)});
@@ -322,10 +325,8 @@ void WidgetCanvas::draw(detail::GuiDrawList& list) const {
             const Line& line = lines_.at(d.id);
             item.kind = detail::GuiDrawItem::LINES;
             for (size_t i = 0; i + 1 < line.points.size(); ++i)
-                for (const Math::vec3& point : {line.points[i], line.points[i + 1]}) {
-                    const Math::vec4 p = transform_ * Math::vec4(point.x, point.y, point.z, 1.0f);
-                    item.points.push_back(Math::vec2(p.x, p.y) + corner);
-                }
+                for (const Math::vec3& point : {line.points[i], line.points[i + 1]})
+                    item.points.push_back(pixelOf(transform_, point) + corner);
             item.color = line.color;
         } else {
             const Text& text = texts_.at(d.id);
@@ -334,7 +335,7 @@ void WidgetCanvas::draw(detail::GuiDrawList& list) const {
             item.font = fontFile();
             item.size = text.size;
             item.color = text.color;
-            const Math::vec4 anchor = transform_ * Math::vec4(text.position.x, text.position.y, 0.0f, 1.0f);
+            const Math::vec2 anchor = pixelOf(transform_, Math::vec3(text.position.x, text.position.y, 0.0f));
             item.transform = Math::translate(Math::vec3(anchor.x + corner.x, anchor.y + corner.y, 0.0f)) * text.transform;
         }
         if (!item.points.empty() || !item.text.empty()) list.push_back(std::move(item));

@@ -411,7 +411,10 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     glClearDepth(0.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     last_ = targets;
-    if (view.noScene) return;
+    if (view.noScene) {
+        if (view.gui) drawGui(*Gui::get(), targets.width, targets.height);
+        return endDraw();
+    }
     glDepthFunc(GL_GEQUAL);
     glFrontFace(GL_CW);  // the flipped y turns counter-clockwise fronts around
     projection_ = targetProjection(view.projection);
