@@ -6,7 +6,7 @@
 namespace Unigine {
 
 // Settings of "<data path>engine.cfg": <config><item name="n">value</item></config>.
-// A missing item reads as the caller's default.
+// A missing item, or one that is not a number of the asked type, reads as the caller's default.
 class Config {
 public:
     static Config* get();

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "core/engine/wrap/util/NodeUtils.h"
 #include "core/engine/wrap/value/SmallMath.h"
 #include "platform/engine/Base.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Players.h"
+#include "platform/engine/Render.h"
 
 using Unigine::Editor;
 using Unigine::Engine;
@@ -15,49 +17,29 @@ using Unigine::Ptr;
 using Unigine::Variable;
 using Unigine::Math::dvec3;
 using Unigine::Math::vec3;
+using Unigine::Math::vec4;
 
 namespace ZKSmartUnigine {
 
 namespace {
 
 constexpr int kDaySky = 0;
+constexpr int kDarkSky = 1;
+// The day sky's ambient light: preset 1 gives the intensity, preset 0 the colour.
+constexpr float kDayAmbientIntensity = 0.1131465f;
+const vec4 kDayAmbientColor(1.0f, 1.0f, 1.0f, 0.3137255f);
 // The camera's first place: over longitude 0, latitude 0, ten thousand kilometres up.
 const dvec3 kStartOverGlobe(0.0, 0.0, 10000000.0);
-
-Ptr<Unigine::Player> currentPlayer() {
-    if (Editor::get()->isLoaded())
-        if (Ptr<Unigine::Player> player = Editor::get()->getPlayer()) return player;
-    return Unigine::Game::get()->getPlayer();
-}
-
-Ptr<Node> findChild(const char* name, const Ptr<Node>& parent) {
-    for (int i = 0; parent && i < parent->getNumChildren(); ++i) {
-        Ptr<Node> child = parent->getChild(i);
-        if (child && std::string(child->getName()) == name) return child;
-    }
-    return {};
-}
 
 // The child as a T, or a warning naming what the weather set-up lacks.
 template <class T>
 Ptr<T> requireChild(const char* name, const Ptr<Node>& parent) {
-    Ptr<T> child = findChild(name, parent).template dynamicAs<T>();
+    Ptr<T> child = FindChildNode(name, parent).template dynamicAs<T>();
     if (!child)
         Log::warning("CZKUNEarth::SetUpWorld(): the weather set-up has no \"%s\" of its kind, the world has no "
                      "weather\n",
                      name);
     return child;
-}
-
-// The editor node "objmgr" that holds the scene's objects, made on first use so
-// that objects added later start hidden over the globe too.
-Ptr<Node> objMgrNode() {
-    if (Ptr<Node> found = Editor::get()->getNodeByName("objmgr")) return found;
-    const Ptr<Node> root = Unigine::NodeDummy::create();
-    root->setName("objmgr");
-    root->release();
-    Editor::get()->addNode(root, 1);
-    return root;
 }
 
 void setEnabled(const Ptr<Node>& node, bool enabled) {
@@ -117,6 +99,12 @@ double CZKUNEarth::GetWind() {
 
 void CZKUNEarth::SetSkyMode(int mode) {
     m_skyMode = mode;
+    if (mode == kDaySky || mode == kDarkSky) {
+        Unigine::Render* render = Unigine::Render::get();
+        const bool day = mode == kDaySky;
+        render->getEnvironmentPreset(1)->setIntensity(day ? kDayAmbientIntensity : 0.0f);
+        render->getEnvironmentPreset(0)->setColor(day ? kDayAmbientColor : vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    }
     if (!HasWeather()) return;
     setEnabled(m_sky, mode == kDaySky);
     setEnabled(m_playerDepend, mode == kDaySky);
@@ -142,7 +130,7 @@ void CZKUNEarth::Reset() {
 bool CZKUNEarth::SetUpWorld() {
     const Ptr<Node> layer = Unigine::NodeLayer::cast(Editor::get()->getNodeByName("weathermgr"));
     if (!layer) return false;
-    const Ptr<Unigine::LightWorld> sun = Unigine::LightWorld::cast(findChild("weather_sun", layer));
+    const Ptr<Unigine::LightWorld> sun = Unigine::LightWorld::cast(FindChildNode("weather_sun", layer));
     if (!sun) return false;
     m_playerDepend = requireChild<Node>("weather_player_depend", layer);
     m_sky = requireChild<Unigine::ObjectSky>("weather_sky", layer);
@@ -172,7 +160,7 @@ void CZKUNEarth::MeasureGlobe() {
 }
 
 void CZKUNEarth::UpdateCamera() {
-    const Ptr<Unigine::Player> player = currentPlayer();
+    const Ptr<Unigine::Player> player = GetCurrentPlayer();
     if (player) SwitchNearGlobe(CvtWorldToGeo(player->getWorldPosition()), false);
 }
 
@@ -195,7 +183,7 @@ dvec3 CZKUNEarth::CvtGeoToWorld(const dvec3& geo) {
 }
 
 void CZKUNEarth::SwitchNearGlobe(const dvec3& geo, bool force) {
-    const Ptr<Unigine::Player> player = currentPlayer();
+    const Ptr<Unigine::Player> player = GetCurrentPlayer();
     if (!HasWeather() || !player) return;
     const bool near = IsNear(geo);
     if (!near && m_followPlayer) m_sun->setWorldRotation(player->getWorldRotation());
@@ -226,7 +214,9 @@ void CZKUNEarth::ApplyGlobeMode(bool globe) {
     setEnabled(m_sky, daySky);
     setEnabled(m_globe, globe);
     setEnabled(m_starSky, globe);
-    setEnabled(objMgrNode(), !globe);
+    // "objmgr" holds the scene's objects; made here when absent, so that objects
+    // added later start hidden over the globe too.
+    setEnabled(GetObjMgrNode(), !globe);
 }
 
 dvec3 CZKUNEarth::CvtGlobeWorldToGeo(const dvec3& world) const {

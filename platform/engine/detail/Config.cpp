@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/engine/Xml.h"
 #include "platform/engine/detail/Paths.h"
+#include "platform/engine/detail/XmlValues.h"
 
 namespace Unigine {
 
@@ -44,9 +47,9 @@ const char* Config::getString(const char* name, const char* value) const {
 float Config::getFloat(const char* name, float value) const {
     const char* text = getString(name, nullptr);
     if (!text) return value;
-    char* end = nullptr;
-    const float parsed = std::strtof(text, &end);
-    return end != text && *end == '\0' ? parsed : value;
+    std::vector<float> parsed;
+    std::string reason;
+    return detail::parseFloatNumbers(text, 1, parsed, reason) ? parsed[0] : value;
 }
 
 int Config::getInt(const char* name, int value) const {

@@ -22,16 +22,18 @@ inline std::string formatVec2(const Math::vec2& v) {
 
 template <size_t N, class Vec>
 bool parseFloats(const char* text, Vec& value) {
-    std::vector<double> numbers;
-    if (!text || !parseNumbers(text, N, numbers)) return false;
-    for (size_t i = 0; i < N; ++i) value[int(i)] = float(numbers[i]);
+    std::vector<float> numbers;
+    std::string reason;
+    if (!parseFloatNumbers(text, N, numbers, reason)) return false;
+    for (size_t i = 0; i < N; ++i) value[int(i)] = numbers[i];
     return true;
 }
 
 inline bool parseFloat(const char* text, float& value) {
-    std::vector<double> numbers;
-    if (!text || !parseNumbers(text, 1, numbers)) return false;
-    value = float(numbers[0]);
+    std::vector<float> numbers;
+    std::string reason;
+    if (!parseFloatNumbers(text, 1, numbers, reason)) return false;
+    value = numbers[0];
     return true;
 }
 

@@ -17,11 +17,12 @@ std::string formatInstance(const Math::mat4& transform) {
 }
 
 bool parseInstance(const char* text, Math::mat4& transform) {
-    std::vector<double> numbers;
-    if (!detail::parseNumbers(text, INSTANCE_NUMBERS, numbers)) return false;
+    std::vector<float> numbers;
+    std::string reason;
+    if (!detail::parseFloatNumbers(text, INSTANCE_NUMBERS, numbers, reason)) return false;
     transform = Math::mat4();
     for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 4; ++column) transform.set(row, column, float(numbers[size_t(row * 4 + column)]));
+        for (int column = 0; column < 4; ++column) transform.set(row, column, numbers[size_t(row * 4 + column)]);
     return true;
 }
 

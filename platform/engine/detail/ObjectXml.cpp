@@ -54,12 +54,13 @@ void readSurface(const Xml& xml, detail::ObjectSurface& surface) {
             Log::warning("Node file: bad surface %s \"%s\"", arg.name, xml.getArg(arg.name));
     }
     for (const DistanceArg& arg : FLOAT_ARGS) {
-        std::vector<double> values;
+        std::vector<float> values;
+        std::string reason;
         if (!xml.isArg(arg.name)) continue;
-        if (detail::parseNumbers(xml.getArg(arg.name), 1, values))
-            surface.*arg.field = float(values[0]);
+        if (detail::parseFloatNumbers(xml.getArg(arg.name), 1, values, reason))
+            surface.*arg.field = values[0];
         else
-            Log::warning("Node file: bad surface %s \"%s\"", arg.name, xml.getArg(arg.name));
+            Log::warning("Node file: bad surface %s \"%s\": %s", arg.name, xml.getArg(arg.name), reason.c_str());
     }
     const std::string material = xml.getArg("material");
     if (!material.empty()) {

@@ -1,6 +1,5 @@
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/engine/Players.h"
 #include "platform/engine/detail/XmlArgs.h"
@@ -102,15 +101,13 @@ void PlayerPersecutor::readPlayerArgs(const Xml& player) {
             Log::warning("Node file: bad player target \"%s\"", player.getArg("target"));
         }
     }
-    std::vector<double> anchor;
     if (player.isArg("anchor")) {
-        if (detail::parseNumbers(player.getArg("anchor"), 3, anchor) &&
-            std::all_of(anchor.begin(), anchor.end(), [](double v) {
-                return std::fabs(v) <= std::numeric_limits<float>::max();
-            }))
-            anchor_ = Math::vec3(float(anchor[0]), float(anchor[1]), float(anchor[2]));
+        std::vector<float> anchor;
+        std::string reason;
+        if (detail::parseFloatNumbers(player.getArg("anchor"), 3, anchor, reason))
+            anchor_ = Math::vec3(anchor[0], anchor[1], anchor[2]);
         else
-            Log::warning("Node file: bad player anchor \"%s\"", player.getArg("anchor"));
+            Log::warning("Node file: bad player anchor \"%s\": %s", player.getArg("anchor"), reason.c_str());
     }
     detail::readSwitchArg(player, "fixed", fixed_);
     detail::readSwitchArg(player, "collision", collision_);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/engine/detail/XmlValues.h"
@@ -11,14 +12,8 @@ namespace detail {
 
 namespace {
 
-template <class T>
-void readArg(const Xml& xml, const char* name, T& value) {
-    if (!xml.isArg(name)) return;
-    std::vector<double> numbers;
-    if (parseNumbers(xml.getArg(name), 1, numbers) && std::fabs(numbers[0]) <= double(std::numeric_limits<T>::max()))
-        value = T(numbers[0]);
-    else
-        Log::warning("Node file: bad %s %s \"%s\"", xml.getName(), name, xml.getArg(name));
+void warnBadArg(const Xml& xml, const char* name, const std::string& reason) {
+    Log::warning("Node file: bad %s %s \"%s\": %s", xml.getName(), name, xml.getArg(name), reason.c_str());
 }
 
 }  // namespace
@@ -32,16 +27,30 @@ void writeSwitchArg(Xml& xml, const char* name, bool value) {
 }
 
 void readNumberArg(const Xml& xml, const char* name, float& value) {
-    readArg(xml, name, value);
+    if (!xml.isArg(name)) return;
+    std::vector<float> numbers;
+    std::string reason;
+    if (parseFloatNumbers(xml.getArg(name), 1, numbers, reason))
+        value = numbers[0];
+    else
+        warnBadArg(xml, name, reason);
 }
 
 void readNumberArg(const Xml& xml, const char* name, int& value) {
-    readArg(xml, name, value);
+    if (!xml.isArg(name)) return;
+    std::vector<double> numbers;
+    std::string reason;
+    if (!parseNumbers(xml.getArg(name), 1, numbers, reason))
+        warnBadArg(xml, name, reason);
+    else if (std::fabs(numbers[0]) > double(std::numeric_limits<int>::max()))
+        warnBadArg(xml, name, formatDouble(numbers[0]) + " is beyond the int range");
+    else
+        value = int(numbers[0]);
 }
 
 void readSwitchArg(const Xml& xml, const char* name, bool& value) {
     float number = value ? 1.0f : 0.0f;
-    readArg(xml, name, number);
+    readNumberArg(xml, name, number);
     value = number != 0.0f;
 }
 

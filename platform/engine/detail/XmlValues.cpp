@@ -4,9 +4,25 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace Unigine {
 namespace detail {
+
+namespace {
+
+const char* skipBlanks(const char* at) {
+    while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r') ++at;
+    return at;
+}
+
+// The text in quotes, cut to a length that suits a log line.
+std::string quoted(const std::string& text) {
+    constexpr size_t kShown = 32;
+    return "\"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
+}
+
+}  // namespace
 
 std::string formatDouble(double value) {
     char text[32];
@@ -24,19 +40,51 @@ std::string formatNumbers(const std::vector<double>& values) {
 }
 
 bool parseNumbers(const char* text, size_t count, std::vector<double>& values) {
+    std::string reason;
+    return parseNumbers(text, count, values, reason);
+}
+
+bool parseNumbers(const char* text, size_t count, std::vector<double>& values, std::string& reason) {
     values.clear();
-    const char* at = text ? text : "";
-    while (true) {
+    const char* at = skipBlanks(text ? text : "");
+    while (*at) {
         char* end = nullptr;
         errno = 0;
         const double value = std::strtod(at, &end);
-        if (end == at) break;
-        if (errno == ERANGE || !std::isfinite(value)) return false;
+        if (end == at) {
+            reason = quoted(at) + " is not a number";
+            return false;
+        }
+        if (errno == ERANGE || !std::isfinite(value)) {
+            reason = quoted(std::string(at, size_t(end - at))) +
+                     (errno == ERANGE ? " is out of the double range" : " is not finite");
+            return false;
+        }
         values.push_back(value);
-        at = end;
+        at = skipBlanks(end);
     }
-    while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r') ++at;
-    return *at == '\0' && values.size() == count;
+    if (values.size() != count) {
+        reason = std::to_string(values.size()) + " numbers, expected " + std::to_string(count);
+        return false;
+    }
+    return true;
+}
+
+bool parseFloatNumbers(const char* text, size_t count, std::vector<float>& values, std::string& reason) {
+    values.clear();
+    std::vector<double> numbers;
+    if (!parseNumbers(text, count, numbers, reason)) return false;
+    for (double number : numbers) {
+        if (std::fabs(number) > double(std::numeric_limits<float>::max())) {
+            values.clear();
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%g", number);
+            reason = std::string(shown) + " is beyond the float range";
+            return false;
+        }
+        values.push_back(float(number));
+    }
+    return true;
 }
 
 bool parseInt(const char* text, long long& value) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/Players.h"
 #include "platform/engine/detail/NodeRegistry.h"
 #include "platform/engine/detail/SceneDump.h"
 #include "platform/engine/tests/FuzzSeeds.h"
@@ -111,6 +112,37 @@ TEST_F(EngineNodeFiles, TakenIdsAndUnknownMaterialsWarnAndStillLoad) {
     ASSERT_TRUE(first && second);
     EXPECT_STREQ(Object::cast(first)->getMaterialName(0), "mesh_base");
     EXPECT_EQ(log.warnings.size(), 1u);
+}
+
+TEST_F(EngineNodeFiles, NumbersBeyondTheFloatRangeKeepTheDefaultAndWarn) {
+    squareMesh()->save(folder.file("square.mesh").c_str());
+    writeText(folder.file("far.node"),
+              "<nodes version=\"2.5.0.2\">"
+              "<node type=\"PlayerSpectator\"><player fov=\"45\" zfar=\"1e39\"/></node>"
+              "<node type=\"PlayerPersecutor\"><player anchor=\"0 0 -3.5e38\"/></node>"
+              "<node type=\"LightWorld\"><light intensity=\"1e39\"/></node>"
+              "<node type=\"ObjectMeshStatic\"><mesh_name>square.mesh</mesh_name>"
+              "<surface name=\"square\" max_visible_distance=\"1e39\"/></node></nodes>");
+    Vector<Ptr<Node>> nodes;
+    ASSERT_EQ(World::get()->loadNodes("far.node", nodes), 1);
+    ASSERT_EQ(nodes.size(), 4u);
+    const auto spectator = PlayerSpectator::cast(nodes[0]);
+    const auto persecutor = PlayerPersecutor::cast(nodes[1]);
+    const auto light = LightWorld::cast(nodes[2]);
+    const auto mesh = ObjectMeshStatic::cast(nodes[3]);
+    ASSERT_TRUE(spectator && persecutor && light && mesh);
+    EXPECT_EQ(spectator->getFov(), 45.0f);
+    EXPECT_EQ(spectator->getZFar(), PlayerSpectator::create()->getZFar());
+    EXPECT_EQ(persecutor->getAnchor(), PlayerPersecutor::create()->getAnchor());
+    EXPECT_EQ(light->getIntensity(), LightWorld::create()->getIntensity());
+    EXPECT_EQ(mesh->getMaxVisibleDistance(0), ObjectMeshStatic::create(squareMesh())->getMaxVisibleDistance(0));
+    int beyond = 0, partial = 0;
+    for (const std::string& warning : log.warnings) {
+        beyond += warning.find("is beyond the float range") != std::string::npos;
+        partial += warning.find("is read only in part") != std::string::npos;
+    }
+    EXPECT_EQ(beyond, 3);  // zfar, anchor, surface distance
+    EXPECT_EQ(partial, 1);  // the light
 }
 
 TEST_F(EngineNodeFiles, RefusedDocumentsGiveNoNodes) {

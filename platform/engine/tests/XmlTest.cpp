@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Xml.h"
+#include "platform/engine/detail/XmlValues.h"
 #include "platform/engine/tests/LogCapture.h"
 #include "platform/engine/tests/TempFolder.h"
 
@@ -74,4 +76,38 @@ TEST(EngineXml, ChildrenMoveBetweenParentsAndLinksDoNotOwn) {
     EXPECT_EQ(b->getNumChildren(), 0);
     EXPECT_TRUE(grandchild.isValid());
     EXPECT_FALSE(grandchild->getParent().isValid());
+}
+
+TEST(EngineXml, FloatNumbersAreRefusedWithTheReasonWhenAFloatCannotHoldThem) {
+    struct Case {
+        const char* text;
+        size_t count;
+        std::vector<float> values;  // empty: refused
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"1.5", 1, {1.5f}, ""},
+        {" -2\t3.25\n", 2, {-2.0f, 3.25f}, ""},
+        {"3.4028234663852886e38", 1, {3.4028234663852886e38f}, ""},
+        {"1e-50", 1, {0.0f}, ""},
+        {"3.5e38", 1, {}, "3.5e+38 is beyond the float range"},
+        {"0 0 -1e39", 3, {}, "-1e+39 is beyond the float range"},
+        {"1e400", 1, {}, "\"1e400\" is out of the double range"},
+        {"nan", 1, {}, "\"nan\" is not finite"},
+        {"1 -inf", 2, {}, "\"-inf\" is not finite"},
+        {"1 2", 1, {}, "2 numbers, expected 1"},
+        {"", 1, {}, "0 numbers, expected 1"},
+        {nullptr, 1, {}, "0 numbers, expected 1"},
+        {"1,5", 1, {}, "\",5\" is not a number"},
+        {"7 and then a long tail of words that goes on", 1, {}, "\"and then a long tail of words th...\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "null");
+        std::vector<float> values = {99.0f};
+        std::string reason;
+        const bool read = Unigine::detail::parseFloatNumbers(c.text, c.count, values, reason);
+        EXPECT_EQ(read, !c.values.empty());
+        EXPECT_EQ(values, c.values);
+        if (!read) EXPECT_EQ(reason, c.reason);
+    }
 }

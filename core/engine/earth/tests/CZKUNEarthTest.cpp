@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Players.h"
+#include "platform/engine/Render.h"
 
 using Unigine::Editor;
 using Unigine::Node;
@@ -235,5 +236,32 @@ TEST_F(Earth, SkyModeSwitchesTheSkyNearTheGround) {
         earth.SetSkyMode(c.mode);
         EXPECT_EQ(Enabled("weather_sky"), c.sky) << c.mode;
         EXPECT_EQ(Enabled("weather_player_depend"), c.sky) << c.mode;
+    }
+}
+
+TEST_F(Earth, SkyModesSetTheAmbientLightWithOrWithoutWeather) {
+    using Unigine::Math::vec4;
+    Unigine::Render* render = Unigine::Render::get();
+    const vec4 day(1.0f, 1.0f, 1.0f, 0.3137255f), dark(0.0f, 0.0f, 0.0f, 1.0f), before(0.2f, 0.3f, 0.4f, 0.5f);
+    struct Case {
+        int mode;
+        float intensity;
+        vec4 color;
+    };
+    // Modes other than 0 and 1 leave the presets as they were.
+    const Case cases[] = {{2, 0.75f, before}, {1, 0.0f, dark}, {7, 0.0f, dark}, {0, 0.1131465f, day}};
+    for (const bool weather : {false, true}) {
+        SCOPED_TRACE(weather);
+        Load(weather ? "weather" : "plain", weather ? WeatherNodes() : "");
+        ASSERT_EQ(EarthOf().HasWeather(), weather);
+        render->getEnvironmentPreset(1)->setIntensity(0.75f);
+        render->getEnvironmentPreset(0)->setColor(before);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.mode);
+            EarthOf().SetSkyMode(c.mode);
+            EXPECT_EQ(render->getEnvironmentPreset(1)->getIntensity(), c.intensity);
+            const vec4 color = render->getEnvironmentPreset(0)->getColor();
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(color[i], c.color[i]);
+        }
     }
 }

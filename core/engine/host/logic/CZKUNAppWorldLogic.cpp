@@ -1,6 +1,7 @@
 #include "core/engine/host/logic/CZKUNAppWorldLogic.h"
 
 #include "platform/engine/App.h"
+#include "platform/engine/Config.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Players.h"
 #include "platform/engine/Render.h"
@@ -8,6 +9,9 @@
 namespace ZKSmartUnigine {
 
 namespace {
+
+constexpr const char* kPostMaterials = "post_filter_selection";
+constexpr const char* kShadowDistanceSetting = "render_shadow_distance";
 
 // The engine takes a non-zero answer as handled: keys reach the console exactly
 // while it is open, and mouse buttons never do.
@@ -41,6 +45,11 @@ int CZKUNAppWorldLogic::init() {
     app->setKeyPressFunc(OnKeyPress);
     app->setKeyReleaseFunc(OnKeyRelease);
     Unigine::Visualizer::get()->setEnabled(1);
+    Unigine::Render* render = Unigine::Render::get();
+    render->setPostMaterials(kPostMaterials);
+    // Without the setting the world's own shadow distance stays.
+    render->setShadowDistance(
+        Unigine::Config::get()->getFloat(kShadowDistanceSetting, render->getShadowDistance()));
     return 1;
 }
 

@@ -6,8 +6,9 @@
 namespace ZKSmartUnigine {
 
 // Where the engine frame reaches the layer: its update runs the context's
-// per-frame hook. Its start sets up the player and installs the engine-wide
-// input hooks, which stay installed after the world ends.
+// per-frame hook. Its start sets up the player, installs the engine-wide
+// input hooks and sets the main view's post materials and shadow distance;
+// all of these stay after the world ends.
 class CZKUNAppWorldLogic : public Unigine::WorldLogic {
 public:
     void SetContext(IZKUNContext* context) { m_context = context; }

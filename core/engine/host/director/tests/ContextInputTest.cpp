@@ -75,3 +75,24 @@ TEST_F(ContextLogics, SplashFlagAndLogMessagesReachTheEngine) {
     Unigine::Log::removeHandler(handler);
     EXPECT_EQ(messages, (std::vector<std::string>{"town hall \xc3\xa9\n"}));
 }
+
+TEST_F(ContextLogics, WorldStartSetsThePostMaterialsAndTheConfiguredShadowDistance) {
+    struct Case {
+        const char* setting;  // nullptr: engine.cfg has no such item
+        float distance;
+    };
+    // The startup world's own distance stays unless the configuration gives a usable one.
+    WriteWorld("default", "<render shadow_distance=\"700\"/>");
+    const Case cases[] = {{"250.5", 250.5f}, {nullptr, 700.0f}, {"far", 700.0f}, {"inf", 700.0f}, {"1e39", 700.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "no item");
+        Unigine::Render::get()->setPostMaterials("");
+        WriteData("engine.cfg", c.setting ? std::string("<config><item name=\"render_shadow_distance\">") + c.setting +
+                                                "</item></config>"
+                                          : std::string("<config/>"));
+        m_context.reset(GetIUNDirector()->CreateContext(nullptr));
+        StartAndSettle();
+        EXPECT_STREQ(Unigine::Render::get()->getPostMaterials(), "post_filter_selection");
+        EXPECT_EQ(Unigine::Render::get()->getShadowDistance(), c.distance);
+    }
+}
