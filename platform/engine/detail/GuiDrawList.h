@@ -25,6 +25,7 @@ struct GuiDrawItem {
     std::string font;
     int size = 0;
     TextSpacing spacing;
+    bool outline = false;  // a dark pixel ring around the glyphs
     Math::mat4 transform;
 };
 

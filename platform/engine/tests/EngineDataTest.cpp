@@ -13,6 +13,7 @@
 #include "platform/engine/World.h"
 #include "testing/ExternalProgram.h"
 #include "testing/TempDir.h"
+#include "testing/engine/EngineData.h"
 
 using namespace Unigine;
 using Math::vec3;
@@ -40,9 +41,10 @@ Ptr<WidgetCanvas> canvasOf(const Mesh& mesh) {
 TEST(EngineData, InstalledIntoAnEmptyFolderTheEngineStartsWithTheViewCube) {
     const TempDir temp("engine-data");
     const std::filesystem::path folder = temp.path() / "Data";
-    ASSERT_EQ(runProgram({ZK_INSTALL_ENGINE_DATA, folder.string()}, temp.path() / "install.log"), 0)
-        << fileText(temp.path() / "install.log");
+    std::string output;
+    ASSERT_TRUE(installEngineData(folder, output)) << output;
     EXPECT_NE(runProgram({ZK_INSTALL_ENGINE_DATA}, temp.path() / "usage.log"), 0);
+    EXPECT_NE(fileText(temp.path() / "usage.log").find("usage"), std::string::npos);
 
     std::vector<std::string> words = {"engine", "-data_path", folder.string(), "-video_app", "null"};
     std::vector<char*> argv;

@@ -87,9 +87,26 @@ TEST_F(EngineGuiPixels, TheScreenGuiDrawsOverTheFrameWithChineseTextInTheFallbac
     gui->addChild(canvas, Gui::ALIGN_RIGHT | Gui::ALIGN_TOP);
     gui->addChild(label, Gui::ALIGN_LEFT | Gui::ALIGN_BOTTOM);
 
+    // Dark pixels that cover the frame: the outline's, around the glyphs.
+    const auto outlinePixels = [&](const Image& image) {
+        int dark = 0;
+        for (int y = 0; y < SIZE; ++y)
+            for (int x = 0; x < SIZE; ++x) {
+                const Image::Pixel p = image.get2D(x, y);
+                dark += p.i[0] == 0 && p.i[1] == 0 && p.i[2] == 0 && p.i[3] > 128;
+            }
+        return dark;
+    };
+    label->setFontOutline(1);
+    app->render();
+    const Ptr<Image> outlined = Image::create();
+    ASSERT_TRUE(app->getFrame(outlined));
+    EXPECT_GT(outlinePixels(*outlined), 10);
+    label->setFontOutline(0);
     app->render();
     const Ptr<Image> frame = Image::create();
     ASSERT_TRUE(app->getFrame(frame));
+    EXPECT_EQ(outlinePixels(*frame), 0);
     gui->removeChild(canvas);
     gui->removeChild(label);
     EXPECT_EQ(rgba(frame->get2D(SIZE - 8, 4)), "0,0,255,255");

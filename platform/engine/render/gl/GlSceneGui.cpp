@@ -17,17 +17,29 @@ struct GuiVertex {
     float x, y, u, v;
 };
 
-// The coverage as alpha of color, row 0 of the image at texel row 0.
-GLuint coverageTexture(const TextImage& image, const Math::vec4& color) {
+// The text in color, row 0 of the image at texel row 0; with an outline the
+// glyphs grow by a pixel of black around them.
+GLuint textTexture(const TextImage& image, const Math::vec4& color, bool outline) {
+    const int width = image.size.width, height = image.size.height;
+    const auto coverage = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0 : int(image.coverage[size_t(y * width + x)]);
+    };
     const auto byte = [](float value) { return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); };
     std::vector<uint8_t> texels;
     texels.reserve(image.coverage.size() * 4);
-    for (const uint8_t covered : image.coverage)
-        texels.insert(texels.end(), {byte(color.x), byte(color.y), byte(color.z), byte(color.w * covered / 255.0f)});
-    const GLuint texture = createGlTexture(GL_RGBA8, image.size.width, image.size.height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int own = coverage(x, y);
+            int shown = own;
+            for (int dy = -1; outline && dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) shown = std::max(shown, coverage(x + dx, y + dy));
+            const float ink = shown > 0 ? float(own) / float(shown) : 0.0f;
+            texels.insert(texels.end(), {byte(color.x * ink), byte(color.y * ink), byte(color.z * ink),
+                                         byte(color.w * float(shown) / 255.0f)});
+        }
+    const GLuint texture = createGlTexture(GL_RGBA8, width, height);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.size.width, image.size.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                    texels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     return texture;
 }
 
@@ -81,7 +93,7 @@ void GlScene::drawGui(Gui& gui, int width, int height) {
         if (item.kind == GuiDrawItem::TEXT) {
             const TextImage image = rasterizeText(item.font, item.size, item.text.c_str(), item.spacing);
             if (image.coverage.empty()) continue;
-            texture = own = coverageTexture(image, Math::vec4(1, 1, 1, 1));
+            texture = own = textTexture(image, item.color, item.outline);
             vertices = textQuad(item, image.size);
         } else {
             mode = item.kind == GuiDrawItem::LINES ? GL_LINES : GL_TRIANGLES;
@@ -93,7 +105,9 @@ void GlScene::drawGui(Gui& gui, int width, int height) {
                       : item.kind == GuiDrawItem::LINES || item.texture.empty() ? fileTexture(WHITE_TEXTURE)
                                                                                 : fileTexture(item.texture);
         }
-        glUniform4f(p.uniform("u_color"), item.color.x, item.color.y, item.color.z, item.color.w);
+        // Texts carry their colour in the texture.
+        const Math::vec4 color = item.kind == GuiDrawItem::TEXT ? Math::vec4(1, 1, 1, 1) : item.color;
+        glUniform4f(p.uniform("u_color"), color.x, color.y, color.z, color.w);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(GuiVertex)), vertices.data(),
@@ -129,7 +143,7 @@ void GlScene::drawObjectTextures(const RenderView& view) {
             const auto& object = static_cast<const ObjectText&>(*node);
             const TextImage image = rasterizeText(object.getFontName(), object.getFontResolution(), object.getText());
             if (image.coverage.empty()) continue;
-            const GLuint texture = coverageTexture(image, object.getTextColor());
+            const GLuint texture = textTexture(image, object.getTextColor(), object.getFontOutline() != 0);
             filterLinearly(texture);
             objectTextures_[&object] = texture;
         }
