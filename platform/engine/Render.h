@@ -113,7 +113,8 @@ public:
     int renderNodes(const Ptr<Camera>& camera, const Vector<Ptr<Node>>& nodes);
     int renderNodeTexture2D(const Ptr<Camera>& camera, const Ptr<Node>& node, const Ptr<Texture>& texture);
     int renderTexture2D(const Ptr<Camera>& camera, const Ptr<Texture>& texture);
-    // The two eyes into colour textures 0 and 1 of the enabled target.
+    // The two eyes into colour textures 0 and 1 of the enabled target; the post
+    // material must be "post_stereo_separate".
     int renderStereo(const Ptr<Camera>& left, const Ptr<Camera>& right, const char* postMaterial);
 
 private:
@@ -154,7 +155,9 @@ public:
     EnvironmentPreset* getEnvironmentPreset(int num);
     void setMainViewportEnabled(int enabled) { mainViewport_ = enabled != 0; }
     int isMainViewportEnabled() const { return mainViewport_ ? 1 : 0; }
-    // Draws the screen material over the enabled target's colour texture 0.
+    // Draws the screen material over the enabled target's colour texture 0, or
+    // the app's frame without one; the materials read RenderState texture units
+    // 0 and 1 (the eyes of the stereo materials, the source of fetch_buffers_post).
     int renderScreenMaterial(const char* name);
     // Queued visualizer lines over the enabled target.
     void finishScreen(int flags = 0);

@@ -125,6 +125,21 @@ Math::BoundBox ObjectDynamic::getBoundBox(int surface) const {
     return surface == 0 ? box_ : Math::BoundBox();
 }
 
+detail::DrawGeometry ObjectDynamic::getDrawGeometry() const {
+    detail::DrawGeometry geometry;
+    geometry.revision = revision_;
+    detail::DynamicVertices& drawn = geometry.dynamic;
+    drawn.vertices = &vertices_;
+    drawn.indices = &indices_;
+    drawn.stride = int(stride());
+    drawn.mode = mode_;
+    for (int a = 0; a < detail::DynamicVertices::NUM_ATTRIBUTES && a < getNumAttributes(); ++a) {
+        drawn.offsets[a] = attributes_[size_t(a)].offset / 4;
+        drawn.sizes[a] = attributes_[size_t(a)].size;
+    }
+    return geometry;
+}
+
 Math::vec3 ObjectDynamic::position(int vertex) const {
     float xyz[3] = {0, 0, 0};
     const int size = std::min(3, attributes_[0].size);

@@ -8,7 +8,8 @@ namespace Unigine {
 
 // An object whose vertices and indices code writes directly, in a vertex
 // format of float attributes; one surface. Attribute 0 holds positions, which
-// triangle surfaces are hit by. Never written to node files.
+// triangle surfaces are hit by; drawing reads 1 as point size, 2 as normal and
+// 3 as patch id. Never written to node files.
 class ObjectDynamic : public Object {
 public:
     enum { IMMUTABLE_VERTEX = 1, DYNAMIC_VERTEX = 2, DYNAMIC_INDICES = 4 };
@@ -48,13 +49,14 @@ public:
         box_ = box;
         boundsChanged();
     }
-    // Drawing reads the arrays directly, so flushing has nothing to send.
-    void flushVertex() {}
-    void flushIndices() {}
+    // Drawing shows the vertices and indices as the last flush left them.
+    void flushVertex() { revision_ = detail::nextDrawRevision(); }
+    void flushIndices() { revision_ = detail::nextDrawRevision(); }
 
     Math::BoundBox getBoundBox(int surface) const override;
     using Object::getBoundBox;
     int saveXml(const Ptr<Xml>&) const override { return 0; }
+    detail::DrawGeometry getDrawGeometry() const override;
 
 protected:
     ObjectDynamic();
@@ -73,6 +75,7 @@ private:
     std::vector<int> indices_;
     Math::BoundBox box_;
     int mode_ = MODE_TRIANGLES;
+    uint64_t revision_ = detail::nextDrawRevision();
 };
 
 }  // namespace Unigine

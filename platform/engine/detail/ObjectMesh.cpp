@@ -37,7 +37,10 @@ int ObjectMesh::assignMesh(const Ptr<Mesh>& mesh, const char* what) {
 }
 
 detail::DrawGeometry ObjectMesh::getDrawGeometry() const {
-    return {&detail::MeshAccess::data(*mesh_), revision_};
+    detail::DrawGeometry geometry;
+    geometry.mesh = &detail::MeshAccess::data(*mesh_);
+    geometry.revision = revision_;
+    return geometry;
 }
 
 int ObjectMesh::getMesh(const Ptr<Mesh>& mesh) const {

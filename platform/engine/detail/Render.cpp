@@ -348,7 +348,16 @@ int Viewport::renderTexture2D(const Ptr<Camera>& camera, const Ptr<Texture>& tex
     return render(camera, {}, *texture);
 }
 
-int Viewport::renderStereo(const Ptr<Camera>& left, const Ptr<Camera>& right, const char*) {
+int Viewport::renderStereo(const Ptr<Camera>& left, const Ptr<Camera>& right, const char* postMaterial) {
+    // Each eye into its own texture is what post_stereo_separate makes of a pair;
+    // post_stereo_horizontal composes a drawn pair on screen (Render::renderScreenMaterial).
+    if (!postMaterial || std::strcmp(postMaterial, "post_stereo_separate") != 0) {
+        Log::error(
+            "Viewport::renderStereo(): post material \"%s\" does not keep the eyes apart "
+            "(post_stereo_separate does)",
+            postMaterial ? postMaterial : "");
+        return 0;
+    }
     TextureRender* target = TextureRender::getEnabled();
     if (!target || !target->getColorTexture(0) || !target->getColorTexture(1)) {
         Log::error("Viewport::renderStereo(): the enabled target needs colour textures 0 and 1");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 
+#include "platform/engine/App.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/render/gl/GlContext.h"
 #include "platform/engine/render/gl/GlScene.h"
@@ -73,11 +74,7 @@ public:
 
     bool renderFrame(const RenderView& view) override {
         if (!context_.makeCurrent()) return false;
-        if (frame_.width != view.width || frame_.height != view.height) {
-            if (frame_.framebuffer) frame_.release();
-            scene_->forgetTargets();
-            frame_.create(view.width, view.height, GL_RGBA8);
-        }
+        sizeFrame(view.width, view.height);
         scene_->draw(view, frame_);
         return true;
     }
@@ -179,18 +176,47 @@ public:
     bool renderScreenMaterial(const Material& material, TextureRender* target) override {
         if (!context_.makeCurrent()) return false;
         const std::string name = baseOf(material).getName();
-        const Ptr<Texture> source = RenderState::getTexture(0);
-        const GLuint from = source ? source->getGLName() : 0;
+        const GLuint from = glNameOf(RenderState::getTexture(0)),
+                     second = glNameOf(RenderState::getTexture(1));
+        if (name == "post_stereo_separate") return separateEyes(target, from, second);
         if (target && target->getColorTexture(0)) {
             const Texture& color = *target->getColorTexture(0);
             return scene_->drawScreenMaterial(name, color.getGLName(), color.getWidth(), color.getHeight(),
-                                              from, scene_->lastTargets());
+                                              from, scene_->lastTargets(), second);
         }
-        if (!frame_.framebuffer) return false;
-        return scene_->drawScreenMaterial(name, frame_.color, frame_.width, frame_.height, from, frame_);
+        // Without a target the material draws over the app's frame (made at the app's size if none was).
+        if (!frame_.framebuffer) sizeFrame(App::get()->getWidth(), App::get()->getHeight());
+        return scene_->drawScreenMaterial(name, frame_.color, frame_.width, frame_.height, from, frame_,
+                                          second);
     }
 
 private:
+    static GLuint glNameOf(const Ptr<Texture>& texture) { return texture ? texture->getGLName() : 0; }
+
+    void sizeFrame(int width, int height) {
+        if (frame_.framebuffer && frame_.width == width && frame_.height == height) return;
+        if (frame_.framebuffer) frame_.release();
+        scene_->forgetTargets();
+        frame_.create(width, height, GL_RGBA8);
+    }
+
+    // post_stereo_separate: the left eye (unit 0) into colour texture 0 of the
+    // target, the right eye (unit 1) into colour texture 1.
+    bool separateEyes(TextureRender* target, GLuint left, GLuint right) {
+        if (!target || !target->getColorTexture(0) || !target->getColorTexture(1) || !left || !right) {
+            Log::error(
+                "Render: post_stereo_separate needs the eyes on texture units 0 and 1 and a target "
+                "with colour textures 0 and 1");
+            return false;
+        }
+        for (int eye = 0; eye < 2; ++eye) {
+            const Texture& color = *target->getColorTexture(eye);
+            scene_->drawScreenMaterial("fetch_buffers_post", color.getGLName(), color.getWidth(),
+                                       color.getHeight(), eye == 0 ? left : right, scene_->lastTargets());
+        }
+        return true;
+    }
+
     GlTargets& targetsOf(int width, int height, GLenum format) {
         const auto key = std::make_tuple(width, height, format);
         auto found = targets_.find(key);

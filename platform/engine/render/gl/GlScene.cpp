@@ -1,12 +1,15 @@
 #include "platform/engine/render/gl/GlScene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/engine/Render.h"
 #include "platform/engine/detail/MeshData.h"
 #include "platform/engine/detail/NodeRegistry.h"
 #include "platform/engine/detail/SceneBounds.h"
+#include "platform/engine/render/gl/GlDynamicMesh.h"
 #include "platform/engine/render/gl/shaders/Shaders.h"
 
 namespace Unigine {
@@ -50,6 +53,25 @@ Math::vec4 parameterFloat4(const Material& m, const char* name, const Math::vec4
 int state(const Material& m, const char* name) {
     return m.findState(name) >= 0 ? m.getState(name) : 0;
 }
+
+// The surface's own state where the object sets one, else the material's.
+int surfaceState(const Object& object, int surface, const Material& material, const char* name) {
+    const int own = object.getMaterial(surface) ? object.getMaterialState(name, surface) : -1;
+    return own >= 0 ? own : state(material, name);
+}
+
+// "material_mask" as written ("0x%08x", decimal also read); all bits when absent.
+GLuint materialMask(const Material& m) {
+    const int num = m.findParameter("material_mask");
+    if (num < 0 || m.getParameterType(num) != Material::PARAMETER_TEXT) return 0xffffffffu;
+    return GLuint(std::strtoul(m.getParameter(num), nullptr, 0));
+}
+
+// The "coord" mode whose positions are offsets from the camera.
+constexpr int COORD_CAMERA_RELATIVE = 1;
+constexpr int COORD_SCREEN_SIZE = 2;
+// The "primitive" value of points showing vir_image.
+constexpr int PRIMITIVE_IMAGE_POINTS = 2;
 
 GLenum blendFactor(int factor, GLenum otherwise) {
     static const GLenum factors[] = {0,
@@ -142,13 +164,11 @@ struct GlScene::Item {
     int order;
     double distance;
     GlMesh* mesh;
+    GLenum primitive;
     bool depthTest = true;
 
     // The surface's own state or parameter where the object sets one, else the material's.
-    int state(const char* name) const {
-        const int own = object->getMaterial(surface) ? object->getMaterialState(name, surface) : -1;
-        return own >= 0 ? own : detail::state(*material, name);
-    }
+    int state(const char* name) const { return surfaceState(*object, surface, *material, name); }
     Math::vec4 float4(const char* name, const Math::vec4& otherwise) const {
         const Math::vec4 shared = parameterFloat4(*material, name, otherwise);
         if (material->findParameter(name) < 0 || !object->getMaterial(surface)) return shared;
@@ -175,6 +195,8 @@ GlProgram& GlScene::program(const std::string& key) {
         made->build(SCREEN_VERTEX_SHADER, SELECTION_OUTLINE_FRAGMENT_SHADER);
     else if (key == "post_filter_skyline")
         made->build(SCREEN_VERTEX_SHADER, SKYLINE_FRAGMENT_SHADER);
+    else if (key == "post_stereo_horizontal")
+        made->build(SCREEN_VERTEX_SHADER, STEREO_HORIZONTAL_FRAGMENT_SHADER);
     else if (key == "compute_select")
         made->buildCompute(COMPUTE_SELECT_SHADER);
     else if (key == "gui")
@@ -191,13 +213,17 @@ GlProgram& GlScene::meshProgram(const std::string& defines) {
 
 GlMesh* GlScene::meshOf(const Object& object) {
     const DrawGeometry geometry = object.getDrawGeometry();
-    if (!geometry.mesh) return nullptr;
+    if (!geometry.mesh && !geometry.dynamic.vertices) return nullptr;
     GlMesh& mesh = meshes_[object.getID()];
     if (mesh.node == &object && mesh.revision == geometry.revision) return &mesh;
     mesh.release();
     mesh = GlMesh();
     mesh.node = &object;
     mesh.revision = geometry.revision;
+    if (geometry.dynamic.vertices) {
+        uploadDynamicMesh(geometry.dynamic, mesh);
+        return &mesh;
+    }
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
     for (const MeshSurface& s : geometry.mesh->surfaces) {
@@ -260,14 +286,19 @@ void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
         GlMesh* mesh = meshOf(object);
         if (!mesh) continue;
         const DrawGeometry geometry = object.getDrawGeometry();
+        const GLenum primitive = mesh->dynamic ? dynamicPrimitive(geometry.dynamic.mode) : GL_TRIANGLES;
         const Math::dmat4 placement = object.getWorldTransform();
         const size_t placements = geometry.instances ? geometry.instances->size() : 1;
         for (size_t instance = 0; instance < placements; ++instance) {
-            Math::dmat4 world =
-                geometry.instances ? placement * Math::dmat4((*geometry.instances)[instance]) : placement;
-            if (geometry.faceCamera) world = facingCamera(world, cameraToWorld);
             for (int s = 0; s < object.getNumSurfaces() && s < int(mesh->surfaces.size()); ++s) {
                 if (!object.isEnabled(s) || mesh->surfaces[size_t(s)].count == 0) continue;
+                Ptr<Material> material = object.getMaterial(s);
+                if (!material) material = fallback;
+                Math::dmat4 world =
+                    geometry.instances ? placement * Math::dmat4((*geometry.instances)[instance]) : placement;
+                if (geometry.faceCamera) world = facingCamera(world, cameraToWorld);
+                if (surfaceState(object, s, *material, "coord") == COORD_CAMERA_RELATIVE)
+                    world = Math::translate(eye) * world;
                 const Math::BoundBox local =
                     geometry.instances ? geometry.mesh->surfaces[size_t(s)].bounds : object.getBoundBox(s);
                 const Math::WorldBoundBox box = transformBox(local, world);
@@ -276,8 +307,6 @@ void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
                                                       : Math::length(world.getTranslate() - eye);
                 if (distance < object.getMinVisibleDistance(s) || distance >= object.getMaxVisibleDistance(s))
                     continue;
-                Ptr<Material> material = object.getMaterial(s);
-                if (!material) material = fallback;
                 const std::string base = baseOf(*material).getName();
                 Pass pass = PASS_OPAQUE;
                 if (base == "decal_base")
@@ -286,8 +315,8 @@ void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
                     pass = PASS_WATER;
                 else if (material->getTransparent() == Material::TRANSPARENT_BLEND || geometry.blended)
                     pass = PASS_BLEND;
-                items.push_back({&object, s, material.get(), base, world, pass, material->getOrder(), distance, mesh,
-                                 geometry.depthTest});
+                items.push_back({&object, s, material.get(), base, world, pass, material->getOrder(),
+                                 distance, mesh, primitive, geometry.depthTest});
             }
         }
     }
@@ -333,6 +362,16 @@ std::string GlScene::bindTextures(const Item& item) {
         bind(8, "hole_index", true, nullptr) && bind(9, "hole_plane", true, nullptr))
         defines += "#define HOLES\n";
     if (lit_ && !isUnlitBase(item.base)) defines += "#define LIT\n";
+    if (item.mesh->dynamic) defines += "#define DYNAMIC\n";
+    if (item.primitive == GL_POINTS) {
+        defines += "#define POINTS\n";
+        if (item.state("primitive") == PRIMITIVE_IMAGE_POINTS) bind(11, "vir_image", false, "POINT_IMAGE");
+    }
+    if (item.pass == PASS_DECAL) {
+        glActiveTexture(GL_TEXTURE12);
+        glBindTexture(GL_TEXTURE_2D, surfaceMasks_);
+        defines += "#define DECAL\n";
+    }
     return defines;
 }
 
@@ -368,6 +407,12 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     const Math::mat4 maskProjection = rowsMatrix(m, "projection_transform");
     glUniformMatrix4fv(p.uniform("u_maskModelview"), 1, GL_FALSE, maskModelview.get());
     glUniformMatrix4fv(p.uniform("u_maskProjection"), 1, GL_FALSE, maskProjection.get());
+    glUniform1ui(p.uniform("u_materialMask"), materialMask(m));
+    if (item.primitive == GL_POINTS) {
+        glUniform1f(p.uniform("u_pointSize"), parameterFloat(m, "primitive_size", 1.0f));
+        glUniform1i(p.uniform("u_pointWorld"), item.state("coord") != COORD_SCREEN_SIZE);
+        glUniform1f(p.uniform("u_pixelsPerUnit"), std::fabs(view.projection.m11) * float(view.height) * 0.5f);
+    }
 
     const bool blended = item.pass == PASS_BLEND && !view.idRender && !edges;
     if (blended) {
@@ -396,7 +441,7 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
 
     const GlMesh::Surface& s = item.mesh->surfaces[size_t(item.surface)];
     glBindVertexArray(item.mesh->vertexArray);
-    glDrawElementsBaseVertex(GL_TRIANGLES, s.count, GL_UNSIGNED_INT,
+    glDrawElementsBaseVertex(item.primitive, s.count, GL_UNSIGNED_INT,
                              reinterpret_cast<const void*>(size_t(s.first) * sizeof(uint32_t)), s.baseVertex);
 }
 
@@ -410,6 +455,8 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     glClearColor(0, 0, 0, 0);
     glClearDepth(0.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLuint noMask[4] = {0, 0, 0, 0};
+    glClearBufferuiv(GL_COLOR, 3, noMask);
     last_ = targets;
     if (view.noScene) {
         if (view.gui) drawGui(*Gui::get(), targets.width, targets.height);
@@ -417,6 +464,10 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     }
     glDepthFunc(GL_GEQUAL);
     glFrontFace(GL_CW);  // the flipped y turns counter-clockwise fronts around
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);  // image row 0 on top, as y is flipped
+    setAbsentDynamicAttributes();
+    surfaceMasks_ = targets.mask;
     projection_ = targetProjection(view.projection);
 
     lit_ = false;
@@ -441,11 +492,19 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     evictMeshes();
     std::vector<Item> items;
     collect(view, items);
-    for (const Item& item : items) drawItem(view, item, false);
+    // Decals read the masks the surfaces under them wrote, through a framebuffer without them.
+    const auto drawInto = [&](const Item& item, bool edges) {
+        glBindFramebuffer(GL_FRAMEBUFFER,
+                          item.pass == PASS_DECAL ? targets.decalFramebuffer : targets.framebuffer);
+        drawItem(view, item, edges);
+    };
+    for (const Item& item : items) drawInto(item, false);
     if (!view.idRender)
         for (const Item& item : items)
-            if (item.state("outline") == 1 || item.state("show_edge_line") == 1 || item.state("edge_line") == 1)
-                drawItem(view, item, true);
+            if (item.state("outline") == 1 || item.state("show_edge_line") == 1 ||
+                item.state("edge_line") == 1)
+                drawInto(item, true);
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);

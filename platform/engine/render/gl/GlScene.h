@@ -14,10 +14,12 @@
 namespace Unigine {
 namespace detail {
 
-// Vertex and index buffers of one object's geometry.
+// Vertex and index buffers of one object's geometry, in the mesh layout or
+// ObjectDynamic's.
 struct GlMesh {
     const Node* node = nullptr;
     uint64_t revision = 0;
+    bool dynamic = false;
     GLuint vertexArray = 0, vertices = 0, indices = 0;
     struct Surface {
         GLsizei first = 0, count = 0;
@@ -37,9 +39,10 @@ public:
     // Visualizer lines over whatever the bound framebuffer holds.
     void drawVisualizer(const RenderView& view);
     // A screen material over color (width x height): fetch_buffers_post copies
-    // source, the filters read the auxiliary and depth buffers of scene.
+    // source, post_stereo_horizontal puts source (left) and second (right) side
+    // by side, the filters read the auxiliary and depth buffers of scene.
     bool drawScreenMaterial(const std::string& name, GLuint color, int width, int height, GLuint source,
-                            const GlTargets& scene);
+                            const GlTargets& scene, GLuint second = 0);
     // The buffers of the last scene drawn, for screen materials after it.
     const GlTargets& lastTargets() const { return last_; }
     void forgetTargets() { last_ = GlTargets(); }
@@ -73,6 +76,7 @@ private:
     std::map<const Image*, GLuint> frameTextures_;  // images of this draw, freed after it
     std::map<const Object*, GLuint> objectTextures_;  // GUIs and texts of this draw, freed after it
     GLuint emptyArray_ = 0;
+    GLuint surfaceMasks_ = 0;  // the material masks decals of this draw test
     GlTargets last_;
     Math::mat4 projection_;
     Math::vec3 lightDirection_;

@@ -13,6 +13,9 @@ constexpr const char* WHITE_TEXTURE = "core/textures/common/white.dds";
 // What an object GUI with a background shows where no widget draws.
 const float GUI_BACKGROUND[4] = {0.1f, 0.1f, 0.1f, 0.5f};
 
+// Draw buffers of a view's targets (colour, auxiliary, normal, mask).
+constexpr GLuint VIEW_DRAW_BUFFERS = 4;
+
 struct GuiVertex {
     float x, y, u, v;
 };
@@ -83,6 +86,8 @@ void GlScene::drawGui(Gui& gui, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // Only the colour: the scene's other buffers keep what the scene wrote.
+    for (GLuint buffer = 1; buffer < VIEW_DRAW_BUFFERS; ++buffer) glColorMaski(buffer, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_BLEND);
     // Alpha adds up under what is drawn, so a GUI texture keeps its coverage.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -116,6 +121,7 @@ void GlScene::drawGui(Gui& gui, int width, int height) {
         if (own) glDeleteTextures(1, &own);
     }
     glDisable(GL_BLEND);
+    for (GLuint buffer = 1; buffer < VIEW_DRAW_BUFFERS; ++buffer) glColorMaski(buffer, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindVertexArray(0);
     glDeleteBuffers(1, &buffer);
     glDeleteVertexArrays(1, &array);

@@ -88,9 +88,10 @@ void GlScene::drawVisualizer(const RenderView& view) {
 }
 
 bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int width, int height, GLuint source,
-                                 const GlTargets& scene) {
+                                 const GlTargets& scene, GLuint second) {
     const bool copy = name == "fetch_buffers_post";
-    if (!copy && name != "post_filter_selection" && name != "post_filter_skyline") {
+    const bool stereo = name == "post_stereo_horizontal";
+    if (!copy && !stereo && name != "post_filter_selection" && name != "post_filter_skyline") {
         Log::warning("Render: screen material \"%s\" is not drawn", name.c_str());
         return false;
     }
@@ -98,10 +99,14 @@ bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int widt
         Log::error("Render: fetch_buffers_post needs a texture on unit 0");
         return false;
     }
+    if (stereo && (!source || !second)) {
+        Log::error("Render: post_stereo_horizontal needs the eyes on texture units 0 and 1");
+        return false;
+    }
     if (!emptyArray_) glGenVertexArrays(1, &emptyArray_);
     // The filters read the colour they replace, so they draw from a scratch copy.
     GLuint input = source;
-    if (!copy) {
+    if (!copy && !stereo) {
         GLint format = GL_RGBA8;
         glBindTexture(GL_TEXTURE_2D, color);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
@@ -113,7 +118,7 @@ bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int widt
     glViewport(0, 0, width, height);
     GlProgram& p = program(copy ? "copy" : name);
     p.use();
-    const GLuint inputs[3] = {input, scene.auxiliary, scene.depth};
+    const GLuint inputs[3] = {input, stereo ? second : scene.auxiliary, scene.depth};
     for (int unit = 0; unit < 3; ++unit) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, inputs[unit]);
@@ -125,7 +130,7 @@ bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int widt
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
     glDeleteFramebuffers(1, &framebuffer);
-    if (!copy) glDeleteTextures(1, &input);
+    if (input != source) glDeleteTextures(1, &input);
     return true;
 }
 

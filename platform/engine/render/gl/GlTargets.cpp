@@ -1,5 +1,7 @@
 #include "platform/engine/render/gl/GlTargets.h"
 
+#include <initializer_list>
+
 namespace Unigine {
 namespace detail {
 
@@ -33,21 +35,31 @@ bool GlTargets::create(int w, int h, GLenum format) {
     auxiliary = createGlTexture(GL_RGBA8, w, h);
     normal = createGlTexture(GL_RGBA8, w, h);
     depth = createGlTexture(GL_DEPTH_COMPONENT32F, w, h);
-    glGenFramebuffers(1, &framebuffer);
+    mask = createGlTexture(GL_R32UI, w, h);
+    bool complete = true;
+    for (GLuint* made : {&framebuffer, &decalFramebuffer}) {
+        const bool withMask = made == &framebuffer;
+        glGenFramebuffers(1, made);
+        glBindFramebuffer(GL_FRAMEBUFFER, *made);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, auxiliary, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, normal, 0);
+        if (withMask) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT3, GL_TEXTURE_2D, mask, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+        const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                  GL_COLOR_ATTACHMENT3};
+        glDrawBuffers(withMask ? 4 : 3, buffers);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, auxiliary, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, normal, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-    const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-    glDrawBuffers(3, buffers);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return complete;
 }
 
 void GlTargets::release() {
-    const GLuint textures[] = {color, auxiliary, normal, depth};
-    glDeleteTextures(4, textures);
-    glDeleteFramebuffers(1, &framebuffer);
+    const GLuint textures[] = {color, auxiliary, normal, depth, mask};
+    glDeleteTextures(5, textures);
+    const GLuint framebuffers[] = {framebuffer, decalFramebuffer};
+    glDeleteFramebuffers(2, framebuffers);
     *this = GlTargets();
 }
 

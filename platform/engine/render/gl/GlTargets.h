@@ -6,12 +6,14 @@ namespace Unigine {
 namespace detail {
 
 // The buffers one view draws into: colour (RGBA8, 16F with hdr, 32F for float
-// textures), auxiliary and normal RGBA8, depth 32F, on one framebuffer.
+// textures), auxiliary and normal RGBA8, depth 32F and the surfaces' 32-bit
+// material masks, on one framebuffer. Decals draw through a second one without
+// the masks, which they read.
 struct GlTargets {
     int width = 0, height = 0;
     GLenum colorFormat = GL_RGBA8;
-    GLuint framebuffer = 0;
-    GLuint color = 0, auxiliary = 0, normal = 0, depth = 0;
+    GLuint framebuffer = 0, decalFramebuffer = 0;
+    GLuint color = 0, auxiliary = 0, normal = 0, depth = 0, mask = 0;
 
     bool create(int w, int h, GLenum format);
     void release();

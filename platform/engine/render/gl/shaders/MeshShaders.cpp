@@ -3,17 +3,30 @@
 namespace Unigine {
 namespace detail {
 
+// Vertex layouts: meshes (position, normal, texcoords 0 and 1) or, with
+// DYNAMIC, ObjectDynamic's (position, normal, point size, patch id). POINTS
+// sizes the points: size x primitive_size pixels, or world units with u_pointWorld.
 const char* const MESH_VERTEX_SHADER = R"glsl(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
+#ifdef DYNAMIC
+layout(location = 4) in float a_size;
+layout(location = 5) in float a_patch;
+#else
 layout(location = 2) in vec2 a_texcoord0;
 layout(location = 3) in vec2 a_texcoord1;
+#endif
 
 uniform mat4 u_modelview;
 uniform mat4 u_projection;
 uniform mat4 u_model;
 uniform mat3 u_normalToWorld;
 uniform vec4 u_uvTransform;
+#ifdef POINTS
+uniform float u_pointSize;      // primitive_size
+uniform int u_pointWorld;       // sizes in world units
+uniform float u_pixelsPerUnit;  // at distance 1
+#endif
 
 out vec3 v_world;
 out vec3 v_normal;
@@ -29,7 +42,13 @@ layout(binding = 3) uniform sampler2D u_patchRow2;
 void main() {
     vec4 position = vec4(a_position, 1.0);
     vec3 normal = a_normal;
+#ifdef DYNAMIC
+    v_patch = int(a_patch);
+    vec2 texcoord0 = vec2(0.0);
+#else
     v_patch = int(a_texcoord1.y);
+    vec2 texcoord0 = a_texcoord0;
+#endif
 #ifdef PATCH_ROWS
     ivec2 texel = ivec2(v_patch % 1024, v_patch / 1024);
     mat4 rows = mat4(texelFetch(u_patchRow0, texel, 0), texelFetch(u_patchRow1, texel, 0),
@@ -40,13 +59,20 @@ void main() {
 #endif
     v_world = (u_model * position).xyz;
     v_normal = u_normalToWorld * normal;
-    v_uv = a_texcoord0 * u_uvTransform.xy + u_uvTransform.zw;
+    v_uv = texcoord0 * u_uvTransform.xy + u_uvTransform.zw;
     gl_Position = u_projection * (u_modelview * position);
+#ifdef POINTS
+    float pixels = a_size * u_pointSize;
+    if (u_pointWorld != 0) pixels *= u_pixelsPerUnit / max(gl_Position.w, 1e-6);
+    gl_PointSize = max(pixels, 1.0);
+#endif
 }
 )glsl";
 
 // Features are compiled in by defines (llvmpipe runs both sides of a branch):
-// PATCH_COLOR, PATCH_VISIBLE, HOLES, DEPTH_MASK, BOARD_MASK, BOARD_ID, LIT.
+// PATCH_COLOR, PATCH_VISIBLE, HOLES, DEPTH_MASK, BOARD_MASK, BOARD_ID, LIT,
+// POINT_IMAGE (vir_image over each point), DECAL (only over surfaces whose
+// material mask shares a bit with the decal's).
 const char* const MESH_FRAGMENT_SHADER = R"glsl(
 in vec3 v_world;
 in vec3 v_normal;
@@ -56,6 +82,7 @@ flat in int v_patch;
 layout(location = 0) out vec4 o_color;
 layout(location = 1) out vec4 o_auxiliary;
 layout(location = 2) out vec4 o_normal;
+layout(location = 3) out uint o_mask;
 
 layout(binding = 0) uniform sampler2D u_albedo;
 uniform vec4 u_albedoColor;
@@ -79,6 +106,9 @@ layout(binding = 7) uniform sampler2D u_holeId;
 layout(binding = 8) uniform sampler2D u_holeIndex;
 layout(binding = 9) uniform sampler2D u_holePlane;
 layout(binding = 10) uniform sampler2D u_boardId;
+layout(binding = 11) uniform sampler2D u_pointImage;
+layout(binding = 12) uniform usampler2D u_surfaceMask;
+uniform uint u_materialMask;
 
 ivec2 tableTexel(int n) {
     return ivec2(n % 1024, n / 1024);
@@ -110,6 +140,10 @@ vec4 encodeId(int n) {
 
 void main() {
     ivec2 texel = tableTexel(v_patch);
+    o_mask = u_materialMask;
+#ifdef DECAL
+    if ((texelFetch(u_surfaceMask, ivec2(gl_FragCoord.xy), 0).r & u_materialMask) == 0u) discard;
+#endif
 #ifdef HOLES
     if (insideHole(v_world)) discard;
 #endif
@@ -130,6 +164,9 @@ void main() {
     bool pickable = true;
     float highlight = 0.0;
     vec4 albedo = texture(u_albedo, v_uv) * u_albedoColor;
+#ifdef POINT_IMAGE
+    albedo *= texture(u_pointImage, gl_PointCoord);
+#endif
 #ifdef PATCH_VISIBLE
     vec4 visible = texelFetch(u_patchVisible, texel, 0);
     if (visible.r > 0.0) discard;
