@@ -100,7 +100,8 @@ public:
     virtual void render();
     virtual int swapWindow() { return 0; }
 
-    // One frame: the engine update, the drawing and the end of the frame.
+    // One frame: the engine update, then (after render) the end of the frame;
+    // the host presents with swapWindow.
     void update();
     void swap();
 
@@ -116,6 +117,8 @@ public:
     void setKeyReleaseFunc(InputHook hook) { keyReleaseHook_ = hook; }
     // Draws with the host's EGL context (EGLDisplay, EGLContext, EGLSurface;
     // EGL_NO_SURFACE = off-screen) in place of the engine's own; 1 on success.
+    // Each render then ends by copying the frame into the framebuffer the host
+    // has bound for drawing (its back buffer; 0 = the window surface), ready to present.
     int initGL(void* display, void* context, void* surface, int flags);
     void shutdownGL();
     // The last frame drawn: RGBA8, row 0 on top.

@@ -80,6 +80,7 @@ private:
     };
     bool initialized_ = false;
     App* app_ = nullptr;
+    bool hostApp_ = false;  // app_ came from a host, which gets restoreVideoMode at the end
     std::vector<Entry<SystemLogic>> systemLogics_;
     std::vector<Entry<WorldLogic>> worldLogics_;
     std::vector<Entry<EditorLogic>> editorLogics_;

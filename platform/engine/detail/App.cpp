@@ -14,7 +14,23 @@ App*& currentApp() {
     return app;
 }
 
+App& headlessApp() {
+    static App headless;
+    static const bool sized =
+        headless.setVideoMode(detail::startOptions().videoWidth, detail::startOptions().videoHeight, 0, 0);
+    (void)sized;
+    return headless;
+}
+
 }  // namespace
+
+namespace detail {
+
+void setCurrentApp(App* app) {
+    currentApp() = app;
+}
+
+}  // namespace detail
 
 App::App() {
     if (!currentApp()) currentApp() = this;
@@ -25,10 +41,7 @@ App::~App() {
 }
 
 App* App::get() {
-    if (!currentApp()) {
-        static App headless;
-        headless.setVideoMode(detail::startOptions().videoWidth, detail::startOptions().videoHeight, 0, 0);
-    }
+    if (!currentApp()) currentApp() = &headlessApp();
     return currentApp();
 }
 
@@ -151,7 +164,6 @@ void App::update() {
 }
 
 void App::swap() {
-    swapWindow();
     detail::endFrame();
     mouseDX_ = 0;
     mouseDY_ = 0;
@@ -159,12 +171,12 @@ void App::swap() {
 
 void App::buttonPress(int button) {
     if (buttonPressHook_ && buttonPressHook_(button)) return;
-    mouseButton_ |= button;
+    setMouseButton(getMouseButton() | button);
 }
 
 void App::buttonRelease(int button) {
     if (buttonReleaseHook_ && buttonReleaseHook_(button)) return;
-    mouseButton_ &= ~button;
+    setMouseButton(getMouseButton() & ~button);
 }
 
 void App::keyPress(int key) {
@@ -173,12 +185,12 @@ void App::keyPress(int key) {
         Console::get()->editKey(key);
         return;
     }
-    if (validKey(key, "keyPress")) keys_[key] = 1;
+    if (validKey(key, "keyPress")) setKeyState(key, 1);
 }
 
 void App::keyRelease(int key) {
     if (keyReleaseHook_ && keyReleaseHook_(key)) return;
-    if (validKey(key, "keyRelease")) keys_[key] = 0;
+    if (validKey(key, "keyRelease")) setKeyState(key, 0);
 }
 
 void App::keyPressUnicode(unsigned code) {

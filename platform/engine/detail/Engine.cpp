@@ -109,13 +109,18 @@ bool Engine::start(int version, App* app, int argc, char** argv) {
     Config::get()->load((detail::getDataPath() + "engine.cfg").c_str());
     const Config& config = *Config::get();
     if (app) {
+        detail::setCurrentApp(app);
         const int vsync = config.getInt("video_vsync", 0) ? App::VSYNC : 0;
         if (app->setVideoMode(config.getInt("video_width", 1600), config.getInt("video_height", 900), vsync,
                               0) != 1) {
             Log::error("EnginePtr: the video mode failed");
+            // What the host made before the failure goes with its video mode.
+            app->restoreVideoMode();
+            detail::setCurrentApp(nullptr);
             return false;
         }
     }
+    hostApp_ = app != nullptr;
     app_ = app ? app : App::get();
     if (options.gameIFps > 0.0f) Game::get()->setIFps(options.gameIFps);
     const std::string world = options.world.empty() ? config.getString("world", "default") : options.world;
@@ -134,6 +139,12 @@ void Engine::stop() {
     systemLogics_.clear();
     worldLogics_.clear();
     editorLogics_.clear();
+    if (hostApp_) {
+        // The host releases its context with its video mode.
+        app_->restoreVideoMode();
+        detail::setCurrentApp(nullptr);
+        hostApp_ = false;
+    }
     app_ = nullptr;
     initialized_ = false;
 }

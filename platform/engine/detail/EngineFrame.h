@@ -3,6 +3,9 @@
 #include <string>
 
 namespace Unigine {
+
+class App;
+
 namespace detail {
 
 // Options of the engine's command line.
@@ -17,6 +20,10 @@ struct StartOptions {
 StartOptions& startOptions();
 // Reads "-name value" pairs; unknown options are logged and skipped.
 StartOptions parseStartOptions(int argc, char** argv);
+
+// The app App::get() answers: the host's while the engine runs on one; null
+// gives the headless app.
+void setCurrentApp(App* app);
 
 // Drawing of a frame by the backend in use, and its end (visualizer queue cleared).
 void renderFrame();

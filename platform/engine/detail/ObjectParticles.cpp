@@ -33,7 +33,7 @@ float ObjectParticles::sample(const Math::vec2& meanSpread) {
     return meanSpread.x + meanSpread.y * offset(random_);
 }
 
-void ObjectParticles::emit(const Math::dvec3& position) {
+void ObjectParticles::emitAt(const Math::dvec3& position) {
     if (particles_.size() >= MAX_PARTICLES) return;
     std::normal_distribution<float> axis(0.0f, 1.0f);
     Math::vec3 direction(axis(random_), axis(random_), axis(random_));
@@ -61,7 +61,7 @@ void ObjectParticles::simulate(float step) {
     const int count = int(pending_);
     pending_ -= float(count);
     const Math::dvec3 from = continuous_ && placed_ ? last_ : here;
-    for (int i = 0; i < count; ++i) emit(from + (here - from) * (double(i + 1) / double(count)));
+    for (int i = 0; i < count; ++i) emitAt(from + (here - from) * (double(i + 1) / double(count)));
     last_ = here;
     placed_ = true;
 }

@@ -59,7 +59,7 @@ private:
         float age, life, radius;
     };
     void simulate(float step);
-    void emit(const Math::dvec3& position);
+    void emitAt(const Math::dvec3& position);
     float sample(const Math::vec2& meanSpread);
 
     bool emitterEnabled_ = true;

@@ -4,12 +4,31 @@
 
 namespace ZKSmartUnigine {
 
+CZKUNAppProxy::~CZKUNAppProxy() {
+    m_engine.reset();
+    m_app.reset();
+}
+
+bool CZKUNAppProxy::Start(IZKUNAppCall* host, IZKUNContext* context) {
+    if (!host) return false;
+    const bool runningAlready = Unigine::Engine::get()->isInitialized();
+    m_app = std::make_unique<CZKUNAppGL>(host);
+    host->SetApp(this);
+    // The engine calls the host's SetVideoMode, which ends in CreateContext.
+    m_engine = std::make_unique<Unigine::EnginePtr>(Unigine::ENGINE_VERSION, m_app.get(), 0, nullptr);
+    return !runningAlready && Started(context);
+}
+
 bool CZKUNAppProxy::Start(int argc, char** argv, IZKUNContext* context) {
-    Unigine::Engine* engine = Unigine::Engine::get();
-    const bool runningAlready = engine->isInitialized();
+    const bool runningAlready = Unigine::Engine::get()->isInitialized();
     // Logs and stays unstarted when an engine runs already.
     m_engine = std::make_unique<Unigine::EnginePtr>(Unigine::ENGINE_VERSION, nullptr, argc, argv);
-    m_started = !runningAlready && engine->isInitialized();
+    return !runningAlready && Started(context);
+}
+
+bool CZKUNAppProxy::Started(IZKUNContext* context) {
+    Unigine::Engine* engine = Unigine::Engine::get();
+    m_started = engine->isInitialized();
     if (!m_started) return false;
     m_worldLogic.SetContext(context);
     engine->addSystemLogic(&m_systemLogic);
@@ -18,57 +37,62 @@ bool CZKUNAppProxy::Start(int argc, char** argv, IZKUNContext* context) {
     return true;
 }
 
+Unigine::App* CZKUNAppProxy::App() const {
+    if (m_app) return m_app.get();
+    return Unigine::App::get();
+}
+
 void CZKUNAppProxy::SetClipboard(const char* text) {
-    Unigine::App::get()->setClipboard(text);
+    App()->setClipboard(text);
 }
 
 void CZKUNAppProxy::ButtonPress(int button) {
-    Unigine::App::get()->buttonPress(button);
+    App()->buttonPress(button);
 }
 
 void CZKUNAppProxy::ButtonRelease(int button) {
-    Unigine::App::get()->buttonRelease(button);
+    App()->buttonRelease(button);
 }
 
 void CZKUNAppProxy::KeyPress(unsigned int key) {
-    Unigine::App::get()->keyPress(int(key));
+    App()->keyPress(int(key));
 }
 
 void CZKUNAppProxy::KeyRelease(unsigned int key) {
-    Unigine::App::get()->keyRelease(int(key));
+    App()->keyRelease(int(key));
 }
 
 void CZKUNAppProxy::KeyPressUnicode(unsigned int code) {
-    Unigine::App::get()->keyPressUnicode(code);
+    App()->keyPressUnicode(code);
 }
 
 void CZKUNAppProxy::Update() {
-    Unigine::App::get()->update();
+    App()->update();
 }
 
 void CZKUNAppProxy::Render() {
-    Unigine::App::get()->render();
+    App()->render();
 }
 
 void CZKUNAppProxy::Swap() {
-    Unigine::App::get()->swap();
+    App()->swap();
 }
 
 int CZKUNAppProxy::CreateContext() {
-    return Unigine::App::get()->createContext();
+    return App()->createContext();
 }
 
 int CZKUNAppProxy::DestroyContext() {
-    Unigine::App::get()->destroyContext();
+    App()->destroyContext();
     return 1;
 }
 
 int CZKUNAppProxy::ResizeWindow() {
-    return Unigine::App::get()->resizeWindow();
+    return App()->resizeWindow();
 }
 
 int CZKUNAppProxy::SwapWindow() {
-    return Unigine::App::get()->swapWindow();
+    return App()->swapWindow();
 }
 
 bool CZKUNAppProxy::IsInitialized() {

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "core/engine/host/api/IZKUNApp.h"
+#include "core/engine/host/api/IZKUNAppCall.h"
 #include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/host/app/CZKUNAppGL.h"
 #include "core/engine/host/logic/CZKUNAppEditorLogic.h"
 #include "core/engine/host/logic/CZKUNAppSystemLogic.h"
 #include "core/engine/host/logic/CZKUNAppWorldLogic.h"
@@ -11,13 +13,19 @@
 
 namespace ZKSmartUnigine {
 
-// Owns the engine instance and the three logic objects. Members are destroyed
-// in reverse order, so the engine shuts down before the logics it calls go.
+// Owns the engine instance, the application on the host window and the three
+// logic objects. The engine shuts down first, then the application goes, then
+// the logics.
 class CZKUNAppProxy : public IZKUNApp {
 public:
-    // Starts the engine from a command line, without a host window, and
-    // registers the system, world and editor logics in that order. Fails
-    // while another proxy's engine runs.
+    ~CZKUNAppProxy() override;
+
+    // Starts the engine in the host's window: the host gets SetApp with this
+    // proxy, and the engine's video mode makes the OpenGL context there. Then
+    // the system, world and editor logics are registered in that order. False
+    // for a null host, a failed start, or while another proxy's engine runs.
+    bool Start(IZKUNAppCall* host, IZKUNContext* context);
+    // Starts the engine from a command line, without a host window.
     bool Start(int argc, char** argv, IZKUNContext* context);
 
     // Forwarded to the engine's application.
@@ -37,9 +45,14 @@ public:
     bool IsInitialized() override;
 
 private:
+    bool Started(IZKUNContext* context);
+    // The application the host drives: the host's, else the engine's current one.
+    Unigine::App* App() const;
+
     CZKUNAppEditorLogic m_editorLogic;
     CZKUNAppSystemLogic m_systemLogic;
     CZKUNAppWorldLogic m_worldLogic;
+    std::unique_ptr<CZKUNAppGL> m_app;
     std::unique_ptr<Unigine::EnginePtr> m_engine;
     // The engine is one per process: only the proxy that started it drives it.
     bool m_started = false;

@@ -38,7 +38,9 @@ CZKUNContext::~CZKUNContext() {
 
 bool CZKUNContext::StartOnHost(IZKUNAppCall* host) {
     if (!host) return true;
-    Unigine::Log::error("CZKUNContext: no host application is built in, the engine cannot run on a host window\n");
+    m_app = std::make_unique<CZKUNAppProxy>();
+    if (m_app->Start(host, this)) return true;
+    m_app.reset();
     return false;
 }
 

@@ -22,8 +22,8 @@ public:
     ~CZKUNContext() override;
 
     // Run by the director right after construction: a null host succeeds and
-    // leaves the engine to StartEngine. No host application is built in, so a
-    // host window cannot run the engine: that start fails with a logged reason.
+    // leaves the engine to StartEngine; otherwise the engine starts in the
+    // host's window (false when it cannot, the engine's log says why).
     bool StartOnHost(IZKUNAppCall* host);
 
     bool StartEngine(int argc, char** argv) override;

@@ -7,6 +7,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/render/gl/GlContext.h"
+#include "platform/engine/render/gl/GlPresent.h"
 #include "platform/engine/render/gl/GlScene.h"
 
 namespace Unigine {
@@ -74,8 +75,10 @@ public:
 
     bool renderFrame(const RenderView& view) override {
         if (!context_.makeCurrent()) return false;
+        const GLint output = hostOutputFramebuffer(context_);
         sizeFrame(view.width, view.height);
         scene_->draw(view, frame_);
+        presentToHost(frame_, output);
         return true;
     }
 

@@ -16,6 +16,8 @@ public:
     bool adopt(void* display, void* context, void* surface, std::string& reason);
     void dropHost();
     bool makeCurrent();
+    bool isHost() const { return context_ && context_ != ownContext_; }
+    bool hasSurface() const { return surface_ != nullptr; }
 
 private:
     bool finishSetup(std::string& reason);
