@@ -266,8 +266,8 @@ private:
 };
 
 // Free drawing of polygons, lines and texts placed by a transform (item points
-// to pixels, divided by w so that a projection draws them in perspective). A polygon without indices is a fan; its front is clockwise in
-// pixels (y down), and back faces are neither drawn nor hit unless two-sided.
+// to pixels, divided by w so that a projection draws them in perspective). A polygon without indices is a
+// fan; its front is clockwise in pixels (y down), and back faces are neither drawn nor hit unless two-sided.
 // Items of each kind have their own ids; bad ids are logged.
 class WidgetCanvas : public Widget {
 public:

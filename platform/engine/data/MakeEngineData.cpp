@@ -36,7 +36,7 @@ struct Face {
     int u, v;
     float uSign, vSign;
 };
-const Face FACES[6] = {{0, 1, 1, 2, 1, 1}, {1, 1, 2, 0, 1, 1}, {2, 1, 0, 1, 1, 1},
+const Face FACES[6] = {{0, 1, 1, 2, 1, 1},  {1, 1, 2, 0, 1, 1},  {2, 1, 0, 1, 1, 1},
                        {0, -1, 2, 1, 1, 1}, {1, -1, 0, 2, 1, 1}, {2, -1, 1, 0, 1, 1}};
 
 // Surface name of the tokens, in the order px, py, pz, nx, ny, nz.
@@ -99,7 +99,8 @@ Ptr<Mesh> arrowMesh() {
     for (int a = 0; a < 3; ++a)
         for (const float sign : {1.0f, -1.0f}) {
             const int across = a == 1 ? 0 : 1;
-            const int s = mesh->addSurface((std::string("arrow_") + (sign > 0 ? POSITIVE[a] : NEGATIVE[a])).c_str());
+            const int s =
+                mesh->addSurface((std::string("arrow_") + (sign > 0 ? POSITIVE[a] : NEGATIVE[a])).c_str());
             const vec3 tip = axis(a, sign * TIP), base = axis(a, sign * BASE);
             const vec3 side = axis(across, WIDTH);
             const vec3 points[3] = {tip, base + side, base - side};
@@ -122,8 +123,8 @@ Ptr<Image> faceTexture(const unsigned char fill[3], const unsigned char border[3
     unsigned char* pixel = image->getPixels();
     for (int y = 0; y < TEXTURE_SIZE; ++y)
         for (int x = 0; x < TEXTURE_SIZE; ++x, pixel += 4) {
-            const bool edge = x < TEXTURE_BORDER || y < TEXTURE_BORDER || x >= TEXTURE_SIZE - TEXTURE_BORDER ||
-                              y >= TEXTURE_SIZE - TEXTURE_BORDER;
+            const bool edge = x < TEXTURE_BORDER || y < TEXTURE_BORDER ||
+                              x >= TEXTURE_SIZE - TEXTURE_BORDER || y >= TEXTURE_SIZE - TEXTURE_BORDER;
             const unsigned char* colour = edge ? border : fill;
             pixel[0] = colour[0];
             pixel[1] = colour[1];
@@ -142,10 +143,11 @@ int main(int argc, char** argv) {
     }
     const std::string folder = std::string(argv[1]) + "/editor/resources/";
     const unsigned char grey[3] = {200, 200, 200}, dark[3] = {90, 90, 90}, blue[3] = {120, 180, 255};
-    const bool written = cubeMesh()->save((folder + "meshes/viewcube.mesh").c_str()) &&
-                         arrowMesh()->save((folder + "meshes/viewcube_arrows.mesh").c_str()) &&
-                         faceTexture(grey, dark)->save((folder + "textures/viewcube_untouch_d.png").c_str()) &&
-                         faceTexture(blue, dark)->save((folder + "textures/viewcube_touch_d.png").c_str());
+    const bool written =
+        cubeMesh()->save((folder + "meshes/viewcube.mesh").c_str()) &&
+        arrowMesh()->save((folder + "meshes/viewcube_arrows.mesh").c_str()) &&
+        faceTexture(grey, dark)->save((folder + "textures/viewcube_untouch_d.png").c_str()) &&
+        faceTexture(blue, dark)->save((folder + "textures/viewcube_touch_d.png").c_str());
     if (!written) {
         std::fprintf(stderr, "%s: can't write the engine data into %s\n", argv[0], argv[1]);
         return 1;

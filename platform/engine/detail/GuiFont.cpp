@@ -133,7 +133,8 @@ bool layOut(const std::string& font, int size, const char* text, TextSpacing spa
         const auto [glyphFace, glyph] = glyphFor(face, fallback, code);
         if (previous && glyph && glyphFace == previousFace && FT_HAS_KERNING(glyphFace)) {
             FT_Vector kerning{};
-            if (FT_Get_Kerning(glyphFace, previous, glyph, FT_KERNING_DEFAULT, &kerning) == 0) pen += kerning.x;
+            if (FT_Get_Kerning(glyphFace, previous, glyph, FT_KERNING_DEFAULT, &kerning) == 0)
+                pen += kerning.x;
         }
         if (!layout.lines.back().empty()) pen += (long long)spacing.horizontal * 64;
         layout.lines.back().push_back({glyphFace, glyph, pen});
@@ -196,8 +197,8 @@ TextImage rasterizeText(const std::string& font, int size, const char* text, Tex
             if (FT_Load_Glyph(placed.face, placed.glyph, FT_LOAD_RENDER) != 0) continue;
             const FT_GlyphSlot slot = placed.face->glyph;
             if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
-            drawGlyph(slot->bitmap, int((placed.pen + 32) >> 6) + slot->bitmap_left, baseline - slot->bitmap_top,
-                      image);
+            drawGlyph(slot->bitmap, int((placed.pen + 32) >> 6) + slot->bitmap_left,
+                      baseline - slot->bitmap_top, image);
         }
     }
     return image;

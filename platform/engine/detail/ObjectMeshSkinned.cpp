@@ -16,7 +16,8 @@ float gameTime() {
 }
 
 // The weighted sum of the moves of a point (w = 1) or direction (w = 0); unweighted: as it is.
-Math::vec3 skin(const Math::vec3& v, float w, const detail::MeshWeight& weight, const std::vector<Math::mat4>& moves) {
+Math::vec3 skin(const Math::vec3& v, float w, const detail::MeshWeight& weight,
+                const std::vector<Math::mat4>& moves) {
     Math::vec3 skinned;
     float total = 0.0f;
     for (int i = 0; i < weight.count && i < 4; ++i) {
@@ -260,7 +261,8 @@ std::vector<Math::mat4> ObjectMeshSkinned::boneMoves() const {
 Math::vec3 ObjectMeshSkinned::getSkinnedVertex(int num, int surface) const {
     const Math::vec3 bind = mesh().getVertex(num, surface);
     if (num < 0 || num >= mesh().getNumWeights(surface)) return bind;
-    const detail::MeshWeight& weight = detail::MeshAccess::data(mesh()).surfaces[size_t(surface)].weights[size_t(num)];
+    const detail::MeshWeight& weight =
+        detail::MeshAccess::data(mesh()).surfaces[size_t(surface)].weights[size_t(num)];
     return skin(bind, 1.0f, weight, boneMoves());
 }
 
@@ -271,18 +273,20 @@ detail::DrawGeometry ObjectMeshSkinned::getDrawGeometry() const {
     auto skinned = std::make_unique<detail::MeshData>(bind);
     for (detail::MeshSurface& surface : skinned->surfaces)
         for (size_t v = 0; v < surface.weights.size(); ++v) {
-            if (v < surface.vertices.size()) surface.vertices[v] = skin(surface.vertices[v], 1.0f, surface.weights[v], moves);
+            if (v < surface.vertices.size())
+                surface.vertices[v] = skin(surface.vertices[v], 1.0f, surface.weights[v], moves);
             if (v < surface.normals.size()) {
                 const Math::vec3 normal = skin(surface.normals[v], 0.0f, surface.weights[v], moves);
                 if (Math::length(normal) > 0.0f) surface.normals[v] = Math::normalize(normal);
             }
         }
     const uint64_t from = ObjectMesh::getDrawGeometry().revision;
-    const bool same = skinned_ && skinnedFrom_ == from && skinned_->surfaces.size() == skinned->surfaces.size() &&
-                      std::equal(skinned->surfaces.begin(), skinned->surfaces.end(), skinned_->surfaces.begin(),
-                                 [](const detail::MeshSurface& a, const detail::MeshSurface& b) {
-                                     return a.vertices == b.vertices && a.normals == b.normals;
-                                 });
+    const bool same =
+        skinned_ && skinnedFrom_ == from && skinned_->surfaces.size() == skinned->surfaces.size() &&
+        std::equal(skinned->surfaces.begin(), skinned->surfaces.end(), skinned_->surfaces.begin(),
+                   [](const detail::MeshSurface& a, const detail::MeshSurface& b) {
+                       return a.vertices == b.vertices && a.normals == b.normals;
+                   });
     if (!same) {
         skinned_ = std::move(skinned);
         skinnedFrom_ = from;

@@ -40,7 +40,8 @@ void ObjectParticles::emitAt(const Math::dvec3& position) {
     direction = Math::length(direction) > 0.0f ? Math::normalize(direction) : Math::vec3(0, 0, 1);
     const float life = sample(life_);
     if (life <= 0.0f) return;
-    particles_.push_back({position, direction * sample(velocity_), 0.0f, life, std::max(0.0f, sample(radius_))});
+    particles_.push_back(
+        {position, direction * sample(velocity_), 0.0f, life, std::max(0.0f, sample(radius_))});
 }
 
 void ObjectParticles::simulate(float step) {

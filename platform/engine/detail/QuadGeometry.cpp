@@ -16,7 +16,8 @@ DrawGeometry QuadGeometry::geometry(float width, float height) {
         const float x = 0.5f * width, y = 0.5f * height;
         MeshSurface surface;
         surface.name = "quad";
-        surface.vertices = {Math::vec3(-x, -y, 0), Math::vec3(x, -y, 0), Math::vec3(x, y, 0), Math::vec3(-x, y, 0)};
+        surface.vertices = {Math::vec3(-x, -y, 0), Math::vec3(x, -y, 0), Math::vec3(x, y, 0),
+                            Math::vec3(-x, y, 0)};
         surface.normals.assign(4, Math::vec3(0, 0, 1));
         surface.texCoords0 = {Math::vec2(0, 1), Math::vec2(1, 1), Math::vec2(1, 0), Math::vec2(0, 0)};
         surface.indices = {0, 1, 2, 0, 2, 3};

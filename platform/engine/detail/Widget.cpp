@@ -79,8 +79,10 @@ void WidgetLabel::draw(detail::GuiDrawList& list) const {
     item.spacing = spacing;
     item.color = fontColor_;
     item.outline = fontOutline_ != 0;
-    const int x = rect.x + alignedOffset(textAlign_, Gui::ALIGN_LEFT, Gui::ALIGN_RIGHT, size.width, rect.width);
-    const int y = rect.y + alignedOffset(textAlign_, Gui::ALIGN_TOP, Gui::ALIGN_BOTTOM, size.height, rect.height);
+    const int x =
+        rect.x + alignedOffset(textAlign_, Gui::ALIGN_LEFT, Gui::ALIGN_RIGHT, size.width, rect.width);
+    const int y =
+        rect.y + alignedOffset(textAlign_, Gui::ALIGN_TOP, Gui::ALIGN_BOTTOM, size.height, rect.height);
     item.transform = Math::translate(Math::vec3(float(x), float(y), 0.0f));
     list.push_back(std::move(item));
 }

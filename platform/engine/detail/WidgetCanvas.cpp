@@ -145,7 +145,8 @@ std::vector<int> WidgetCanvas::drawnTriangles(const Polygon& polygon, std::vecto
     for (const Math::vec3& point : polygon.points) points.push_back(pixelOf(transform_, point));
     std::vector<int> triangles = polygon.indices;
     if (triangles.empty())
-        for (size_t i = 1; i + 1 < points.size(); ++i) triangles.insert(triangles.end(), {0, int(i), int(i + 1)});
+        for (size_t i = 1; i + 1 < points.size(); ++i)
+            triangles.insert(triangles.end(), {0, int(i), int(i + 1)});
     std::vector<int> drawn;
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
@@ -336,7 +337,8 @@ void WidgetCanvas::draw(detail::GuiDrawList& list) const {
             item.size = text.size;
             item.color = text.color;
             const Math::vec2 anchor = pixelOf(transform_, Math::vec3(text.position.x, text.position.y, 0.0f));
-            item.transform = Math::translate(Math::vec3(anchor.x + corner.x, anchor.y + corner.y, 0.0f)) * text.transform;
+            item.transform =
+                Math::translate(Math::vec3(anchor.x + corner.x, anchor.y + corner.y, 0.0f)) * text.transform;
         }
         if (!item.points.empty() || !item.text.empty()) list.push_back(std::move(item));
     }

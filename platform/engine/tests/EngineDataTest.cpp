@@ -31,7 +31,8 @@ Ptr<WidgetCanvas> canvasOf(const Mesh& mesh) {
             canvas->addPolygonPoint(polygon, mesh.getVertex(v, s));
             canvas->setPolygonTexCoord(polygon, mesh.getTexCoord0(v, s));
         }
-        for (int i = 0; i < mesh.getNumCIndices(s); ++i) canvas->addPolygonIndex(polygon, mesh.getCIndex(i, s));
+        for (int i = 0; i < mesh.getNumCIndices(s); ++i)
+            canvas->addPolygonIndex(polygon, mesh.getCIndex(i, s));
     }
     return canvas;
 }
@@ -70,16 +71,19 @@ TEST(EngineData, InstalledIntoAnEmptyFolderTheEngineStartsWithTheViewCube) {
             }
         for (const char* t : TOKENS) EXPECT_EQ(names.count(t), 1u) << "a face named " << t;
         for (const char* texture : {"viewcube_untouch_d.png", "viewcube_touch_d.png"})
-            EXPECT_TRUE(Image::create((std::string("editor/resources/textures/") + texture).c_str())->isLoaded());
+            EXPECT_TRUE(
+                Image::create((std::string("editor/resources/textures/") + texture).c_str())->isLoaded());
 
         // Seen as the view cube shows it unturned, the top face is under the centre and the
         // bottom one, facing away, is hit nowhere.
         const auto canvas = canvasOf(*cube);
         canvas->setTransform(Math::translate(vec3(40, 30, 0)) * Math::scale(vec3(55, -55, 55)) *
-                             Math::perspective(40.0f, 1.0f, 0.0f, 100.0f) * Math::translate(vec3(0, 0, -3.3f)));
+                             Math::perspective(40.0f, 1.0f, 0.0f, 100.0f) *
+                             Math::translate(vec3(0, 0, -3.3f)));
         EXPECT_EQ(canvas->getPolygonIntersection(40, 30), cube->findSurface("pz"));
         for (int y = 0; y < 60; y += 3)
-            for (int x = 0; x < 80; x += 3) EXPECT_NE(canvas->getPolygonIntersection(x, y), cube->findSurface("nz"));
+            for (int x = 0; x < 80; x += 3)
+                EXPECT_NE(canvas->getPolygonIntersection(x, y), cube->findSurface("nz"));
         EXPECT_EQ(canvas->getPolygonIntersection(40 + 25, 30), cube->findSurface("px_pz"));
     }
 }

@@ -372,7 +372,8 @@ TEST(EngineGuiDrawing, TextsRasteriseAsMeasuredWithMissingGlyphsFromTheFallbackF
         for (const int half : {0, 1}) {
             const int x = image.size.width / 4 + half * image.size.width / 2;
             int inked = 0;
-            for (int y = 0; y < image.size.height; ++y) inked += image.coverage[size_t(y * image.size.width + x)] > 0;
+            for (int y = 0; y < image.size.height; ++y)
+                inked += image.coverage[size_t(y * image.size.width + x)] > 0;
             EXPECT_GT(inked, 2) << font << " glyph " << half;
         }
     }

@@ -314,7 +314,8 @@ TEST_F(EngineObjectKinds, SkinnedVerticesFollowTheirWeightedBones) {
     // What is drawn is the skinned mesh; an unchanged pose keeps its revision.
     const detail::DrawGeometry drawn = skinned->getDrawGeometry();
     ASSERT_EQ(drawn.mesh->surfaces[0].vertices.size(), 4u);
-    for (int v = 0; v < 4; ++v) EXPECT_EQ(drawn.mesh->surfaces[0].vertices[size_t(v)], skinned->getSkinnedVertex(v, 0));
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(drawn.mesh->surfaces[0].vertices[size_t(v)], skinned->getSkinnedVertex(v, 0));
     EXPECT_EQ(skinned->getDrawGeometry().revision, drawn.revision);
 }
 

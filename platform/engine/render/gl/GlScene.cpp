@@ -111,7 +111,8 @@ bool hasSky() {
 Math::dmat4 facingCamera(const Math::dmat4& placement, const Math::dmat4& cameraToWorld) {
     Math::dmat4 turned = cameraToWorld;
     for (int c = 0; c < 3; ++c) {
-        const double length = Math::length(Math::dvec3(placement.get(0, c), placement.get(1, c), placement.get(2, c)));
+        const double length =
+            Math::length(Math::dvec3(placement.get(0, c), placement.get(1, c), placement.get(2, c)));
         for (int r = 0; r < 3; ++r) turned.set(r, c, cameraToWorld.get(r, c) * length);
     }
     turned.setTranslate(placement.getTranslate());

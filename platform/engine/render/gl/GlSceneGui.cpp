@@ -57,7 +57,8 @@ void filterLinearly(GLuint texture) {
 // The text's box corners through its transform, as two triangles.
 std::vector<GuiVertex> textQuad(const GuiDrawItem& item, const TextSize& size) {
     const auto corner = [&](float x, float y) {
-        const Math::vec4 p = item.transform * Math::vec4(x * float(size.width), y * float(size.height), 0.0f, 1.0f);
+        const Math::vec4 p =
+            item.transform * Math::vec4(x * float(size.width), y * float(size.height), 0.0f, 1.0f);
         return GuiVertex{p.x, p.y, x, y};
     };
     const GuiVertex a = corner(0, 0), b = corner(1, 0), c = corner(1, 1), d = corner(0, 1);
@@ -87,7 +88,8 @@ void GlScene::drawGui(Gui& gui, int width, int height) {
     glDisable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     // Only the colour: the scene's other buffers keep what the scene wrote.
-    for (GLuint buffer = 1; buffer < VIEW_DRAW_BUFFERS; ++buffer) glColorMaski(buffer, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (GLuint target = 1; target < VIEW_DRAW_BUFFERS; ++target)
+        glColorMaski(target, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_BLEND);
     // Alpha adds up under what is drawn, so a GUI texture keeps its coverage.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -106,9 +108,10 @@ void GlScene::drawGui(Gui& gui, int width, int height) {
                 const Math::vec2 uv = i < item.texcoords.size() ? item.texcoords[i] : Math::vec2(0, 0);
                 vertices.push_back({item.points[i].x, item.points[i].y, uv.x, uv.y});
             }
-            texture = item.image                    ? uploadImage(*item.image)
-                      : item.kind == GuiDrawItem::LINES || item.texture.empty() ? fileTexture(WHITE_TEXTURE)
-                                                                                : fileTexture(item.texture);
+            if (item.image)
+                texture = uploadImage(*item.image);
+            else
+                texture = fileTexture(item.texture.empty() ? WHITE_TEXTURE : item.texture);
         }
         // Texts carry their colour in the texture.
         const Math::vec4 color = item.kind == GuiDrawItem::TEXT ? Math::vec4(1, 1, 1, 1) : item.color;
@@ -121,7 +124,8 @@ void GlScene::drawGui(Gui& gui, int width, int height) {
         if (own) glDeleteTextures(1, &own);
     }
     glDisable(GL_BLEND);
-    for (GLuint buffer = 1; buffer < VIEW_DRAW_BUFFERS; ++buffer) glColorMaski(buffer, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    for (GLuint target = 1; target < VIEW_DRAW_BUFFERS; ++target)
+        glColorMaski(target, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindVertexArray(0);
     glDeleteBuffers(1, &buffer);
     glDeleteVertexArrays(1, &array);
@@ -147,7 +151,8 @@ void GlScene::drawObjectTextures(const RenderView& view) {
             objectTextures_[&object] = texture;
         } else if (node->getType() == Node::OBJECT_TEXT) {
             const auto& object = static_cast<const ObjectText&>(*node);
-            const TextImage image = rasterizeText(object.getFontName(), object.getFontResolution(), object.getText());
+            const TextImage image =
+                rasterizeText(object.getFontName(), object.getFontResolution(), object.getText());
             if (image.coverage.empty()) continue;
             const GLuint texture = textTexture(image, object.getTextColor(), object.getFontOutline() != 0);
             filterLinearly(texture);
