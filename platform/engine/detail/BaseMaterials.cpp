@@ -119,9 +119,14 @@ std::vector<MaterialDefinition> makeDefinitions() {
     addStates(custom, {{"outline", 0, 2}});
     addParameters(custom, {{"select_mode", number(-1)}});
     addPatchTables(custom);
+    // The scene layer binds its patch tables and switches the outline on the
+    // two patch bases themselves, for every material derived from them.
+    custom.valuesWritable = true;
     all.push_back(custom);
 
-    all.push_back(virBase("vir_base"));
+    MaterialDefinition virtualBase = virBase("vir_base");
+    virtualBase.valuesWritable = true;
+    all.push_back(virtualBase);
     all.push_back(virBase("vir_line"));
 
     MaterialDefinition terrain = meshBase("terrain_mesh_base");

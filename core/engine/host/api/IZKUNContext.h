@@ -12,6 +12,7 @@ namespace ZKSmartUnigine {
 class IZKUNEarth;
 class IZKUNEngineMgr;
 class IZKUNImageMgr;
+class IZKUNSceneManager;
 
 // Implemented by clients; the base bodies do nothing.
 class IZKUNContextObserver {
@@ -29,6 +30,7 @@ public:
     virtual bool StartEngine(int argc, char** argv) = 0;
     virtual IZKUNEarth* GetEarth() = 0;
     virtual IZKUNEngineMgr* GetEngineMgr() = 0;
+    virtual IZKUNSceneManager* GetSceneManager() = 0;
     // The cache of named images, cleared at every world load.
     virtual IZKUNImageMgr* GetImageMgr() = 0;
     // Loads "<data path><name>.world" at the next engine update; nothing when the file is missing.

@@ -27,11 +27,13 @@ bool IsConsoleWorldName(const std::wstring& name) {
 CZKUNContext::CZKUNContext()
     : m_engineMgr(std::make_unique<CZKUNEngineMgr>()),
       m_earth(std::make_unique<CZKUNEarth>()),
+      m_sceneMgr(std::make_unique<CZKUNSceneManager>(this)),
       m_imageMgr(std::make_unique<CZKUNImageMgr>()) {}
 
 CZKUNContext::~CZKUNContext() {
     m_engineMgr.reset();
     m_earth.reset();
+    m_sceneMgr.reset();
     m_imageMgr.reset();
     m_app.reset();
 }
@@ -59,6 +61,10 @@ IZKUNEngineMgr* CZKUNContext::GetEngineMgr() {
     return m_engineMgr.get();
 }
 
+IZKUNSceneManager* CZKUNContext::GetSceneManager() {
+    return m_sceneMgr.get();
+}
+
 IZKUNImageMgr* CZKUNContext::GetImageMgr() {
     return m_imageMgr.get();
 }
@@ -73,6 +79,7 @@ void CZKUNContext::LoadWorld(const std::wstring& name) {
     m_worldDirty = true;
     m_pendingWorld = name;
     m_earth->Reset();
+    m_sceneMgr->ResetScene();
     m_imageMgr->Clear();
     Unigine::Console::get()->run(("world_load \"" + utf8 + "\"").c_str());
 }
@@ -97,6 +104,7 @@ void CZKUNContext::Update() {
     if (m_worldDirty) {
         const std::wstring name = m_engineMgr->GetWorldName();
         if (!name.empty() && (m_pendingWorld.empty() || name == m_pendingWorld)) {
+            m_sceneMgr->InitScene();
             m_earth->SetUpWorld();
             m_engineMgr->RefreshWorld();
             m_worldDirty = false;
@@ -104,6 +112,7 @@ void CZKUNContext::Update() {
             Notify(&IZKUNContextObserver::OnWorldLoaded);
         }
     }
+    m_sceneMgr->Update();
     Notify(&IZKUNContextObserver::OnUpdate);
 }
 

@@ -9,6 +9,7 @@
 #include "core/engine/host/api/IZKUNContext.h"
 #include "core/engine/host/app/CZKUNAppProxy.h"
 #include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/wrap/image/CZKUNImageMgr.h"
 
 namespace ZKSmartUnigine {
@@ -29,6 +30,7 @@ public:
     bool StartEngine(int argc, char** argv) override;
     IZKUNEarth* GetEarth() override;
     IZKUNEngineMgr* GetEngineMgr() override;
+    IZKUNSceneManager* GetSceneManager() override;
     IZKUNImageMgr* GetImageMgr() override;
     // Names that cannot travel inside one quoted console argument (a double
     // quote, a control character, a leading or trailing blank) are refused and logged.
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<CZKUNAppProxy> m_app;
     std::unique_ptr<CZKUNEngineMgr> m_engineMgr;
     std::unique_ptr<CZKUNEarth> m_earth;
+    std::unique_ptr<CZKUNSceneManager> m_sceneMgr;
     std::unique_ptr<CZKUNImageMgr> m_imageMgr;
     bool m_worldDirty = true;
     // The world the pending set-up waits for; empty for the startup world.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/engine/wrap/mesh/PatchTexCoords.h"
 #include "core/engine/wrap/value/ValueConversions.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "platform/geomodel/CZKIMPlane.h"
@@ -44,6 +45,8 @@ bool AddTrangleSurface(const Ptr<Mesh>& mesh, const SZKLGZkgGeoTrangle& tri, boo
     for (const std::int32_t index : tri.indices) mesh->addCIndex(index, surface);
     if (perVertex(tri, tri.uvs))
         for (const auto& uv : tri.uvs) mesh->addTexCoord0(vec2(float(uv.u), float(1.0 - uv.v)), surface);
+    if (!tri.outlineCoords.empty() || !tri.materialIds.empty() || !tri.batchIds.empty())
+        WritePatchTexCoords(mesh, tri, surface);
     if (perVertex(tri, tri.skinning)) {
         const int count = int(tri.skinning.size());
         mesh->setNumWeights(count, surface);

@@ -1,4 +1,4 @@
-#include "core/db/store/net/tests/CloudClientFixture.h"
+#include "testing/db/CloudClientFixture.h"
 
 #include <memory>
 

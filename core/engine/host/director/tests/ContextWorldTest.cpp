@@ -5,6 +5,7 @@
 
 #include "core/engine/host/api/IZKUNEngineMgr.h"
 #include "core/engine/host/director/tests/HostFixture.h"
+#include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/World.h"
 
@@ -117,4 +118,23 @@ TEST_F(ContextWorld, DataRelativePathsKeepTheirCase) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_context->GetEngineMgr()->GetDataRelativePath(c.path), c.relative);
+}
+
+TEST_F(ContextWorld, SceneManagerIsSetUpWithEachWorldAndResetBeforeTheNext) {
+    IZKUNSceneManager* scene = m_context->GetSceneManager();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetSpatialMgr(), nullptr);
+    StartAndSettle();
+    EXPECT_NE(scene->GetSpatialMgr(), nullptr);
+    ZKSmartFormat::SZKFTGuid guid;
+    guid.SetText(L"building");
+    scene->GetSceneObject(guid, true);
+
+    WriteWorld("next");
+    m_context->LoadWorld(L"next");
+    EXPECT_EQ(scene->GetSceneObject(guid, false), nullptr);
+    EXPECT_EQ(scene->GetSpatialMgr(), nullptr);
+    Frame();
+    Frame();
+    EXPECT_NE(scene->GetSpatialMgr(), nullptr);
 }

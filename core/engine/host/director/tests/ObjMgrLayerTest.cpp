@@ -50,8 +50,10 @@ TEST_F(ObjMgrLayers, LayerIsLoadedFoundAndUnloadedWithItsMaterials) {
     const Unigine::Ptr<Unigine::Node> bridge = layer->getChild(0);
     EXPECT_STREQ(bridge->getName(), "bridge");
 
+    // Beside the layer, "objmgr" holds the scene manager's root.
+    const int children = Unigine::Editor::get()->getNodeByName("objmgr")->getNumChildren();
     EXPECT_FALSE(m_context->LoadObjMgrNode(L"layers/A"));
-    EXPECT_EQ(Unigine::Editor::get()->getNodeByName("objmgr")->getNumChildren(), 1);
+    EXPECT_EQ(Unigine::Editor::get()->getNodeByName("objmgr")->getNumChildren(), children);
 
     ASSERT_TRUE(m_context->LoadObjMgrNode(L"layers/B"));
     EXPECT_FALSE(Unigine::Materials::get()->findMaterial("zk_layer_other"));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "core/engine/wrap/mesh/MeshSurfaces.h"
 #include "core/engine/wrap/mesh/tests/MeshRecords.h"
@@ -131,4 +133,33 @@ TEST(MeshSurfaces, BoardWallOverAFootprint) {
     FillSurfaceTexCoord1(wall, vec2(3, 7), 0);
     EXPECT_EQ(wall->getNumTexCoords1(0), wall->getNumVertex(0));
     EXPECT_EQ(wall->getTexCoord1(0, 0), vec2(3, 7));
+}
+
+TEST(MeshSurfaces, PatchKeysGoToTheSecondTextureSet) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> high;
+        std::vector<std::int32_t> low, instance;
+        std::vector<vec2> expected;
+    };
+    const Case cases[] = {
+        {"all three", {0, 1, 2, 7}, {5, 6, 7, 65535}, {10, 11, 1048575, 0},
+         {vec2(5, 10), vec2(65542, 11), vec2(131079, 1048575), vec2(524287, 0)}},
+        {"instance ids only", {}, {}, {1, 2, 3, 4}, {vec2(0, 1), vec2(0, 2), vec2(0, 3), vec2(0, 4)}},
+        {"low part only", {}, {3, 4, 5, 6}, {}, {vec2(3, 0), vec2(4, 0), vec2(5, 0), vec2(6, 0)}},
+        // The byte array sets the count; arrays of other lengths give 0.
+        {"short arrays", {1, 1}, {9}, {4, 4, 4}, {vec2(65536, 0), vec2(65536, 0)}},
+        {"no keys", {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SZKLGZkgGeoTrangle tri = squareRecord();
+        tri.outlineCoords = c.high;
+        tri.materialIds = c.low;
+        tri.batchIds = c.instance;
+        const Ptr<Mesh> mesh = Mesh::create();
+        ASSERT_TRUE(AddTrangleSurface(mesh, tri, false));
+        ASSERT_EQ(mesh->getNumTexCoords1(0), int(c.expected.size()));
+        for (int k = 0; k < int(c.expected.size()); ++k) EXPECT_EQ(mesh->getTexCoord1(k, 0), c.expected[size_t(k)]) << k;
+    }
 }

@@ -1,0 +1,230 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <pplx/pplxtasks.h>
+
+#include "core/db/store/datastore/SZKDBChangeSet.h"
+#include "core/tool/util/CZKTLJson.h"
+#include "platform/format/SZKFTGuid.h"
+
+namespace ZKSmartDatabase {
+class CZKTLDbTable;
+}
+
+namespace ZKSmartDB {
+
+class CZKDBNetAccess;
+class IZKDBDataStoreOwner;
+
+// Kinds of store rows: the table, store file and server word each selects.
+enum EZKDBStoreKind
+{
+    KIND_PROJ = 0,
+    KIND_COMP = 1,
+    KIND_BIMPROP = 2,
+    KIND_ASS = 3,
+    KIND_RES = 4,
+};
+
+// Row flags: in step with the server, or changed locally and not yet uploaded.
+enum EZKDBRowFlag
+{
+    FLAG_CLEAN = 0,
+    FLAG_CREATED = 1,
+    FLAG_CHANGED = 2,
+    FLAG_REMOVED = 3,
+};
+
+// Version states of a local project against the server's.
+enum EZKDBVersionState
+{
+    VER_UNKNOWN = 0,
+    VER_EQUAL = 1,
+    VER_LOCAL_CHANGED = 2,
+    VER_SERVER_NEWER = 3,
+    VER_BOTH_CHANGED = 4,
+};
+
+// Waits of the uploads; the defaults are the service's rhythm.
+struct SZKDBStoreTimings
+{
+    std::chrono::milliseconds heartbeat{20000};
+    std::chrono::milliseconds extractPoll{20000};
+    // 90 polls of 20 s: the client's request time-out of 30 minutes.
+    int maxExtractPolls = 90;
+};
+
+// The local data store of one project: the sqlite store files "projdata.db3"
+// and "bimpropdata.db3" in the project folder "<root>/proj_<guid>/", their
+// versioned rows with change flags, and their upload to and download from the
+// cloud project service.
+//
+// Every operation opens the store files it needs and closes them before it
+// returns; no connection is kept. Every GUID, path and document reaches sqlite
+// as a bound value. Failures of cloud requests leave their text in the owner's
+// last-error text. A project GUID that is not GUID text gives no project
+// folder: every operation that would touch the disk fails.
+class CZKDBDataStore
+{
+public:
+    using Guid = ZKSmartFormat::SZKFTGuid;
+    using Json = ZKSmartTool::CZKTLJson;
+    using RowChangeMap = SZKDBChangeSet::RowChangeMap;
+    using ResChangeMap = SZKDBChangeSet::ResChangeMap;
+
+    CZKDBDataStore();
+    ~CZKDBDataStore();
+    CZKDBDataStore(const CZKDBDataStore&) = delete;
+    CZKDBDataStore& operator=(const CZKDBDataStore&) = delete;
+
+    // Takes the owner and its GUID, then fills the tables of names and texts.
+    void Init(IZKDBDataStoreOwner* owner);
+    void InitCreateSql();
+    void InitTableNames();
+    void InitServerKinds();
+    void SetTimings(const SZKDBStoreTimings& timings);
+
+    static bool IsValidKind(int kind);
+    static std::string MakeRowTableSql(const std::string& tableName);
+    const Guid& GetGuid() const { return m_guid; }
+    std::string GetTableName(int kind) const;
+    std::wstring GetServerKind(int kind) const;
+
+    // Folder and files. Paths are UTF-8; empty for an invalid kind or GUID.
+    std::wstring GetProjDir() const;
+    std::string StorePath(int kind) const;
+    bool TableExists(const std::string& storePath, const std::string& tableName) const;
+    bool RowExists(const std::string& storePath, const std::string& tableName, const std::string& column,
+                   const std::string& value) const;
+    void CreateProjDir() const;
+    void DeleteLocal() const;
+
+    // Readers; rows with flag 3 are left out unless said otherwise.
+    bool ReadRow(int kind, const Guid& rowGuid, Json& doc) const;
+    // In no particular order.
+    bool ReadRowAry(int kind, std::vector<Json>& docs) const;
+    std::wstring ReadProjType(std::wstring& type) const;
+    bool ReadAssignProjSet(std::set<Guid>& guids) const;
+    // Removed rows count too.
+    bool ReadSubProjGuidSet(std::set<Guid>& guids) const;
+    bool ReadRelProjGuidSet(std::set<Guid>& guids) const;
+
+    // Local writers.
+    bool WriteChange(const SZKDBChangeSet& change);
+    bool MarkProjRowChanged();
+    bool WriteRows(int kind, const RowChangeMap& changes);
+    bool WriteResRows(const ResChangeMap& changes);
+    static void StripServerKeys(Json& row);
+
+    // Uploads: incremental (flagged rows and the resource journal), full
+    // (server data replaced by every live row and resource file) and
+    // whole-store (the store files themselves). A row is marked clean only
+    // with the version the server confirmed for it.
+    bool UploadChange();
+    bool UploadAll();
+    bool UploadStore();
+    std::wstring GetUploadStatus() const;
+
+    // Download and version comparison.
+    bool CompareVersion(int& state);
+    // Replaces the local store file by the server's only once the new one
+    // is complete and readable; a failed download leaves the old one.
+    bool DownloadStore();
+    bool SyncFromServer();
+    bool WaitStoreExtract(const std::wstring& storeKind);
+    bool FetchRow(int kind, const Guid& rowGuid);
+    bool DownloadKind(int kind);
+    bool FetchKindRows(int kind, std::vector<Json>& rows);
+    bool WriteServerRow(int kind, const Json& row);
+    // Replaces every row of the kind's table in one transaction.
+    bool WriteServerRows(int kind, const std::vector<Json>& rows);
+    bool SyncKind(int kind);
+    bool InsertServerRows(int kind, const std::vector<std::wstring>& ids);
+    bool UpdateServerRows(int kind, const std::vector<std::wstring>& ids);
+    bool DeleteRemovedRows(int kind, const std::vector<std::wstring>& ids);
+
+private:
+    using DbTable = ZKSmartDatabase::CZKTLDbTable;
+    using VersionMap = std::map<std::string, int>;
+
+    // One kind's upload: the versions the server gave its sent rows, and the
+    // GUIDs of its removed rows.
+    struct SBatchContext
+    {
+        explicit SBatchContext(int batchKind) : kind(batchKind) {}
+
+        int kind;
+        VersionMap versions;
+        std::vector<std::string> removed;
+    };
+
+    std::string storePathIn(const std::wstring& projDir, int kind) const;
+    // Opens the kind's table in the file; with create, makes file and table.
+    bool openKindTable(DbTable& db, const std::string& path, int kind, bool create) const;
+    CZKDBNetAccess* net() const;
+    bool isLoggedIn() const;
+    // Waits for a request; a failure text goes to the owner's last-error text.
+    bool awaitRequest(pplx::task<std::wstring> request) const;
+    void setLastError(const std::wstring& text) const;
+
+    // Upload frame and steps.
+    void SetUploadStatus(const std::wstring& status);
+    void RunHeartbeat(const std::wstring& projType);
+    template <typename Steps>
+    bool RunWithHeartbeat(Steps steps);
+    bool UploadKindChange(SBatchContext& context);
+    bool CollectKindChange(int kind, std::vector<Json>& created, std::vector<Json>& changed,
+                           std::vector<std::string>& removed) const;
+    bool CollectRowsByFlag(DbTable& db, int kind, int flag, std::vector<Json>& docs) const;
+    static Json UploadDocOf(const std::string& info, int ver);
+    template <typename Send>
+    static bool sendInBatches(const std::vector<Json>& docs, Send send);
+    bool UploadKindList(SBatchContext& context, int operation, const std::vector<Json>& docs);
+    bool UploadKindBatch(SBatchContext& context, int operation, const Json& batch);
+    bool ForceUploadBatch(SBatchContext& context, const Json& batch);
+    bool takeBatchReply(SBatchContext& context, const Json& batch, const Json& reply);
+    bool writeBackKind(const SBatchContext& context, bool removeFlagged);
+    bool UploadResRows();
+    bool DeleteServerProj();
+    bool MarkLiveRowsUnsent();
+    bool ForceUploadKind(SBatchContext& context);
+    bool CollectLiveRows(int kind, std::vector<Json>& docs) const;
+    bool UploadAllRes();
+    static void DropTileFolders(std::vector<std::wstring>& folders);
+    std::wstring resPathOf(const std::wstring& file) const;
+    bool uploadFiles(const std::vector<std::wstring>& files, bool quick);
+    bool PrepareStoreUpload(const std::string& source, const std::string& copy, bool isBimStore) const;
+    bool ResetKindFlags(const std::string& path, int kind) const;
+    bool dropResJournal(const std::string& path, bool vacuum) const;
+    bool MarkStoreUploaded();
+    bool UploadStoreFile(const std::wstring& storeKind, const std::string& path);
+
+    // Download steps.
+    bool fetchServerRow(int kind, const Guid& rowGuid, Json& row) const;
+    bool downloadStoreFile(const std::string& target);
+    bool downloadStoreRows(const std::string& target);
+    bool replaceStoreFile(const std::string& staged, const std::string& target) const;
+    bool writeServerRowAt(const std::string& path, int kind, const Json& row) const;
+    bool writeServerRowsAt(const std::string& path, int kind, const std::vector<Json>& rows) const;
+    bool fetchRowsByIds(int kind, const std::vector<std::wstring>& ids, Json& rows) const;
+
+    IZKDBDataStoreOwner* m_owner = nullptr;
+    Guid m_guid;
+    mutable std::mutex m_rowMutex;
+    std::map<std::string, std::string> m_createSql;
+    std::map<int, std::string> m_tableNames;
+    std::map<int, std::wstring> m_serverKinds;
+    mutable std::mutex m_statusMutex;
+    std::wstring m_uploadStatus;
+    std::condition_variable m_heartbeatSignal;
+    SZKDBStoreTimings m_timings;
+};
+
+}  // namespace ZKSmartDB

@@ -1,0 +1,441 @@
+#include "core/db/store/datastore/CZKDBDataStore.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "core/db/store/datastore/IZKDBDataStoreOwner.h"
+#include "core/db/store/datastore/StoreFileCheck.h"
+#include "core/db/store/datastore/detail/RequestWait.h"
+#include "core/db/store/datastore/detail/ServerRows.h"
+#include "core/db/store/datastore/detail/StoreSql.h"
+#include "core/db/store/net/CZKDBNetAccess.h"
+#include "core/db/store/transfer/FileFetch.h"
+#include "core/tool/util/CZKTLDbTable.h"
+#include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/CZKTLStrTool.h"
+
+// Download of the project store, version comparison and the sync of server
+// changes into an existing store.
+namespace ZKSmartDB {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t batchSize = 500;
+// Batch requests in flight at once, as many as the download threads.
+constexpr std::size_t batchesInFlight = 8;
+constexpr const wchar_t* businessStore = L"BUSINESS_PROPERTIES";
+
+std::string utf8(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(text); }
+
+std::wstring wide(const std::string& text) { return CZKTLStrTool::CvtUtf8ToWStr(text); }
+
+ZKSmartFormat::SZKFTGuid guidOf(const std::wstring& text)
+{
+    ZKSmartFormat::SZKFTGuid guid;
+    guid.SetText(text);
+    return guid;
+}
+
+std::wstring dbError(const ZKSmartDatabase::CZKTLDbTable& db)
+{
+    const std::string message = db.GetErrMessage();
+    return message.empty() ? std::wstring(L"store write failed") : wide(message);
+}
+
+}  // namespace
+
+bool CZKDBDataStore::CompareVersion(int& state)
+{
+    DbTable db;
+    const std::string table = GetTableName(KIND_PROJ);
+    std::vector<SStoredRow> rows;
+    if (!db.Connect(StorePath(KIND_PROJ), table, false) || !IsTableListed(db, table) ||
+        !SelectRows(db, table, "", {}, rows))
+        return false;
+    db.Close();
+    const int localVer = rows.empty() ? 0 : rows.front().ver;
+    const int localFlag = rows.empty() ? FLAG_CLEAN : rows.front().flag;
+    if (!isLoggedIn()) {
+        state = VER_UNKNOWN;
+        return true;
+    }
+    auto record = std::make_shared<Json>();
+    if (!awaitRequest(net()->GetJsonByProjId(m_guid, record)))
+        return false;
+    if (record->IsEmpty()) {
+        state = VER_UNKNOWN;
+        return true;
+    }
+    if (localFlag != FLAG_CLEAN && localFlag != FLAG_CHANGED)
+        return true;
+    const Json& constRecord = *record;
+    const int serverVer = constRecord[L"version"].AsInt();
+    if (localVer > serverVer) {
+        setLastError(L"local version greater than server");
+        return false;
+    }
+    if (localFlag == FLAG_CLEAN)
+        state = localVer == serverVer ? VER_EQUAL : VER_SERVER_NEWER;
+    else
+        state = localVer == serverVer ? VER_LOCAL_CHANGED : VER_BOTH_CHANGED;
+    return true;
+}
+
+bool CZKDBDataStore::SyncFromServer()
+{
+    int state = VER_UNKNOWN;
+    if (!CompareVersion(state) || state == VER_UNKNOWN)
+        return false;
+    if (state == VER_EQUAL || state == VER_LOCAL_CHANGED)
+        return true;
+    if (!SyncKind(KIND_COMP) || !SyncKind(KIND_ASS) || !m_owner->SyncResDir(L"/proj_" + m_guid.GetText() + L"/"))
+        return false;
+    auto record = std::make_shared<Json>();
+    if (!awaitRequest(net()->GetJsonByProjId(m_guid, record)))
+        return false;
+    if (state == VER_SERVER_NEWER)
+        return WriteServerRow(KIND_PROJ, *record);
+    // Local changes of the project row stay; only its version follows the server.
+    DbTable db;
+    const std::string table = GetTableName(KIND_PROJ);
+    if (!db.Connect(StorePath(KIND_PROJ), table, false) || !IsTableListed(db, table))
+        return false;
+    const Json& constRecord = *record;
+    const std::string version = IntText(constRecord[L"version"].AsInt());
+    return InTransaction(db, [&] { return Run(db, "UPDATE " + table + " SET Ver = ?", {version}); });
+}
+
+bool CZKDBDataStore::DownloadStore()
+{
+    const std::string target = StorePath(KIND_PROJ);
+    if (!net() || target.empty())
+        return false;
+    auto state = std::make_shared<std::wstring>();
+    if (!awaitRequest(net()->GetDb3ExtractStatus(m_guid, businessStore, state)))
+        return false;
+    bool downloaded = false;
+    if (*state == L"3") {
+        downloaded = downloadStoreRows(target);
+    } else if (*state == L"-1") {
+        setLastError(L"extract db3 error");
+    } else {
+        // A store still being extracted is fetched once the service is done with it.
+        downloaded = (*state != L"0" || WaitStoreExtract(businessStore)) && downloadStoreFile(target);
+    }
+    return downloaded && m_owner->QuickSyncResDir(L"/proj_" + m_guid.GetText() + L"/");
+}
+
+bool CZKDBDataStore::downloadStoreFile(const std::string& target)
+{
+    CreateProjDir();
+    const std::string staged = utf8(UniqueSiblingPath(wide(target), L".db3"));
+    if (!awaitRequest(net()->DownloadDb3File(m_guid, businessStore, wide(staged)))) {
+        CZKTLFileTool::DeleteIfExsit(wide(staged));
+        return false;
+    }
+    return replaceStoreFile(staged, target);
+}
+
+// Every kind is fetched before anything is written, and written into a copy
+// of the store that replaces it only when all kinds are in.
+bool CZKDBDataStore::downloadStoreRows(const std::string& target)
+{
+    std::vector<Json> comps, asses;
+    Json proj;
+    if (!isLoggedIn() || !FetchKindRows(KIND_COMP, comps) || !FetchKindRows(KIND_ASS, asses) ||
+        !fetchServerRow(KIND_PROJ, m_guid, proj))
+        return false;
+    CreateProjDir();
+    const std::string staged = utf8(UniqueSiblingPath(wide(target), L".db3"));
+    const bool written = (!CZKTLFileTool::IsFileExist(wide(target)) || CZKTLFileTool::Copy(wide(target), wide(staged))) &&
+                         writeServerRowsAt(staged, KIND_COMP, comps) && writeServerRowsAt(staged, KIND_ASS, asses) &&
+                         writeServerRowAt(staged, KIND_PROJ, proj);
+    if (!written) {
+        CZKTLFileTool::DeleteIfExsit(wide(staged));
+        return false;
+    }
+    return replaceStoreFile(staged, target);
+}
+
+namespace {
+
+// The journal files beside a store file belong to it and go with it.
+void deleteJournals(const std::string& storeFile)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        CZKTLFileTool::DeleteIfExsit(CZKTLStrTool::CvtUtf8ToWStr(storeFile + suffix));
+}
+
+}  // namespace
+
+bool CZKDBDataStore::replaceStoreFile(const std::string& staged, const std::string& target) const
+{
+    std::wstring reason;
+    const bool usable = IsUsableStoreFile(staged, utf8(m_guid.GetText()), reason);
+    deleteJournals(staged);
+    if (!usable) {
+        CZKTLFileTool::DeleteIfExsit(wide(staged));
+        setLastError(reason);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_rowMutex);
+    deleteJournals(target);
+    std::error_code error;
+    std::filesystem::rename(staged, target, error);
+    if (error) {
+        CZKTLFileTool::DeleteIfExsit(wide(staged));
+        setLastError(L"store file not replaced: " + wide(error.message()));
+        return false;
+    }
+    return true;
+}
+
+bool CZKDBDataStore::fetchServerRow(int kind, const Guid& rowGuid, Json& row) const
+{
+    auto reply = std::make_shared<Json>();
+    const auto request = kind == KIND_PROJ ? net()->GetJsonByProjId(rowGuid, reply)
+                                           : net()->GetJsonByKindId(m_guid, GetServerKind(kind), rowGuid, reply);
+    if (!awaitRequest(request) || reply->IsEmpty())
+        return false;
+    row = *reply;
+    return true;
+}
+
+bool CZKDBDataStore::FetchRow(int kind, const Guid& rowGuid)
+{
+    Json row;
+    return isLoggedIn() && IsValidKind(kind) && kind != KIND_RES && fetchServerRow(kind, rowGuid, row) &&
+           WriteServerRow(kind, row);
+}
+
+bool CZKDBDataStore::DownloadKind(int kind)
+{
+    if (!isLoggedIn() || !IsValidKind(kind) || kind == KIND_RES)
+        return false;
+    if (kind == KIND_PROJ)
+        return FetchRow(KIND_PROJ, m_guid);
+    std::vector<Json> rows;
+    return FetchKindRows(kind, rows) && WriteServerRows(kind, rows);
+}
+
+bool CZKDBDataStore::FetchKindRows(int kind, std::vector<Json>& rows)
+{
+    if (!net() || !IsValidKind(kind))
+        return false;
+    auto ids = std::make_shared<std::vector<Guid>>();
+    if (!awaitRequest(net()->GetKindIdAryByProjId(m_guid, GetServerKind(kind), ids)))
+        return false;
+    std::vector<std::shared_ptr<Json>> batches;
+    std::wstring errors;
+    for (std::size_t first = 0; first < ids->size(); first += batchSize * batchesInFlight) {
+        std::vector<pplx::task<std::wstring>> running;
+        for (std::size_t start = first; start < ids->size() && start < first + batchSize * batchesInFlight;
+             start += batchSize) {
+            const auto end = ids->begin() + static_cast<std::ptrdiff_t>(std::min(ids->size(), start + batchSize));
+            batches.push_back(std::make_shared<Json>());
+            running.push_back(net()->GetJsonByKindIdAry(
+                m_guid, std::vector<Guid>(ids->begin() + static_cast<std::ptrdiff_t>(start), end),
+                GetServerKind(kind), batches.back()));
+        }
+        for (auto& request : running) {
+            const std::wstring text = AwaitText(request);
+            if (!text.empty())
+                errors += text + L"\r\n";
+        }
+    }
+    if (!errors.empty()) {
+        setLastError(errors);
+        return false;
+    }
+    for (const auto& batch : batches) {
+        const Json& elements = *batch;
+        for (unsigned long long i = 0; i < elements.GetArySize(); ++i)
+            rows.push_back(elements[i]);
+    }
+    return true;
+}
+
+bool CZKDBDataStore::WriteServerRow(int kind, const Json& row)
+{
+    return writeServerRowAt(StorePath(kind), kind, row);
+}
+
+bool CZKDBDataStore::WriteServerRows(int kind, const std::vector<Json>& rows)
+{
+    return writeServerRowsAt(StorePath(kind), kind, rows);
+}
+
+bool CZKDBDataStore::writeServerRowAt(const std::string& path, int kind, const Json& row) const
+{
+    const auto stored = StoredRowOf(row);
+    if (!stored || kind == KIND_RES)
+        return false;
+    std::lock_guard<std::mutex> lock(m_rowMutex);
+    CreateProjDir();
+    DbTable db;
+    if (!openKindTable(db, path, kind, true))
+        return false;
+    const std::string table = GetTableName(kind);
+    const bool exists = HasRow(db, table, "Guid", stored->guid);
+    const bool written = InTransaction(db, [&] {
+        if (!exists)
+            return InsertRows(db, {*stored});
+        return Run(db, "UPDATE " + table + " SET Info = ?, Ver = ?, Flag = 0 WHERE Guid = ?",
+                   {stored->info, IntText(stored->ver), stored->guid});
+    });
+    if (!written)
+        setLastError(dbError(db));
+    return written;
+}
+
+// The former rows go in the same transaction as the new ones come in: a
+// failed write leaves the table as it was.
+bool CZKDBDataStore::writeServerRowsAt(const std::string& path, int kind, const std::vector<Json>& rows) const
+{
+    if (rows.empty())
+        return true;
+    if (kind == KIND_RES)
+        return false;
+    std::vector<SStoredRow> stored;
+    stored.reserve(rows.size());
+    for (const auto& row : rows) {
+        auto one = StoredRowOf(row);
+        if (!one) {
+            setLastError(L"server row without id");
+            return false;
+        }
+        stored.push_back(std::move(*one));
+    }
+    std::lock_guard<std::mutex> lock(m_rowMutex);
+    CreateProjDir();
+    DbTable db;
+    if (!openKindTable(db, path, kind, true))
+        return false;
+    const std::string table = GetTableName(kind);
+    const bool written =
+        InTransaction(db, [&] { return Run(db, "DELETE FROM " + table) && InsertRows(db, stored); });
+    if (!written)
+        setLastError(dbError(db));
+    return written;
+}
+
+bool CZKDBDataStore::SyncKind(int kind)
+{
+    const std::string path = StorePath(kind);
+    const std::string table = GetTableName(kind);
+    if (path.empty() || kind == KIND_RES)
+        return false;
+    std::vector<SStoredRow> rows;
+    {
+        DbTable db;
+        if (!CZKTLFileTool::IsFileExist(wide(path)) || !db.Connect(path, table, false) || !IsTableListed(db, table))
+            return DownloadKind(kind);
+        if (!SelectRows(db, table, "", {}, rows))
+            return false;
+    }
+    std::vector<CZKDBNetAccess::VersionPair> versions;
+    versions.reserve(rows.size());
+    for (const auto& row : rows)
+        versions.emplace_back(guidOf(wide(row.guid)), row.ver);
+    auto reply = std::make_shared<Json>();
+    if (!awaitRequest(net()->GetCompareJsonByKindIdAry(m_guid, GetServerKind(kind), versions, reply)))
+        return false;
+    const SVerdicts verdicts = SplitVerdicts(*reply);
+    return InsertServerRows(kind, verdicts.inserts) && UpdateServerRows(kind, verdicts.updates) &&
+           DeleteRemovedRows(kind, verdicts.deletes);
+}
+
+bool CZKDBDataStore::fetchRowsByIds(int kind, const std::vector<std::wstring>& ids, Json& rows) const
+{
+    std::vector<Guid> guids;
+    guids.reserve(ids.size());
+    for (const auto& id : ids)
+        guids.push_back(guidOf(id));
+    auto reply = std::make_shared<Json>();
+    if (!awaitRequest(net()->GetJsonByKindIdAry(m_guid, guids, GetServerKind(kind), reply)))
+        return false;
+    rows = *reply;
+    return true;
+}
+
+bool CZKDBDataStore::InsertServerRows(int kind, const std::vector<std::wstring>& ids)
+{
+    if (ids.empty())
+        return true;
+    Json reply;
+    if (!fetchRowsByIds(kind, ids, reply))
+        return false;
+    std::vector<SStoredRow> stored;
+    for (unsigned long long i = 0; i < reply.GetArySize(); ++i) {
+        auto one = StoredRowOf(static_cast<const Json&>(reply)[i]);
+        if (!one)
+            return false;
+        stored.push_back(std::move(*one));
+    }
+    std::lock_guard<std::mutex> lock(m_rowMutex);
+    DbTable db;
+    if (!openKindTable(db, StorePath(kind), kind, false))
+        return false;
+    return InTransaction(db, [&] { return InsertRows(db, stored); });
+}
+
+// Rows with local changes keep their content and flag and take only the
+// server's version.
+bool CZKDBDataStore::UpdateServerRows(int kind, const std::vector<std::wstring>& ids)
+{
+    if (ids.empty())
+        return true;
+    Json reply;
+    if (!fetchRowsByIds(kind, ids, reply))
+        return false;
+    std::lock_guard<std::mutex> lock(m_rowMutex);
+    DbTable db;
+    const std::string table = GetTableName(kind);
+    if (!openKindTable(db, StorePath(kind), kind, false))
+        return false;
+    return InTransaction(db, [&] {
+        for (unsigned long long i = 0; i < reply.GetArySize(); ++i) {
+            const auto stored = StoredRowOf(static_cast<const Json&>(reply)[i]);
+            if (!stored)
+                return false;
+            const auto flag = ReadFlag(db, table, stored->guid);
+            if (!flag)
+                return false;
+            const bool written =
+                *flag == FLAG_CLEAN
+                    ? Run(db, "UPDATE " + table + " SET Info = ?, Ver = ? WHERE Guid = ?",
+                          {stored->info, IntText(stored->ver), stored->guid})
+                    : Run(db, "UPDATE " + table + " SET Ver = ? WHERE Guid = ?", {IntText(stored->ver), stored->guid});
+            if (!written)
+                return false;
+        }
+        return true;
+    });
+}
+
+// Rows created locally and never uploaded stay.
+bool CZKDBDataStore::DeleteRemovedRows(int kind, const std::vector<std::wstring>& ids)
+{
+    if (ids.empty())
+        return true;
+    std::lock_guard<std::mutex> lock(m_rowMutex);
+    DbTable db;
+    const std::string table = GetTableName(kind);
+    if (!openKindTable(db, StorePath(kind), kind, false))
+        return false;
+    return InTransaction(db, [&] {
+        for (const auto& id : ids) {
+            const std::string guid = utf8(id);
+            const auto flag = ReadFlag(db, table, guid);
+            if (!flag)
+                return false;
+            if (*flag != FLAG_CREATED && !Run(db, "DELETE FROM " + table + " WHERE Guid = ?", {guid}))
+                return false;
+        }
+        return true;
+    });
+}
+
+}  // namespace ZKSmartDB

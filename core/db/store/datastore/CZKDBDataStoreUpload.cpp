@@ -1,0 +1,527 @@
+#include "core/db/store/datastore/CZKDBDataStore.h"
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "core/db/store/datastore/IZKDBDataStoreOwner.h"
+#include "core/db/store/datastore/SZKDBResChange.h"
+#include "core/db/store/datastore/detail/RequestWait.h"
+#include "core/db/store/datastore/detail/StoreSql.h"
+#include "core/db/store/net/CZKDBNetAccess.h"
+#include "core/db/store/transfer/FileFetch.h"
+#include "core/tool/util/CZKTLDbTable.h"
+#include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/CZKTLStrTool.h"
+
+// Incremental, full and whole-store upload of the project store, each with
+// the heartbeat that reports the upload status to the service.
+//
+// The project row is marked clean last, once every other step of the upload
+// succeeded: the version comparison before the next upload goes by that row
+// alone, so a row left flagged anywhere keeps the project flagged too.
+namespace ZKSmartDB {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t batchSize = 500;
+constexpr const wchar_t* businessStore = L"BUSINESS_PROPERTIES";
+constexpr const wchar_t* bimStore = L"BIM_PROPERTIES";
+constexpr const wchar_t* statusRunning = L"0";
+constexpr const wchar_t* statusDone = L"1";
+constexpr const wchar_t* statusFailed = L"-1";
+constexpr const char* resTable = "zkdb_res";
+constexpr const wchar_t* storeExtension = L".db3";
+constexpr int rowKinds[] = {KIND_PROJ, KIND_COMP, KIND_BIMPROP, KIND_ASS};
+
+std::string utf8(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(text); }
+
+std::wstring wide(const std::string& text) { return CZKTLStrTool::CvtUtf8ToWStr(text); }
+
+bool isStoreFile(const std::wstring& path) { return CZKTLFileTool::GetExtName(path) == storeExtension; }
+
+}  // namespace
+
+std::wstring CZKDBDataStore::GetUploadStatus() const
+{
+    std::lock_guard<std::mutex> lock(m_statusMutex);
+    return m_uploadStatus;
+}
+
+void CZKDBDataStore::SetUploadStatus(const std::wstring& status)
+{
+    std::lock_guard<std::mutex> lock(m_statusMutex);
+    m_uploadStatus = status;
+}
+
+// Posts "0" now and after every wait while the upload runs, and the final
+// status as soon as it is set. A failed post ends the heartbeat, not the upload.
+void CZKDBDataStore::RunHeartbeat(const std::wstring& projType)
+{
+    std::wstring status = GetUploadStatus();
+    std::wstring reply = AwaitText(net()->PostHeartbeat(m_guid, projType, status));
+    while (reply.empty() && status == statusRunning) {
+        {
+            std::unique_lock<std::mutex> lock(m_statusMutex);
+            m_heartbeatSignal.wait_for(lock, m_timings.heartbeat, [this] { return m_uploadStatus != statusRunning; });
+            status = m_uploadStatus;
+        }
+        reply = AwaitText(net()->PostHeartbeat(m_guid, projType, status));
+    }
+}
+
+template <typename Steps>
+bool CZKDBDataStore::RunWithHeartbeat(Steps steps)
+{
+    std::wstring projType;
+    ReadProjType(projType);
+    SetUploadStatus(statusRunning);
+    std::thread heartbeat([this, projType] { RunHeartbeat(projType); });
+    const bool uploaded = steps();
+    SetUploadStatus(uploaded ? statusDone : statusFailed);
+    m_heartbeatSignal.notify_all();
+    heartbeat.join();
+    return uploaded;
+}
+
+bool CZKDBDataStore::UploadChange()
+{
+    int state = VER_UNKNOWN;
+    if (!net() || !CompareVersion(state))
+        return false;
+    if (state == VER_EQUAL)
+        return true;
+    return RunWithHeartbeat([this] {
+        SBatchContext project{KIND_PROJ};
+        if (!UploadKindChange(project))
+            return false;
+        for (const int kind : {KIND_COMP, KIND_BIMPROP, KIND_ASS}) {
+            SBatchContext context{kind};
+            if (!UploadKindChange(context) || !writeBackKind(context, false))
+                return false;
+        }
+        return UploadResRows() && writeBackKind(project, false);
+    });
+}
+
+bool CZKDBDataStore::UploadKindChange(SBatchContext& context)
+{
+    std::vector<Json> created, changed;
+    if (!CollectKindChange(context.kind, created, changed, context.removed))
+        return false;
+    if (created.empty() && changed.empty() && context.removed.empty())
+        return true;
+    if (!UploadKindList(context, ROW_CREATED, created) || !UploadKindList(context, ROW_CHANGED, changed))
+        return false;
+    if (context.removed.empty())
+        return true;
+    if (context.kind == KIND_PROJ) {
+        ZKSmartFormat::SZKFTGuid removedProj;
+        removedProj.SetText(wide(context.removed.front()));
+        return awaitRequest(net()->DeleteByProjId(removedProj));
+    }
+    std::vector<ZKSmartFormat::SZKFTGuid> removedRows;
+    for (const auto& id : context.removed) {
+        removedRows.emplace_back();
+        removedRows.back().SetText(wide(id));
+    }
+    return awaitRequest(net()->DeleteByKindIdAry(m_guid, removedRows, GetServerKind(context.kind)));
+}
+
+// A kind without its store file or table has nothing to send.
+bool CZKDBDataStore::CollectKindChange(int kind, std::vector<Json>& created, std::vector<Json>& changed,
+                                       std::vector<std::string>& removed) const
+{
+    const std::string path = StorePath(kind);
+    if (kind == KIND_BIMPROP && !path.empty() && !CZKTLFileTool::IsFileExist(wide(path)))
+        return true;
+    DbTable db;
+    if (!db.Connect(path, GetTableName(kind), false))
+        return false;
+    if (!IsTableListed(db, GetTableName(kind)))
+        return true;
+    std::vector<SStoredRow> rows;
+    if (!CollectRowsByFlag(db, kind, FLAG_CREATED, created) || !CollectRowsByFlag(db, kind, FLAG_CHANGED, changed) ||
+        !SelectRows(db, GetTableName(kind), "Flag = 3", {}, rows))
+        return false;
+    for (const auto& row : rows)
+        removed.push_back(row.guid);
+    return true;
+}
+
+bool CZKDBDataStore::CollectRowsByFlag(DbTable& db, int kind, int flag, std::vector<Json>& docs) const
+{
+    std::vector<SStoredRow> rows;
+    if (!SelectRows(db, GetTableName(kind), "Flag = ?", {IntText(flag)}, rows))
+        return false;
+    for (const auto& row : rows)
+        docs.push_back(UploadDocOf(row.info, row.ver));
+    return true;
+}
+
+CZKDBDataStore::Json CZKDBDataStore::UploadDocOf(const std::string& info, int ver)
+{
+    Json doc;
+    Json::Parse(wide(info), doc);
+    doc[L"version"] = ver;
+    return doc;
+}
+
+bool CZKDBDataStore::UploadKindList(SBatchContext& context, int operation, const std::vector<Json>& docs)
+{
+    return sendInBatches(docs, [&](const Json& batch) { return UploadKindBatch(context, operation, batch); });
+}
+
+template <typename Send>
+bool CZKDBDataStore::sendInBatches(const std::vector<Json>& docs, Send send)
+{
+    Json batch;
+    std::size_t count = 0;
+    for (const auto& doc : docs) {
+        batch.AryPushBack() = doc;
+        if (++count == batchSize) {
+            if (!send(batch))
+                return false;
+            batch = Json();
+            count = 0;
+        }
+    }
+    return count == 0 || send(batch);
+}
+
+bool CZKDBDataStore::UploadKindBatch(SBatchContext& context, int operation, const Json& batch)
+{
+    auto reply = std::make_shared<Json>();
+    const std::wstring kind = GetServerKind(context.kind);
+    auto request = operation == ROW_CREATED ? net()->BatchInsertKind(batch, kind, reply)
+                                            : net()->BatchUpdateKind(batch, kind, reply);
+    return awaitRequest(request) && takeBatchReply(context, batch, *reply);
+}
+
+bool CZKDBDataStore::ForceUploadBatch(SBatchContext& context, const Json& batch)
+{
+    auto reply = std::make_shared<Json>();
+    return awaitRequest(net()->ForceInsertKind(batch, GetServerKind(context.kind), reply)) &&
+           takeBatchReply(context, batch, *reply);
+}
+
+// Only rows of the batch take a version: an id the reply names but the batch
+// did not hold is not marked clean, and a batch row the reply leaves out
+// fails the batch.
+bool CZKDBDataStore::takeBatchReply(SBatchContext& context, const Json& batch, const Json& reply)
+{
+    std::set<std::string> unconfirmed;
+    for (unsigned long long i = 0; i < batch.GetArySize(); ++i)
+        unconfirmed.insert(utf8(batch[i][L"id"].AsStr()));
+    const Json& stored = reply;
+    for (unsigned long long i = 0; i < stored.GetArySize(); ++i) {
+        const Json element = stored[i];
+        const std::string id = utf8(element[L"id"].AsStr());
+        if (unconfirmed.erase(id) == 0 || !element[L"version"].IsInt())
+            continue;
+        context.versions[id] = element[L"version"].AsInt();
+        if (context.kind == KIND_PROJ && element[L"history"].IsNumber() && m_owner)
+            m_owner->SetHistory(static_cast<long long>(element[L"history"]));
+    }
+    if (unconfirmed.empty())
+        return true;
+    setLastError(L"rows not confirmed by the server: " + wide(*unconfirmed.begin()));
+    return false;
+}
+
+// Sets the confirmed versions with flag 0 and deletes the removed rows, in one
+// transaction; with removeFlagged every row still flagged removed goes too.
+bool CZKDBDataStore::writeBackKind(const SBatchContext& context, bool removeFlagged)
+{
+    if (context.versions.empty() && context.removed.empty() && !removeFlagged)
+        return true;
+    const std::string path = StorePath(context.kind);
+    if (context.kind == KIND_BIMPROP && !path.empty() && !CZKTLFileTool::IsFileExist(wide(path)))
+        return true;
+    DbTable db;
+    const std::string table = GetTableName(context.kind);
+    if (!db.Connect(path, table, false))
+        return false;
+    if (!IsTableListed(db, table))
+        return true;
+    return InTransaction(db, [&] {
+        for (const auto& [guid, version] : context.versions) {
+            if (!Run(db, "UPDATE " + table + " SET Ver = ?, Flag = 0 WHERE Guid = ?", {IntText(version), guid}))
+                return false;
+        }
+        for (const auto& guid : context.removed) {
+            if (!Run(db, "DELETE FROM " + table + " WHERE Guid = ?", {guid}))
+                return false;
+        }
+        return !removeFlagged || Run(db, "DELETE FROM " + table + " WHERE Flag = 3");
+    });
+}
+
+bool CZKDBDataStore::UploadResRows()
+{
+    DbTable db;
+    if (!db.Connect(StorePath(KIND_RES), resTable, false))
+        return false;
+    if (!IsTableListed(db, resTable))
+        return true;
+    db.ClearTableFields();
+    db.AddTableField("Flag", ZKSmartDatabase::IZKTLDbField::FIELD_INT);
+    db.AddTableField("Md5", ZKSmartDatabase::IZKTLDbField::FIELD_STR);
+    db.AddTableField("Path", ZKSmartDatabase::IZKTLDbField::FIELD_STR);
+    if (!db.OpenRows("SELECT Flag, Md5, Path FROM zkdb_res ORDER BY rowid"))
+        return false;
+    SZKDBResChange change;
+    std::vector<std::pair<std::wstring, std::wstring>> deletions;
+    while (db.NextRow()) {
+        const std::wstring path = wide(db.GetStringField("Path"));
+        const std::wstring md5 = wide(db.GetStringField("Md5"));
+        if (db.GetIntField("Flag") == FLAG_CREATED)
+            change.RecordUpload(path, md5);
+        else if (db.GetIntField("Flag") == FLAG_REMOVED)
+            deletions.emplace_back(path, md5);
+    }
+    db.CloseRows();
+    for (const auto& [path, md5] : deletions)
+        change.RecordDelete(path, md5);
+    if (!m_owner->UploadResChange(change, false))
+        return false;
+    return Run(db, "DELETE FROM zkdb_res");
+}
+
+bool CZKDBDataStore::DeleteServerProj() { return awaitRequest(net()->DeleteAllByProjIds({m_guid})); }
+
+// Before the server's copy is deleted, every clean row becomes changed: a
+// full upload that stops half way leaves the rows it did not send flagged,
+// and the next upload sends them.
+bool CZKDBDataStore::MarkLiveRowsUnsent()
+{
+    for (const int kind : rowKinds) {
+        const std::string path = StorePath(kind);
+        if (path.empty() || !CZKTLFileTool::IsFileExist(wide(path)))
+            continue;
+        DbTable db;
+        const std::string table = GetTableName(kind);
+        if (!db.Connect(path, table, false))
+            return false;
+        if (IsTableListed(db, table) && !Run(db, "UPDATE " + table + " SET Flag = 2 WHERE Flag = 0"))
+            return false;
+    }
+    return true;
+}
+
+bool CZKDBDataStore::UploadAll()
+{
+    if (!net() || GetProjDir().empty())
+        return false;
+    return RunWithHeartbeat([this] {
+        if (!MarkLiveRowsUnsent() || !DeleteServerProj())
+            return false;
+        SBatchContext project{KIND_PROJ};
+        if (!ForceUploadKind(project))
+            return false;
+        for (const int kind : {KIND_COMP, KIND_BIMPROP, KIND_ASS}) {
+            SBatchContext context{kind};
+            if (!ForceUploadKind(context) || !writeBackKind(context, true))
+                return false;
+        }
+        return UploadAllRes() && writeBackKind(project, true);
+    });
+}
+
+bool CZKDBDataStore::ForceUploadKind(SBatchContext& context)
+{
+    std::vector<Json> docs;
+    if (!CollectLiveRows(context.kind, docs))
+        return false;
+    return sendInBatches(docs, [&](const Json& batch) { return ForceUploadBatch(context, batch); });
+}
+
+bool CZKDBDataStore::CollectLiveRows(int kind, std::vector<Json>& docs) const
+{
+    const std::string path = StorePath(kind);
+    if (kind == KIND_BIMPROP && !path.empty() && !CZKTLFileTool::IsFileExist(wide(path)))
+        return true;
+    DbTable db;
+    if (!db.Connect(path, GetTableName(kind), false))
+        return false;
+    if (!IsTableListed(db, GetTableName(kind)))
+        return true;
+    std::vector<SStoredRow> rows;
+    if (!SelectRows(db, GetTableName(kind), "Flag <> 3", {}, rows))
+        return false;
+    for (const auto& row : rows)
+        docs.push_back(UploadDocOf(row.info, row.ver));
+    return true;
+}
+
+void CZKDBDataStore::DropTileFolders(std::vector<std::wstring>& folders)
+{
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [](const std::wstring& name) {
+                                     return name == L"i3s" || name == L"tiles" || name == L"tileset";
+                                 }),
+                  folders.end());
+}
+
+// Resource path of a file in the project folder: "/proj_<guid>/" and the
+// rest of the file's path, in its own case.
+std::wstring CZKDBDataStore::resPathOf(const std::wstring& file) const
+{
+    const std::wstring dir = GetProjDir();
+    return L"/proj_" + m_guid.GetText() + L"/" + file.substr(std::min(dir.size(), file.size()));
+}
+
+bool CZKDBDataStore::uploadFiles(const std::vector<std::wstring>& files, bool quick)
+{
+    SZKDBResChange change;
+    for (const auto& file : files)
+        change.RecordUpload(resPathOf(file), CZKTLStrTool::CalcFileMd5(file));
+    return m_owner->UploadResChange(change, quick);
+}
+
+// Files directly in the project folder and in its sub-folders but the tile
+// folders; the store files are no resources.
+bool CZKDBDataStore::UploadAllRes()
+{
+    const std::wstring dir = GetProjDir();
+    std::vector<std::wstring> folders;
+    CZKTLFileTool::GetFolderAryByDir(dir, folders);
+    DropTileFolders(folders);
+    std::vector<std::wstring> files;
+    CZKTLFileTool::GetFileAryByDir(dir, L"*.*", files, false);
+    files.erase(std::remove_if(files.begin(), files.end(), isStoreFile), files.end());
+    for (const auto& folder : folders)
+        CZKTLFileTool::GetFileAryByDir(dir + folder + L"/", L"*.*", files, true);
+    if (!uploadFiles(files, false))
+        return false;
+    DbTable db;
+    if (db.Connect(StorePath(KIND_RES), resTable, false) && IsTableListed(db, resTable))
+        return Run(db, "DELETE FROM zkdb_res");
+    return true;
+}
+
+bool CZKDBDataStore::ResetKindFlags(const std::string& path, int kind) const
+{
+    DbTable db;
+    const std::string table = GetTableName(kind);
+    if (!db.Connect(path, table, false))
+        return false;
+    if (!IsTableListed(db, table))
+        return true;
+    return InTransaction(db, [&] {
+        return Run(db, "DELETE FROM " + table + " WHERE Flag = 3") && Run(db, "UPDATE " + table + " SET Flag = 0");
+    });
+}
+
+bool CZKDBDataStore::dropResJournal(const std::string& path, bool vacuum) const
+{
+    DbTable db;
+    if (!db.Connect(path, resTable, false))
+        return false;
+    if (IsTableListed(db, resTable) && !Run(db, "DROP TABLE zkdb_res"))
+        return false;
+    return !vacuum || Run(db, "VACUUM");
+}
+
+// The copy that goes up: every row clean, removed rows gone, no resource journal.
+bool CZKDBDataStore::PrepareStoreUpload(const std::string& source, const std::string& copy, bool isBimStore) const
+{
+    if (!CZKTLFileTool::Copy(wide(source), wide(copy)))
+        return false;
+    const std::vector<int> kinds = isBimStore ? std::vector<int>{KIND_BIMPROP}
+                                              : std::vector<int>{KIND_PROJ, KIND_COMP, KIND_ASS};
+    for (const int kind : kinds) {
+        if (!ResetKindFlags(copy, kind))
+            return false;
+    }
+    return isBimStore || dropResJournal(copy, true);
+}
+
+// After the service confirmed the store: the local rows are in step with it.
+bool CZKDBDataStore::MarkStoreUploaded()
+{
+    for (const int kind : rowKinds) {
+        const std::string path = StorePath(kind);
+        if (CZKTLFileTool::IsFileExist(wide(path)) && !ResetKindFlags(path, kind))
+            return false;
+    }
+    return dropResJournal(StorePath(KIND_RES), false);
+}
+
+bool CZKDBDataStore::UploadStoreFile(const std::wstring& storeKind, const std::string& path)
+{
+    return awaitRequest(net()->UploadDb3File(m_guid, storeKind, wide(path)));
+}
+
+// The local store keeps its flags until the service has extracted what went
+// up: a whole-store upload that fails leaves every local change to send again.
+bool CZKDBDataStore::UploadStore()
+{
+    int state = VER_UNKNOWN;
+    if (!net() || !CompareVersion(state))
+        return false;
+    if (state == VER_EQUAL)
+        return true;
+    struct SStoreUpload
+    {
+        const wchar_t* word;
+        std::string copy;
+    };
+    std::vector<SStoreUpload> stores;
+    bool prepared = true;
+    for (const int kind : {KIND_PROJ, KIND_BIMPROP}) {
+        const std::string path = StorePath(kind);
+        if (!CZKTLFileTool::IsFileExist(wide(path)))
+            continue;
+        stores.push_back({kind == KIND_PROJ ? businessStore : bimStore,
+                          utf8(UniqueSiblingPath(wide(path), storeExtension))});
+        prepared = prepared && PrepareStoreUpload(path, stores.back().copy, kind == KIND_BIMPROP);
+    }
+    const bool uploaded = prepared && RunWithHeartbeat([&] {
+        if (!DeleteServerProj())
+            return false;
+        for (const auto& store : stores) {
+            if (!UploadStoreFile(store.word, store.copy))
+                return false;
+        }
+        std::vector<std::wstring> files;
+        CZKTLFileTool::GetFileAryByDir(GetProjDir(), L"*.*", files, true);
+        files.erase(std::remove_if(files.begin(), files.end(), isStoreFile), files.end());
+        if (!uploadFiles(files, true))
+            return false;
+        for (const auto& store : stores) {
+            if (!WaitStoreExtract(store.word))
+                return false;
+        }
+        return MarkStoreUploaded();
+    });
+    for (const auto& store : stores)
+        CZKTLFileTool::DeleteIfExsit(wide(store.copy));
+    return uploaded;
+}
+
+bool CZKDBDataStore::WaitStoreExtract(const std::wstring& storeKind)
+{
+    if (!net())
+        return false;
+    for (int poll = 1;; ++poll) {
+        auto state = std::make_shared<std::wstring>();
+        if (!awaitRequest(net()->GetDb3ExtractStatus(m_guid, storeKind, state)))
+            return false;
+        if (*state == L"1")
+            return true;
+        if (*state != L"0") {
+            setLastError(L"extract db3 error");
+            return false;
+        }
+        if (poll >= m_timings.maxExtractPolls) {
+            setLastError(L"extract db3 timeout");
+            return false;
+        }
+        std::this_thread::sleep_for(m_timings.extractPoll);
+    }
+}
+
+}  // namespace ZKSmartDB

@@ -1,0 +1,69 @@
+#include "core/db/store/datastore/StoreFileCheck.h"
+
+#include <vector>
+
+#include "core/db/store/datastore/detail/StoreSql.h"
+
+namespace ZKSmartDB {
+
+using namespace detail;
+
+namespace {
+
+constexpr const char* rowTables[] = {"zkdb_proj", "zkdb_comp", "zkdb_ass"};
+
+bool passesQuickCheck(CZKTLDbTable& db)
+{
+    db.ClearTableFields();
+    db.AddTableField("quick_check", ZKSmartDatabase::IZKTLDbField::FIELD_STR);
+    if (!db.OpenRows("PRAGMA quick_check"))
+        return false;
+    const bool passed = db.NextRow() && db.GetStringField("quick_check") == "ok";
+    db.CloseRows();
+    return passed;
+}
+
+bool hasRowColumns(CZKTLDbTable& db, const std::string& table)
+{
+    db.ClearTableFields();
+    const bool prepared = db.OpenRows("SELECT Flag, Guid, Info, Ver FROM " + table + " LIMIT 0");
+    db.CloseRows();
+    return prepared;
+}
+
+}  // namespace
+
+bool IsUsableStoreFile(const std::string& path, const std::string& projGuidText, std::wstring& reason)
+{
+    CZKTLDbTable db;
+    if (!db.Connect(path, "zkdb_proj", false)) {
+        reason = L"store file cannot be opened";
+        return false;
+    }
+    if (!passesQuickCheck(db)) {
+        reason = L"store file is damaged";
+        return false;
+    }
+    if (!IsTableListed(db, "zkdb_proj")) {
+        reason = L"store file without project table";
+        return false;
+    }
+    for (const char* table : rowTables) {
+        if (IsTableListed(db, table) && !hasRowColumns(db, table)) {
+            reason = L"store file with a bad table";
+            return false;
+        }
+    }
+    std::vector<SStoredRow> rows;
+    if (!SelectRows(db, "zkdb_proj", "", {}, rows)) {
+        reason = L"store file is damaged";
+        return false;
+    }
+    if (!rows.empty() && rows.front().guid != projGuidText) {
+        reason = L"store file of another project";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ZKSmartDB

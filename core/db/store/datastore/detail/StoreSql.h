@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/tool/util/CZKTLDbTable.h"
+
+// Statements of the project store over one open table connection. Table and
+// column names are the store's own; every value is bound.
+namespace ZKSmartDB::detail {
+
+using ZKSmartDatabase::CZKTLDbTable;
+
+// One row of a row table as stored.
+struct SStoredRow
+{
+    std::string guid;
+    std::string info;
+    int ver = 0;
+    int flag = 0;
+};
+
+std::string IntText(int value);
+// Whether the open database lists the table.
+bool IsTableListed(CZKTLDbTable& db, const std::string& table);
+// Runs a statement with its values bound in order.
+bool Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values = {});
+// The rows of a row table matching "WHERE <condition>" (empty: all rows) with
+// the values bound, in table order.
+bool SelectRows(CZKTLDbTable& db, const std::string& table, const std::string& condition,
+                const std::vector<std::string>& values, std::vector<SStoredRow>& rows);
+// Whether a row has the value in the column.
+bool HasRow(CZKTLDbTable& db, const std::string& table, const std::string& column, const std::string& value);
+// The flag of the row with the GUID, none when there is no such row.
+std::optional<int> ReadFlag(CZKTLDbTable& db, const std::string& table, const std::string& guid);
+// Prepares one insert of rows (Guid, Info, Ver, Flag) into the table and posts them.
+bool InsertRows(CZKTLDbTable& db, const std::vector<SStoredRow>& rows);
+// Runs the work inside a transaction, rolled back when the work fails.
+template <typename Work>
+bool InTransaction(CZKTLDbTable& db, Work work)
+{
+    if (!db.BeginTransaction())
+        return false;
+    if (work() && db.CommitTransaction())
+        return true;
+    db.RollbackTransaction();
+    return false;
+}
+
+}  // namespace ZKSmartDB::detail

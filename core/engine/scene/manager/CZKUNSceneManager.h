@@ -1,0 +1,120 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "core/engine/scene/manager/CZKUNSceneObject.h"
+#include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "core/engine/scene/patch/CZKUNPatchTable.h"
+#include "core/engine/scene/patch/ComparePbrMat.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Node.h"
+
+namespace ZKSmartUnigine {
+
+class IZKUNContext;
+
+// Created with its context; nothing of the engine is touched before InitScene.
+// The world reset drops the scene objects, the patch tables and the spatial
+// index, and also the boards: their objects lived in the container the next
+// InitScene replaces, so their ids restart at 1 in the new world.
+//
+// The patch lock guards the patch ids, the PBR registry and the last patch id
+// in AddPatchIds, AddPatchPbrMats and RemovePatchIds. Everything else runs on
+// the engine thread; the per-instance writers read the patch ids unlocked, so
+// callers keep them apart from registry changes on other threads.
+class CZKUNSceneManager : public IZKUNSceneManager {
+public:
+    explicit CZKUNSceneManager(IZKUNContext* context);
+    CZKUNSceneManager(const CZKUNSceneManager&) = delete;
+    CZKUNSceneManager& operator=(const CZKUNSceneManager&) = delete;
+    ~CZKUNSceneManager() override;
+
+    IZKUNSceneObject* GetSceneObject(const SZKFTGuid& guid, bool create) override;
+    void RemoveSceneObject(const SZKFTGuid& guid, bool deselect) override;
+    void ClearSceneObjects() override;
+    void GetSceneObjects(std::vector<IZKUNSceneObject*>& objects) override;
+
+    void GetPatchGuids(std::vector<SZKFTGuid>& guids) override;
+    bool AddPatchIds(const std::vector<SZKFTGuid>& guids, std::vector<std::int32_t>& ids) override;
+    bool AddPatchPbrMats(const std::vector<ZKSmartPyramid::SZKTLSimpPbrMat>& records,
+                         std::vector<std::int32_t>& ids) override;
+    void RemovePatchIds(const std::vector<SZKFTGuid>& guids) override;
+    void SetPatchTransforms(const std::vector<SZKFTGuid>& guids,
+                            const std::vector<ZKIM::GeometryPrimitiveResource::CZKIMTransf>& transforms) override;
+    void SetPatchColors(const std::vector<SZKFTGuid>& guids,
+                        const std::vector<ZKSmartZkg::SZKLGZkgClr>& colors) override;
+    void SetPatchVisible(const std::vector<SZKFTGuid>& guids, const std::vector<bool>& visible) override;
+    void SetPatchFlag(const std::vector<SZKFTGuid>& guids, const std::vector<bool>& flags) override;
+    void SetPatchTransparent(bool on) override;
+
+    void SetOutline(bool on) override;
+    bool IsOutline() override;
+    bool RenderPreview(const std::vector<CZKUNGraph>& graphs,
+                       const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box, int width, int height,
+                       CZKUNImage& image, bool renderFirst) override;
+
+    CZKUNMat FindMaterial(const SZKFTGuid& guid) override;
+    CZKUNMat GetOrCreateMaterial(const SZKFTGuid& guid, const std::wstring& baseName) override;
+    bool RemoveMaterial(const SZKFTGuid& guid) override;
+
+    void AddBoards(const std::vector<SZKFTGuid>& guids,
+                   const std::vector<ZKSmartPyramid::SZKTLBorderInfo>& borders) override;
+    void RemoveBoards(const std::vector<SZKFTGuid>& guids) override;
+
+    void InitScene() override;
+    void SetEditorMode(bool on) override;
+    ZKSmartTool::CZKTLSpatialMgr* GetSpatialMgr() override;
+
+    // Called by scene objects for every node they put into the scene. A node
+    // that is not attached goes under the scene root (and to the editor in
+    // editor mode). An id already registered keeps its first entry.
+    void RegisterNode(const Unigine::Ptr<Unigine::Node>& node, const SZKFTGuid& guid, bool attached);
+    // Forgets the node's id; a node that is not attached is deleted with its children.
+    void UnregisterNode(const Unigine::Ptr<Unigine::Node>& node, bool attached);
+    // The object GUID an engine node id was registered under; false for an unknown id.
+    bool FindNodeGuid(int nodeId, SZKFTGuid& guid) const;
+
+    // Per frame, on the engine thread: uploads what changed in the patch tables.
+    void Update();
+    // Before a world is loaded, and at destruction.
+    void ResetScene();
+    // The empty GUID for an id that is not registered.
+    SZKFTGuid GetPatchGuid(std::int32_t id) const;
+
+private:
+    struct SZKUNNodeEntry {
+        SZKFTGuid guid;
+        bool attached = false;
+    };
+
+    void DropFromSelection(const std::set<SZKFTGuid>& guids);
+    // Deletes the board objects and forgets their ids and flags.
+    void DropBoards();
+    template <class Write>
+    void ForEachPatchTable(Write write);
+
+    IZKUNContext* m_context;
+    bool m_editorMode = false;
+    Unigine::Ptr<Unigine::Node> m_sceneRoot;
+    std::map<SZKFTGuid, std::unique_ptr<CZKUNSceneObject>> m_objects;
+    std::map<int, SZKUNNodeEntry> m_nodes;
+    std::set<SZKFTGuid> m_selection;
+    std::map<ZKSmartPyramid::SZKTLSimpPbrMat, std::int32_t, SZKUNPbrMatLess> m_pbrMats;
+    std::map<SZKFTGuid, std::int32_t> m_patchIds;
+    std::map<std::int32_t, SZKFTGuid> m_patchGuids;
+    std::mutex m_patchLock;
+    std::int32_t m_lastPatchId = 0;
+    std::unique_ptr<CZKUNPatchTable> m_meshPatchTable;
+    std::unique_ptr<CZKUNPatchTable> m_virtualPatchTable;
+    std::map<SZKFTGuid, std::int32_t> m_boards;
+    std::set<std::int32_t> m_pickExcludedBoards;
+    Unigine::Ptr<Unigine::Node> m_boardContainer;
+    Unigine::Ptr<Unigine::Image> m_boardFlags;
+    std::unique_ptr<ZKSmartTool::CZKTLSpatialMgr> m_spatialMgr;
+};
+
+}  // namespace ZKSmartUnigine

@@ -1,0 +1,100 @@
+#pragma once
+
+// Everything one engine context puts into the engine scene for the model
+// database and the editors: one scene object per model-object GUID, the
+// registry that turns engine node ids back into GUIDs, the per-instance patch
+// tables of "custom_mesh_base" and "vir_base", the depth-mask boards, the
+// materials named by GUID, the outline switch and preview images.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/engine/scene/manager/IZKUNSceneObject.h"
+#include "core/engine/wrap/graph/CZKUNGraph.h"
+#include "core/engine/wrap/image/CZKUNImage.h"
+#include "core/engine/wrap/mat/CZKUNMat.h"
+#include "core/tool/geometry/CZKTLSpatialMgr.h"
+#include "core/tool/geometry/PyramidRecords.h"
+#include "platform/format/SZKFTGuid.h"
+#include "platform/geomodel/CZKIMBoundingBox.h"
+#include "platform/geomodel/CZKIMTransf.h"
+#include "platform/zkg/SZKLGZkgAttr.h"
+
+namespace ZKSmartUnigine {
+
+// Given in place of an id the tables cannot hold: no patch instance (never
+// handed out as an id) and no PBR record.
+constexpr std::int32_t kNoPatchId = 0;
+constexpr std::int32_t kNoPbrId = -1;
+
+class IZKUNSceneManager {
+public:
+    using SZKFTGuid = ZKSmartFormat::SZKFTGuid;
+
+    // Null when the GUID has no object and create is false.
+    virtual IZKUNSceneObject* GetSceneObject(const SZKFTGuid& guid, bool create) = 0;
+    // Deletes the object; with deselect its GUIDs leave the selection first.
+    virtual void RemoveSceneObject(const SZKFTGuid& guid, bool deselect) = 0;
+    // Every object and node entry goes, and the selection is emptied; boards
+    // and patch registrations stay.
+    virtual void ClearSceneObjects() = 0;
+    // Appended in GUID order.
+    virtual void GetSceneObjects(std::vector<IZKUNSceneObject*>& objects) = 0;
+
+    // Patch instances: ids 1, 2, 3, ... in order of first registration, never
+    // reused; PBR records 0, 1, 2, ... (records within 1e-6 are one record).
+    // Output lists are appended to. Once the tables are full, further GUIDs or
+    // records get kNoPatchId or kNoPbrId, are not registered, the refusal is
+    // logged and the result is false.
+    virtual void GetPatchGuids(std::vector<SZKFTGuid>& guids) = 0;
+    virtual bool AddPatchIds(const std::vector<SZKFTGuid>& guids, std::vector<std::int32_t>& ids) = 0;
+    virtual bool AddPatchPbrMats(const std::vector<ZKSmartPyramid::SZKTLSimpPbrMat>& records,
+                                 std::vector<std::int32_t>& ids) = 0;
+    // Unregisters the GUIDs and resets their texels.
+    virtual void RemovePatchIds(const std::vector<SZKFTGuid>& guids) = 0;
+    // Per-instance writers: nothing for lists of different lengths; GUIDs
+    // without an id are skipped with their value.
+    virtual void SetPatchTransforms(const std::vector<SZKFTGuid>& guids,
+                                    const std::vector<ZKIM::GeometryPrimitiveResource::CZKIMTransf>& transforms) = 0;
+    virtual void SetPatchColors(const std::vector<SZKFTGuid>& guids,
+                                const std::vector<ZKSmartZkg::SZKLGZkgClr>& colors) = 0;
+    // True shows the instance.
+    virtual void SetPatchVisible(const std::vector<SZKFTGuid>& guids, const std::vector<bool>& visible) = 0;
+    virtual void SetPatchFlag(const std::vector<SZKFTGuid>& guids, const std::vector<bool>& flags) = 0;
+    // Blending of "custom_mesh_base"; switching it on also makes it one-sided.
+    virtual void SetPatchTransparent(bool on) = 0;
+
+    // The states "outline" of "custom_mesh_base" and "show_edge_line" of "vir_base".
+    virtual void SetOutline(bool on) = 0;
+    // Both states on.
+    virtual bool IsOutline() = 0;
+    // The graphs' nodes seen from above the box, into a width x height RGBA8
+    // image; the nodes are back under their own parents afterwards. False when
+    // the engine could not render.
+    virtual bool RenderPreview(const std::vector<CZKUNGraph>& graphs,
+                               const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box, int width, int height,
+                               CZKUNImage& image, bool renderFirst) = 0;
+
+    // The engine material named by the GUID's text; empty without one.
+    virtual CZKUNMat FindMaterial(const SZKFTGuid& guid) = 0;
+    // That material, else a new child of the named base material.
+    virtual CZKUNMat GetOrCreateMaterial(const SZKFTGuid& guid, const std::wstring& baseName) = 0;
+    virtual bool RemoveMaterial(const SZKFTGuid& guid) = 0;
+
+    // Board ids are 1, 2, 3, ... in order of creation within one world; a
+    // board added again rebuilds its wall in place.
+    virtual void AddBoards(const std::vector<SZKFTGuid>& guids,
+                           const std::vector<ZKSmartPyramid::SZKTLBorderInfo>& borders) = 0;
+    // Retired boards stay in place, disabled, so later ids stay valid.
+    virtual void RemoveBoards(const std::vector<SZKFTGuid>& guids) = 0;
+
+    // World set-up, after every world load.
+    virtual void InitScene() = 0;
+    // In editor mode nodes registered later are also handed to the engine editor.
+    virtual void SetEditorMode(bool on) = 0;
+    // Null before the first world set-up.
+    virtual ZKSmartTool::CZKTLSpatialMgr* GetSpatialMgr() = 0;
+    virtual ~IZKUNSceneManager() = default;
+};
+
+}  // namespace ZKSmartUnigine

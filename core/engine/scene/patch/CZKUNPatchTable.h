@@ -1,0 +1,73 @@
+#pragma once
+
+// The per-instance data of one patch material: six 1024 x 1024 float images
+// bound as the material's textures "patch_transf_row0..2", "patch_color",
+// "patch_pbrmat" and "patch_visible", which its shader reads by the instance id
+// of each vertex, and the selection texture of the GPU picking pass.
+//
+// Writers change the CPU images texel by texel and mark the image kind dirty;
+// Upload binds the changed kinds to the material again, once per frame. The
+// Set writers refuse, with a logged reason and nothing written, an empty id
+// list, lists of different lengths and any id without a texel (see
+// PatchTexels.h); ResetIds refuses ids without a texel the same way. The table
+// has no lock: writers and Upload are kept apart by the caller.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/tool/geometry/PyramidRecords.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Materials.h"
+#include "platform/engine/Textures.h"
+#include "platform/geomodel/CZKIMTransf.h"
+#include "platform/zkg/SZKLGZkgAttr.h"
+
+namespace ZKSmartUnigine {
+
+class CZKUNPatchTable {
+public:
+    // Binds the images to the material of that name when the engine knows it.
+    explicit CZKUNPatchTable(const std::string& materialName);
+    CZKUNPatchTable(const CZKUNPatchTable&) = delete;
+    CZKUNPatchTable& operator=(const CZKUNPatchTable&) = delete;
+    ~CZKUNPatchTable();
+
+    void Upload();
+    // Identity rows, colour (1,1,1,1), visibility (0,0,0,0): shown, flag on, not highlighted.
+    bool ResetIds(const std::vector<std::int32_t>& ids);
+    // Identity transforms are not written: the texels keep their rows.
+    bool SetTransforms(const std::vector<std::int32_t>& ids,
+                       const std::vector<ZKIM::GeometryPrimitiveResource::CZKIMTransf>& transforms);
+    bool SetColors(const std::vector<std::int32_t>& ids, const std::vector<ZKSmartZkg::SZKLGZkgClr>& colors);
+    // Ids here are PBR record ids.
+    bool SetPbrMats(const std::vector<std::int32_t>& ids, const std::vector<ZKSmartPyramid::SZKTLSimpPbrMat>& records);
+    // One channel of the visibility texel each: R hidden, G flag, A highlight.
+    bool SetHidden(const std::vector<std::int32_t>& ids, const std::vector<bool>& flags);
+    bool SetFlag(const std::vector<std::int32_t>& ids, const std::vector<bool>& flags);
+    bool SetHighlight(const std::vector<std::int32_t>& ids, const std::vector<bool>& flags);
+    // False for an id without a texel.
+    bool IsVisible(std::int32_t id) const;
+    Unigine::Ptr<Unigine::Material> GetMaterial() const { return m_material; }
+
+private:
+    enum Kind { TransformKind, ColorKind, PbrKind, VisibilityKind, KindCount };
+
+    bool CheckIds(const std::vector<std::int32_t>& ids, std::size_t values, bool pbr, const char* what) const;
+    bool SetVisibilityChannel(const std::vector<std::int32_t>& ids, const std::vector<bool>& flags, int channel,
+                              const char* what);
+    void Bind(Kind kind);
+
+    Unigine::Ptr<Unigine::TextureRender> m_renderTarget;
+    Unigine::Ptr<Unigine::Material> m_material;
+    Unigine::Ptr<Unigine::Texture> m_selectionTexture;
+    Unigine::Ptr<Unigine::Image> m_selectionImage;
+    Unigine::Ptr<Unigine::Image> m_visible;
+    Unigine::Ptr<Unigine::Image> m_color;
+    Unigine::Ptr<Unigine::Image> m_pbr;
+    Unigine::Ptr<Unigine::Image> m_rows[3];
+    bool m_dirty[KindCount] = {};
+    // The material's transparency type, restored after each id render.
+    int m_savedTransparency = 0;
+};
+
+}  // namespace ZKSmartUnigine
