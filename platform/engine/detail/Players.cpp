@@ -125,10 +125,14 @@ void Player::getDirectionFromScreen(Math::dvec3& p0, Math::dvec3& p1, int x, int
     const Math::dmat4 toWorld = getEyeTransform();
     const auto point = [&](float depth) {
         const Math::vec4 p = unproject * Math::vec4(nx, ny, depth, 1.0f);
-        return toWorld * Math::dvec3(p.x / p.w, p.y / p.w, p.z / p.w);
+        return Math::dvec3(p.x / p.w, p.y / p.w, p.z / p.w);
     };
-    p0 = point(-1.0f);
-    p1 = point(1.0f);
+    // The far end lies on the line through the near and mid-depth points: with
+    // a far clip some 1e10 away the far plane itself does not unproject in floats.
+    const Math::dvec3 nearPoint = point(-1.0f), midPoint = point(0.0f);
+    const double t = (-double(getZFar()) - nearPoint.z) / (midPoint.z - nearPoint.z);
+    p0 = toWorld * nearPoint;
+    p1 = toWorld * (nearPoint + (midPoint - nearPoint) * t);
 }
 
 Math::mat4 Player::getProjectionFromScreen(int x0, int y0, int x1, int y1, int width, int height) const {

@@ -55,6 +55,22 @@ TEST_F(EnginePlayers, SixtyFramesOfForwardMoveTheVelocityForOneSecond) {
     EXPECT_LT(Math::length(player->getWorldPosition() - dvec3(4, 5, 3)), 1e-4);
 }
 
+TEST_F(EnginePlayers, ScreenRaysStayFiniteWithAFarClipOf1e10) {
+    const auto player = PlayerSpectator::create();
+    player->setZNear(0.001f);
+    player->setZFar(10033132544.0f);
+    player->setWorldPosition(dvec3(0, 0, 10));
+    player->setThetaAngle(89.9f);
+    dvec3 p0, p1;
+    player->getDirectionFromScreen(p0, p1, 100, 600);
+    const double along = Math::dot(p1 - p0, dvec3(player->getViewDirection()));
+    EXPECT_NEAR(along / 10033132544.0, 1.0, 1e-4);
+    int x = 0, y = 0;
+    ASSERT_EQ(player->getScreenPosition(x, y, p0 + Math::normalize(p1 - p0) * 25.0), 1);
+    EXPECT_NEAR(x, 100, 1);
+    EXPECT_NEAR(y, 600, 1);
+}
+
 TEST_F(EnginePlayers, ScreenRaysAndScreenPositionsAgree) {
     const auto player = PlayerSpectator::create();
     player->setWorldPosition(dvec3(0, 0, 10));

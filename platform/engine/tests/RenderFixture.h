@@ -54,8 +54,9 @@ protected:
         return object;
     }
 
-    // The square of side 2 at the origin facing +z, every vertex carrying patch id in texcoord 1.
-    static Unigine::Ptr<Unigine::Mesh> patchSquare(int patch) {
+    // The square of side 2 at the origin facing +z, every vertex carrying in texcoord 1
+    // the PBR record id (x) and the patch id (y).
+    static Unigine::Ptr<Unigine::Mesh> patchSquare(int patch, int pbrMat = 0) {
         using Unigine::Math::vec2;
         using Unigine::Math::vec3;
         const auto mesh = Unigine::Mesh::create();
@@ -63,7 +64,7 @@ protected:
         for (const vec3& v : {vec3(-1, -1, 0), vec3(1, -1, 0), vec3(1, 1, 0), vec3(-1, 1, 0)}) {
             mesh->addVertex(v, s);
             mesh->addTexCoord0(vec2(0, 0), s);
-            mesh->addTexCoord1(vec2(0, float(patch)), s);
+            mesh->addTexCoord1(vec2(float(pbrMat), float(patch)), s);
         }
         for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, s);
         mesh->createBounds();

@@ -350,6 +350,9 @@ std::string GlScene::bindTextures(const Item& item) {
         for (int r = 0; r < 3; ++r) hasRows = bind(1 + r, rows[r], true, nullptr) && hasRows;
         if (hasRows) defines += "#define PATCH_ROWS\n";
         bind(4, "patch_color", true, "PATCH_COLOR");
+        // Vertices carry PBR record ids in texcoord 1 x where the material says so.
+        if (item.state("texturePbrMat") == 1 && !item.mesh->dynamic)
+            bind(13, "patch_pbrmat", true, "PATCH_PBRMAT");
         bind(5, "patch_visible", true, "PATCH_VISIBLE");
     }
     if (item.base == "depth_mask_mesh_base") defines += "#define DEPTH_MASK\n";

@@ -32,6 +32,7 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 flat out int v_patch;
+flat out int v_pbrMat;  // PBR record: texcoord 1 x; none on ObjectDynamic
 
 #ifdef PATCH_ROWS
 layout(binding = 1) uniform sampler2D u_patchRow0;
@@ -44,9 +45,11 @@ void main() {
     vec3 normal = a_normal;
 #ifdef DYNAMIC
     v_patch = int(a_patch);
+    v_pbrMat = -1;
     vec2 texcoord0 = vec2(0.0);
 #else
     v_patch = int(a_texcoord1.y);
+    v_pbrMat = int(a_texcoord1.x);
     vec2 texcoord0 = a_texcoord0;
 #endif
 #ifdef PATCH_ROWS
@@ -70,7 +73,7 @@ void main() {
 )glsl";
 
 // Features are compiled in by defines (llvmpipe runs both sides of a branch):
-// PATCH_COLOR, PATCH_VISIBLE, HOLES, DEPTH_MASK, BOARD_MASK, BOARD_ID, LIT,
+// PATCH_COLOR, PATCH_PBRMAT, PATCH_VISIBLE, HOLES, DEPTH_MASK, BOARD_MASK, BOARD_ID, LIT,
 // POINT_IMAGE (vir_image over each point), DECAL (only over surfaces whose
 // material mask shares a bit with the decal's).
 const char* const MESH_FRAGMENT_SHADER = R"glsl(
@@ -78,6 +81,7 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 flat in int v_patch;
+flat in int v_pbrMat;
 
 layout(location = 0) out vec4 o_color;
 layout(location = 1) out vec4 o_auxiliary;
@@ -108,6 +112,7 @@ layout(binding = 9) uniform sampler2D u_holePlane;
 layout(binding = 10) uniform sampler2D u_boardId;
 layout(binding = 11) uniform sampler2D u_pointImage;
 layout(binding = 12) uniform usampler2D u_surfaceMask;
+layout(binding = 13) uniform sampler2D u_patchPbrMat;
 uniform uint u_materialMask;
 
 ivec2 tableTexel(int n) {
@@ -132,6 +137,16 @@ bool insideHole(vec3 p) {
 // Top-view clip position of a world point.
 vec4 maskClip(vec3 p) {
     return u_maskProjection * (u_maskModelview * vec4(p, 1.0));
+}
+
+// The colour of the PBR record k, two texels a record and 512 records a row;
+// otherwise where the table holds no record k. Metalness, roughness and the
+// z-buffer priority of the second texel have no term in this lighting.
+vec3 pbrMatColor(int k, vec3 otherwise) {
+    ivec2 texel = ivec2(2 * (k % 512), k / 512);
+    ivec2 size = textureSize(u_patchPbrMat, 0);
+    bool inside = k >= 0 && k < 512 * 1024 && texel.x + 1 < size.x && texel.y < size.y;
+    return inside ? texelFetch(u_patchPbrMat, clamp(texel, ivec2(0), size - 1), 0).rgb : otherwise;
 }
 
 vec4 encodeId(int n) {
@@ -163,7 +178,11 @@ void main() {
 #endif
     bool pickable = true;
     float highlight = 0.0;
-    vec4 albedo = texture(u_albedo, v_uv) * u_albedoColor;
+    vec4 albedoColor = u_albedoColor;
+#ifdef PATCH_PBRMAT
+    albedoColor.rgb = pbrMatColor(v_pbrMat, albedoColor.rgb);
+#endif
+    vec4 albedo = texture(u_albedo, v_uv) * albedoColor;
 #ifdef POINT_IMAGE
     albedo *= texture(u_pointImage, gl_PointCoord);
 #endif
