@@ -134,7 +134,7 @@ std::int64_t sourceBytes() {
 
 void BM_ReadGlb(benchmark::State& state) {
     for (auto _ : state) {
-        std::unique_ptr<glTF> document = ReadGltfBinaryFile(sourceFile());
+        Result<std::unique_ptr<glTF>> document = ReadGltfBinaryFile(sourceFile());
         if (!document) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(document);
     }
@@ -153,10 +153,14 @@ void BM_ReadGlbTinygltf(benchmark::State& state) {
 }
 
 void BM_WriteGlb(benchmark::State& state) {
-    std::unique_ptr<glTF> document = ReadGltfBinaryFile(sourceFile());
+    Result<std::unique_ptr<glTF>> document = ReadGltfBinaryFile(sourceFile());
+    if (!document) {
+        state.SkipWithError("read failed");
+        return;
+    }
     const std::string target = folder() / "ours.glb";
     for (auto _ : state) {
-        if (!WriteGltfBinary(target, *document, false)) state.SkipWithError("write failed");
+        if (!WriteGltfBinary(target, *document.value(), false)) state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(state.iterations() * sourceBytes());
 }

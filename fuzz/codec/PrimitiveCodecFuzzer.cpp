@@ -137,8 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     default: {
         Arrays arrays;
-        ZKSmartTool::DecodeDracoPrimitive(rest, std::int32_t(restSize), arrays.positions, arrays.texcoords,
-                                          arrays.normals, arrays.batchIds, arrays.materialIds, arrays.triangles);
+        (void)ZKSmartTool::DecodeDracoPrimitive(rest, std::int32_t(restSize), arrays.positions, arrays.texcoords,
+                                                arrays.normals, arrays.batchIds, arrays.materialIds,
+                                                arrays.triangles);
         break;
     }
     }

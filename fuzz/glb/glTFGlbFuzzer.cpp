@@ -1,14 +1,12 @@
 // The GLB and b3dm reader over arbitrary bytes. A document that was read is
 // flattened primitive by primitive through accessor views, where every point,
 // line and triangle must name one of the primitive's positions, and written
-// back as GLB and b3dm. The file functions report every failure by result;
-// the only exception allowed is flattening's out-of-range index between the
-// document's objects.
+// back as GLB and b3dm. Reading, flattening and writing report every failure
+// by result.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 #include "core/tool/formats/gltf/glTFFile.h"
@@ -36,11 +34,9 @@ void flattenAll(const ygltf::glTF& document) {
     for (const auto& mesh : document.meshes) {
         for (const auto& primitive : mesh->primitives) {
             ygltf::ScenePrimitive scene;
-            try {
-                ygltf::FlattenPrimitive(document, *primitive, scene);
-                if (!namesItsPositions(scene)) std::abort();
-            } catch (const std::out_of_range&) {
-            }
+            // A failed flattening keeps what it appended, which must hold too.
+            (void)ygltf::FlattenPrimitive(document, *primitive, scene);
+            if (!namesItsPositions(scene)) std::abort();
         }
     }
 }
@@ -51,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (!file) return 0;
-    std::string error;
-    std::unique_ptr<ygltf::glTF> document =
-        ygltf::ReadGlbStream(ygltf::glTFFileHandle(file), kNoDirectory, kLenientBufferLoad, &error, nullptr);
-    if (!document) return 0;
-    flattenAll(*document);
-    ygltf::WriteGltfBinary("/dev/null", *document, false);
-    ygltf::WriteGltfBinary("/dev/null", *document, true);
+    ygltf::Result<std::unique_ptr<ygltf::glTF>> read =
+        ygltf::ReadGlbStream(ygltf::glTFFileHandle(file), kNoDirectory, kLenientBufferLoad, nullptr);
+    if (!read) return 0;
+    ygltf::glTF& document = *read.value();
+    flattenAll(document);
+    (void)ygltf::WriteGltfBinary("/dev/null", document, false);
+    (void)ygltf::WriteGltfBinary("/dev/null", document, true);
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/engine/Base.h"
-#include "platform/engine/tests/LogCapture.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace Unigine;
 

@@ -114,7 +114,7 @@ TEST_F(EngineLoop, WorldLoadRunsAtTheNextUpdateAndDestroysTheOldWorld) {
     writeWorld(folder.file("second.world"), "<node type=\"NodeDummy\" id=\"41\" name=\"new\"/>");
     calls.clear();
     RecordingWorldLogic a("a"), b("b");
-    Started engine(folder.path(), "first");
+    Started engine(folder.path().string(), "first");
     Engine::get()->addWorldLogic(&a);
     Engine::get()->addWorldLogic(&b);
     EXPECT_FALSE(World::get()->isLoaded());
@@ -146,9 +146,9 @@ TEST_F(EngineLoop, HeadlessEngineLoadsAGeneratedWorldAndSteps60Frames) {
                "1</transform><mesh_name>meshes/square.mesh</mesh_name></node>");
     const float before = Game::get()->getTime();
     {
-        Started engine(folder.path(), "city");
+        Started engine(folder.path().string(), "city");
         ASSERT_EQ(Engine::get()->isInitialized(), 1);
-        EXPECT_EQ(std::string(Engine::get()->getDataPath()), folder.path() + "/");
+        EXPECT_EQ(std::string(Engine::get()->getDataPath()), folder.path().string() + "/");
         Visualizer::get()->setEnabled(1);
         for (int frame = 0; frame < 60; ++frame) {
             Visualizer::get()->renderLine3D(Math::dvec3(), Math::dvec3(1, 0, 0), Math::vec4(1, 1, 1, 1));

@@ -7,8 +7,8 @@
 #include "platform/engine/Dataset.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Properties.h"
-#include "platform/engine/tests/LogCapture.h"
-#include "platform/engine/tests/TempFolder.h"
+#include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace Unigine;
 
@@ -21,7 +21,7 @@ void writeText(const std::string& path, const std::string& text) {
 }  // namespace
 
 TEST(EngineProperties, LibrariesLoadWithInheritanceAndClonesKeepTheParent) {
-    TempFolder folder;
+    TempDir folder;
     const std::string path = folder.file("objects.prop");
     writeText(
         path,
@@ -58,7 +58,7 @@ TEST(EngineProperties, LibrariesLoadWithInheritanceAndClonesKeepTheParent) {
 }
 
 TEST(EngineConfig, ItemsReadWithDefaultsForMissingOnes) {
-    TempFolder folder;
+    TempDir folder;
     const std::string path = folder.file("engine.cfg");
     writeText(
         path,
@@ -77,7 +77,7 @@ TEST(EngineConfig, ItemsReadWithDefaultsForMissingOnes) {
 }
 
 TEST(EngineDataset, FeaturesFieldsAndGeometryParts) {
-    TempFolder folder;
+    TempDir folder;
     const std::string path = folder.file("blocks.geojson");
     writeText(path, R"({"type":"FeatureCollection","features":[
         {"type":"Feature","properties":{"ZK_NAME":"楼","ZK_HEIGHT":20.5,"ZK_FLOORS":6},
@@ -115,7 +115,7 @@ TEST(EngineDataset, FeaturesFieldsAndGeometryParts) {
 }
 
 TEST(EnginePaths, AFileMissingAsSpelledIsFoundIgnoringCase) {
-    TempFolder folder;
+    TempDir folder;
     Ptr<Image> image = Image::create();
     ASSERT_EQ(image->create2D(2, 2, Image::FORMAT_RGBA8), 1);
     ASSERT_EQ(image->save(folder.file("Textures/Wall.PNG").c_str()), 1);

@@ -6,9 +6,9 @@
 #include "platform/engine/Gui.h"
 #include "platform/engine/Players.h"
 #include "platform/engine/detail/GuiFont.h"
-#include "platform/engine/tests/LogCapture.h"
 #include "platform/engine/tests/SceneFixture.h"
 #include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace Unigine;
 using Math::vec3;

@@ -84,7 +84,7 @@ protected:
         RenderTest::SetUp();
         folder.write("engine.cfg",
                      "<config><item name=\"video_width\">64</item><item name=\"video_height\">64</item></config>");
-        words_ = {"host", "-data_path", folder.path() + "/", "-game_ifps", "0.0166666667"};
+        words_ = {"host", "-data_path", folder.path().string() + "/", "-game_ifps", "0.0166666667"};
         for (std::string& word : words_) argv_.push_back(word.data());
     }
     int argc() const { return int(argv_.size()); }

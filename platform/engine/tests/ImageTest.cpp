@@ -8,9 +8,9 @@
 #include <stb_image_write.h>
 
 #include "platform/engine/Image.h"
-#include "platform/engine/tests/FuzzSeeds.h"
-#include "platform/engine/tests/LogCapture.h"
-#include "platform/engine/tests/TempFolder.h"
+#include "testing/FuzzSeeds.h"
+#include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace Unigine;
 
@@ -48,7 +48,7 @@ std::vector<uint8_t> readBytes(const std::string& path) {
 }  // namespace
 
 TEST(EngineImage, LosslessFilesReadBackEqual) {
-    TempFolder folder;
+    TempDir folder;
     struct Case {
         const char* name;
         int format;
@@ -88,7 +88,7 @@ TEST(EngineImage, LosslessFilesReadBackEqual) {
 }
 
 TEST(EngineImage, JpegAndBmpRead) {
-    TempFolder folder;
+    TempDir folder;
     const Ptr<Image> image = pattern(8, 8, Image::FORMAT_RGBA8);
     ASSERT_EQ(image->save(folder.file("a.jpg").c_str()), 1);
     const Ptr<Image> jpeg = Image::create(folder.file("a.jpg").c_str());
@@ -117,7 +117,7 @@ TEST(EngineImage, DecodesAKnownDxt5Block) {
 }
 
 TEST(EngineImage, CompressedImagesSaveAsDdsAndReadBackDecoded) {
-    TempFolder folder;
+    TempDir folder;
     for (int format : {Image::FORMAT_DXT1, Image::FORMAT_DXT5}) {
         SCOPED_TRACE(format);
         Ptr<Image> image = pattern(6, 5, Image::FORMAT_RGBA8);
@@ -138,7 +138,7 @@ TEST(EngineImage, CompressedImagesSaveAsDdsAndReadBackDecoded) {
 }
 
 TEST(EngineImage, BrokenDdsFilesAreRefusedAndLeaveNoPixels) {
-    TempFolder folder;
+    TempDir folder;
     const std::string good = folder.file("good.dds");
     ASSERT_EQ(pattern(4, 4, Image::FORMAT_RGBA8)->save(good.c_str()), 1);
     const std::vector<uint8_t> bytes = readBytes(good);

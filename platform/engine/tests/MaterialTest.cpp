@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/engine/Materials.h"
-#include "platform/engine/tests/LogCapture.h"
-#include "platform/engine/tests/TempFolder.h"
+#include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace Unigine;
 using Math::vec4;
@@ -22,7 +22,7 @@ protected:
         return m;
     }
     std::vector<UGUID> made;
-    TempFolder folder;
+    TempDir folder;
 };
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/engine/Mesh.h"
-#include "platform/engine/tests/FuzzSeeds.h"
-#include "platform/engine/tests/LogCapture.h"
-#include "platform/engine/tests/TempFolder.h"
+#include "testing/FuzzSeeds.h"
+#include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace Unigine;
 using namespace Unigine::Math;
@@ -64,7 +64,7 @@ Ptr<Mesh> skinnedMesh() {
 }  // namespace
 
 TEST(EngineMesh, SkinnedMeshWithAnimationReadsBackEqual) {
-    TempFolder folder;
+    TempDir folder;
     const Ptr<Mesh> mesh = skinnedMesh();
     const std::string path = folder.file("new/folder/house.mesh");
     ASSERT_EQ(mesh->save(path.c_str()), 1);
@@ -102,7 +102,7 @@ TEST(EngineMesh, SkinnedMeshWithAnimationReadsBackEqual) {
 }
 
 TEST(EngineMesh, AnimationFilesReadBackEqual) {
-    TempFolder folder;
+    TempDir folder;
     const Ptr<Mesh> mesh = skinnedMesh();
     const std::string path = folder.file("wave.anim");
     ASSERT_EQ(mesh->saveAnimation(path.c_str(), 0), 1);
@@ -115,7 +115,7 @@ TEST(EngineMesh, AnimationFilesReadBackEqual) {
 }
 
 TEST(EngineMesh, BrokenFilesAreRefusedAndLeaveTheMeshEmpty) {
-    TempFolder folder;
+    TempDir folder;
     const std::string good = folder.file("good.mesh");
     ASSERT_EQ(skinnedMesh()->save(good.c_str()), 1);
     const std::vector<uint8_t> bytes = readBytes(good);
@@ -156,7 +156,7 @@ TEST(EngineMesh, BrokenFilesAreRefusedAndLeaveTheMeshEmpty) {
 }
 
 TEST(EngineMesh, MeshesAFileCouldNotHoldAreNotSaved) {
-    TempFolder folder;
+    TempDir folder;
     struct Case {
         const char* name;
         void (*spoil)(Mesh&);

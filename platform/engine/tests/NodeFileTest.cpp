@@ -6,8 +6,8 @@
 #include "platform/engine/Players.h"
 #include "platform/engine/detail/NodeRegistry.h"
 #include "platform/engine/detail/SceneDump.h"
-#include "platform/engine/tests/FuzzSeeds.h"
 #include "platform/engine/tests/SceneFixture.h"
+#include "testing/FuzzSeeds.h"
 
 using namespace Unigine;
 using Math::dvec3;

@@ -10,8 +10,8 @@
 #include "platform/engine/detail/NodeRegistry.h"
 #include "platform/engine/detail/RenderSettings.h"
 #include "platform/engine/detail/SceneDump.h"
-#include "platform/engine/tests/FuzzSeeds.h"
 #include "platform/engine/tests/SceneFixture.h"
+#include "testing/FuzzSeeds.h"
 
 using namespace Unigine;
 using Math::dvec3;
@@ -25,7 +25,7 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 // "<n>.ter" with a 3 x 2 grid, step 2 and height scale 10, and its 8-bit height image.
-void writeTerrain(const TempFolder& folder, const std::string& name, int imageWidth = 3) {
+void writeTerrain(const TempDir& folder, const std::string& name, int imageWidth = 3) {
     writeText(folder.file(name), "<terrain><size>3 2</size><step>2</step><height_scale>10</height_scale></terrain>");
     const Ptr<Image> heights = Image::create();
     heights->create2D(imageWidth, 2, Image::FORMAT_R8);

@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "platform/engine/App.h"
-#include "platform/engine/tests/FuzzSeeds.h"
 #include "platform/engine/Players.h"
 #include "platform/engine/tests/SceneFixture.h"
+#include "testing/FuzzSeeds.h"
 
 using namespace Unigine;
 using Math::dvec3;

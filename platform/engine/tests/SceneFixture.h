@@ -8,13 +8,13 @@
 #include "platform/engine/World.h"
 #include "platform/engine/detail/Paths.h"
 #include "platform/engine/detail/WorldLoader.h"
-#include "platform/engine/tests/LogCapture.h"
-#include "platform/engine/tests/TempFolder.h"
+#include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 // A test with its own data folder; the world's nodes are destroyed afterwards.
 class SceneTest : public ::testing::Test {
 protected:
-    void SetUp() override { Unigine::detail::setDataPath(folder.path() + "/"); }
+    void SetUp() override { Unigine::detail::setDataPath(folder.path().string() + "/"); }
     void TearDown() override {
         Unigine::detail::WorldLoader::unload();
         Unigine::detail::setDataPath("");
@@ -40,6 +40,6 @@ protected:
         return object;
     }
 
-    TempFolder folder;
+    TempDir folder;
     LogCapture log;
 };

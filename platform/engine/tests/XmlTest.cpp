@@ -6,13 +6,13 @@
 
 #include "platform/engine/Xml.h"
 #include "platform/engine/detail/XmlValues.h"
-#include "platform/engine/tests/LogCapture.h"
-#include "platform/engine/tests/TempFolder.h"
+#include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace Unigine;
 
 TEST(EngineXml, ChineseTextSurvivesParseSaveAndLoad) {
-    TempFolder folder;
+    TempDir folder;
     Ptr<Xml> xml = Xml::create();
     ASSERT_EQ(xml->parse("<材质 名称=\"墙面\" a=\"1\"><子>中文文本</子><b/><子>二</子></材质>"), 1);
     EXPECT_STREQ(xml->getName(), "材质");
@@ -20,7 +20,7 @@ TEST(EngineXml, ChineseTextSurvivesParseSaveAndLoad) {
     EXPECT_STREQ(xml->getChild("子")->getData(), "中文文本");
     EXPECT_EQ(xml->findChild("b"), 1);
 
-    const std::string path = folder.path() + "/deep/folder/a.xml";
+    const std::string path = folder.file("deep/folder/a.xml");
     ASSERT_EQ(xml->save(path.c_str()), 1);
     Ptr<Xml> back = Xml::create();
     ASSERT_EQ(back->load(path.c_str()), 1);

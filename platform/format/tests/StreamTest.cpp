@@ -12,6 +12,7 @@
 #include "platform/format/CZKFTLzmaReadBufferInStream.h"
 #include "platform/format/CZKFTReadBufferInStream.h"
 #include "platform/format/CZKFTStreamException.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ TEST(CZKFTLzmaReadBufferInStream, CopiesShortDataAndReadsLongDataInPlace)
 
 TEST(CZKFTFileStreams, WriteReadSeekAndSize)
 {
-    const auto path = (std::filesystem::temp_directory_path() / "zk-format-file-stream.bin").string();
+    const TempDir dir("zk-format-file-stream");
+    const std::string path = dir.file("stream.bin");
     {
         CZKFTFileOutStream out;
         EXPECT_FALSE(out.Open(""));
@@ -121,7 +123,6 @@ TEST(CZKFTFileStreams, WriteReadSeekAndSize)
     EXPECT_STREQ(buffer, "world");
     length = 0;
     EXPECT_TRUE(in.Read(buffer, length));
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -5,20 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/IniProfile.h"
+#include "testing/TempDir.h"
 
 namespace {
 
 class IniProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zkos_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        file_ = dir_ / "profile.ini";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string contents() const {
         std::ifstream in(file_);
         std::stringstream ss;
@@ -26,8 +18,8 @@ protected:
         return ss.str();
     }
 
-    std::filesystem::path dir_;
-    std::filesystem::path file_;
+    TempDir dir_{"zkos_ini"};
+    std::filesystem::path file_ = dir_.path() / "profile.ini";
 };
 
 }  // namespace
@@ -65,5 +57,5 @@ TEST_F(IniProfileTest, DeleteRemovesFileAndToleratesAbsence) {
 }
 
 TEST_F(IniProfileTest, UnwritableFileReportsFailure) {
-    EXPECT_FALSE(zkos::writeProfileString(dir_ / "missing" / "p.ini", "a", "x", "1"));
+    EXPECT_FALSE(zkos::writeProfileString(dir_.path() / "missing" / "p.ini", "a", "x", "1"));
 }

@@ -12,6 +12,7 @@
 
 #include "platform/os/NamedMutex.h"
 #include "platform/os/RuntimePaths.h"
+#include "testing/TempDir.h"
 
 using namespace std::chrono_literals;
 using zkos::NamedMutex;
@@ -51,12 +52,8 @@ void incrementUnderMutex(const std::string& name, const std::filesystem::path& f
 
 class NamedMutexTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        counter_ = std::filesystem::temp_directory_path() / (uniqueName("counter") + ".txt");
-        std::filesystem::remove(counter_);
-    }
-    void TearDown() override { std::filesystem::remove(counter_); }
-    std::filesystem::path counter_;
+    TempDir dir_{"zkos_mutex"};
+    std::filesystem::path counter_ = dir_.path() / "counter.txt";
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/zkg/CZKLGBlockReader.h"
 #include "platform/zkg/CZKLGBlockSaver.h"
 #include "platform/zkg/tests/ZkgFixture.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -251,9 +252,8 @@ TEST_F(BlockFileTest, RejectsOtherFormats)
 
 TEST(BlockSaverTest, WritesAndReadsAFileOnDisk)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "zkg-saver-test";
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "model.zkg").string();
+    const TempDir dir("zkg-saver-test");
+    const std::string path = dir.file("model.zkg");
     const zkgtest::Fixture fixture = zkgtest::makeFixture();
     {
         ZKSmartFormat::CZKFTFileOutStream out;
@@ -270,7 +270,6 @@ TEST(BlockSaverTest, WritesAndReadsAFileOnDisk)
     ASSERT_TRUE(reader.Init(&in, 10000, 10000));
     EXPECT_EQ(reader.GetFloorNum(), 1u);
     EXPECT_EQ(reader.GetFloorNameByIndex(0), L"F2");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(BlockSaverTest, RefusesNestingBeyondTheFormat)

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "platform/os/IniProfile.h"
 #include "tools/timing/CZKTMTimeTestCase.h"
 #include "tools/timing/IZKTMTestOper.h"
+#include "testing/TempDir.h"
 
 using ::testing::MatchesRegex;
 
@@ -21,9 +20,6 @@ namespace {
 class TimingLoggerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        file_ = std::filesystem::temp_directory_path() /
-                ("zk_timing_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini");
         oper()->SetLogFile(file_.wstring());
         oper()->Clear();
     }
@@ -35,7 +31,8 @@ protected:
         return zkos::readProfileString(file_, section, key, "<absent>");
     }
 
-    std::filesystem::path file_;
+    TempDir dir_{"zk_timing"};
+    std::filesystem::path file_ = dir_.path() / "timing.ini";
 };
 
 void timeOnce(const wchar_t* name, bool bSummary) { CZKTMTimeTestCase timer(name, bSummary, true); }

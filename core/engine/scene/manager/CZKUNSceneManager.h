@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "core/engine/scene/manager/CZKUNSceneObject.h"
+#include "core/engine/scene/object/CZKUNSceneObject.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/scene/patch/CZKUNPatchTable.h"
 #include "core/engine/scene/patch/ComparePbrMat.h"
@@ -26,7 +26,7 @@ class IZKUNContext;
 // in AddPatchIds, AddPatchPbrMats and RemovePatchIds. Everything else runs on
 // the engine thread; the per-instance writers read the patch ids unlocked, so
 // callers keep them apart from registry changes on other threads.
-class CZKUNSceneManager : public IZKUNSceneManager {
+class CZKUNSceneManager : public IZKUNSceneManager, public IZKUNSceneNodeHost {
 public:
     explicit CZKUNSceneManager(IZKUNContext* context);
     CZKUNSceneManager(const CZKUNSceneManager&) = delete;
@@ -72,9 +72,9 @@ public:
     // Called by scene objects for every node they put into the scene. A node
     // that is not attached goes under the scene root (and to the editor in
     // editor mode). An id already registered keeps its first entry.
-    void RegisterNode(const Unigine::Ptr<Unigine::Node>& node, const SZKFTGuid& guid, bool attached);
+    void RegisterNode(const Unigine::Ptr<Unigine::Node>& node, const SZKFTGuid& guid, bool attached) override;
     // Forgets the node's id; a node that is not attached is deleted with its children.
-    void UnregisterNode(const Unigine::Ptr<Unigine::Node>& node, bool attached);
+    void UnregisterNode(const Unigine::Ptr<Unigine::Node>& node, bool attached) override;
     // The object GUID an engine node id was registered under; false for an unknown id.
     bool FindNodeGuid(int nodeId, SZKFTGuid& guid) const;
 

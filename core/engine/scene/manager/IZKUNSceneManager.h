@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/scene/manager/IZKUNSceneObject.h"
+#include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/engine/wrap/graph/CZKUNGraph.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"

@@ -84,6 +84,9 @@ public:
     bool LoadRelData();
     // One entry per mesh placed by the default scene (skinned meshes excepted).
     void GetMatMapGether(std::vector<ZKSmartPyramid::SZKTLMatMapGether>& gethers);
+    // The reason the last LoadInit, LoadRelData or SaveToFile returned false,
+    // when the glTF reader, converter or writer gave one; empty otherwise.
+    const std::string& GetLastError() const;
     bool GetBatchClassAry(std::vector<ZKSmartFormat::SZKFTGuid>& guids) const;
     bool GetBatchPbrMatAry(std::vector<ZKSmartPyramid::SZKTLSimpPbrMat>& records) const;
     // Hands the decoded images over to the caller, who owns them afterwards.

@@ -21,4 +21,6 @@ CZKTLGltfSence::~CZKTLGltfSence() = default;
 
 bool CZKTLGltfSence::IsBinary() const { return m_state->binary; }
 
+const std::string& CZKTLGltfSence::GetLastError() const { return m_state->lastError; }
+
 }  // namespace ZKSmartTool

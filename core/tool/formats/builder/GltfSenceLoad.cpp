@@ -74,6 +74,7 @@ CZKIMBoundingBox declaredBounds(const ygltf::glTF& document, const ygltf::glTFMe
 bool CZKTLGltfSence::LoadInit(const std::wstring& file, const std::wstring& rootDir)
 {
     SZKTLGltfSenceState& state = *m_state;
+    state.lastError.clear();
     if (state.document)
         return false;
     std::wstring root = CZKTLStrTool::WithForwardSlashes(rootDir);
@@ -90,14 +91,15 @@ bool CZKTLGltfSence::LoadInit(const std::wstring& file, const std::wstring& root
     state.fileName = CZKTLFileTool::GetRealFileName(path);
     state.binary = !detail::IsGltfTextFile(path);
     const std::string fileName = CZKIMStringAlgorithm::UnicodeToAnsi(path);
-    try {
-        state.document = state.binary ? ygltf::ReadGltfBinaryFile(fileName) : ygltf::ReadGltfText(fileName);
-        return state.document && ygltf::ResolveBuffersOfKind(*state.document, documentDir(state), true) &&
-               ygltf::DecodeEmbeddedImages(*state.document);
-    } catch (const std::exception&) {
-        // Foreign files: indices beyond their lists.
-        return false;
-    }
+    ygltf::Result<std::unique_ptr<ygltf::glTF>> read =
+        state.binary ? ygltf::ReadGltfBinaryFile(fileName) : ygltf::ReadGltfText(fileName);
+    if (!read)
+        return state.Keep(read.status());
+    state.document = std::move(read).value();
+    const ygltf::Status embedded = ygltf::ResolveBuffersOfKind(*state.document, documentDir(state), true);
+    if (!embedded)
+        return state.Keep(embedded);
+    return state.Keep(ygltf::DecodeEmbeddedImages(*state.document));
 }
 
 bool CZKTLGltfSence::GetRelFileAry(std::vector<std::wstring>& buffers, std::vector<std::wstring>& images,
@@ -149,17 +151,19 @@ CZKIMBoundingBox CZKTLGltfSence::GetBoundingBox() const
 bool CZKTLGltfSence::LoadRelData()
 {
     SZKTLGltfSenceState& state = *m_state;
+    state.lastError.clear();
     if (state.scene || !state.document)
         return false;
     // A missing buffer file keeps the document, so that the caller can fetch it and call again.
-    if (!ygltf::ResolveBuffersOfKind(*state.document, documentDir(state), false))
+    if (!state.Keep(ygltf::ResolveBuffersOfKind(*state.document, documentDir(state), false)))
         return false;
     // A document that does not convert will not convert on a second call either:
     // it is dropped, and LoadInit may start again.
     const std::unique_ptr<ygltf::glTF> document = std::move(state.document);
-    state.scene = ygltf::GltfToScene(*document);
-    if (!state.scene)
-        return false;
+    ygltf::Result<std::unique_ptr<ygltf::SceneGroup>> scene = ygltf::GltfToScene(*document);
+    if (!scene)
+        return state.Keep(scene.status());
+    state.scene = std::move(scene).value();
     for (const auto& texture : state.scene->textures)
         if (texture->image)
             state.images.try_emplace(texture.get(), std::move(texture->image));

@@ -224,19 +224,21 @@ void CZKTLGltfSence::GetAllSaveFileSet(std::set<std::wstring>& files) const
 bool CZKTLGltfSence::SaveToFile()
 {
     SZKTLGltfSenceState& state = *m_state;
+    state.lastError.clear();
     if (!state.scene)
         return false;
-    std::unique_ptr<ygltf::glTF> document = ygltf::SceneToGltf(*state.scene, state.encodeOptions);
-    if (!document)
+    ygltf::Result<std::unique_ptr<ygltf::glTF>> converted = ygltf::SceneToGltf(*state.scene, state.encodeOptions);
+    if (!state.Keep(converted.status()))
         return false;
-    document->asset->generator = "Kelvarnsoft";
+    ygltf::glTF& document = *converted.value();
+    document.asset->generator = "Kelvarnsoft";
     const std::string path = utf8(state.outputDir + state.outputFileName);
     bool written = false;
     if (state.binary) {
-        written = ygltf::WriteGltfBinary(path, *document, detail::IsB3dmFile(state.outputFileName));
+        written = state.Keep(ygltf::WriteGltfBinary(path, document, detail::IsB3dmFile(state.outputFileName)));
     } else {
-        nameUnnamedBuffers(state, *document);
-        written = ygltf::WriteGltfText(path, *document);
+        nameUnnamedBuffers(state, document);
+        written = state.Keep(ygltf::WriteGltfText(path, document));
     }
     return written && !state.textureWriteFailed;
 }

@@ -18,11 +18,6 @@ using ygltf::SceneVec3;
 
 constexpr const char* kDecodeFailedMessage = "Failed to decode the input data";
 
-bool fail(std::string* error, const std::string& reason) {
-    if (error) *error = reason;
-    return false;
-}
-
 // Draco converts bool components through C++ bool, which is undefined for a
 // stored byte other than 0 and 1: these are read as bytes, any non-zero one as 1.
 template <std::size_t N>
@@ -78,39 +73,41 @@ bool readTriangles(const draco::Mesh& mesh, std::vector<SceneTriangle>& triangle
     return true;
 }
 
-std::unique_ptr<draco::Mesh> decodeMesh(const void* data, std::int32_t length, std::string* error) {
+Result<std::unique_ptr<draco::Mesh>> decodeMesh(const void* data, std::int32_t length) {
     draco::DecoderBuffer buffer;
     buffer.Init(static_cast<const char*>(data), static_cast<std::size_t>(length));
     auto type = draco::Decoder::GetEncodedGeometryType(&buffer);
-    if (!type.ok()) return fail(error, type.status().error_msg_string()), nullptr;
-    if (type.value() != draco::TRIANGULAR_MESH) return fail(error, kDecodeFailedMessage), nullptr;
+    if (!type.ok()) return Status::Failure(type.status().error_msg_string());
+    if (type.value() != draco::TRIANGULAR_MESH) return Status::Failure(kDecodeFailedMessage);
     draco::Decoder decoder;
     auto decoded = decoder.DecodeMeshFromBuffer(&buffer);
-    if (!decoded.ok()) return fail(error, decoded.status().error_msg_string()), nullptr;
+    if (!decoded.ok()) return Status::Failure(decoded.status().error_msg_string());
     std::unique_ptr<draco::Mesh> mesh = std::move(decoded).value();
-    if (!mesh) fail(error, kDecodeFailedMessage);
+    if (!mesh) return Status::Failure(kDecodeFailedMessage);
     return mesh;
 }
 
 }  // namespace
 
-bool DecodeDracoPrimitive(const void* data, std::int32_t length, std::vector<SceneVec3>& positions,
-                          std::vector<SceneVec2>& texcoords, std::vector<SceneVec3>& normals,
-                          std::vector<float>& batchIds, std::vector<float>& materialIds,
-                          std::vector<SceneTriangle>& triangles, std::string* error) {
-    if (!data || length < 0) return fail(error, "no Draco data");
-    const std::unique_ptr<draco::Mesh> mesh = decodeMesh(data, length, error);
-    if (!mesh) return false;
+Status DecodeDracoPrimitive(const void* data, std::int32_t length, std::vector<SceneVec3>& positions,
+                            std::vector<SceneVec2>& texcoords, std::vector<SceneVec3>& normals,
+                            std::vector<float>& batchIds, std::vector<float>& materialIds,
+                            std::vector<SceneTriangle>& triangles) {
+    if (!data || length < 0) return Status::Failure("no Draco data");
+    const Result<std::unique_ptr<draco::Mesh>> decoded = decodeMesh(data, length);
+    if (!decoded) return decoded.status();
+    const draco::Mesh* mesh = decoded.value().get();
     const draco::PointAttribute* positionAttribute = mesh->GetNamedAttribute(draco::GeometryAttribute::POSITION);
-    if (!positionAttribute || positionAttribute->size() == 0) return fail(error, "Draco mesh without positions");
+    if (!positionAttribute || positionAttribute->size() == 0) return Status::Failure("Draco mesh without positions");
     if (!readValues(*mesh, positionAttribute, positions) ||
         !readValues(*mesh, mesh->GetNamedAttribute(draco::GeometryAttribute::TEX_COORD), texcoords) ||
         !readValues(*mesh, mesh->GetNamedAttribute(draco::GeometryAttribute::NORMAL), normals) ||
         !readWholeNumbers(*mesh, mesh->GetNamedAttribute(draco::GeometryAttribute::GENERIC, 0), batchIds) ||
         !readWholeNumbers(*mesh, mesh->GetNamedAttribute(draco::GeometryAttribute::GENERIC, 1), materialIds)) {
-        return fail(error, "Draco attribute value that does not convert");
+        return Status::Failure("Draco attribute value that does not convert");
     }
-    return readTriangles(*mesh, triangles) || fail(error, "Draco mesh without faces");
+    if (!readTriangles(*mesh, triangles)) return Status::Failure("Draco mesh without faces");
+    return Status();
 }
 
 }  // namespace ZKSmartTool

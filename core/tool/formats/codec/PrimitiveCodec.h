@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "core/tool/formats/SceneValues.h"
+#include "core/tool/util/Status.h"
 #include "platform/format/CZKFTEncodeOpt.h"
 
 // Compressed storage of one mesh primitive. The payload, little-endian, is a flag
@@ -38,13 +38,12 @@ bool DecodeCompressedPrimitive(const void* data, std::int32_t length, std::vecto
 // defines it: every list that is present holds one value per point, so
 // positions, texture coordinates, normals, batch ids (the first generic
 // attribute) and material ids (the second), both rounded to whole numbers, line
-// up, and the triangles address them all. False, with the reason in `error`
-// when it is given, for null data, data that is not a Draco triangle mesh
-// (Draco's message), a mesh without positions or faces, or a value that does
-// not convert.
-bool DecodeDracoPrimitive(const void* data, std::int32_t length, std::vector<ygltf::SceneVec3>& positions,
-                          std::vector<ygltf::SceneVec2>& texcoords, std::vector<ygltf::SceneVec3>& normals,
-                          std::vector<float>& batchIds, std::vector<float>& materialIds,
-                          std::vector<ygltf::SceneTriangle>& triangles, std::string* error = nullptr);
+// up, and the triangles address them all. Fails for null data, data that is
+// not a Draco triangle mesh (Draco's message), a mesh without positions or
+// faces, or a value that does not convert.
+Status DecodeDracoPrimitive(const void* data, std::int32_t length, std::vector<ygltf::SceneVec3>& positions,
+                            std::vector<ygltf::SceneVec2>& texcoords, std::vector<ygltf::SceneVec3>& normals,
+                            std::vector<float>& batchIds, std::vector<float>& materialIds,
+                            std::vector<ygltf::SceneTriangle>& triangles);
 
 }  // namespace ZKSmartTool

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,13 @@
 #include "core/tool/formats/gltf/glTFMesh.h"
 #include "core/tool/formats/gltf/glTFNode.h"
 #include "core/tool/formats/gltf/glTFProperty.h"
+#include "core/tool/util/Status.h"
 
 namespace ygltf {
+
+// The glTF library reports failures with the tools library's results.
+using ZKSmartTool::Result;
+using ZKSmartTool::Status;
 
 struct glTFAsset : glTFProperty {
     std::string copyright;
@@ -47,22 +53,30 @@ struct glTF : glTFProperty {
 
     // Lookup in the list of T (accessors, buffer views, buffers, meshes, nodes
     // or textures): null for a negative index; an index at or beyond the end
-    // throws std::out_of_range("invalid vector<T> subscript").
+    // fails with "invalid vector<T> subscript".
     template <typename T>
-    T* get(int index) const;
+    Result<T*> find(int index) const;
+
+    // As find, with the failure thrown as std::out_of_range.
+    template <typename T>
+    T* get(int index) const {
+        Result<T*> found = find<T>(index);
+        if (!found) throw std::out_of_range(found.reason());
+        return found.value();
+    }
 };
 
 template <>
-glTFAccessor* glTF::get<glTFAccessor>(int index) const;
+Result<glTFAccessor*> glTF::find<glTFAccessor>(int index) const;
 template <>
-glTFBufferView* glTF::get<glTFBufferView>(int index) const;
+Result<glTFBufferView*> glTF::find<glTFBufferView>(int index) const;
 template <>
-glTFBuffer* glTF::get<glTFBuffer>(int index) const;
+Result<glTFBuffer*> glTF::find<glTFBuffer>(int index) const;
 template <>
-glTFMesh* glTF::get<glTFMesh>(int index) const;
+Result<glTFMesh*> glTF::find<glTFMesh>(int index) const;
 template <>
-glTFNode* glTF::get<glTFNode>(int index) const;
+Result<glTFNode*> glTF::find<glTFNode>(int index) const;
 template <>
-glTFTexture* glTF::get<glTFTexture>(int index) const;
+Result<glTFTexture*> glTF::find<glTFTexture>(int index) const;
 
 }  // namespace ygltf

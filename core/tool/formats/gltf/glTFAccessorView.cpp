@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 
 namespace ygltf {
 namespace {
@@ -56,14 +55,22 @@ std::int32_t truncatedFloat(float value) {
 
 }  // namespace
 
-glTFAccessorView::glTFAccessorView(const glTF& document, const glTFAccessor& accessor)
+Result<glTFAccessorView> glTFAccessorView::Open(const glTF& document, const glTFAccessor& accessor) {
+    const Result<glTFBufferView*> view = document.find<glTFBufferView>(accessor.bufferView);
+    if (!view) return view.status();
+    const Result<glTFBuffer*> buffer =
+        view.value() ? document.find<glTFBuffer>(view.value()->buffer) : Result<glTFBuffer*>(nullptr);
+    if (!buffer) return buffer.status();
+    return glTFAccessorView(accessor, view.value(), buffer.value());
+}
+
+glTFAccessorView::glTFAccessorView(const glTFAccessor& accessor, const glTFBufferView* view,
+                                   const glTFBuffer* buffer)
     : m_count(accessor.count),
       m_components(componentsOf(accessor.type)),
       m_componentSize(componentSizeOf(accessor.componentType)),
       m_componentType(accessor.componentType),
       m_normalized(accessor.normalized) {
-    const glTFBufferView* view = document.get<glTFBufferView>(accessor.bufferView);
-    const glTFBuffer* buffer = view ? document.get<glTFBuffer>(view->buffer) : nullptr;
     const int elementSize = m_componentSize * m_components;
     m_stride = view && view->byteStride != 0 ? view->byteStride : elementSize;
     if (!buffer) return;
@@ -86,7 +93,6 @@ const std::uint8_t* glTFAccessorView::address(int element, int component) const 
 }
 
 float glTFAccessorView::GetFloat(int element, int component) const {
-    if (m_componentType == glTFAccessorComponentType::NotSet) throw std::runtime_error("bad enum value");
     const std::uint8_t* at = address(element, component);
     if (!at) return 0;
     switch (m_componentType) {
@@ -107,7 +113,6 @@ float glTFAccessorView::GetFloat(int element, int component) const {
 }
 
 std::int32_t glTFAccessorView::GetInt(int element, int component) const {
-    if (m_componentType == glTFAccessorComponentType::NotSet) throw std::runtime_error("bad enum value");
     const std::uint8_t* at = address(element, component);
     if (!at) return 0;
     switch (m_componentType) {

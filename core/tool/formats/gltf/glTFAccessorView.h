@@ -9,17 +9,17 @@ namespace ygltf {
 // A read-only window on the elements of one accessor, pointing into the
 // document's buffer data; it must not outlive the document. An accessor
 // without a buffer view or buffer, or whose elements do not all lie inside the
-// buffer's data, gives a view that is not valid: its reads give 0.
+// buffer's data, gives a view that is not valid: its reads give 0. So does an
+// accessor with elements and no component type.
 class glTFAccessorView {
 public:
-    // A buffer view or buffer index beyond the document's lists throws
-    // std::out_of_range.
-    glTFAccessorView(const glTF& document, const glTFAccessor& accessor);
+    // Fails with "invalid vector<T> subscript" when the buffer view or its
+    // buffer lies beyond the document's lists.
+    static Result<glTFAccessorView> Open(const glTF& document, const glTFAccessor& accessor);
 
     // A component index is clamped into 0 .. components - 1. Integer component
     // types convert to float, scaled into [-1, 1] or [0, 1] when normalized. A
-    // component type that is not set throws std::runtime_error("bad enum
-    // value"); one without a glTF reading (5124) gives 0.
+    // component type without a glTF reading (5124) gives 0.
     float GetFloat(int element, int component) const;
     // As GetFloat, unscaled: floats are truncated toward zero and UNSIGNED_INT
     // keeps its bits.
@@ -37,6 +37,8 @@ public:
     bool valid() const { return m_valid; }
 
 private:
+    glTFAccessorView(const glTFAccessor& accessor, const glTFBufferView* view, const glTFBuffer* buffer);
+
     // Address of a component, null when it cannot be read.
     const std::uint8_t* address(int element, int component) const;
 

@@ -11,15 +11,16 @@ enum class BufferKinds { All, Embedded, Files };
 
 enum class Resolved { Loaded, Skipped, Failed };
 
-// A resource that cannot be used fails the operation, or is skipped when lenient.
-Resolved refuse(bool lenient, std::string* error, const std::string& text) {
+// A resource that cannot be used fails the operation with `text` as the
+// reason, or is skipped when lenient.
+Resolved refuse(bool lenient, Status& status, const std::string& text) {
     if (lenient) return Resolved::Skipped;
-    if (error) *error = text;
+    status = Status::Failure(text);
     return Resolved::Failed;
 }
 
 Resolved resolveBuffer(glTFBuffer& buffer, const std::string& directory, BufferKinds kinds, bool lenient,
-                       std::string* error) {
+                       Status& status) {
     if (buffer.uri.empty()) return Resolved::Skipped;
     const bool embedded = HasPrefix(buffer.uri, "data:");
     if ((kinds == BufferKinds::Embedded && !embedded) || (kinds == BufferKinds::Files && embedded)) {
@@ -27,33 +28,33 @@ Resolved resolveBuffer(glTFBuffer& buffer, const std::string& directory, BufferK
     }
     if (embedded) {
         const std::size_t comma = buffer.uri.find(',');
-        if (comma == std::string::npos) return refuse(lenient, error, "could not decode base64 data");
+        if (comma == std::string::npos) return refuse(lenient, status, "could not decode base64 data");
         buffer.data = DecodeBase64(buffer.uri.substr(comma + 1));
         return Resolved::Loaded;
     }
     std::vector<std::uint8_t> bytes;
     if (detail::IsContainedUri(buffer.uri)) {
-        bytes = ReadFileBytes(detail::WithForwardSlashes(detail::UriFilePath(directory, buffer.uri)), true);
+        bytes = ReadFileBytes(detail::WithForwardSlashes(detail::UriFilePath(directory, buffer.uri)), true).value();
     }
     if (bytes.empty()) {
-        return refuse(lenient, error,
+        return refuse(lenient, status,
                        "could not load binary file " + detail::WithForwardSlashes(directory + buffer.uri));
     }
     buffer.data = std::move(bytes);
     return Resolved::Loaded;
 }
 
-bool resolveBuffers(glTF& document, const std::string& directory, BufferKinds kinds, bool lenient,
-                    std::string* error) {
+Status resolveBuffers(glTF& document, const std::string& directory, BufferKinds kinds, bool lenient) {
+    Status status;
     for (const auto& buffer : document.buffers) {
-        const Resolved resolved = resolveBuffer(*buffer, directory, kinds, lenient, error);
-        if (resolved == Resolved::Failed) return false;
+        const Resolved resolved = resolveBuffer(*buffer, directory, kinds, lenient, status);
+        if (resolved == Resolved::Failed) return status;
         if (resolved == Resolved::Loaded && buffer->data.size() != static_cast<std::size_t>(buffer->byteLength) &&
-            refuse(lenient, error, "mismatched buffer size") == Resolved::Failed) {
-            return false;
+            refuse(lenient, status, "mismatched buffer size") == Resolved::Failed) {
+            return status;
         }
     }
-    return true;
+    return status;
 }
 
 bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -74,31 +75,31 @@ int base64Value(char character) {
 
 }  // namespace
 
-bool ResolveBuffers(glTF& document, const std::string& directory, bool lenient, std::string* error) {
-    return resolveBuffers(document, directory, BufferKinds::All, lenient, error);
+Status ResolveBuffers(glTF& document, const std::string& directory, bool lenient) {
+    return resolveBuffers(document, directory, BufferKinds::All, lenient);
 }
 
-bool ResolveBuffersOfKind(glTF& document, const std::string& directory, bool embeddedOnly, std::string* error) {
-    return resolveBuffers(document, directory, embeddedOnly ? BufferKinds::Embedded : BufferKinds::Files, false,
-                          error);
+Status ResolveBuffersOfKind(glTF& document, const std::string& directory, bool embeddedOnly) {
+    return resolveBuffers(document, directory, embeddedOnly ? BufferKinds::Embedded : BufferKinds::Files, false);
 }
 
-bool WriteBufferFiles(const glTF& document, const std::string& directory, bool lenient, std::string* error) {
+Status WriteBufferFiles(const glTF& document, const std::string& directory, bool lenient) {
+    Status status;
     for (const auto& buffer : document.buffers) {
         if (HasPrefix(buffer->uri, "data:")) continue;
         const std::string path = detail::WithForwardSlashes(detail::UriFilePath(directory, buffer->uri));
         const bool written = detail::IsContainedUri(buffer->uri) && writeWholeFile(path, buffer->data);
-        if (!written && refuse(lenient, error, "cannot write file " + path) == Resolved::Failed) return false;
+        if (!written && refuse(lenient, status, "cannot write file " + path) == Resolved::Failed) return status;
     }
-    return true;
+    return status;
 }
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path, bool lenient, std::string* error) {
+Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, bool lenient) {
     std::vector<std::uint8_t> bytes;
     detail::FileHandle file = detail::OpenFile(path, "rb");
     struct stat status {};
     if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
-        if (!lenient && error) *error = "could not open file " + path;
+        if (!lenient) return Status::Failure("could not open file " + path);
         return bytes;
     }
     bytes.resize(static_cast<std::size_t>(status.st_size));

@@ -10,29 +10,27 @@
 // base64 "data:" URIs. The directory is prepended unchanged to every file uri,
 // so it ends with a separator unless it is empty. A uri that leaves the
 // directory (absolute, or with ".." segments) is treated as a file that cannot
-// be opened. Error texts go into `error` when it is given.
+// be opened.
 namespace ygltf {
 
 // Gives every buffer with a uri its bytes; buffers with an empty uri keep
 // theirs. Lenient: a buffer that cannot be loaded is skipped and a size that
 // differs from byteLength is kept.
-bool ResolveBuffers(glTF& document, const std::string& directory, bool lenient, std::string* error = nullptr);
+Status ResolveBuffers(glTF& document, const std::string& directory, bool lenient);
 
 // As ResolveBuffers, never lenient, for one kind of buffer only: "data:"
 // buffers when embeddedOnly is set, file buffers otherwise.
-bool ResolveBuffersOfKind(glTF& document, const std::string& directory, bool embeddedOnly,
-                          std::string* error = nullptr);
+Status ResolveBuffersOfKind(glTF& document, const std::string& directory, bool embeddedOnly);
 
 // Writes the bytes of every buffer to the file its uri names; "data:" buffers
 // travel in their uri and are left alone. A file that cannot be written
 // completely, or a uri that is empty or leaves the directory, fails the call
 // with "cannot write file " + path, or is skipped when lenient.
-bool WriteBufferFiles(const glTF& document, const std::string& directory, bool lenient,
-                      std::string* error = nullptr);
+Status WriteBufferFiles(const glTF& document, const std::string& directory, bool lenient);
 
-// A whole regular file; empty when it cannot be read, with the error
-// "could not open file " + path unless lenient.
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path, bool lenient, std::string* error = nullptr);
+// A whole regular file. One that cannot be read fails with "could not open
+// file " + path, or gives no bytes when lenient.
+Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, bool lenient);
 
 // Standard base64; decoding stops silently at "=", at the end, or at any
 // character outside the alphabet. A single leftover character gives nothing.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,16 @@ void WriteDocument(const glTF& root, json& value) {
     writeObjectListUnlessEmpty(value, "scenes", root.scenes);
     writeObjectListUnlessEmpty(value, "skins", root.skins);
     writeObjectListUnlessEmpty(value, "textures", root.textures);
+}
+
+Result<json> DocumentJson(const glTF& root) {
+    json value;
+    try {
+        WriteDocument(root, value);
+    } catch (const std::out_of_range& failure) {
+        return Status::Failure(failure.what());
+    }
+    return value;
 }
 
 void WriteObject(const glTFAsset& asset, json& value) {

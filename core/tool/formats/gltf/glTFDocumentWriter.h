@@ -13,6 +13,9 @@ namespace ygltf {
 // the value partly written. An absent asset, channel target or sparse indices
 // or values part is left out.
 void WriteDocument(const glTF& root, nlohmann::json& value);
+// The document's JSON; an enumeration value outside its table fails with
+// "invalid map<K, T> key".
+Result<nlohmann::json> DocumentJson(const glTF& root);
 
 void WriteObject(const glTFAsset& asset, nlohmann::json& value);
 void WriteObject(const glTFScene& scene, nlohmann::json& value);

@@ -7,15 +7,8 @@
 #include "core/tool/formats/gltf/glTFDocumentWriter.h"
 
 namespace ygltf {
-namespace {
 
-void setError(std::string* error, const std::string& text) {
-    if (error) *error = text;
-}
-
-}  // namespace
-
-std::unique_ptr<glTF> ReadGltfText(const std::string& fileName, std::string* error) {
+Result<std::unique_ptr<glTF>> ReadGltfText(const std::string& fileName) {
     std::ifstream file(detail::WithForwardSlashes(fileName));
     nlohmann::json value;
     try {
@@ -24,40 +17,28 @@ std::unique_ptr<glTF> ReadGltfText(const std::string& fileName, std::string* err
     } catch (const nlohmann::json::parse_error&) {
         file.setstate(std::ios::failbit);
     }
-    if (!file) {
-        setError(error, "could not load json");
-        return nullptr;
-    }
+    if (!file) return Status::Failure("could not load json");
     auto document = std::make_unique<glTF>();
     glTFReadPath path;
-    if (!ReadDocument(*document, value, path)) {
-        setError(error, "error parsing gltf at " + path.Text());
-        return nullptr;
-    }
+    if (!ReadDocument(*document, value, path)) return Status::Failure("error parsing gltf at " + path.Text());
     return document;
 }
 
-bool WriteGltfText(const std::string& fileName, const glTF& document, std::string* error) {
-    nlohmann::json value;
-    WriteDocument(document, value);
-    const std::string text = value.dump(2);
+Status WriteGltfText(const std::string& fileName, const glTF& document) {
+    const Result<nlohmann::json> value = DocumentJson(document);
+    if (!value) return value.status();
+    const std::string text = value->dump(2);
     detail::FileHandle file = detail::OpenFile(fileName, "wt");
     const bool written = file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
                          std::fclose(file.release()) == 0;
-    if (!written) {
-        setError(error, "cannot write file " + fileName);
-        return false;
-    }
-    return WriteBufferFiles(document, DirectoryOfPath(fileName), false, error);
+    if (!written) return Status::Failure("cannot write file " + fileName);
+    return WriteBufferFiles(document, DirectoryOfPath(fileName), false);
 }
 
-std::unique_ptr<glTF> ReadGltfBinaryFile(const std::string& fileName, std::string* error) {
+Result<std::unique_ptr<glTF>> ReadGltfBinaryFile(const std::string& fileName) {
     glTFFileHandle file = detail::OpenFile(fileName, "rb");
-    if (!file) {
-        setError(error, "could not load binary file");
-        return nullptr;
-    }
-    return ReadGlbStream(std::move(file), DirectoryOfPath(fileName), glTFGlbReadOptions(), error, nullptr);
+    if (!file) return Status::Failure("could not load binary file");
+    return ReadGlbStream(std::move(file), DirectoryOfPath(fileName), glTFGlbReadOptions(), nullptr);
 }
 
 std::string DirectoryOfPath(const std::string& fileName) {

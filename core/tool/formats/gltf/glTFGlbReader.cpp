@@ -19,19 +19,25 @@ using namespace detail;
 struct StreamOptions {
     std::string directory;
     glTFGlbReadOptions load;
-    std::string* error;
 };
 
-// Sequential reads from an open file. A failed read sets "could not read
+// Sequential reads from an open file. A failed read fails with "could not read
 // binary file"; a block longer than the bytes left in the file fails before
 // it is allocated.
 class BinaryInput {
 public:
-    BinaryInput(std::FILE* file, std::string* error) : m_file(file), m_error(error) {}
+    explicit BinaryInput(std::FILE* file) : m_file(file) {}
 
     bool Fail(const char* text) {
-        if (m_error) *m_error = text;
+        m_status = Status::Failure(text);
         return false;
+    }
+
+    // The document read, or the failure that ended the read: the last text
+    // given to Fail, or none.
+    Result<std::unique_ptr<glTF>> Outcome(std::unique_ptr<glTF> document) const {
+        if (document) return document;
+        return m_status.ok() ? Status::Failure() : m_status;
     }
 
     bool ReadWord(std::uint32_t& word) {
@@ -86,7 +92,7 @@ private:
     }
 
     std::FILE* m_file;
-    std::string* m_error;
+    Status m_status;
 };
 
 // Parses a zero-terminated JSON text: a byte-order mark is skipped and only
@@ -203,24 +209,23 @@ std::unique_ptr<glTF> readB3dm(BinaryInput& input, const StreamOptions& options)
 
 }  // namespace
 
-std::unique_ptr<glTF> ReadGlbStream(glTFFileHandle file, const std::string& directory,
-                                    const glTFGlbReadOptions& options, std::string* error,
-                                    const nlohmann::json& batchHierarchy) {
-    BinaryInput input(file.get(), error);
+Result<std::unique_ptr<glTF>> ReadGlbStream(glTFFileHandle file, const std::string& directory,
+                                            const glTFGlbReadOptions& options, const nlohmann::json& batchHierarchy) {
+    BinaryInput input(file.get());
     try {
-        return readGlb(input, {directory, options, error}, true, batchHierarchy);
+        return input.Outcome(readGlb(input, {directory, options}, true, batchHierarchy));
     } catch (const nlohmann::json::exception& failure) {
-        return input.Fail(failure.what()), nullptr;
+        return Status::Failure(failure.what());
     }
 }
 
-std::unique_ptr<glTF> ReadB3dmStream(glTFFileHandle file, const std::string& directory,
-                                     const glTFGlbReadOptions& options, std::string* error, const nlohmann::json&) {
-    BinaryInput input(file.get(), error);
+Result<std::unique_ptr<glTF>> ReadB3dmStream(glTFFileHandle file, const std::string& directory,
+                                             const glTFGlbReadOptions& options, const nlohmann::json&) {
+    BinaryInput input(file.get());
     try {
-        return readB3dm(input, {directory, options, error});
+        return input.Outcome(readB3dm(input, {directory, options}));
     } catch (const nlohmann::json::exception& failure) {
-        return input.Fail(failure.what()), nullptr;
+        return Status::Failure(failure.what());
     }
 }
 

@@ -73,11 +73,8 @@ private:
 
 }  // namespace
 
-bool WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm, std::string* error) {
-    auto refuse = [error] {
-        if (error) *error = "could not write binary file";
-        return false;
-    };
+Status WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm) {
+    auto refuse = [] { return Status::Failure("could not write binary file"); };
     if (!document.asset) return refuse();
     glTFBuffer* first = document.buffers.empty() ? nullptr : document.buffers.front().get();
     std::uint64_t binaryLength = 0;
@@ -93,13 +90,13 @@ bool WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm, s
         try {
             buildTables(*document.asset, featureTable, batchTable);
         } catch (const nlohmann::json::exception& failure) {
-            if (error) *error = failure.what();
-            return false;
+            return Status::Failure(failure.what());
         }
     }
     if (first) first->uri.clear();
-    nlohmann::json value;
-    WriteDocument(document, value);
+    Result<nlohmann::json> written = DocumentJson(document);
+    if (!written) return written.status();
+    nlohmann::json& value = written.value();
     if (asB3dm) {
         const auto asset = value.find("asset");
         if (asset != value.end() && asset->is_object()) asset->erase("extras");
@@ -161,7 +158,7 @@ bool WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm, s
         output.WriteZeros(static_cast<std::size_t>(binaryLength - first->data.size()));
     }
     if (!output.Good() || std::fclose(file.release()) != 0) return refuse();
-    return true;
+    return Status();
 }
 
 }  // namespace ygltf

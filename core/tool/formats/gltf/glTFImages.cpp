@@ -28,45 +28,52 @@ bool isFloatImageName(const std::string& name) {
 
 class ImageDecoder {
 public:
-    ImageDecoder(glTF& document, const std::string& directory, bool embeddedOnly, bool lenient, std::string* error)
-        : m_document(document), m_directory(directory), m_embeddedOnly(embeddedOnly), m_lenient(lenient),
-          m_error(error) {}
+    ImageDecoder(glTF& document, const std::string& directory, bool embeddedOnly, bool lenient)
+        : m_document(document), m_directory(directory), m_embeddedOnly(embeddedOnly), m_lenient(lenient) {}
 
-    bool DecodeAll() {
+    Status DecodeAll() {
         for (const auto& image : m_document.images) {
             const bool embedded = image->bufferView >= 0 || HasPrefix(image->uri, "data:");
             if (m_embeddedOnly && !embedded) continue;
             image->data = glTFImageData();
             const bool decoded = embedded ? decodeEmbedded(*image) : decodeFile(*image);
-            if (!decoded) return false;
+            if (!decoded) return m_status;
         }
-        return true;
+        return m_status;
     }
 
 private:
     // The image is left undecoded; false when that fails the whole call.
     bool refuse(const std::string& text) {
         if (m_lenient) return true;
-        if (m_error) *m_error = text;
+        return fail(text);
+    }
+
+    bool fail(const std::string& text) {
+        m_status = Status::Failure(text);
         return false;
     }
 
     bool decodeEmbedded(glTFImage& image) {
         std::vector<std::uint8_t> encoded;
         if (image.bufferView >= 0) {
-            const glTFBufferView* view = m_document.get<glTFBufferView>(image.bufferView);
-            const glTFBuffer* buffer = m_document.get<glTFBuffer>(view->buffer);
+            const Result<glTFBufferView*> view = m_document.find<glTFBufferView>(image.bufferView);
+            if (!view) return fail(view.reason());
+            const Result<glTFBuffer*> buffer = m_document.find<glTFBuffer>(view.value()->buffer);
+            if (!buffer) return fail(buffer.reason());
             // The range must lie inside the buffer's bytes.
-            if (!buffer || view->byteStride != 0 || view->byteOffset < 0 || view->byteLength < 0 ||
-                static_cast<std::size_t>(view->byteOffset) + static_cast<std::size_t>(view->byteLength) >
-                    buffer->data.size()) {
+            const glTFBufferView& range = *view.value();
+            const glTFBuffer* bytes = buffer.value();
+            if (!bytes || range.byteStride != 0 || range.byteOffset < 0 || range.byteLength < 0 ||
+                static_cast<std::size_t>(range.byteOffset) + static_cast<std::size_t>(range.byteLength) >
+                    bytes->data.size()) {
                 return refuse("invalid image buffer view");
             }
             if (image.mimeType != glTFImageMimeType::ImagePng && image.mimeType != glTFImageMimeType::ImageJpeg) {
                 return refuse("unsupported image format");
             }
-            const auto begin = buffer->data.begin() + view->byteOffset;
-            encoded.assign(begin, begin + view->byteLength);
+            const auto begin = bytes->data.begin() + range.byteOffset;
+            encoded.assign(begin, begin + range.byteLength);
         } else {
             const std::size_t comma = image.uri.find(',');
             if (comma == std::string::npos) return refuse("could not decode base64 data");
@@ -85,7 +92,7 @@ private:
     bool decodeFile(glTFImage& image) {
         const std::string path = detail::WithForwardSlashes(detail::UriFilePath(m_directory, image.uri));
         std::vector<std::uint8_t> encoded;
-        if (detail::IsContainedUri(image.uri)) encoded = ReadFileBytes(path, true);
+        if (detail::IsContainedUri(image.uri)) encoded = ReadFileBytes(path, true).value();
         if (!encoded.empty() && encoded.size() <= INT_MAX) {
             glTFImageData& data = image.data;
             const int length = static_cast<int>(encoded.size());
@@ -104,17 +111,17 @@ private:
     const std::string& m_directory;
     bool m_embeddedOnly;
     bool m_lenient;
-    std::string* m_error;
+    Status m_status;
 };
 
 }  // namespace
 
-bool DecodeImages(glTF& document, const std::string& directory, bool lenient, std::string* error) {
-    return ImageDecoder(document, directory, false, lenient, error).DecodeAll();
+Status DecodeImages(glTF& document, const std::string& directory, bool lenient) {
+    return ImageDecoder(document, directory, false, lenient).DecodeAll();
 }
 
-bool DecodeEmbeddedImages(glTF& document, std::string* error) {
-    return ImageDecoder(document, std::string(), true, false, error).DecodeAll();
+Status DecodeEmbeddedImages(glTF& document) {
+    return ImageDecoder(document, std::string(), true, false).DecodeAll();
 }
 
 }  // namespace ygltf

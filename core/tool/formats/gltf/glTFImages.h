@@ -8,15 +8,15 @@
 // base64 "data:" URIs and from files next to the document (the directory is
 // prepended unchanged). Embedded images are always decoded as 8-bit images;
 // image files named ".hdr" or ".exr" as floating-point ones. A buffer view
-// index or its buffer index beyond the document's lists throws
-// std::out_of_range. Error texts go into `error` when it is given.
+// index or its buffer index beyond the document's lists fails the call with
+// "invalid vector<T> subscript", lenient or not.
 namespace ygltf {
 
 // Every image; lenient: an image that cannot be decoded is skipped.
-bool DecodeImages(glTF& document, const std::string& directory, bool lenient, std::string* error = nullptr);
+Status DecodeImages(glTF& document, const std::string& directory, bool lenient);
 
 // Only images in buffer views or "data:" URIs, never lenient; images with file
 // uris keep their data.
-bool DecodeEmbeddedImages(glTF& document, std::string* error = nullptr);
+Status DecodeEmbeddedImages(glTF& document);
 
 }  // namespace ygltf

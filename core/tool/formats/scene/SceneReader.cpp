@@ -18,7 +18,8 @@ namespace ygltf {
 namespace {
 
 // The record at a document position: null for a negative one, std::out_of_range
-// beyond the list.
+// beyond the list. The reader's lookups throw; GltfToScene turns that into its
+// failure.
 template <typename T>
 T* At(const std::vector<std::unique_ptr<T>>& list, int index) {
     if (index < 0) return nullptr;
@@ -43,7 +44,9 @@ std::vector<std::array<float, N>> ReadElements(const glTF& document, int index) 
     std::vector<std::array<float, N>> values;
     const glTFAccessor* accessor = document.get<glTFAccessor>(index);
     if (!accessor) return values;
-    const glTFAccessorView view(document, *accessor);
+    const Result<glTFAccessorView> opened = glTFAccessorView::Open(document, *accessor);
+    if (!opened) throw std::out_of_range(opened.reason());
+    const glTFAccessorView& view = opened.value();
     if (!view.valid()) return values;
     values.reserve(static_cast<std::size_t>(view.count()));
     for (int k = 0; k < view.count(); ++k) values.push_back(ReadElement<N>(view, k));
@@ -54,6 +57,10 @@ std::vector<float> ReadScalars(const glTF& document, int index) {
     std::vector<float> values;
     for (const auto& element : ReadElements<1>(document, index)) values.push_back(element[0]);
     return values;
+}
+
+bool IsCompressed(const glTFMeshPrimitive& primitive) {
+    return primitive.KHR_draco_mesh_compression || primitive.TORVE_primitive_compression;
 }
 
 bool TrianglesWithinPositions(const ScenePrimitive& primitive) {
@@ -68,11 +75,12 @@ public:
     explicit GltfSceneReader(const glTF& document)
         : m_document(document), m_scene(std::make_unique<SceneGroup>()) {}
 
-    std::unique_ptr<SceneGroup> Read(std::string* error);
+    Result<std::unique_ptr<SceneGroup>> Read();
 
 private:
-    bool ReadMeshes(std::string* error);
-    bool ReadGeometry(const glTFMeshPrimitive& primitive, ScenePrimitive& out);
+    Status ReadMeshes();
+    // False when the compressed block is missing or does not decode.
+    bool ReadCompressedGeometry(const glTFMeshPrimitive& primitive, ScenePrimitive& out);
     // The bytes of a compressed block; false when the view or its data is missing.
     bool BlockOf(int viewIndex, const std::uint8_t*& data, std::int32_t& length) const;
     void ReadCameras();
@@ -86,11 +94,11 @@ private:
     std::unique_ptr<SceneGroup> m_scene;
 };
 
-std::unique_ptr<SceneGroup> GltfSceneReader::Read(std::string* error) {
+Result<std::unique_ptr<SceneGroup>> GltfSceneReader::Read() {
     if (m_document.asset) ReadBatchInfo(m_document, *m_scene);
     ReadImages(m_document, *m_scene);
     ReadMaterials(m_document, *m_scene);
-    if (!ReadMeshes(error)) return nullptr;
+    if (Status meshes = ReadMeshes(); !meshes) return meshes;
     ReadCameras();
     ReadNodes();
     ReadAnimations();
@@ -101,7 +109,7 @@ std::unique_ptr<SceneGroup> GltfSceneReader::Read(std::string* error) {
     return std::move(m_scene);
 }
 
-bool GltfSceneReader::ReadMeshes(std::string* error) {
+Status GltfSceneReader::ReadMeshes() {
     for (std::size_t m = 0; m < m_document.meshes.size(); ++m) {
         const glTFMesh& mesh = *m_document.meshes[m];
         auto out = std::make_unique<SceneMesh>();
@@ -110,11 +118,12 @@ bool GltfSceneReader::ReadMeshes(std::string* error) {
             const glTFMeshPrimitive& primitive = *mesh.primitives[p];
             auto scenePrimitive = std::make_unique<ScenePrimitive>();
             scenePrimitive->material = At(m_scene->materials, primitive.material);
-            if (!ReadGeometry(primitive, *scenePrimitive)) {
-                if (error)
-                    *error =
-                        "could not decode primitive " + std::to_string(p) + " of mesh " + std::to_string(m);
-                return false;
+            if (!IsCompressed(primitive)) {
+                if (Status flattened = FlattenPrimitive(m_document, primitive, *scenePrimitive); !flattened)
+                    return flattened;
+            } else if (!ReadCompressedGeometry(primitive, *scenePrimitive)) {
+                return Status::Failure("could not decode primitive " + std::to_string(p) + " of mesh " +
+                                       std::to_string(m));
             }
             for (std::size_t t = 0; t < primitive.targets.size(); ++t) {
                 auto target = std::make_unique<SceneMorphTarget>();
@@ -133,7 +142,7 @@ bool GltfSceneReader::ReadMeshes(std::string* error) {
         }
         m_scene->meshes.push_back(std::move(out));
     }
-    return true;
+    return Status();
 }
 
 bool GltfSceneReader::BlockOf(int viewIndex, const std::uint8_t*& data, std::int32_t& length) const {
@@ -149,7 +158,7 @@ bool GltfSceneReader::BlockOf(int viewIndex, const std::uint8_t*& data, std::int
     return true;
 }
 
-bool GltfSceneReader::ReadGeometry(const glTFMeshPrimitive& primitive, ScenePrimitive& out) {
+bool GltfSceneReader::ReadCompressedGeometry(const glTFMeshPrimitive& primitive, ScenePrimitive& out) {
     const std::uint8_t* data = nullptr;
     std::int32_t length = 0;
     if (primitive.KHR_draco_mesh_compression) {
@@ -158,16 +167,12 @@ bool GltfSceneReader::ReadGeometry(const glTFMeshPrimitive& primitive, ScenePrim
                                                  out.batchIds, out.materialIds, out.triangles) &&
                TrianglesWithinPositions(out);
     }
-    if (primitive.TORVE_primitive_compression) {
-        if (primitive.mode == glTFMeshPrimitiveMode::Lines) out.mode = 1;
-        return BlockOf(primitive.TORVE_primitive_compression->bufferView, data, length) &&
-               ZKSmartTool::DecodeCompressedPrimitive(data, length, out.positions, out.texcoords, out.normals,
-                                                      out.batchIds, out.materialIds, out.outlineCoords,
-                                                      out.triangles, out.cornerBytes) &&
-               TrianglesWithinPositions(out);
-    }
-    FlattenPrimitive(m_document, primitive, out);
-    return true;
+    if (primitive.mode == glTFMeshPrimitiveMode::Lines) out.mode = 1;
+    return BlockOf(primitive.TORVE_primitive_compression->bufferView, data, length) &&
+           ZKSmartTool::DecodeCompressedPrimitive(data, length, out.positions, out.texcoords, out.normals,
+                                                  out.batchIds, out.materialIds, out.outlineCoords, out.triangles,
+                                                  out.cornerBytes) &&
+           TrianglesWithinPositions(out);
 }
 
 void GltfSceneReader::ReadCameras() {
@@ -308,12 +313,11 @@ void GltfSceneReader::ReadScenes() {
 
 }  // namespace
 
-std::unique_ptr<SceneGroup> GltfToScene(const glTF& document, std::string* error) {
+Result<std::unique_ptr<SceneGroup>> GltfToScene(const glTF& document) {
     try {
-        return GltfSceneReader(document).Read(error);
+        return GltfSceneReader(document).Read();
     } catch (const std::exception& failure) {
-        if (error) *error = failure.what();
-        return nullptr;
+        return Status::Failure(failure.what());
     }
 }
 

@@ -52,7 +52,7 @@ public:
           m_document(std::make_unique<glTF>()),
           m_options(options ? *options : m_defaultOptions) {}
 
-    std::unique_ptr<glTF> Write(std::string* error);
+    Result<std::unique_ptr<glTF>> Write();
 
 private:
     // A buffer view that collects accessor data until FlushBufferViews.
@@ -68,7 +68,7 @@ private:
 
     BufferEntry& GetBuffer(const std::string& name);
     void WriteCameras();
-    bool WriteMeshes(std::string* error);
+    Status WriteMeshes();
     // Stores the compressed block of a primitive and describes its arrays.
     void AddCompressedPrimitive(const std::string& bufferName, const ScenePrimitive& primitive,
                                 const std::vector<std::uint8_t>& block, glTFMeshPrimitive& documentPrimitive);
@@ -89,7 +89,7 @@ private:
     std::map<std::string, BufferEntry> m_buffers;
 };
 
-std::unique_ptr<glTF> SceneGltfWriter::Write(std::string* error) {
+Result<std::unique_ptr<glTF>> SceneGltfWriter::Write() {
     glTF& document = *m_document;
     document.asset = std::make_unique<glTFAsset>();
     document.asset->generator = "kelvarnsoft/gltf";
@@ -104,7 +104,7 @@ std::unique_ptr<glTF> SceneGltfWriter::Write(std::string* error) {
     materials.WriteImages();
     materials.WriteMaterials();
 
-    if (!WriteMeshes(error)) return nullptr;
+    if (Status meshes = WriteMeshes(); !meshes) return meshes;
     if (!m_scene.pbrRecords.empty()) {
         const std::string name = m_scene.meshes.empty() ? std::string() : m_scene.meshes.back()->path;
         WritePbrBuffer(m_scene, document, GetBuffer(name).index);
@@ -151,7 +151,7 @@ void SceneGltfWriter::WriteCameras() {
     }
 }
 
-bool SceneGltfWriter::WriteMeshes(std::string* error) {
+Status SceneGltfWriter::WriteMeshes() {
     // Compression takes most of the time of writing, so every primitive is
     // compressed first, as many at once as the machine has cores.
     std::vector<const ScenePrimitive*> primitives;
@@ -177,19 +177,16 @@ bool SceneGltfWriter::WriteMeshes(std::string* error) {
             auto documentPrimitive = std::make_unique<glTFMeshPrimitive>();
             documentPrimitive->material = IndexOf(m_scene.materials, primitive.material);
             if (primitive.mode == 1) documentPrimitive->mode = glTFMeshPrimitiveMode::Lines;
-            if (!compressed[next]) {
-                if (error)
-                    *error =
-                        "could not compress primitive " + std::to_string(p) + " of mesh " + std::to_string(m);
-                return false;
-            }
+            if (!compressed[next])
+                return Status::Failure("could not compress primitive " + std::to_string(p) + " of mesh " +
+                                       std::to_string(m));
             AddCompressedPrimitive(mesh.path, primitive, blocks[next], *documentPrimitive);
             std::vector<std::uint8_t>().swap(blocks[next]);
             out->primitives.push_back(std::move(documentPrimitive));
         }
         m_document->meshes.push_back(std::move(out));
     }
-    return true;
+    return Status();
 }
 
 void SceneGltfWriter::AddCompressedPrimitive(const std::string& bufferName, const ScenePrimitive& primitive,
@@ -409,13 +406,11 @@ void SceneGltfWriter::WriteScenes() {
 
 }  // namespace
 
-std::unique_ptr<glTF> SceneToGltf(const SceneGroup& scene, const ZKSmartLzma::CZKFTEncodeOpt* options,
-                                  std::string* error) {
+Result<std::unique_ptr<glTF>> SceneToGltf(const SceneGroup& scene, const ZKSmartLzma::CZKFTEncodeOpt* options) {
     try {
-        return SceneGltfWriter(scene, options).Write(error);
+        return SceneGltfWriter(scene, options).Write();
     } catch (const std::exception& failure) {
-        if (error) *error = failure.what();
-        return nullptr;
+        return Status::Failure(failure.what());
     }
 }
 

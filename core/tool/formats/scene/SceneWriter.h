@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "core/tool/formats/gltf/glTF.h"
 #include "core/tool/formats/scene/SceneGroup.h"
@@ -16,11 +15,10 @@ namespace ygltf {
 // the name that meshes, skins and animations give (`path`); images go to the
 // buffer with the empty name, as do PBR records when there is no mesh.
 //
-// Null, with `error` set when it is given, when a primitive does not compress,
+// Fails when a primitive does not compress,
 // a sampling or interpolation value lies outside the tables ("invalid map<K,
 // T> key") or extras are of the wrong kind (the json type error 305). An
 // animation without keys is left out.
-std::unique_ptr<glTF> SceneToGltf(const SceneGroup& scene, const ZKSmartLzma::CZKFTEncodeOpt* options,
-                                  std::string* error = nullptr);
+Result<std::unique_ptr<glTF>> SceneToGltf(const SceneGroup& scene, const ZKSmartLzma::CZKFTEncodeOpt* options);
 
 }  // namespace ygltf

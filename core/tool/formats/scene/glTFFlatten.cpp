@@ -134,23 +134,29 @@ void appendTopology(glTFMeshPrimitiveMode mode, int count, int vertexCount, Vert
 
 }  // namespace
 
-void FlattenPrimitive(const glTF& document, const glTFMeshPrimitive& primitive, ScenePrimitive& scenePrimitive) {
+Status FlattenPrimitive(const glTF& document, const glTFMeshPrimitive& primitive, ScenePrimitive& scenePrimitive) {
     for (const auto& [name, index] : primitive.attributes) {
-        const glTFAccessor* accessor = document.get<glTFAccessor>(index);
-        if (!accessor) continue;
-        const glTFAccessorView view(document, *accessor);
-        if (view.valid()) appendAttribute(name, view, scenePrimitive);
+        const Result<glTFAccessor*> accessor = document.find<glTFAccessor>(index);
+        if (!accessor) return accessor.status();
+        if (!accessor.value()) continue;
+        const Result<glTFAccessorView> view = glTFAccessorView::Open(document, *accessor.value());
+        if (!view) return view.status();
+        if (view->valid()) appendAttribute(name, view.value(), scenePrimitive);
     }
     const int vertexCount = static_cast<int>(scenePrimitive.positions.size());
-    const glTFAccessor* indices = document.get<glTFAccessor>(primitive.indices);
-    if (!indices) {
+    const Result<glTFAccessor*> indices = document.find<glTFAccessor>(primitive.indices);
+    if (!indices) return indices.status();
+    if (!indices.value()) {
         appendTopology(primitive.mode, vertexCount, vertexCount, [](int k) { return k; }, scenePrimitive);
-        return;
+        return Status();
     }
-    const glTFAccessorView view(document, *indices);
-    const int indexCount = view.valid() ? view.count() : 0;
-    appendTopology(primitive.mode, indexCount, vertexCount, [&view](int k) { return view.GetInt(k, 0); },
+    const Result<glTFAccessorView> view = glTFAccessorView::Open(document, *indices.value());
+    if (!view) return view.status();
+    const glTFAccessorView& indexView = view.value();
+    const int indexCount = indexView.valid() ? indexView.count() : 0;
+    appendTopology(primitive.mode, indexCount, vertexCount, [&indexView](int k) { return indexView.GetInt(k, 0); },
                    scenePrimitive);
+    return Status();
 }
 
 SceneMatrix GetNodeTransform(const glTFNode& node) {

@@ -12,10 +12,10 @@ namespace ygltf {
 // scene mode to 1. An attribute without an accessor (-1), or an accessor whose
 // view is not valid, contributes nothing; an invalid index accessor gives no
 // points, lines or triangles, and a point, line or triangle whose index reaches
-// past the positions (those held before included) is left out. An accessor index beyond the document's lists
-// throws std::out_of_range; a component type that is not set throws
-// std::runtime_error("bad enum value").
-void FlattenPrimitive(const glTF& document, const glTFMeshPrimitive& primitive, ScenePrimitive& scenePrimitive);
+// past the positions (those held before included) is left out. An accessor,
+// buffer view or buffer index beyond the document's lists fails with "invalid
+// vector<T> subscript", leaving what was appended so far.
+Status FlattenPrimitive(const glTF& document, const glTFMeshPrimitive& primitive, ScenePrimitive& scenePrimitive);
 
 // The node's local transform T * R * S * M (column vectors, column-major).
 SceneMatrix GetNodeTransform(const glTFNode& node);

@@ -9,6 +9,7 @@
 #include "core/tool/geometry/tests/TestMeshes.h"
 #include "platform/format/CZKFTFileInStream.h"
 #include "platform/zkg/CZKLGBlockReader.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -145,9 +146,8 @@ TEST(FormMatMapEdgeTest, StepLinesUnderTheEdgeMaterial)
 
 TEST(CvtGeoTrangleToZkgTest, WritesOneComponentFile)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "geotool_post_zkg";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempDir folder("geotool_post_zkg");
+    const std::filesystem::path& dir = folder.path();
     const SZKLGZkgGeoTrangle cube = ZKSmartTool::testmeshes::MakeCube();
 
     CZKTLGeoTool::CvtGeoTrangleToZkg(cube, (dir / "missing" / "a.zkg").wstring());
@@ -181,7 +181,6 @@ TEST(CvtGeoTrangleToZkgTest, WritesOneComponentFile)
     SZKLGZkgGeoTrangle untouched;
     CZKTLGeoTool::CvtZkgToGeoTrangle((dir / "none.zkg").wstring(), untouched);
     EXPECT_TRUE(untouched.positions.empty());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(VoxelizerTest, AppendsVoxelCentresNearTheTriangles)

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -11,6 +9,7 @@
 #include "platform/format/CZKFTFileOutStream.h"
 #include "platform/geomodel/CZKIMStringAlgorithm.h"
 #include "platform/zkg/CZKLGBlockSaver.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -57,7 +56,6 @@ class ZkgWalkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(dir);
         ZKSmartFormat::CZKFTFileOutStream out;
         ASSERT_TRUE(out.Open(path.string()));
         CZKLGBlockSaver saver(4);
@@ -69,12 +67,8 @@ protected:
         ASSERT_TRUE(saver.AddComp(component(L"F2", L"c")));
         ASSERT_TRUE(saver.WriteEnd());
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    // One folder per test: ctest runs the tests of this fixture in parallel processes.
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-        ("zkg-walk-test-" + std::to_string(::getpid()) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempDir folder{"zkg-walk-test"};
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::path path = dir / "模型.zkg";
 
     // The wide form of a path; std::filesystem converts through the locale, which is "C" here.

@@ -7,6 +7,7 @@
 
 #include "core/tool/gis/CZKTLCesiumTileset.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
+#include "testing/TempDir.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
@@ -28,15 +29,6 @@ void expectNear(const CZKIMPosition& actual, const CZKIMPosition& expected, doub
 class CesiumTileset : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() / ("zk_tileset_" + std::string(info->name()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::wstring write(const std::string& name, const std::string& text) const
     {
         const auto path = folder_ / name;
@@ -60,7 +52,8 @@ protected:
         return write("tileset.json", text + "}}");
     }
 
-    std::filesystem::path folder_;
+    TempDir dir_{"zk_tileset"};
+    const std::filesystem::path& folder_ = dir_.path();
 };
 
 const std::string kUnitBox = R"("boundingVolume":{"box":[0,0,0,1,0,0,0,1,0,0,0,1]},"geometricError":1)";

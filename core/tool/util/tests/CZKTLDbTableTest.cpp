@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include "core/tool/util/CZKTLDbFieldDouble.h"
 #include "core/tool/util/CZKTLDbFieldStr.h"
 #include "core/tool/util/CZKTLDbTable.h"
+#include "testing/TempDir.h"
 
 using namespace std::chrono_literals;
 using ZKSmartDatabase::CZKTLDbFieldStr;
@@ -26,18 +25,12 @@ class CZKTLDbTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zk_dbtable_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "projdata.db3").string();
+        path_ = dir_.file("projdata.db3");
         CZKTLDbTable setup;
         ASSERT_TRUE(setup.Connect(path_, "t", true));
         ASSERT_TRUE(setup.Execute(
             "CREATE TABLE t(Guid TEXT UNIQUE, Info TEXT, Ver INTEGER, Size INTEGER, Scale REAL, Data BLOB)"));
     }
-
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // A table of the three row fields Guid, Info and Ver, added out of name order.
     void connectRowTable(CZKTLDbTable& table)
@@ -84,7 +77,7 @@ protected:
         return selectGuids(table);
     }
 
-    std::filesystem::path dir_;
+    TempDir dir_{"zk_dbtable"};
     std::string path_;
 };
 
@@ -259,7 +252,7 @@ TEST_F(CZKTLDbTableTest, DoublesSurviveAGermanNumericLocale)
 {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        const auto locales = dir_ / "locales";
+        const auto locales = dir_.path() / "locales";
         std::filesystem::create_directories(locales);
         const std::string command =
             "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
@@ -398,9 +391,9 @@ TEST_F(CZKTLDbTableTest, ConnectFailuresLeaveNoConnection)
 {
     CZKTLDbTable table;
     EXPECT_FALSE(table.Connect("", "t", true));
-    EXPECT_FALSE(table.Connect((dir_ / "missing.db3").string(), "t", false));
+    EXPECT_FALSE(table.Connect((dir_.path() / "missing.db3").string(), "t", false));
     EXPECT_FALSE(table.IsValid());
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing.db3"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing.db3"));
     EXPECT_FALSE(table.OpenRows());
     EXPECT_FALSE(table.BeginTransaction());
     EXPECT_FALSE(table.Execute("SELECT 1"));

@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+#include "testing/TempDir.h"
+
 namespace {
 
 struct Utf8DecodeCase
@@ -299,10 +301,9 @@ TEST(CZKTLStrToolDigest, Md5MatchesRfc1321Vectors)
 
 TEST(CZKTLStrToolDigest, FileDigestAndLength)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("strtool-" + CZKTLStrTool::GetNewGuid());
-    std::filesystem::create_directories(dir);
-    const auto empty = dir / "empty.bin";
-    const auto data = dir / "data.bin";
+    const TempDir dir("strtool");
+    const auto empty = dir.path() / "empty.bin";
+    const auto data = dir.path() / "data.bin";
     std::ofstream(empty).close();
     std::string content(3000, '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
@@ -316,10 +317,9 @@ TEST(CZKTLStrToolDigest, FileDigestAndLength)
     EXPECT_EQ(CZKTLStrTool::CalcFileLength(dataPath), 3000);
     EXPECT_EQ(CZKTLStrTool::CalcFileLength(emptyPath), 0);
 
-    const std::wstring missing = CZKTLStrTool::CvtUtf8ToWStr((dir / "missing").string());
+    const std::wstring missing = CZKTLStrTool::CvtUtf8ToWStr(dir.file("missing"));
     EXPECT_EQ(CZKTLStrTool::CalcFileMd5(missing), L"");
     EXPECT_EQ(CZKTLStrTool::CalcFileLength(missing), -1);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

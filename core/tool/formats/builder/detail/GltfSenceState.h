@@ -58,6 +58,17 @@ struct SZKTLGltfSenceState
     // Buffer file of text output for geometry given no buffer name; empty until needed.
     std::wstring defaultBufferName;
 
+    // Why the last LoadInit, LoadRelData or SaveToFile failed, when the glTF
+    // library gave a reason.
+    std::string lastError;
+    // Keeps the reason of a failure; whether the call succeeded.
+    bool Keep(const Status& status)
+    {
+        if (!status)
+            lastError = status.reason();
+        return status.ok();
+    }
+
     // Reading side.
     std::unique_ptr<ygltf::glTF> document;
     std::map<const ygltf::SceneMaterial*, ZKSmartPyramid::SZKTLMat> loadedMaterials;

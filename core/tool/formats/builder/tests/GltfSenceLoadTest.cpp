@@ -133,19 +133,19 @@ struct SceneBuilder
 std::wstring writeScene(const TempDir& folder, const std::string& relative, const SceneGroup& scene,
                         const std::function<void(glTF&)>& edit = {})
 {
-    const auto document = SceneToGltf(scene, nullptr);
-    EXPECT_TRUE(document);
-    if (!document)
+    auto converted = SceneToGltf(scene, nullptr);
+    EXPECT_TRUE(converted) << converted.reason();
+    if (!converted)
         return {};
+    glTF& document = *converted.value();
     if (edit)
-        edit(*document);
+        edit(document);
     const std::filesystem::path file = folder.path() / relative;
     std::filesystem::create_directories(file.parent_path());
-    std::string error;
     const std::string extension = file.extension().string();
-    const bool written = extension == ".gltf" ? WriteGltfText(file.string(), *document, &error)
-                                              : WriteGltfBinary(file.string(), *document, extension == ".b3dm", &error);
-    EXPECT_TRUE(written) << error;
+    const Status written = extension == ".gltf" ? WriteGltfText(file.string(), document)
+                                                : WriteGltfBinary(file.string(), document, extension == ".b3dm");
+    EXPECT_TRUE(written) << written.reason();
     return folder.wide(relative);
 }
 
@@ -218,7 +218,9 @@ TEST(GltfSenceLoadInit, RefusesB3dmWhoseBatchTableDoesNotParse)
 
     CZKTLGltfSence sence;
     EXPECT_FALSE(sence.LoadInit(file, folder.wide("")));
+    EXPECT_NE(sence.GetLastError().find("parse_error"), std::string::npos) << sence.GetLastError();
     EXPECT_FALSE(sence.LoadRelData());
+    EXPECT_EQ(sence.GetLastError(), "");
 }
 
 TEST(GltfSenceRelFiles, ListsExternalFilesThatStayBelowTheRoot)
@@ -232,16 +234,17 @@ TEST(GltfSenceRelFiles, ListsExternalFilesThatStayBelowTheRoot)
     SceneBuilder::Triangle(builder.Mesh("a.zkbin"), &material);
     const std::wstring file = writeScene(folder, "ModGltf/a.gltf", *builder.group);
     // Buffers the writer refuses to place outside its folder, named in the JSON alone.
-    const auto document = ReadGltfText(folder.path() / "ModGltf/a.gltf");
-    ASSERT_TRUE(document);
+    const auto read = ReadGltfText(folder.path() / "ModGltf/a.gltf");
+    ASSERT_TRUE(read);
+    glTF& document = *read.value();
     for (const char* uri : {"data:application/octet-stream;base64,AAAA", "../shared.bin", "../../up.bin", "/abs.bin",
                             "sub/../../../x.bin"}) {
-        document->buffers.push_back(std::make_unique<glTFBuffer>());
-        document->buffers.back()->uri = uri;
-        document->buffers.back()->byteLength = 3;
+        document.buffers.push_back(std::make_unique<glTFBuffer>());
+        document.buffers.back()->uri = uri;
+        document.buffers.back()->byteLength = 3;
     }
     nlohmann::json text;
-    WriteDocument(*document, text);
+    WriteDocument(document, text);
     folder.write("ModGltf/a.gltf", text.dump());
 
     CZKTLGltfSence sence;
@@ -291,8 +294,10 @@ TEST(GltfSenceLoadRelData, LoadsOnceTheMissingBufferFileIsThere)
     CZKTLGltfSence sence;
     ASSERT_TRUE(sence.LoadInit(file, folder.wide("")));
     EXPECT_FALSE(sence.LoadRelData());
+    EXPECT_EQ(sence.GetLastError(), "could not load binary file " + (folder.path() / "m/a.zkbin").string());
     std::filesystem::rename(folder.path() / "kept.zkbin", folder.path() / "m/a.zkbin");
     ASSERT_TRUE(sence.LoadRelData());
+    EXPECT_EQ(sence.GetLastError(), "");
     const auto gethers = matMapsOf(sence);
     EXPECT_EQ(1u, gethers.size());
     EXPECT_FALSE(sence.LoadRelData());
@@ -309,6 +314,7 @@ TEST(GltfSenceLoadRelData, DropsADocumentThatDoesNotConvert)
     CZKTLGltfSence sence;
     ASSERT_TRUE(sence.LoadInit(file, folder.wide("")));
     EXPECT_FALSE(sence.LoadRelData());
+    EXPECT_EQ(sence.GetLastError(), "invalid vector<T> subscript");
     EXPECT_FALSE(sence.LoadRelData());
     const auto gethers = matMapsOf(sence);
     EXPECT_TRUE(gethers.empty());

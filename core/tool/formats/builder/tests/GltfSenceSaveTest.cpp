@@ -416,4 +416,5 @@ TEST(GltfSenceSave, FailuresAreReported)
     blocked.SaveInit(L"scene", dir.wide("blocked/x.glb"), dir.wide(), L"");
     blocked.AddNodeMesh(L"node", L"", MapOf(SZKTLMat(), MakeStrip(4)), false);
     EXPECT_FALSE(blocked.SaveToFile());
+    EXPECT_EQ(blocked.GetLastError(), "could not write binary file");
 }

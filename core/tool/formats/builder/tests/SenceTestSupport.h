@@ -51,11 +51,12 @@ inline std::unique_ptr<ygltf::SceneGroup> ReadScene(const std::wstring& file)
     const std::string path = CZKTLStrTool::CvtWStrToUtf8(file);
     std::wstring extension = CZKTLFileTool::GetExtName(file);
     CZKTLStrTool::MakeLower(extension);
-    std::unique_ptr<ygltf::glTF> document =
+    ygltf::Result<std::unique_ptr<ygltf::glTF>> read =
         extension == L".gltf" ? ygltf::ReadGltfText(path) : ygltf::ReadGltfBinaryFile(path);
-    if (!document || !ygltf::ResolveBuffers(*document, ygltf::DirectoryOfPath(path), false))
+    if (!read || !ygltf::ResolveBuffers(*read.value(), ygltf::DirectoryOfPath(path), false))
         return nullptr;
-    return ygltf::GltfToScene(*document);
+    ygltf::Result<std::unique_ptr<ygltf::SceneGroup>> scene = ygltf::GltfToScene(*read.value());
+    return scene ? std::move(scene).value() : nullptr;
 }
 
 }  // namespace sencetest

@@ -27,7 +27,7 @@ struct Decoded {
     std::vector<SceneTriangle> triangles;
 };
 
-bool decode(const Bytes& data, Decoded& out) {
+Status decode(const Bytes& data, Decoded& out) {
     return DecodeDracoPrimitive(data.data(), std::int32_t(data.size()), out.positions, out.texcoords, out.normals,
                                 out.batchIds, out.materialIds, out.triangles);
 }
@@ -218,18 +218,16 @@ TEST(DracoPrimitiveDecoder, FailuresGiveTheirReasonWithoutPrinting) {
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         Decoded out;
-        std::string error;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(DecodeDracoPrimitive(entry.data.data(), std::int32_t(entry.data.size()), out.positions,
-                                          out.texcoords, out.normals, out.batchIds, out.materialIds, out.triangles,
-                                          &error));
+        const Status decoded = decode(entry.data, out);
+        EXPECT_FALSE(decoded);
         EXPECT_EQ("", testing::internal::GetCapturedStdout());
         EXPECT_EQ("", testing::internal::GetCapturedStderr());
         if (entry.reason.empty())
-            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(decoded.reason().empty());
         else
-            EXPECT_EQ(entry.reason, error);
+            EXPECT_EQ(entry.reason, decoded.reason());
     }
     Decoded out;
     EXPECT_FALSE(DecodeDracoPrimitive(nullptr, 4, out.positions, out.texcoords, out.normals, out.batchIds,
@@ -254,8 +252,8 @@ TEST(DracoPrimitiveDecoder, BoolAttributesReadStoredBytesAsZeroOrOne) {
         0x00, 0x00, 0x40,
     };
     Decoded out;
-    const bool decoded = DecodeDracoPrimitive(data.data(), std::int32_t(data.size()), out.positions, out.texcoords,
-                                              out.normals, out.batchIds, out.materialIds, out.triangles);
+    const Status decoded = DecodeDracoPrimitive(data.data(), std::int32_t(data.size()), out.positions, out.texcoords,
+                                                out.normals, out.batchIds, out.materialIds, out.triangles);
     EXPECT_TRUE(decoded);
     EXPECT_EQ(out.batchIds, (std::vector<float>{1, 0, 1, 0}));
     EXPECT_EQ(out.triangles.size(), 2u);

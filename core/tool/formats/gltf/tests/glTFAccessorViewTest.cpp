@@ -1,6 +1,5 @@
 // Accessor views, primitive flattening and node transforms.
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,7 +46,10 @@ public:
         return static_cast<int>(m_document->accessors.size()) - 1;
     }
 
-    glTFAccessorView View(int accessor) const { return glTFAccessorView(*m_document, *m_document->accessors[accessor]); }
+    Result<glTFAccessorView> Open(int accessor) const {
+        return glTFAccessorView::Open(*m_document, *m_document->accessors[accessor]);
+    }
+    glTFAccessorView View(int accessor) const { return Open(accessor).value(); }
     glTF& Document() { return *m_document; }
 
 private:
@@ -93,16 +95,13 @@ TEST(glTFAccessorView, ConvertsEveryComponentType) {
         EXPECT_EQ(view.GetInt(0, 0), entry.asInt);
     }
 
+    // No component type: nothing to read.
     AccessorDocument unset;
     const glTFAccessorView view =
         unset.View(unset.Add(bytesOf<float>({1}), Type::NotSet, glTFAccessorType::Scalar, 1));
-    EXPECT_THROW(view.GetFloat(0, 0), std::runtime_error);
-    try {
-        view.GetInt(0, 0);
-        FAIL();
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "bad enum value");
-    }
+    EXPECT_FALSE(view.valid());
+    EXPECT_EQ(view.GetFloat(0, 0), 0.0f);
+    EXPECT_EQ(view.GetInt(0, 0), 0);
 }
 
 TEST(glTFAccessorView, AddressesElementsByStrideAndClampsComponents) {
@@ -142,7 +141,14 @@ TEST(glTFAccessorView, ViewsBeyondTheirBufferAreNotValidAndReadZero) {
         EXPECT_EQ(view.GetFloat(0, 0), 0.0f);
     }
     document.Document().accessors[noView]->bufferView = 99;
-    EXPECT_THROW(document.View(noView), std::out_of_range);
+    const Result<glTFAccessorView> beyondViews = document.Open(noView);
+    EXPECT_FALSE(beyondViews);
+    EXPECT_EQ(beyondViews.reason(), "invalid vector<T> subscript");
+    document.Document().accessors[noView]->bufferView = 0;
+    document.Document().bufferViews[0]->buffer = 99;
+    const Result<glTFAccessorView> beyondBuffers = document.Open(noView);
+    EXPECT_FALSE(beyondBuffers);
+    EXPECT_EQ(beyondBuffers.reason(), "invalid vector<T> subscript");
 }
 
 TEST(glTFFlatten, BuildsTheIndexListsOfEveryMode) {
@@ -190,7 +196,7 @@ TEST(glTFFlatten, BuildsTheIndexListsOfEveryMode) {
         }
         ScenePrimitive scene;
         scene.mode = 9;
-        FlattenPrimitive(document.Document(), primitive, scene);
+        EXPECT_TRUE(FlattenPrimitive(document.Document(), primitive, scene));
         EXPECT_EQ(scene.positions.size(), 5u);
         EXPECT_EQ(scene.points, entry.points);
         EXPECT_EQ(scene.lines, entry.lines);
@@ -204,20 +210,20 @@ TEST(glTFFlatten, TooFewVerticesGiveNothing) {
     glTFMeshPrimitive strip;
     strip.mode = glTFMeshPrimitiveMode::LineStrip;
     ScenePrimitive scene;
-    FlattenPrimitive(document.Document(), strip, scene);
+    EXPECT_TRUE(FlattenPrimitive(document.Document(), strip, scene));
     EXPECT_TRUE(scene.lines.empty());
 
     glTFMeshPrimitive fan;
     fan.mode = glTFMeshPrimitiveMode::TriangleFan;
     fan.indices = document.Add(bytesOf<std::uint8_t>({0, 1}), glTFAccessorComponentType::UnsignedByte,
                                glTFAccessorType::Scalar, 2);
-    FlattenPrimitive(document.Document(), fan, scene);
+    EXPECT_TRUE(FlattenPrimitive(document.Document(), fan, scene));
     EXPECT_TRUE(scene.triangles.empty());
 
     glTFMeshPrimitive triangles;
     triangles.attributes["POSITION"] = document.Add(bytesOf<float>(std::vector<float>(21, 0.0f)),
                                                     glTFAccessorComponentType::Float, glTFAccessorType::Vec3, 7);
-    FlattenPrimitive(document.Document(), triangles, scene);
+    EXPECT_TRUE(FlattenPrimitive(document.Document(), triangles, scene));
     EXPECT_EQ(scene.triangles, (std::vector<SceneTriangle>{{0, 1, 2}, {3, 4, 5}}));
     EXPECT_EQ(scene.mode, 4);
 }
@@ -238,23 +244,23 @@ TEST(glTFFlatten, IndicesPastThePositionsAreLeftOut) {
     primitive.indices = indices;
     primitive.attributes["POSITION"] = threePositions;
     ScenePrimitive triangles;
-    FlattenPrimitive(document.Document(), primitive, triangles);
+    EXPECT_TRUE(FlattenPrimitive(document.Document(), primitive, triangles));
     EXPECT_EQ(triangles.triangles, (std::vector<SceneTriangle>{{0, 1, 2}, {2, 1, 0}}));
 
     primitive.mode = Mode::Lines;
     ScenePrimitive lines;
-    FlattenPrimitive(document.Document(), primitive, lines);
+    EXPECT_TRUE(FlattenPrimitive(document.Document(), primitive, lines));
     EXPECT_EQ(lines.lines, (std::vector<SceneLine>{{0, 1}, {2, 0}, {1, 2}, {1, 0}}));
 
     primitive.mode = Mode::Points;
     ScenePrimitive points;
-    FlattenPrimitive(document.Document(), primitive, points);
+    EXPECT_TRUE(FlattenPrimitive(document.Document(), primitive, points));
     EXPECT_EQ(points.points, (std::vector<std::int32_t>{0, 1, 2, 0, 1, 2, 1, 2, 1, 0}));
 
     primitive.mode = Mode::Triangles;
     primitive.attributes["POSITION"] = invalidPositions;
     ScenePrimitive none;
-    FlattenPrimitive(document.Document(), primitive, none);
+    EXPECT_TRUE(FlattenPrimitive(document.Document(), primitive, none));
     EXPECT_TRUE(none.positions.empty());
     EXPECT_TRUE(none.triangles.empty());
 }
@@ -283,7 +289,7 @@ TEST(glTFFlatten, ReadsEachAttributeIntoItsList) {
     };
     ScenePrimitive scene;
     scene.positions.push_back({9, 9, 9});
-    FlattenPrimitive(document.Document(), primitive, scene);
+    EXPECT_TRUE(FlattenPrimitive(document.Document(), primitive, scene));
     EXPECT_EQ(scene.positions, (std::vector<SceneVec3>{{9, 9, 9}, {1, 2, 0}}));
     EXPECT_EQ(scene.normals, (std::vector<SceneVec3>{{0, 0, 1}}));
     EXPECT_EQ(scene.texcoords, (std::vector<SceneVec2>{{0.5f, 0.25f}})) << "an invalid TEXCOORD view adds nothing";
@@ -298,7 +304,9 @@ TEST(glTFFlatten, ReadsEachAttributeIntoItsList) {
     EXPECT_EQ(scene.points, (std::vector<std::int32_t>{0, 1})) << "n counts the positions held before";
 
     primitive.attributes = {{"POSITION", 99}};
-    EXPECT_THROW(FlattenPrimitive(document.Document(), primitive, scene), std::out_of_range);
+    const Status beyond = FlattenPrimitive(document.Document(), primitive, scene);
+    EXPECT_FALSE(beyond);
+    EXPECT_EQ(beyond.reason(), "invalid vector<T> subscript");
 }
 
 TEST(glTFNodeTransform, ComposesTranslationRotationScaleAndMatrix) {

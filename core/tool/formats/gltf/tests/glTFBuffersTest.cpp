@@ -113,9 +113,9 @@ TEST(glTFBuffers, DecodesDataUrisAndChecksTheirLength) {
     for (const Case& entry : failures) {
         SCOPED_TRACE(entry.error);
         auto strict = documentWithBuffers({{entry.uri, entry.byteLength}});
-        std::string error;
-        EXPECT_FALSE(ResolveBuffers(*strict, "", false, &error));
-        EXPECT_EQ(error, entry.error);
+        const Status resolved = ResolveBuffers(*strict, "", false);
+        EXPECT_FALSE(resolved);
+        EXPECT_EQ(resolved.reason(), entry.error);
         auto lenient = documentWithBuffers({{entry.uri, entry.byteLength}, {"data:,AAAA", 3}});
         EXPECT_TRUE(ResolveBuffers(*lenient, "", true));
         EXPECT_EQ(lenient->buffers[1]->data.size(), 3u) << "later buffers are still resolved";
@@ -139,9 +139,9 @@ TEST(glTFBuffers, LoadsFilesInsideTheDirectoryOnly) {
          std::vector<std::string>{"missing.bin", "../outside.bin", "sub/../../outside.bin", folder / "outside.bin"}) {
         SCOPED_TRACE(uri);
         auto refused = documentWithBuffers({{uri, 3}});
-        std::string error;
-        EXPECT_FALSE(ResolveBuffers(*refused, folder.Documents(), false, &error));
-        EXPECT_EQ(error, "could not load binary file " + folder.Documents() + uri);
+        const Status resolved = ResolveBuffers(*refused, folder.Documents(), false);
+        EXPECT_FALSE(resolved);
+        EXPECT_EQ(resolved.reason(), "could not load binary file " + folder.Documents() + uri);
         EXPECT_TRUE(refused->buffers[0]->data.empty());
         EXPECT_TRUE(ResolveBuffers(*refused, folder.Documents(), true));
     }
@@ -160,9 +160,9 @@ TEST(glTFBuffers, ResolvesOneKindAtATime) {
     EXPECT_EQ(document->buffers[1]->data, Bytes("abc"));
 
     auto noComma = documentWithBuffers({{"data:", 3}});
-    std::string error;
-    EXPECT_FALSE(ResolveBuffersOfKind(*noComma, "", true, &error));
-    EXPECT_EQ(error, "could not decode base64 data");
+    const Status resolved = ResolveBuffersOfKind(*noComma, "", true);
+    EXPECT_FALSE(resolved);
+    EXPECT_EQ(resolved.reason(), "could not decode base64 data");
 }
 
 TEST(glTFBuffers, WritesBufferFilesAndReportsEveryFailure) {
@@ -186,12 +186,12 @@ TEST(glTFBuffers, WritesBufferFilesAndReportsEveryFailure) {
         SCOPED_TRACE(entry.uri);
         auto failing = documentWithBuffers({{entry.uri, 3}});
         failing->buffers[0]->data = Bytes("abc");
-        std::string error;
-        EXPECT_FALSE(WriteBufferFiles(*failing, entry.directory, false, &error));
-        EXPECT_EQ(error.rfind("cannot write file " + entry.directory, 0), 0u) << error;
-        error.clear();
-        EXPECT_TRUE(WriteBufferFiles(*failing, entry.directory, true, &error));
-        EXPECT_TRUE(error.empty());
+        const Status strict = WriteBufferFiles(*failing, entry.directory, false);
+        EXPECT_FALSE(strict);
+        EXPECT_EQ(strict.reason().rfind("cannot write file " + entry.directory, 0), 0u) << strict.reason();
+        const Status lenient = WriteBufferFiles(*failing, entry.directory, true);
+        EXPECT_TRUE(lenient);
+        EXPECT_TRUE(lenient.reason().empty());
     }
     EXPECT_FALSE(folder.Exists("escaped.bin"));
 
@@ -203,14 +203,14 @@ TEST(glTFBuffers, WritesBufferFilesAndReportsEveryFailure) {
 TEST(glTFBuffers, ReadFileBytesReportsWhatCannotBeOpened) {
     glTFTestFolder folder;
     folder.Write("doc/a.bin", "abc");
-    EXPECT_EQ(ReadFileBytes(folder / "doc/a.bin", false), Bytes("abc"));
+    EXPECT_EQ(ReadFileBytes(folder / "doc/a.bin", false).value(), Bytes("abc"));
     for (const std::string& path : {folder / "doc/missing.bin", folder / "doc"}) {
-        std::string error;
-        EXPECT_TRUE(ReadFileBytes(path, false, &error).empty());
-        EXPECT_EQ(error, "could not open file " + path);
-        error.clear();
-        EXPECT_TRUE(ReadFileBytes(path, true, &error).empty());
-        EXPECT_TRUE(error.empty());
+        const auto strict = ReadFileBytes(path, false);
+        EXPECT_FALSE(strict);
+        EXPECT_EQ(strict.reason(), "could not open file " + path);
+        const auto lenient = ReadFileBytes(path, true);
+        ASSERT_TRUE(lenient);
+        EXPECT_TRUE(lenient.value().empty());
     }
 }
 
@@ -230,8 +230,8 @@ TEST(glTFImages, DecodesEmbeddedAndFileImages) {
     addImage(*document, "tex\\a.png");
     addImage(*document, "tex/a.hdr");
 
-    std::string error;
-    ASSERT_TRUE(DecodeImages(*document, folder.Documents(), false, &error)) << error;
+    const Status decoded = DecodeImages(*document, folder.Documents(), false);
+    ASSERT_TRUE(decoded) << decoded.reason();
     for (int i = 0; i < 3; ++i) {
         const glTFImageData& data = document->images[i]->data;
         EXPECT_EQ(data.width, 2);
@@ -287,12 +287,21 @@ TEST(glTFImages, ReportsEachFailure) {
         image.data.width = 9;
         addImage(*document, "data:image/png;base64," + encodeBase64(png));
 
-        std::string error;
-        EXPECT_FALSE(DecodeImages(*document, folder.Documents(), false, &error));
-        EXPECT_EQ(error, entry.error);
-        EXPECT_TRUE(DecodeImages(*document, folder.Documents(), true, &error));
+        const Status strict = DecodeImages(*document, folder.Documents(), false);
+        EXPECT_FALSE(strict);
+        EXPECT_EQ(strict.reason(), entry.error);
+        EXPECT_TRUE(DecodeImages(*document, folder.Documents(), true));
         EXPECT_EQ(document->images[0]->data.width, 0) << "the data is reset first";
         EXPECT_EQ(document->images[1]->data.width, 2) << "later images are still decoded";
+    }
+
+    // A buffer view beyond the document's list fails, lenient or not.
+    auto beyond = DocumentWithBuffer(-1, "");
+    addImage(*beyond, "").bufferView = 9;
+    for (const bool lenient : {false, true}) {
+        const Status decoded = DecodeImages(*beyond, folder.Documents(), lenient);
+        EXPECT_FALSE(decoded);
+        EXPECT_EQ(decoded.reason(), "invalid vector<T> subscript");
     }
 }
 
@@ -301,8 +310,8 @@ TEST(glTFImages, EmbeddedOnlyLeavesFileImagesAlone) {
     glTFImage& file = addImage(*document, "tex/none.png");
     file.data.width = 7;
     addImage(*document, "data:image/png;base64," + encodeBase64(pngBytes()));
-    std::string error;
-    ASSERT_TRUE(DecodeEmbeddedImages(*document, &error)) << error;
+    const Status decoded = DecodeEmbeddedImages(*document);
+    ASSERT_TRUE(decoded) << decoded.reason();
     EXPECT_EQ(file.data.width, 7);
     EXPECT_EQ(document->images[1]->data.width, 2);
 }

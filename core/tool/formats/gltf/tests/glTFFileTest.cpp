@@ -16,7 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kUnchanged = "unchanged";
 
 std::string compactJson(const glTF& document) {
     json value;
@@ -46,9 +45,12 @@ struct ReadResult {
 
 ReadResult readBinary(const glTFTestFolder& folder, const std::string& bytes) {
     folder.Write("doc/file.glb", bytes);
+    Result<std::unique_ptr<glTF>> read = ReadGltfBinaryFile(folder / "doc/file.glb");
     ReadResult result;
-    result.error = kUnchanged;
-    result.document = ReadGltfBinaryFile(folder / "doc/file.glb", &result.error);
+    if (read)
+        result.document = std::move(read).value();
+    else
+        result.error = read.reason();
     return result;
 }
 
@@ -144,8 +146,8 @@ TEST(glTFGlbWriter, PadsTheLastChunkOfATileToEightBytes) {
             EXPECT_EQ(binaryChunk + 8 + binaryLength, bytes.size());
             EXPECT_EQ(bytes.substr(binaryChunk + 8), entry.data + std::string(binaryLength - entry.data.size(), '\0'));
         }
-        std::string error;
-        ASSERT_TRUE(ReadGltfBinaryFile(folder / "doc/out.b3dm", &error)) << error;
+        const auto read = ReadGltfBinaryFile(folder / "doc/out.b3dm");
+        ASSERT_TRUE(read) << read.reason();
     }
 }
 
@@ -184,24 +186,23 @@ TEST(glTFGlbWriter, CarriesBatchInfoIntoTablesAndKeepsTheCallersExtras) {
     EXPECT_EQ(bytes.substr(glb, 4), "glTF");
     EXPECT_EQ(bytes.find("other"), std::string::npos) << "asset extras belong to the tables only";
 
-    std::string error;
-    auto read = ReadGltfBinaryFile(folder / "doc/out.b3dm", &error);
-    ASSERT_TRUE(read) << error;
-    EXPECT_EQ(read->asset->extras, json({{"batchInfo", batchInfo}}));
+    auto read = ReadGltfBinaryFile(folder / "doc/out.b3dm");
+    ASSERT_TRUE(read) << read.reason();
+    EXPECT_EQ(read.value()->asset->extras, json({{"batchInfo", batchInfo}}));
 }
 
 TEST(glTFGlbWriter, RefusesABadBatchInfoWithTheJsonLibrarysReason) {
     glTFTestFolder folder;
     auto missingLength = DocumentWithBuffer(4, "abcd");
     missingLength->asset->extras = {{"batchInfo", {{"classIds", {0}}}}};
-    std::string error;
-    EXPECT_FALSE(WriteGltfBinary(folder / "doc/a.b3dm", *missingLength, true, &error));
-    EXPECT_NE(error.find("type_error"), std::string::npos) << error;
+    const Status missing = WriteGltfBinary(folder / "doc/a.b3dm", *missingLength, true);
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.reason().find("type_error"), std::string::npos) << missing.reason();
     auto textExtras = DocumentWithBuffer(4, "abcd");
     textExtras->asset->extras = "text";
-    error.clear();
-    EXPECT_FALSE(WriteGltfBinary(folder / "doc/b.b3dm", *textExtras, true, &error));
-    EXPECT_NE(error.find("type_error"), std::string::npos) << error;
+    const Status text = WriteGltfBinary(folder / "doc/b.b3dm", *textExtras, true);
+    EXPECT_FALSE(text);
+    EXPECT_NE(text.reason().find("type_error"), std::string::npos) << text.reason();
     EXPECT_FALSE(folder.Exists("doc/a.b3dm"));
     EXPECT_FALSE(folder.Exists("doc/b.b3dm"));
 }
@@ -212,10 +213,9 @@ TEST(glTFGlbWriter, WritesADocumentWithoutBuffersAsAReadableFile) {
         auto document = DocumentWithBuffer(-1, "");
         const std::string name = folder / (asB3dm ? "doc/empty.b3dm" : "doc/empty.glb");
         ASSERT_TRUE(WriteGltfBinary(name, *document, asB3dm));
-        std::string error;
-        auto read = ReadGltfBinaryFile(name, &error);
-        ASSERT_TRUE(read) << error;
-        EXPECT_TRUE(read->buffers.empty());
+        auto read = ReadGltfBinaryFile(name);
+        ASSERT_TRUE(read) << read.reason();
+        EXPECT_TRUE(read.value()->buffers.empty());
     }
 }
 
@@ -235,9 +235,9 @@ TEST(glTFGlbWriter, RefusesWhatItCannotWrite) {
     cases[0].document->asset.reset();
     for (Case& entry : cases) {
         SCOPED_TRACE(entry.name);
-        std::string error;
-        EXPECT_FALSE(WriteGltfBinary(entry.fileName, *entry.document, false, &error));
-        EXPECT_EQ(error, "could not write binary file");
+        const Status written = WriteGltfBinary(entry.fileName, *entry.document, false);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(written.reason(), "could not write binary file");
     }
     EXPECT_FALSE(folder.Exists("doc/a.glb"));
     EXPECT_FALSE(folder.Exists("doc/b.glb"));
@@ -283,9 +283,9 @@ TEST(glTFGlbReader, ReportsEachFailure) {
         EXPECT_FALSE(result.document);
         EXPECT_EQ(result.error, entry.error);
     }
-    std::string error;
-    EXPECT_FALSE(ReadGltfBinaryFile(folder / "doc/missing.glb", &error));
-    EXPECT_EQ(error, "could not load binary file");
+    const auto missing = ReadGltfBinaryFile(folder / "doc/missing.glb");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.reason(), "could not load binary file");
 }
 
 TEST(glTFGlbReader, FailsWithoutTextWhenTheDocumentOrItsBuffersAreBad) {
@@ -300,7 +300,7 @@ TEST(glTFGlbReader, FailsWithoutTextWhenTheDocumentOrItsBuffersAreBad) {
         SCOPED_TRACE(document);
         const ReadResult result = readBinary(folder, glbBytes(document, "abcd"));
         EXPECT_FALSE(result.document);
-        EXPECT_EQ(result.error, kUnchanged);
+        EXPECT_EQ(result.error, "");
     }
 }
 
@@ -324,18 +324,18 @@ TEST(glTFGlbReader, ReadsTheJsonOnlyWhenBufferDataIsNotWanted) {
     folder.Write("doc/file.glb", glbBytes(kBufferJson, "abcd"));
     glTFGlbReadOptions jsonOnly;
     jsonOnly.bufferData = false;
-    std::string error;
-    auto document = ReadGlbStream(glTFFileHandle(std::fopen((folder / "doc/file.glb").c_str(), "rb")), "",
-                                  jsonOnly, &error, nullptr);
-    ASSERT_TRUE(document) << error;
-    EXPECT_EQ(document->buffers[0]->byteLength, 4);
-    EXPECT_TRUE(document->buffers[0]->data.empty());
+    auto read = ReadGlbStream(glTFFileHandle(std::fopen((folder / "doc/file.glb").c_str(), "rb")), "", jsonOnly,
+                              nullptr);
+    ASSERT_TRUE(read) << read.reason();
+    EXPECT_EQ(read.value()->buffers[0]->byteLength, 4);
+    EXPECT_TRUE(read.value()->buffers[0]->data.empty());
 
     // The header promises a binary chunk that is not there.
     folder.Write("doc/cut.glb", glbBytes(kBufferJson, "").substr(0, 20 + kBufferJson.size()));
-    EXPECT_FALSE(ReadGlbStream(glTFFileHandle(std::fopen((folder / "doc/cut.glb").c_str(), "rb")), "", jsonOnly,
-                               &error, nullptr));
-    EXPECT_EQ(error, "could not read binary file");
+    const auto cut =
+        ReadGlbStream(glTFFileHandle(std::fopen((folder / "doc/cut.glb").c_str(), "rb")), "", jsonOnly, nullptr);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(cut.reason(), "could not read binary file");
 }
 
 // A GLB whose length ends with its JSON chunk: without buffers, or with a first
@@ -400,24 +400,25 @@ TEST(glTFGlbReader, RefusesABatchTableThatIsNotAnObject) {
     glTFTestFolder folder;
     const std::string glb = glbBytes(kBufferJson, "abcd");
     folder.Write("doc/array.b3dm", b3dmHeader(1, 0, 0, 8, 0) + "[1,2]   " + glb);
-    std::string error;
-    EXPECT_EQ(ReadGltfBinaryFile(folder / "doc/array.b3dm", &error), nullptr);
-    EXPECT_NE(error.find("type_error"), std::string::npos) << error;
+    const auto array = ReadGltfBinaryFile(folder / "doc/array.b3dm");
+    EXPECT_FALSE(array);
+    EXPECT_NE(array.reason().find("type_error"), std::string::npos) << array.reason();
     folder.Write("doc/broken.b3dm", b3dmHeader(1, 0, 0, 8, 0) + "{\"a\":   " + glb);
-    EXPECT_EQ(ReadGltfBinaryFile(folder / "doc/broken.b3dm", &error), nullptr);
-    EXPECT_NE(error.find("parse_error"), std::string::npos) << error;
+    const auto broken = ReadGltfBinaryFile(folder / "doc/broken.b3dm");
+    EXPECT_FALSE(broken);
+    EXPECT_NE(broken.reason().find("parse_error"), std::string::npos) << broken.reason();
     folder.Write("doc/plain.b3dm", b3dmHeader(1, 0, 0, 8, 0) + "{}      " + glb);
     auto document = ReadGltfBinaryFile(folder / "doc/plain.b3dm");
     ASSERT_TRUE(document);
-    EXPECT_TRUE(document->asset->extras.is_null());
+    EXPECT_TRUE(document.value()->asset->extras.is_null());
 }
 
 TEST(glTFTextFile, WritesIndentedJsonAndBufferFilesAndReadsThemBack) {
     glTFTestFolder folder;
     auto document = DocumentWithBuffer(3, "xyz");
     document->buffers[0]->uri = "mesh.bin";
-    std::string error;
-    ASSERT_TRUE(WriteGltfText(folder.Documents() + "model.gltf", *document, &error)) << error;
+    const Status written = WriteGltfText(folder.Documents() + "model.gltf", *document);
+    ASSERT_TRUE(written) << written.reason();
     EXPECT_EQ(folder.Read("doc/mesh.bin"), "xyz");
     json expected;
     WriteDocument(*document, expected);
@@ -425,10 +426,10 @@ TEST(glTFTextFile, WritesIndentedJsonAndBufferFilesAndReadsThemBack) {
 
     // A byte-order mark before the value and text after it are accepted.
     folder.Write("doc/bom.gltf", "\xEF\xBB\xBF" + folder.Read("doc/model.gltf") + " trailing");
-    auto read = ReadGltfText(folder / "doc/bom.gltf", &error);
-    ASSERT_TRUE(read) << error;
-    EXPECT_EQ(read->buffers[0]->uri, "mesh.bin");
-    EXPECT_TRUE(read->buffers[0]->data.empty());
+    auto read = ReadGltfText(folder / "doc/bom.gltf");
+    ASSERT_TRUE(read) << read.reason();
+    EXPECT_EQ(read.value()->buffers[0]->uri, "mesh.bin");
+    EXPECT_TRUE(read.value()->buffers[0]->data.empty());
 }
 
 TEST(glTFTextFile, ReportsEachFailure) {
@@ -446,29 +447,27 @@ TEST(glTFTextFile, ReportsEachFailure) {
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.file);
-        std::string error;
-        EXPECT_FALSE(ReadGltfText(entry.file, &error));
-        EXPECT_EQ(error, entry.error);
+        const auto read = ReadGltfText(entry.file);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.reason(), entry.error);
     }
 
     auto document = DocumentWithBuffer(-1, "");
     for (const std::string& fileName : {folder / "missing/a.gltf", std::string("/dev/full")}) {
-        std::string error;
-        EXPECT_FALSE(WriteGltfText(fileName, *document, &error));
-        EXPECT_EQ(error, "cannot write file " + fileName);
+        const Status written = WriteGltfText(fileName, *document);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(written.reason(), "cannot write file " + fileName);
     }
 }
 
-// A buffer file that cannot be written fails the save, whether or not the
-// caller asks for the reason.
+// A buffer file that cannot be written fails the save.
 TEST(glTFTextFile, BufferFilesOutsideTheFolderAreNotWritten) {
     glTFTestFolder folder;
     auto document = DocumentWithBuffer(3, "xyz");
     document->buffers[0]->uri = "../escaped.bin";
-    EXPECT_FALSE(WriteGltfText(folder.Documents() + "model.gltf", *document));
-    std::string error;
-    EXPECT_FALSE(WriteGltfText(folder.Documents() + "model.gltf", *document, &error));
-    EXPECT_EQ(error, "cannot write file " + folder.Documents() + "../escaped.bin");
+    const Status written = WriteGltfText(folder.Documents() + "model.gltf", *document);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.reason(), "cannot write file " + folder.Documents() + "../escaped.bin");
     EXPECT_FALSE(folder.Exists("escaped.bin"));
 }
 

@@ -154,7 +154,7 @@ TEST(SceneReader, CompressedAndDracoInputsReadAsThePlainOne) {
     const Quad quad;
     DocumentBuilder plain;
     AddPlainQuad(plain, quad);
-    const auto plainScene = GltfToScene(*plain.document);
+    const auto plainScene = ValueOf(GltfToScene(*plain.document));
     ASSERT_TRUE(plainScene);
     const ScenePrimitive& expected = *plainScene->meshes.at(0)->primitives.at(0);
     EXPECT_EQ(quad.positions, expected.positions);
@@ -165,7 +165,7 @@ TEST(SceneReader, CompressedAndDracoInputsReadAsThePlainOne) {
     glTFMeshPrimitive& torve = compressed.AddPrimitive();
     torve.TORVE_primitive_compression = std::make_unique<glTFTorvePrimitiveCompression>();
     torve.TORVE_primitive_compression->bufferView = compressed.AddView(block.data(), block.size());
-    const auto compressedScene = GltfToScene(*compressed.document);
+    const auto compressedScene = ValueOf(GltfToScene(*compressed.document));
     ASSERT_TRUE(compressedScene);
     const ScenePrimitive& fromCompressed = *compressedScene->meshes[0]->primitives[0];
     EXPECT_EQ(expected.positions, fromCompressed.positions);
@@ -184,9 +184,8 @@ TEST(SceneReader, CompressedAndDracoInputsReadAsThePlainOne) {
     both.KHR_draco_mesh_compression->bufferView = draco.AddView(dracoBytes.data(), dracoBytes.size());
     both.TORVE_primitive_compression = std::make_unique<glTFTorvePrimitiveCompression>();
     both.TORVE_primitive_compression->bufferView = draco.AddView(garbage.data(), garbage.size());
-    std::string error;
-    const auto dracoScene = GltfToScene(*draco.document, &error);
-    ASSERT_TRUE(dracoScene) << error;
+    const auto dracoScene = ValueOf(GltfToScene(*draco.document));
+    ASSERT_TRUE(dracoScene);
     const ScenePrimitive& fromDraco = *dracoScene->meshes[0]->primitives[0];
     EXPECT_EQ(Surface(expected), Surface(fromDraco));
 }
@@ -223,9 +222,9 @@ TEST(SceneReader, UndecodableGeometryIsReported) {
             primitive.TORVE_primitive_compression = std::make_unique<glTFTorvePrimitiveCompression>();
             primitive.TORVE_primitive_compression->bufferView = index;
         }
-        std::string error;
-        EXPECT_EQ(nullptr, GltfToScene(*builder.document, &error));
-        EXPECT_EQ("could not decode primitive 0 of mesh 0", error);
+        const auto failed = GltfToScene(*builder.document);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ("could not decode primitive 0 of mesh 0", failed.reason());
     }
 }
 
@@ -237,7 +236,7 @@ TEST(SceneReader, TrianglesPastThePositionsNeverReachTheScene) {
     plain.document->accessors.back()->count = 3;
     invalid.indices = plain.AddAccessor(std::vector<std::uint32_t>{0, 1, 2}, glTFAccessorType::Scalar, 1,
                                         glTFAccessorComponentType::UnsignedInt);
-    const auto plainScene = GltfToScene(*plain.document);
+    const auto plainScene = ValueOf(GltfToScene(*plain.document));
     ASSERT_TRUE(plainScene);
     const ScenePrimitive& empty = *plainScene->meshes.at(0)->primitives.at(0);
     EXPECT_TRUE(empty.positions.empty());
@@ -250,9 +249,9 @@ TEST(SceneReader, TrianglesPastThePositionsNeverReachTheScene) {
     glTFMeshPrimitive& torve = compressed.AddPrimitive();
     torve.TORVE_primitive_compression = std::make_unique<glTFTorvePrimitiveCompression>();
     torve.TORVE_primitive_compression->bufferView = compressed.AddView(block.data(), block.size());
-    std::string error;
-    EXPECT_EQ(nullptr, GltfToScene(*compressed.document, &error));
-    EXPECT_EQ("could not decode primitive 0 of mesh 0", error);
+    const auto failed = GltfToScene(*compressed.document);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ("could not decode primitive 0 of mesh 0", failed.reason());
 }
 
 TEST(SceneReader, Cameras) {
@@ -271,7 +270,7 @@ TEST(SceneReader, Cameras) {
     ortho->orthographic->znear = 1;
     builder.document->cameras.push_back(std::move(perspective));
     builder.document->cameras.push_back(std::move(ortho));
-    const auto scene = GltfToScene(*builder.document);
+    const auto scene = ValueOf(GltfToScene(*builder.document));
     ASSERT_EQ(2u, scene->cameras.size());
     EXPECT_FALSE(scene->cameras[0]->ortho);
     EXPECT_FLOAT_EQ(1.7777778f, scene->cameras[0]->aspect);
@@ -314,7 +313,7 @@ TEST(SceneReader, MorphTargetsAndWeightAnimations) {
     }
     builder.document->animations.push_back(std::move(animation));
 
-    const auto scene = GltfToScene(*builder.document);
+    const auto scene = ValueOf(GltfToScene(*builder.document));
     const ScenePrimitive& read = *scene->meshes[0]->primitives[0];
     ASSERT_EQ(3u, read.morphTargets.size());
     EXPECT_EQ(offsets, read.morphTargets[0]->positions);
@@ -359,7 +358,7 @@ TEST(SceneReader, SkinsAndHierarchy) {
     builder.document->scenes[0]->nodes = {0, 3};
     builder.document->scene = 0;
 
-    const auto scene = GltfToScene(*builder.document);
+    const auto scene = ValueOf(GltfToScene(*builder.document));
     ASSERT_EQ(2u, scene->skins.size());
     EXPECT_EQ(std::vector<SceneMatrix>(4, kSceneIdentityMatrix), scene->skins[0]->poses);
     EXPECT_EQ(scene->nodes[0].get(), scene->skins[0]->skeleton);
@@ -375,9 +374,9 @@ TEST(SceneReader, SkinsAndHierarchy) {
     EXPECT_EQ(1, scene->nodes[3]->worldMatrix[12]);
 
     builder.document->nodes[1]->children = {9};
-    std::string error;
-    EXPECT_EQ(nullptr, GltfToScene(*builder.document, &error));
-    EXPECT_EQ(error, "invalid vector<T> subscript");
+    const auto failed = GltfToScene(*builder.document);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.reason(), "invalid vector<T> subscript");
 }
 
 }  // namespace

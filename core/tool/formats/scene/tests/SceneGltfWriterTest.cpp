@@ -1,9 +1,7 @@
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +12,7 @@
 #include "core/tool/formats/scene/SceneReader.h"
 #include "core/tool/formats/scene/SceneWriter.h"
 #include "core/tool/formats/scene/tests/SceneTestSupport.h"
+#include "testing/TempDir.h"
 
 namespace ygltf {
 namespace {
@@ -143,7 +142,7 @@ std::unique_ptr<SceneGroup> FullScene(const std::string& path) {
 
 TEST(SceneWriter, EmptySceneHasAssetAndExtensionsOnly) {
     const SceneGroup scene;
-    const auto document = SceneToGltf(scene, nullptr);
+    const auto document = ValueOf(SceneToGltf(scene, nullptr));
     ASSERT_TRUE(document);
     EXPECT_EQ("kelvarnsoft/gltf", document->asset->generator);
     EXPECT_EQ("2.0", document->asset->version);
@@ -160,7 +159,7 @@ TEST(SceneWriter, CompressedPrimitivesHaveAccessorsWithoutViews) {
     SceneMesh& lines = AddMesh(scene, "b", "geo", 0);
     lines.primitives[0]->mode = 1;
     lines.primitives[0]->triangles.clear();
-    const auto document = SceneToGltf(scene, nullptr);
+    const auto document = ValueOf(SceneToGltf(scene, nullptr));
     ASSERT_EQ(1u, document->buffers.size());
     EXPECT_EQ("geo", document->buffers[0]->uri);
 
@@ -201,7 +200,7 @@ TEST(SceneWriter, TypedViewsFollowBlocksOnFourByteBoundaries) {
     SceneNode& b = AddNode(scene, "b");
     AddSkin(scene, "geo", a, b);
     AddAnimation(scene, "geo", a).scale = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
-    const auto document = SceneToGltf(scene, nullptr);
+    const auto document = ValueOf(SceneToGltf(scene, nullptr));
     ASSERT_EQ(1u, document->buffers.size());
     const glTFBuffer& buffer = *document->buffers[0];
     const int blockEnd = document->bufferViews[0]->byteLength;
@@ -246,7 +245,7 @@ TEST(SceneWriter, CamerasAndValuesOutsideTables) {
     scene.cameras.back()->ortho = true;
     scene.cameras.back()->aspect = 2;
     scene.cameras.back()->yfov = 3;
-    const auto document = SceneToGltf(scene, nullptr);
+    const auto document = ValueOf(SceneToGltf(scene, nullptr));
     ASSERT_EQ(glTFCameraType::Orthographic, document->cameras[0]->type);
     EXPECT_EQ(6, document->cameras[0]->orthographic->xmag);
     EXPECT_EQ(3, document->cameras[0]->orthographic->ymag);
@@ -254,14 +253,14 @@ TEST(SceneWriter, CamerasAndValuesOutsideTables) {
     SceneNode& node = AddNode(scene, "n");
     AddAnimation(scene, "", node).translation = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
     scene.animations[0]->animations[0]->interpolation = 7;
-    std::string error;
-    EXPECT_EQ(nullptr, SceneToGltf(scene, nullptr, &error));
-    EXPECT_EQ(error, "invalid map<K, T> key");
+    const auto failed = SceneToGltf(scene, nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.reason(), "invalid map<K, T> key");
 
     // An animation without keys is left out of its group.
     scene.animations[0]->animations[0]->interpolation = kSceneInterpolationLinear;
     scene.animations[0]->animations[0]->translation.clear();
-    const auto withoutKeys = SceneToGltf(scene, nullptr);
+    const auto withoutKeys = ValueOf(SceneToGltf(scene, nullptr));
     ASSERT_EQ(1u, withoutKeys->animations.size());
     EXPECT_TRUE(withoutKeys->animations[0]->samplers.empty());
     EXPECT_TRUE(withoutKeys->animations[0]->channels.empty());
@@ -269,17 +268,7 @@ TEST(SceneWriter, CamerasAndValuesOutsideTables) {
 
 class SceneGlbRoundTrip : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("scene_rw_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    std::filesystem::path m_folder;
+    TempDir m_folder{"scene_rw"};
 };
 
 void ExpectSamePrimitive(const ScenePrimitive& expected, const ScenePrimitive& actual) {
@@ -316,7 +305,7 @@ TEST(SceneWriter, PrimitivesCompressedTogetherMatchOneByOne) {
             mesh.primitives.push_back(std::move(primitive));
         }
     }
-    const auto document = SceneToGltf(scene, nullptr);
+    const auto document = ValueOf(SceneToGltf(scene, nullptr));
     ASSERT_TRUE(document);
     ASSERT_EQ(3u, document->meshes.size());
     for (std::size_t m = 0; m < scene.meshes.size(); ++m) {
@@ -442,35 +431,35 @@ void ExpectMatchesFullScene(const SceneGroup& original, const SceneGroup& scene)
 
 TEST_F(SceneGlbRoundTrip, KeepsEveryWrittenRecord) {
     const auto original = FullScene("");
-    const std::string fileName = (m_folder / "scene.glb").string();
+    const std::string fileName = m_folder.file("scene.glb");
     {
-        std::string error;
-        auto document = SceneToGltf(*original, nullptr, &error);
-        ASSERT_TRUE(document) << error;
+        auto document = ValueOf(SceneToGltf(*original, nullptr));
+        ASSERT_TRUE(document);
         ASSERT_EQ(1u, document->buffers.size());
-        ASSERT_TRUE(WriteGltfBinary(fileName, *document, false, &error)) << error;
+        const Status written = WriteGltfBinary(fileName, *document, false);
+        ASSERT_TRUE(written) << written.reason();
     }
-    std::string error;
-    const auto loaded = ReadGltfBinaryFile(fileName, &error);
-    ASSERT_TRUE(loaded) << error;
-    ASSERT_TRUE(DecodeEmbeddedImages(*loaded, &error)) << error;
-    const auto scene = GltfToScene(*loaded, &error);
-    ASSERT_TRUE(scene) << error;
+    const auto loaded = ValueOf(ReadGltfBinaryFile(fileName));
+    ASSERT_TRUE(loaded);
+    const Status decoded = DecodeEmbeddedImages(*loaded);
+    ASSERT_TRUE(decoded) << decoded.reason();
+    const auto scene = ValueOf(GltfToScene(*loaded));
+    ASSERT_TRUE(scene);
 
     ExpectMatchesFullScene(*original, *scene);
 }
 
 TEST(SceneRoundTrip, KeepsEveryRecordAcrossNamedBuffers) {
     const auto original = FullScene("geo");
-    const auto document = SceneToGltf(*original, nullptr);
+    const auto document = ValueOf(SceneToGltf(*original, nullptr));
     ASSERT_TRUE(document);
     ASSERT_EQ(2u, document->buffers.size());
     EXPECT_EQ("", document->buffers[0]->uri);
     EXPECT_EQ("geo", document->buffers[1]->uri);
-    std::string error;
-    ASSERT_TRUE(DecodeEmbeddedImages(*document, &error)) << error;
-    const auto scene = GltfToScene(*document, &error);
-    ASSERT_TRUE(scene) << error;
+    const Status decoded = DecodeEmbeddedImages(*document);
+    ASSERT_TRUE(decoded) << decoded.reason();
+    const auto scene = ValueOf(GltfToScene(*document));
+    ASSERT_TRUE(scene);
     ExpectMatchesFullScene(*original, *scene);
 }
 
@@ -479,10 +468,10 @@ TEST(SceneRoundTrip, FastOptionsStillCompress) {
     AddMesh(scene, "a", "", 0);
     ZKSmartLzma::CZKFTEncodeOpt fast;
     fast.SetFastMod(true);
-    const auto document = SceneToGltf(scene, &fast);
+    const auto document = ValueOf(SceneToGltf(scene, &fast));
     ASSERT_TRUE(document);
     ASSERT_TRUE(document->meshes[0]->primitives[0]->TORVE_primitive_compression);
-    const auto back = GltfToScene(*document);
+    const auto back = ValueOf(GltfToScene(*document));
     ASSERT_TRUE(back);
     ExpectSamePrimitive(*scene.meshes[0]->primitives[0], *back->meshes[0]->primitives[0]);
 }

@@ -2,8 +2,22 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 #include <gtest/gtest.h>
+
+#include "core/tool/util/Status.h"
+
+// The value of a result that should succeed; null, with the reason as a test
+// failure, when it does not.
+template <typename T>
+std::unique_ptr<T> ValueOf(ZKSmartTool::Result<std::unique_ptr<T>> result) {
+    if (!result) {
+        ADD_FAILURE() << "failed: " << result.reason();
+        return nullptr;
+    }
+    return std::move(result).value();
+}
 
 // Component-wise comparison of small float arrays in scene tests.
 template <std::size_t N>

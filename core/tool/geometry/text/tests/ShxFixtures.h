@@ -1,14 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/tool/geometry/text/IGlyphCallback.h"
+#include "testing/TempDir.h"
 
 namespace shxtest {
 
@@ -133,32 +130,11 @@ private:
     Polyline current_;
 };
 
-class TempDir
+// Writes the bytes into the folder; the path of the file.
+inline std::string WriteShx(const TempDir& dir, const std::string& name, const Bytes& bytes)
 {
-public:
-    TempDir()
-    {
-        path_ = std::filesystem::temp_directory_path() /
-                ("shx-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-
-    std::string Write(const std::string& name, const Bytes& bytes) const
-    {
-        const std::filesystem::path file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return file.string();
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    static int& counter()
-    {
-        static int value = 0;
-        return value;
-    }
-    std::filesystem::path path_;
-};
+    dir.write(name, std::string(bytes.begin(), bytes.end()));
+    return dir.file(name);
+}
 
 }  // namespace shxtest

@@ -81,7 +81,7 @@ class ShxFontTest : public ::testing::Test
 protected:
     std::string WriteShapes(const std::vector<Shape>& shapes, const std::string& name = "font.shx")
     {
-        return dir_.Write(name, shapesFile(shapes));
+        return WriteShx(dir_, name, shapesFile(shapes));
     }
 
     // Draws one character with a font whose scale is 1.
@@ -164,14 +164,14 @@ TEST_F(ShxFontTest, BranchingSubshapesStopAtABoundedAmountOfWork)
     const Bytes branching = shapesFile({fontInfo(8, 2), {'A', {7, 'A', 7, 'A', 7, 'A', 0}}});
     ASSERT_EQ(branching.size(), 53u);
     CShxFontPair pair;
-    pair.normal.Load(dir_.Write("branching.shx", branching));
+    pair.normal.Load(WriteShx(dir_, "branching.shx", branching));
     PointCounter counter;
     pair.DrawText(counter, "AAAA", 0, 0);
     EXPECT_EQ(counter.points, 1u);  // the text origin
 
     // The same with a vector in each run: drawing stops early but keeps what it drew.
     CShxFontPair drawing;
-    drawing.normal.Load(dir_.Write("drawing.shx", shapesFile({fontInfo(8, 2), {'A', {7, 'A', 7, 'A', 7, 'A', 0x10}}})));
+    drawing.normal.Load(WriteShx(dir_, "drawing.shx", shapesFile({fontInfo(8, 2), {'A', {7, 'A', 7, 'A', 7, 'A', 0x10}}})));
     drawing.normal.SetHeight(8);
     PointCounter drawn;
     EXPECT_GT(drawing.DrawText(drawn, "A", 0, 0), 16.0);
@@ -216,20 +216,20 @@ TEST_F(ShxFontTest, ReadsHeaderKindsAndHeights)
     {
         SCOPED_TRACE(c.name);
         CShxFont font;
-        font.Load(dir_.Write("header.shx", c.file));
+        font.Load(WriteShx(dir_, "header.shx", c.file));
         EXPECT_EQ(font.GetKind(), c.kind);
         EXPECT_EQ(font.GetAbove(), c.above);
         EXPECT_EQ(font.GetBelow(), c.below);
     }
     CShxFont missing;
-    missing.Load((dir_.Path() / "missing.shx").string());
+    missing.Load(dir_.file("missing.shx"));
     EXPECT_EQ(missing.GetKind(), CShxFont::kNone);
 }
 
 TEST_F(ShxFontTest, UnicodeFontFindsRecordsAndTwoByteSubshapes)
 {
     CShxFontPair pair;
-    pair.normal.Load(dir_.Write("uni.shx", unicodeFile(8, 2, {{0x4E00, {0x20}}, {'U', {7, 0x00, 0x4E, 0x14}}})));
+    pair.normal.Load(WriteShx(dir_, "uni.shx", unicodeFile(8, 2, {{0x4E00, {0x20}}, {'U', {7, 0x00, 0x4E, 0x14}}})));
     pair.normal.SetHeight(8);
     StrokeRecorder recorder;
     pair.DrawText(recorder, "U", 0, 0);
@@ -240,7 +240,7 @@ TEST_F(ShxFontTest, BigFontDrawsLeadBytePairsAndPassesThePen)
 {
     CShxFontPair pair;
     pair.normal.Load(WriteShapes({fontInfo(8, 2), {'A', {0x14}}}));
-    pair.big.Load(dir_.Write("big.shx", bigFontFile(0x81, 0xFE, {{0, {8, 0, 0, 0}}, {0xB0A1, {0x40}}})));
+    pair.big.Load(WriteShx(dir_, "big.shx", bigFontFile(0x81, 0xFE, {{0, {8, 0, 0, 0}}, {0xB0A1, {0x40}}})));
     pair.normal.SetHeight(8);
     pair.big.SetHeight(8);
     EXPECT_TRUE(pair.big.IsLeadByte(0x81));
@@ -262,7 +262,7 @@ TEST_F(ShxFontTest, ShapesOutsideTheFileDrawNothing)
     Bytes file = shapesFile({fontInfo(8, 2), {'A', {0x10, 0x10}}});
     file.resize(file.size() - 1);  // the last shape now ends past the file
     CShxFontPair pair;
-    pair.normal.Load(dir_.Write("cut.shx", file));
+    pair.normal.Load(WriteShx(dir_, "cut.shx", file));
     StrokeRecorder recorder;
     EXPECT_EQ(pair.DrawText(recorder, "A", 0, 0), 0.0);
     expectStrokes(recorder.strokes, {{{0, 0}}});
@@ -270,7 +270,7 @@ TEST_F(ShxFontTest, ShapesOutsideTheFileDrawNothing)
     Bytes big = bigFontFile(0x81, 0xFE, {{0, {8, 0, 0, 0}}, {0xB0A1, {0x40}}});
     big[35 + 8 + 4] = 0xF0;  // offset of the second shape far past the end
     CShxFont font;
-    font.Load(dir_.Write("bigcut.shx", big));
+    font.Load(WriteShx(dir_, "bigcut.shx", big));
     StrokeRecorder bigRecorder;
     font.DrawShape(bigRecorder, 0xB0A1);
     EXPECT_TRUE(bigRecorder.strokes.empty());

@@ -21,8 +21,8 @@ constexpr double kSize = 32 * 64;  // 32 pt in 1/64 point
 TEST(TextDealLinesTest, ConvertsTextThroughBothShxFonts)
 {
     TempDir dir;
-    const std::string normal = dir.Write("n.shx", shapesFile({fontInfo(8, 2), {'A', {0x14}}}));
-    const std::string big = dir.Write("b.shx", bigFontFile(0x81, 0xFE, {{0, {8, 0, 0, 0}}, {0xB0A1, {0x40}}}));
+    const std::string normal = WriteShx(dir, "n.shx", shapesFile({fontInfo(8, 2), {'A', {0x14}}}));
+    const std::string big = WriteShx(dir, "b.shx", bigFontFile(0x81, 0xFE, {{0, {8, 0, 0, 0}}, {0xB0A1, {0x40}}}));
     CZKTLTextDeal deal;
     EXPECT_TRUE(deal.InitShx(std::wstring(normal.begin(), normal.end()), std::wstring(big.begin(), big.end())));
 

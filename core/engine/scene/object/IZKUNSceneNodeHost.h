@@ -1,0 +1,25 @@
+#pragma once
+
+// What a scene object needs of the scene that holds it: the node registry and
+// the spatial index. The scene manager is the host.
+#include "core/tool/geometry/CZKTLSpatialMgr.h"
+#include "platform/engine/Node.h"
+#include "platform/format/SZKFTGuid.h"
+
+namespace ZKSmartUnigine {
+
+class IZKUNSceneNodeHost {
+public:
+    // A node that is not attached goes under the scene root.
+    virtual void RegisterNode(const Unigine::Ptr<Unigine::Node>& node, const ZKSmartFormat::SZKFTGuid& guid,
+                              bool attached) = 0;
+    // Forgets the node; one that is not attached is deleted with its children.
+    virtual void UnregisterNode(const Unigine::Ptr<Unigine::Node>& node, bool attached) = 0;
+    // Null before the scene is set up.
+    virtual ZKSmartTool::CZKTLSpatialMgr* GetSpatialMgr() = 0;
+
+protected:
+    ~IZKUNSceneNodeHost() = default;
+};
+
+}  // namespace ZKSmartUnigine
