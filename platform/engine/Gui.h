@@ -7,6 +7,7 @@
 #include "platform/engine/Base.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/MathLib.h"
+#include "platform/engine/detail/GuiDrawList.h"
 
 namespace Unigine {
 
@@ -37,6 +38,8 @@ public:
     // The topmost widget taking input at (x, y): later children above earlier
     // ones, background children below all others.
     Widget* inputAt(int x, int y) const;
+    // What the widgets draw, in the same stacking: background children first.
+    void draw(GuiDrawList& list) const;
 
 private:
     mutable std::vector<Child> children_;
@@ -96,6 +99,8 @@ public:
     void arrange();
     // Takes the frame's button mask from the app; a press sets the focus.
     void update();
+    // Places every widget and lists what they draw.
+    void draw(detail::GuiDrawList& list);
 
 private:
     friend class ObjectGui;
@@ -147,6 +152,8 @@ protected:
     virtual bool holds(const Widget* widget) const { return widget == this; }
     // Takes its place and places what it holds.
     virtual void place(const detail::WidgetRect& rect) { rect_ = rect; }
+    // Adds what it draws at its place.
+    virtual void draw(detail::GuiDrawList&) const {}
     const detail::WidgetRect& getRect() const { return rect_; }
 
 private:
@@ -182,6 +189,7 @@ protected:
     Widget* inputAt(int x, int y) override;
     bool holds(const Widget* widget) const override;
     void place(const detail::WidgetRect& rect) override;
+    void draw(detail::GuiDrawList& list) const override;
 
 private:
     // Size along the row (along = true) or across it.
@@ -239,6 +247,7 @@ public:
 protected:
     int getContentWidth() const override;
     int getContentHeight() const override;
+    void draw(detail::GuiDrawList& list) const override;
 
 private:
     WidgetLabel(const Ptr<Gui>& gui, const char* text);
@@ -257,8 +266,8 @@ private:
 };
 
 // Free drawing of polygons, lines and texts placed by a transform (item points
-// to pixels). A polygon without indices is a fan; its front is clockwise in
-// pixels (y down), and back faces are neither drawn nor hit unless two-sided.
+// to pixels, divided by w so that a projection draws them in perspective). A polygon without indices is a
+// fan; its front is clockwise in pixels (y down), and back faces are neither drawn nor hit unless two-sided.
 // Items of each kind have their own ids; bad ids are logged.
 class WidgetCanvas : public Widget {
 public:
@@ -327,6 +336,7 @@ public:
 
 protected:
     bool takesInput() const override { return true; }
+    void draw(detail::GuiDrawList& list) const override;
 
 private:
     explicit WidgetCanvas(const Ptr<Gui>& gui) : Widget(gui) {}
@@ -353,6 +363,9 @@ private:
         Math::mat4 transform;
         int size = 0;
     };
+    // The polygon's points in pixels and the index triples of its triangles that
+    // are drawn: well formed, not degenerate, front facing unless two-sided.
+    std::vector<int> drawnTriangles(const Polygon& polygon, std::vector<Math::vec2>& points) const;
     bool covers(const Polygon& polygon, const Math::vec2& pixel) const;
     std::string fontFile() const;
 

@@ -9,6 +9,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/detail/DrawGeometry.h"
 #include "platform/engine/detail/ObjectSurface.h"
+#include "platform/engine/detail/QuadGeometry.h"
 
 namespace Unigine {
 
@@ -239,6 +240,8 @@ public:
     Math::BoundBox getBoundBox(int surface) const override;
     using Object::getBoundBox;
     int saveXml(const Ptr<Xml>& xml) const override;
+    // The quad, drawn blended with the GUI's texture.
+    detail::DrawGeometry getDrawGeometry() const override;
     // Gives every object GUI its mouse and buttons of the frame.
     static void updateGuis();
 
@@ -261,6 +264,7 @@ private:
     bool depthTest_ = true;
     bool billboard_ = false;
     bool background_ = true;
+    mutable detail::QuadGeometry quad_;
 };
 
 }  // namespace Unigine

@@ -31,6 +31,11 @@ struct DrawGeometry {
     uint64_t revision = 0;
     const std::vector<Math::mat4>* instances = nullptr;
     DynamicVertices dynamic;
+    // Each placement turned to face the camera, keeping its position and scale.
+    bool faceCamera = false;
+    // Drawn with the blended surfaces whatever the material says (GUIs, texts, particles).
+    bool blended = false;
+    bool depthTest = true;
 };
 
 // Revisions are unique over the process, so a new object never matches an old one.

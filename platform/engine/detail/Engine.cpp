@@ -172,6 +172,7 @@ void Engine::update() {
     initNew(editorLogics_);
     runAll(editorLogics_, [](EditorLogic& logic) { logic.update(); });
     Game::get()->movePlayers();
+    ObjectParticles::updateParticles(Game::get()->getIFps());
     Gui::get()->update();
     ObjectGui::updateGuis();
     runAll(systemLogics_, [](SystemLogic& logic) { logic.postUpdate(); });

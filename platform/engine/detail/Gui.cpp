@@ -61,6 +61,12 @@ Widget* WidgetList::inputAt(int x, int y) const {
     return nullptr;
 }
 
+void WidgetList::draw(GuiDrawList& list) const {
+    for (const bool background : {true, false})
+        for (const Child& child : children())
+            if (((child.flags & Gui::ALIGN_BACKGROUND) != 0) == background) child.widget->draw(list);
+}
+
 }  // namespace detail
 
 namespace {
@@ -120,6 +126,11 @@ void Gui::arrange() {
         }
         widget.place(rect);
     }
+}
+
+void Gui::draw(detail::GuiDrawList& list) {
+    arrange();
+    children_.draw(list);
 }
 
 void Gui::update() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Unigine {
 namespace detail {
@@ -24,7 +26,16 @@ struct TextSpacing {
 // Pixel size of UTF-8 text ("\n" breaks lines) in the font file (below the
 // data path; "" or unloadable: the fallback font) at size pixels: the widest
 // line's advances and kerning by the lines' height. Bad UTF-8 bytes count as U+FFFD.
+// Glyphs missing from the font come from the fallback font.
 TextSize measureText(const std::string& font, int size, const char* text, TextSpacing spacing = {});
+
+// Coverage of the text laid out as measureText measures it: width x height
+// bytes, row 0 on top, 0 where no glyph covers the pixel.
+struct TextImage {
+    TextSize size;
+    std::vector<uint8_t> coverage;
+};
+TextImage rasterizeText(const std::string& font, int size, const char* text, TextSpacing spacing = {});
 
 }  // namespace detail
 }  // namespace Unigine

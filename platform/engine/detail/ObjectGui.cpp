@@ -104,6 +104,14 @@ int ObjectGui::intersectSurface(int surface, const Math::vec3& p0, const Math::v
     return 1;
 }
 
+detail::DrawGeometry ObjectGui::getDrawGeometry() const {
+    detail::DrawGeometry geometry = quad_.geometry(width_, height_);
+    geometry.faceCamera = billboard_;
+    geometry.blended = true;
+    geometry.depthTest = depthTest_;
+    return geometry;
+}
+
 void ObjectGui::updateGui() {
     gui_->mouseX_ = gui_->mouseY_ = -1;
     const Ptr<Player> player = Game::get()->getPlayer();

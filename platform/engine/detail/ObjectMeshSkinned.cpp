@@ -15,7 +15,24 @@ float gameTime() {
     return Game::get()->getTime();
 }
 
+// The weighted sum of the moves of a point (w = 1) or direction (w = 0); unweighted: as it is.
+Math::vec3 skin(const Math::vec3& v, float w, const detail::MeshWeight& weight,
+                const std::vector<Math::mat4>& moves) {
+    Math::vec3 skinned;
+    float total = 0.0f;
+    for (int i = 0; i < weight.count && i < 4; ++i) {
+        const int bone = weight.bones[i];
+        if (bone < 0 || size_t(bone) >= moves.size() || weight.weights[i] <= 0.0f) continue;
+        const Math::vec4 moved = moves[size_t(bone)] * Math::vec4(v.x, v.y, v.z, w);
+        skinned += Math::vec3(moved.x, moved.y, moved.z) * weight.weights[i];
+        total += weight.weights[i];
+    }
+    return total > 0.0f ? skinned / total : v;
+}
+
 }  // namespace
+
+ObjectMeshSkinned::~ObjectMeshSkinned() = default;
 
 ObjectMeshSkinned::ObjectMeshSkinned() : ObjectMesh(OBJECT_MESH_SKINNED), added_(Mesh::create()) {
     setNumLayers(1);
@@ -234,21 +251,48 @@ Math::mat4 ObjectMeshSkinned::getBoneTransform(int bone) const {
     return sum;
 }
 
+std::vector<Math::mat4> ObjectMeshSkinned::boneMoves() const {
+    std::vector<Math::mat4> moves;
+    for (int bone = 0; bone < mesh().getNumBones(); ++bone)
+        moves.push_back(getBoneTransform(bone) * Math::inverse(mesh().getBoneTransform(bone)));
+    return moves;
+}
+
 Math::vec3 ObjectMeshSkinned::getSkinnedVertex(int num, int surface) const {
     const Math::vec3 bind = mesh().getVertex(num, surface);
     if (num < 0 || num >= mesh().getNumWeights(surface)) return bind;
-    const int count = mesh().getWeightCount(num, surface);
-    const Math::ivec4 bones = mesh().getWeightBones(num, surface);
-    const Math::vec4 weights = mesh().getWeightWeights(num, surface);
-    Math::vec3 skinned;
-    float total = 0.0f;
-    for (int i = 0; i < count && i < 4; ++i) {
-        if (bones[i] < 0 || bones[i] >= mesh().getNumBones() || weights[i] <= 0.0f) continue;
-        const Math::mat4 move = getBoneTransform(bones[i]) * Math::inverse(mesh().getBoneTransform(bones[i]));
-        skinned += (move * bind) * weights[i];
-        total += weights[i];
+    const detail::MeshWeight& weight =
+        detail::MeshAccess::data(mesh()).surfaces[size_t(surface)].weights[size_t(num)];
+    return skin(bind, 1.0f, weight, boneMoves());
+}
+
+detail::DrawGeometry ObjectMeshSkinned::getDrawGeometry() const {
+    const detail::MeshData& bind = detail::MeshAccess::data(mesh());
+    if (bind.bones.empty()) return ObjectMesh::getDrawGeometry();
+    const std::vector<Math::mat4> moves = boneMoves();
+    auto skinned = std::make_unique<detail::MeshData>(bind);
+    for (detail::MeshSurface& surface : skinned->surfaces)
+        for (size_t v = 0; v < surface.weights.size(); ++v) {
+            if (v < surface.vertices.size())
+                surface.vertices[v] = skin(surface.vertices[v], 1.0f, surface.weights[v], moves);
+            if (v < surface.normals.size()) {
+                const Math::vec3 normal = skin(surface.normals[v], 0.0f, surface.weights[v], moves);
+                if (Math::length(normal) > 0.0f) surface.normals[v] = Math::normalize(normal);
+            }
+        }
+    const uint64_t from = ObjectMesh::getDrawGeometry().revision;
+    const bool same =
+        skinned_ && skinnedFrom_ == from && skinned_->surfaces.size() == skinned->surfaces.size() &&
+        std::equal(skinned->surfaces.begin(), skinned->surfaces.end(), skinned_->surfaces.begin(),
+                   [](const detail::MeshSurface& a, const detail::MeshSurface& b) {
+                       return a.vertices == b.vertices && a.normals == b.normals;
+                   });
+    if (!same) {
+        skinned_ = std::move(skinned);
+        skinnedFrom_ = from;
+        skinnedRevision_ = detail::nextDrawRevision();
     }
-    return total > 0.0f ? skinned / total : bind;
+    return {skinned_.get(), skinnedRevision_};
 }
 
 int ObjectMeshSkinned::saveXml(const Ptr<Xml>& xml) const {

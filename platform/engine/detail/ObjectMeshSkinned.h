@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@ namespace Unigine {
 // an animation's id is its number. Playing advances every layer's frame by
 // the speed (frames per second) with the game clock; bone transforms blend
 // the enabled layers by weight. Bone and frame transforms are bone-to-mesh, so
-// a vertex moves by the sum over its weights of frame x inverse(bind).
+// a vertex moves by the sum over its weights of frame x inverse(bind). It is
+// drawn with its vertices skinned on the CPU at the current frames.
 class ObjectMeshSkinned : public ObjectMesh {
 public:
+    ~ObjectMeshSkinned() override;
     static Ptr<ObjectMeshSkinned> create(const Ptr<Mesh>& mesh);
     // "" gives no surfaces; an unreadable file is logged and gives none.
     static Ptr<ObjectMeshSkinned> create(const char* path);
@@ -57,6 +60,7 @@ public:
     Math::vec3 getSkinnedVertex(int num, int surface) const;
 
     int saveXml(const Ptr<Xml>& xml) const override;
+    detail::DrawGeometry getDrawGeometry() const override;
 
 protected:
     ObjectMeshSkinned();
@@ -79,6 +83,8 @@ private:
     void frameRange(const Layer& layer, float& first, float& last) const;
     float frameAt(const Layer& layer, float now) const;
     bool boneFrame(int animation, int frame, int bone, Math::mat4& transform) const;
+    // Per bone: its transform at the current frames x inverse(bind).
+    std::vector<Math::mat4> boneMoves() const;
 
     std::vector<Layer> layers_;
     Ptr<Mesh> added_;  // animations from files
@@ -86,6 +92,9 @@ private:
     bool loop_ = true;
     bool playing_ = false;
     float speed_ = 25.0f;
+    mutable std::unique_ptr<detail::MeshData> skinned_;  // the last drawn vertices
+    mutable uint64_t skinnedRevision_ = 0;
+    mutable uint64_t skinnedFrom_ = 0;  // revision of the mesh they were skinned from
 };
 
 }  // namespace Unigine

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/engine/Objects.h"
+#include "platform/engine/detail/GuiFont.h"
 #include "platform/engine/detail/KindXml.h"
 
 namespace Unigine {
@@ -9,21 +10,6 @@ namespace Unigine {
 namespace {
 
 constexpr int TEXT_INTERSECTION_MASK = 8;
-
-// Code points of the longest line and the number of lines.
-void measure(const std::string& text, int& longest, int& lines) {
-    longest = 0;
-    lines = 1;
-    int current = 0;
-    for (const unsigned char c : text) {
-        if (c == '\n') {
-            ++lines;
-            current = 0;
-        } else if ((c & 0xc0) != 0x80) {
-            longest = std::max(longest, ++current);
-        }
-    }
-}
 
 }  // namespace
 
@@ -36,12 +22,27 @@ Ptr<ObjectText> ObjectText::create() {
     return text;
 }
 
+Math::vec2 ObjectText::extent() const {
+    const detail::TextSize pixels = detail::measureText(fontName_, fontResolution_, text_.c_str());
+    if (pixels.width <= 0 || pixels.height <= 0) return {};
+    const float lines = float(std::count(text_.begin(), text_.end(), '\n') + 1);
+    const float unitsPerPixel = fontSize_ * lines / float(pixels.height);
+    return {float(pixels.width) * unitsPerPixel, fontSize_ * lines};
+}
+
 Math::BoundBox ObjectText::getBoundBox(int surface) const {
-    if (surface != 0 || text_.empty()) return {};
-    int longest = 0, lines = 0;
-    measure(text_, longest, lines);
-    const float halfWidth = 0.25f * fontSize_ * float(longest), halfHeight = 0.5f * fontSize_ * float(lines);
-    return {Math::vec3(-halfWidth, -halfHeight, 0), Math::vec3(halfWidth, halfHeight, 0)};
+    const Math::vec2 size = extent();
+    if (surface != 0 || size.x <= 0.0f) return {};
+    const Math::vec3 half(0.5f * size.x, 0.5f * size.y, 0.0f);
+    return {Math::vec3(0, 0, 0) - half, half};
+}
+
+detail::DrawGeometry ObjectText::getDrawGeometry() const {
+    const Math::vec2 size = extent();
+    if (size.x <= 0.0f) return {};
+    detail::DrawGeometry geometry = quad_.geometry(size.x, size.y);
+    geometry.blended = true;
+    return geometry;
 }
 
 int ObjectText::intersectSurface(int surface, const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point,

@@ -6,9 +6,9 @@
 
 namespace Unigine {
 
-// Text standing in the world, centred on the node in its x-y plane; one
-// surface "text" (text_base, intersection mask 8) over the text's extent,
-// estimated as half the font size per character and the font size per line.
+// Text standing in the world, centred on the node in its x-y plane, facing +z;
+// one surface "text" (text_base, intersection mask 8) over the text's extent:
+// the font size per line, as wide as the font's glyphs at that height.
 class ObjectText : public Object {
 public:
     static Ptr<ObjectText> create();
@@ -37,6 +37,8 @@ public:
 
     Math::BoundBox getBoundBox(int surface) const override;
     using Object::getBoundBox;
+    // The quad of the text's extent, drawn blended with the rasterised text.
+    detail::DrawGeometry getDrawGeometry() const override;
     // Adds text, font, font_resolution, font_size, font_outline and color.
     int saveXml(const Ptr<Xml>& xml) const override;
 
@@ -49,6 +51,8 @@ protected:
                          Math::vec3* normal, int* index, int* instance) const override;
 
 private:
+    // Width and height of the text in world units (0 for no text).
+    Math::vec2 extent() const;
 
     std::string text_;
     std::string fontName_;
@@ -56,6 +60,7 @@ private:
     float fontSize_ = 1.0f;
     Math::vec4 color_{1, 1, 1, 1};
     int outline_ = 0;
+    mutable detail::QuadGeometry quad_;
 };
 
 }  // namespace Unigine

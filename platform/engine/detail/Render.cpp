@@ -194,6 +194,7 @@ void Render::finishScreen(int) {
     view.width = target->getWidth();
     view.height = target->getHeight();
     view.visualizer = true;
+    view.gui = true;
     view.sky = false;
     view.overlayOnly = true;
     if (const Ptr<Player> player = Game::get()->getPlayer()) {
@@ -377,6 +378,7 @@ void renderFrame() {
     view.postMaterials = true;
     view.postNames = splitNames(render.getPostMaterials());
     view.visualizer = Visualizer::get()->isEnabled() != 0;
+    view.gui = true;
     if (const Ptr<Player> player = Game::get()->getPlayer()) {
         const Ptr<Camera> camera = player->getCamera();
         view.projection = camera->getProjection();

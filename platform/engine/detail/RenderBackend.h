@@ -23,6 +23,7 @@ struct RenderView {
     bool sky = true;
     bool postMaterials = false;
     bool visualizer = false;
+    bool gui = false;                    // the main GUI over the frame
     bool overlayOnly = false;            // the visualizer over what the target holds
     bool noScene = false;                // nothing to view: a cleared frame
     std::vector<const Node*> subtrees;   // only these subtrees when not empty

@@ -52,3 +52,39 @@ int WidgetLabel::getContentHeight() const {
 }
 
 }  // namespace Unigine
+
+namespace Unigine {
+
+namespace {
+
+// Offset of a size-long span in room by the alignment flags (neither: the low edge).
+int alignedOffset(int flags, int low, int high, int size, int room) {
+    if (flags & high) return room - size;
+    if ((flags & Gui::ALIGN_CENTER) && !(flags & low)) return (room - size) / 2;
+    return 0;
+}
+
+}  // namespace
+
+void WidgetLabel::draw(detail::GuiDrawList& list) const {
+    if (text_.empty()) return;
+    const detail::TextSpacing spacing{fontHSpacing_, fontVSpacing_};
+    const detail::TextSize size = detail::measureText(fontFile(), fontSize_, text_.c_str(), spacing);
+    const detail::WidgetRect& rect = getRect();
+    detail::GuiDrawItem item;
+    item.kind = detail::GuiDrawItem::TEXT;
+    item.text = text_;
+    item.font = fontFile();
+    item.size = fontSize_;
+    item.spacing = spacing;
+    item.color = fontColor_;
+    item.outline = fontOutline_ != 0;
+    const int x =
+        rect.x + alignedOffset(textAlign_, Gui::ALIGN_LEFT, Gui::ALIGN_RIGHT, size.width, rect.width);
+    const int y =
+        rect.y + alignedOffset(textAlign_, Gui::ALIGN_TOP, Gui::ALIGN_BOTTOM, size.height, rect.height);
+    item.transform = Math::translate(Math::vec3(float(x), float(y), 0.0f));
+    list.push_back(std::move(item));
+}
+
+}  // namespace Unigine

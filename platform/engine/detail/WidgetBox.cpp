@@ -39,6 +39,10 @@ Widget* WidgetBox::inputAt(int x, int y) {
     return getRect().contains(x, y) ? children_.inputAt(x, y) : nullptr;
 }
 
+void WidgetBox::draw(detail::GuiDrawList& list) const {
+    children_.draw(list);
+}
+
 int WidgetBox::contentSize(bool along) const {
     const bool width = along == horizontal_;
     const int border = padding_ + (width ? spaceX_ : spaceY_);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include "platform/engine/Gui.h"
@@ -17,6 +18,12 @@ bool insideTriangle(const Math::vec2& p, const Math::vec2& a, const Math::vec2& 
     const float sign = area > 0.0f ? 1.0f : -1.0f;
     return sign * clockwiseArea(a, b, p) >= 0.0f && sign * clockwiseArea(b, c, p) >= 0.0f &&
            sign * clockwiseArea(c, a, p) >= 0.0f;
+}
+
+// An item point through the transform, divided by w (projective transforms place items in perspective).
+Math::vec2 pixelOf(const Math::mat4& transform, const Math::vec3& point) {
+    const Math::vec4 p = transform * Math::vec4(point.x, point.y, point.z, 1.0f);
+    return p.w != 0.0f ? Math::vec2(p.x / p.w, p.y / p.w) : Math::vec2(p.x, p.y);
 }
 
 // The item of that id, or null (logged as a call of what).
@@ -133,22 +140,31 @@ void WidgetCanvas::setPolygonOrder(int polygon, int order) {
     if (Polygon* found = itemAt(polygons_, polygon, "setPolygonOrder")) found->order = order;
 }
 
-bool WidgetCanvas::covers(const Polygon& polygon, const Math::vec2& pixel) const {
-    std::vector<Math::vec2> points;
-    for (const Math::vec3& point : polygon.points) {
-        const Math::vec4 p = transform_ * Math::vec4(point.x, point.y, point.z, 1.0f);
-        points.emplace_back(p.x, p.y);
-    }
+std::vector<int> WidgetCanvas::drawnTriangles(const Polygon& polygon, std::vector<Math::vec2>& points) const {
+    points.clear();
+    for (const Math::vec3& point : polygon.points) points.push_back(pixelOf(transform_, point));
     std::vector<int> triangles = polygon.indices;
     if (triangles.empty())
         for (size_t i = 1; i + 1 < points.size(); ++i)
             triangles.insert(triangles.end(), {0, int(i), int(i + 1)});
+    std::vector<int> drawn;
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
         if (a < 0 || b < 0 || c < 0 || size_t(std::max({a, b, c})) >= points.size()) continue;
         const float area = clockwiseArea(points[size_t(a)], points[size_t(b)], points[size_t(c)]);
         if (area == 0.0f || (area < 0.0f && !polygon.twoSided)) continue;
-        if (insideTriangle(pixel, points[size_t(a)], points[size_t(b)], points[size_t(c)], area)) return true;
+        drawn.insert(drawn.end(), {a, b, c});
+    }
+    return drawn;
+}
+
+bool WidgetCanvas::covers(const Polygon& polygon, const Math::vec2& pixel) const {
+    std::vector<Math::vec2> points;
+    const std::vector<int> triangles = drawnTriangles(polygon, points);
+    for (size_t t = 0; t < triangles.size(); t += 3) {
+        const Math::vec2 &a = points[size_t(triangles[t])], &b = points[size_t(triangles[t + 1])],
+                         &c = points[size_t(triangles[t + 2])];
+        if (insideTriangle(pixel, a, b, c, clockwiseArea(a, b, c))) return true;
     }
     return false;
 }
@@ -279,6 +295,53 @@ int WidgetCanvas::getTextHeight(int text) const {
     const auto found = texts_.find(text);
     if (found == texts_.end()) return 0;
     return detail::measureText(fontFile(), found->second.size, found->second.text.c_str()).height;
+}
+
+void WidgetCanvas::draw(detail::GuiDrawList& list) const {
+    // Items stack by order; within one order polygons, then lines, then texts, older first.
+    struct Drawn {
+        int order, kind, id;
+    };
+    std::vector<Drawn> drawn;
+    for (const auto& [id, polygon] : polygons_) drawn.push_back({polygon.order, 0, id});
+    for (const auto& [id, line] : lines_) drawn.push_back({line.order, 1, id});
+    for (const auto& [id, text] : texts_) drawn.push_back({text.order, 2, id});
+    std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
+        return a.order != b.order ? a.order < b.order : a.kind < b.kind;
+    });
+    const Math::vec2 corner(float(getRect().x), float(getRect().y));
+    for (const Drawn& d : drawn) {
+        detail::GuiDrawItem item;
+        if (d.kind == 0) {
+            const Polygon& polygon = polygons_.at(d.id);
+            std::vector<Math::vec2> points;
+            for (const int index : drawnTriangles(polygon, points)) {
+                item.points.push_back(points[size_t(index)] + corner);
+                item.texcoords.push_back(polygon.texcoords[size_t(index)]);
+            }
+            item.color = polygon.color;
+            item.texture = polygon.texture;
+            item.image = polygon.image;
+        } else if (d.kind == 1) {
+            const Line& line = lines_.at(d.id);
+            item.kind = detail::GuiDrawItem::LINES;
+            for (size_t i = 0; i + 1 < line.points.size(); ++i)
+                for (const Math::vec3& point : {line.points[i], line.points[i + 1]})
+                    item.points.push_back(pixelOf(transform_, point) + corner);
+            item.color = line.color;
+        } else {
+            const Text& text = texts_.at(d.id);
+            item.kind = detail::GuiDrawItem::TEXT;
+            item.text = text.text;
+            item.font = fontFile();
+            item.size = text.size;
+            item.color = text.color;
+            const Math::vec2 anchor = pixelOf(transform_, Math::vec3(text.position.x, text.position.y, 0.0f));
+            item.transform =
+                Math::translate(Math::vec3(anchor.x + corner.x, anchor.y + corner.y, 0.0f)) * text.transform;
+        }
+        if (!item.points.empty() || !item.text.empty()) list.push_back(std::move(item));
+    }
 }
 
 }  // namespace Unigine

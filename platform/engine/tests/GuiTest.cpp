@@ -7,6 +7,7 @@
 #include "platform/engine/Players.h"
 #include "platform/engine/detail/GuiFont.h"
 #include "platform/engine/tests/SceneFixture.h"
+#include "testing/TempDir.h"
 #include "testing/engine/LogCapture.h"
 
 using namespace Unigine;
@@ -314,4 +315,72 @@ TEST_F(EngineObjectGui, SettingsSurviveNodeFiles) {
     EXPECT_EQ(read->getBackground(), 0);
     EXPECT_EQ(read->getMouseShow(), 0);
     EXPECT_FLOAT_EQ(read->getControlDistance(), 100.0f);
+}
+
+TEST(EngineGuiDrawing, CanvasesDrawFrontFacesByOrderAtTheirPlace) {
+    App::get()->setVideoMode(400, 300, 0, 0);
+    const Ptr<Gui> gui = Gui::get();
+    const auto canvas = WidgetCanvas::create(gui);
+    canvas->setWidth(100);
+    canvas->setHeight(100);
+    const int high = addSquare(*canvas, 5, 0, 0, 10, 10);
+    addSquare(*canvas, 0, 20, 20, 30, 30, true);  // a back face: not drawn
+    const int twoSided = addSquare(*canvas, 1, 40, 40, 50, 50, true);
+    canvas->setPolygonTwoSided(twoSided, 1);
+    canvas->setPolygonColor(high, Math::vec4(1, 0, 0, 1));
+    const int line = canvas->addLine(3);
+    canvas->addLinePoint(line, vec3(0, 0, 0));
+    canvas->addLinePoint(line, vec3(5, 0, 0));
+    canvas->addLinePoint(line, vec3(5, 5, 0));
+    const auto label = WidgetLabel::create(gui, "Hg");
+    label->setTextAlign(Gui::ALIGN_RIGHT);
+    label->setWidth(200);
+    gui->addChild(label, Gui::ALIGN_LEFT | Gui::ALIGN_BOTTOM);
+    gui->addChild(canvas, Gui::ALIGN_RIGHT | Gui::ALIGN_TOP);
+
+    detail::GuiDrawList list;
+    gui->draw(list);
+    gui->removeChild(label);
+    gui->removeChild(canvas);
+    ASSERT_EQ(list.size(), 4u);
+    // The label first (added first), then the canvas items from the lowest order up.
+    EXPECT_EQ(list[0].kind, detail::GuiDrawItem::TEXT);
+    EXPECT_EQ(list[0].text, "Hg");
+    const detail::TextSize size = detail::measureText("", detail::DEFAULT_FONT_SIZE, "Hg");
+    const Math::vec4 textCorner = list[0].transform * Math::vec4(0, 0, 0, 1);
+    EXPECT_EQ(textCorner.x, float(200 - size.width));
+    EXPECT_EQ(textCorner.y, float(300 - size.height));
+    EXPECT_EQ(list[1].kind, detail::GuiDrawItem::TRIANGLES);
+    ASSERT_EQ(list[1].points.size(), 6u);
+    EXPECT_EQ(list[1].points[0].x, 340.0f);  // the canvas sits at the right edge
+    EXPECT_EQ(list[2].kind, detail::GuiDrawItem::LINES);
+    EXPECT_EQ(list[2].points.size(), 4u);
+    EXPECT_EQ(list[3].color, Math::vec4(1, 0, 0, 1));
+    EXPECT_EQ(list[3].points[1].x, 310.0f);
+}
+
+TEST(EngineGuiDrawing, TextsRasteriseAsMeasuredWithMissingGlyphsFromTheFallbackFont) {
+    const TempDir folder("engine-fonts");
+    detail::setDataPath(folder.path().string() + "/");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder.path() / "font.ttf");
+    const char* chinese = "\u5efa\u7b51";  // not in DejaVu Sans
+    for (const char* font : {"", "font.ttf"}) {
+        const detail::TextImage image = detail::rasterizeText(font, 24, chinese);
+        EXPECT_EQ(image.size.width, detail::measureText(font, 24, chinese).width) << font;
+        ASSERT_EQ(image.coverage.size(), size_t(image.size.width) * size_t(image.size.height));
+        // Each glyph's half of the image is inked, as a hollow "missing" box would not be in its middle.
+        for (const int half : {0, 1}) {
+            const int x = image.size.width / 4 + half * image.size.width / 2;
+            int inked = 0;
+            for (int y = 0; y < image.size.height; ++y)
+                inked += image.coverage[size_t(y * image.size.width + x)] > 0;
+            EXPECT_GT(inked, 2) << font << " glyph " << half;
+        }
+    }
+    // Latin glyphs still come from the named font; Chinese ones are as wide as the fallback's.
+    EXPECT_NE(detail::measureText("font.ttf", 24, "WWWW").width, detail::measureText("", 24, "WWWW").width);
+    EXPECT_EQ(detail::measureText("font.ttf", 24, chinese).width, detail::measureText("", 24, chinese).width);
+    const detail::TextImage empty = detail::rasterizeText("", 24, "");
+    EXPECT_TRUE(empty.coverage.empty());
+    detail::setDataPath("");
 }

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Image.h"
 #include "platform/engine/Players.h"
+#include "platform/engine/detail/MeshData.h"
 #include "platform/engine/detail/NodeFile.h"
 #include "platform/engine/detail/NodeRegistry.h"
 #include "platform/engine/detail/RenderSettings.h"
@@ -310,6 +311,55 @@ TEST_F(EngineObjectKinds, SkinnedVerticesFollowTheirWeightedBones) {
     EXPECT_NEAR(Math::length(skinned->getSkinnedVertex(2, 0) - vec3(0, 0, 0)), 0.0f, 1e-5f);
     EXPECT_NEAR(Math::length(skinned->getSkinnedVertex(1, 0) - vec3(1.5f, -0.5f, 0)), 0.0f, 1e-5f);
     EXPECT_EQ(skinned->getSkinnedVertex(0, 0), vec3(-1, -1, 0));  // no influences
+    // What is drawn is the skinned mesh; an unchanged pose keeps its revision.
+    const detail::DrawGeometry drawn = skinned->getDrawGeometry();
+    ASSERT_EQ(drawn.mesh->surfaces[0].vertices.size(), 4u);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(drawn.mesh->surfaces[0].vertices[size_t(v)], skinned->getSkinnedVertex(v, 0));
+    EXPECT_EQ(skinned->getDrawGeometry().revision, drawn.revision);
+}
+
+TEST_F(EngineObjectKinds, ParticlesLiveTheirLifeAndAContinuousEmitterFillsItsPath) {
+    const auto particles = ObjectParticles::create();
+    particles->setLife(0.5f, 0.0f);
+    particles->setRadius(0.2f, 0.0f);
+    for (int step = 0; step < 50; ++step) ObjectParticles::updateParticles(0.02f);
+    // 50 a second, each living half a second.
+    EXPECT_NEAR(particles->getNumParticles(), 25, 1);
+    EXPECT_EQ(particles->getParticlePosition(0), dvec3(0, 0, 0));
+
+    const detail::DrawGeometry drawn = particles->getDrawGeometry();
+    ASSERT_TRUE(drawn.instances);
+    EXPECT_EQ(drawn.instances->size(), size_t(particles->getNumParticles()));
+    EXPECT_TRUE(drawn.faceCamera);
+    EXPECT_NEAR((*drawn.instances)[0].m00, 0.4f, 1e-6f);  // the diameter
+
+    // Moved by 10 in one 0.1 s step: an ordinary emitter emits where it is,
+    // a continuous one along the way it came.
+    particles->clearParticles();
+    particles->setWorldPosition(dvec3(10, 0, 0));
+    ObjectParticles::updateParticles(0.1f);
+    ASSERT_EQ(particles->getNumParticles(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(particles->getParticlePosition(i), dvec3(10, 0, 0));
+    particles->clearParticles();
+    particles->setEmitterContinuous(1);
+    particles->setWorldPosition(dvec3(20, 0, 0));
+    ObjectParticles::updateParticles(0.1f);
+    ASSERT_EQ(particles->getNumParticles(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(particles->getParticlePosition(i).x, 12.0 + 2.0 * i, 1e-9);
+
+    // Particles move with their speed; a stopped emitter lets them die out.
+    particles->setVelocity(2.0f, 0.0f);
+    particles->setEmitterEnabled(0);
+    particles->clearParticles();
+    particles->setEmitterEnabled(1);
+    ObjectParticles::updateParticles(0.02f);
+    particles->setEmitterEnabled(0);
+    ObjectParticles::updateParticles(0.25f);
+    ASSERT_EQ(particles->getNumParticles(), 1);
+    EXPECT_NEAR(Math::length(particles->getParticlePosition(0) - dvec3(20, 0, 0)), 0.5, 1e-5);
+    ObjectParticles::updateParticles(0.25f);
+    EXPECT_EQ(particles->getNumParticles(), 0);
 }
 
 TEST_F(EngineObjectKinds, SpheresHaveUnitDirectionsAndTheirTextureCoordinates) {
@@ -390,7 +440,12 @@ TEST_F(EngineObjectKinds, TextsAreHitOnlyUnderMask8) {
     const auto text = ObjectText::create();
     text->setText("ab\ncd");
     text->setFontSize(2.0f);
-    EXPECT_EQ(text->getBoundBox().maximum, vec3(1, 2, 0));
+    // Two lines of 2 units; "ab" is as wide as the font draws it at that height.
+    const Math::BoundBox box = text->getBoundBox();
+    EXPECT_FLOAT_EQ(box.maximum.y, 2.0f);
+    EXPECT_GT(box.maximum.x, 0.5f);
+    EXPECT_LT(box.maximum.x, 1.5f);
+    EXPECT_EQ(box.minimum, -box.maximum);
     const auto hit = WorldIntersection::create();
     EXPECT_FALSE(World::get()->getIntersection(dvec3(0.5, 1.5, 5), dvec3(0.5, 1.5, -5), 1, hit));
     EXPECT_EQ(World::get()->getIntersection(dvec3(0.5, 1.5, 5), dvec3(0.5, 1.5, -5), 8, hit), text);

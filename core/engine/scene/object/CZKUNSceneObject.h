@@ -48,13 +48,19 @@ public:
     bool IsSelectable() override;
     void SetSelectable(bool selectable) override;
     void ClearNodes() override;
+    bool RenderPreview(int width, int height, CZKUNImage& image) override;
     void GetNodes(std::vector<Unigine::Ptr<Unigine::Node>>& nodes) override;
+    CZKUNGraph GetGraph() override;
     void GetMesh(std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>& mesh) override;
     void GetClusterTransforms(std::vector<ZKIM::GeometryPrimitiveResource::CZKIMTransf>& transforms) override;
     int GetNodeId() override;
     bool IsWaterMesh() override;
     bool IsCluster() override;
     ZKIM::GeometryPrimitiveResource::CZKIMTransf GetTransform() override;
+
+    // True when the node and its whole subtree are meshes, water, clusters,
+    // dummies or layers: the trees the scene can export.
+    static bool IsSupportedNodeTree(const Unigine::Ptr<Unigine::Node>& node);
 
     const std::set<ZKSmartFormat::SZKFTGuid>& GetGuidSetRef() const { return m_guidSet; }
     // One per include, in include order: the transform in the cluster's space and the instance GUID.
@@ -74,6 +80,8 @@ private:
     void ApplySurfaces(const Unigine::Ptr<Unigine::Object>& object, const std::vector<SZKUNSurfaceInfo>& surfaces);
     // Registers a created mesh object, applies its surfaces and the object transform.
     void PlaceMeshObject(const Unigine::Ptr<Unigine::Object>& object, const std::vector<SZKUNSurfaceInfo>& surfaces);
+    bool RenderNodePreview(const Unigine::Ptr<Unigine::Object>& object, int width, int height, CZKUNImage& image);
+    bool RenderClusterPreview(int width, int height, CZKUNImage& image);
     void RemoveCluster();
     void RebuildClusterInstances();
     bool IsClusterInstance(const ZKSmartFormat::SZKFTGuid& guid) const;

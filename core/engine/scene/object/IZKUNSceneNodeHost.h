@@ -1,10 +1,15 @@
 #pragma once
 
 // What a scene object needs of the scene that holds it: the node registry and
-// the spatial index. The scene manager is the host.
+// the spatial index and preview images. The scene manager is the host.
+#include <vector>
+
+#include "core/engine/wrap/graph/CZKUNGraph.h"
+#include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/tool/geometry/CZKTLSpatialMgr.h"
 #include "platform/engine/Node.h"
 #include "platform/format/SZKFTGuid.h"
+#include "platform/geomodel/CZKIMBoundingBox.h"
 
 namespace ZKSmartUnigine {
 
@@ -17,6 +22,11 @@ public:
     virtual void UnregisterNode(const Unigine::Ptr<Unigine::Node>& node, bool attached) = 0;
     // Null before the scene is set up.
     virtual ZKSmartTool::CZKTLSpatialMgr* GetSpatialMgr() = 0;
+    // The graphs' nodes seen from above the box into a width x height image;
+    // the nodes are back under their own parents afterwards.
+    virtual bool RenderPreview(const std::vector<CZKUNGraph>& graphs,
+                               const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box, int width, int height,
+                               CZKUNImage& image, bool renderFirst) = 0;
 
 protected:
     ~IZKUNSceneNodeHost() = default;

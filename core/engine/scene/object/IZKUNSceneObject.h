@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/engine/scene/object/SZKUNSceneRecords.h"
+#include "core/engine/wrap/graph/CZKUNGraph.h"
+#include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/tool/geometry/PyramidRecords.h"
 #include "platform/engine/Node.h"
 #include "platform/format/SZKFTGuid.h"
@@ -49,8 +51,15 @@ public:
     virtual void SetSelectable(bool selectable) = 0;
     // Removes every owned node; the attached node stays.
     virtual void ClearNodes() = 0;
+    // Renders each static mesh, then the cluster's mesh, then the attached
+    // node into the image, which keeps the last; true, image unchanged, with
+    // nothing to render. False when a rendering fails or the attached node
+    // is no engine object.
+    virtual bool RenderPreview(int width, int height, CZKUNImage& image) = 0;
     // Appends every node.
     virtual void GetNodes(std::vector<Unigine::Ptr<Unigine::Node>>& nodes) = 0;
+    // The first node, in the order of GetNodes, that the editor knows; empty without one.
+    virtual CZKUNGraph GetGraph() = 0;
     // The triangles of the static and water meshes and the attached node tree,
     // in the object's own frame, by surface key.
     virtual void GetMesh(std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>& mesh) = 0;

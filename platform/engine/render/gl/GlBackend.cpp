@@ -55,6 +55,8 @@ public:
             const GLuint framebuffer = framebufferFor(color.getGLName());
             glViewport(0, 0, color.getWidth(), color.getHeight());
             scene_->drawVisualizer(view);
+            if (view.gui) scene_->drawGui(*Gui::get(), color.getWidth(), color.getHeight());
+            scene_->endDraw();
             glDeleteFramebuffers(1, &framebuffer);
             return true;
         }

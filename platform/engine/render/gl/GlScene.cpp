@@ -107,6 +107,18 @@ bool hasSky() {
     return false;
 }
 
+// The placement turned as the camera is, keeping its position and the length of its axes.
+Math::dmat4 facingCamera(const Math::dmat4& placement, const Math::dmat4& cameraToWorld) {
+    Math::dmat4 turned = cameraToWorld;
+    for (int c = 0; c < 3; ++c) {
+        const double length =
+            Math::length(Math::dvec3(placement.get(0, c), placement.get(1, c), placement.get(2, c)));
+        for (int r = 0; r < 3; ++r) turned.set(r, c, cameraToWorld.get(r, c) * length);
+    }
+    turned.setTranslate(placement.getTranslate());
+    return turned;
+}
+
 bool insideSubtrees(const Node& node, const std::vector<const Node*>& subtrees) {
     if (subtrees.empty()) return true;
     for (const Node* at = &node; at; at = at->getParent().get())
@@ -154,6 +166,7 @@ struct GlScene::Item {
     double distance;
     GlMesh* mesh;
     GLenum primitive;
+    bool depthTest = true;
 
     // The surface's own state or parameter where the object sets one, else the material's.
     int state(const char* name) const { return surfaceState(*object, surface, *material, name); }
@@ -187,6 +200,8 @@ GlProgram& GlScene::program(const std::string& key) {
         made->build(SCREEN_VERTEX_SHADER, STEREO_HORIZONTAL_FRAGMENT_SHADER);
     else if (key == "compute_select")
         made->buildCompute(COMPUTE_SELECT_SHADER);
+    else if (key == "gui")
+        made->build(GUI_VERTEX_SHADER, GUI_FRAGMENT_SHADER);
     else
         made->build(MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER, key);
     return *programs_.emplace(key, std::move(made)).first->second;
@@ -262,7 +277,8 @@ void GlScene::evictMeshes() {
 }
 
 void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
-    const Math::dvec3 eye = Math::inverse(view.modelview).getTranslate();
+    const Math::dmat4 cameraToWorld = Math::inverse(view.modelview);
+    const Math::dvec3 eye = cameraToWorld.getTranslate();
     const Math::WorldBoundFrustum frustum(view.projection, view.modelview);
     const Ptr<Material> fallback = Materials::get()->findMaterial("mesh_base");
     for (const auto& [id, node] : NodeRegistry::get().nodes()) {
@@ -281,6 +297,7 @@ void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
                 if (!material) material = fallback;
                 Math::dmat4 world =
                     geometry.instances ? placement * Math::dmat4((*geometry.instances)[instance]) : placement;
+                if (geometry.faceCamera) world = facingCamera(world, cameraToWorld);
                 if (surfaceState(object, s, *material, "coord") == COORD_CAMERA_RELATIVE)
                     world = Math::translate(eye) * world;
                 const Math::BoundBox local =
@@ -297,10 +314,10 @@ void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
                     pass = PASS_DECAL;
                 else if (base == "water_mesh_base")
                     pass = PASS_WATER;
-                else if (material->getTransparent() == Material::TRANSPARENT_BLEND)
+                else if (material->getTransparent() == Material::TRANSPARENT_BLEND || geometry.blended)
                     pass = PASS_BLEND;
                 items.push_back({&object, s, material.get(), base, world, pass, material->getOrder(),
-                                 distance, mesh, primitive});
+                                 distance, mesh, primitive, geometry.depthTest});
             }
         }
     }
@@ -325,6 +342,8 @@ std::string GlScene::bindTextures(const Item& item) {
         return texture != 0;
     };
     bind(0, colorTextureOf(item.base), false, nullptr);
+    const auto own = objectTextures_.find(item.object);
+    if (own != objectTextures_.end()) glBindTexture(GL_TEXTURE_2D, own->second);
     if (isPatchBase(item.base)) {
         const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
         bool hasRows = true;
@@ -411,7 +430,7 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
         glDisable(GL_CULL_FACE);
     else
         glEnable(GL_CULL_FACE);
-    if (m.getDepthTest())
+    if (m.getDepthTest() && item.depthTest)
         glEnable(GL_DEPTH_TEST);
     else
         glDisable(GL_DEPTH_TEST);
@@ -431,6 +450,7 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
 }
 
 void GlScene::draw(const RenderView& view, GlTargets& targets) {
+    drawObjectTextures(view);
     glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
     glViewport(0, 0, targets.width, targets.height);
     glDisable(GL_SCISSOR_TEST);
@@ -442,7 +462,10 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     const GLuint noMask[4] = {0, 0, 0, 0};
     glClearBufferuiv(GL_COLOR, 3, noMask);
     last_ = targets;
-    if (view.noScene) return;
+    if (view.noScene) {
+        if (view.gui) drawGui(*Gui::get(), targets.width, targets.height);
+        return endDraw();
+    }
     glDepthFunc(GL_GEQUAL);
     glFrontFace(GL_CW);  // the flipped y turns counter-clockwise fronts around
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -495,6 +518,7 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
             drawScreenMaterial(name, targets.color, targets.width, targets.height, 0, targets);
     glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
     if (view.visualizer && !view.idRender) drawVisualizer(view);
+    if (view.gui && !view.idRender) drawGui(*Gui::get(), targets.width, targets.height);
     endDraw();
 }
 

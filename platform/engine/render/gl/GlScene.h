@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Gui.h"
 #include "platform/engine/Objects.h"
 #include "platform/engine/detail/RenderBackend.h"
 #include "platform/engine/render/gl/GlPrograms.h"
@@ -46,6 +47,9 @@ public:
     const GlTargets& lastTargets() const { return last_; }
     void forgetTargets() { last_ = GlTargets(); }
 
+    // What the GUI draws, over the bound framebuffer of width x height.
+    void drawGui(Gui& gui, int width, int height);
+
     // The GL texture of a material texture (image, built-in or file); 0 when none.
     GLuint materialTexture(const Material& material, const char* name, bool imageOnly);
     void endDraw();
@@ -61,11 +65,16 @@ private:
     GlProgram& meshProgram(const std::string& defines);
     void evictMeshes();
     GLuint uploadImage(const Image& image);
+    // A file below the data path or a built-in image, kept; white when unreadable.
+    GLuint fileTexture(const std::string& path);
+    // The textures object GUIs and texts draw with in place of their material's, for this draw.
+    void drawObjectTextures(const RenderView& view);
 
     std::map<int, GlMesh> meshes_;
     std::map<std::string, std::unique_ptr<GlProgram>> programs_;
     std::map<std::string, GLuint> fileTextures_;
     std::map<const Image*, GLuint> frameTextures_;  // images of this draw, freed after it
+    std::map<const Object*, GLuint> objectTextures_;  // GUIs and texts of this draw, freed after it
     GLuint emptyArray_ = 0;
     GLuint surfaceMasks_ = 0;  // the material masks decals of this draw test
     GlTargets last_;

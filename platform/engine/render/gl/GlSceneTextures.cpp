@@ -59,7 +59,10 @@ GLuint GlScene::materialTexture(const Material& material, const char* name, bool
     if (num < 0) return 0;
     if (const Ptr<Image> image = material.getTextureImage(num)) return uploadImage(*image);
     if (imageOnly) return 0;
-    const std::string path = material.getTextureFilePath(num);
+    return fileTexture(material.getTextureFilePath(num));
+}
+
+GLuint GlScene::fileTexture(const std::string& path) {
     auto found = fileTextures_.find(path);
     if (found != fileTextures_.end()) return found->second;
     GLuint texture = 0;
@@ -81,6 +84,8 @@ GLuint GlScene::materialTexture(const Material& material, const char* name, bool
 void GlScene::endDraw() {
     for (auto& [image, texture] : frameTextures_) glDeleteTextures(1, &texture);
     frameTextures_.clear();
+    for (auto& [object, texture] : objectTextures_) glDeleteTextures(1, &texture);
+    objectTextures_.clear();
 }
 
 }  // namespace detail

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/scene/object/CZKUNSceneObject.h"
@@ -222,6 +224,89 @@ TEST_F(SceneObjectTest, GeometryReadBackEqualsWhatWasAdded) {
         EXPECT_NEAR(read.positions[i].GetZ(), added.positions[i].GetZ(), 1e-6);
     }
     EXPECT_EQ(read.indices.size(), 2 * added.indices.size());
+}
+
+TEST_F(SceneObjectTest, PreviewLeavesTheSceneAsItWas) {
+    scene.GetOrCreateMaterial(Guid(7), L"mesh_base");
+    CZKUNSceneObject& object = Object();
+    ASSERT_TRUE(object.AddStaticMesh(SquareMesh(Guid(7))));
+    ASSERT_TRUE(object.AddStaticMesh(SquareMesh(Guid(7))));
+    ASSERT_TRUE(object.SetClusterMesh(SquareMesh(Guid(7))));
+    object.SetClusterRelIncludes({{Guid(50), Moved(1, 0, 0)}});
+    const std::string before = Unigine::detail::dumpScene();
+    CZKUNImage image;
+    EXPECT_TRUE(object.RenderPreview(40, 24, image));
+    EXPECT_EQ(Unigine::detail::dumpScene(), before);
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_EQ(image.GetWidth(), 40);
+    EXPECT_EQ(image.GetHeight(), 24);
+}
+
+TEST_F(SceneObjectTest, PreviewOfWhatIsNotRendered) {
+    CZKUNSceneObject& object = Object();
+    ASSERT_TRUE(object.AddWaterMesh(SquareMesh(Guid(7))));
+    CZKUNImage image;
+    EXPECT_TRUE(object.RenderPreview(16, 16, image));
+    EXPECT_FALSE(image.IsValid());
+
+    Unigine::Ptr<Unigine::Node> dummy = Unigine::NodeDummy::create();
+    dummy->release();
+    Unigine::Editor::get()->addNode(dummy);
+    ASSERT_TRUE(object.AttachNode(dummy->getID()));
+    EXPECT_FALSE(object.RenderPreview(16, 16, image));
+}
+
+TEST(SceneObjectNodeTree, OnlyMeshesWaterClustersDummiesAndLayersAreSupported) {
+    using Unigine::Node;
+    using Unigine::Ptr;
+    const auto square = [] { return SquareMesh(Guid(7)).mesh.GetMeshPtr(); };
+    std::vector<Ptr<Node>> children;  // parents do not own their children
+    const auto tree = [&](const Ptr<Node>& root, std::initializer_list<Ptr<Node>> kids) {
+        for (const Ptr<Node>& kid : kids) {
+            root->addChild(kid);
+            children.push_back(kid);
+        }
+        return root;
+    };
+    const auto layerOfDummyOf = [&](std::initializer_list<Ptr<Node>> kids) {
+        return tree(Unigine::NodeLayer::create("layer"), {tree(Unigine::NodeDummy::create(), kids)});
+    };
+    const struct {
+        const char* name;
+        Ptr<Node> node;
+        bool supported;
+    } cases[] = {
+        {"layer of dummies of static meshes",
+         layerOfDummyOf({Unigine::ObjectMeshStatic::create(square()), Unigine::ObjectMeshStatic::create(square())}),
+         true},
+        {"water", Unigine::ObjectWaterMesh::create(square()), true},
+        {"dynamic", Unigine::ObjectMeshDynamic::create(square()), true},
+        {"cluster", Unigine::ObjectMeshCluster::create(""), true},
+        {"player", Unigine::PlayerDummy::create(), false},
+        {"light under a dummy", tree(Unigine::NodeDummy::create(), {Unigine::LightWorld::create()}), false},
+        {"light deep in a layer",
+         layerOfDummyOf({Unigine::ObjectMeshStatic::create(square()), Unigine::LightWorld::create()}), false},
+        {"empty", Ptr<Node>(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CZKUNSceneObject::IsSupportedNodeTree(c.node), c.supported) << c.name;
+}
+
+TEST_F(SceneObjectTest, GraphIsTheFirstNodeTheEditorKnows) {
+    CZKUNSceneObject& object = Object();
+    EXPECT_FALSE(object.GetGraph().IsValid());
+    ASSERT_TRUE(object.AddStaticMesh(SquareMesh(Guid(7))));
+    EXPECT_FALSE(object.GetGraph().IsValid());
+
+    Unigine::Ptr<Unigine::Node> dummy = Unigine::NodeDummy::create();
+    dummy->release();
+    Unigine::Editor::get()->addNode(dummy);
+    ASSERT_TRUE(object.AttachNode(dummy->getID()));
+    EXPECT_EQ(object.GetGraph().GetId(), dummy->getID());
+
+    std::vector<Unigine::Ptr<Unigine::Node>> nodes;
+    object.GetNodes(nodes);
+    Unigine::Editor::get()->addNode(nodes.at(0));
+    EXPECT_EQ(object.GetGraph().GetId(), nodes[0]->getID());
 }
 
 }  // namespace

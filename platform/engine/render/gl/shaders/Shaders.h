@@ -15,6 +15,8 @@ extern const char* const SELECTION_OUTLINE_FRAGMENT_SHADER;
 extern const char* const SKYLINE_FRAGMENT_SHADER;
 extern const char* const STEREO_HORIZONTAL_FRAGMENT_SHADER;
 extern const char* const COMPUTE_SELECT_SHADER;
+extern const char* const GUI_VERTEX_SHADER;
+extern const char* const GUI_FRAGMENT_SHADER;
 
 }  // namespace detail
 }  // namespace Unigine
