@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/engine/interaction/virtual/CZKUNVirAniamtion.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/engine/wrap/value/ValueConversions.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -83,6 +84,8 @@ bool CZKUNSceneObject::AddSkinnedMesh(const SZKUNMeshInfo& info) {
     if (!info.mesh.IsValid() || info.surfaces.empty()) return false;
     Ptr<ObjectMeshSkinned> object = ObjectMeshSkinned::create(info.mesh.GetMeshPtr());
     PlaceMeshObject(object, info.surfaces);
+    // Only the engine's own animation object takes skinned objects.
+    if (auto* player = dynamic_cast<CZKUNVirAniamtion*>(m_animation)) player->AddSkinnedObject(object);
     m_skinnedMeshes.push_back(object);
     return true;
 }
@@ -241,6 +244,10 @@ bool CZKUNSceneObject::IsCluster() {
 
 CZKIMTransf CZKUNSceneObject::GetTransform() {
     return m_transform;
+}
+
+void CZKUNSceneObject::SetVirAnimation(IZKUNVirAnimation* animation) {
+    m_animation = animation;
 }
 
 void CZKUNSceneObject::ClearNodes() {

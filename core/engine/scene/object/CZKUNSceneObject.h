@@ -57,6 +57,7 @@ public:
     bool IsWaterMesh() override;
     bool IsCluster() override;
     ZKIM::GeometryPrimitiveResource::CZKIMTransf GetTransform() override;
+    void SetVirAnimation(IZKUNVirAnimation* animation) override;
 
     // True when the node and its whole subtree are meshes, water, clusters,
     // dummies or layers: the trees the scene can export.
@@ -100,6 +101,7 @@ private:
     std::map<int, SZKUNSurfaceEntry> m_surfaces;
     std::vector<Unigine::Ptr<Unigine::ObjectMeshStatic>> m_staticMeshes;
     std::vector<Unigine::Ptr<Unigine::ObjectMeshSkinned>> m_skinnedMeshes;
+    IZKUNVirAnimation* m_animation = nullptr;
     std::vector<Unigine::Ptr<Unigine::ObjectWaterMesh>> m_waterMeshes;
     Unigine::Ptr<Unigine::ObjectMeshCluster> m_cluster;
     std::vector<Unigine::Ptr<Unigine::DecalMesh>> m_decals;

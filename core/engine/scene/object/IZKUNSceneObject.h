@@ -17,6 +17,8 @@
 
 namespace ZKSmartUnigine {
 
+class IZKUNVirAnimation;
+
 class IZKUNSceneObject {
 public:
     virtual ZKSmartFormat::SZKFTGuid GetGuid() = 0;
@@ -70,6 +72,9 @@ public:
     virtual bool IsWaterMesh() = 0;
     virtual bool IsCluster() = 0;
     virtual ZKIM::GeometryPrimitiveResource::CZKIMTransf GetTransform() = 0;
+    // The animation that plays the skinned meshes added from now on; not
+    // owned, null for none.
+    virtual void SetVirAnimation(IZKUNVirAnimation* /*animation*/) {}
     virtual ~IZKUNSceneObject() = default;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/interaction/virtual/CZKUNVirAniamtion.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/scene/object/CZKUNSceneObject.h"
 #include "core/engine/wrap/mesh/tests/MeshRecords.h"
@@ -111,6 +112,28 @@ TEST_F(SceneObjectTest, EveryMeshKindEntersTheSceneWithItsMaterial) {
     EXPECT_EQ(Unigine::detail::dumpScene().find("ObjectMeshStatic"), std::string::npos);
     SZKFTGuid owner;
     EXPECT_FALSE(scene.FindNodeGuid(firstId, owner));
+}
+
+TEST_F(SceneObjectTest, AnimationDrivesTheSkinnedMeshesAddedWhileLinked) {
+    CZKUNSceneObject& object = Object();
+    CZKUNVirAniamtion animation;
+    object.SetVirAnimation(&animation);
+    ASSERT_TRUE(object.AddSkinnedMesh(SquareMesh(Guid(7))));
+    ASSERT_TRUE(object.AddStaticMesh(SquareMesh(Guid(7))));
+    object.SetVirAnimation(nullptr);
+    ASSERT_TRUE(object.AddSkinnedMesh(SquareMesh(Guid(7))));
+
+    std::vector<Unigine::Ptr<Unigine::ObjectMeshSkinned>> skinned;
+    std::vector<Unigine::Ptr<Unigine::Node>> nodes;
+    object.GetNodes(nodes);
+    for (const auto& node : nodes)
+        if (auto mesh = Unigine::ObjectMeshSkinned::cast(node)) skinned.push_back(mesh);
+    ASSERT_EQ(skinned.size(), 2u);
+    const float unlinkedSpeed = skinned[1]->getSpeed();
+
+    animation.SetSpeed(2.0f);
+    EXPECT_FLOAT_EQ(skinned[0]->getSpeed(), 50.0f);
+    EXPECT_FLOAT_EQ(skinned[1]->getSpeed(), unlinkedSpeed);
 }
 
 TEST_F(SceneObjectTest, AttachingAnotherNodeForgetsTheFirst) {
