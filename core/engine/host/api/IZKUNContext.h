@@ -50,6 +50,9 @@ public:
     // Observers are not owned; each is registered at most once.
     virtual void AddObserver(IZKUNContextObserver* observer) = 0;
     virtual void RemoveObserver(IZKUNContextObserver* observer) = 0;
+    // A white test quad at the origin; hiding it only switches the sky to mode 0.
+    virtual void ShowTestLine() = 0;
+    virtual void HideTestLine() = 0;
     virtual void DoNothing() = 0;
     // The text and a line feed, as an ordinary engine log message.
     virtual void LogMessage(const std::wstring& text) = 0;

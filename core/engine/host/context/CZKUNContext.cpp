@@ -28,9 +28,11 @@ CZKUNContext::CZKUNContext()
     : m_engineMgr(std::make_unique<CZKUNEngineMgr>()),
       m_earth(std::make_unique<CZKUNEarth>()),
       m_sceneMgr(std::make_unique<CZKUNSceneManager>(this)),
-      m_imageMgr(std::make_unique<CZKUNImageMgr>()) {}
+      m_imageMgr(std::make_unique<CZKUNImageMgr>()),
+      m_testLine(std::make_unique<CZKUNVirLine>(m_sceneMgr.get(), m_earth.get())) {}
 
 CZKUNContext::~CZKUNContext() {
+    m_testLine.reset();
     m_engineMgr.reset();
     m_earth.reset();
     m_sceneMgr.reset();
@@ -128,6 +130,14 @@ void CZKUNContext::AddObserver(IZKUNContextObserver* observer) {
 
 void CZKUNContext::RemoveObserver(IZKUNContextObserver* observer) {
     if (observer) m_observers.erase(observer);
+}
+
+void CZKUNContext::ShowTestLine() {
+    m_testLine->Show();
+}
+
+void CZKUNContext::HideTestLine() {
+    m_testLine->Hide();
 }
 
 void CZKUNContext::DoNothing() {}

@@ -10,6 +10,7 @@
 #include "core/engine/host/app/CZKUNAppProxy.h"
 #include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
+#include "core/engine/scene/virline/CZKUNVirLine.h"
 #include "core/engine/wrap/image/CZKUNImageMgr.h"
 
 namespace ZKSmartUnigine {
@@ -49,6 +50,8 @@ public:
         std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>& surfaces) override;
     void AddObserver(IZKUNContextObserver* observer) override;
     void RemoveObserver(IZKUNContextObserver* observer) override;
+    void ShowTestLine() override;
+    void HideTestLine() override;
     void DoNothing() override;
     void LogMessage(const std::wstring& text) override;
 
@@ -64,6 +67,8 @@ private:
     // The world the pending set-up waits for; empty for the startup world.
     std::wstring m_pendingWorld;
     std::set<IZKUNContextObserver*> m_observers;
+    // Goes before the scene manager, whose material its quad uses.
+    std::unique_ptr<CZKUNVirLine> m_testLine;
 };
 
 }  // namespace ZKSmartUnigine

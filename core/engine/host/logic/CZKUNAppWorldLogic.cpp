@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kPostMaterials = "post_filter_selection";
 constexpr const char* kShadowDistanceSetting = "render_shadow_distance";
+constexpr const char* kShowTestLineCommand = "test1";
+constexpr const char* kHideTestLineCommand = "test2";
 
 // The engine takes a non-zero answer as handled: keys reach the console exactly
 // while it is open, and mouse buttons never do.
@@ -44,6 +46,11 @@ int CZKUNAppWorldLogic::init() {
     app->setButtonReleaseFunc(OnButtonRelease);
     app->setKeyPressFunc(OnKeyPress);
     app->setKeyReleaseFunc(OnKeyRelease);
+    Unigine::Console* console = Unigine::Console::get();
+    console->addCommand(kShowTestLineCommand, kShowTestLineCommand,
+                        Unigine::MakeCallback(this, &CZKUNAppWorldLogic::ShowTestLine));
+    console->addCommand(kHideTestLineCommand, kHideTestLineCommand,
+                        Unigine::MakeCallback(this, &CZKUNAppWorldLogic::HideTestLine));
     Unigine::Visualizer::get()->setEnabled(1);
     Unigine::Render* render = Unigine::Render::get();
     render->setPostMaterials(kPostMaterials);
@@ -56,6 +63,21 @@ int CZKUNAppWorldLogic::init() {
 int CZKUNAppWorldLogic::update() {
     if (m_context) m_context->Update();
     return 1;
+}
+
+int CZKUNAppWorldLogic::shutdown() {
+    Unigine::Console* console = Unigine::Console::get();
+    console->removeCommand(kShowTestLineCommand);
+    console->removeCommand(kHideTestLineCommand);
+    return 1;
+}
+
+void CZKUNAppWorldLogic::ShowTestLine() {
+    if (m_context) m_context->ShowTestLine();
+}
+
+void CZKUNAppWorldLogic::HideTestLine() {
+    if (m_context) m_context->HideTestLine();
 }
 
 }  // namespace ZKSmartUnigine

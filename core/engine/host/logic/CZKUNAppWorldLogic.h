@@ -7,15 +7,20 @@ namespace ZKSmartUnigine {
 
 // Where the engine frame reaches the layer: its update runs the context's
 // per-frame hook. Its start sets up the player, installs the engine-wide
-// input hooks and sets the main view's post materials and shadow distance;
-// all of these stay after the world ends.
+// input hooks, sets the main view's post materials and shadow distance (all of
+// these stay after the world ends) and adds the console commands "test1" and
+// "test2", which show and hide the context's test line until its shut-down.
 class CZKUNAppWorldLogic : public Unigine::WorldLogic {
 public:
     void SetContext(IZKUNContext* context) { m_context = context; }
     int init() override;
     int update() override;
+    int shutdown() override;
 
 private:
+    void ShowTestLine();
+    void HideTestLine();
+
     IZKUNContext* m_context = nullptr;
 };
 

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/earth/IZKUNEarth.h"
 #include "core/engine/host/director/tests/HostFixture.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Players.h"
 #include "platform/engine/Render.h"
+#include "platform/engine/detail/SceneDump.h"
 
 using namespace ZKSmartUnigine;
 using Unigine::App;
@@ -95,4 +97,36 @@ TEST_F(ContextLogics, WorldStartSetsThePostMaterialsAndTheConfiguredShadowDistan
         EXPECT_STREQ(Unigine::Render::get()->getPostMaterials(), "post_filter_selection");
         EXPECT_EQ(Unigine::Render::get()->getShadowDistance(), c.distance);
     }
+}
+
+namespace {
+
+int CountDynamicObjects() {
+    const std::string dump = Unigine::detail::dumpScene();
+    int count = 0;
+    for (auto at = dump.find("ObjectDynamic"); at != std::string::npos; at = dump.find("ObjectDynamic", at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST_F(ContextLogics, TestLineCommandsShowTheQuadAndResetTheSkyUntilTheWorldEnds) {
+    StartAndSettle();
+    Unigine::Console* console = Unigine::Console::get();
+    ASSERT_EQ(CountDynamicObjects(), 0);
+    console->run("test1");
+    Frame();
+    EXPECT_EQ(CountDynamicObjects(), 1);
+
+    m_context->GetEarth()->SetSkyMode(1);
+    ASSERT_EQ(Unigine::Render::get()->getEnvironmentPreset(1)->getIntensity(), 0.0f);
+    console->run("test2 ignored arguments");
+    Frame();
+    EXPECT_GT(Unigine::Render::get()->getEnvironmentPreset(1)->getIntensity(), 0.0f);
+    EXPECT_EQ(CountDynamicObjects(), 1);
+
+    m_context.reset();
+    EXPECT_EQ(console->isCommand("test1"), 0);
+    EXPECT_EQ(console->isCommand("test2"), 0);
 }
