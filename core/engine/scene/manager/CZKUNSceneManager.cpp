@@ -1,5 +1,6 @@
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 
+#include "core/engine/scene/patch/PatchTexels.h"
 #include "core/engine/wrap/util/MaterialUtils.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -19,8 +20,6 @@ constexpr const char* kMeshBaseName = "custom_mesh_base";
 constexpr const char* kVirtualBaseName = "vir_base";
 constexpr const char* kOutlineState = "outline";
 constexpr const char* kEdgeLineState = "show_edge_line";
-// Board b has the flags texel (b % 1024, b / 1024).
-constexpr int kBoardFlagsSize = 1024;
 
 std::string MaterialName(const ZKSmartFormat::SZKFTGuid& guid) {
     return CZKTLStrTool::CvtWStrToUtf8(guid.GetText());
@@ -54,7 +53,7 @@ IZKUNSceneObject* CZKUNSceneManager::GetSceneObject(const SZKFTGuid& guid, bool 
 void CZKUNSceneManager::RemoveSceneObject(const SZKFTGuid& guid, bool deselect) {
     const auto found = m_objects.find(guid);
     if (found == m_objects.end()) return;
-    if (deselect) DropFromSelection(found->second->GetGuidSetRef());
+    if (deselect) Deselect(found->second->GetGuidSetRef());
     if (m_spatialMgr) m_spatialMgr->RemoveByGuid(guid);
     // Taken out first: the object unregisters its nodes while it is deleted.
     const std::unique_ptr<CZKUNSceneObject> object = std::move(found->second);
@@ -107,7 +106,7 @@ void CZKUNSceneManager::InitScene() {
     m_boardContainer->setEnabled(0);
     if (!m_boardFlags) {
         m_boardFlags = Unigine::Image::create();
-        m_boardFlags->create2D(kBoardFlagsSize, kBoardFlagsSize, Unigine::Image::FORMAT_RGBA32F, 1, 1, 1);
+        m_boardFlags->create2D(kPatchTableSize, kPatchTableSize, Unigine::Image::FORMAT_RGBA32F, 1, 1, 1);
     }
     if (!m_spatialMgr) m_spatialMgr = std::make_unique<ZKSmartTool::CZKTLSpatialMgr>();
 }
@@ -160,10 +159,6 @@ void CZKUNSceneManager::ResetScene() {
     m_virtualPatchTable.reset();
     m_spatialMgr.reset();
     DropBoards();
-}
-
-void CZKUNSceneManager::DropFromSelection(const std::set<SZKFTGuid>& guids) {
-    for (const SZKFTGuid& guid : guids) m_selection.erase(guid);
 }
 
 }  // namespace ZKSmartUnigine

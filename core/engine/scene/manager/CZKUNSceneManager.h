@@ -12,6 +12,10 @@
 #include "core/engine/scene/patch/ComparePbrMat.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Objects.h"
+#include "platform/engine/Players.h"
+#include "platform/engine/Textures.h"
+#include "platform/geomodel/CZKIMMatrix4.h"
 
 namespace ZKSmartUnigine {
 
@@ -64,6 +68,19 @@ public:
     void AddBoards(const std::vector<SZKFTGuid>& guids,
                    const std::vector<ZKSmartPyramid::SZKTLBorderInfo>& borders) override;
     void RemoveBoards(const std::vector<SZKFTGuid>& guids) override;
+    void ApplyBoardMask(const CZKUNMat& target, const std::vector<SZKFTGuid>& guids) override;
+    void ShowBoards(const std::vector<SZKFTGuid>& guids, bool shown) override;
+    void EnableBoards(const std::vector<SZKFTGuid>& guids, bool pickable) override;
+
+    std::set<SZKFTGuid> SelectBySegment(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& p0,
+                                        const ZKIM::GeometryPrimitiveResource::CZKIMPosition& p1) override;
+    std::set<SZKFTGuid> SelectByBox(const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box) override;
+    std::set<SZKFTGuid> SelectByRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override;
+    SZKFTGuid PickByScreen(std::int32_t x, std::int32_t y) override;
+    std::set<SZKFTGuid> GetSelection() override;
+    void Select(const std::set<SZKFTGuid>& guids) override;
+    void Deselect(const std::set<SZKFTGuid>& guids) override;
+    void ClearSelection() override;
 
     void InitScene() override;
     void SetEditorMode(bool on) override;
@@ -85,15 +102,53 @@ public:
     // The empty GUID for an id that is not registered.
     SZKFTGuid GetPatchGuid(std::int32_t id) const;
 
+    // The selected flag the terrain reads for each board.
+    void SetBoardHighlight(const std::vector<SZKFTGuid>& guids, bool selected);
+    // The id of the pickable board drawn at the window pixel, 0 for none.
+    std::int32_t PickBoardByScreen(std::int32_t x, std::int32_t y);
+    // Adds to the set the GUIDs of the patch instances of the object's mesh
+    // that have a vertex inside the volume (the compute selection).
+    void SelectPatchesInView(std::set<SZKFTGuid>& guids, const Unigine::Ptr<Unigine::ObjectMeshStatic>& object,
+                             const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& projection,
+                             const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& modelview);
+    // Appends, in GUID order, every scene object whose GUID set holds the GUID.
+    void FindObjectsOfGuid(const SZKFTGuid& guid, std::vector<IZKUNSceneObject*>& objects);
+
+    // Material writers of the board renders; parameters and slots the material
+    // lacks are skipped. A matrix goes as the array of its four rows.
+    static void SetMaterialMatrixParam(const Unigine::Ptr<Unigine::Material>& material, const char* name,
+                                       const Unigine::Math::mat4& m);
+    // "modeView_transform", the depth-remapped "projection_transform", its
+    // inverse "iprojection_transform" and "viewport" (the board depth size).
+    static void SetBoardCameraParams(const Unigine::Ptr<Unigine::Material>& material,
+                                     const Unigine::Ptr<Unigine::Camera>& camera);
+    // The texture's content, read back into a new image, bound to the slot.
+    static void SetMaterialTextureFromTexture(const Unigine::Ptr<Unigine::Material>& material, const char* name,
+                                              const Unigine::Ptr<Unigine::Texture>& texture);
+
 private:
     struct SZKUNNodeEntry {
         SZKFTGuid guid;
         bool attached = false;
     };
 
-    void DropFromSelection(const std::set<SZKFTGuid>& guids);
+    // The highlight channel of the ids in both patch tables.
+    void SetPatchHighlight(const std::vector<std::int32_t>& ids, bool on);
+    // The registered node at or nearest above the node, and the scene object
+    // of its GUID; false when there is none or the object has no GUIDs.
+    bool ResolveNode(Unigine::Ptr<Unigine::Node> node, Unigine::Ptr<Unigine::Node>& registered,
+                     CZKUNSceneObject*& object) const;
+    // The GUIDs of the resolved objects of the nodes: the one GUID of a plain
+    // object, else what the query's step finds for the registered node.
+    template <class NodeType, class InstanceStep>
+    void CollectGuids(const Unigine::Vector<Unigine::Ptr<NodeType>>& nodes, std::set<SZKFTGuid>& guids,
+                      InstanceStep step);
     // Deletes the board objects and forgets their ids and flags.
     void DropBoards();
+    // Container child id - 1; empty for an id without one.
+    Unigine::Ptr<Unigine::Node> GetBoardNode(std::int32_t id) const;
+    // One channel of the boards' flags texels, then the image bound to the terrain.
+    void SetBoardFlag(const std::vector<SZKFTGuid>& guids, int channel, bool on);
     template <class Write>
     void ForEachPatchTable(Write write);
 

@@ -6,6 +6,7 @@
 // tables of "custom_mesh_base" and "vir_base", the depth-mask boards, the
 // materials named by GUID, the outline switch and preview images.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/tool/geometry/PyramidRecords.h"
 #include "platform/format/SZKFTGuid.h"
 #include "platform/geomodel/CZKIMBoundingBox.h"
+#include "platform/geomodel/CZKIMPosition.h"
 #include "platform/geomodel/CZKIMTransf.h"
 #include "platform/zkg/SZKLGZkgAttr.h"
 
@@ -87,6 +89,33 @@ public:
                            const std::vector<ZKSmartPyramid::SZKTLBorderInfo>& borders) = 0;
     // Retired boards stay in place, disabled, so later ids stay valid.
     virtual void RemoveBoards(const std::vector<SZKFTGuid>& guids) = 0;
+    // The boards' depth seen from above them, rendered into the target's
+    // "board_depth" with the camera that saw it, and masking switched on; an
+    // empty list switches masking off. Nothing without the target's engine material.
+    virtual void ApplyBoardMask(const CZKUNMat& target, const std::vector<SZKFTGuid>& guids) = 0;
+    // The shown flag the terrain reads for each board.
+    virtual void ShowBoards(const std::vector<SZKFTGuid>& guids, bool shown) = 0;
+    // False hides the boards from picking, true makes them pickable again.
+    virtual void EnableBoards(const std::vector<SZKFTGuid>& guids, bool pickable) = 0;
+
+    // Queries find GUIDs of scene objects, cluster instances, patch instances
+    // and boards; they leave the selection as it is. Non-finite input finds nothing.
+    virtual std::set<SZKFTGuid> SelectBySegment(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& p0,
+                                                const ZKIM::GeometryPrimitiveResource::CZKIMPosition& p1) = 0;
+    virtual std::set<SZKFTGuid> SelectByBox(const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box) = 0;
+    // Two window-pixel corners of a rectangle on the current player's view.
+    virtual std::set<SZKFTGuid> SelectByRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) = 0;
+    // The first GUID found under the window pixel from the spatial index, the
+    // patch id render, the boards and the engine objects, in that order; the
+    // empty GUID when none.
+    virtual SZKFTGuid PickByScreen(std::int32_t x, std::int32_t y) = 0;
+    virtual std::set<SZKFTGuid> GetSelection() = 0;
+    // Boards, patch instances and object GUIDs join the selection and are
+    // highlighted; other GUIDs are not selected.
+    virtual void Select(const std::set<SZKFTGuid>& guids) = 0;
+    // Selected GUIDs leave the selection and lose their highlight.
+    virtual void Deselect(const std::set<SZKFTGuid>& guids) = 0;
+    virtual void ClearSelection() = 0;
 
     // World set-up, after every world load.
     virtual void InitScene() = 0;

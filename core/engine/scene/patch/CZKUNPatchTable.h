@@ -18,7 +18,9 @@
 #include "core/tool/geometry/PyramidRecords.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Materials.h"
+#include "platform/engine/Mesh.h"
 #include "platform/engine/Textures.h"
+#include "platform/geomodel/CZKIMMatrix4.h"
 #include "platform/geomodel/CZKIMTransf.h"
 #include "platform/zkg/SZKLGZkgAttr.h"
 
@@ -48,6 +50,24 @@ public:
     // False for an id without a texel.
     bool IsVisible(std::int32_t id) const;
     Unigine::Ptr<Unigine::Material> GetMaterial() const { return m_material; }
+
+    // Id output of the base material for the id render: mode 0 or more switches
+    // it on with blending (5, 6), a negative mode back to the saved transparency.
+    void SetSelectMode(std::int32_t mode);
+    // The ids of the instances with a vertex of the mesh inside the volume of
+    // view and projection, appended in ascending order (compute selection).
+    void SelectIdsByCompute(Unigine::Ptr<Unigine::Mesh> mesh, const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& view,
+                            const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& projection,
+                            std::vector<std::int32_t>& ids);
+    void RunSelectCompute(const Unigine::Ptr<Unigine::Mesh>& mesh,
+                          const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& view,
+                          const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& projection);
+    // One 16-byte element (position, instance id) per vertex of every surface; the element count.
+    static int FillVertexBuffer(const Unigine::Ptr<Unigine::StructuredBuffer>& buffer,
+                                const Unigine::Ptr<Unigine::Mesh>& mesh);
+    void SetComputeParams(const Unigine::Ptr<Unigine::Material>& material,
+                          const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& view,
+                          const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& projection);
 
 private:
     enum Kind { TransformKind, ColorKind, PbrKind, VisibilityKind, KindCount };

@@ -1,0 +1,154 @@
+// The two board renders: the depth from above that masks a target material,
+// and the board ids under the pointer.
+#include "core/engine/scene/manager/CZKUNSceneManager.h"
+#include "core/engine/wrap/util/MaterialUtils.h"
+#include "core/engine/wrap/util/NodeUtils.h"
+#include "core/engine/wrap/util/TopViewCamera.h"
+#include "core/engine/wrap/value/SmallMath.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "platform/engine/Gui.h"
+#include "platform/engine/Materials.h"
+#include "platform/engine/Render.h"
+
+using Unigine::Camera;
+using Unigine::Material;
+using Unigine::Node;
+using Unigine::Ptr;
+using Unigine::Texture;
+using Unigine::Math::mat4;
+using Unigine::Math::vec4;
+
+namespace ZKSmartUnigine {
+
+namespace {
+
+constexpr int kBoardDepthWidth = 1420;
+constexpr int kBoardDepthHeight = 655;
+constexpr const char* kRenderModeState = "rendMode";
+constexpr int kRenderModeOff = 0;
+constexpr int kRenderModeDepth = 1;
+constexpr int kRenderModeId = 2;
+constexpr int kBoardIdChannel = 2;
+
+Ptr<Texture> CreateBoardTexture(int width, int height) {
+    Ptr<Texture> texture = Texture::create();
+    texture->create2D(width, height, Texture::FORMAT_RGBA32F, Texture::FLAGS_RENDER);
+    return texture;
+}
+
+// The nodes seen by the camera into the texture, at its size.
+bool RenderNodesToTexture(const Ptr<Texture>& texture, const Ptr<Camera>& camera,
+                          const Unigine::Vector<Ptr<Node>>& nodes) {
+    const int width = texture->getWidth();
+    const int height = texture->getHeight();
+    const Ptr<Unigine::Viewport> viewport = Unigine::Viewport::create();
+    viewport->setSkipFlags(Unigine::Viewport::SKIP_VISUALIZER);
+    const Ptr<Unigine::TextureRender> target = Unigine::TextureRender::create();
+    target->create2D(width, height, 0);
+    target->setColorTexture(0, texture);
+    Unigine::RenderState::saveState();
+    Unigine::RenderState::clearStates();
+    Unigine::RenderState::setViewport(0, 0, width, height);
+    target->enable();
+    const int rendered = viewport->renderNodes(camera, nodes);
+    target->disable();
+    Unigine::RenderState::restoreState();
+    return rendered != 0;
+}
+
+Ptr<Material> BoardMaterial() {
+    return FindOrInheritMaterial("depth_mask_mesh", "depth_mask_mesh_base");
+}
+
+}  // namespace
+
+void CZKUNSceneManager::ApplyBoardMask(const CZKUNMat& target, const std::vector<SZKFTGuid>& guids) {
+    const Ptr<Material> material =
+        Unigine::Materials::get()->findMaterial(CZKTLStrTool::CvtWStrToUtf8(target.GetName()).c_str());
+    if (!material) return;
+    if (guids.empty()) {
+        material->setState("boardMask", 0);
+        material->setState("auxiliary", 0);
+        return;
+    }
+    Unigine::Vector<Ptr<Node>> boards;
+    Unigine::Math::WorldBoundBox box;
+    for (const SZKFTGuid& guid : guids) {
+        const auto found = m_boards.find(guid);
+        const Ptr<Node> board = found == m_boards.end() ? Ptr<Node>() : GetBoardNode(found->second);
+        if (!board) continue;
+        boards.push_back(board);
+        box.expand(board->getWorldBoundBox());
+    }
+    if (boards.empty()) {
+        Unigine::Log::error("CZKUNSceneManager::ApplyBoardMask(): none of the %zu GUIDs is a board\n", guids.size());
+        return;
+    }
+    m_boardContainer->setEnabled(1);
+    const Ptr<Camera> camera = CreateTopViewCamera(box);
+    const Ptr<Material> boardMaterial = BoardMaterial();
+    // The board shader takes world positions, so its matrix carries the top
+    // view's model-view as well as the remapped projection the target gets.
+    SetMaterialMatrixParam(boardMaterial, "projection_transform",
+                           RemapProjectionDepth(camera->getProjection()) * mat4(camera->getModelview()));
+    boardMaterial->setState(kRenderModeState, kRenderModeDepth);
+    const Ptr<Texture> depth = CreateBoardTexture(kBoardDepthWidth, kBoardDepthHeight);
+    if (!RenderNodesToTexture(depth, camera, boards))
+        Unigine::Log::error("CZKUNSceneManager::ApplyBoardMask(): the board depth could not be rendered\n");
+    m_boardContainer->setEnabled(0);
+    material->setState("boardMask", 1);
+    material->setState("auxiliary", 1);
+    SetBoardCameraParams(material, camera);
+    SetMaterialTextureFromTexture(material, "board_depth", depth);
+}
+
+std::int32_t CZKUNSceneManager::PickBoardByScreen(std::int32_t x, std::int32_t y) {
+    const Ptr<Unigine::Player> player = GetCurrentPlayer();
+    const int width = Unigine::Gui::get()->getWidth();
+    const int height = Unigine::Gui::get()->getHeight();
+    if (!m_boardContainer || !player || width <= 0 || height <= 0) return 0;
+    m_boardContainer->setEnabled(1);
+    for (const std::int32_t id : m_pickExcludedBoards)
+        if (const Ptr<Node> board = GetBoardNode(id)) board->setEnabled(0);
+    const Ptr<Material> boardMaterial = BoardMaterial();
+    boardMaterial->setState(kRenderModeState, kRenderModeId);
+    const Ptr<Texture> texture = CreateBoardTexture(width, height);
+    const Ptr<Unigine::Image> image = Unigine::Image::create();
+    if (RenderNodesToTexture(texture, player->getCamera(), {m_boardContainer})) texture->getImage(image);
+    boardMaterial->setState(kRenderModeState, kRenderModeOff);
+    for (const std::int32_t id : m_pickExcludedBoards)
+        if (const Ptr<Node> board = GetBoardNode(id)) board->setEnabled(1);
+    m_boardContainer->setEnabled(0);
+    if (x < 0 || y < 0 || x >= image->getWidth() || y >= image->getHeight()) return 0;
+    return std::int32_t(image->get2D(x, y).f[kBoardIdChannel]);
+}
+
+void CZKUNSceneManager::SetMaterialMatrixParam(const Ptr<Material>& material, const char* name, const mat4& m) {
+    const int index = material ? material->findParameter(name) : -1;
+    if (index < 0) return;
+    Unigine::Vector<vec4> rows;
+    for (int r = 0; r < 4; ++r) rows.push_back(m.getRow(r));
+    material->setParameterArray(index, rows);
+}
+
+void CZKUNSceneManager::SetBoardCameraParams(const Ptr<Material>& material, const Ptr<Camera>& camera) {
+    if (!material || !camera) return;
+    const mat4 projection = RemapProjectionDepth(camera->getProjection());
+    SetMaterialMatrixParam(material, "modeView_transform", mat4(camera->getModelview()));
+    SetMaterialMatrixParam(material, "projection_transform", projection);
+    SetMaterialMatrixParam(material, "iprojection_transform", Unigine::Math::inverse(projection));
+    const int viewport = material->findParameter("viewport");
+    if (viewport >= 0)
+        material->setParameterFloat4(viewport, vec4(float(kBoardDepthWidth), float(kBoardDepthHeight), 0, 0));
+}
+
+void CZKUNSceneManager::SetMaterialTextureFromTexture(const Ptr<Material>& material, const char* name,
+                                                      const Ptr<Texture>& texture) {
+    const int slot = material ? material->findTexture(name) : -1;
+    if (slot < 0 || !texture) return;
+    const Ptr<Unigine::Image> image = Unigine::Image::create();
+    texture->getImage(image);
+    material->setTextureImage(slot, image);
+}
+
+}  // namespace ZKSmartUnigine

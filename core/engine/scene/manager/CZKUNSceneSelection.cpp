@@ -1,0 +1,84 @@
+// The selection set and its highlight: boards through their flags, patch
+// instances through the patch tables, objects through their own highlight.
+#include "core/engine/scene/manager/CZKUNSceneManager.h"
+
+namespace ZKSmartUnigine {
+
+namespace {
+
+// The GUIDs of one selection change, sorted by how they are shown.
+struct SZKUNSelectionChange {
+    std::vector<ZKSmartFormat::SZKFTGuid> boards;
+    std::vector<std::int32_t> patchIds;
+};
+
+}  // namespace
+
+std::set<ZKSmartFormat::SZKFTGuid> CZKUNSceneManager::GetSelection() {
+    return m_selection;
+}
+
+void CZKUNSceneManager::Select(const std::set<SZKFTGuid>& guids) {
+    const std::lock_guard<std::mutex> lock(m_patchLock);
+    SZKUNSelectionChange change;
+    for (const SZKFTGuid& guid : guids) {
+        if (m_boards.count(guid)) {
+            m_selection.insert(guid);
+            change.boards.push_back(guid);
+            continue;
+        }
+        const auto patch = m_patchIds.find(guid);
+        if (patch != m_patchIds.end()) {
+            m_selection.insert(guid);
+            change.patchIds.push_back(patch->second);
+            continue;
+        }
+        std::vector<IZKUNSceneObject*> objects;
+        FindObjectsOfGuid(guid, objects);
+        if (objects.empty()) continue;
+        m_selection.insert(guid);
+        for (IZKUNSceneObject* object : objects) static_cast<CZKUNSceneObject*>(object)->Highlight(guid);
+    }
+    if (!change.boards.empty()) SetBoardHighlight(change.boards, true);
+    if (!change.patchIds.empty()) SetPatchHighlight(change.patchIds, true);
+}
+
+void CZKUNSceneManager::Deselect(const std::set<SZKFTGuid>& guids) {
+    const std::lock_guard<std::mutex> lock(m_patchLock);
+    SZKUNSelectionChange change;
+    for (const SZKFTGuid& guid : guids) {
+        if (!m_selection.erase(guid)) continue;
+        if (m_boards.count(guid)) {
+            change.boards.push_back(guid);
+            continue;
+        }
+        const auto patch = m_patchIds.find(guid);
+        if (patch != m_patchIds.end()) {
+            change.patchIds.push_back(patch->second);
+            continue;
+        }
+        std::vector<IZKUNSceneObject*> objects;
+        FindObjectsOfGuid(guid, objects);
+        for (IZKUNSceneObject* object : objects) static_cast<CZKUNSceneObject*>(object)->Unhighlight(guid);
+    }
+    if (!change.boards.empty()) SetBoardHighlight(change.boards, false);
+    if (!change.patchIds.empty()) SetPatchHighlight(change.patchIds, false);
+}
+
+void CZKUNSceneManager::ClearSelection() {
+    const std::set<SZKFTGuid> selection = m_selection;
+    Deselect(selection);
+}
+
+void CZKUNSceneManager::FindObjectsOfGuid(const SZKFTGuid& guid, std::vector<IZKUNSceneObject*>& objects) {
+    for (const auto& [key, object] : m_objects)
+        if (object && object->GetGuidSetRef().count(guid)) objects.push_back(object.get());
+}
+
+void CZKUNSceneManager::SetPatchHighlight(const std::vector<std::int32_t>& ids, bool on) {
+    const std::vector<bool> flags(ids.size(), on);
+    if (m_meshPatchTable) m_meshPatchTable->SetHighlight(ids, flags);
+    if (m_virtualPatchTable) m_virtualPatchTable->SetHighlight(ids, flags);
+}
+
+}  // namespace ZKSmartUnigine

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/engine/interaction/player/tests/NavigationFixture.h"
+#include "core/engine/wrap/util/NodeUtils.h"
+#include "platform/engine/Gui.h"
+#include "platform/engine/Mesh.h"
+
+// A started engine with a small window (the id and board renders draw at its
+// size) and the current player at (0, -5, 0) looking along +y at the origin.
+class PickTest : public NavigationTest {
+protected:
+    static constexpr int kWidth = 96;
+    static constexpr int kHeight = 64;
+
+    // NavigationTest's start, at the small window size.
+    void SetUp() override {
+        HostFixture::SetUp();
+        std::vector<std::string> words = {"engine", "-data_path", DataFolder(), "-game_ifps", "0.0166666667",
+                                          "-video_width", std::to_string(kWidth), "-video_height",
+                                          std::to_string(kHeight)};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        ASSERT_TRUE(m_context->StartEngine(int(argv.size()), argv.data()));
+        Frame();
+        ASSERT_EQ(Unigine::Gui::get()->getWidth(), kWidth);
+        ASSERT_EQ(Unigine::Gui::get()->getHeight(), kHeight);
+        const auto player = ZKSmartUnigine::GetCurrentPlayer();
+        ASSERT_TRUE(player);
+        player->setWorldPosition(Unigine::Math::dvec3(0, -5, 0));
+        player->setViewDirection(Unigine::Math::vec3(0, 1, 0));
+    }
+
+    // A square of side 2 in the plane y = depth, centred on x, facing the
+    // player; every vertex carries the patch id in its second coordinate set.
+    static Unigine::Ptr<Unigine::Mesh> PatchSquare(int patch, double x = 0.0, double depth = 0.0) {
+        using Unigine::Math::vec3;
+        const auto mesh = Unigine::Mesh::create();
+        const int s = mesh->addSurface("patch");
+        const float cx = float(x), cy = float(depth);
+        for (const vec3& v : {vec3(cx - 1, cy, -1), vec3(cx + 1, cy, -1), vec3(cx + 1, cy, 1), vec3(cx - 1, cy, 1)}) {
+            mesh->addVertex(v, s);
+            mesh->addTexCoord0(Unigine::Math::vec2(0, 0), s);
+            mesh->addTexCoord1(Unigine::Math::vec2(0, float(patch)), s);
+        }
+        for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, s);
+        mesh->createBounds();
+        return mesh;
+    }
+    // The mesh drawn with the material, kept by the world.
+    static Unigine::Ptr<Unigine::ObjectMeshStatic> Place(const Unigine::Ptr<Unigine::Mesh>& mesh,
+                                                         const char* material) {
+        const auto object = Unigine::ObjectMeshStatic::create(mesh);
+        object->setMaterial(material, "*");
+        object->release();
+        return object;
+    }
+};
