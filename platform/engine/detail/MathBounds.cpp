@@ -25,8 +25,11 @@ void WorldBoundFrustum::set(const mat4& projection, const dmat4& view) {
                     m[3][3] + sign * m[axis][3]);
         const double l = length(plane.xyz());
         if (l == 0) {
-            valid_ = false;
-            plane = dvec4();
+            // A far plane lost in float precision (a far clip some 1e10 away)
+            // bounds nothing; a plane without a normal that cuts everything
+            // leaves an empty volume.
+            if (plane.w < 0) valid_ = false;
+            plane = dvec4(0, 0, 0, 1);
         } else {
             plane = plane * (1.0 / l);
         }

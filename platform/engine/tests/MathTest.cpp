@@ -177,6 +177,14 @@ TEST(MathBounds, FrustumOfAPerspectiveView) {
     EXPECT_FALSE(frustum.inside(dvec3(0, 0, -101)));
     EXPECT_TRUE(frustum.inside(WorldBoundBox(dvec3(10, -1, -11), dvec3(12, 1, -9))));
     EXPECT_FALSE(frustum.inside(WorldBoundBox(dvec3(20, -1, -11), dvec3(22, 1, -9))));
+
+    // The players' far clip leaves the far plane without a normal in floats: no far bound.
+    const WorldBoundFrustum deep(perspective(90, 1, 0.1f, 1e10f),
+                                 lookAt(dvec3(0, 0, 0), dvec3(0, 0, -1), dvec3(0, 1, 0)));
+    EXPECT_TRUE(deep.isValid());
+    EXPECT_TRUE(deep.inside(dvec3(0, 0, -1e6)));
+    EXPECT_FALSE(deep.inside(dvec3(0, 0, 10)));
+    EXPECT_FALSE(deep.inside(dvec3(11, 0, -10)));
 }
 
 TEST(MathGeometry, ClosestPointsOnSegments) {

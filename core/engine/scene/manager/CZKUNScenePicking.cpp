@@ -165,7 +165,9 @@ std::set<ZKSmartFormat::SZKFTGuid> CZKUNSceneManager::SelectByRect(std::int32_t 
     if (!player) return guids;
     const Unigine::Math::mat4 projection = player->getProjectionFromScreen(x0, y0, x1, y1, -1, -1);
     if (!IsFinite(projection)) return guids;
-    const Unigine::Math::WorldBoundFrustum frustum(projection, Unigine::Math::inverse(player->getWorldTransform()));
+    // The camera's model-view: the inverse of the transform the player views from.
+    const dmat4 cameraView = player->getCamera()->getModelview();
+    const Unigine::Math::WorldBoundFrustum frustum(projection, cameraView);
     Unigine::Vector<Ptr<Node>> nodes;
     Unigine::World::get()->getIntersection(frustum, nodes);
 
@@ -181,7 +183,7 @@ std::set<ZKSmartFormat::SZKFTGuid> CZKUNSceneManager::SelectByRect(std::int32_t 
         void OnPatchMesh(const Ptr<ObjectMeshStatic>& mesh, CZKUNSceneObject& object, std::set<SZKFTGuid>& out) {
             scene.SelectPatchesInView(out, mesh, projection, cameraView * ObjectMatrix(object));
         }
-    } step{*this, frustum, CvtMat4ToMatrix4(projection), CvtDMat4ToMatrix4(player->getCamera()->getModelview())};
+    } step{*this, frustum, CvtMat4ToMatrix4(projection), CvtDMat4ToMatrix4(cameraView)};
     CollectGuids(nodes, guids, step);
     return guids;
 }

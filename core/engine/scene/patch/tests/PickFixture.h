@@ -1,10 +1,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "core/engine/interaction/player/tests/NavigationFixture.h"
 #include "core/engine/wrap/util/NodeUtils.h"
+#include "platform/engine/App.h"
 #include "platform/engine/Gui.h"
 #include "platform/engine/Mesh.h"
 
@@ -15,15 +16,11 @@ protected:
     static constexpr int kWidth = 96;
     static constexpr int kHeight = 64;
 
-    // NavigationTest's start, at the small window size.
     void SetUp() override {
-        HostFixture::SetUp();
-        std::vector<std::string> words = {"engine", "-data_path", DataFolder(), "-game_ifps", "0.0166666667",
-                                          "-video_width", std::to_string(kWidth), "-video_height",
-                                          std::to_string(kHeight)};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        ASSERT_TRUE(m_context->StartEngine(int(argv.size()), argv.data()));
+        NavigationTest::SetUp();
+        Unigine::App* app = Unigine::App::get();
+        m_videoSize = {app->getWidth(), app->getHeight()};
+        ASSERT_TRUE(app->setVideoMode(kWidth, kHeight, 0, 0));
         Frame();
         ASSERT_EQ(Unigine::Gui::get()->getWidth(), kWidth);
         ASSERT_EQ(Unigine::Gui::get()->getHeight(), kHeight);
@@ -31,6 +28,11 @@ protected:
         ASSERT_TRUE(player);
         player->setWorldPosition(Unigine::Math::dvec3(0, -5, 0));
         player->setViewDirection(Unigine::Math::vec3(0, 1, 0));
+    }
+
+    void TearDown() override {
+        if (m_videoSize.first > 0) Unigine::App::get()->setVideoMode(m_videoSize.first, m_videoSize.second, 0, 0);
+        NavigationTest::TearDown();
     }
 
     // A square of side 2 in the plane y = depth, centred on x, facing the
@@ -57,4 +59,7 @@ protected:
         object->release();
         return object;
     }
+
+private:
+    std::pair<int, int> m_videoSize{0, 0};
 };
