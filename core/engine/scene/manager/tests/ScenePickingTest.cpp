@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -222,6 +223,7 @@ TEST_F(ScenePicking, SegmentBoxAndRectangleFindObjectsAndPatchInstances) {
     EXPECT_EQ(scene->SelectByBox(CZKIMBoundingBox(CZKIMPosition(4, -1, -2), CZKIMPosition(8, 1, 2))),
               GuidSet{farPatch});
     EXPECT_TRUE(scene->SelectByBox(CZKIMBoundingBox(CZKIMPosition(20, 20, 20), CZKIMPosition(21, 21, 21))).empty());
+    EXPECT_TRUE(scene->SelectByBox(CZKIMBoundingBox(CZKIMPosition(-2, nan, -2), CZKIMPosition(2, 3, 2))).empty());
 
     // Patch instances need a vertex inside: the corners of "near", not "far" beside the view.
     EXPECT_EQ(scene->SelectByRect(0, 0, kWidth, kHeight), (GuidSet{plain, nearPatch}));
@@ -251,4 +253,34 @@ TEST_F(ScenePicking, SelectAndDeselectKeepTheHighlight) {
     scene->ClearSelection();
     EXPECT_TRUE(scene->GetSelection().empty());
     EXPECT_EQ(highlighted(), std::pair(false, false));
+}
+
+TEST_F(ScenePicking, ClusterInstancesAreFoundByTheirOriginOrTheirOwnGeometry) {
+    const SZKFTGuid left = Guid(L"left"), right = Guid(L"right");
+    auto* object = static_cast<CZKUNSceneObject*>(scene->GetSceneObject(Guid(L"cluster"), true));
+    SZKUNMeshInfo info;
+    info.mesh = CZKUNMesh(Unigine::Mesh::create());
+    info.mesh.GetMeshPtr()->addCylinderSurface("post", 0.5f, 1.0f, 2, 8);
+    ASSERT_TRUE(scene->GetOrCreateMaterial(Guid(L"cluster material"), L"mesh_base").IsValid());
+    info.surfaces.push_back(SZKUNSurfaceInfo{Guid(L"cluster material")});
+    ASSERT_TRUE(object->SetClusterMesh(info));
+    ZKIM::GeometryPrimitiveResource::CZKIMTransf atLeft, atRight;
+    atLeft.SetCADMatrixData(std::array<double, 16>{1, 0, 0, -2, 0, 1, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}.data());
+    atRight.SetCADMatrixData(std::array<double, 16>{1, 0, 0, 2, 0, 1, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}.data());
+    object->SetClusterRelIncludes({{left, atLeft}, {right, atRight}});
+    object->SetGuidSet({left, right});
+    ASSERT_EQ(object->GetClusterInstances().size(), 2u);
+
+    // The box test takes the instance origin, whatever the geometry reaches.
+    EXPECT_EQ(scene->SelectByBox(CZKIMBoundingBox(CZKIMPosition(-2.5, 1.5, -1), CZKIMPosition(-1.5, 2.5, 1))),
+              GuidSet{left});
+    EXPECT_TRUE(
+        scene->SelectByBox(CZKIMBoundingBox(CZKIMPosition(-1.6, 1.5, -1), CZKIMPosition(-1.0, 2.5, 1))).empty());
+    EXPECT_EQ(scene->SelectBySegment(CZKIMPosition(2, -5, 0), CZKIMPosition(2, 5, 0)), GuidSet{right});
+    EXPECT_EQ(scene->SelectByRect(0, 0, kWidth, kHeight), (GuidSet{left, right}));
+
+    int x = 0, y = 0;
+    ASSERT_TRUE(GetCurrentPlayer()->getScreenPosition(x, y, dvec3(2, 2, 0)));
+    EXPECT_EQ(scene->PickByScreen(x, y), right);
+    EXPECT_EQ(scene->PickByScreen(kWidth / 2, kHeight / 2), SZKFTGuid()) << "between the instances";
 }
