@@ -272,4 +272,29 @@ TEST_F(GeoModelExport, AnObjectWithoutAcceptedSetsLeavesTheRootAlone) {
     EXPECT_TRUE(WithExtension(Exported("only"), ".mesh").empty());
 }
 
+TEST_F(GeoModelExport, TheNormalsFlagLetsTheEngineReplaceTheGivenNormals) {
+    SZKLGZkgGeoTrangle downward = Quad(0);
+    downward.normals.assign(4, CZKIMVector(0, 0, -1));
+    SurfaceMap object;
+    AddSet(object, Key(Material(1)), downward);
+    {
+        HeadlessContext context(DataFolder());
+        ASSERT_TRUE(context.IsStarted());
+        ASSERT_TRUE(context->ExportModel({object}, {L"given"}, Target(), L"given", false));
+        ASSERT_TRUE(context->ExportModel({object}, {L"made"}, Target(), L"made", true));
+    }
+    HeadlessContext reloaded(TargetPath().string() + "/");
+    ASSERT_TRUE(reloaded.IsStarted());
+    for (const auto& [folder, z] : {std::pair<std::string, float>{"given", -1.0f}, {"made", 1.0f}}) {
+        const Unigine::Ptr<Unigine::Node> root = LoadExport(folder, Exported(folder));
+        ASSERT_TRUE(root);
+        const Unigine::Ptr<Unigine::ObjectMeshStatic> quad = Unigine::ObjectMeshStatic::cast(root->getChild(0));
+        ASSERT_TRUE(quad);
+        const Unigine::Ptr<Unigine::Mesh> mesh = Unigine::Mesh::create();
+        ASSERT_TRUE(quad->getMesh(mesh));
+        ASSERT_EQ(mesh->getNumNormals(0), 4);
+        EXPECT_FLOAT_EQ(mesh->getNormal(0, 0).z, z) << folder;
+    }
+}
+
 }  // namespace
