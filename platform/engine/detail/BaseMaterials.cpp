@@ -131,7 +131,7 @@ std::vector<MaterialDefinition> makeDefinitions() {
 
     MaterialDefinition terrain = meshBase("terrain_mesh_base");
     addTextures(terrain, {"board_id", "hole_index", "hole_plane"});
-    // The scene layer binds its board flags to the terrain base itself.
+    // The scene layer binds its board flags and hole tables to the terrain base itself.
     terrain.valuesWritable = true;
     all.push_back(terrain);
 

@@ -108,6 +108,8 @@ void CZKUNSceneManager::InitScene() {
         m_boardFlags = Unigine::Image::create();
         m_boardFlags->create2D(kPatchTableSize, kPatchTableSize, Unigine::Image::FORMAT_RGBA32F, 1, 1, 1);
     }
+    DropHoleContainer();
+    m_holeContainer = Unigine::NodeDummy::create();
     if (!m_spatialMgr) m_spatialMgr = std::make_unique<ZKSmartTool::CZKTLSpatialMgr>();
 }
 
@@ -150,6 +152,7 @@ bool CZKUNSceneManager::FindNodeGuid(int nodeId, SZKFTGuid& guid) const {
 void CZKUNSceneManager::Update() {
     if (m_meshPatchTable) m_meshPatchTable->Upload();
     if (m_virtualPatchTable) m_virtualPatchTable->Upload();
+    if (!m_holes.empty()) BuildQueuedHoleMeshes();
 }
 
 void CZKUNSceneManager::ResetScene() {
@@ -159,6 +162,7 @@ void CZKUNSceneManager::ResetScene() {
     m_virtualPatchTable.reset();
     m_spatialMgr.reset();
     DropBoards();
+    DropHoleContainer();
 }
 
 }  // namespace ZKSmartUnigine

@@ -16,6 +16,7 @@
 #include "platform/engine/Players.h"
 #include "platform/engine/Textures.h"
 #include "platform/geomodel/CZKIMMatrix4.h"
+#include "platform/zkg/SZKLGZkgGeoTrangle.h"
 
 namespace ZKSmartUnigine {
 
@@ -29,7 +30,8 @@ class IZKUNContext;
 // The patch lock guards the patch ids, the PBR registry and the last patch id
 // in AddPatchIds, AddPatchPbrMats and RemovePatchIds. Everything else runs on
 // the engine thread; the per-instance writers read the patch ids unlocked, so
-// callers keep them apart from registry changes on other threads.
+// callers keep them apart from registry changes on other threads. The hole
+// lock guards the queue of hole meshes, which BuildHoleMesh fills from any thread.
 class CZKUNSceneManager : public IZKUNSceneManager, public IZKUNSceneNodeHost {
 public:
     explicit CZKUNSceneManager(IZKUNContext* context);
@@ -82,6 +84,12 @@ public:
     void Deselect(const std::set<SZKFTGuid>& guids) override;
     void ClearSelection() override;
 
+    void AddHole(const SZKFTGuid& guid, const ZKSmartPyramid::SZKTLHoleInfo& hole, bool withWalls) override;
+    void RemoveHole(const SZKFTGuid& guid) override;
+    void SetMaterialHoles(const SZKFTGuid& material, const std::set<SZKFTGuid>& holes) override;
+    void BuildHoleMesh(const SZKFTGuid& guid) override;
+    void SetHoleMaskImage(const SZKFTGuid& guid, const std::wstring& path) override;
+
     void InitScene() override;
     void SetEditorMode(bool on) override;
     ZKSmartTool::CZKTLSpatialMgr* GetSpatialMgr() override;
@@ -126,6 +134,24 @@ public:
     static void SetMaterialTextureFromTexture(const Unigine::Ptr<Unigine::Material>& material, const char* name,
                                               const Unigine::Ptr<Unigine::Texture>& texture);
 
+    struct SZKUNHoleRecord {
+        ZKSmartPyramid::SZKTLHoleInfo hole;
+        bool withWalls = false;
+    };
+    // Per frame: the walls and floors of the queued holes.
+    void BuildQueuedHoleMeshes();
+    // The planes of every hole into "hole_index" and "hole_plane" of the terrain material.
+    void RebuildHolePlanes();
+    // Columns one unit apart along the footprint, from the bottom up to the
+    // scene surface; false when a column meets none.
+    bool BuildHoleWalls(const SZKUNHoleRecord& record, ZKSmartZkg::SZKLGZkgGeoTrangle& walls);
+    bool BuildHoleFloor(const SZKUNHoleRecord& record, ZKSmartZkg::SZKLGZkgGeoTrangle& floor);
+    void CreateHoleMeshObject(const SZKFTGuid& guid, const ZKSmartZkg::SZKLGZkgGeoTrangle& walls,
+                              const ZKSmartZkg::SZKLGZkgGeoTrangle& floor);
+    void DeleteHoleMesh(const SZKFTGuid& guid);
+    // The index of the hole in the hole images; -1 for one that has none.
+    std::int32_t GetHoleIndex(const SZKFTGuid& guid) const;
+
 private:
     struct SZKUNNodeEntry {
         SZKFTGuid guid;
@@ -151,6 +177,8 @@ private:
     void SetBoardFlag(const std::vector<SZKFTGuid>& guids, int channel, bool on);
     template <class Write>
     void ForEachPatchTable(Write write);
+    // Deletes the hole meshes with their container.
+    void DropHoleContainer();
 
     IZKUNContext* m_context;
     bool m_editorMode = false;
@@ -170,6 +198,12 @@ private:
     Unigine::Ptr<Unigine::Node> m_boardContainer;
     Unigine::Ptr<Unigine::Image> m_boardFlags;
     std::unique_ptr<ZKSmartTool::CZKTLSpatialMgr> m_spatialMgr;
+    std::map<SZKFTGuid, SZKUNHoleRecord> m_holes;
+    std::map<SZKFTGuid, std::int32_t> m_holeIndices;
+    std::map<SZKFTGuid, std::wstring> m_holeTextures;
+    Unigine::Ptr<Unigine::Node> m_holeContainer;
+    std::mutex m_holeLock;
+    std::set<SZKFTGuid> m_queuedHoles;
 };
 
 }  // namespace ZKSmartUnigine
