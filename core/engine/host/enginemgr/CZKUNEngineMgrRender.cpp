@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/engine/wrap/util/NodeUtils.h"
@@ -14,6 +16,13 @@ constexpr int kStereoWidth = 1024;
 constexpr int kStereoHeight = 786;
 constexpr const char* kStereoEnvironment = "core/textures/common/environment_white.dds";
 
+// The null backend gives cleared pixels for every render, which show no view.
+bool CanDraw(const char* what) {
+    if (std::strcmp(Render::get()->getBackendName(), "null") != 0) return true;
+    Log::error("CZKUNEngineMgr::%s(): the null video backend draws nothing\n", what);
+    return false;
+}
+
 Ptr<Texture> RenderStereoEye(const Ptr<Camera>& camera) {
     const Ptr<Texture> texture = Texture::create();
     texture->create2D(kStereoWidth, kStereoHeight, Texture::FORMAT_RGBA8, Texture::FLAGS_RENDER);
@@ -27,6 +36,7 @@ Ptr<Texture> RenderStereoEye(const Ptr<Camera>& camera) {
 }  // namespace
 
 bool CZKUNEngineMgr::RenderToImage(int width, int height, CZKUNImage& image) {
+    if (!CanDraw("RenderToImage")) return false;
     const Ptr<Image> rendered = Image::create();
     App::get()->update();
     const Ptr<Player> player = GetCurrentPlayer();
@@ -38,7 +48,7 @@ bool CZKUNEngineMgr::RenderToImage(int width, int height, CZKUNImage& image) {
 
 bool CZKUNEngineMgr::RenderCameraToTexture(const Ptr<Texture>& texture, const Ptr<Camera>& camera,
                                            const Vector<Ptr<Node>>& nodes) {
-    if (!texture || !camera) return false;
+    if (!texture || !camera || !CanDraw("RenderCameraToTexture")) return false;
     const int width = texture->getWidth();
     const int height = texture->getHeight();
     if (!m_renderViewport) {
@@ -53,7 +63,13 @@ bool CZKUNEngineMgr::RenderCameraToTexture(const Ptr<Texture>& texture, const Pt
     RenderState::saveState();
     RenderState::clearStates();
     RenderState::setViewport(0, 0, width, height);
+    // The viewport of the stand-in draws into the enabled target; the end
+    // callback then replaces what it drew with the fetched buffers.
+    m_renderTarget->setColorTexture(0, texture);
+    m_renderTarget->enable();
     const int rendered = m_renderViewport->renderNodes(camera, nodes);
+    if (m_renderTarget->isEnabled()) m_renderTarget->disable();
+    m_renderTarget->unbindColorTexture(-1);
     RenderState::restoreState();
     return rendered != 0;
 }
