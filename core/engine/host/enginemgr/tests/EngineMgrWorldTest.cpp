@@ -3,13 +3,16 @@
 #include <string>
 
 #include "core/engine/host/enginemgr/tests/EngineMgrFixture.h"
+#include "core/engine/wrap/util/NodeUtils.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Config.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Players.h"
+#include "platform/engine/Render.h"
 
 using namespace ZKSmartUnigine;
 using Position = IZKUNEngineMgr::CZKIMPosition;
+using Vector = IZKUNEngineMgr::CZKIMVector;
 
 namespace {
 
@@ -47,8 +50,9 @@ TEST_F(EngineMgrWorld, DataPathIsAbsoluteAndEndsInASlash) {
 TEST_F(EngineMgrWorld, EachWorldGetsANewControllerAndViewCubeWhileTheViewCubeFlagStays) {
     ASSERT_NE(m_mgr->GetPlayerController(), nullptr);
     ASSERT_NE(m_mgr->GetViewCube(), nullptr);
+    EXPECT_TRUE(m_mgr->IsViewCubeVisible());  // switched on when the engine started
     m_mgr->SetMoveSpeed(9.0f);
-    m_mgr->SetViewCubeVisible(true);
+    m_mgr->SetViewCubeVisible(false);
     WriteWorld("next");
     m_context->LoadWorld(L"next");
     EXPECT_EQ(m_mgr->GetPlayerController(), nullptr);
@@ -58,7 +62,23 @@ TEST_F(EngineMgrWorld, EachWorldGetsANewControllerAndViewCubeWhileTheViewCubeFla
     ASSERT_NE(m_mgr->GetPlayerController(), nullptr);
     EXPECT_NE(m_mgr->GetViewCube(), nullptr);
     EXPECT_EQ(m_mgr->GetMoveSpeed(), 4.0f);
-    EXPECT_TRUE(m_mgr->IsViewCubeVisible());
+    EXPECT_FALSE(m_mgr->IsViewCubeVisible());
+}
+
+TEST_F(EngineMgrWorld, ViewSwitchesReachTheCurrentPlayer) {
+    const Unigine::Ptr<Unigine::Player> player = GetCurrentPlayer();
+    ASSERT_TRUE(player);
+    player->setPostMaterials("post_other");
+    m_mgr->SetSkylineFilter(true);
+    EXPECT_STREQ(player->getPostMaterials(), "post_filter_skyline");
+    m_mgr->SetSkylineFilter(false);
+    EXPECT_STREQ(player->getPostMaterials(), "");
+    m_mgr->SetClipPlaneEnabled(true);
+    EXPECT_EQ(player->isClipPlaneEnabled(), 1);
+    m_mgr->SetClipPlane(Vector(0, 0, 1), -2.5);
+    EXPECT_EQ(player->getClipPlane(), Unigine::Math::dvec4(0, 0, 1, -2.5));
+    m_mgr->SetClipPlaneEnabled(false);
+    EXPECT_EQ(player->isClipPlaneEnabled(), 0);
 }
 
 TEST_F(EngineMgrWorld, OutlineShowsOnlyAboveThreeThousandWhileVisible) {
