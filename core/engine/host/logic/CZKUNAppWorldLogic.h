@@ -20,9 +20,9 @@ public:
     int init() override;
     int update() override;
     int render() override;
+    int shutdown() override;
     // The context's engine manager; null without a context.
     CZKUNEngineMgr* GetEngineMgr() const;
-    int shutdown() override;
 
 private:
     void ShowTestLine();
