@@ -1,5 +1,6 @@
 // The two board renders: the depth from above that masks a target material,
 // and the board ids under the pointer.
+#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/wrap/util/MaterialUtils.h"
 #include "core/engine/wrap/util/NodeUtils.h"
@@ -8,7 +9,6 @@
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/engine/Gui.h"
 #include "platform/engine/Materials.h"
-#include "platform/engine/Render.h"
 
 using Unigine::Camera;
 using Unigine::Material;
@@ -34,26 +34,6 @@ Ptr<Texture> CreateBoardTexture(int width, int height) {
     Ptr<Texture> texture = Texture::create();
     texture->create2D(width, height, Texture::FORMAT_RGBA32F, Texture::FLAGS_RENDER);
     return texture;
-}
-
-// The nodes seen by the camera into the texture, at its size.
-bool RenderNodesToTexture(const Ptr<Texture>& texture, const Ptr<Camera>& camera,
-                          const Unigine::Vector<Ptr<Node>>& nodes) {
-    const int width = texture->getWidth();
-    const int height = texture->getHeight();
-    const Ptr<Unigine::Viewport> viewport = Unigine::Viewport::create();
-    viewport->setSkipFlags(Unigine::Viewport::SKIP_VISUALIZER);
-    const Ptr<Unigine::TextureRender> target = Unigine::TextureRender::create();
-    target->create2D(width, height, 0);
-    target->setColorTexture(0, texture);
-    Unigine::RenderState::saveState();
-    Unigine::RenderState::clearStates();
-    Unigine::RenderState::setViewport(0, 0, width, height);
-    target->enable();
-    const int rendered = viewport->renderNodes(camera, nodes);
-    target->disable();
-    Unigine::RenderState::restoreState();
-    return rendered != 0;
 }
 
 Ptr<Material> BoardMaterial() {
@@ -93,7 +73,7 @@ void CZKUNSceneManager::ApplyBoardMask(const CZKUNMat& target, const std::vector
                            RemapProjectionDepth(camera->getProjection()) * mat4(camera->getModelview()));
     boardMaterial->setState(kRenderModeState, kRenderModeDepth);
     const Ptr<Texture> depth = CreateBoardTexture(kBoardDepthWidth, kBoardDepthHeight);
-    if (!RenderNodesToTexture(depth, camera, boards))
+    if (!RenderBoards(depth, camera, boards))
         Unigine::Log::error("CZKUNSceneManager::ApplyBoardMask(): the board depth could not be rendered\n");
     m_boardContainer->setEnabled(0);
     material->setState("boardMask", 1);
@@ -114,13 +94,23 @@ std::int32_t CZKUNSceneManager::PickBoardByScreen(std::int32_t x, std::int32_t y
     boardMaterial->setState(kRenderModeState, kRenderModeId);
     const Ptr<Texture> texture = CreateBoardTexture(width, height);
     const Ptr<Unigine::Image> image = Unigine::Image::create();
-    if (RenderNodesToTexture(texture, player->getCamera(), {m_boardContainer})) texture->getImage(image);
+    if (RenderBoards(texture, player->getCamera(), {m_boardContainer})) texture->getImage(image);
     boardMaterial->setState(kRenderModeState, kRenderModeOff);
     for (const std::int32_t id : m_pickExcludedBoards)
         if (const Ptr<Node> board = GetBoardNode(id)) board->setEnabled(1);
     m_boardContainer->setEnabled(0);
     if (x < 0 || y < 0 || x >= image->getWidth() || y >= image->getHeight()) return 0;
     return std::int32_t(image->get2D(x, y).f[kBoardIdChannel]);
+}
+
+bool CZKUNSceneManager::RenderBoards(const Ptr<Texture>& texture, const Ptr<Camera>& camera,
+                                     const Unigine::Vector<Ptr<Node>>& boards) {
+    auto* engineMgr = m_context ? dynamic_cast<CZKUNEngineMgr*>(m_context->GetEngineMgr()) : nullptr;
+    if (!engineMgr) {
+        Unigine::Log::error("CZKUNSceneManager: boards are rendered through the context's engine manager\n");
+        return false;
+    }
+    return engineMgr->RenderCameraToTexture(texture, camera, boards);
 }
 
 void CZKUNSceneManager::SetMaterialMatrixParam(const Ptr<Material>& material, const char* name, const mat4& m) {

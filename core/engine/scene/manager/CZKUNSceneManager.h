@@ -173,6 +173,10 @@ private:
     void DropBoards();
     // Container child id - 1; empty for an id without one.
     Unigine::Ptr<Unigine::Node> GetBoardNode(std::int32_t id) const;
+    // The nodes as the camera sees them into the texture, by the context's
+    // engine manager; false without one or when the render fails.
+    bool RenderBoards(const Unigine::Ptr<Unigine::Texture>& texture, const Unigine::Ptr<Unigine::Camera>& camera,
+                      const Unigine::Vector<Unigine::Ptr<Unigine::Node>>& boards);
     // One channel of the boards' flags texels, then the image bound to the terrain.
     void SetBoardFlag(const std::vector<SZKFTGuid>& guids, int channel, bool on);
     template <class Write>
