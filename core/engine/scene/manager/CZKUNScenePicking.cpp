@@ -162,7 +162,8 @@ std::set<ZKSmartFormat::SZKFTGuid> CZKUNSceneManager::SelectByRect(std::int32_t 
                                                                    std::int32_t y1) {
     std::set<SZKFTGuid> guids;
     const Ptr<Unigine::Player> player = GetCurrentPlayer();
-    if (!player) return guids;
+    // The engine answers an empty rectangle with the whole view's projection.
+    if (!player || x0 == x1 || y0 == y1) return guids;
     const Unigine::Math::mat4 projection = player->getProjectionFromScreen(x0, y0, x1, y1, -1, -1);
     if (!IsFinite(projection)) return guids;
     // The camera's model-view: the inverse of the transform the player views from.

@@ -229,6 +229,7 @@ TEST_F(ScenePicking, SegmentBoxAndRectangleFindObjectsAndPatchInstances) {
     EXPECT_EQ(scene->SelectByRect(0, 0, kWidth, kHeight), (GuidSet{plain, nearPatch}));
     EXPECT_EQ(scene->SelectByRect(kWidth / 2 - 4, kHeight / 2 - 4, kWidth / 2 + 4, kHeight / 2 + 4), GuidSet{plain});
     EXPECT_TRUE(scene->SelectByRect(0, 0, 3, 3).empty());
+    EXPECT_TRUE(scene->SelectByRect(0, 0, 0, kHeight).empty()) << "an empty rectangle";
     EXPECT_TRUE(scene->GetSelection().empty()) << "queries select nothing";
 }
 
