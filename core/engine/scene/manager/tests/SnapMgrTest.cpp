@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/engine/scene/intersect/tests/IntersectFixture.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
+#include "core/engine/scene/manager/tests/TestGuid.h"
 #include "core/engine/scene/manager/CZKUNSnapMgr.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Gui.h"
@@ -19,14 +19,6 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartFormat::SZKFTGuid;
 
 namespace {
-
-SZKFTGuid Guid(int n) {
-    char text[40];
-    std::snprintf(text, sizeof text, "5e1d0c00-0000-4000-8000-%012d", n);
-    SZKFTGuid guid;
-    guid.SetText(std::wstring(text, text + 36));
-    return guid;
-}
 
 // The context's scene manager with the player 10 units south of the plane
 // y = 0, looking north; the edges are step lines of the scene's spatial index
@@ -111,7 +103,7 @@ TEST_F(SnapMgrTest, EachKindSnapsAndDrawsItsMarker) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AddEdges(Guid(1), c.edges);
+        AddEdges(TestGuid(1), c.edges);
         m_snap->SetSnapTypes(c.kinds);
         SnapAt(c.pointer, c.dx);
         EXPECT_EQ(m_snap->GetSnapKind(), c.kind);
@@ -142,7 +134,7 @@ TEST_F(SnapMgrTest, EachKindSnapsAndDrawsItsMarker) {
 }
 
 TEST_F(SnapMgrTest, MidpointLinesFormATriangleWithItsApexUp) {
-    AddEdges(Guid(1), kTopEdge);
+    AddEdges(TestGuid(1), kTopEdge);
     m_snap->SetSnapTypes({3});
     m_snap->SetSnapColor(ZKSmartZkg::SZKLGZkgClr(0, 255, 0, 255));
     SnapAt(dvec3(0, 0, 3), 2);
@@ -162,8 +154,8 @@ TEST_F(SnapMgrTest, EdgesBehindAVisibleSurfaceAreNotSnapped) {
     wall.positions = {CZKIMPosition(-5, -5, -5), CZKIMPosition(5, -5, -5), CZKIMPosition(5, -5, 8),
                       CZKIMPosition(-5, -5, 8)};
     wall.indices = {0, 1, 2, 0, 2, 3};
-    AddEdges(Guid(1), kTopEdge);
-    AddEdges(Guid(2), {}, {}, &wall);
+    AddEdges(TestGuid(1), kTopEdge);
+    AddEdges(TestGuid(2), {}, {}, &wall);
     SnapAt(dvec3(2, 0, 3), -3);
     CZKIMPosition point;
     EXPECT_FALSE(m_snap->GetSnapPoint(point));
@@ -171,42 +163,42 @@ TEST_F(SnapMgrTest, EdgesBehindAVisibleSurfaceAreNotSnapped) {
 
     // The same wall as an instanced patch that is hidden lets the edge through.
     std::vector<std::int32_t> ids;
-    ASSERT_TRUE(m_scene->AddPatchIds({Guid(20)}, ids));
+    ASSERT_TRUE(m_scene->AddPatchIds({TestGuid(20)}, ids));
     wall.batchIds.assign(4, ids[0]);
-    AddEdges(Guid(2), {}, {}, &wall);
-    m_scene->SetPatchVisible({Guid(20)}, {false});
+    AddEdges(TestGuid(2), {}, {}, &wall);
+    m_scene->SetPatchVisible({TestGuid(20)}, {false});
     SnapAt(dvec3(2, 0, 3), -3);
     EXPECT_EQ(m_snap->GetSnapKind(), kSnapEndpoint);
-    m_scene->RemovePatchIds({Guid(20)});
+    m_scene->RemovePatchIds({TestGuid(20)});
 }
 
 TEST_F(SnapMgrTest, ObjectGuidComesFromThePatchTheInstanceOrTheSceneObject) {
     std::vector<std::int32_t> ids;
-    ASSERT_TRUE(m_scene->AddPatchIds({Guid(30)}, ids));
-    AddEdges(Guid(1), kTopEdge, {ids[0], ids[0]});
+    ASSERT_TRUE(m_scene->AddPatchIds({TestGuid(30)}, ids));
+    AddEdges(TestGuid(1), kTopEdge, {ids[0], ids[0]});
     SnapAt(dvec3(1, 0, 3));
-    EXPECT_EQ(m_snap->GetSnapObjectGuid(), Guid(30)) << "the patch's GUID";
+    EXPECT_EQ(m_snap->GetSnapObjectGuid(), TestGuid(30)) << "the patch's GUID";
 
-    m_scene->SetPatchVisible({Guid(30)}, {false});
+    m_scene->SetPatchVisible({TestGuid(30)}, {false});
     SnapAt(dvec3(1, 0, 3));
     CZKIMPosition point;
     EXPECT_FALSE(m_snap->GetSnapPoint(point)) << "an edge of a hidden patch is never a candidate";
     EXPECT_EQ(m_snap->GetSnapObjectGuid(), SZKFTGuid());
 
-    AddEdges(Guid(1), kTopEdge);
+    AddEdges(TestGuid(1), kTopEdge);
     SnapAt(dvec3(1, 0, 3));
     EXPECT_EQ(m_snap->GetSnapObjectGuid(), SZKFTGuid()) << "no scene object";
-    m_scene->GetSceneObject(Guid(1), true)->SetGuidSet({Guid(40)});
-    EXPECT_EQ(m_snap->GetSnapObjectGuid(), Guid(40));
-    m_scene->GetSceneObject(Guid(1), false)->SetGuidSet({Guid(40), Guid(41)});
+    m_scene->GetSceneObject(TestGuid(1), true)->SetGuidSet({TestGuid(40)});
+    EXPECT_EQ(m_snap->GetSnapObjectGuid(), TestGuid(40));
+    m_scene->GetSceneObject(TestGuid(1), false)->SetGuidSet({TestGuid(40), TestGuid(41)});
     EXPECT_EQ(m_snap->GetSnapObjectGuid(), SZKFTGuid()) << "several GUIDs";
-    m_scene->RemoveSceneObject(Guid(1), false);
-    m_scene->RemovePatchIds({Guid(30)});
+    m_scene->RemoveSceneObject(TestGuid(1), false);
+    m_scene->RemovePatchIds({TestGuid(30)});
 }
 
 TEST_F(SnapMgrTest, FarEdgesAndAnEmptyIndexSnapNothing) {
     // 150 units beyond the plane, off to the side of the ray by more than 100.
-    AddEdges(Guid(1), {CZKIMPosition(120, 150, 3), CZKIMPosition(130, 150, 3)});
+    AddEdges(TestGuid(1), {CZKIMPosition(120, 150, 3), CZKIMPosition(130, 150, 3)});
     SnapAt(dvec3(0, 0, 3));
     CZKIMPosition point;
     EXPECT_FALSE(m_snap->GetSnapPoint(point));
@@ -219,7 +211,7 @@ TEST_F(SnapMgrTest, FarEdgesAndAnEmptyIndexSnapNothing) {
 }
 
 TEST_F(SnapMgrTest, DisablingKeepsTheLastResult) {
-    AddEdges(Guid(1), kTopEdge);
+    AddEdges(TestGuid(1), kTopEdge);
     SnapAt(dvec3(2, 0, 3), -3);
     const CZKIMPosition last = SnapPoint();
     m_snap->SetEnable(false);
