@@ -17,13 +17,6 @@ namespace {
 
 constexpr float kMissDistance = 50.0f;
 
-// A fresh engine mesh holding a copy of the cluster's mesh.
-Ptr<Unigine::Mesh> CopyClusterMesh(const Ptr<Unigine::ObjectMeshCluster>& cluster) {
-    const Ptr<Unigine::Mesh> mesh = Unigine::Mesh::create();
-    cluster->getMesh(mesh);
-    return mesh;
-}
-
 // The hit of the segment with the first cluster instance and surface, in
 // their order, that it meets; the object keeps the transform of the last
 // instance tried.
