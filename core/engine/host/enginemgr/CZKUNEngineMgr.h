@@ -14,8 +14,6 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/Textures.h"
 
-#include "platform/geomodel/CZKIMPosition.h"
-
 namespace ZKSmartUnigine {
 
 // One per context. The player controller and the view cube exist from a

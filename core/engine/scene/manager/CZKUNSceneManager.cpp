@@ -111,6 +111,7 @@ void CZKUNSceneManager::InitScene() {
     DropHoleContainer();
     m_holeContainer = Unigine::NodeDummy::create();
     if (!m_spatialMgr) m_spatialMgr = std::make_unique<ZKSmartTool::CZKTLSpatialMgr>();
+    if (!m_snapMgr) m_snapMgr = std::make_unique<CZKUNSnapMgr>(this);
 }
 
 void CZKUNSceneManager::SetEditorMode(bool on) {
@@ -119,6 +120,10 @@ void CZKUNSceneManager::SetEditorMode(bool on) {
 
 ZKSmartTool::CZKTLSpatialMgr* CZKUNSceneManager::GetSpatialMgr() {
     return m_spatialMgr.get();
+}
+
+IZKUNSnapMgr* CZKUNSceneManager::GetSnapMgr() {
+    return m_snapMgr.get();
 }
 
 void CZKUNSceneManager::RegisterNode(const Ptr<Node>& node, const SZKFTGuid& guid, bool attached) {
@@ -153,6 +158,7 @@ void CZKUNSceneManager::Update() {
     if (m_meshPatchTable) m_meshPatchTable->Upload();
     if (m_virtualPatchTable) m_virtualPatchTable->Upload();
     if (!m_holes.empty()) BuildQueuedHoleMeshes();
+    if (m_snapMgr) m_snapMgr->Update();
 }
 
 void CZKUNSceneManager::ResetScene() {
@@ -161,6 +167,7 @@ void CZKUNSceneManager::ResetScene() {
     m_meshPatchTable.reset();
     m_virtualPatchTable.reset();
     m_spatialMgr.reset();
+    m_snapMgr.reset();
     DropBoards();
     DropHoleContainer();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/engine/scene/object/CZKUNSceneObject.h"
+#include "core/engine/scene/manager/CZKUNSnapMgr.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/scene/patch/CZKUNPatchTable.h"
 #include "core/engine/scene/patch/ComparePbrMat.h"
@@ -93,6 +94,7 @@ public:
     void InitScene() override;
     void SetEditorMode(bool on) override;
     ZKSmartTool::CZKTLSpatialMgr* GetSpatialMgr() override;
+    IZKUNSnapMgr* GetSnapMgr() override;
 
     // Called by scene objects for every node they put into the scene. A node
     // that is not attached goes under the scene root (and to the editor in
@@ -149,6 +151,9 @@ public:
     void CreateHoleMeshObject(const SZKFTGuid& guid, const ZKSmartZkg::SZKLGZkgGeoTrangle& walls,
                               const ZKSmartZkg::SZKLGZkgGeoTrangle& floor);
     void DeleteHoleMesh(const SZKFTGuid& guid);
+    // The per-instance table of "custom_mesh_base"; null outside a set-up world.
+    CZKUNPatchTable* GetMeshPatchTable() const { return m_meshPatchTable.get(); }
+
     // The index of the hole in the hole images; -1 for one that has none.
     std::int32_t GetHoleIndex(const SZKFTGuid& guid) const;
 
@@ -202,6 +207,7 @@ private:
     Unigine::Ptr<Unigine::Node> m_boardContainer;
     Unigine::Ptr<Unigine::Image> m_boardFlags;
     std::unique_ptr<ZKSmartTool::CZKTLSpatialMgr> m_spatialMgr;
+    std::unique_ptr<CZKUNSnapMgr> m_snapMgr;
     std::map<SZKFTGuid, SZKUNHoleRecord> m_holes;
     std::map<SZKFTGuid, std::int32_t> m_holeIndices;
     std::map<SZKFTGuid, std::wstring> m_holeTextures;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/scene/manager/IZKUNSnapMgr.h"
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/engine/wrap/graph/CZKUNGraph.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
@@ -135,6 +136,8 @@ public:
     virtual void SetEditorMode(bool on) = 0;
     // Null before the first world set-up.
     virtual ZKSmartTool::CZKTLSpatialMgr* GetSpatialMgr() = 0;
+    // The snap manager; null before the first InitScene and after a world reset.
+    virtual IZKUNSnapMgr* GetSnapMgr() = 0;
     virtual ~IZKUNSceneManager() = default;
 };
 

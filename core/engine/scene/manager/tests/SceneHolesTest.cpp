@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "core/engine/scene/intersect/WorldIntersect.h"
 #include "core/engine/scene/intersect/tests/IntersectFixture.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
+#include "core/engine/scene/manager/tests/TestGuid.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/engine/wrap/util/MaterialUtils.h"
 #include "platform/engine/Materials.h"
@@ -21,14 +21,6 @@ using ZKSmartFormat::SZKFTGuid;
 using ZKSmartPyramid::SZKTLHoleInfo;
 
 namespace {
-
-SZKFTGuid Guid(int n) {
-    char text[40];
-    std::snprintf(text, sizeof text, "7a2b3c00-0000-4000-8000-%012d", n);
-    SZKFTGuid guid;
-    guid.SetText(std::wstring(text, text + 36));
-    return guid;
-}
 
 std::string Name(const SZKFTGuid& guid) {
     const std::wstring text = guid.GetText();
@@ -83,8 +75,8 @@ protected:
 };
 
 TEST_F(SceneHolesTest, HoleImagesFollowGuidOrder) {
-    Add(Guid(5), Square(2, 2, 2), false);
-    EXPECT_EQ(m_scene->GetHoleIndex(Guid(5)), 0);
+    Add(TestGuid(5), Square(2, 2, 2), false);
+    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(5)), 0);
     Unigine::Image::Pixel index = Texel(m_terrainMaterial, "hole_index", 0, 0);
     EXPECT_EQ(index.f[0], 0.0f);
     EXPECT_EQ(index.f[1], 6.0f) << "four sides, bottom and top";
@@ -98,31 +90,31 @@ TEST_F(SceneHolesTest, HoleImagesFollowGuidOrder) {
         EXPECT_LT(plane.f[0] * 3 + plane.f[1] * 3 + plane.f[2] * 0 + plane.f[3], 0.0f);
     }
 
-    Add(Guid(2), Square(10, 10, 3), false);
-    EXPECT_EQ(m_scene->GetHoleIndex(Guid(2)), 0);
-    EXPECT_EQ(m_scene->GetHoleIndex(Guid(5)), 1) << "a GUID that orders first shifts the others";
+    Add(TestGuid(2), Square(10, 10, 3), false);
+    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(2)), 0);
+    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(5)), 1) << "a GUID that orders first shifts the others";
     index = Texel(m_terrainMaterial, "hole_index", 1, 0);
     EXPECT_EQ(index.f[0], 6.0f);
     EXPECT_EQ(index.f[1], 6.0f);
 
     // A registered GUID keeps its first footprint.
-    m_scene->AddHole(Guid(2), Square(0, 0, 1), false);
+    m_scene->AddHole(TestGuid(2), Square(0, 0, 1), false);
     const Unigine::Image::Pixel plane = Texel(m_terrainMaterial, "hole_plane", 0, 0);
-    Add(Guid(9), Square(0, 0, 1), false);
-    m_scene->RemoveHole(Guid(9));
+    Add(TestGuid(9), Square(0, 0, 1), false);
+    m_scene->RemoveHole(TestGuid(9));
     EXPECT_EQ(Texel(m_terrainMaterial, "hole_plane", 0, 0).f[3], plane.f[3]);
-    EXPECT_EQ(m_scene->GetHoleIndex(Guid(9)), -1);
+    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(9)), -1);
 
-    m_scene->RemoveHole(Guid(2));
-    EXPECT_EQ(m_scene->GetHoleIndex(Guid(5)), 0);
-    EXPECT_EQ(m_scene->GetHoleIndex(Guid(2)), -1);
+    m_scene->RemoveHole(TestGuid(2));
+    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(5)), 0);
+    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(2)), -1);
 }
 
 TEST_F(SceneHolesTest, MaterialListNamesTheHoleIndices) {
-    const Ptr<Unigine::Material> material = FindOrInheritMaterial(Name(Guid(100)), "terrain_mesh_base");
-    Add(Guid(3), Square(2, 2, 2), false);
-    Add(Guid(4), Square(8, 8, 2), false);
-    m_scene->SetMaterialHoles(Guid(100), {Guid(4), Guid(3), Guid(77)});
+    const Ptr<Unigine::Material> material = FindOrInheritMaterial(Name(TestGuid(100)), "terrain_mesh_base");
+    Add(TestGuid(3), Square(2, 2, 2), false);
+    Add(TestGuid(4), Square(8, 8, 2), false);
+    m_scene->SetMaterialHoles(TestGuid(100), {TestGuid(4), TestGuid(3), TestGuid(77)});
     EXPECT_EQ(material->getState("hole"), 1);
     const Unigine::Image::Pixel count = Texel(material, "hole_id", 0, 0);
     EXPECT_EQ(count.f[0], 2.0f) << "an unregistered hole is left out";
@@ -134,12 +126,12 @@ TEST_F(SceneHolesTest, MaterialListNamesTheHoleIndices) {
 
     // Turning the cutting off keeps the list.
     const Ptr<Unigine::Image> list = material->getTextureImage(material->findTexture("hole_id"));
-    m_scene->SetMaterialHoles(Guid(100), {});
+    m_scene->SetMaterialHoles(TestGuid(100), {});
     EXPECT_EQ(material->getState("hole"), 0);
     EXPECT_EQ(material->getTextureImage(material->findTexture("hole_id")), list);
 
-    m_scene->SetMaterialHoles(Guid(101), {Guid(3)});  // no such material: nothing happens
-    EXPECT_FALSE(Unigine::Materials::get()->findMaterial(Name(Guid(101)).c_str()));
+    m_scene->SetMaterialHoles(TestGuid(101), {TestGuid(3)});  // no such material: nothing happens
+    EXPECT_FALSE(Unigine::Materials::get()->findMaterial(Name(TestGuid(101)).c_str()));
     Unigine::Materials::get()->removeMaterial(material->getGUID(), 0);
 }
 
@@ -152,10 +144,10 @@ TEST_F(SceneHolesTest, PlanesBeyondTheImageLeaveTheHoleOut) {
     }
     huge.bottom = -1;
     huge.height = 2;
-    Add(Guid(1), huge, false);
-    Add(Guid(2), Square(2, 2, 2), false);
-    EXPECT_EQ(m_scene->GetHoleIndex(Guid(1)), -1);
-    EXPECT_EQ(m_scene->GetHoleIndex(Guid(2)), 0);
+    Add(TestGuid(1), huge, false);
+    Add(TestGuid(2), Square(2, 2, 2), false);
+    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(1)), -1);
+    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(2)), 0);
     EXPECT_EQ(Texel(m_terrainMaterial, "hole_index", 0, 0).f[1], 6.0f);
 }
 
@@ -212,17 +204,17 @@ TEST_F(SceneHolesTest, FloorLiesAtTheBottomWithTexturesFromTheLowerCorner) {
 }
 
 TEST_F(SceneHolesTest, QueuedMeshesAreBuiltOnTheNextFrame) {
-    Add(Guid(1), Square(4, 4, 3), true);
-    Add(Guid(2), Square(12, 12, 2), false);
-    m_scene->BuildHoleMesh(Guid(1));
-    m_scene->BuildHoleMesh(Guid(2));
-    m_scene->BuildHoleMesh(Guid(3));  // not registered
-    EXPECT_FALSE(HoleMesh(Guid(1), 5.5, 5.5));
+    Add(TestGuid(1), Square(4, 4, 3), true);
+    Add(TestGuid(2), Square(12, 12, 2), false);
+    m_scene->BuildHoleMesh(TestGuid(1));
+    m_scene->BuildHoleMesh(TestGuid(2));
+    m_scene->BuildHoleMesh(TestGuid(3));  // not registered
+    EXPECT_FALSE(HoleMesh(TestGuid(1), 5.5, 5.5));
     Frame();
-    const auto mesh = Unigine::ObjectMeshStatic::cast(HoleMesh(Guid(1), 5.5, 5.5));
+    const auto mesh = Unigine::ObjectMeshStatic::cast(HoleMesh(TestGuid(1), 5.5, 5.5));
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->getNumSurfaces(), 2) << "walls, then floor";
-    EXPECT_FALSE(HoleMesh(Guid(2), 13, 13)) << "a hole without walls";
+    EXPECT_FALSE(HoleMesh(TestGuid(2), 13, 13)) << "a hole without walls";
     const CZKUNMat material(mesh->getMaterial(0));
     const ZKSmartZkg::SZKLGZkgClr colour = material.GetAlbedoColor();
     EXPECT_EQ(colour.r, 237);
@@ -231,24 +223,24 @@ TEST_F(SceneHolesTest, QueuedMeshesAreBuiltOnTheNextFrame) {
     EXPECT_EQ(colour.a, 255);
     EXPECT_TRUE(material.IsTwoSidedFace());
 
-    m_scene->SetHoleMaskImage(Guid(1), L"holes/wall.png");
+    m_scene->SetHoleMaskImage(TestGuid(1), L"holes/wall.png");
     EXPECT_EQ(CZKUNMat(mesh->getMaterial(0)).GetAlbedoTexture(), "holes/wall.png");
-    m_scene->BuildHoleMesh(Guid(1));
+    m_scene->BuildHoleMesh(TestGuid(1));
     Frame();
-    const auto rebuilt = Unigine::ObjectMeshStatic::cast(HoleMesh(Guid(1), 5.5, 5.5));
+    const auto rebuilt = Unigine::ObjectMeshStatic::cast(HoleMesh(TestGuid(1), 5.5, 5.5));
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(CZKUNMat(rebuilt->getMaterial(0)).GetAlbedoTexture(), "holes/wall.png");
 
-    m_scene->RemoveHole(Guid(1));
-    EXPECT_FALSE(HoleMesh(Guid(1), 5.5, 5.5));
+    m_scene->RemoveHole(TestGuid(1));
+    EXPECT_FALSE(HoleMesh(TestGuid(1), 5.5, 5.5));
 }
 
 TEST_F(SceneHolesTest, HoleCutsItsPrismOutOfTheTerrainAndShowsWallsAndFloor) {
     constexpr int kSize = 64;
-    const Ptr<Unigine::Material> cut = FindOrInheritMaterial(Name(Guid(100)), "terrain_mesh_base");
+    const Ptr<Unigine::Material> cut = FindOrInheritMaterial(Name(TestGuid(100)), "terrain_mesh_base");
     m_terrain->setMaterial(cut, "*");
-    Add(Guid(1), Square(6, 6, 8), true);
-    m_scene->SetMaterialHoles(Guid(100), {Guid(1)});
+    Add(TestGuid(1), Square(6, 6, 8), true);
+    m_scene->SetMaterialHoles(TestGuid(100), {TestGuid(1)});
     const Ptr<Unigine::Camera> camera = Unigine::Camera::create();
     camera->setProjection(Unigine::Math::perspective(60.0f, 1.0f, 0.1f, 1000.0f));
     camera->setModelview(Unigine::Math::lookAt(dvec3(10, 10, 20), dvec3(10, 10, 0), dvec3(0, 1, 0)));
@@ -266,7 +258,7 @@ TEST_F(SceneHolesTest, HoleCutsItsPrismOutOfTheTerrainAndShowsWallsAndFloor) {
     EXPECT_EQ(hole.i[3], 0) << "the prism is cut out";
     EXPECT_EQ(image->get2D(kSize / 2 + 8, kSize / 2 - 8).i[3], 0);
 
-    m_scene->BuildHoleMesh(Guid(1));
+    m_scene->BuildHoleMesh(TestGuid(1));
     Frame();
     image = render();
     const Unigine::Image::Pixel floor = image->get2D(kSize / 2, kSize / 2);
