@@ -8,6 +8,7 @@
 
 #include "core/engine/scene/object/CZKUNSceneObject.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "core/engine/scene/pack/IZKUNNodeExportCall.h"
 #include "core/engine/scene/patch/CZKUNPatchTable.h"
 #include "core/engine/scene/patch/ComparePbrMat.h"
 #include "platform/engine/Image.h"
@@ -26,7 +27,7 @@ class IZKUNContext;
 // in AddPatchIds, AddPatchPbrMats and RemovePatchIds. Everything else runs on
 // the engine thread; the per-instance writers read the patch ids unlocked, so
 // callers keep them apart from registry changes on other threads.
-class CZKUNSceneManager : public IZKUNSceneManager, public IZKUNSceneNodeHost {
+class CZKUNSceneManager : public IZKUNSceneManager, public IZKUNNodeExportCall, public IZKUNSceneNodeHost {
 public:
     explicit CZKUNSceneManager(IZKUNContext* context);
     CZKUNSceneManager(const CZKUNSceneManager&) = delete;
@@ -64,6 +65,19 @@ public:
     void AddBoards(const std::vector<SZKFTGuid>& guids,
                    const std::vector<ZKSmartPyramid::SZKTLBorderInfo>& borders) override;
     void RemoveBoards(const std::vector<SZKFTGuid>& guids) override;
+
+    bool PackObjmgrNode(const std::wstring& folder, const std::wstring& outputRoot, const std::wstring& layerName,
+                        std::set<SZKFTGuid>& rejected, std::map<std::wstring, std::wstring>& convertedTextures,
+                        std::set<std::wstring>& written) override;
+    // A node with a conversion id first becomes the attached node of that
+    // GUID's scene object. True for a registered node of a scene object,
+    // unless it is attached and its tree holds kinds the object cannot export
+    // (its GUID is then rejected).
+    bool FilterNode(Unigine::Ptr<Unigine::Node> node) override;
+    IZKUNSceneObject* GetNodeObject(Unigine::Ptr<Unigine::Node> node) override;
+    // The GUID text of the node's data read as XML: the text of a root
+    // "convert_id", else of the root's child "convert_id"; empty without one.
+    static std::string GetNodeConvertId(const Unigine::Ptr<Unigine::Node>& node);
 
     void InitScene() override;
     void SetEditorMode(bool on) override;
@@ -115,6 +129,8 @@ private:
     Unigine::Ptr<Unigine::Node> m_boardContainer;
     Unigine::Ptr<Unigine::Image> m_boardFlags;
     std::unique_ptr<ZKSmartTool::CZKTLSpatialMgr> m_spatialMgr;
+    // Collected during one PackObjmgrNode.
+    std::set<SZKFTGuid> m_exportRejected;
 };
 
 }  // namespace ZKSmartUnigine
