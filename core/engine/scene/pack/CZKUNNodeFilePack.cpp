@@ -17,7 +17,9 @@ namespace {
 
 constexpr const char* kNodesVersion = "2.5.0.2";
 
-std::wstring Wide(const std::string& text) { return CZKTLStrTool::CvtUtf8ToWStr(text); }
+std::wstring Wide(const std::string& text) {
+    return CZKTLStrTool::CvtUtf8ToWStr(text);
+}
 
 // A bare file name: no folder, not "." or "..", something before the extension.
 bool IsPlainFileName(const std::string& name) {
@@ -30,8 +32,9 @@ bool IsPlainFileName(const std::string& name) {
 CZKUNNodeFilePack::CZKUNNodeFilePack(IZKUNContext* context, IZKUNNodeExportCall* exportCall)
     : m_context(context), m_exportCall(exportCall) {}
 
-bool CZKUNNodeFilePack::Pack(const Ptr<Node>& node, const std::wstring& folder, const std::wstring& outputRoot,
-                             const std::wstring& fileName, std::set<std::wstring>& written) {
+bool CZKUNNodeFilePack::Pack(const Ptr<Node>& node, const std::wstring& folder,
+                             const std::wstring& outputRoot, const std::wstring& fileName,
+                             std::set<std::wstring>& written) {
     if (!node) return false;
     return Pack(std::vector<Ptr<Node>>{node}, folder, outputRoot, fileName, written);
 }
@@ -44,8 +47,10 @@ bool CZKUNNodeFilePack::Pack(const std::vector<Ptr<Node>>& nodes, const std::wst
         if (!node) return false;
     const std::string name = PackPathText(fileName);
     if (!IsInsideFolderText(folder) || !IsPlainFileName(name)) {
-        Log::error("node pack: refused the folder \"%s\" and file name \"%s\": they must stay inside the output root\n",
-                   CZKTLStrTool::CvtWStrToUtf8(folder).c_str(), name.c_str());
+        Log::error(
+            "node pack: refused the folder \"%s\" and file name \"%s\": they must stay inside the output "
+            "root\n",
+            CZKTLStrTool::CvtWStrToUtf8(folder).c_str(), name.c_str());
         return false;
     }
 
@@ -85,7 +90,8 @@ void CZKUNNodeFilePack::WriteDocuments(std::set<std::wstring>& written) {
     for (const std::string& mesh : m_writtenMeshes) written.insert(Wide(mesh));
 }
 
-bool CZKUNNodeFilePack::SaveXml(const Ptr<Xml>& xml, const std::string& path, std::set<std::wstring>& written) {
+bool CZKUNNodeFilePack::SaveXml(const Ptr<Xml>& xml, const std::string& path,
+                                std::set<std::wstring>& written) {
     const std::wstring full = OutputPath(path);
     CZKTLFileTool::CreateAbsentDir(full);
     if (!xml->save(CZKTLStrTool::CvtWStrToUtf8(full).c_str())) {
@@ -189,7 +195,9 @@ Ptr<Xml> CZKUNNodeFilePack::NewNodesDocument() const {
     return document;
 }
 
-std::wstring CZKUNNodeFilePack::OutputPath(const std::string& relative) const { return Wide(m_outputRoot + relative); }
+std::wstring CZKUNNodeFilePack::OutputPath(const std::string& relative) const {
+    return Wide(m_outputRoot + relative);
+}
 
 std::wstring CZKUNNodeFilePack::DataPath(const std::string& source) const {
     // Scene objects may name textures by absolute paths.

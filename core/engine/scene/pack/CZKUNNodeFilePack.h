@@ -50,8 +50,8 @@ public:
     // false, with the reason logged, when any file could not be written.
     bool Pack(const std::vector<Unigine::Ptr<Unigine::Node>>& nodes, const std::wstring& folder,
               const std::wstring& outputRoot, const std::wstring& fileName, std::set<std::wstring>& written);
-    bool Pack(const Unigine::Ptr<Unigine::Node>& node, const std::wstring& folder, const std::wstring& outputRoot,
-              const std::wstring& fileName, std::set<std::wstring>& written);
+    bool Pack(const Unigine::Ptr<Unigine::Node>& node, const std::wstring& folder,
+              const std::wstring& outputRoot, const std::wstring& fileName, std::set<std::wstring>& written);
 
     const ConvertedTextures& GetConvertedTextures() const { return m_convertedTextures; }
 
@@ -79,7 +79,8 @@ private:
 
     // Pack: the documents and files that wait until the walk is done.
     void WriteDocuments(std::set<std::wstring>& written);
-    bool SaveXml(const Unigine::Ptr<Unigine::Xml>& xml, const std::string& path, std::set<std::wstring>& written);
+    bool SaveXml(const Unigine::Ptr<Unigine::Xml>& xml, const std::string& path,
+                 std::set<std::wstring>& written);
     void CopyFiles(std::set<std::wstring>& written);
 
     void PackNode(const Unigine::Ptr<Unigine::Node>& node, const Unigine::Ptr<Unigine::Xml>& receiver);
@@ -96,7 +97,8 @@ private:
     void PackProperty(const char* name);
     void PackNodeReference(const Unigine::Ptr<Unigine::NodeReference>& reference);
     void PackObject(const Unigine::Ptr<Unigine::Object>& object);
-    Unigine::Ptr<Unigine::ObjectMeshStatic> ConvertDynamicMesh(const Unigine::Ptr<Unigine::ObjectMeshDynamic>& dynamic);
+    Unigine::Ptr<Unigine::ObjectMeshStatic> ConvertDynamicMesh(
+        const Unigine::Ptr<Unigine::ObjectMeshDynamic>& dynamic);
     std::string MakeUniqueMaterialName(const std::string& name) const;
 
     // Files: the data-path index, targets, terrain families and textures.

@@ -51,7 +51,8 @@ std::string CZKUNNodeFilePack::FindSource(const std::string& reference) const {
     // A shorter reference names the end of the path, from a folder boundary on.
     for (const auto& [folder, path] : entry->second) {
         const std::string candidate = folder + name;
-        if (candidate.size() > reference.size() && candidate[candidate.size() - reference.size() - 1] == '/' &&
+        if (candidate.size() > reference.size() &&
+            candidate[candidate.size() - reference.size() - 1] == '/' &&
             candidate.compare(candidate.size() - reference.size(), reference.size(), reference) == 0)
             return path;
     }
@@ -66,7 +67,8 @@ std::string CZKUNNodeFilePack::MakeTarget(const std::string& source) const {
     // Sources that differ in their first folder only would share a target.
     const std::string base = PackPathFolder(target) + PackPathStem(target);
     const std::string extension = PackPathExtension(target);
-    for (int n = 0; IsTargetTaken(PackPathKey(target)); ++n) target = base + "_" + std::to_string(n) + extension;
+    for (int n = 0; IsTargetTaken(PackPathKey(target)); ++n)
+        target = base + "_" + std::to_string(n) + extension;
     return target;
 }
 

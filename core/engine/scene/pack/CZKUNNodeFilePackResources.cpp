@@ -31,8 +31,10 @@ void CZKUNNodeFilePack::CollectNodeResources(const Ptr<Node>& node) {
 }
 
 void CZKUNNodeFilePack::PackObject(const Ptr<Object>& object) {
-    for (int surface = 0; surface < object->getNumSurfaces(); ++surface) PackMaterial(object->getMaterial(surface));
-    if (const Ptr<ObjectTerrain> terrain = ObjectTerrain::cast(object)) PackTerrainFiles(terrain->getTerrainName());
+    for (int surface = 0; surface < object->getNumSurfaces(); ++surface)
+        PackMaterial(object->getMaterial(surface));
+    if (const Ptr<ObjectTerrain> terrain = ObjectTerrain::cast(object))
+        PackTerrainFiles(terrain->getTerrainName());
 }
 
 std::string CZKUNNodeFilePack::PackMaterial(const Ptr<Material>& material) {
@@ -56,14 +58,18 @@ std::string CZKUNNodeFilePack::PackMaterial(const Ptr<Material>& material) {
     if (parent && parent->isEditable() == 1) parentGuid = PackMaterial(parent);
 
     const Ptr<Xml> element = Xml::create("material");
-    if (!clone->saveXml(element)) return {};
+    const int saved = clone->saveXml(element);
+    const std::string cloneGuid = clone->getGUID().getString();
+    // The clone only carries the values into the file.
+    Materials::get()->removeMaterial(clone->getGUID());
+    if (!saved) return {};
     if (!parentGuid.empty()) element->setArg("parent", parentGuid.c_str());
     // A name that would leave "materials/" is written under the clone's GUID.
-    const std::string fileName = IsInsideFolderText(CZKTLStrTool::CvtUtf8ToWStr(name)) ? name : clone->getGUID().getString();
+    const std::string fileName = IsInsideFolderText(CZKTLStrTool::CvtUtf8ToWStr(name)) ? name : cloneGuid;
     const std::string unique = MakeUniqueMaterialName(fileName);
     m_materialNames.insert(PackPathKey(unique));
     m_materialDocuments.emplace(sourceGuid, SZKUNMaterialDocument{unique, element});
-    return clone->getGUID().getString();
+    return cloneGuid;
 }
 
 std::string CZKUNNodeFilePack::MakeUniqueMaterialName(const std::string& name) const {
@@ -84,7 +90,9 @@ void CZKUNNodeFilePack::PackProperty(const char* name) {
     if (parent && parent->isEditable() == 1) PackProperty(parent->getName());
 
     const Ptr<Xml> element = Xml::create("property");
-    if (!clone->saveXml(element, 0)) return;
+    const int saved = clone->saveXml(element, 0);
+    Properties::get()->removeProperty(clone->getName());
+    if (!saved) return;
     element->setArg("name", property->getName());
     if (parent) element->setArg("parent", parent->getName());
     m_propertyDocument->addChild(element);
@@ -139,6 +147,11 @@ Ptr<ObjectMeshStatic> CZKUNNodeFilePack::ConvertDynamicMesh(const Ptr<ObjectMesh
         if (*dynamic->getPropertyName(s)) copy->setProperty(dynamic->getPropertyName(s), s);
     }
     copy->setTransform(dynamic->getTransform());
+    // The node's own state, so that the copy is written under its name.
+    copy->setName(dynamic->getName());
+    copy->setEnabled(dynamic->isEnabled());
+    copy->setData(dynamic->getData());
+    if (const Ptr<Property> property = dynamic->getProperty()) copy->setProperty(property->getName());
     return copy;
 }
 

@@ -47,8 +47,8 @@ void CZKUNNodeFilePack::ConvertObjectTextures(const Unigine::Ptr<Unigine::Node>&
     std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether> surfaces;
     object->GetMesh(surfaces);
     for (const auto& [index, triangles] : surfaces)
-        for (const std::wstring* texture :
-             {&index.mat.albedoTexture, &index.mat.normalTexture, &index.mat.emissionTexture, &index.mat.diffuseTexture})
+        for (const std::wstring* texture : {&index.mat.albedoTexture, &index.mat.normalTexture,
+                                            &index.mat.emissionTexture, &index.mat.diffuseTexture})
             ConvertObjectTexture(conversionFolder, *texture);
 }
 
@@ -57,7 +57,8 @@ void CZKUNNodeFilePack::ConvertObjectTexture(const std::string& folder, const st
     std::string path = PackPathText(source);
     if (PackPathStartsWith(path, m_dataRoot)) path.erase(0, m_dataRoot.size());
     std::string target = folder + PackPathFileName(path);
-    if (ConvertTexture(path, target, true)) m_convertedTextures.emplace(source, CZKTLStrTool::CvtUtf8ToWStr(target));
+    if (ConvertTexture(path, target, true))
+        m_convertedTextures.emplace(source, CZKTLStrTool::CvtUtf8ToWStr(target));
 }
 
 }  // namespace ZKSmartUnigine

@@ -25,7 +25,8 @@ private:
 // the terrain and its height and texture images. Does not descend.
 class CZKUNTerFileFindFileCall : public ZKSmartTool::IZKTLFoundFileCall {
 public:
-    CZKUNTerFileFindFileCall(CZKUNNodeFilePack* packer, const std::string& folderPrefix, const std::string& namePattern)
+    CZKUNTerFileFindFileCall(CZKUNNodeFilePack* packer, const std::string& folderPrefix,
+                             const std::string& namePattern)
         : m_packer(packer), m_folderPrefix(folderPrefix), m_namePattern(namePattern) {}
 
     bool FoundDir(const std::wstring& parentDir, const std::wstring& dirName) override;

@@ -9,8 +9,12 @@ namespace ZKSmartUnigine {
 
 namespace {
 
-std::wstring Wide(const std::string& text) { return CZKTLStrTool::CvtUtf8ToWStr(text); }
-std::string Utf8(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(text); }
+std::wstring Wide(const std::string& text) {
+    return CZKTLStrTool::CvtUtf8ToWStr(text);
+}
+std::string Utf8(const std::wstring& text) {
+    return CZKTLStrTool::CvtWStrToUtf8(text);
+}
 
 }  // namespace
 
@@ -20,7 +24,9 @@ std::string PackPathText(const std::string& path) {
     return text;
 }
 
-std::string PackPathText(const std::wstring& path) { return Utf8(CZKTLStrTool::WithForwardSlashes(path)); }
+std::string PackPathText(const std::wstring& path) {
+    return Utf8(CZKTLStrTool::WithForwardSlashes(path));
+}
 
 std::string PackPathKey(const std::string& path) {
     std::wstring key = Wide(path);
@@ -32,10 +38,18 @@ bool PackPathStartsWith(const std::string& path, const std::string& prefix) {
     return CZKTLStrTool::IsPrefixStr(PackPathKey(path), PackPathKey(prefix));
 }
 
-std::string PackPathFolder(const std::string& path) { return Utf8(CZKTLFileTool::GetFileDir(Wide(path))); }
-std::string PackPathFileName(const std::string& path) { return Utf8(CZKTLFileTool::GetRealFileName(Wide(path))); }
-std::string PackPathStem(const std::string& path) { return Utf8(CZKTLFileTool::GetPureName(Wide(path))); }
-std::string PackPathExtension(const std::string& path) { return Utf8(CZKTLFileTool::GetExtName(Wide(path))); }
+std::string PackPathFolder(const std::string& path) {
+    return Utf8(CZKTLFileTool::GetFileDir(Wide(path)));
+}
+std::string PackPathFileName(const std::string& path) {
+    return Utf8(CZKTLFileTool::GetRealFileName(Wide(path)));
+}
+std::string PackPathStem(const std::string& path) {
+    return Utf8(CZKTLFileTool::GetPureName(Wide(path)));
+}
+std::string PackPathExtension(const std::string& path) {
+    return Utf8(CZKTLFileTool::GetExtName(Wide(path)));
+}
 
 std::string PackFolderText(const std::wstring& folder) {
     std::wstring text = CZKTLStrTool::WithForwardSlashes(folder);
