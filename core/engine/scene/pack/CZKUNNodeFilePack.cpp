@@ -48,7 +48,8 @@ bool CZKUNNodeFilePack::Pack(const std::vector<Ptr<Node>>& nodes, const std::wst
     const std::string name = PackPathText(fileName);
     if (!IsInsideFolderText(folder) || !IsPlainFileName(name)) {
         Log::error(
-            "node pack: refused the folder \"%s\" and file name \"%s\": they must stay inside the output "
+            "CZKUNNodeFilePack::Pack(): refused the folder \"%s\" and file name \"%s\": they must stay "
+            "inside the output "
             "root\n",
             CZKTLStrTool::CvtWStrToUtf8(folder).c_str(), name.c_str());
         return false;
@@ -138,7 +139,8 @@ bool CZKUNNodeFilePack::SerializeNode(const Ptr<Node>& node, const Ptr<Xml>& ele
     const Ptr<ObjectMeshDynamic> dynamic = ObjectMeshDynamic::cast(node);
     if (!dynamic) {
         if (node->saveXml(element)) return true;
-        Log::warning("node pack: the node \"%s\" cannot be written and is left out\n", node->getName());
+        Log::warning("CZKUNNodeFilePack::Pack(): the node \"%s\" cannot be written and is left out\n",
+                     node->getName());
         return false;
     }
     const Ptr<ObjectMeshStatic> copy = ConvertDynamicMesh(dynamic);
@@ -153,12 +155,18 @@ bool CZKUNNodeFilePack::SerializeNode(const Ptr<Node>& node, const Ptr<Xml>& ele
 }
 
 void CZKUNNodeFilePack::PackLayer(const Ptr<NodeLayer>& layer, const Ptr<Xml>& element) {
-    const std::string path = ResolveFile(layer->getFilePath(), false);
+    std::string source;
+    const std::string path = ResolveFile(layer->getFilePath(), false, &source);
     if (path.empty()) return;
     SetXmlChildData(element, "layer", path);
     const Ptr<Xml> document = NewNodesDocument();
     for (int i = 0; i < layer->getNumChildren(); ++i) PackNode(layer->getChild(i), document);
-    m_nodeDocuments.emplace(PackPathKey(path), SZKUNNodeDocument{path, document});
+    AddNodeDocument(path, source, document);
+}
+
+void CZKUNNodeFilePack::AddNodeDocument(const std::string& path, const std::string& source,
+                                        const Ptr<Xml>& xml) {
+    m_nodeDocuments.emplace(PackPathKey(path), SZKUNNodeDocument{path, PackPathKey(source), xml});
 }
 
 void CZKUNNodeFilePack::RewriteElement(const Ptr<Xml>& element) {
@@ -205,7 +213,7 @@ std::wstring CZKUNNodeFilePack::DataPath(const std::string& source) const {
 }
 
 void CZKUNNodeFilePack::Fail(const char* what, const std::string& path) {
-    Log::error("node pack: %s \"%s\"\n", what, path.c_str());
+    Log::error("CZKUNNodeFilePack::Pack(): %s \"%s\"\n", what, path.c_str());
     m_failed = true;
 }
 

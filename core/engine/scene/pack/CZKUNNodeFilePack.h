@@ -59,8 +59,10 @@ public:
     // resolved (it then stays as written). References to "core/" and "editor/"
     // are never resolved. A reference resolves to the file below the data
     // path whose data-relative path is the reference itself or ends in "/"
-    // followed by it. With registerCopy the file is recorded for copying (or
-    // converted); source receives the data-relative source path.
+    // followed by it. Each source gets one target, which another source never
+    // shares ("_0", "_1", ... go before the extension). With registerCopy the
+    // file is recorded for copying (or converted); source receives the
+    // data-relative source path.
     std::string ResolveFile(const char* path, bool registerCopy, std::string* source = nullptr);
 
 private:
@@ -70,6 +72,8 @@ private:
     };
     struct SZKUNNodeDocument {
         std::string path;
+        // PackPathKey of the file it was packed from.
+        std::string sourceKey;
         Unigine::Ptr<Unigine::Xml> xml;
     };
     struct SZKUNMaterialDocument {
@@ -85,6 +89,9 @@ private:
 
     void PackNode(const Unigine::Ptr<Unigine::Node>& node, const Unigine::Ptr<Unigine::Xml>& receiver);
     bool SerializeNode(const Unigine::Ptr<Unigine::Node>& node, const Unigine::Ptr<Unigine::Xml>& element);
+    // The packed content of a layer file or a referenced node file.
+    void AddNodeDocument(const std::string& path, const std::string& source,
+                         const Unigine::Ptr<Unigine::Xml>& xml);
     void PackLayer(const Unigine::Ptr<Unigine::NodeLayer>& layer, const Unigine::Ptr<Unigine::Xml>& element);
     void RewriteElement(const Unigine::Ptr<Unigine::Xml>& element);
     static void StripConvertId(const Unigine::Ptr<Unigine::Xml>& element);
@@ -105,7 +112,8 @@ private:
     void BuildFileDataMap();
     std::string FindSource(const std::string& reference) const;
     std::string MakeTarget(const std::string& source) const;
-    bool IsTargetTaken(const std::string& targetKey) const;
+    // True when a file other than the source already has that target.
+    bool IsTargetTaken(const std::string& targetKey, const std::string& sourceKey) const;
     void PackTerrainFiles(const char* terrainName);
     bool ConvertTexture(const std::string& source, std::string& target, bool md5Name);
     void ConvertObjectTextures(const Unigine::Ptr<Unigine::Node>& node);

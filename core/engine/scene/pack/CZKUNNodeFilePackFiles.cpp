@@ -67,16 +67,18 @@ std::string CZKUNNodeFilePack::MakeTarget(const std::string& source) const {
     // Sources that differ in their first folder only would share a target.
     const std::string base = PackPathFolder(target) + PackPathStem(target);
     const std::string extension = PackPathExtension(target);
-    for (int n = 0; IsTargetTaken(PackPathKey(target)); ++n)
+    const std::string sourceKey = PackPathKey(source);
+    for (int n = 0; IsTargetTaken(PackPathKey(target), sourceKey); ++n)
         target = base + "_" + std::to_string(n) + extension;
     return target;
 }
 
-bool CZKUNNodeFilePack::IsTargetTaken(const std::string& targetKey) const {
+bool CZKUNNodeFilePack::IsTargetTaken(const std::string& targetKey, const std::string& sourceKey) const {
     for (const auto* list : {&m_copyList, &m_producedList})
         for (const auto& [key, file] : *list)
-            if (PackPathKey(file.target) == targetKey) return true;
-    return false;
+            if (key != sourceKey && PackPathKey(file.target) == targetKey) return true;
+    const auto document = m_nodeDocuments.find(targetKey);
+    return document != m_nodeDocuments.end() && document->second.sourceKey != sourceKey;
 }
 
 void CZKUNNodeFilePack::PackTerrainFiles(const char* terrainName) {

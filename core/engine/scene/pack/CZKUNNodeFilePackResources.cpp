@@ -100,7 +100,8 @@ void CZKUNNodeFilePack::PackProperty(const char* name) {
 }
 
 void CZKUNNodeFilePack::PackNodeReference(const Ptr<NodeReference>& reference) {
-    const std::string path = ResolveFile(reference->getFilePath(), false);
+    std::string source;
+    const std::string path = ResolveFile(reference->getFilePath(), false, &source);
     if (path.empty() || m_nodeDocuments.count(PackPathKey(path))) return;
     const Ptr<Node> root = reference->getReference();
     if (!root) return;
@@ -108,7 +109,7 @@ void CZKUNNodeFilePack::PackNodeReference(const Ptr<NodeReference>& reference) {
     // to the reference node.
     const Ptr<Xml> document = NewNodesDocument();
     PackNode(root, document);
-    m_nodeDocuments.emplace(PackPathKey(path), SZKUNNodeDocument{path, document});
+    AddNodeDocument(path, source, document);
 }
 
 Ptr<ObjectMeshStatic> CZKUNNodeFilePack::ConvertDynamicMesh(const Ptr<ObjectMeshDynamic>& dynamic) {

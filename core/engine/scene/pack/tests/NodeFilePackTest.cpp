@@ -293,18 +293,36 @@ TEST_F(NodeFilePack, ReferencedFilesResolveByPathEndAndKeepOneTargetEach) {
     EXPECT_EQ(source, "models/House.mesh");
 }
 
-TEST_F(NodeFilePack, ReferencedFileWithTheMainFilePathIsRenamed) {
+TEST_F(NodeFilePack, ReferencedNodeFilesNeverOverwriteTheMainFileOrEachOther) {
     StartAndSettle();
     WriteData("src/objmgr.node", Nodes("<node type=\"NodeDummy\" name=\"inner\"/>"));
-    const Ptr<Unigine::NodeReference> reference = Unigine::NodeReference::create("src/objmgr.node");
+    WriteData("layers/Part.node", Nodes("<node type=\"NodeDummy\" name=\"first\"/>"));
+    WriteData("other/Part.node", Nodes("<node type=\"NodeDummy\" name=\"second\"/>"));
+    const Ptr<Node> root = Unigine::NodeDummy::create();
+    for (const char* path : {"src/objmgr.node", "other/Part.node"}) {
+        const Ptr<Node> reference = Unigine::NodeReference::create(path);
+        root->addChild(reference);
+        reference->release();
+    }
+    const Ptr<Node> layer = Unigine::NodeLayer::create("layers/Part.node");
+    root->addChild(layer);
+    layer->release();
+
     CZKUNNodeFilePack packer(m_context.get(), nullptr);
     std::set<std::wstring> written;
-    ASSERT_TRUE(
-        packer.Pack(reference, L"P", CZKTLStrTool::CvtUtf8ToWStr(DataFolder()), L"objmgr.node", written));
-    EXPECT_EQ(written, (std::set<std::wstring>{L"P/objmgr.node", L"P/objmgr_src_node_file.node"}));
+    ASSERT_TRUE(packer.Pack(root, L"P", CZKTLStrTool::CvtUtf8ToWStr(DataFolder()), L"objmgr.node", written));
+    EXPECT_EQ(written, (std::set<std::wstring>{L"P/objmgr.node", L"P/objmgr_src_node_file.node",
+                                               L"P/Part.node", L"P/Part_0.node"}));
     const Ptr<Xml> main = LoadXml(DataPath() / "P/objmgr.node");
     ASSERT_EQ(main->getNumChildren(), 1);
-    EXPECT_EQ(ChildText(main->getChild(0), "reference"), "P/objmgr_src_node_file.node");
+    const Ptr<Xml> packedRoot = main->getChild(0);
+    ASSERT_EQ(packedRoot->getNumChildren(), 5);  // enabled, transform and three nodes
+    EXPECT_EQ(ChildText(packedRoot->getChild(2), "reference"), "P/objmgr_src_node_file.node");
+    // The file met first keeps the name.
+    EXPECT_EQ(ChildText(packedRoot->getChild(3), "reference"), "P/Part.node");
+    EXPECT_EQ(ChildText(packedRoot->getChild(4), "layer"), "P/Part_0.node");
+    EXPECT_TRUE(FindNodeElement(LoadXml(DataPath() / "P/Part.node"), "second"));
+    EXPECT_TRUE(FindNodeElement(LoadXml(DataPath() / "P/Part_0.node"), "first"));
     EXPECT_FALSE(LoadXml(DataPath() / "P/objmgr_src_node_file.node")->getChild("properties"));
 }
 
