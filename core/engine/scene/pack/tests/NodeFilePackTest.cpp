@@ -326,6 +326,23 @@ TEST_F(NodeFilePack, ReferencedNodeFilesNeverOverwriteTheMainFileOrEachOther) {
     EXPECT_FALSE(LoadXml(DataPath() / "P/objmgr_src_node_file.node")->getChild("properties"));
 }
 
+TEST_F(NodeFilePack, LayerWhoseFileIsMissingIsWrittenWithoutItsChildren) {
+    StartAndSettle();
+    const Ptr<Node> layer = Unigine::NodeLayer::create("layers/Gone.node");
+    const Ptr<Node> child = Unigine::NodeDummy::create();
+    child->setName("child");
+    layer->addChild(child);
+    child->release();
+    CZKUNNodeFilePack packer(m_context.get(), nullptr);
+    std::set<std::wstring> written;
+    ASSERT_TRUE(packer.Pack(layer, L"P", CZKTLStrTool::CvtUtf8ToWStr(DataFolder()), L"a.node", written));
+    EXPECT_EQ(written, std::set<std::wstring>{L"P/a.node"});
+    const Ptr<Xml> main = LoadXml(DataPath() / "P/a.node");
+    ASSERT_EQ(main->getNumChildren(), 1);
+    EXPECT_EQ(ChildText(main->getChild(0), "layer"), "layers/Gone.node");
+    EXPECT_FALSE(FindNodeElement(main, "child"));
+}
+
 TEST_F(NodeFilePack, UnwritableOutputIsReportedAsFailure) {
     StartAndSettle();
     LayData();

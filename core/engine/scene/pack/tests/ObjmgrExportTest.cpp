@@ -105,6 +105,19 @@ TEST_F(ObjmgrExport, ConversionIdNodesBecomeSceneObjectsAndTheirTexturesAreConve
         EXPECT_TRUE(std::filesystem::exists(DataPath() / CZKTLStrTool::CvtWStrToUtf8(file))) << file;
 }
 
+TEST_F(ObjmgrExport, FolderOfOneComponentConvertsNoSceneObjectTexture) {
+    StartAndSettle();
+    LoadLayer();
+    std::set<ZKSmartFormat::SZKFTGuid> rejected;
+    std::map<std::wstring, std::wstring> converted;
+    std::set<std::wstring> written;
+    const std::wstring root = CZKTLStrTool::CvtUtf8ToWStr(DataFolder());
+    ASSERT_TRUE(Scene()->PackObjmgrNode(L"unres", root, L"layers/A", rejected, converted, written));
+    EXPECT_TRUE(converted.empty());
+    EXPECT_TRUE(written.count(L"unres/objmgr.node"));
+    EXPECT_FALSE(std::filesystem::exists(DataPath() / "tmp_cvt_dds"));
+}
+
 TEST_F(ObjmgrExport, ConversionIdIsReadFromTheDataRootOrItsChild) {
     StartAndSettle();
     struct Case {
