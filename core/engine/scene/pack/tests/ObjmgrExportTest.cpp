@@ -56,16 +56,21 @@ protected:
     }
 
     IZKUNSceneManager* Scene() { return m_context->GetSceneManager(); }
+    // Packs the layer into folder below the data folder, filling the outputs.
+    bool PackLayer(const std::wstring& folder, const std::wstring& layerName = L"layers/A") {
+        return Scene()->PackObjmgrNode(folder, CZKTLStrTool::CvtUtf8ToWStr(DataFolder()), layerName, rejected,
+                                       converted, written);
+    }
+
+    std::set<ZKSmartFormat::SZKFTGuid> rejected;
+    std::map<std::wstring, std::wstring> converted;
+    std::set<std::wstring> written;
 };
 
 TEST_F(ObjmgrExport, ConversionIdNodesBecomeSceneObjectsAndTheirTexturesAreConverted) {
     StartAndSettle();
     LoadLayer();
-    std::set<ZKSmartFormat::SZKFTGuid> rejected;
-    std::map<std::wstring, std::wstring> converted;
-    std::set<std::wstring> written;
-    const std::wstring root = CZKTLStrTool::CvtUtf8ToWStr(DataFolder());
-    ASSERT_TRUE(Scene()->PackObjmgrNode(L"proj/unres", root, L"layers/A", rejected, converted, written));
+    ASSERT_TRUE(PackLayer(L"proj/unres"));
 
     // The building went to its scene object; the lamp's tree could not, so it
     // is written as a plain node and reported.
@@ -108,11 +113,7 @@ TEST_F(ObjmgrExport, ConversionIdNodesBecomeSceneObjectsAndTheirTexturesAreConve
 TEST_F(ObjmgrExport, FolderOfOneComponentConvertsNoSceneObjectTexture) {
     StartAndSettle();
     LoadLayer();
-    std::set<ZKSmartFormat::SZKFTGuid> rejected;
-    std::map<std::wstring, std::wstring> converted;
-    std::set<std::wstring> written;
-    const std::wstring root = CZKTLStrTool::CvtUtf8ToWStr(DataFolder());
-    ASSERT_TRUE(Scene()->PackObjmgrNode(L"unres", root, L"layers/A", rejected, converted, written));
+    ASSERT_TRUE(PackLayer(L"unres"));
     EXPECT_TRUE(converted.empty());
     EXPECT_TRUE(written.count(L"unres/objmgr.node"));
     EXPECT_FALSE(std::filesystem::exists(DataPath() / "tmp_cvt_dds"));
@@ -140,11 +141,10 @@ TEST_F(ObjmgrExport, ConversionIdIsReadFromTheDataRootOrItsChild) {
 
 TEST_F(ObjmgrExport, MissingLayerLeavesTheOutputsUntouched) {
     StartAndSettle();
-    std::set<ZKSmartFormat::SZKFTGuid> rejected = {Guid(kLampGuid)};
-    std::map<std::wstring, std::wstring> converted = {{L"a", L"b"}};
-    std::set<std::wstring> written = {L"kept"};
-    const std::wstring root = CZKTLStrTool::CvtUtf8ToWStr(DataFolder());
-    EXPECT_FALSE(Scene()->PackObjmgrNode(L"proj/unres", root, L"layers/none", rejected, converted, written));
+    rejected = {Guid(kLampGuid)};
+    converted = {{L"a", L"b"}};
+    written = {L"kept"};
+    EXPECT_FALSE(PackLayer(L"proj/unres", L"layers/none"));
     EXPECT_EQ(rejected.size(), 1u);
     EXPECT_EQ(converted.size(), 1u);
     EXPECT_EQ(written, std::set<std::wstring>{L"kept"});
