@@ -1,5 +1,6 @@
 #include "testing/TempDir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -42,4 +43,18 @@ std::string TempDir::read(const std::string& relative) const
 bool TempDir::exists(const std::string& relative) const
 {
     return std::filesystem::exists(path_ / relative);
+}
+
+std::vector<std::string> TempDir::files(const std::string& relative) const
+{
+    const std::filesystem::path folder = path_ / relative;
+    std::vector<std::string> found;
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            found.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+    std::sort(found.begin(), found.end());
+    return found;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A new folder under the temporary directory for one test, removed with
 // everything in it. Its name is the prefix and a number no other folder of
@@ -24,6 +25,9 @@ public:
     // The bytes of the entry; empty when it does not exist.
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
+    // The files below the entry, relative to it with "/" separators, sorted;
+    // empty when it does not exist.
+    std::vector<std::string> files(const std::string& relative = "") const;
 
 private:
     std::filesystem::path path_;

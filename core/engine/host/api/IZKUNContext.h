@@ -49,6 +49,19 @@ public:
     // graph without a node, a folder that is empty, absolute or climbs out with
     // "..", or a file that could not be written.
     virtual bool PackNodeFile(const std::vector<CZKUNGraph>& graphs, const std::wstring& folder) = 0;
+    // Writes the dataset's features as engine files into "<target>/<folder>/":
+    // extruded blocks with labels and colour materials. False, with the reason
+    // in the engine log, when nothing usable is written.
+    virtual bool ImportVectorDataset(const std::wstring& datasetPath, const std::wstring& target,
+                                     const std::wstring& folder) = 0;
+    // Writes one static mesh object per object (named by names, one per
+    // object) as engine files into "<target>/<folder>/"; engineNormals makes
+    // the engine compute the normals. False, with the reason in the engine log,
+    // when the export is refused or a file or the move fails.
+    virtual bool ExportModel(
+        const std::vector<std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>>& objects,
+        const std::vector<std::wstring>& names, const std::wstring& target, const std::wstring& folder,
+        bool engineNormals) = 0;
     // Adds the world-space triangles of the mesh file's surfaces, grouped by
     // visible range, on/off state and material. False when the file gives no object.
     virtual bool BuildMeshFromModel(

@@ -4,6 +4,8 @@
 
 #include "core/engine/host/objmgr/MeshGathering.h"
 #include "core/engine/host/objmgr/ObjMgrLayers.h"
+#include "core/engine/scene/dataset/CZKUNDatasetCvt.h"
+#include "core/engine/scene/export/CZKUNGeoModelCvt.h"
 #include "core/engine/scene/pack/CZKUNNodeFilePack.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -129,6 +131,21 @@ bool CZKUNContext::PackNodeFile(const std::vector<CZKUNGraph>& graphs, const std
     CZKUNNodeFilePack packer(this, nullptr);
     std::set<std::wstring> written;
     return packer.Pack(nodes, folder, m_engineMgr->GetDataPath(), CZKTLStrTool::GetNewWGuid() + L".node", written);
+}
+
+bool CZKUNContext::ImportVectorDataset(const std::wstring& datasetPath, const std::wstring& target,
+                                       const std::wstring& folder) {
+    CZKUNDatasetCvt converter(this);
+    return converter.Cvt(datasetPath, target, folder);
+}
+
+bool CZKUNContext::ExportModel(
+    const std::vector<std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>>& objects,
+    const std::vector<std::wstring>& names, const std::wstring& target, const std::wstring& folder,
+    bool engineNormals) {
+    CZKUNGeoModelCvt exporter(this);
+    exporter.SetNormalsFlag(engineNormals);
+    return exporter.Cvt(objects, names, target, folder);
 }
 
 bool CZKUNContext::BuildMeshFromModel(

@@ -48,6 +48,12 @@ public:
     // told from the next one; removed ones are not told again.
     void Update() override;
     bool PackNodeFile(const std::vector<CZKUNGraph>& graphs, const std::wstring& folder) override;
+    bool ImportVectorDataset(const std::wstring& datasetPath, const std::wstring& target,
+                             const std::wstring& folder) override;
+    bool ExportModel(
+        const std::vector<std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>>& objects,
+        const std::vector<std::wstring>& names, const std::wstring& target, const std::wstring& folder,
+        bool engineNormals) override;
     bool BuildMeshFromModel(
         const std::wstring& path,
         std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether>& surfaces) override;

@@ -46,7 +46,7 @@ bool CZKUNNodeFilePack::Pack(const std::vector<Ptr<Node>>& nodes, const std::wst
     for (const Ptr<Node>& node : nodes)
         if (!node) return false;
     const std::string name = PackPathText(fileName);
-    if (!IsInsideFolderText(folder) || !IsPlainFileName(name)) {
+    if (!IsSubFolderText(folder) || !IsPlainFileName(name)) {
         Log::error(
             "CZKUNNodeFilePack::Pack(): refused the folder \"%s\" and file name \"%s\": they must stay "
             "inside the output "

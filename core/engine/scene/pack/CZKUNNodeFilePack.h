@@ -46,7 +46,8 @@ public:
     // Writes outputRoot/folder/<stem of fileName>.node and what it needs, and
     // adds every written path (relative to the output root) to written. False,
     // with nothing written, for no nodes, an empty node, an empty output root,
-    // a folder or file name that is empty, absolute or climbs out with "..";
+    // a folder or file name that is empty, absolute or climbs out with "..",
+    // or a folder that names the output root itself (".");
     // false, with the reason logged, when any file could not be written.
     bool Pack(const std::vector<Unigine::Ptr<Unigine::Node>>& nodes, const std::wstring& folder,
               const std::wstring& outputRoot, const std::wstring& fileName, std::set<std::wstring>& written);

@@ -15,4 +15,16 @@ bool IsInsideFolderText(const std::wstring& folder) {
     return true;
 }
 
+bool IsSubFolderText(const std::wstring& folder) {
+    if (!IsInsideFolderText(folder)) return false;
+    size_t begin = 0;
+    while (begin < folder.size()) {
+        size_t end = folder.find_first_of(L"/\\", begin);
+        if (end == std::wstring::npos) end = folder.size();
+        if (end > begin && folder.compare(begin, end - begin, L".") != 0) return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
 }  // namespace ZKSmartUnigine

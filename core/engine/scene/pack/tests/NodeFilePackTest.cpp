@@ -107,7 +107,7 @@ TEST_F(NodeFilePack, PackedFolderMovedToAnotherDataFolderLoadsWithNothingMissing
     Ptr<Node> root = LoadScene();
     ASSERT_TRUE(root);
     const std::set<std::string> before = FileTree(DataPath());
-    ASSERT_TRUE(m_context->PackNodeFile({CZKUNGraph(root)}, L"packs/P1"));
+    ASSERT_TRUE(Context()->PackNodeFile({CZKUNGraph(root)}, L"packs/P1"));
 
     // Exactly the copies land below the folder; nothing else is touched.
     std::set<std::string> packed = FileTree(DataPath() / "packs/P1");
@@ -193,14 +193,7 @@ TEST_F(NodeFilePack, PackedFolderMovedToAnotherDataFolderLoadsWithNothingMissing
     std::filesystem::create_directories(moved / "packs");
     std::filesystem::copy(DataPath() / "packs/P1", moved / "packs/P1",
                           std::filesystem::copy_options::recursive);
-    m_context.reset();
-    ZKSmartUnigine::FreeIUNDirector();
-    m_context.reset(ZKSmartUnigine::GetIUNDirector()->CreateContext(nullptr));
-    std::vector<std::string> words = {"engine", "-data_path", moved.string() + "/"};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    ASSERT_TRUE(m_context->StartEngine(int(argv.size()), argv.data()));
-    Frame();
+    StartOn(moved.string() + "/");
     ASSERT_FALSE(Unigine::Materials::get()->findMaterial("zk_deck"));
 
     LogCapture log;
@@ -241,12 +234,13 @@ TEST_F(NodeFilePack, FoldersAndNamesThatLeaveTheOutputRootAreRefusedWithNothingW
     const Ptr<Node> root = LoadScene();
     ASSERT_TRUE(root);
     const std::set<std::string> before = FileTree(m_temp.path());
-    for (const wchar_t* folder : {L"../x", L"/tmp/x", L"", L"a/../../x", L"a\\..\\..\\x", L"C:/x"})
-        EXPECT_FALSE(m_context->PackNodeFile({CZKUNGraph(root)}, folder)) << folder;
-    EXPECT_FALSE(m_context->PackNodeFile({}, L"packs/none"));
-    EXPECT_FALSE(m_context->PackNodeFile({CZKUNGraph(root), CZKUNGraph()}, L"packs/none"));
+    for (const wchar_t* folder :
+         {L"../x", L"/tmp/x", L"", L".", L"./", L"a/../../x", L"a\\..\\..\\x", L"C:/x"})
+        EXPECT_FALSE(Context()->PackNodeFile({CZKUNGraph(root)}, folder)) << folder;
+    EXPECT_FALSE(Context()->PackNodeFile({}, L"packs/none"));
+    EXPECT_FALSE(Context()->PackNodeFile({CZKUNGraph(root), CZKUNGraph()}, L"packs/none"));
 
-    CZKUNNodeFilePack packer(m_context.get(), nullptr);
+    CZKUNNodeFilePack packer(Context(), nullptr);
     std::set<std::wstring> written;
     const std::wstring data = CZKTLStrTool::CvtUtf8ToWStr(DataFolder());
     for (const wchar_t* name : {L"../up.node", L"sub/x.node", L"..", L""})
@@ -263,7 +257,7 @@ TEST_F(NodeFilePack, ReferencedFilesResolveByPathEndAndKeepOneTargetEach) {
     WriteData("a/shared/t.png", "a");
     WriteData("b/shared/t.png", "b");
     WriteData("top.png", "top");
-    CZKUNNodeFilePack packer(m_context.get(), nullptr);
+    CZKUNNodeFilePack packer(Context(), nullptr);
     std::set<std::wstring> written;
     // The first Pack builds the file index.
     ASSERT_TRUE(packer.Pack(Unigine::NodeDummy::create(), L"Out/P", CZKTLStrTool::CvtUtf8ToWStr(DataFolder()),
@@ -308,7 +302,7 @@ TEST_F(NodeFilePack, ReferencedNodeFilesNeverOverwriteTheMainFileOrEachOther) {
     root->addChild(layer);
     layer->release();
 
-    CZKUNNodeFilePack packer(m_context.get(), nullptr);
+    CZKUNNodeFilePack packer(Context(), nullptr);
     std::set<std::wstring> written;
     ASSERT_TRUE(packer.Pack(root, L"P", CZKTLStrTool::CvtUtf8ToWStr(DataFolder()), L"objmgr.node", written));
     EXPECT_EQ(written, (std::set<std::wstring>{L"P/objmgr.node", L"P/objmgr_src_node_file.node",
@@ -333,7 +327,7 @@ TEST_F(NodeFilePack, LayerWhoseFileIsMissingIsWrittenWithoutItsChildren) {
     child->setName("child");
     layer->addChild(child);
     child->release();
-    CZKUNNodeFilePack packer(m_context.get(), nullptr);
+    CZKUNNodeFilePack packer(Context(), nullptr);
     std::set<std::wstring> written;
     ASSERT_TRUE(packer.Pack(layer, L"P", CZKTLStrTool::CvtUtf8ToWStr(DataFolder()), L"a.node", written));
     EXPECT_EQ(written, std::set<std::wstring>{L"P/a.node"});
@@ -351,7 +345,7 @@ TEST_F(NodeFilePack, UnwritableOutputIsReportedAsFailure) {
     ASSERT_TRUE(Unigine::World::get()->loadNodes((DataFolder() + "scene/one.node").c_str(), nodes));
     // A file where the materials folder should go.
     WriteData("out/P/materials", "in the way");
-    CZKUNNodeFilePack packer(m_context.get(), nullptr);
+    CZKUNNodeFilePack packer(Context(), nullptr);
     std::set<std::wstring> written;
     LogCapture log;
     EXPECT_FALSE(

@@ -47,7 +47,7 @@ protected:
                   "<node type=\"NodeDummy\" name=\"lamp\"><data><info><convert_id>" + Utf8(kLampGuid) +
                   "</convert_id><keep/></info></data><node type=\"LightWorld\" name=\"light\"/></node>" +
                   MeshNode("ground", kKerbGuid)));
-        ASSERT_TRUE(m_context->LoadObjMgrNode(L"layers/A"));
+        ASSERT_TRUE(Context()->LoadObjMgrNode(L"layers/A"));
         const Ptr<Node> layer = Unigine::Editor::get()->getNodeByName("layers/A");
         ASSERT_TRUE(layer);
         // The engine editor holds the nodes of its layers.
@@ -55,7 +55,7 @@ protected:
             Unigine::Editor::get()->addNode(layer->getChild(i), 1);
     }
 
-    IZKUNSceneManager* Scene() { return m_context->GetSceneManager(); }
+    IZKUNSceneManager* Scene() { return Context()->GetSceneManager(); }
     // Packs the layer into folder below the data folder, filling the outputs.
     bool PackLayer(const std::wstring& folder, const std::wstring& layerName = L"layers/A") {
         return Scene()->PackObjmgrNode(folder, CZKTLStrTool::CvtUtf8ToWStr(DataFolder()), layerName, rejected,

@@ -6,13 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
-#include "core/engine/host/director/tests/HostFixture.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Materials.h"
 #include "platform/engine/Mesh.h"
+#include "testing/TempDir.h"
+#include "testing/engine/context/HeadlessContext.h"
 
 namespace PackTest {
 
@@ -54,8 +56,25 @@ inline std::set<std::string> FileTree(const std::filesystem::path& folder) {
 
 }  // namespace PackTest
 
-class PackFixture : public HostFixture {
+class PackFixture : public ::testing::Test {
 protected:
+    void TearDown() override { m_context.reset(); }
+
+    // Starts a fresh engine on the data folder; a running one goes first.
+    void StartOn(const std::string& dataFolder) {
+        m_context.reset();
+        m_context = std::make_unique<HeadlessContext>(dataFolder);
+        ASSERT_TRUE(m_context->IsStarted());
+    }
+    void StartAndSettle() { StartOn(DataFolder()); }
+    ZKSmartUnigine::IZKUNContext* Context() const { return m_context->Get(); }
+
+    // "<temp>/Data/", mixed case on purpose.
+    std::string DataFolder() const { return (m_temp.path() / "Data").string() + "/"; }
+    void WriteData(const std::string& relative, const std::string& content) const {
+        m_temp.write("Data/" + relative, content);
+    }
+
     // Lays the data files and registers the materials.
     void LayData() {
         WriteImage("city/roads/Asphalt.dds", 128);
@@ -128,4 +147,8 @@ private:
         mesh->createBounds(surface);
         ASSERT_TRUE(mesh->save((DataFolder() + relative).c_str()));
     }
+
+protected:
+    TempDir m_temp{"zkun-pack"};
+    std::unique_ptr<HeadlessContext> m_context;
 };
