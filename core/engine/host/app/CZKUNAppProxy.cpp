@@ -1,5 +1,6 @@
 #include "core/engine/host/app/CZKUNAppProxy.h"
 
+#include "core/engine/host/api/IZKUNEngineMgr.h"
 #include "platform/engine/App.h"
 
 namespace ZKSmartUnigine {
@@ -34,6 +35,7 @@ bool CZKUNAppProxy::Started(IZKUNContext* context) {
     engine->addSystemLogic(&m_systemLogic);
     engine->addWorldLogic(&m_worldLogic);
     engine->addEditorLogic(&m_editorLogic);
+    if (context) context->GetEngineMgr()->SetViewCubeVisible(true);
     return true;
 }
 

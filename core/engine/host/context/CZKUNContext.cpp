@@ -28,7 +28,7 @@ bool IsConsoleWorldName(const std::wstring& name) {
 }  // namespace
 
 CZKUNContext::CZKUNContext()
-    : m_engineMgr(std::make_unique<CZKUNEngineMgr>()),
+    : m_engineMgr(std::make_unique<CZKUNEngineMgr>(this)),
       m_earth(std::make_unique<CZKUNEarth>()),
       m_sceneMgr(std::make_unique<CZKUNSceneManager>(this)),
       m_imageMgr(std::make_unique<CZKUNImageMgr>()),
@@ -83,6 +83,7 @@ void CZKUNContext::LoadWorld(const std::wstring& name) {
     if (!CZKTLFileTool::IsFileExist(m_engineMgr->GetDataPath() + name + L".world")) return;
     m_worldDirty = true;
     m_pendingWorld = name;
+    m_engineMgr->Reset();
     m_earth->Reset();
     m_sceneMgr->ResetScene();
     m_imageMgr->Clear();
@@ -111,12 +112,14 @@ void CZKUNContext::Update() {
         if (!name.empty() && (m_pendingWorld.empty() || name == m_pendingWorld)) {
             m_sceneMgr->InitScene();
             m_earth->SetUpWorld();
+            m_engineMgr->SetUpWorld();
             m_engineMgr->RefreshWorld();
             m_worldDirty = false;
             m_pendingWorld.clear();
             Notify(&IZKUNContextObserver::OnWorldLoaded);
         }
     }
+    m_engineMgr->UpdateFrame();
     m_sceneMgr->Update();
     Notify(&IZKUNContextObserver::OnUpdate);
 }

@@ -1,5 +1,6 @@
 #include "core/engine/host/logic/CZKUNAppWorldLogic.h"
 
+#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Config.h"
 #include "platform/engine/Console.h"
@@ -15,22 +16,46 @@ constexpr const char* kShadowDistanceSetting = "render_shadow_distance";
 constexpr const char* kShowTestLineCommand = "test1";
 constexpr const char* kHideTestLineCommand = "test2";
 
+// The controller of the context that the engine's first world logic serves;
+// null before a world is set up.
+CZKUNPlayerController* FindController() {
+    Unigine::Engine* engine = Unigine::Engine::get();
+    if (engine->getNumWorldLogics() == 0) return nullptr;
+    auto* logic = dynamic_cast<CZKUNAppWorldLogic*>(engine->getWorldLogic(0));
+    CZKUNEngineMgr* engineMgr = logic ? logic->GetEngineMgr() : nullptr;
+    return engineMgr ? engineMgr->GetPlayerController() : nullptr;
+}
+
+void PassPress(int code) {
+    if (CZKUNPlayerController* controller = FindController()) controller->OnKeyPress(code);
+}
+
+void PassRelease(int code) {
+    if (CZKUNPlayerController* controller = FindController()) controller->OnKeyRelease(code);
+}
+
 // The engine takes a non-zero answer as handled: keys reach the console exactly
 // while it is open, and mouse buttons never do.
-int OnButtonPress(int) {
+int OnButtonPress(int button) {
+    PassPress(button);
     return 1;
 }
 
-int OnButtonRelease(int) {
+int OnButtonRelease(int button) {
+    PassRelease(button);
     return 1;
 }
 
-int OnKeyPress(int) {
-    return Unigine::Console::get()->getActivity() ? 0 : 1;
+int OnKeyPress(int key) {
+    if (Unigine::Console::get()->getActivity()) return 0;
+    PassPress(key);
+    return 1;
 }
 
-int OnKeyRelease(int) {
-    return Unigine::Console::get()->getActivity() ? 0 : 1;
+int OnKeyRelease(int key) {
+    if (Unigine::Console::get()->getActivity()) return 0;
+    PassRelease(key);
+    return 1;
 }
 
 }  // namespace
@@ -63,6 +88,15 @@ int CZKUNAppWorldLogic::init() {
 int CZKUNAppWorldLogic::update() {
     if (m_context) m_context->Update();
     return 1;
+}
+
+int CZKUNAppWorldLogic::render() {
+    if (CZKUNEngineMgr* engineMgr = GetEngineMgr()) engineMgr->RenderWorldHook();
+    return 1;
+}
+
+CZKUNEngineMgr* CZKUNAppWorldLogic::GetEngineMgr() const {
+    return m_context ? dynamic_cast<CZKUNEngineMgr*>(m_context->GetEngineMgr()) : nullptr;
 }
 
 int CZKUNAppWorldLogic::shutdown() {

@@ -28,8 +28,10 @@ std::string MaterialName(const SZKFTGuid& guid) {
 CZKUNSceneObject::CZKUNSceneObject(const SZKFTGuid& guid, IZKUNSceneNodeHost* host, IZKUNContext* context)
     : m_guid(guid), m_context(context), m_host(host) {}
 
+// Boxes of highlighted instances go with the object, so none is left drawn.
 CZKUNSceneObject::~CZKUNSceneObject() {
     ClearNodes();
+    while (!m_highlightBoxes.empty()) DeleteHighlightBox(m_highlightBoxes.begin()->first);
 }
 
 SZKFTGuid CZKUNSceneObject::GetGuid() {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/interaction/virobj/IZKUNVirObj.h"
 #include "core/engine/scene/object/IZKUNSceneNodeHost.h"
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/engine/wrap/dynamic/CZKUNDynamicMesh.h"
@@ -87,6 +89,12 @@ private:
     void RebuildClusterInstances();
     bool IsClusterInstance(const ZKSmartFormat::SZKFTGuid& guid) const;
     void TintNodes(const ZKSmartFormat::SZKFTGuid& guid, bool on);
+    // Null without a context.
+    IZKUNEngineMgr* EngineMgr() const;
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox ClusterMeshBox() const;
+    void AddHighlightBox(const ZKSmartFormat::SZKFTGuid& guid, const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box,
+                         const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf);
+    void DeleteHighlightBox(const ZKSmartFormat::SZKFTGuid& guid);
     // Every node in the order of GetNodes.
     template <class Visit>
     void ForEachNode(Visit visit) const;
@@ -113,6 +121,8 @@ private:
     std::vector<ZKSmartPyramid::SZKTLRelInclude> m_clusterIncludes;
     std::vector<SZKUNClusterInstance> m_clusterInstances;
     std::wstring m_clusterMeshPath;  // absolute; empty without a cluster file
+    // A box visualizer per highlighted cluster instance; the engine manager owns them.
+    std::map<ZKSmartFormat::SZKFTGuid, IZKUNVirObj*> m_highlightBoxes;
 };
 
 template <class Visit>

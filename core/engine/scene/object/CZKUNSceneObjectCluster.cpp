@@ -8,7 +8,9 @@
 namespace ZKSmartUnigine {
 
 using namespace Unigine;
+using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
+using ZKSmartFormat::SZKFTGuid;
 using ZKSmartPyramid::SZKTLRelInclude;
 
 // The mesh goes to a fresh file under the data path for the cluster to load;
@@ -49,16 +51,25 @@ void CZKUNSceneObject::SetClusterRelIncludes(const std::vector<SZKTLRelInclude>&
         spatial->SetClusterRelIncludeAry(m_guid, includes);
 }
 
+// Highlighted instances keep their box, moved to their new transform.
 void CZKUNSceneObject::RebuildClusterInstances() {
     if (!m_cluster) return;
     m_cluster->clearMeshes();
     m_clusterInstances.clear();
+    std::set<SZKFTGuid> highlighted;
+    while (!m_highlightBoxes.empty()) {
+        highlighted.insert(m_highlightBoxes.begin()->first);
+        DeleteHighlightBox(m_highlightBoxes.begin()->first);
+    }
+    const CZKIMBoundingBox box = highlighted.empty() ? CZKIMBoundingBox() : ClusterMeshBox();
     Vector<Math::mat4> matrices;
     matrices.reserve(m_clusterIncludes.size());
     for (const SZKTLRelInclude& include : m_clusterIncludes) {
         const Math::dmat4 matrix = CvtTransfToDMat4(include.transf);
         m_clusterInstances.emplace_back(matrix, include.guid);
         matrices.push_back(CvtTransfToMat4(include.transf));
+        if (highlighted.count(include.guid) && !m_highlightBoxes.count(include.guid))
+            AddHighlightBox(include.guid, box, include.transf);
     }
     m_cluster->createMeshes(matrices);
 }

@@ -9,9 +9,11 @@
 #include "core/engine/host/director/IZKUNDirector.h"
 #include "platform/engine/App.h"
 #include "testing/TempDir.h"
+#include "testing/engine/EngineData.h"
 
 // A context from the director with its engine started headless on a fresh data
-// folder ("<temp>/Data/", mixed case on purpose) at a fixed 1/60 s step.
+// folder ("<temp>/Data/", mixed case on purpose, with the generated engine data)
+// at a fixed 1/60 s step.
 class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,6 +26,11 @@ protected:
     }
 
     bool StartEngine() {
+        std::string output;
+        if (!installEngineData(m_temp.path() / "Data", output)) {
+            ADD_FAILURE() << output;
+            return false;
+        }
         std::vector<std::string> words = {"engine", "-data_path", DataFolder(), "-game_ifps", "0.0166666667"};
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());

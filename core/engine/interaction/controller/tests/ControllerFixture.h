@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/engine/earth/CZKUNEarth.h"
+#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/interaction/controller/CZKUNPlayerController.h"
 #include "core/engine/interaction/player/tests/NavigationFixture.h"
 #include "core/engine/wrap/util/NodeUtils.h"
@@ -32,11 +33,15 @@ public:
 };
 
 // A controller on the context's earth (without a weather set-up: globe
-// conversions only), stepped once after every engine frame.
+// conversions only), stepped once after every engine frame. The engine
+// manager's own controller is dropped, so that only this one moves the player.
 class ControllerTest : public NavigationTest {
 protected:
     void SetUp() override {
         NavigationTest::SetUp();
+        auto* engineMgr = dynamic_cast<ZKSmartUnigine::CZKUNEngineMgr*>(m_context->GetEngineMgr());
+        ASSERT_TRUE(engineMgr);
+        engineMgr->Reset();
         m_earth = dynamic_cast<ZKSmartUnigine::CZKUNEarth*>(m_context->GetEarth());
         ASSERT_TRUE(m_earth);
         m_controller = std::make_unique<ZKSmartUnigine::CZKUNPlayerController>(

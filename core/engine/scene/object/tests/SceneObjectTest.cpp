@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/host/director/tests/HostFixture.h"
 #include "core/engine/interaction/virtual/CZKUNVirAniamtion.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/scene/object/CZKUNSceneObject.h"
@@ -15,6 +17,7 @@
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Players.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/detail/SceneDump.h"
 #include "platform/engine/detail/WorldLoader.h"
 
@@ -226,6 +229,67 @@ TEST_F(SceneObjectTest, HighlightTintsAllButTheInstanceCluster) {
     object.Unhighlight(Guid(1));
     EXPECT_EQ(mesh->getMaterialState("auxiliary", 0), 0);
     EXPECT_EQ(cluster->getMaterialState("auxiliary", 0), 0);
+}
+
+namespace {
+
+// A scene object of a running context, whose engine manager owns the
+// highlight boxes of cluster instances.
+class SceneObjectHighlightBoxes : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        StartAndSettle();
+        IZKUNSceneManager* scene = m_context->GetSceneManager();
+        scene->GetOrCreateMaterial(Guid(7), L"mesh_base");
+        object = static_cast<CZKUNSceneObject*>(scene->GetSceneObject(Guid(1), true));
+        ASSERT_TRUE(object->SetClusterMesh(SquareMesh(Guid(7))));
+    }
+    size_t Boxes() const { return m_context->GetEngineMgr()->GetVirObjsOfType(IZKUNVirObj::Visualizer).size(); }
+    // The places of the boxes drawn in the next frame.
+    std::vector<Unigine::Math::dvec3> DrawnBoxes() {
+        Unigine::App::get()->update();
+        std::vector<Unigine::Math::dvec3> places;
+        for (const auto& item : Unigine::Visualizer::get()->getQueue())
+            if (item.kind == Unigine::Visualizer::Item::BOUND_BOX) places.push_back(item.transform.getTranslate());
+        Unigine::App::get()->swap();
+        return places;
+    }
+
+    CZKUNSceneObject* object = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SceneObjectHighlightBoxes, AnInstanceGetsOneBoxUntilItIsUnhighlighted) {
+    object->SetClusterRelIncludes({{Guid(50), Moved(1, 0, 0)}, {Guid(51), Moved(2, 0, 0)}});
+    object->Highlight(Guid(50));
+    object->Highlight(Guid(50));
+    EXPECT_EQ(Boxes(), 1u);
+    EXPECT_EQ(DrawnBoxes(), std::vector<Unigine::Math::dvec3>{Unigine::Math::dvec3(1, 0, 0)});
+    object->Unhighlight(Guid(51));
+    EXPECT_EQ(Boxes(), 1u);
+    object->Unhighlight(Guid(50));
+    EXPECT_EQ(Boxes(), 0u);
+    EXPECT_TRUE(DrawnBoxes().empty());
+}
+
+TEST_F(SceneObjectHighlightBoxes, BoxesFollowTheirInstanceAcrossNewIncludes) {
+    object->SetClusterRelIncludes({{Guid(50), Moved(1, 0, 0)}});
+    object->Highlight(Guid(50));
+    object->SetClusterRelIncludes({{Guid(51), Moved(2, 0, 0)}, {Guid(50), Moved(5, 0, 0)}});
+    EXPECT_EQ(Boxes(), 1u);
+    EXPECT_EQ(DrawnBoxes(), std::vector<Unigine::Math::dvec3>{Unigine::Math::dvec3(5, 0, 0)});
+    object->SetClusterRelIncludes({{Guid(51), Moved(2, 0, 0)}});
+    EXPECT_EQ(Boxes(), 0u);
+}
+
+TEST_F(SceneObjectHighlightBoxes, RemovingTheObjectTakesItsBoxes) {
+    object->SetClusterRelIncludes({{Guid(50), Moved(1, 0, 0)}});
+    object->Highlight(Guid(50));
+    ASSERT_EQ(Boxes(), 1u);
+    m_context->GetSceneManager()->RemoveSceneObject(Guid(1), true);
+    EXPECT_EQ(Boxes(), 0u);
 }
 
 TEST_F(SceneObjectTest, GeometryReadBackEqualsWhatWasAdded) {
