@@ -116,6 +116,12 @@ struct SZKTLBorderInfo
     double height = -1.0;
 };
 
+// A footprint prism placed by a transform.
+struct SZKTLHoleInfo : SZKTLBorderInfo
+{
+    ZKIM::GeometryPrimitiveResource::CZKIMTransf transf;
+};
+
 // A vector shape: `type` 1 line, 2 point, any other value a polygon.
 struct SZKTLVectorInfo
 {

@@ -131,6 +131,8 @@ std::vector<MaterialDefinition> makeDefinitions() {
 
     MaterialDefinition terrain = meshBase("terrain_mesh_base");
     addTextures(terrain, {"board_id", "hole_index", "hole_plane"});
+    // The scene layer binds the hole tables on the terrain base itself.
+    terrain.valuesWritable = true;
     all.push_back(terrain);
 
     all.push_back(meshBase("decal_base"));

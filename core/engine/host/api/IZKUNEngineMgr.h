@@ -140,6 +140,19 @@ public:
     virtual void SetSkylineFilter(bool on) = 0;
     virtual void SetStereoTestMode(bool on) = 0;
 
+    // Picks under a window pixel (y down) on the current player's ray, and
+    // along a segment. A miss leaves the output as it was, except where said.
+    // A terrain on the ray; the point is the first scene hit along it.
+    virtual bool PickTerrain(int x, int y, CZKIMPosition& point) = 0;
+    virtual bool IntersectSegment(const CZKIMPosition& p0, const CZKIMPosition& p1, CZKIMPosition& point) = 0;
+    // A scene hit; on a miss the point is 50 units along the ray.
+    virtual bool PickPoint(int x, int y, CZKIMPosition& point) = 0;
+    // True when an engine object lies on the ray; the hit triangle's three
+    // world corners are appended for a static mesh or a mesh cluster.
+    virtual bool PickTriangle(int x, int y, std::vector<CZKIMPosition>& points) = 0;
+    // Where the ray meets the plane z = 0; false for a ray that never does.
+    virtual bool PickGroundPoint(int x, int y, CZKIMPosition& point) = 0;
+
     virtual ~IZKUNEngineMgr() = default;
 };
 

@@ -119,6 +119,14 @@ public:
     // A new engine mesh filled from the cluster's mesh.
     Unigine::Ptr<Unigine::Mesh> CopyClusterMesh(const Unigine::Ptr<Unigine::ObjectMeshCluster>& cluster);
 
+    bool PickTerrain(int x, int y, CZKIMPosition& point) override;
+    bool IntersectSegment(const CZKIMPosition& p0, const CZKIMPosition& p1, CZKIMPosition& point) override;
+    bool PickPoint(int x, int y, CZKIMPosition& point) override;
+    // The first instance and surface of a cluster that the ray meets wins, in
+    // their order, not the nearest one.
+    bool PickTriangle(int x, int y, std::vector<CZKIMPosition>& points) override;
+    bool PickGroundPoint(int x, int y, CZKIMPosition& point) override;
+
 private:
     void UpdateOutline();
     void RenderStereoTestFrame();

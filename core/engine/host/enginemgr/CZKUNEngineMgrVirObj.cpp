@@ -1,6 +1,5 @@
 #include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/interaction/billboard/CZKUNBillboard.h"
-#include "core/engine/interaction/controller/ScreenPicks.h"
 #include "core/engine/interaction/manipulator/CZKUNEdtRotator.h"
 #include "core/engine/interaction/manipulator/CZKUNEdtScaler.h"
 #include "core/engine/interaction/manipulator/CZKUNEdtTranslator.h"
@@ -8,6 +7,7 @@
 #include "core/engine/interaction/virtual/CZKUNVirPrimitive.h"
 #include "core/engine/interaction/virtual/CZKUNVirTail.h"
 #include "core/engine/interaction/virtual/CZKUNVirVisulizer.h"
+#include "core/engine/scene/intersect/WorldIntersect.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 
 namespace ZKSmartUnigine {
@@ -15,8 +15,6 @@ namespace ZKSmartUnigine {
 namespace {
 
 constexpr const char* kVirObjRoot = "zk_un_virobj_root";
-// The intersection mask of the engine objects that virtual objects draw.
-constexpr int kVirObjMask = 8;
 
 }  // namespace
 
@@ -70,8 +68,7 @@ std::vector<IZKUNVirObj*> CZKUNEngineMgr::GetVirObjsOfType(int type) {
 }
 
 IZKUNVirObj* CZKUNEngineMgr::PickVirObj(int x, int y) {
-    Unigine::Math::dvec3 point;
-    if (!navigation::PickObjectByScreen(x, y, kVirObjMask, point)) return nullptr;
+    if (!IntersectWorldByScreen(nullptr, kVirObjIntersectionMask, x, y)) return nullptr;
     for (IZKUNVirObj* object : m_virObjs)
         if (object->HitTest(x, y)) return object;
     return nullptr;

@@ -3,10 +3,10 @@
 #include "core/engine/interaction/actor/CZKUNActorPlayer.h"
 #include "core/engine/interaction/actor/CZKUNActorSkind.h"
 #include "core/engine/interaction/actor/CZKUNNodeSkind.h"
-#include "core/engine/interaction/controller/ScreenPicks.h"
 #include "core/engine/interaction/player/CZKUNFreeFollowPlayer.h"
 #include "core/engine/interaction/player/CZKUNSpectorPlayer.h"
 #include "core/engine/interaction/player/CZKUNSpectorRoamPlayer.h"
+#include "core/engine/scene/intersect/WorldIntersect.h"
 #include "core/engine/wrap/value/ValueConversions.h"
 #include "platform/engine/App.h"
 
@@ -129,13 +129,13 @@ void CZKUNPlayerController::OnKeyRelease(int code) {
 
 dvec3 CZKUNPlayerController::PickPivot(int x, int y) {
     dvec3 point;
-    if (navigation::PickObjectByScreen(x, y, kPivotMask, point)) return point;
+    if (IntersectWorldByScreen(&point, kPivotMask, x, y)) return point;
     return m_player->GetCameraTarget();
 }
 
 void CZKUNPlayerController::PanByScreen(int x0, int y0, int x1, int y1) {
-    const dvec3 from = navigation::ViewPlanePointByScreen(x0, y0, m_panPivot);
-    const dvec3 to = navigation::ViewPlanePointByScreen(x1, y1, m_panPivot);
+    dvec3 from, to;
+    if (!GetPlanePointByScreen(x0, y0, m_panPivot, from) || !GetPlanePointByScreen(x1, y1, m_panPivot, to)) return;
     m_player->PanCamera(from - to);
 }
 
@@ -215,7 +215,7 @@ std::unique_ptr<CZKUNPlayer> CZKUNPlayerController::CreatePlayer(int mode, const
     }
     if (mode == 5) {
         dvec3 ground;
-        if (navigation::PickSceneBySegment(start, dvec3(start.x, start.y, kDropDepth), ground)) start = ground;
+        if (IntersectSceneBySegment(start, dvec3(start.x, start.y, kDropDepth), ground)) start = ground;
         if (withTarget) {
             auto skin = std::make_unique<CZKUNActorSkind>();
             skin->Attach(target);

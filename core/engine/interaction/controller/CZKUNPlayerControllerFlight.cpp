@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/engine/interaction/controller/CZKUNPlayerController.h"
-#include "core/engine/interaction/controller/ScreenPicks.h"
+#include "core/engine/scene/intersect/WorldIntersect.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "platform/engine/Gui.h"
 
@@ -163,8 +163,8 @@ void CZKUNPlayerController::FlyToBox(const Unigine::Math::WorldBoundBox& box, in
     }
     const double distance = std::max(er / tanH, eu / tanV);
     player->setWorldPosition(c - d * (distance * factor));
-    const dvec3 under = navigation::ViewPlanePointByScreen(x, y, c);
-    player->setWorldPosition(player->getWorldPosition() + (c - under));
+    dvec3 under;
+    if (GetPlanePointByScreen(x, y, c, under)) player->setWorldPosition(player->getWorldPosition() + (c - under));
 }
 
 }  // namespace ZKSmartUnigine

@@ -109,7 +109,10 @@ void CZKUNSceneManager::InitScene() {
         m_boardFlags = Unigine::Image::create();
         m_boardFlags->create2D(kBoardFlagsSize, kBoardFlagsSize, Unigine::Image::FORMAT_RGBA32F, 1, 1, 1);
     }
+    DropHoleContainer();
+    m_holeContainer = Unigine::NodeDummy::create();
     if (!m_spatialMgr) m_spatialMgr = std::make_unique<ZKSmartTool::CZKTLSpatialMgr>();
+    if (!m_snapMgr) m_snapMgr = std::make_unique<CZKUNSnapMgr>(this);
 }
 
 void CZKUNSceneManager::SetEditorMode(bool on) {
@@ -118,6 +121,10 @@ void CZKUNSceneManager::SetEditorMode(bool on) {
 
 ZKSmartTool::CZKTLSpatialMgr* CZKUNSceneManager::GetSpatialMgr() {
     return m_spatialMgr.get();
+}
+
+IZKUNSnapMgr* CZKUNSceneManager::GetSnapMgr() {
+    return m_snapMgr.get();
 }
 
 void CZKUNSceneManager::RegisterNode(const Ptr<Node>& node, const SZKFTGuid& guid, bool attached) {
@@ -151,6 +158,8 @@ bool CZKUNSceneManager::FindNodeGuid(int nodeId, SZKFTGuid& guid) const {
 void CZKUNSceneManager::Update() {
     if (m_meshPatchTable) m_meshPatchTable->Upload();
     if (m_virtualPatchTable) m_virtualPatchTable->Upload();
+    if (!m_holes.empty()) BuildQueuedHoleMeshes();
+    if (m_snapMgr) m_snapMgr->Update();
 }
 
 void CZKUNSceneManager::ResetScene() {
@@ -159,7 +168,9 @@ void CZKUNSceneManager::ResetScene() {
     m_meshPatchTable.reset();
     m_virtualPatchTable.reset();
     m_spatialMgr.reset();
+    m_snapMgr.reset();
     DropBoards();
+    DropHoleContainer();
 }
 
 void CZKUNSceneManager::DropFromSelection(const std::set<SZKFTGuid>& guids) {

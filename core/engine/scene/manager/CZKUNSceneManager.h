@@ -7,12 +7,14 @@
 #include <utility>
 
 #include "core/engine/scene/object/CZKUNSceneObject.h"
+#include "core/engine/scene/manager/CZKUNSnapMgr.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/scene/pack/IZKUNNodeExportCall.h"
 #include "core/engine/scene/patch/CZKUNPatchTable.h"
 #include "core/engine/scene/patch/ComparePbrMat.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
+#include "platform/zkg/SZKLGZkgGeoTrangle.h"
 
 namespace ZKSmartUnigine {
 
@@ -26,7 +28,8 @@ class IZKUNContext;
 // The patch lock guards the patch ids, the PBR registry and the last patch id
 // in AddPatchIds, AddPatchPbrMats and RemovePatchIds. Everything else runs on
 // the engine thread; the per-instance writers read the patch ids unlocked, so
-// callers keep them apart from registry changes on other threads.
+// callers keep them apart from registry changes on other threads. The hole
+// lock guards the queue of hole meshes, which BuildHoleMesh fills from any thread.
 class CZKUNSceneManager : public IZKUNSceneManager, public IZKUNNodeExportCall, public IZKUNSceneNodeHost {
 public:
     explicit CZKUNSceneManager(IZKUNContext* context);
@@ -78,10 +81,16 @@ public:
     // The GUID text of the node's data read as XML: the text of a root
     // "convert_id", else of the root's child "convert_id"; empty without one.
     static std::string GetNodeConvertId(const Unigine::Ptr<Unigine::Node>& node);
+    void AddHole(const SZKFTGuid& guid, const ZKSmartPyramid::SZKTLHoleInfo& hole, bool withWalls) override;
+    void RemoveHole(const SZKFTGuid& guid) override;
+    void SetMaterialHoles(const SZKFTGuid& material, const std::set<SZKFTGuid>& holes) override;
+    void BuildHoleMesh(const SZKFTGuid& guid) override;
+    void SetHoleMaskImage(const SZKFTGuid& guid, const std::wstring& path) override;
 
     void InitScene() override;
     void SetEditorMode(bool on) override;
     ZKSmartTool::CZKTLSpatialMgr* GetSpatialMgr() override;
+    IZKUNSnapMgr* GetSnapMgr() override;
 
     // Called by scene objects for every node they put into the scene. A node
     // that is not attached goes under the scene root (and to the editor in
@@ -99,6 +108,27 @@ public:
     // The empty GUID for an id that is not registered.
     SZKFTGuid GetPatchGuid(std::int32_t id) const;
 
+    struct SZKUNHoleRecord {
+        ZKSmartPyramid::SZKTLHoleInfo hole;
+        bool withWalls = false;
+    };
+    // Per frame: the walls and floors of the queued holes.
+    void BuildQueuedHoleMeshes();
+    // The planes of every hole into "hole_index" and "hole_plane" of the terrain material.
+    void RebuildHolePlanes();
+    // Columns one unit apart along the footprint, from the bottom up to the
+    // scene surface; false when a column meets none.
+    bool BuildHoleWalls(const SZKUNHoleRecord& record, ZKSmartZkg::SZKLGZkgGeoTrangle& walls);
+    bool BuildHoleFloor(const SZKUNHoleRecord& record, ZKSmartZkg::SZKLGZkgGeoTrangle& floor);
+    void CreateHoleMeshObject(const SZKFTGuid& guid, const ZKSmartZkg::SZKLGZkgGeoTrangle& walls,
+                              const ZKSmartZkg::SZKLGZkgGeoTrangle& floor);
+    void DeleteHoleMesh(const SZKFTGuid& guid);
+    // The per-instance table of "custom_mesh_base"; null outside a set-up world.
+    CZKUNPatchTable* GetMeshPatchTable() const { return m_meshPatchTable.get(); }
+
+    // The index of the hole in the hole images; -1 for one that has none.
+    std::int32_t GetHoleIndex(const SZKFTGuid& guid) const;
+
 private:
     struct SZKUNNodeEntry {
         SZKFTGuid guid;
@@ -110,6 +140,8 @@ private:
     void DropBoards();
     template <class Write>
     void ForEachPatchTable(Write write);
+    // Deletes the hole meshes with their container.
+    void DropHoleContainer();
 
     IZKUNContext* m_context;
     bool m_editorMode = false;
@@ -129,6 +161,13 @@ private:
     Unigine::Ptr<Unigine::Node> m_boardContainer;
     Unigine::Ptr<Unigine::Image> m_boardFlags;
     std::unique_ptr<ZKSmartTool::CZKTLSpatialMgr> m_spatialMgr;
+    std::unique_ptr<CZKUNSnapMgr> m_snapMgr;
+    std::map<SZKFTGuid, SZKUNHoleRecord> m_holes;
+    std::map<SZKFTGuid, std::int32_t> m_holeIndices;
+    std::map<SZKFTGuid, std::wstring> m_holeTextures;
+    Unigine::Ptr<Unigine::Node> m_holeContainer;
+    std::mutex m_holeLock;
+    std::set<SZKFTGuid> m_queuedHoles;
     // Collected during one PackObjmgrNode.
     std::set<SZKFTGuid> m_exportRejected;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/scene/manager/IZKUNSnapMgr.h"
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/engine/wrap/graph/CZKUNGraph.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
@@ -104,11 +105,25 @@ public:
                                 std::set<std::wstring>& written) = 0;
 
     // World set-up, after every world load.
+    // Terrain holes by GUID: prisms cut out of the terrain material and of the
+    // materials they are given to, with walls and a floor when asked for. A
+    // GUID already registered keeps its first record.
+    virtual void AddHole(const SZKFTGuid& guid, const ZKSmartPyramid::SZKTLHoleInfo& hole, bool withWalls) = 0;
+    virtual void RemoveHole(const SZKFTGuid& guid) = 0;
+    // The holes that cut the material named by the GUID; an empty set stops the cutting.
+    virtual void SetMaterialHoles(const SZKFTGuid& material, const std::set<SZKFTGuid>& holes) = 0;
+    // Queues the walls and floor of the hole for the next frame; any thread.
+    virtual void BuildHoleMesh(const SZKFTGuid& guid) = 0;
+    // The texture of the hole's walls and floor (in place of the earth colour).
+    virtual void SetHoleMaskImage(const SZKFTGuid& guid, const std::wstring& path) = 0;
+
     virtual void InitScene() = 0;
     // In editor mode nodes registered later are also handed to the engine editor.
     virtual void SetEditorMode(bool on) = 0;
     // Null before the first world set-up.
     virtual ZKSmartTool::CZKTLSpatialMgr* GetSpatialMgr() = 0;
+    // The snap manager; null before the first InitScene and after a world reset.
+    virtual IZKUNSnapMgr* GetSnapMgr() = 0;
     virtual ~IZKUNSceneManager() = default;
 };
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
+#include "core/engine/scene/manager/tests/TestGuid.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/detail/WorldLoader.h"
 
@@ -18,14 +18,7 @@ protected:
         Unigine::detail::WorldLoader::unload();
     }
 
-    // Canonical GUID text ending in n.
-    static ZKSmartFormat::SZKFTGuid Guid(int n) {
-        char text[40];
-        std::snprintf(text, sizeof text, "6f1c2a00-0000-4000-8000-%012d", n);
-        ZKSmartFormat::SZKFTGuid guid;
-        guid.SetText(std::wstring(text, text + 36));
-        return guid;
-    }
+    static ZKSmartFormat::SZKFTGuid Guid(int n) { return TestGuid(n); }
     // A dummy the world keeps, as scene objects make their nodes.
     static Unigine::Ptr<Unigine::Node> WorldDummy(const char* name) {
         Unigine::Ptr<Unigine::Node> node = Unigine::NodeDummy::create();
