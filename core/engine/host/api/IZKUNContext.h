@@ -14,6 +14,7 @@ class IZKUNEarth;
 class IZKUNEngineMgr;
 class IZKUNImageMgr;
 class IZKUNSceneManager;
+class CZKUNGraph;
 
 // Implemented by clients; the base bodies do nothing.
 class IZKUNContextObserver {
@@ -43,6 +44,11 @@ public:
     virtual void SetSplashFlag(bool flag) = 0;
     // Runs the per-frame hook now, in addition to the engine's own run of it.
     virtual void Update() = 0;
+    // Packs the graphs' nodes into "<folder>/<new GUID>.node" below the data
+    // path, with copies of everything they reference. False for no graphs, a
+    // graph without a node, a folder that is empty, absolute or climbs out with
+    // "..", or a file that could not be written.
+    virtual bool PackNodeFile(const std::vector<CZKUNGraph>& graphs, const std::wstring& folder) = 0;
     // Writes the dataset's features as engine files into "<target>/<folder>/":
     // extruded blocks with labels and colour materials. False, with the reason
     // in the engine log, when nothing usable is written.

@@ -6,6 +6,7 @@
 #include "core/engine/host/objmgr/ObjMgrLayers.h"
 #include "core/engine/scene/dataset/CZKUNDatasetCvt.h"
 #include "core/engine/scene/export/CZKUNGeoModelCvt.h"
+#include "core/engine/scene/pack/CZKUNNodeFilePack.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/engine/Console.h"
@@ -121,6 +122,18 @@ void CZKUNContext::Update() {
     m_engineMgr->UpdateFrame();
     m_sceneMgr->Update();
     Notify(&IZKUNContextObserver::OnUpdate);
+}
+
+bool CZKUNContext::PackNodeFile(const std::vector<CZKUNGraph>& graphs, const std::wstring& folder) {
+    std::vector<Unigine::Ptr<Unigine::Node>> nodes;
+    for (const CZKUNGraph& graph : graphs) {
+        if (!graph.IsValid()) return false;
+        nodes.push_back(graph.GetNode());
+    }
+    if (nodes.empty() || folder.empty()) return false;
+    CZKUNNodeFilePack packer(this, nullptr);
+    std::set<std::wstring> written;
+    return packer.Pack(nodes, folder, m_engineMgr->GetDataPath(), CZKTLStrTool::GetNewWGuid() + L".node", written);
 }
 
 bool CZKUNContext::ImportVectorDataset(const std::wstring& datasetPath, const std::wstring& target,

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/engine/earth/CZKUNEarth.h"
 #include "core/engine/host/api/IZKUNAppCall.h"
@@ -11,6 +12,7 @@
 #include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/scene/virline/CZKUNVirLine.h"
+#include "core/engine/wrap/graph/CZKUNGraph.h"
 #include "core/engine/wrap/image/CZKUNImageMgr.h"
 
 namespace ZKSmartUnigine {
@@ -45,6 +47,7 @@ public:
     // then, every frame, OnUpdate. Observers added during a notification are
     // told from the next one; removed ones are not told again.
     void Update() override;
+    bool PackNodeFile(const std::vector<CZKUNGraph>& graphs, const std::wstring& folder) override;
     bool ImportVectorDataset(const std::wstring& datasetPath, const std::wstring& target,
                              const std::wstring& folder) override;
     bool ExportModel(

@@ -2,7 +2,7 @@
 
 #include "core/engine/host/api/IZKUNEngineMgr.h"
 #include "core/engine/host/objmgr/CZKUNMatFileCall.h"
-#include "core/engine/host/objmgr/DataFolderText.h"
+#include "core/engine/wrap/util/DataFolderText.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/engine/host/objmgr/DataFolderText.h"
+#include "core/engine/wrap/util/DataFolderText.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"

@@ -9,6 +9,7 @@
 #include "core/engine/scene/object/CZKUNSceneObject.h"
 #include "core/engine/scene/manager/CZKUNSnapMgr.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "core/engine/scene/pack/IZKUNNodeExportCall.h"
 #include "core/engine/scene/patch/CZKUNPatchTable.h"
 #include "core/engine/scene/patch/ComparePbrMat.h"
 #include "platform/engine/Image.h"
@@ -33,7 +34,7 @@ class IZKUNContext;
 // the engine thread; the per-instance writers read the patch ids unlocked, so
 // callers keep them apart from registry changes on other threads. The hole
 // lock guards the queue of hole meshes, which BuildHoleMesh fills from any thread.
-class CZKUNSceneManager : public IZKUNSceneManager, public IZKUNSceneNodeHost {
+class CZKUNSceneManager : public IZKUNSceneManager, public IZKUNNodeExportCall, public IZKUNSceneNodeHost {
 public:
     explicit CZKUNSceneManager(IZKUNContext* context);
     CZKUNSceneManager(const CZKUNSceneManager&) = delete;
@@ -85,6 +86,18 @@ public:
     void Deselect(const std::set<SZKFTGuid>& guids) override;
     void ClearSelection() override;
 
+    bool PackObjmgrNode(const std::wstring& folder, const std::wstring& outputRoot, const std::wstring& layerName,
+                        std::set<SZKFTGuid>& rejected, std::map<std::wstring, std::wstring>& convertedTextures,
+                        std::set<std::wstring>& written) override;
+    // A node with a conversion id first becomes the attached node of that
+    // GUID's scene object. True for a registered node of a scene object,
+    // unless it is attached and its tree holds kinds the object cannot export
+    // (its GUID is then rejected).
+    bool FilterNode(Unigine::Ptr<Unigine::Node> node) override;
+    IZKUNSceneObject* GetNodeObject(Unigine::Ptr<Unigine::Node> node) override;
+    // The GUID text of the node's data read as XML: the text of a root
+    // "convert_id", else of the root's child "convert_id"; empty without one.
+    static std::string GetNodeConvertId(const Unigine::Ptr<Unigine::Node>& node);
     void AddHole(const SZKFTGuid& guid, const ZKSmartPyramid::SZKTLHoleInfo& hole, bool withWalls) override;
     void RemoveHole(const SZKFTGuid& guid) override;
     void SetMaterialHoles(const SZKFTGuid& material, const std::set<SZKFTGuid>& holes) override;
@@ -214,6 +227,8 @@ private:
     Unigine::Ptr<Unigine::Node> m_holeContainer;
     std::mutex m_holeLock;
     std::set<SZKFTGuid> m_queuedHoles;
+    // Collected during one PackObjmgrNode.
+    std::set<SZKFTGuid> m_exportRejected;
 };
 
 }  // namespace ZKSmartUnigine

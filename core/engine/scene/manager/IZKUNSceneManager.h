@@ -6,6 +6,7 @@
 // tables of "custom_mesh_base" and "vir_base", the depth-mask boards, the
 // materials named by GUID, the outline switch and preview images.
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,6 +118,19 @@ public:
     // Selected GUIDs leave the selection and lose their highlight.
     virtual void Deselect(const std::set<SZKFTGuid>& guids) = 0;
     virtual void ClearSelection() = 0;
+
+    // Packs the layer of that name under "objmgr" into "<folder>/objmgr.node"
+    // below the output root with what it references; written receives the
+    // paths written, relative to the output root. Nodes of scene objects are
+    // not written: their textures are converted into "tmp_cvt_dds" beside the
+    // folder (source -> target in convertedTextures), and the GUIDs of attached
+    // nodes whose trees the objects cannot export go to rejected. Editor nodes
+    // whose data carries a "convert_id" become the attached nodes of that
+    // GUID's scene object. False, outputs untouched, without such a layer.
+    virtual bool PackObjmgrNode(const std::wstring& folder, const std::wstring& outputRoot,
+                                const std::wstring& layerName, std::set<SZKFTGuid>& rejected,
+                                std::map<std::wstring, std::wstring>& convertedTextures,
+                                std::set<std::wstring>& written) = 0;
 
     // World set-up, after every world load.
     // Terrain holes by GUID: prisms cut out of the terrain material and of the

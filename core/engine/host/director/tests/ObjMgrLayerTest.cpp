@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/engine/host/director/tests/HostFixture.h"
-#include "core/engine/host/objmgr/DataFolderText.h"
+#include "core/engine/wrap/util/DataFolderText.h"
 #include "platform/engine/Materials.h"
 #include "platform/engine/Players.h"
 

@@ -1,4 +1,4 @@
-#include "core/engine/host/objmgr/DataFolderText.h"
+#include "core/engine/wrap/util/DataFolderText.h"
 
 namespace ZKSmartUnigine {
 
