@@ -11,6 +11,7 @@
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Gui.h"
 
 namespace ZKSmartUnigine {
 
@@ -46,7 +47,10 @@ CZKUNContext::~CZKUNContext() {
 bool CZKUNContext::StartOnHost(IZKUNAppCall* host) {
     if (!host) return true;
     m_app = std::make_unique<CZKUNAppProxy>();
-    if (m_app->Start(host, this)) return true;
+    if (m_app->Start(host, this)) {
+        Unigine::Gui::get()->setFont("editor/font/msyh.ttf");
+        return true;
+    }
     m_app.reset();
     return false;
 }

@@ -9,6 +9,7 @@
 #include "core/engine/host/app/tests/TestHost.h"
 #include "core/engine/host/director/IZKUNDirector.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Gui.h"
 #include "platform/engine/Image.h"
 
 using namespace ZKSmartUnigine;
@@ -85,6 +86,7 @@ TEST(HostBridge, AContextOnAHostStartsTheEngineThroughItsVideoModeAndEndsIt) {
     EXPECT_TRUE(host.app->IsInitialized());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"SetVideoMode 1600x900 0"}));
     EXPECT_EQ(App::get()->getWidth(), 1600);
+    EXPECT_STREQ(Unigine::Gui::get()->getFont(), "editor/font/msyh.ttf");
 
     for (int i = 0; i < 2; ++i) host.Frame();
     EXPECT_EQ(host.swapResults, (std::vector<int>{1, 1}));
