@@ -67,8 +67,10 @@ public:
         scene_->draw(view, targets);
         copyInto(targets.color, color);
         if (kept) {
-            kept->color = copyOf(targets.color, targets.width, targets.height);
-            kept->normal = copyOf(targets.normal, targets.width, targets.height);
+            // A float target's colour stays float: board depths and ids must survive the copy.
+            const int colorFormat = format == GL_RGBA32F ? Texture::FORMAT_RGBA32F : Texture::FORMAT_RGBA8;
+            kept->color = copyOf(targets.color, targets.width, targets.height, colorFormat);
+            kept->normal = copyOf(targets.normal, targets.width, targets.height, Texture::FORMAT_RGBA8);
         }
         return true;
     }
@@ -256,9 +258,9 @@ private:
         glDeleteFramebuffers(1, &to);
     }
 
-    Ptr<Texture> copyOf(GLuint source, int width, int height) {
+    Ptr<Texture> copyOf(GLuint source, int width, int height, int format) {
         Ptr<Texture> texture = Texture::create();
-        if (texture->create2D(width, height, Texture::FORMAT_RGBA8)) copyInto(source, *texture);
+        if (texture->create2D(width, height, format)) copyInto(source, *texture);
         return texture;
     }
 

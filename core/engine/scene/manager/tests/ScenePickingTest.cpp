@@ -11,6 +11,7 @@
 #include "core/engine/scene/patch/PatchTexels.h"
 #include "core/engine/scene/patch/tests/PickFixture.h"
 #include "platform/engine/Materials.h"
+#include "platform/engine/Render.h"
 #include "platform/geomodel/CZKIMBoundingBox.h"
 
 using namespace ZKSmartUnigine;
@@ -32,12 +33,12 @@ SZKFTGuid Guid(const std::wstring& name) {
     return guid;
 }
 
-// A square footprint of side 2 around the origin: a wall from z = -1 to 1
-// whose near side faces the player.
-ZKSmartPyramid::SZKTLBorderInfo BoardAroundOrigin() {
+// A square footprint of side 2 around (x, 0): a wall from z = -1 to 1 whose
+// near side faces the player.
+ZKSmartPyramid::SZKTLBorderInfo BoardAroundOrigin(double x = 0.0) {
     ZKSmartPyramid::SZKTLBorderInfo border;
-    border.border = {CZKIMPosition(-1, -1, 0), CZKIMPosition(1, -1, 0), CZKIMPosition(1, 1, 0),
-                     CZKIMPosition(-1, 1, 0)};
+    border.border = {CZKIMPosition(x - 1, -1, 0), CZKIMPosition(x + 1, -1, 0), CZKIMPosition(x + 1, 1, 0),
+                     CZKIMPosition(x - 1, 1, 0)};
     border.bottom = -1;
     border.height = 2;
     return border;
@@ -47,6 +48,40 @@ Ptr<Unigine::Node> WorldDummy() {
     Ptr<Unigine::Node> node = Unigine::NodeDummy::create();
     node->release();
     return node;
+}
+
+// A flat square of side 12 at height 0 around the origin, facing up, drawn with
+// the material and kept by the world.
+void Ground(const Ptr<Material>& material) {
+    const Ptr<Unigine::Mesh> mesh = Unigine::Mesh::create();
+    const int s = mesh->addSurface("ground");
+    for (const vec3& v : {vec3(-6, -6, 0), vec3(6, -6, 0), vec3(6, 6, 0), vec3(-6, 6, 0)}) {
+        mesh->addVertex(v, s);
+        mesh->addTexCoord0(Unigine::Math::vec2(0, 0), s);
+    }
+    for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, s);
+    mesh->createBounds();
+    const auto object = Unigine::ObjectMeshStatic::create(mesh);
+    object->setMaterial(material, "*");
+    object->release();
+}
+
+// Whether the ground shows at the points (x, 0, 0), seen from 10 units above the origin.
+std::vector<bool> GroundShownAt(const std::vector<double>& xs) {
+    constexpr int kSize = 64;
+    const Ptr<Unigine::Camera> camera = Unigine::Camera::create();
+    camera->setProjection(Unigine::Math::perspective(60.0f, 1.0f, 0.1f, 100.0f));
+    camera->setModelview(Unigine::Math::lookAt(dvec3(0, 0, 10), dvec3(0, 0, 0), dvec3(0, 1, 0)));
+    const Ptr<Unigine::Image> image = Unigine::Image::create();
+    EXPECT_TRUE(Unigine::Render::get()->renderImage2D(camera, image, kSize, kSize));
+    const Unigine::Math::mat4 viewProjection = camera->getProjection() * Unigine::Math::mat4(camera->getModelview());
+    std::vector<bool> shown;
+    for (const double x : xs) {
+        const Unigine::Math::vec4 clip = viewProjection * Unigine::Math::vec4(float(x), 0, 0, 1);
+        const int column = int((clip.x / clip.w * 0.5f + 0.5f) * kSize);
+        shown.push_back(image->get2D(column, kSize / 2).i[3] == 255);
+    }
+    return shown;
 }
 
 // Texel of an id in the image bound to a material slot.
@@ -105,6 +140,11 @@ TEST_F(ScenePicking, BoardsArePickedUntilExcludedOrRemoved) {
     scene->RemoveBoards({board});
     EXPECT_EQ(scene->PickBoardByScreen(kWidth / 2, kHeight / 2), 0);
     EXPECT_EQ(PickCentre(), SZKFTGuid());
+
+    const SZKFTGuid next = Guid(L"next");
+    scene->AddBoards({next}, {BoardAroundOrigin()});
+    EXPECT_EQ(scene->PickBoardByScreen(kWidth / 2, kHeight / 2), 2) << "ids above 1 come through the render";
+    EXPECT_EQ(PickCentre(), next);
 }
 
 TEST_F(ScenePicking, BoardFlagsShowAndSelect) {
@@ -144,6 +184,24 @@ TEST_F(ScenePicking, BoardMaskBindsTheDepthSeenFromAboveAndSwitchesOff) {
     scene->ApplyBoardMask(CZKUNMat(target), {});
     EXPECT_EQ(target->getState("boardMask"), 0);
     EXPECT_EQ(target->getState("auxiliary"), 0);
+    Materials::get()->removeMaterial(target->getGUID());
+}
+
+TEST_F(ScenePicking, BoardMaskHidesWhatLiesBelowTheBoardsOnly) {
+    // Boards over x in [-3, -1] and [1, 3]: the top view spans x in [-3, 3].
+    const SZKFTGuid west = Guid(L"west"), east = Guid(L"east");
+    scene->AddBoards({west, east}, {BoardAroundOrigin(-2), BoardAroundOrigin(2)});
+    const Ptr<Material> target = Materials::get()->findMaterial("terrain_mesh_base")->inherit("masked_ground");
+    Ground(target);
+    // Under the west board, between the boards, under the east board, outside the top view.
+    const std::vector<double> xs = {-2, 0, 2, 4.5};
+    EXPECT_EQ(GroundShownAt(xs), std::vector<bool>({true, true, true, true})) << "no mask yet";
+
+    scene->ApplyBoardMask(CZKUNMat(target), {west, east});
+    EXPECT_EQ(GroundShownAt(xs), std::vector<bool>({false, true, false, true}));
+
+    scene->ApplyBoardMask(CZKUNMat(target), {});
+    EXPECT_EQ(GroundShownAt(xs), std::vector<bool>({true, true, true, true})) << "masking is off again";
     Materials::get()->removeMaterial(target->getGUID());
 }
 

@@ -173,7 +173,10 @@ void main() {
 #endif
 #ifdef BOARD_MASK
     vec4 clip = maskClip(v_world);
-    float board = texture(u_boardDepth, clip.xy / clip.w * 0.5 + 0.5).r;
+    vec2 boardUv = clip.xy / clip.w * 0.5 + 0.5;
+    // Outside the top view there are no boards.
+    bool inView = all(greaterThanEqual(boardUv, vec2(0.0))) && all(lessThanEqual(boardUv, vec2(1.0)));
+    float board = inView ? texture(u_boardDepth, boardUv).r : 0.0;
     if (board > 0.0 && clip.z / clip.w * 0.5 + 0.5 > board) discard;
 #endif
     bool pickable = true;
