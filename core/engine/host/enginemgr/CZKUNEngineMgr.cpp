@@ -86,9 +86,7 @@ Ptr<Node> CZKUNEngineMgr::GetEditorNode(int index) {
 }
 
 Ptr<Mesh> CZKUNEngineMgr::CopyClusterMesh(const Ptr<ObjectMeshCluster>& cluster) {
-    const Ptr<Mesh> mesh = Mesh::create();
-    if (cluster) cluster->getMesh(mesh);
-    return mesh;
+    return ZKSmartUnigine::CopyClusterMesh(cluster);
 }
 
 void CZKUNEngineMgr::Reset() {

@@ -71,10 +71,8 @@ bool CZKUNEngineMgr::PickGroundPoint(int x, int y, CZKIMPosition& point) {
 }
 
 bool CZKUNEngineMgr::PickTriangle(int x, int y, std::vector<CZKIMPosition>& points) {
-    const Ptr<Unigine::Player> player = GetCurrentPlayer();
-    if (!player) return false;
     dvec3 p0, p1;
-    player->getDirectionFromScreen(p0, p1, x, y, -1, -1);
+    if (!ScreenRay(x, y, p0, p1)) return false;
     const auto record = Unigine::WorldIntersection::create();
     const Ptr<Unigine::Object> object = Unigine::World::get()->getIntersection(p0, p1, -1, record);
     if (!object) return false;

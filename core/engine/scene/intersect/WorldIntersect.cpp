@@ -14,14 +14,6 @@ using Unigine::Math::vec3;
 
 namespace {
 
-// The player's ray through the pixel, from the viewer outward.
-bool ScreenRay(std::int32_t x, std::int32_t y, dvec3& p0, dvec3& p1) {
-    const Ptr<Unigine::Player> player = GetCurrentPlayer();
-    if (!player) return false;
-    player->getDirectionFromScreen(p0, p1, x, y, -1, -1);
-    return true;
-}
-
 bool IsFinite(const dvec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 bool IsSceneKind(const Ptr<Unigine::Object>& object) {
@@ -30,6 +22,13 @@ bool IsSceneKind(const Ptr<Unigine::Object>& object) {
 }
 
 }  // namespace
+
+bool ScreenRay(std::int32_t x, std::int32_t y, dvec3& p0, dvec3& p1) {
+    const Ptr<Unigine::Player> player = GetCurrentPlayer();
+    if (!player) return false;
+    player->getDirectionFromScreen(p0, p1, x, y, -1, -1);
+    return true;
+}
 
 Ptr<Unigine::Object> IntersectWorldBySegment(const dvec3& p0, const dvec3& p1, dvec3* point, std::int32_t mask) {
     const auto hit = Unigine::WorldIntersection::create();

@@ -17,6 +17,9 @@ namespace ZKSmartUnigine {
 constexpr std::int32_t kSceneIntersectionMask = std::int32_t(0xFFFFFFF7u);
 constexpr std::int32_t kVirObjIntersectionMask = 8;
 
+// The current player's ray through the pixel, from the viewer outward.
+bool ScreenRay(std::int32_t x, std::int32_t y, Unigine::Math::dvec3& p0, Unigine::Math::dvec3& p1);
+
 // The first object between p0 and p1 whose surfaces share a bit with mask.
 // The point, when asked for, is written on a miss too (it means nothing then).
 Unigine::Ptr<Unigine::Object> IntersectWorldBySegment(const Unigine::Math::dvec3& p0, const Unigine::Math::dvec3& p1,

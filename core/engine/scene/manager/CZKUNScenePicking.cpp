@@ -40,13 +40,6 @@ bool IsFinite(const Unigine::Math::mat4& m) {
     return true;
 }
 
-// A fresh engine mesh holding a copy of the cluster's mesh.
-Ptr<Unigine::Mesh> CopyClusterMesh(const Ptr<ObjectMeshCluster>& cluster) {
-    const Ptr<Unigine::Mesh> mesh = Unigine::Mesh::create();
-    cluster->getMesh(mesh);
-    return mesh;
-}
-
 CZKIMMatrix4 ObjectMatrix(CZKUNSceneObject& object) {
     return CZKIMMatrix4::Cast(object.GetTransform());
 }
@@ -203,10 +196,8 @@ void CZKUNSceneManager::SelectPatchesInView(std::set<SZKFTGuid>& guids, const Pt
 }
 
 ZKSmartFormat::SZKFTGuid CZKUNSceneManager::PickByScreen(std::int32_t x, std::int32_t y) {
-    const Ptr<Unigine::Player> player = GetCurrentPlayer();
-    if (!player) return SZKFTGuid();
     dvec3 p0, p1;
-    player->getDirectionFromScreen(p0, p1, x, y, -1, -1);
+    if (!ScreenRay(x, y, p0, p1)) return SZKFTGuid();
 
     // The spatial index.
     if (m_spatialMgr) {
@@ -248,7 +239,6 @@ ZKSmartFormat::SZKFTGuid CZKUNSceneManager::PickByScreen(std::int32_t x, std::in
     if (objectGuids.size() == 1) return *objectGuids.begin();
     const Ptr<ObjectMeshCluster> cluster = ObjectMeshCluster::cast(registered);
     if (!cluster) return SZKFTGuid();
-    player->getDirectionFromScreen(p0, p1, x, y, -1, -1);
     Ptr<ObjectMeshStatic> probe = ObjectMeshStatic::create(CopyClusterMesh(cluster));
     SZKFTGuid picked;
     for (const auto& [transform, guid] : object->GetClusterInstances()) {

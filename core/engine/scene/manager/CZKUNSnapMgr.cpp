@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/engine/scene/intersect/WorldIntersect.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/engine/wrap/value/ValueConversions.h"
@@ -105,12 +106,9 @@ void CZKUNSnapMgr::AddCandidate(const CZKIMPosition& begin, const CZKIMPosition&
 }
 
 void CZKUNSnapMgr::SearchSnap() {
-    const Ptr<Unigine::Player> player = GetCurrentPlayer();
     ZKSmartTool::CZKTLSpatialMgr* spatial = m_sceneManager->GetSpatialMgr();
-    if (!player || !spatial) return;
     dvec3 p0, p1;
-    player->getDirectionFromScreen(p0, p1, Unigine::App::get()->getMouseX(), Unigine::App::get()->getMouseY(), -1,
-                                   -1);
+    if (!spatial || !ScreenRay(Unigine::App::get()->getMouseX(), Unigine::App::get()->getMouseY(), p0, p1)) return;
     const CZKIMPosition origin = CvtDVec3ToPosition(p0);
     const auto direction = CvtDVec3ToVector(Unigine::Math::normalize(p1 - p0));
     double limit = Unigine::Math::length(p1 - p0);

@@ -85,6 +85,12 @@ Ptr<NodeLayer> LoadNodeLayer(const std::string& path) {
     return layer;
 }
 
+Ptr<Unigine::Mesh> CopyClusterMesh(const Ptr<Unigine::ObjectMeshCluster>& cluster) {
+    const Ptr<Unigine::Mesh> mesh = Unigine::Mesh::create();
+    if (cluster) cluster->getMesh(mesh);
+    return mesh;
+}
+
 Ptr<Node> GetObjMgrNode() {
     if (Ptr<Node> root = Editor::get()->getNodeByName(kObjMgrName)) return root;
     return createEditorDummy(kObjMgrName);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/Node.h"
+#include "platform/engine/Objects.h"
 #include "platform/engine/Players.h"
 
 namespace ZKSmartUnigine {
@@ -30,6 +31,9 @@ Unigine::Ptr<Unigine::Node> FindChildNode(const std::string& name, const Unigine
 // A layer named after the node file holding the file's top nodes; empty when
 // the file cannot be read.
 Unigine::Ptr<Unigine::NodeLayer> LoadNodeLayer(const std::string& path);
+
+// A fresh engine mesh holding a copy of the cluster's mesh; empty for no cluster.
+Unigine::Ptr<Unigine::Mesh> CopyClusterMesh(const Unigine::Ptr<Unigine::ObjectMeshCluster>& cluster);
 
 // "objmgr", made on first use.
 Unigine::Ptr<Unigine::Node> GetObjMgrNode();
