@@ -1,20 +1,13 @@
 #include "platform/cloud/tests/QtClient.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkRequest>
 #include <QTimer>
 
-namespace LocalCloud::testing {
+#include "testing/qt/QtTestApp.h"
 
-void EnsureQtApplication()
-{
-    static int argc = 1;
-    static char name[] = "cloud_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
+namespace LocalCloud::testing {
 
 QByteArray QtReply::Header(const QByteArray& name) const
 {
@@ -26,7 +19,7 @@ QByteArray QtReply::Header(const QByteArray& name) const
 
 QtClient::QtClient() : jar_(new OpenCookieJar)
 {
-    EnsureQtApplication();
+    qtTestApp();
     manager_.setCookieJar(jar_);
 }
 

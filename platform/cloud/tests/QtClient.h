@@ -11,9 +11,6 @@
 
 namespace LocalCloud::testing {
 
-// The one Qt application object of a test program, made on first use.
-void EnsureQtApplication();
-
 // A cookie jar that shows and replaces its whole content.
 class OpenCookieJar : public QNetworkCookieJar
 {
