@@ -10,8 +10,6 @@ namespace LocalCloud {
 
 namespace {
 
-const char* const sessionCookie = "LC_SID";
-
 SqlValue optionalId(std::int64_t id)
 {
     return id == 0 ? SqlValue(nullptr) : SqlValue(id);
@@ -75,6 +73,14 @@ std::optional<Principal> Credentials::find(const CloudRequest& request, const Re
         }
     }
     return std::nullopt;
+}
+
+std::optional<Principal> Credentials::SessionPrincipal(const std::string& key)
+{
+    auto principal = sessionPrincipal(key, [this](const char* sql) { return store_.Prepare(sql); });
+    if (principal)
+        Touch(principal->sessionId);
+    return principal;
 }
 
 std::optional<Principal> Credentials::sessionPrincipal(const std::string& key, const Prepare& prepare)

@@ -17,6 +17,9 @@ class Clock;
 class ServiceConfig;
 class Store;
 
+// The editor session's cookie; its value is the session key.
+constexpr const char* sessionCookie = "LC_SID";
+
 // A credential a request carries, in checking order.
 struct CredentialCandidate
 {
@@ -45,6 +48,8 @@ public:
     std::optional<Principal> Lookup(const CloudRequest& request, const RequestTarget& target, std::int64_t& session);
     // Starts the idle time of the session again.
     void Touch(std::int64_t session);
+    // The principal of a live editor session key (the heartbeat keeps the session alive).
+    std::optional<Principal> SessionPrincipal(const std::string& key);
 
     // A new token of the kind ("app", "user", "client", "ticket") living ttl seconds.
     std::string IssueToken(const std::string& kind, const Principal& principal, std::int64_t ttlSeconds);
