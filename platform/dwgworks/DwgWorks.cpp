@@ -59,7 +59,9 @@ bool finishElements(detail::RecordReader& reader, SElementArray& out)
     std::string reason;
     if (!reader.Finish(reason)) return fail(std::move(reason));
     std::vector<std::string> warnings;
-    detail::Elements elements = detail::buildElements(reader.Result(), warnings);
+    detail::Elements elements;
+    if (!detail::buildElements(reader.Result(), detail::elementLimit, elements, warnings, reason))
+        return fail(std::move(reason));
     lastError.clear();
     for (const std::string& warning : warnings) lastError += (lastError.empty() ? "" : "; ") + warning;
     if (elements.empty()) return true;

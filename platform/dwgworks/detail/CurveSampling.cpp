@@ -10,9 +10,11 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double arcStep = 5.0 * pi / 180.0;
 constexpr int pointsPerSpan = 8;
 
+// At most a full turn's steps: a larger sweep repeats the curve.
 int stepsFor(double sweep)
 {
-    return std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / arcStep - 1e-9)));
+    const double turn = std::min(std::fabs(sweep), 2 * pi);
+    return std::max(1, static_cast<int>(std::ceil(turn / arcStep - 1e-9)));
 }
 
 }  // namespace

@@ -46,11 +46,14 @@ std::wstring upperHandle(std::string handle)
 class Builder
 {
 public:
-    Builder(const Drawing& drawing, Elements& out) : drawing_(drawing), out_(out) {}
+    Builder(const Drawing& drawing, std::size_t limit, Elements& out) : drawing_(drawing), limit_(limit), out_(out) {}
+
+    bool overLimit() const { return out_.size() > limit_; }
+    bool tooDeep() const { return tooDeep_; }
 
     void visit(const Json& entity, const Scope& scope)
     {
-        if (!flag(entity, "isVisible", true)) return;
+        if (overLimit() || !flag(entity, "isVisible", true)) return;
         const std::string type = text(entity, "type");
         if (type == "ATTDEF") return;
         const std::string layer = effectiveLayer(entity, scope);
@@ -138,6 +141,10 @@ private:
         const auto block = drawing_.blocks.find(name);
         if (block == drawing_.blocks.end() || block->second.xref) return;
         if (std::find(scope.expanding.begin(), scope.expanding.end(), name) != scope.expanding.end()) return;
+        if (scope.expanding.size() >= nestingLimit) {
+            tooDeep_ = true;
+            return;
+        }
         Scope inner = scope;
         inner.toWorld = local * scope.toWorld;
         inner.layer = layer;
@@ -168,26 +175,33 @@ private:
     }
 
     const Drawing& drawing_;
+    std::size_t limit_;
     Elements& out_;
+    bool tooDeep_ = false;
 };
 
 }  // namespace
 
-Elements buildElements(const Drawing& drawing, std::vector<std::string>& warnings)
+bool buildElements(const Drawing& drawing, std::size_t limit, Elements& out, std::vector<std::string>& warnings,
+                   std::string& reason)
 {
+    out.clear();
     double millimetres = 1;
     if (!millimetresPerUnit(drawing.insunits, millimetres))
         warnings.push_back("drawing units " + std::to_string(drawing.insunits) + " are not a length: taken as millimetres");
-    Elements out;
-    Builder builder(drawing, out);
+    Builder builder(drawing, limit, out);
     Scope top;
     top.toWorld = scaleTransform(millimetres, millimetres, millimetres);
     for (const Json& entity : drawing.modelSpace) {
         top.handle = upperHandle(text(entity, "handle"));
         builder.visit(entity, top);
     }
-    return out;
+    if (builder.tooDeep())
+        warnings.push_back("block references nested deeper than " + std::to_string(nestingLimit) + " levels are left out");
+    if (!builder.overLimit()) return true;
+    out.clear();
+    reason = "the drawing expands to more than " + std::to_string(limit) + " elements";
+    return false;
 }
 
 }  // namespace DwgWorks::detail
-

@@ -31,13 +31,14 @@ Point3 flat(const Point3& point, double elevation)
 void arcParameters(const Json& edge, double& from, double& to)
 {
     const double start = number(edge, "startAngle");
-    const double end = number(edge, "endAngle");
+    double sweep = std::fmod(number(edge, "endAngle") - start, twoPi);
+    if (sweep <= 0) sweep += twoPi;
     if (flag(edge, "isCCW", true)) {
         from = start;
-        to = end > start ? end : end + twoPi;
+        to = start + sweep;
     } else {
         from = -start;
-        to = -end < from ? -end : -end - twoPi;
+        to = -start - sweep;
     }
 }
 

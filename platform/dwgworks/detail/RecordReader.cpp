@@ -74,7 +74,7 @@ bool RecordReader::addRecord(Json& record, std::string& reason)
     }
     if (kind == "end") {
         end_ = true;
-        announced_ = static_cast<long>(number(record, "entities", -1));
+        announced_ = integer(record, "entities", -1);
         return true;
     }
     return refuse("unknown record \"" + kind + "\"", reason);

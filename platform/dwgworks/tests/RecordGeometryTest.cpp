@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/dwgworks/tests/DwgTestDrawing.h"
+#include "testing/FuzzSeeds.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -269,7 +271,11 @@ TEST(ElementTable, HatchBoundariesFollowArcsAndBulges)
                        {"vertices", {{{"x", 10}, {"y", 0}, {"bulge", 1}}, {{"x", 12}, {"y", 0}, {"bulge", 1}}}}};
     const Json first = {{"type", "HATCH"}, {"solidFill", 1}, {"boundaryPaths", {halfDisc}}};
     const Json second = {{"type", "HATCH"}, {"solidFill", 1}, {"boundaryPaths", {disc}}};
-    BuiltElements elements(DwgTestDrawing().Entity(first).Entity(second).Records());
+    const std::string records = DwgTestDrawing().Entity(first).Entity(second).Records();
+    TempDir dir;
+    dir.write("hatches.jsonl", records);
+    keepAsFuzzSeed(dir.file("hatches.jsonl"), "dwg_records_fuzz", "hatches.jsonl");
+    BuiltElements elements(records);
     ASSERT_TRUE(elements.ok) << elements.reason;
     ASSERT_EQ(elements.size(), 2u);
     // 36 chords of 5 degrees: the inscribed polygon's area.

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
+#include "platform/dwgworks/detail/ElementBuilder.h"
+#include "platform/dwgworks/detail/RecordReader.h"
 #include "platform/dwgworks/tests/DwgTestDrawing.h"
+#include "testing/FuzzSeeds.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -56,6 +61,9 @@ TEST(Placement, BlockReferencesRotateScaleAndNest)
         .Entity(insert("B1", 100, 0, pi / 4, -1, 1))
         .Entity(insert("B2", 200, 0))
         .Entity(insert("BASED", 50, 50, pi / 2));
+    TempDir dir;
+    dir.write("references.jsonl", drawing.Records());
+    keepAsFuzzSeed(dir.file("references.jsonl"), "dwg_records_fuzz", "references.jsonl");
     BuiltElements elements(drawing.Records());
     ASSERT_TRUE(elements.ok) << elements.reason;
     ASSERT_EQ(elements.size(), 4u);
@@ -138,6 +146,9 @@ TEST(Placement, SpatialFiltersFollowTheirReferenceInMillimetres)
         .Entity(clipped(insert("C", 100, 0), 100, {{100, 0}, {105, 5}}))
         .Entity(clipped(insert("C", 200, 0), 100, {{100, 0}, {105, 0}, {105, 5}}))
         .Entity(line(0, 0, 1, 0));
+    TempDir dir;
+    dir.write("filters.jsonl", drawing.Records());
+    keepAsFuzzSeed(dir.file("filters.jsonl"), "dwg_records_fuzz", "filters.jsonl");
     BuiltElements elements(drawing.Records());
     ASSERT_TRUE(elements.ok) << elements.reason;
     ASSERT_EQ(elements.size(), 5u);
@@ -165,6 +176,35 @@ TEST(Placement, ReferencesToMissingExternalOrOwnBlocksGiveNothing)
     BuiltElements elements(drawing.Records());
     ASSERT_TRUE(elements.ok) << elements.reason;
     EXPECT_EQ(elements.size(), 1u) << "a block inside itself is expanded once";
+}
+
+TEST(Placement, DeepNestingAndRunawayExpansionAreBounded)
+{
+    // A chain of blocks 120 deep, each with a line and a reference to the next.
+    DwgTestDrawing chain;
+    for (int i = 0; i < 120; ++i)
+        chain.Block("N" + std::to_string(i)).Entity(line(0, 0, 1, 0)).Entity(insert("N" + std::to_string(i + 1), 1, 0));
+    chain.ModelSpace().Entity(insert("N0", 0, 0));
+    BuiltElements deep(chain.Records());
+    ASSERT_TRUE(deep.ok) << deep.reason;
+    EXPECT_EQ(deep.size(), DwgWorks::detail::nestingLimit);
+    EXPECT_NE(deep.reason.find("nested deeper than 100"), std::string::npos) << deep.reason;
+
+    Json grid = insert("P", 0, 0);
+    grid["columnCount"] = 4;
+    grid["rowCount"] = 4;
+    DwgTestDrawing cells;
+    cells.Block("P").Entity(line(0, 0, 1, 0));
+    cells.ModelSpace().Entity(grid);
+    DwgWorks::detail::RecordReader reader;
+    std::string reason;
+    std::istringstream records(cells.Records());
+    for (std::string text; std::getline(records, text);) ASSERT_TRUE(reader.AddLine(text, reason)) << reason;
+    DwgWorks::detail::Elements out;
+    std::vector<std::string> warnings;
+    EXPECT_FALSE(DwgWorks::detail::buildElements(reader.Result(), 10, out, warnings, reason));
+    EXPECT_EQ(reason, "the drawing expands to more than 10 elements");
+    EXPECT_TRUE(out.empty());
 }
 
 }  // namespace
