@@ -26,6 +26,7 @@ const std::map<std::string, Setter>& setters()
         {"extractDelayMs", integer(&ServiceSettings::extractDelayMs)},
         {"staleUploadSeconds", integer(&ServiceSettings::staleUploadSeconds)},
         {"vxmSeconds", integer(&ServiceSettings::vxmSeconds)},
+        {"vxmTimeoutSeconds", integer(&ServiceSettings::vxmTimeoutSeconds)},
         {"tokenTtlSeconds", integer(&ServiceSettings::tokenTtlSeconds)},
         {"sessionIdleSeconds", integer(&ServiceSettings::sessionIdleSeconds)},
         {"urlTtlSeconds", integer(&ServiceSettings::urlTtlSeconds)},
