@@ -1,5 +1,7 @@
 #include "platform/cloud/VxmService.h"
 
+#include <functional>
+
 #include "platform/cloud/Clock.h"
 #include "platform/cloud/Conversions.h"
 #include "platform/cloud/JsonFields.h"
@@ -176,16 +178,25 @@ CloudReply VxmService::save(Call& call)
     return Ok(data);
 }
 
+std::optional<Conversion> VxmService::ownConversion(const Call& call, const std::string& id, CloudReply& refusal)
+{
+    const auto conversion = Conversions::Find(context_.store, id);
+    const auto access =
+        conversion ? AccessOf(context_.store, conversion->projectId, call.principal) : ProjectAccess::Absent;
+    if (access == ProjectAccess::Own)
+        return conversion;
+    refusal = access == ProjectAccess::Absent ? NotFound("conversion", id) : NoPermission();
+    return std::nullopt;
+}
+
 CloudReply VxmService::cancel(Call& call)
 {
     const auto& id = call.captures[0];
     Store& store = context_.store;
-    const auto conversion = Conversions::Find(store, id);
-    const auto access = conversion ? AccessOf(store, conversion->projectId, call.principal) : ProjectAccess::Absent;
-    if (access == ProjectAccess::Absent)
-        return NotFound("conversion", id);
-    if (access == ProjectAccess::Foreign)
-        return NoPermission();
+    CloudReply refusal;
+    const auto conversion = ownConversion(call, id, refusal);
+    if (!conversion)
+        return refusal;
     if (conversion->status == conversionDone)
         return Fail(409, "converted model cannot be cancelled");
     runner_.Cancel(id);
@@ -198,46 +209,42 @@ CloudReply VxmService::cancel(Call& call)
     return OkWithoutData();
 }
 
-CloudReply VxmService::conversions(Call& call)
+CloudReply VxmService::projectList(Call& call, const std::vector<std::string>& states,
+                                   const std::function<web::json::value(const Conversion&)>& entry)
 {
     const auto projectId = call.target.query.Get("projectId");
     if (const auto refused = refuseProject(call, projectId, false))
         return *refused;
     auto list = web::json::value::array();
     std::size_t at = 0;
-    for (const auto& conversion : Conversions::OfProject(context_.store, projectId,
-                                                         {conversionQueued, conversionRunning, conversionFailed}))
-        list[at++] = conversionEntry(context_.store, conversion);
+    for (const auto& conversion : Conversions::OfProject(context_.store, projectId, states))
+        list[at++] = entry(conversion);
     return Ok(list);
+}
+
+CloudReply VxmService::conversions(Call& call)
+{
+    return projectList(call, {conversionQueued, conversionRunning, conversionFailed},
+                       [this](const Conversion& conversion) { return conversionEntry(context_.store, conversion); });
 }
 
 CloudReply VxmService::failures(Call& call)
 {
-    const auto projectId = call.target.query.Get("projectId");
-    if (const auto refused = refuseProject(call, projectId, false))
-        return *refused;
-    auto list = web::json::value::array();
-    std::size_t at = 0;
-    for (const auto& conversion : Conversions::OfProject(context_.store, projectId, {conversionFailed})) {
+    return projectList(call, {conversionFailed}, [](const Conversion& conversion) {
         auto entry = web::json::value::object();
         entry["name"] = web::json::value::string(conversion.name);
         entry["id"] = web::json::value::string(conversion.id);
         entry["updateDate"] = web::json::value::string(FormatDate(conversion.updated));
-        list[at++] = entry;
-    }
-    return Ok(list);
+        return entry;
+    });
 }
 
 CloudReply VxmService::progress(Call& call)
 {
-    const auto id = call.target.query.Get("id");
-    const auto conversion = Conversions::Find(context_.store, id);
-    const auto access =
-        conversion ? AccessOf(context_.store, conversion->projectId, call.principal) : ProjectAccess::Absent;
-    if (access == ProjectAccess::Absent)
-        return NotFound("conversion", id);
-    if (access == ProjectAccess::Foreign)
-        return NoPermission();
+    CloudReply refusal;
+    const auto conversion = ownConversion(call, call.target.query.Get("id"), refusal);
+    if (!conversion)
+        return refusal;
     const std::int64_t percent = conversion->status == conversionRunning ? conversion->progress
                                  : conversion->status == conversionDone  ? 100
                                                                          : 0;

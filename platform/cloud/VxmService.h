@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include "platform/cloud/Conversions.h"
 #include "platform/cloud/Router.h"
 #include "platform/cloud/ServiceContext.h"
 
@@ -29,6 +33,11 @@ private:
     CloudReply convertedModels(Call& call);
     CloudReply setState(Call& call);
 
+    // The conversions of the request's project in the states, as entry makes them.
+    CloudReply projectList(Call& call, const std::vector<std::string>& states,
+                           const std::function<web::json::value(const Conversion&)>& entry);
+    // The conversion when it is one of the caller's enterprise, else why not.
+    std::optional<Conversion> ownConversion(const Call& call, const std::string& id, CloudReply& refusal);
     // Brings timed conversions up to the service clock.
     void advance();
     // The refusal when the BIM project is missing or another enterprise's.

@@ -30,6 +30,8 @@ public:
     int Port() const { return port_; }
     // The hub's WebSocket base, "ws://127.0.0.1:<port>/hub".
     std::string HubUrl() const { return hubUrl_; }
+    // The program's process id while it runs.
+    pid_t Pid() const { return pid_; }
 
     HttpResult Send(const std::string& method, const std::string& target, const std::string& body = {},
                     const std::string& headers = {}) const;

@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         ConversionTest::SetUp();
-        ASSERT_EQ(configure(R"({"vxmMode":"timed","vxmSeconds":100})"), 200);
+        // Long runs: the seconds that really pass during a test hardly move the progress.
+        ASSERT_EQ(configure(R"({"vxmMode":"timed","vxmSeconds":10000,"sessionIdleSeconds":100000})"), 200);
         bimProject("b1");
     }
 };
@@ -42,15 +43,15 @@ TEST_F(TimedConversions, PackagesQueueThenConvertOneAtATimeOnTheServiceClock)
     EXPECT_EQ(entry.at("projectId").as_string(), "b1");
     EXPECT_EQ(entry.at("oldModelId").as_string(), "");
 
-    advance(40);
+    advance(4000);
     EXPECT_EQ(progress(tower), 40);
-    advance(60);
+    advance(6000);
     EXPECT_EQ(progress(tower), 100);
     EXPECT_EQ(listed("b1", tower), "");
     EXPECT_EQ(listed("b1", annex), "3 0");
     EXPECT_EQ(progress(annex), 0);
     EXPECT_EQ(models("b1"), tower);
-    advance(150);
+    advance(15000);
     EXPECT_EQ(models("b1"), tower + " " + annex);
     const auto model = editor("POST", "/bp/project/findVxmVoByBimIds?&access_token=", R"(["b1"])").at("data").at(0);
     EXPECT_EQ(model.at("path").as_string(), "b1/a1/Tower A.vxm");
@@ -63,7 +64,7 @@ TEST_F(TimedConversions, PackagesQueueThenConvertOneAtATimeOnTheServiceClock)
     const auto update = convert("b1", "b1/a3/Tower A.vxm", "tower package 2", tower);
     ASSERT_FALSE(update.empty());
     EXPECT_EQ(models("b1"), tower + " " + annex);
-    advance(100);
+    advance(10000);
     EXPECT_EQ(models("b1"), annex + " " + update);
     EXPECT_EQ(cancel(update), 409);
 }
