@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/cloud/tests/CloudTestSupport.h"
+#include "platform/os/LoopbackPort.h"
 #include "testing/qt/QtTestApp.h"
 
 using namespace LocalCloud::testing;
@@ -137,6 +138,21 @@ TEST_F(Hub, HubRoutesEchoWithACredential)
         EXPECT_EQ(hub("GET", "devices/7", {}, token).status, 401) << token;
         EXPECT_EQ(hub("POST", "publish/alarms", R"({"x":1})", token).status, 401) << token;
     }
+}
+
+TEST(HubPort, IsTheOneGivenOrAFreeOne)
+{
+    const int port = zkos::FreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    ServerProcess given(TestSeed(), {"--hub-port", std::to_string(port)});
+    ASSERT_TRUE(given.Started()) << given.Error();
+    EXPECT_EQ(given.HubUrl(), "ws://127.0.0.1:" + std::to_string(port) + "/hub");
+    HubSocket socket(given.HubUrl() + "/socket/alarms?access_token=" + demoToken);
+    EXPECT_TRUE(socket.WaitOpen());
+    // The port is taken now: a second service cannot have it.
+    EXPECT_EQ(RunServerProgram({"--data", given.DataFolder() + "-second", "--port", "0", "--hub-port",
+                                std::to_string(port)}),
+              4);
 }
 
 } // namespace
