@@ -11,7 +11,7 @@ namespace QORA {
 // Deleting a QLibrary handle leaves its library loaded: at process end the
 // plug-ins are neither shut down nor unloaded.
 CFuncPlugMgr::~CFuncPlugMgr() {
-    for (const auto& entry : m_plugs) delete entry.first;
+    for (const LoadedPlug& entry : m_plugs) delete entry.library;
 }
 
 template <class Call>
@@ -23,8 +23,8 @@ void CFuncPlugMgr::notify(Call call) {
 }
 
 QString CFuncPlugMgr::LoadPlug(const QString& fileName) {
-    for (const auto& entry : m_plugs)
-        if (entry.first->fileName() == fileName) return entry.second->GetGuid();
+    for (const LoadedPlug& entry : m_plugs)
+        if (entry.fileName == fileName) return entry.plug->GetGuid();
 
     auto library = std::make_unique<QLibrary>(fileName);
     if (!library->load()) {
@@ -51,22 +51,22 @@ QString CFuncPlugMgr::LoadPlug(const QString& fileName) {
         return {};
     }
     const QString id = plug->GetGuid();
-    m_plugs.emplace_back(library.release(), plug);
+    m_plugs.push_back({fileName, library.release(), plug});
     notify([&id](IPlugObserver* observer) { observer->OnPlugLoaded(id); });
     return id;
 }
 
 void CFuncPlugMgr::UnloadPlug(const QString& plugId) {
     const auto found = std::find_if(m_plugs.begin(), m_plugs.end(),
-                                    [&plugId](const auto& entry) { return entry.second->GetGuid() == plugId; });
+                                    [&plugId](const LoadedPlug& entry) { return entry.plug->GetGuid() == plugId; });
     if (found == m_plugs.end()) return;
-    const auto [library, plug] = *found;
+    const LoadedPlug entry = *found;
     m_plugs.erase(found);
     notify([&plugId](IPlugObserver* observer) { observer->OnPlugUnloaded(plugId); });
-    plug->UnInit();
-    plug->Release();
-    library->unload();
-    delete library;
+    entry.plug->UnInit();
+    entry.plug->Release();
+    entry.library->unload();
+    delete entry.library;
 }
 
 void CFuncPlugMgr::UnloadAll() {
@@ -74,13 +74,13 @@ void CFuncPlugMgr::UnloadAll() {
     const auto plugs = std::move(m_plugs);
     m_plugs.clear();
     for (auto entry = plugs.rbegin(); entry != plugs.rend(); ++entry) {
-        qDebug() << "卸载插件" << entry->first->fileName();
-        const QString id = entry->second->GetGuid();
+        qDebug() << "卸载插件" << entry->fileName;
+        const QString id = entry->plug->GetGuid();
         notify([&id](IPlugObserver* observer) { observer->OnPlugUnloaded(id); });
-        entry->second->UnInit();
-        entry->second->Release();
+        entry->plug->UnInit();
+        entry->plug->Release();
         // The library stays loaded: code of it may still be referenced until the process ends.
-        delete entry->first;
+        delete entry->library;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <set>
-#include <utility>
 #include <vector>
 
 #include "framework/kernel/IFuncPlug.h"
@@ -32,7 +31,14 @@ private:
     template <class Call>
     void notify(Call call);
 
-    std::vector<std::pair<QLibrary*, IFuncPlug*>> m_plugs;
+    // A loaded plug-in under the file name it was asked for (QLibrary reports
+    // the resolved path once loaded).
+    struct LoadedPlug {
+        QString fileName;
+        QLibrary* library;
+        IFuncPlug* plug;
+    };
+    std::vector<LoadedPlug> m_plugs;
     std::map<int, std::set<IPlugObserver*>> m_observers;
 };
 

@@ -105,9 +105,6 @@ TEST_F(HubLoad, TwentySocketsAndTwentyClientsForThirtySeconds)
             if (warm == 0 && std::chrono::steady_clock::now() - started > std::chrono::seconds(5))
                 warm = now;
             highest = std::max(highest, now);
-            static int lastSecond = 0;
-            const int second = int(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
-            if (second != lastSecond && second % 5 == 0) { std::printf("t=%d rss=%ld\n", second, now); lastSecond = second; }
             return running == 0;
         },
         60000);
