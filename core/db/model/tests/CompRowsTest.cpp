@@ -10,6 +10,7 @@
 #include "testing/TempDir.h"
 #include "testing/db/CloudClientFixture.h"
 #include "testing/db/FakeProjMgr.h"
+#include "testing/db/TestValues.h"
 
 using namespace ZKSmartDB;
 namespace fake = ZKSmartDB::testing;
@@ -22,11 +23,7 @@ namespace {
 
 SZKFTGuid Guid(int n)
 {
-    wchar_t text[40];
-    swprintf(text, 40, L"0a1b2c3d-0000-4000-8000-%012d", n);
-    SZKFTGuid guid;
-    guid.SetText(text);
-    return guid;
+    return fake::TestGuid(n);
 }
 
 // Flag of every row of a table of the store file, by GUID text.

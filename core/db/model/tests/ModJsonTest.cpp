@@ -7,6 +7,7 @@
 #include "testing/TempDir.h"
 #include "testing/db/FakeProjMgr.h"
 #include "testing/db/TestMod.h"
+#include "testing/db/TestValues.h"
 
 using namespace ZKSmartDB;
 namespace fake = ZKSmartDB::testing;
@@ -46,6 +47,10 @@ class ModJson : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { fake::TestMod::Register(L"TESTMOD"); }
+
+    TempDir temp;
+    fake::FakeProjMgr mgr;
+    fake::FakeProj* proj = mgr.AddProj(fake::TestGuid(90), temp.wide());
 };
 
 }  // namespace
@@ -171,11 +176,6 @@ TEST_F(ModJson, WritesABorderOnlyWithThreePointsAndAHeight)
 
 TEST_F(ModJson, AssemblyRefusesRowsOfUnknownKindsWithAReason)
 {
-    TempDir temp;
-    fake::FakeProjMgr mgr;
-    ZKSmartFormat::SZKFTGuid guid;
-    guid.SetText(L"0a1b2c3d-0000-4000-8000-0000000000aa");
-    fake::FakeProj* proj = mgr.AddProj(guid, temp.wide());
     for (const wchar_t* type : {L"LINE", L"mesh", L""}) {
         CZKDBAss ass(proj);
         CZKTLJson row;
@@ -190,4 +190,38 @@ TEST_F(ModJson, AssemblyRefusesRowsOfUnknownKindsWithAReason)
     EXPECT_EQ(ass.GetMod()->GetAss(), &ass);
     EXPECT_EQ(static_cast<fake::TestMod*>(ass.GetMod())->testValue, L"v");
     EXPECT_EQ(ModFactory::Create(L"PRIMITIVES", proj), nullptr) << "made in code only";
+}
+
+TEST_F(ModJson, BorderBoxesComeFromBordersWithAHeight)
+{
+    const ZKSmartFormat::SZKFTGuid guid = fake::TestGuid(91);
+    proj->SetTransf(fake::Translation(0, 0, 100));
+    ZKSmartPyramid::SZKTLBorderInfo border;
+    border.border = {CZKIMPosition(0, 0, 0), CZKIMPosition(2, 0, 0), CZKIMPosition(2, 2, 0)};
+    border.bottom = 1;
+
+    CZKDBAss flat(proj);
+    flat.SetMod(std::make_unique<fake::TestMod>());
+    flat.GetMod()->SetBorderInfo(border);
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
+    EXPECT_FALSE(flat.GetBorderBox(box)) << "a negative height means no border";
+    EXPECT_TRUE(box.IsEmpty());
+
+    border.height = 3;
+    flat.GetMod()->SetBorderInfo(border);
+    ASSERT_TRUE(flat.GetBorderBox(box));
+    EXPECT_EQ(box.LowPt().GetZ(), 101);
+    EXPECT_EQ(box.HighPt().GetZ(), 104);
+
+    CZKDBAss cluster(proj);
+    auto placed = std::make_unique<fake::TestCluster>();
+    fake::TestCluster* placements = placed.get();
+    cluster.SetMod(std::move(placed));
+    cluster.GetMod()->SetBorderInfo(border);
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox clusterBox;
+    EXPECT_FALSE(cluster.GetBorderBox(clusterBox)) << "no placements, no box";
+    placements->placements = {{guid, fake::Translation(10, 0, 0), 0}, {guid, fake::Translation(-10, 0, 0), 0}};
+    ASSERT_TRUE(cluster.GetBorderBox(clusterBox));
+    EXPECT_EQ(clusterBox.LowPt().GetX(), -10);
+    EXPECT_EQ(clusterBox.HighPt().GetX(), 12);
 }

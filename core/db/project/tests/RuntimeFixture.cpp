@@ -44,22 +44,12 @@ void WriteWorld(const std::string& name)
 
 SZKFTGuid Guid(int n)
 {
-    wchar_t text[40];
-    swprintf(text, 40, L"0a1b2c3d-0000-4000-8000-%012d", n);
-    SZKFTGuid guid;
-    guid.SetText(text);
-    return guid;
+    return fake::TestGuid(n);
 }
 
 CZKIMTransf Translation(double x, double y, double z)
 {
-    ZKIM::GeometryPrimitiveResource::TSMatrixData data;
-    data[0][3] = x;
-    data[1][3] = y;
-    data[2][3] = z;
-    CZKIMTransf transf;
-    transf.SetCADMatrixData(data);
-    return transf;
+    return fake::Translation(x, y, z);
 }
 
 ZKSmartZkg::SZKLGZkgGeoTrangle Triangles(int count, double x)

@@ -18,6 +18,7 @@
 #include "testing/TempDir.h"
 #include "testing/db/FakeProjMgr.h"
 #include "testing/db/TestMod.h"
+#include "testing/db/TestValues.h"
 #include "testing/engine/context/HeadlessContext.h"
 
 namespace RuntimeTest {
