@@ -149,20 +149,20 @@ bool WriteSampleCityBlock(const std::string& path, std::string& reason)
     const SZKLGZkgAttr facades[] = {colour(230, 220, 200), colour(150, 170, 190), colour(200, 120, 100)};
     std::vector<SZKLGZkgComp> comps;
     comps.push_back(component(
-        L"ground", withAttr(colour(90, 90, 90), box({0, 0, -500}, {120 * kMetre, 80 * kMetre, 0}, 4))));
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            const int index = row * 4 + column;
+        L"ground", withAttr(colour(90, 90, 90), box({0, 0, -500}, {64 * kMetre, 48 * kMetre, 0}, 4))));
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const int index = row * 3 + column;
             const int storeys = 3 + (index * 5) % 7;
             comps.push_back(component(L"building-" + std::to_wstring(index + 1),
-                                      building((6 + column * 28) * kMetre, (6 + row * 25) * kMetre, storeys,
-                                               facades[index % 3], index == 5)));
+                                      building((4 + column * 20) * kMetre, (6 + row * 20) * kMetre, storeys,
+                                               facades[index % 3], index == 4)));
         }
     }
     SZKLGZkgGeo trees;
-    for (int i = 0; i < 20; ++i) {
-        const double x = (3 + (i % 10) * 12.5) * kMetre;
-        const double y = (i < 10 ? 3.0 : 77.0) * kMetre;
+    for (int i = 0; i < 12; ++i) {
+        const double x = (2 + (i % 6) * 12) * kMetre;
+        const double y = (i < 6 ? 2.5 : 45.5) * kMetre;
         trees.includes.push_back({kTree, translate_transf({x, y, 0})});
     }
     comps.push_back(component(L"trees", std::move(trees)));

@@ -4,7 +4,7 @@
 
 // Small deterministic inputs of the console converter's conversions.
 
-// A city block as a native model file: a ground slab, twelve buildings with
+// A city block as a native model file: a ground slab, six buildings with
 // floor slabs inside them (which the outline drops), one textured roof and a
 // tree mesh placed along the streets. False with the reason when it cannot be written.
 bool WriteSampleCityBlock(const std::string& path, std::string& reason);
