@@ -33,7 +33,8 @@ CloudReply AdminService::seed(Call& call)
     if (!call.JsonBody(body))
         return BadRequest("body is not JSON");
     std::string error;
-    if (!ApplySeed(body, context_.store, context_.credentials, context_.config, error))
+    // A seed sent here has no folder of its own: it names files by absolute paths.
+    if (!ApplySeed(body, "", context_, error))
         return BadRequest(error);
     return OkWithoutData();
 }

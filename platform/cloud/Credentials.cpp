@@ -10,8 +10,6 @@ namespace LocalCloud {
 
 namespace {
 
-const char* const sessionCookie = "LC_SID";
-
 SqlValue optionalId(std::int64_t id)
 {
     return id == 0 ? SqlValue(nullptr) : SqlValue(id);
@@ -44,7 +42,7 @@ std::optional<Principal> Credentials::Authenticate(const CloudRequest& request, 
 {
     for (const auto& candidate : CredentialCandidates(request, target)) {
         const auto principal = candidate.kind == CredentialCandidate::Kind::SessionKey
-                                   ? sessionPrincipal(candidate.value)
+                                   ? SessionPrincipal(candidate.value)
                                    : tokenPrincipal(candidate.value);
         if (principal)
             return principal;
@@ -52,7 +50,7 @@ std::optional<Principal> Credentials::Authenticate(const CloudRequest& request, 
     return std::nullopt;
 }
 
-std::optional<Principal> Credentials::sessionPrincipal(const std::string& key)
+std::optional<Principal> Credentials::SessionPrincipal(const std::string& key)
 {
     const std::int64_t now = clock_.Now();
     const auto hash = Sha256Hex(key);

@@ -15,6 +15,9 @@ class Clock;
 class ServiceConfig;
 class Store;
 
+// The editor session's cookie; its value is the session key.
+constexpr const char* sessionCookie = "LC_SID";
+
 // A credential a request carries, in checking order.
 struct CredentialCandidate
 {
@@ -36,6 +39,8 @@ public:
 
     // The first candidate that is known, unexpired and not revoked decides.
     std::optional<Principal> Authenticate(const CloudRequest& request, const RequestTarget& target);
+    // The principal of a live editor session key (the heartbeat keeps the session alive).
+    std::optional<Principal> SessionPrincipal(const std::string& key);
 
     // A new token of the kind ("app", "user", "client", "ticket") living ttl seconds.
     std::string IssueToken(const std::string& kind, const Principal& principal, std::int64_t ttlSeconds);
@@ -53,7 +58,6 @@ public:
     std::optional<Principal> CheckApp(const std::string& appId, const std::string& secret);
 
 private:
-    std::optional<Principal> sessionPrincipal(const std::string& key);
     std::optional<Principal> tokenPrincipal(const std::string& token);
     std::string userName(std::int64_t userId);
 

@@ -44,6 +44,10 @@ Server::Server(ServerOptions options, RequestLog& log)
       gis_(context_),
       wmts_(context_),
       tasks_(context_),
+      login_(context_),
+      devices_(context_),
+      modelLibrary_(context_),
+      updates_(context_),
       admin_(context_, journal_, faults_, clock_)
 {
     suffixes_.assign(std::begin(builtInSuffixes), std::end(builtInSuffixes));
@@ -57,6 +61,10 @@ Server::Server(ServerOptions options, RequestLog& log)
     gis_.Register(router_);
     wmts_.Register(router_);
     tasks_.Register(router_);
+    login_.Register(router_);
+    devices_.Register(router_);
+    modelLibrary_.Register(router_);
+    updates_.Register(router_);
     admin_.Register(router_);
 }
 
@@ -95,8 +103,10 @@ bool Server::ApplySeedFile(const std::string& file, std::string& error)
         error = "seed " + file + " is not JSON";
         return false;
     }
+    std::error_code pathError;
+    const auto folder = std::filesystem::absolute(file, pathError).parent_path().string();
     auto lock = store_.Lock();
-    if (!ApplySeed(seed, store_, credentials_, config_, error)) {
+    if (!ApplySeed(seed, folder, context_, error)) {
         error = "seed " + file + ": " + error;
         return false;
     }

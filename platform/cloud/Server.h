@@ -10,10 +10,13 @@
 #include "platform/cloud/CloudReply.h"
 #include "platform/cloud/CloudRequest.h"
 #include "platform/cloud/Credentials.h"
+#include "platform/cloud/DeviceService.h"
 #include "platform/cloud/Faults.h"
 #include "platform/cloud/GisService.h"
 #include "platform/cloud/HttpListener.h"
 #include "platform/cloud/Journal.h"
+#include "platform/cloud/LoginService.h"
+#include "platform/cloud/ModelLibraryService.h"
 #include "platform/cloud/ObjectService.h"
 #include "platform/cloud/ObjectStore.h"
 #include "platform/cloud/ProjectService.h"
@@ -26,6 +29,7 @@
 #include "platform/cloud/StoreExtractor.h"
 #include "platform/cloud/StoreFileService.h"
 #include "platform/cloud/TaskService.h"
+#include "platform/cloud/UpdateService.h"
 #include "platform/cloud/UserCentreService.h"
 #include "platform/cloud/WmtsService.h"
 
@@ -86,6 +90,10 @@ private:
     GisService gis_;
     WmtsService wmts_;
     TaskService tasks_;
+    LoginService login_;
+    DeviceService devices_;
+    ModelLibraryService modelLibrary_;
+    UpdateService updates_;
     AdminService admin_;
     std::atomic<int> internalErrors_{0};
 };

@@ -105,10 +105,8 @@ TEST_F(Program, ListensOnLoopbackOnlyAndStopsCleanly)
 
 TEST_F(Program, DefaultSeedGivesTheDemoUser)
 {
-    std::ifstream in(LOCAL_CLOUD_DEFAULT_SEED);
-    std::stringstream seed;
-    seed << in.rdbuf();
-    ServerProcess server(seed.str());
+    // Given by its own path: the seed names its files relative to itself.
+    ServerProcess server("", {"--seed", LOCAL_CLOUD_DEFAULT_SEED});
     ASSERT_TRUE(server.Started()) << server.Error();
     const auto login = JsonOf(server.Send("POST", std::string(service) + "/uc/auth/login",
                                           R"({"username":"demo","password":"demo123"})"));
@@ -117,6 +115,13 @@ TEST_F(Program, DefaultSeedGivesTheDemoUser)
     const auto countries =
         JsonOf(server.Send("GET", std::string(service) + "/uc/area/country?access_token=" + token));
     EXPECT_EQ(countries.at("data").at(0).at("id").as_string(), "86");
+    const auto templates = JsonOf(
+        server.Send("GET", std::string(service) + "/rf/template/findPage?pageNo=1&pageSize=10&access_token=" + token));
+    ASSERT_EQ(templates.at("data").at("count").as_integer(), 1) << templates.serialize();
+    const auto thumbnail = templates.at("data").at("list").at(0).at("thumbnailPath").as_string();
+    const auto image = server.Send("GET", thumbnail.substr(server.Url().size()));
+    EXPECT_EQ(image.status, 200);
+    EXPECT_EQ(image.body.substr(1, 3), "PNG");
 }
 
 TEST_F(Program, AdminRoutesNeedTheKey)
