@@ -29,14 +29,6 @@ using ZKSmartZkg::SZKLGZkgGeoTrangle;
 // Millimetres, as native model files hold them.
 constexpr double kMetre = 1000.0;
 
-void appendQuad(SZKLGZkgGeoTrangle& set, const CZKIMPosition& a, const CZKIMPosition& b, const CZKIMPosition& c,
-                const CZKIMPosition& d)
-{
-    const auto first = static_cast<std::int32_t>(set.positions.size());
-    set.positions.insert(set.positions.end(), {a, b, c, d});
-    set.indices.insert(set.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
-}
-
 // A closed box of 8 vertices and 12 triangles.
 SZKLGZkgGeoTrangle box(const CZKIMPosition& low, const CZKIMPosition& high)
 {
@@ -54,15 +46,13 @@ SZKLGZkgGeoTrangle cube(const CZKIMPosition& low, double size)
     return box(low, {low.GetX() + size, low.GetY() + size, low.GetZ() + size});
 }
 
-// A cube with a partition inside it: two triangles of the same mesh that never show.
-SZKLGZkgGeoTrangle partitionedCube(const CZKIMPosition& low, double size)
+// A cube with a smaller box inside it: 12 triangles of the same mesh that never show.
+SZKLGZkgGeoTrangle cubeWithCore(const CZKIMPosition& low, double size)
 {
     SZKLGZkgGeoTrangle set = cube(low, size);
-    const double z = low.GetZ() + size / 2;
-    const double a = size / 5;
-    const double b = size - a;
-    appendQuad(set, {low.GetX() + a, low.GetY() + a, z}, {low.GetX() + b, low.GetY() + a, z},
-               {low.GetX() + b, low.GetY() + b, z}, {low.GetX() + a, low.GetY() + b, z});
+    const double inset = size / 5;
+    set.Append(box({low.GetX() + inset, low.GetY() + inset, low.GetZ() + inset},
+                   {low.GetX() + size - inset, low.GetY() + size - inset, low.GetZ() + size - inset}));
     return set;
 }
 
@@ -212,7 +202,7 @@ VertexPlaces placesOf(const SZKLGZkgGeo& geo, const std::vector<CZKIMPosition>& 
 }
 
 // A compact block of 20 x 20 x 10 m (a compact model renders in few views):
-// a red cube with a hidden partition, a cube of a second attribute that gives
+// a red cube with a hidden core, a cube of a second attribute that gives
 // the same material, a textured cube, and a shared slab placed three times.
 TEST_F(OutlineMode, WritesTheVisibleShellOfEachSourceAttributeAsOneComponent)
 {
@@ -239,7 +229,7 @@ TEST_F(OutlineMode, WritesTheVisibleShellOfEachSourceAttributeAsOneComponent)
     const CZKIMPosition texturedLow(0, 10 * kMetre, 0);
     const ConsoleRun run = convert(
         {{L"roof", roofImage}, {L"slab", trianglesOf(box({0, 0, 0}, {10 * kMetre, 10 * kMetre, 3 * kMetre}))}},
-        {component(L"a", {{colour(255, 0, 0), trianglesOf(partitionedCube(redLow, 10 * kMetre))}}),
+        {component(L"a", {{colour(255, 0, 0), trianglesOf(cubeWithCore(redLow, 10 * kMetre))}}),
          component(L"b", {{textured, trianglesOf(cube(texturedLow, 10 * kMetre))}}),
          component(L"c", {{redWithProperties, trianglesOf(cube(sameMaterialLow, 10 * kMetre))},
                           {colour(255, 255, 0), slabs}})});
@@ -278,7 +268,7 @@ TEST_F(OutlineMode, WritesTheVisibleShellOfEachSourceAttributeAsOneComponent)
     const VertexPlaces onRed = placesOf(red.geo, {redLow, sameMaterialLow}, cubeSize);
     EXPECT_GT(onRed.onBox[0], 0u);
     EXPECT_GT(onRed.onBox[1], 0u);
-    EXPECT_EQ(onRed.elsewhere, 0u) << "the partition inside the red cube is dropped";
+    EXPECT_EQ(onRed.elsewhere, 0u) << "the core inside the red cube is dropped";
     EXPECT_LE(triangleCount(red.geo), 24u);
 
     const auto& texturedShell = *byColour.at(textured.color);
@@ -296,12 +286,12 @@ TEST_F(OutlineMode, WritesTheVisibleShellOfEachSourceAttributeAsOneComponent)
 TEST_F(OutlineMode, ByMeshKeepsAPartlyVisibleMeshWhole)
 {
     const ConsoleRun run =
-        convert({}, {component(L"a", {{colour(255, 0, 0), trianglesOf(partitionedCube({0, 0, 0}, 10 * kMetre))}})},
+        convert({}, {component(L"a", {{colour(255, 0, 0), trianglesOf(cubeWithCore({0, 0, 0}, 10 * kMetre))}})},
                 true);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const OutlineFile file = readOutline(output, {});
     ASSERT_EQ(file.geo.subGeos.size(), 1u);
-    EXPECT_EQ(triangleCount(file.geo.subGeos[0].geo), 14u);
+    EXPECT_EQ(triangleCount(file.geo.subGeos[0].geo), 24u);
 }
 
 // Failures before any rendering: nothing is written, an existing file is kept.

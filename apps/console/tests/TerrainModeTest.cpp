@@ -1,47 +1,20 @@
-// The terrain mode as a caller runs it: a GeoTIFF written with GDAL, tiled by
-// the console program, the tiles read back by an independent decoder (npm
-// @here/quantized-mesh-decoder, installed into the build tree on first use).
+// The terrain mode as a caller runs it: the sample GeoTIFF that scripts/run
+// converts, tiled by the console program, the tiles read back by an independent
+// decoder (npm @here/quantized-mesh-decoder, installed into the build tree on
+// first use).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gdal_priv.h>
-
 #include "apps/console/tests/ConsoleProcess.h"
-#include "core/tool/gis/CZKTLGdalTool.h"
 #include "testing/ExternalProgram.h"
 #include "testing/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A 129 x 129 GeoTIFF in EPSG:4326 of a hill over (116, 39.5)-(116.25, 39.75).
-void writeHillDem(const fs::path& file)
-{
-    ZKSmartTool::CZKTLGdalTool::GetInstance()->InitGDAL();
-    constexpr int kSize = 129;
-    GDALDataset* dataset = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
-        file.string().c_str(), kSize, kSize, 1, GDT_Float32, nullptr);
-    ASSERT_NE(dataset, nullptr);
-    double transform[6] = {116.0, 0.25 / kSize, 0, 39.75, 0, -0.25 / kSize};
-    dataset->SetGeoTransform(transform);
-    OGRSpatialReference srs;
-    srs.importFromEPSG(4326);
-    dataset->SetSpatialRef(&srs);
-    std::vector<float> heights(kSize * kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            heights[y * kSize + x] =
-                float(40 + 600 * std::exp(-((x - 60) * (x - 60) + (y - 70) * (y - 70)) / 800.0));
-    EXPECT_EQ(dataset->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, kSize, kSize, heights.data(), kSize, kSize,
-                                                  GDT_Float32, 0, 0, nullptr),
-              CE_None);
-    GDALClose(dataset);
-}
 
 std::vector<std::string> tilesIn(const TempDir& dir, const std::string& folder)
 {
@@ -55,7 +28,12 @@ std::vector<std::string> tilesIn(const TempDir& dir, const std::string& folder)
 class TerrainMode : public ::testing::Test
 {
 protected:
-    void SetUp() override { writeHillDem(dem); }
+    void SetUp() override
+    {
+        ASSERT_EQ(runProgram({ZK_CONSOLE_SAMPLES, dir.file("inputs")}, dir.path() / "samples.log"), 0)
+            << fileText(dir.path() / "samples.log");
+        fs::rename(dir.path() / "inputs" / "hill_dem.tif", dem);
+    }
 
     ConsoleRun convert(const std::string& outputDir)
     {
@@ -64,7 +42,7 @@ protected:
     }
 
     TempDir dir{"console-terrain"};
-    const fs::path dem = dir.path() / "高程.tif";
+    const fs::path dem = dir.path() / "inputs" / "高程.tif";
 };
 
 TEST_F(TerrainMode, TilesAGeoTiffThatTheDecoderReadsBack)
