@@ -1,0 +1,28 @@
+#include "framework/editorshared/ReadJsonFile.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace EditorShared {
+
+bool ReadJsonFile(const QString& path, QJsonObject& object) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "open file " << path << "failed:" << file.errorString();
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (document.isNull()) {
+        qWarning() << "parse json failed:" << parseError.errorString();
+        return false;
+    }
+    object = document.object();
+    return true;
+}
+
+}  // namespace EditorShared
