@@ -8,6 +8,7 @@ TreeViewStyle {
 
     backgroundColor: EConfig.eBackGround
     alternateBackgroundColor: EConfig.eBackGround
+    textColor: EConfig.textColor
     indentation: 0
     branchDelegate: Item {}
     rowDelegate: Rectangle {

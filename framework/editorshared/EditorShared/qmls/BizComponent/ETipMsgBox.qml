@@ -17,9 +17,11 @@ EDialog {
     signal noClick()
     signal cancleClick()
 
-    function answer(report) {
+    function answer(which) {
         close()
-        report()
+        if (which === "yes") yesClick()
+        else if (which === "no") noClick()
+        else cancleClick()
     }
 
     width: 360
@@ -30,7 +32,7 @@ EDialog {
         id: titleBar
         anchors.left: parent.left
         anchors.right: parent.right
-        onClick: box.answer(box.cancleClick)
+        onClick: box.answer("cancle")
         onMove: {
             box.anchors.centerIn = undefined
             box.x += xOffset
@@ -59,9 +61,9 @@ EDialog {
 
         Repeater {
             model: [
-                { name: "yesButton", text: box.yesText, report: box.yesClick },
-                { name: "noButton", text: box.noText, report: box.noClick },
-                { name: "cancleButton", text: box.cancleText, report: box.cancleClick }
+                { name: "yesButton", text: box.yesText, answer: "yes" },
+                { name: "noButton", text: box.noText, answer: "no" },
+                { name: "cancleButton", text: box.cancleText, answer: "cancle" }
             ]
 
             EDialogTextBtn {
@@ -69,7 +71,7 @@ EDialog {
                 width: 62
                 height: 32
                 text: modelData.text
-                onClick: box.answer(modelData.report)
+                onClick: box.answer(modelData.answer)
             }
         }
     }
