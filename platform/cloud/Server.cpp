@@ -130,7 +130,8 @@ CloudReply Server::Handle(const CloudRequest& request)
     const RequestTarget target = ParseRequestTarget(request.target, suffixes_);
     std::string route = "-";
     Principal principal;
-    const CloudReply reply = dispatch(request, target, route, principal);
+    const auto problem = TargetProblem(target);
+    const CloudReply reply = problem.empty() ? dispatch(request, target, route, principal) : BadRequest(problem);
     const auto elapsed = std::chrono::steady_clock::now() - started;
     log_.Write({clock_.Now(), request.method, route, reply.status, reply.envelopeCode,
                 std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), principal.Name()});
@@ -182,28 +183,41 @@ CloudReply Server::dispatch(const CloudRequest& request, const RequestTarget& ta
         return NoSuchEndpoint();
     route = match->pattern;
 
+    // Credentials are looked up before the store lock, so that a request
+    // with many of them holds up no other.
+    std::optional<Principal> authenticated;
+    std::int64_t session = 0;
+    if (match->access == Access::Credential) {
+        try {
+            authenticated = credentials_.Lookup(request, target, session);
+        } catch (const std::exception& failure) {
+            return internalError(*match, failure);
+        }
+        if (!authenticated)
+            return NotLoggedIn();
+    }
     auto lock = store_.Lock();
-    Call call{request, target, std::move(captures), {}};
-    CloudReply reply = callHandler(*match, call);
+    Call call{request, target, std::move(captures), authenticated.value_or(Principal{})};
+    CloudReply reply = callHandler(*match, call, session);
     principal = call.principal;
     return reply;
 }
 
-CloudReply Server::callHandler(const Router::Route& route, Call& call)
+CloudReply Server::callHandler(const Router::Route& route, Call& call, std::int64_t session)
 {
     try {
-        if (route.access == Access::Credential) {
-            auto authenticated = credentials_.Authenticate(call.request, call.target);
-            if (!authenticated)
-                return NotLoggedIn();
-            call.principal = *authenticated;
-        }
+        credentials_.Touch(session);
         return route.handler(call);
     } catch (const std::exception& failure) {
-        const int number = ++internalErrors_;
-        log_.Note("internal error " + std::to_string(number) + " in " + route.pattern + ": " + failure.what());
-        return Fail(500, "internal error " + std::to_string(number));
+        return internalError(route, failure);
     }
+}
+
+CloudReply Server::internalError(const Router::Route& route, const std::exception& failure)
+{
+    const int number = ++internalErrors_;
+    log_.Note("internal error " + std::to_string(number) + " in " + route.pattern + ": " + failure.what());
+    return Fail(500, "internal error " + std::to_string(number));
 }
 
 } // namespace LocalCloud

@@ -65,7 +65,9 @@ public:
 private:
     CloudReply dispatch(const CloudRequest& request, const RequestTarget& target, std::string& route,
                         Principal& principal);
-    CloudReply callHandler(const Router::Route& route, Call& call);
+    // Runs the handler with the store lock held, touching the session the credential named.
+    CloudReply callHandler(const Router::Route& route, Call& call, std::int64_t session);
+    CloudReply internalError(const Router::Route& route, const std::exception& failure);
     bool isAdmin(const CloudRequest& request) const;
 
     ServerOptions options_;

@@ -24,6 +24,7 @@ const std::map<std::string, Setter>& setters()
     static const std::map<std::string, Setter> table = {
         {"extractPolls", integer(&ServiceSettings::extractPolls)},
         {"extractDelayMs", integer(&ServiceSettings::extractDelayMs)},
+        {"extractLimitBytes", integer(&ServiceSettings::extractLimitBytes)},
         {"staleUploadSeconds", integer(&ServiceSettings::staleUploadSeconds)},
         {"vxmSeconds", integer(&ServiceSettings::vxmSeconds)},
         {"tokenTtlSeconds", integer(&ServiceSettings::tokenTtlSeconds)},

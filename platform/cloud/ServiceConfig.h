@@ -14,6 +14,9 @@ struct ServiceSettings
     std::int64_t extractPolls = 0;
     std::int64_t extractDelayMs = 0;
     bool extractFail = false;
+    // What an extraction may inflate a store file to (it also keeps to a
+    // third of the data folder's free space).
+    std::int64_t extractLimitBytes = 16ll * 1024 * 1024 * 1024;
     std::int64_t staleUploadSeconds = 60;
     std::string vxmMode = "timed";
     std::int64_t vxmSeconds = 6;

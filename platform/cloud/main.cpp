@@ -62,6 +62,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "LocalCloudServer: %s\n", error.c_str());
         return exitBadArguments;
     }
+    if (options.help) {
+        std::fputs(Usage().c_str(), stdout);
+        return 0;
+    }
 
     // Every thread started from here on inherits the blocked signals; the
     // main thread takes them with sigwait.

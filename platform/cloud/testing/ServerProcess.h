@@ -52,7 +52,9 @@ private:
 
 // Runs the program with the arguments to its end (killed after the time
 // limit) and returns its exit status, -1 when it did not exit by itself.
-int RunServerProgram(const std::vector<std::string>& arguments, int timeoutSeconds = 30);
+// Standard output goes to outputFile, or nowhere when it is empty.
+int RunServerProgram(const std::vector<std::string>& arguments, int timeoutSeconds = 30,
+                     const std::string& outputFile = {});
 
 // The reply body as JSON (null when it is not JSON).
 web::json::value JsonOf(const HttpResult& result);

@@ -90,6 +90,38 @@ TEST_F(Program, ExitCodesTellWhatWentWrong)
     }
 }
 
+TEST_F(Program, HelpPrintsTheUsage)
+{
+    ASSERT_EQ(RunServerProgram({"--help"}, 30, path("usage.txt")), 0);
+    const std::string usage = folder_.read("usage.txt");
+    EXPECT_EQ(usage.rfind("Usage: LocalCloudServer --data DIR", 0), 0u) << usage;
+    EXPECT_NE(usage.find("--parent-watch"), std::string::npos);
+}
+
+// The service answers an over-limit upload from its head, without waiting for
+// (or keeping) its body, and serves requests sent in one piece in order.
+TEST_F(Program, RefusesOverLimitBodiesFromTheHeadAndServesPipelinedRequests)
+{
+    ServerProcess server(TestSeed());
+    ASSERT_TRUE(server.Started()) << server.Error();
+    RawConnection upload(server.Port());
+    ASSERT_TRUE(upload.Send("PUT /oss/put/x HTTP/1.1\r\nContent-Length: 4294967297\r\n\r\n"));
+    const auto refused = upload.Replies(1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].status, 413);
+
+    const std::string rows = std::string(service) + "/bp/component/batchInsert?access_token=" + demoToken;
+    const std::string body = R"([{"id":"c1","projectId":"p1"}])";
+    const std::string find = std::string(service) + "/bp/component/find?id=c1&projectId=p1&access_token=" + demoToken;
+    RawConnection pipelined(server.Port());
+    ASSERT_TRUE(pipelined.Send("POST " + rows + " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) +
+                               "\r\n\r\n" + body + "GET " + find + " HTTP/1.1\r\n\r\n"));
+    const auto replies = pipelined.Replies(2);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(codeOf(JsonOf(replies[0])), 200) << replies[0].body;
+    EXPECT_EQ(JsonOf(replies[1]).at("data").at("id").as_string(), "c1") << replies[1].body;
+}
+
 TEST_F(Program, ListensOnLoopbackOnlyAndStopsCleanly)
 {
     ServerProcess server(TestSeed());
