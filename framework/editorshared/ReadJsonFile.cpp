@@ -10,7 +10,7 @@ namespace EditorShared {
 bool ReadJsonFile(const QString& path, QJsonObject& object) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "open file " << path << "failed:" << file.errorString();
+        qWarning().noquote().nospace() << "open file " << path << " failed:" << file.errorString();
         return false;
     }
     const QByteArray content = file.readAll();
@@ -18,7 +18,7 @@ bool ReadJsonFile(const QString& path, QJsonObject& object) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (document.isNull()) {
-        qWarning() << "parse json failed:" << parseError.errorString();
+        qWarning().noquote() << "parse json failed:" + parseError.errorString();
         return false;
     }
     object = document.object();

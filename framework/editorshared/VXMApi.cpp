@@ -300,7 +300,7 @@ bool VXMApi::uploadFile(QString& error, const QJsonObject& info, const QByteArra
 bool VXMApi::uploadVxm(const QString& filePath, const QString& projectId, const QString& serverPath, QString& md5) {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "open file " << filePath << "failed:" << file.errorString();
+        qWarning().noquote().nospace() << "open file " << filePath << " failed:" << file.errorString();
         return false;
     }
     const QByteArray content = file.readAll();
