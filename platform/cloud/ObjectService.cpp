@@ -109,7 +109,7 @@ CloudReply ObjectService::upload(Call& call)
         return TextReply(400, "bad gzip");
 
     StoredObject object;
-    object.name = slot->purpose == "res" ? lastSegment(slot->target) : slot->projectId + ".db3.gz";
+    object.name = slot->purpose == "db" ? slot->projectId + ".db3.gz" : lastSegment(slot->target);
     object.size = stored.size;
     object.md5 = stored.md5;
     object.gzip = slot->gzip;

@@ -35,6 +35,8 @@ Server::Server(ServerOptions options, RequestLog& log)
       credentials_(store_, clock_, config_),
       context_{store_, credentials_, clock_, config_, objects_, "", ""},
       extractor_(context_),
+      hub_([this](const CloudRequest& handshake) { return authenticateHandshake(handshake); }),
+      runner_(context_, log),
       userCentre_(context_),
       projects_(context_),
       rows_(context_),
@@ -48,6 +50,9 @@ Server::Server(ServerOptions options, RequestLog& log)
       devices_(context_),
       modelLibrary_(context_),
       updates_(context_),
+      vxm_(context_, runner_),
+      hubService_(context_, hub_),
+      web_(context_),
       admin_(context_, journal_, faults_, clock_)
 {
     suffixes_.assign(std::begin(builtInSuffixes), std::end(builtInSuffixes));
@@ -65,6 +70,10 @@ Server::Server(ServerOptions options, RequestLog& log)
     devices_.Register(router_);
     modelLibrary_.Register(router_);
     updates_.Register(router_);
+    vxm_.Register(router_);
+    hubService_.Register(router_);
+    web_.Register(router_);
+    runner_.SetConsole(options_.console);
     admin_.Register(router_);
 }
 
@@ -85,6 +94,7 @@ bool Server::Open(const std::string& dataFolder, std::string& error)
         context_.dataFolder = folder.string();
     }
     extractor_.Start();
+    runner_.Start();
     return true;
 }
 
@@ -117,6 +127,22 @@ void Server::SetPublicUrl(const std::string& url)
 {
     auto lock = store_.Lock();
     context_.publicUrl = url;
+}
+
+bool Server::OpenHub(int port, std::string& error)
+{
+    return hub_.Open(port, error);
+}
+
+bool Server::authenticateHandshake(const CloudRequest& handshake)
+{
+    const RequestTarget target = ParseRequestTarget(handshake.target, suffixes_);
+    std::int64_t session = 0;
+    try {
+        return credentials_.Lookup(handshake, target, session).has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool Server::isAdmin(const CloudRequest& request) const

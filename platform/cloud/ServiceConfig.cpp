@@ -27,6 +27,7 @@ const std::map<std::string, Setter>& setters()
         {"extractLimitBytes", integer(&ServiceSettings::extractLimitBytes)},
         {"staleUploadSeconds", integer(&ServiceSettings::staleUploadSeconds)},
         {"vxmSeconds", integer(&ServiceSettings::vxmSeconds)},
+        {"vxmTimeoutSeconds", integer(&ServiceSettings::vxmTimeoutSeconds)},
         {"tokenTtlSeconds", integer(&ServiceSettings::tokenTtlSeconds)},
         {"sessionIdleSeconds", integer(&ServiceSettings::sessionIdleSeconds)},
         {"urlTtlSeconds", integer(&ServiceSettings::urlTtlSeconds)},

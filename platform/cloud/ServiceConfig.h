@@ -20,6 +20,8 @@ struct ServiceSettings
     std::int64_t staleUploadSeconds = 60;
     std::string vxmMode = "timed";
     std::int64_t vxmSeconds = 6;
+    // How long one run of the console converter may take.
+    std::int64_t vxmTimeoutSeconds = 3600;
     std::int64_t tokenTtlSeconds = 12 * 3600;
     std::int64_t sessionIdleSeconds = 7200;
     std::int64_t urlTtlSeconds = 3600;

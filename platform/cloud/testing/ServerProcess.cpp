@@ -97,6 +97,8 @@ ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std:
     }
     const auto url = readyLine.at("url").as_string();
     port_ = std::stoi(url.substr(url.rfind(':') + 1));
+    if (readyLine.has_field("hub"))
+        hubUrl_ = readyLine.at("hub").as_string();
 }
 
 ServerProcess::~ServerProcess()
