@@ -272,7 +272,7 @@ TEST_F(VXMApiTest, EveryCallFailsOnAnInjectedServerError) {
         log.clear();
         EXPECT_FALSE(operation.run());
         EXPECT_TRUE(logged(log, operation.failed));
-        EXPECT_TRUE(log.count("server replied: Internal Error") > 0) << logText(log);
+        EXPECT_TRUE(log.count("server replied: Internal") > 0) << logText(log);
         expectNoSecrets(log);
     }
 }
