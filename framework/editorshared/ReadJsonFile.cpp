@@ -7,14 +7,19 @@
 
 namespace EditorShared {
 
-bool ReadJsonFile(const QString& path, QJsonObject& object) {
+bool ReadWholeFile(const QString& path, QByteArray& content) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote().nospace() << "open file " << path << " failed:" << file.errorString();
         return false;
     }
-    const QByteArray content = file.readAll();
-    file.close();
+    content = file.readAll();
+    return true;
+}
+
+bool ReadJsonFile(const QString& path, QJsonObject& object) {
+    QByteArray content;
+    if (!ReadWholeFile(path, content)) return false;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (document.isNull()) {

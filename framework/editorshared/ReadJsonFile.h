@@ -10,4 +10,7 @@ namespace EditorShared {
 // cannot be opened or is no JSON document; the object is then left as it was.
 bool ReadJsonFile(const QString& path, QJsonObject& object);
 
+// Reads a whole file; false, with the same warning, when it cannot be opened.
+bool ReadWholeFile(const QString& path, QByteArray& content);
+
 }  // namespace EditorShared

@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QEventLoop>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
@@ -13,6 +12,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
+
+#include "framework/editorshared/ReadJsonFile.h"
 
 namespace EditorShared {
 
@@ -298,13 +300,8 @@ bool VXMApi::uploadFile(QString& error, const QJsonObject& info, const QByteArra
 }
 
 bool VXMApi::uploadVxm(const QString& filePath, const QString& projectId, const QString& serverPath, QString& md5) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote().nospace() << "open file " << filePath << " failed:" << file.errorString();
-        return false;
-    }
-    const QByteArray content = file.readAll();
-    file.close();
+    QByteArray content;
+    if (!ReadWholeFile(filePath, content)) return false;
     md5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
     QJsonObject info;
     QString error;

@@ -44,10 +44,7 @@ protected:
     static void SetUpTestSuite() {
         xvfb = new XvfbServer;
         std::string reason;
-        ASSERT_TRUE(xvfb->start(reason, "640x480x24")) << reason;
-        qputenv("DISPLAY", QByteArray::fromStdString(xvfb->display()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qtTestApp();
+        ASSERT_TRUE(qtTestAppOnXvfb(*xvfb, reason)) << reason;
     }
     static void TearDownTestSuite() {
         delete xvfb;
@@ -156,28 +153,12 @@ TEST_F(EditorTab, CopiesItsArgumentLoadsItsPluginsShowsTheirWindowAndQuitsWhenTh
     start({argumentText(fullArgument(home.name()))});
     const QJsonObject report = home.report();
     ASSERT_FALSE(report.isEmpty()) << standardError().toStdString();
-    const QJsonObject expected{{"tabName", "Project A"},
-                               {"ipcServer", home.name()},
-                               {"token", "tok-demo"},
-                               {"serverAddr", "http://127.0.0.1:18080/s/key"},
-                               {"vxmServerAddr", ""},
-                               {"sdkAddr", "http://127.0.0.1:18080"},
-                               {"loginName", "demo"},
-                               {"user", ""},
-                               {"projMode", "BIM"},
-                               {"cookies", "LC_SID=abc"},
-                               {"x", 20},
-                               {"y", 30},
-                               {"w", 120},
-                               {"h", 80},
-                               {"subProj", QJsonArray{"p1", "p2"}},
-                               {"ShowLatter", "true"},
-                               {"epId", "1001"},
-                               {"iotUrl", "http://iot"},
-                               {"iotToken", "iot-token"},
-                               {"FullScreen", true},
-                               {"Margins", 4},
-                               {"resource", "hello from a quick resource"}};
+    // Every key of the argument but "epName", the two the home page never writes, and the tab's own.
+    QJsonObject expected = fullArgument(home.name());
+    expected.remove("epName");
+    const QJsonObject added{{"vxmServerAddr", ""}, {"user", ""},   {"ShowLatter", "true"},
+                            {"FullScreen", true},  {"Margins", 4}, {"resource", "hello from a quick resource"}};
+    for (auto entry = added.begin(); entry != added.end(); ++entry) expected.insert(entry.key(), entry.value());
     for (auto entry = expected.begin(); entry != expected.end(); ++entry)
         EXPECT_EQ(report.value(entry.key()), entry.value()) << entry.key().toStdString();
 

@@ -57,10 +57,7 @@ public:
     void SetUp() override {
         host = new Host;
         std::string reason;
-        ASSERT_TRUE(host->xvfb.start(reason, "640x480x24")) << reason;
-        qputenv("DISPLAY", QByteArray::fromStdString(host->xvfb.display()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qtTestApp();
+        ASSERT_TRUE(qtTestAppOnXvfb(host->xvfb, reason)) << reason;
         EditorShared::CommonPlugin::init();
         host->engine = std::make_unique<QQmlEngine>();
         host->engine->setOutputWarningsToStandardError(false);

@@ -79,14 +79,11 @@ public:
     void SetUp() override {
         screen = new Screen;
         std::string reason;
-        ASSERT_TRUE(screen->xvfb.start(reason, "800x600x24")) << reason;
-        qputenv("DISPLAY", QByteArray::fromStdString(screen->xvfb.display()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
         // The profile's cache, which every view clears, stays in the test's folder.
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((screen->home.path() / "cache").string()));
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString((screen->home.path() / "data").string()));
         useSoftwareWebEngine();
-        qtTestApp();
+        ASSERT_TRUE(qtTestAppOnXvfb(screen->xvfb, reason, "800x600x24")) << reason;
     }
     void TearDown() override {
         delete screen;
