@@ -178,6 +178,41 @@ TEST(Placement, ReferencesToMissingExternalOrOwnBlocksGiveNothing)
     EXPECT_EQ(elements.size(), 1u) << "a block inside itself is expanded once";
 }
 
+TEST(Placement, DimensionsAndTablesShowTheirBlocksInPlace)
+{
+    DwgTestDrawing drawing;
+    drawing.Layer("DIM", 4);
+    drawing.Block("*D1").Entity(line(10, 10, 20, 10)).Entity(line(0, 0, 1, 0, "DIM"));
+    drawing.Block("*T1").Entity(line(5, 5, 6, 5));
+    drawing.ModelSpace()
+        .Entity({{"type", "DIMENSION"}, {"name", "*D1"}, {"layer", "DIM"}, {"handle", "D0"}})
+        .Entity({{"type", "ACAD_TABLE"}, {"blockRecordHandle", "B1"}, {"handle", "E0"}});
+    BuiltElements elements(drawing.Records());
+    ASSERT_TRUE(elements.ok) << elements.reason;
+    ASSERT_EQ(elements.size(), 3u);
+    expectAt(worldPoints(elements[0])[1], 20, 10);
+    EXPECT_EQ(attribute(elements[0], L"PSEUDO_COM_GeoLayer"), L"DIM") << "layer 0 inside takes the dimension's";
+    EXPECT_EQ(attribute(elements[0], L"PSEUDO_COM_GeoHandle"), L"D0");
+    expectAt(worldPoints(elements[2])[0], 5, 5);
+    EXPECT_EQ(attribute(elements[2], L"PSEUDO_COM_GeoHandle"), L"E0");
+}
+
+TEST(Placement, TransformComesRowByRowOrColumnByColumn)
+{
+    DwgTestDrawing drawing;
+    drawing.Block("B").Entity(line(0, 0, 1, 0));
+    drawing.ModelSpace().Entity(insert("B", 7, 8, pi / 2));
+    BuiltElements elements(drawing.Records());
+    ASSERT_EQ(elements.size(), 1u);
+    const double* rows = elements[0].GetTransform(true);
+    const double* columns = elements[0].GetTransform(false);
+    EXPECT_NEAR(rows[3], 7, 1e-12) << "translation in column 3";
+    EXPECT_NEAR(rows[7], 8, 1e-12);
+    EXPECT_NEAR(rows[1], -1, 1e-12);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(columns[c * 4 + r], rows[r * 4 + c]);
+}
+
 TEST(Placement, DeepNestingAndRunawayExpansionAreBounded)
 {
     // A chain of blocks 120 deep, each with a line and a reference to the next.
