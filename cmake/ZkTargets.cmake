@@ -24,6 +24,8 @@ function(zk_add_gtest name)
     if(ARG_SERIAL)
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
+            # Listing the cases of a sanitized program takes seconds on a loaded machine.
+            DISCOVERY_TIMEOUT 60
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
     else()
