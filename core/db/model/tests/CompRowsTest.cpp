@@ -9,7 +9,8 @@
 #include "core/tool/util/CZKTLStrTool.h"
 #include "testing/TempDir.h"
 #include "testing/db/CloudClientFixture.h"
-#include "testing/db/FakeProjMgr.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
 #include "testing/db/TestValues.h"
 
 using namespace ZKSmartDB;
@@ -51,19 +52,26 @@ std::string Text(const SZKFTGuid& guid)
 class CompRows : public ::testing::Test
 {
 protected:
-    CompRows() : mgr(std::make_unique<fake::FakeProjMgr>()) { proj = mgr->AddProj(Guid(900), temp.wide()); }
+    CompRows() : mgr(std::make_unique<CZKDBProjMgr>())
+    {
+        mgr->SetUpdateOnOpen(false);
+        proj = static_cast<CZKDBProj*>(mgr->CreateProj(Guid(900), L"rows", L"CIM", {}, temp.wide()));
+        EXPECT_TRUE(mgr->SaveChange());
+    }
 
-    std::string StoreFile(int kind) const { return proj->store.StorePath(kind); }
+    std::string StoreFile(int kind) const { return proj->GetDataStore()->StorePath(kind); }
     void Reopen()
     {
-        mgr = std::make_unique<fake::FakeProjMgr>();
-        proj = mgr->AddProj(Guid(900), temp.wide());
+        mgr = std::make_unique<CZKDBProjMgr>();
+        mgr->SetUpdateOnOpen(false);
+        proj = static_cast<CZKDBProj*>(mgr->OpenProj(Guid(900), temp.wide()));
+        ASSERT_NE(proj, nullptr);
     }
     CZKDBComp* Comp(IZKDBComp* comp) { return static_cast<CZKDBComp*>(comp); }
 
     TempDir temp;
-    std::unique_ptr<fake::FakeProjMgr> mgr;
-    fake::FakeProj* proj = nullptr;
+    std::unique_ptr<CZKDBProjMgr> mgr;
+    CZKDBProj* proj = nullptr;
 };
 
 }  // namespace
@@ -183,17 +191,13 @@ TEST_F(CompRows, SettersReportOnlyWhatTheyChange)
     CZKTLJson server;
     ASSERT_TRUE(Comp(comp)->SaveInfo(server));
     server[L"version"] = 3;
-    ASSERT_TRUE(proj->store.WriteServerRow(KIND_COMP, server));
+    ASSERT_TRUE(proj->GetDataStore()->WriteServerRow(KIND_COMP, server));
     Reopen();
-    comp = mgr->LoadComp(Guid(0), proj);  // an unknown GUID: a created empty component
-    IZKDBComp* clean = nullptr;
-    {
-        SZKFTGuid id;
-        id.SetText(CZKTLStrTool::CvtUtf8ToWStr(guid));
-        clean = mgr->LoadComp(id, proj);
-    }
+    EXPECT_EQ(mgr->LoadComp(Guid(0), proj), nullptr) << "offline, an unknown GUID may be the server's";
+    SZKFTGuid id;
+    id.SetText(CZKTLStrTool::CvtUtf8ToWStr(guid));
+    IZKDBComp* clean = mgr->LoadComp(id, proj);
     ASSERT_NE(clean, nullptr);
-    mgr->RemoveComp(comp->GetGuid());
     clean->SetParam(L"", L"ignored");
     clean->RemoveParam(L"absent");
     clean->ClearParam();
@@ -240,7 +244,7 @@ TEST_F(CompRows, CreateChangeRemoveRecoverAndReloadThroughTheStore)
     EXPECT_EQ(flags[Text(keptGuid)], FLAG_REMOVED);
     Reopen();
     CZKTLJson row;
-    EXPECT_FALSE(proj->store.ReadRow(KIND_COMP, keptGuid, row));
+    EXPECT_FALSE(proj->GetDataStore()->ReadRow(KIND_COMP, keptGuid, row));
 }
 
 TEST_F(CompRows, DerivedTransformsFollowTheirDrawers)
@@ -279,8 +283,10 @@ class CompBimFetch : public fake::CloudClientTest
 TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
 {
     TempDir temp;
-    fake::FakeProjMgr mgr;
-    fake::FakeProj* proj = mgr.AddProj(Guid(901), temp.wide());
+    CZKDBProjMgr mgr;
+    mgr.SetUpdateOnOpen(false);
+    auto* proj = static_cast<CZKDBProj*>(mgr.CreateProj(Guid(901), L"bim", L"CIM", {}, temp.wide()));
+    ASSERT_NE(proj, nullptr);
     // The service knows the project's BIM row of a component the local store lacks.
     CZKDBComp source(proj);
     source.SetBimPropMap({{L"area", {L"Area", L"12", L"m2", L""}}});
@@ -296,9 +302,9 @@ TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
     batch.AryPushBack() = row;
     ASSERT_EQ(net_.BatchInsertKind(batch, L"component/bimProperties", nullptr).get(), L"");
 
-    ASSERT_TRUE(mgr.net.AccessUrl(fake::Wide(server_.Url())));
-    mgr.net.SetReqPrex(L"/v1.0/service");
-    mgr.net.LoginByToken(fake::Wide(demoToken));
+    ASSERT_TRUE(mgr.GetNetAccess()->AccessUrl(fake::Wide(server_.Url())));
+    mgr.GetNetAccess()->SetReqPrex(L"/v1.0/service");
+    mgr.GetNetAccess()->LoginByToken(fake::Wide(demoToken));
 
     CZKDBComp slow(proj);
     slow.SetGuid(source.GetGuid());
@@ -313,7 +319,7 @@ TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
 
     CZKDBComp cached(proj);
     cached.SetGuid(source.GetGuid());
-    mgr.net.LoginByToken(L"");
+    mgr.GetNetAccess()->LoginByToken(L"");
     ASSERT_TRUE(cached.LoadBimProperty(properties)) << "the fetched row is in the local store";
     CZKDBComp unknown(proj);
     EXPECT_FALSE(unknown.LoadBimProperty(properties)) << "neither local nor obtainable";

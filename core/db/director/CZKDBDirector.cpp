@@ -1,0 +1,56 @@
+#include "core/db/director/CZKDBDirector.h"
+
+#include "core/db/project/CZKDBProjMgr.h"
+#include "platform/geomodel/CZKIMGeoModelConfig.h"
+
+namespace ZKSmartDB {
+
+namespace {
+
+constexpr const wchar_t* kRequestPrefix = L"/v1.0/service";
+
+std::unique_ptr<CZKDBDirector>& director()
+{
+    static std::unique_ptr<CZKDBDirector> instance;
+    return instance;
+}
+
+}  // namespace
+
+CZKDBDirector::CZKDBDirector() = default;
+
+CZKDBDirector::~CZKDBDirector() = default;
+
+bool CZKDBDirector::InitProjMgr(const std::wstring& baseUri)
+{
+    m_projMgr.reset();
+    auto mgr = std::make_unique<CZKDBProjMgr>();
+    if (!baseUri.empty() && !mgr->GetNetAccess()->AccessUrl(baseUri))
+        return false;
+    mgr->GetNetAccess()->SetReqPrex(kRequestPrefix);
+    static_cast<CZKDBUpgradeMgr*>(mgr->GetUpgradeMgr())->SetOwner(mgr.get());
+    m_projMgr = std::move(mgr);
+    return true;
+}
+
+IZKDBProjMgr* CZKDBDirector::GetProjMgr()
+{
+    return m_projMgr.get();
+}
+
+IZKDBDirector* GetIDBDirector()
+{
+    if (!director()) {
+        auto made = std::make_unique<CZKDBDirector>();
+        ZKIM::CZKIMGeoModelConfig::InitGeoModel();
+        director() = std::move(made);
+    }
+    return director().get();
+}
+
+void FreeIDBDirector()
+{
+    director().reset();
+}
+
+}  // namespace ZKSmartDB
