@@ -24,11 +24,13 @@ CZKDBDirector::~CZKDBDirector() = default;
 bool CZKDBDirector::InitProjMgr(const std::wstring& baseUri)
 {
     m_projMgr.reset();
+    m_lastError.clear();
     auto mgr = std::make_unique<CZKDBProjMgr>();
-    if (!baseUri.empty() && !mgr->GetNetAccess()->AccessUrl(baseUri))
+    if (!baseUri.empty() && !mgr->GetNetAccess()->AccessUrl(baseUri)) {
+        m_lastError = L"the service address \"" + baseUri + L"\" is not an http or https address";
         return false;
+    }
     mgr->GetNetAccess()->SetReqPrex(kRequestPrefix);
-    static_cast<CZKDBUpgradeMgr*>(mgr->GetUpgradeMgr())->SetOwner(mgr.get());
     m_projMgr = std::move(mgr);
     return true;
 }
@@ -36,6 +38,11 @@ bool CZKDBDirector::InitProjMgr(const std::wstring& baseUri)
 IZKDBProjMgr* CZKDBDirector::GetProjMgr()
 {
     return m_projMgr.get();
+}
+
+std::wstring CZKDBDirector::GetLastError() const
+{
+    return m_lastError;
 }
 
 IZKDBDirector* GetIDBDirector()

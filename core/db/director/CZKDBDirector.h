@@ -3,6 +3,7 @@
 // The one entry of the model database library: the director hands out the
 // project manager and owns it.
 #include <memory>
+#include <string>
 
 #include "core/db/base/IZKDBDirector.h"
 
@@ -20,9 +21,12 @@ public:
 
     bool InitProjMgr(const std::wstring& baseUri) override;
     IZKDBProjMgr* GetProjMgr() override;
+    // Why the last InitProjMgr failed; empty after a success.
+    std::wstring GetLastError() const;
 
 private:
     std::unique_ptr<CZKDBProjMgr> m_projMgr;
+    std::wstring m_lastError;
 };
 
 // The process-wide director, made on the first call; call both from the

@@ -7,6 +7,8 @@
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/project/CZKDBUpdateMgr.h"
 #include "core/db/store/transfer/ResPath.h"
+#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/host/api/IZKUNEngineMgr.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/util/CZKTLDbTable.h"
 #include "core/tool/util/CZKTLFileTool.h"
@@ -29,10 +31,7 @@ std::string utf8(const std::wstring& text)
 
 }  // namespace
 
-CZKDBEngineSceneImport::CZKDBEngineSceneImport(CZKDBProj* proj)
-    : m_proj(proj), m_converter(utf8(CZKTLFileTool::GetModPath()) + kConverterName)
-{
-}
+CZKDBEngineSceneImport::CZKDBEngineSceneImport(CZKDBProj* proj) : m_proj(proj) {}
 
 CZKDBEngineSceneImport::~CZKDBEngineSceneImport()
 {
@@ -109,11 +108,20 @@ std::vector<std::string> CZKDBEngineSceneImport::ConverterArguments(int maxImage
             "-unigine_lmt_height=" + std::to_string(static_cast<unsigned int>(maxImageHeight))};
 }
 
+std::string CZKDBEngineSceneImport::converter() const
+{
+    if (!m_converter.empty())
+        return m_converter;
+    IZKDBDrawMgr* draw = m_proj->GetOwner()->GetDrawMgr();
+    ZKSmartUnigine::IZKUNEngineMgr* engine = draw->GetContext()->GetEngineMgr();
+    return engine ? utf8(engine->GetDataPath()) + "../" + kConverterName : std::string(kConverterName);
+}
+
 bool CZKDBEngineSceneImport::runConverter(int maxImageWidth, int maxImageHeight)
 {
     const std::string log = utf8(m_dataDir + L"/unigine_import.log");
     const zkos::ChildResult result =
-        zkos::RunChildProcess(m_converter, ConverterArguments(maxImageWidth, maxImageHeight), m_timeout, log);
+        zkos::RunChildProcess(converter(), ConverterArguments(maxImageWidth, maxImageHeight), m_timeout, log);
     if (!result.started) {
         fail(CZKTLStrTool::CvtUtf8ToWStr(result.error));
         return false;

@@ -21,7 +21,7 @@ class CZKDBProj;
 class CZKDBEngineSceneImport
 {
 public:
-    // The converter beside the running program; no data decides what runs.
+    // The converter beside the engine's data folder; no data decides what runs.
     static constexpr const char* kConverterName = "ZKSmartConsole";
     static constexpr std::chrono::hours kDefaultTimeout{2};
 
@@ -32,7 +32,7 @@ public:
 
     // A converter that runs longer is stopped and the import fails.
     void SetTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
-    // The program the import runs; beside the running program unless set.
+    // The program the import runs; the converter beside the engine's data folder unless set.
     void SetConverter(const std::string& program) { m_converter = program; }
     // False, with the reason in the last-error text, when the engine is
     // missing, the converter cannot start, fails, times out or leaves no
@@ -51,6 +51,7 @@ private:
     bool MergeComps();
     void MergeRes();
     void CopySupportFiles() const;
+    std::string converter() const;
     bool runConverter(int maxImageWidth, int maxImageHeight);
     void restore();
     void fail(const std::wstring& reason) const;

@@ -485,13 +485,21 @@ void CZKDBProjMgr::GetProjAssList(IZKDBProj* proj, std::vector<CZKDBAss*>& asses
 
 void CZKDBProjMgr::MarkCompChanged(IZKDBComp* comp)
 {
-    if (comp)
+    // Only registered objects keep marks: others (a converter's cache, a
+    // caller's own) may be gone before the save.
+    if (!comp)
+        return;
+    const auto found = m_comps.find(comp->GetGuid());
+    if (found != m_comps.end() && found->second.get() == comp)
         m_compChanges.Mark(comp->GetGuid(), static_cast<CZKDBComp*>(comp));
 }
 
 void CZKDBProjMgr::MarkAssChanged(CZKDBAss* ass)
 {
     if (!ass || !ass->GetMod())
+        return;
+    const auto found = m_asses.find(ass->GetMod()->GetGuid());
+    if (found == m_asses.end() || found->second.get() != ass)
         return;
     m_assChanges.Mark(ass->GetMod()->GetGuid(), ass);
     if (m_updateMgr)

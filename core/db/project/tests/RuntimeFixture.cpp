@@ -39,6 +39,11 @@ HeadlessContext& Engine()
     return *holder().context;
 }
 
+std::string EngineFile(const std::string& relative)
+{
+    return holder().data.file(relative);
+}
+
 void WriteWorld(const std::string& name)
 {
     holder().data.write("Data/" + name + ".world", "<world version=\"2.5.0.2\"></world>");

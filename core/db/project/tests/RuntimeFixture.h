@@ -34,6 +34,8 @@ using ZKSmartFormat::SZKFTGuid;
 using Float4 = std::array<float, 4>;
 
 HeadlessContext& Engine();
+// A path in the folder that holds the engine's data folder "Data".
+std::string EngineFile(const std::string& relative);
 // "<engine data>/<name>.world", empty.
 void WriteWorld(const std::string& name);
 
