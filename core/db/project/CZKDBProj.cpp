@@ -54,6 +54,7 @@ bool CZKDBProj::Init(const SZKFTGuid& guid, const std::wstring& rootDir)
     m_guid = guid;
     m_bimMgr.SetHost(this);
     m_store.Init(this);
+    m_store.SetTimings(m_owner->GetStoreTimings());
     std::wstring root = rootDir;
     if (root.empty()) {
         ZKSmartUnigine::IZKUNContext* engine = context();

@@ -211,6 +211,13 @@ IZKDBProj* CZKDBProjMgr::CreateProjByFile(const std::wstring& path, const CZKIMP
     return nullptr;
 }
 
+void CZKDBProjMgr::SetStoreTimings(const SZKDBStoreTimings& timings)
+{
+    m_storeTimings = timings;
+    for (auto& entry : m_projects)
+        entry.second->GetDataStore()->SetTimings(timings);
+}
+
 CZKDBProj* CZKDBProjMgr::FindProj(const SZKFTGuid& guid) const
 {
     const auto found = m_projects.find(guid);

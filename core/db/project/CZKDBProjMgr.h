@@ -10,6 +10,7 @@
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/project/CZKDBTaskServ.h"
 #include "core/db/project/CZKDBUpgradeMgr.h"
+#include "core/db/store/datastore/CZKDBDataStore.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 
 namespace ZKSmartDB {
@@ -90,6 +91,9 @@ public:
     bool IsServerRefresh() override;
     void SetServerRefresh(bool on) override;
 
+    // Heartbeat and extraction polling of every project store, the open ones too.
+    void SetStoreTimings(const SZKDBStoreTimings& timings);
+    const SZKDBStoreTimings& GetStoreTimings() const { return m_storeTimings; }
     CZKDBProj* FindProj(const SZKFTGuid& guid) const;
     IZKDBComp* FindComp(const SZKFTGuid& guid);
     // Registers an assembly built elsewhere as created.
@@ -145,6 +149,7 @@ private:
     Changes<CZKDBComp> m_compChanges;
     Changes<CZKDBAss> m_assChanges;
     CZKDBNetAccess m_net;
+    SZKDBStoreTimings m_storeTimings;
     ZKSmartUnigine::IZKUNContext* m_context = nullptr;
     std::unique_ptr<CZKDBDrawMgr> m_drawMgr;
     std::unique_ptr<CZKDBUpdateMgr> m_updateMgr;

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <map>
 
 #include "core/db/model/CZKDBComp.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/store/datastore/CZKDBDataStore.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "testing/TempDir.h"
 #include "testing/db/CloudClientFixture.h"
-#include "core/db/project/CZKDBProj.h"
-#include "core/db/project/CZKDBProjMgr.h"
+#include "testing/db/StoreFlags.h"
 #include "testing/db/TestValues.h"
 
 using namespace ZKSmartDB;
@@ -25,23 +24,6 @@ namespace {
 SZKFTGuid Guid(int n)
 {
     return fake::TestGuid(n);
-}
-
-// Flag of every row of a table of the store file, by GUID text.
-std::map<std::string, int> Flags(const std::string& storeFile, const char* table)
-{
-    std::map<std::string, int> flags;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(storeFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* select = nullptr;
-        const std::string sql = std::string("SELECT Guid, Flag FROM ") + table;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) == SQLITE_OK)
-            while (sqlite3_step(select) == SQLITE_ROW)
-                flags[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] = sqlite3_column_int(select, 1);
-        sqlite3_finalize(select);
-    }
-    sqlite3_close(db);
-    return flags;
 }
 
 std::string Text(const SZKFTGuid& guid)
@@ -185,7 +167,7 @@ TEST_F(CompRows, SettersReportOnlyWhatTheyChange)
     IZKDBComp* comp = mgr->CreateComp(proj);
     ASSERT_TRUE(mgr->SaveChange());
     const std::string guid = Text(comp->GetGuid());
-    ASSERT_EQ(Flags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CREATED);
+    ASSERT_EQ(fake::StoreFlags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CREATED);
 
     // A clean row from the server, then edits that report or do not.
     CZKTLJson server;
@@ -203,10 +185,10 @@ TEST_F(CompRows, SettersReportOnlyWhatTheyChange)
     clean->ClearParam();
     clean->SetVisible(false);
     ASSERT_TRUE(mgr->SaveChange());
-    EXPECT_EQ(Flags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CLEAN) << "nothing reported";
+    EXPECT_EQ(fake::StoreFlags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CLEAN) << "nothing reported";
     clean->SetName(clean->GetName());
     ASSERT_TRUE(mgr->SaveChange());
-    EXPECT_EQ(Flags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CHANGED) << "a setter reports even without a change";
+    EXPECT_EQ(fake::StoreFlags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CHANGED) << "a setter reports even without a change";
 }
 
 TEST_F(CompRows, CreateChangeRemoveRecoverAndReloadThroughTheStore)
@@ -225,11 +207,11 @@ TEST_F(CompRows, CreateChangeRemoveRecoverAndReloadThroughTheStore)
                     recoveredGuid = recovered->GetGuid();
     ASSERT_TRUE(mgr->SaveChange());
 
-    auto flags = Flags(StoreFile(KIND_COMP), "zkdb_comp");
+    auto flags = fake::StoreFlags(StoreFile(KIND_COMP), "zkdb_comp");
     EXPECT_EQ(flags[Text(keptGuid)], FLAG_CREATED);
     EXPECT_EQ(flags[Text(recoveredGuid)], FLAG_CREATED);
     EXPECT_EQ(flags.count(Text(droppedGuid)), 0u) << "a created row removed before its save is never written";
-    EXPECT_EQ(Flags(StoreFile(KIND_BIMPROP), "zkdb_bimprop")[Text(keptGuid)], FLAG_CREATED);
+    EXPECT_EQ(fake::StoreFlags(StoreFile(KIND_BIMPROP), "zkdb_bimprop")[Text(keptGuid)], FLAG_CREATED);
 
     Reopen();
     IZKDBComp* reloaded = mgr->LoadComp(keptGuid, proj);
@@ -240,7 +222,7 @@ TEST_F(CompRows, CreateChangeRemoveRecoverAndReloadThroughTheStore)
     EXPECT_EQ(properties[L"k"].value, L"1");
     mgr->RemoveComp(keptGuid);
     ASSERT_TRUE(mgr->SaveChange());
-    flags = Flags(StoreFile(KIND_COMP), "zkdb_comp");
+    flags = fake::StoreFlags(StoreFile(KIND_COMP), "zkdb_comp");
     EXPECT_EQ(flags[Text(keptGuid)], FLAG_REMOVED);
     Reopen();
     CZKTLJson row;
