@@ -1,4 +1,6 @@
 // ZKSmartConsole: one batch job per run, chosen by a mode flag, then exit.
+#include <string>
+
 #include <gflags/gflags.h>
 
 #include "apps/console/CZKCSOutlineCvt.h"
@@ -43,14 +45,20 @@ constexpr char kUsage[] =
     "  one mode per run, the first set of: --test, --unigine_import, --outline_mod, --terrain_cvt,\n"
     "  --bimproj_upload, --vxm_cvt; without a mode nothing is done";
 
+// The jobs of these modes are not built yet.
+int RunUnavailableMode(const char* mode)
+{
+    PrintLine(std::string(mode) + " is not available in this build");
+    return 1;
+}
+
 int RunUnigineImportMode()
 {
     if (FLAGS_unigine_data_path.empty() || FLAGS_unigine_proj_id.empty() || FLAGS_unigine_proj_center_pt.empty()) {
         PrintLine("unigine import param undefine");
         return 1;
     }
-    PrintLine("unigine import is not available in this build");
-    return 1;
+    return RunUnavailableMode("unigine import");
 }
 
 int RunOutlineMode()
@@ -69,12 +77,6 @@ int RunTerrainMode()
     if (job.RunTerrainJob(FLAGS_terrain_input, FLAGS_terrain_output_dir))
         return 0;
     PrintLine("cvt terrain error");
-    return 1;
-}
-
-int RunUnavailableMode(const char* mode)
-{
-    PrintLine(std::string(mode) + " is not available in this build");
     return 1;
 }
 

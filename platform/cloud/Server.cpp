@@ -136,13 +136,20 @@ bool Server::OpenHub(int port, std::string& error)
 
 bool Server::authenticateHandshake(const CloudRequest& handshake)
 {
+    const auto started = std::chrono::steady_clock::now();
     const RequestTarget target = ParseRequestTarget(handshake.target, suffixes_);
     std::int64_t session = 0;
+    std::optional<Principal> principal;
     try {
-        return credentials_.Lookup(handshake, target, session).has_value();
+        principal = credentials_.Lookup(handshake, target, session);
     } catch (const std::exception&) {
-        return false;
+        principal.reset();
     }
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    log_.Write({clock_.Now(), "GET", "/hub/socket/{channel}", principal ? 101 : 401, 0,
+                std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(),
+                principal ? principal->Name() : std::string()});
+    return principal.has_value();
 }
 
 bool Server::isAdmin(const CloudRequest& request) const

@@ -121,6 +121,8 @@ TEST(ConsoleEntry, RunsTheFirstModeSetAndExitsWithItsCode)
         {"terrain without an output folder", {"--terrain_cvt", "--terrain_input=absent.tif"}, "cvt terrain error\n", 1},
         {"terrain without an input", {"--terrain_cvt", "--terrain_output_dir=" + terrainDir}, "cvt terrain error\n", 1},
         {"outline without paths", {"--outline_mod"}, "cvt outline mod error\n", 1},
+        {"a mode whose job is not built", {"--vxm_cvt", "--vxm_inner=2"}, "vxm convert is not available in this build\n",
+         1},
     };
     for (const Case& c : cases) {
         const ConsoleRun run = runConsole(dir, c.arguments);

@@ -124,6 +124,11 @@ TEST_F(Hub, HandshakesWithoutAValidCredentialAreRefused)
     }
     HubSocket bySession(server_.HubUrl() + "/socket/alarms?access_token=&access_token=" + demoToken);
     EXPECT_TRUE(bySession.WaitOpen());
+    // Handshakes are logged as requests are, without their token.
+    const auto log = server_.LogText();
+    EXPECT_NE(log.find("GET /hub/socket/{channel} 401"), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /hub/socket/{channel} 101"), std::string::npos) << log;
+    EXPECT_EQ(log.find(demoToken), std::string::npos);
 }
 
 TEST_F(Hub, HubRoutesEchoWithACredential)
