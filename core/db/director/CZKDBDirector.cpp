@@ -1,6 +1,9 @@
 #include "core/db/director/CZKDBDirector.h"
 
+#include <cpprest/uri.h>
+
 #include "core/db/project/CZKDBProjMgr.h"
+#include "core/tool/util/CZKTLStrTool.h"
 #include "platform/geomodel/CZKIMGeoModelConfig.h"
 
 namespace ZKSmartDB {
@@ -8,6 +11,17 @@ namespace ZKSmartDB {
 namespace {
 
 constexpr const wchar_t* kRequestPrefix = L"/v1.0/service";
+
+// The REST layer takes any text it can split into parts; a service address
+// also needs a host, and an IPv6 host its closing bracket.
+bool hasServiceHost(const std::wstring& address)
+{
+    const std::string text = CZKTLStrTool::CvtWStrToUtf8(address);
+    if (!web::uri::validate(text))
+        return false;
+    const std::string host = web::uri(text).host();
+    return !host.empty() && (host.front() != '[' || host.back() == ']');
+}
 
 std::unique_ptr<CZKDBDirector>& director()
 {
@@ -26,7 +40,7 @@ bool CZKDBDirector::InitProjMgr(const std::wstring& baseUri)
     m_projMgr.reset();
     m_lastError.clear();
     auto mgr = std::make_unique<CZKDBProjMgr>();
-    if (!baseUri.empty() && !mgr->GetNetAccess()->AccessUrl(baseUri)) {
+    if (!baseUri.empty() && (!hasServiceHost(baseUri) || !mgr->GetNetAccess()->AccessUrl(baseUri))) {
         m_lastError = L"the service address \"" + baseUri + L"\" is not an http or https address";
         return false;
     }

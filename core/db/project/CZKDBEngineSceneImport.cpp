@@ -77,7 +77,11 @@ bool CZKDBEngineSceneImport::Import(const std::wstring& folder, int maxImageWidt
     if (merged)
         MergeRes();
     CZKTLFileTool::DeleteDirIfExsit(cacheDir());
+    // Showing the project again may leave errors of its own; the import's reason is the one to keep.
+    const std::wstring reason = mgr->GetLastError();
     restore();
+    if (!merged)
+        fail(reason);
     return merged;
 }
 

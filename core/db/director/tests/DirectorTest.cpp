@@ -29,9 +29,8 @@ TEST_F(Director, TheProcessDirectorHandsOutAManagerForTheService)
     ASSERT_NE(mgr, nullptr);
     mgr->GetNetAccess()->LoginByToken(Wide(demoToken));
     Mark();
-    int state = -1;
     TempDir root{"zkdb-director"};
-    mgr->CompareProjVersion(fake::TestGuid(1), root.wide(), state);
+    mgr->DownloadProj(fake::TestGuid(1), root.wide());
     const auto requests = RequestsSinceMark();
     ASSERT_GT(requests.size(), 0u);
     EXPECT_EQ(requests.at(0).at("route").as_string().rfind("/v1.0/service/", 0), 0u) << "the service's prefix";

@@ -40,9 +40,10 @@ void MakeModels(const std::wstring& root, std::initializer_list<int> ns, const s
         proj->SetParam(L"Param_Model", std::to_wstring(n));
     }
     ASSERT_TRUE(other.SaveChange());
-    if (login)
-        for (int n : ns)
-            ASSERT_TRUE(other.UploadProj(fake::TestGuid(n), root, false, nullptr)) << Narrow(other.GetLastError());
+    if (!login)
+        return;
+    for (int n : ns)
+        ASSERT_TRUE(other.UploadProj(fake::TestGuid(n), root, false, nullptr)) << Narrow(other.GetLastError());
 }
 
 class BimMgr : public ::testing::Test
