@@ -186,7 +186,9 @@ bool ReadWmtsCapabilities(const CZKUNXml& root, const SZKDBWmtsOptions& options,
         const std::wstring crs = tms.GetChild(L"ows:SupportedCRS").GetData();
         const std::size_t colon = crs.rfind(L':');
         if (colon != std::wstring::npos) {
-            crsCode = LeadingInt(crs.substr(colon + 1));
+            const std::wstring code = crs.substr(colon + 1);
+            // The OGC URN of CRS84 ends in its name rather than a number.
+            crsCode = code == L"CRS84" ? kCrs84 : LeadingInt(code);
             set.epsg = crsCode;
             if (crsCode == 4326 || crsCode == 4490 || crsCode == kCrs84)
                 set.epsg = SZKDBTileMatrixSet::kGeographicEpsg;
