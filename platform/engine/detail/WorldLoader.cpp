@@ -61,6 +61,8 @@ bool readWorldFile(const std::string& name) {
         Materials::get()->loadMaterial(library.c_str());
     for (const std::string& library : libraries(*root, "properties"))
         Properties::get()->loadProperties(library.c_str());
+    const NodeLoad load(path.c_str());
+    std::vector<Ptr<Node>> nodes;
     for (int i = 0; i < root->getNumChildren(); ++i) {
         const Ptr<Xml> child = root->getChild(i);
         if (std::string(child->getName()) == "script") {
@@ -76,8 +78,9 @@ bool readWorldFile(const std::string& name) {
         node->release();
         Editor::get()->addNode(node, 1);
         if (!Game::get()->getPlayer()) Game::get()->setPlayer(firstPlayer(node));
+        nodes.push_back(node);
     }
-    return true;
+    return NodeLoad::finish(true, nodes);
 }
 
 }  // namespace
@@ -92,9 +95,12 @@ std::string WorldLoader::takePending() {
 void WorldLoader::unload() {
     World& world = *World::get();
     Editor::get()->clear();
-    std::vector<Ptr<Node>> doomed;
+    std::vector<World::KeptNode> doomed;
     doomed.swap(world.kept_);
-    for (Ptr<Node>& node : doomed) node.destroy();
+    for (World::KeptNode& kept : doomed) kept.node->keptIndex_ = -1;
+    // Parents were handed over after their children: going first, they leave
+    // the children nothing to detach from.
+    for (auto kept = doomed.rbegin(); kept != doomed.rend(); ++kept) kept->handle.destroy();
     world.loaded_ = false;
     Game::get()->setPlayer({});
     setWeatherScript(false);

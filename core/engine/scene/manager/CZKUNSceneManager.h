@@ -11,7 +11,7 @@
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/scene/pack/IZKUNNodeExportCall.h"
 #include "core/engine/scene/patch/CZKUNPatchTable.h"
-#include "core/engine/scene/patch/ComparePbrMat.h"
+#include "core/engine/scene/patch/CZKUNPbrMatRegistry.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Objects.h"
@@ -208,7 +208,7 @@ private:
     std::map<SZKFTGuid, std::unique_ptr<CZKUNSceneObject>> m_objects;
     std::map<int, SZKUNNodeEntry> m_nodes;
     std::set<SZKFTGuid> m_selection;
-    std::map<ZKSmartPyramid::SZKTLSimpPbrMat, std::int32_t, SZKUNPbrMatLess> m_pbrMats;
+    CZKUNPbrMatRegistry m_pbrMats;
     std::map<SZKFTGuid, std::int32_t> m_patchIds;
     std::map<std::int32_t, SZKFTGuid> m_patchGuids;
     std::mutex m_patchLock;

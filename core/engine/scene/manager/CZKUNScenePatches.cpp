@@ -71,23 +71,21 @@ bool CZKUNSceneManager::AddPatchIds(const std::vector<SZKFTGuid>& guids, std::ve
 bool CZKUNSceneManager::AddPatchPbrMats(const std::vector<ZKSmartPyramid::SZKTLSimpPbrMat>& records,
                                         std::vector<std::int32_t>& ids) {
     const std::lock_guard<std::mutex> lock(m_patchLock);
-    auto next = std::int32_t(m_pbrMats.size());
     std::vector<std::int32_t> newIds;
     std::vector<ZKSmartPyramid::SZKTLSimpPbrMat> newRecords;
     std::size_t refused = 0;
     for (const ZKSmartPyramid::SZKTLSimpPbrMat& record : records) {
-        const auto found = m_pbrMats.find(record);
-        if (found != m_pbrMats.end()) {
-            ids.push_back(found->second);
-        } else if (next > kMaxPbrId) {
+        const std::int32_t found = m_pbrMats.Find(record);
+        if (found >= 0) {
+            ids.push_back(found);
+        } else if (m_pbrMats.GetCount() > kMaxPbrId) {
             ids.push_back(kNoPbrId);
             ++refused;
         } else {
-            m_pbrMats.emplace(record, next);
-            ids.push_back(next);
-            newIds.push_back(next);
+            const std::int32_t id = m_pbrMats.Add(record);
+            ids.push_back(id);
+            newIds.push_back(id);
             newRecords.push_back(record);
-            ++next;
         }
     }
     if (!newIds.empty()) ForEachPatchTable([&](CZKUNPatchTable& table) { table.SetPbrMats(newIds, newRecords); });

@@ -115,6 +115,9 @@ private:
     std::string MakeTarget(const std::string& source) const;
     // True when a file other than the source already has that target.
     bool IsTargetTaken(const std::string& targetKey, const std::string& sourceKey) const;
+    // Records the file in the copy or the produced list and its target as taken.
+    const std::string& AddFile(std::map<std::string, SZKUNFileEntry>& list, const std::string& sourceKey,
+                               const SZKUNFileEntry& file);
     void PackTerrainFiles(const char* terrainName);
     bool ConvertTexture(const std::string& source, std::string& target, bool md5Name);
     void ConvertObjectTextures(const Unigine::Ptr<Unigine::Node>& node);
@@ -137,6 +140,8 @@ private:
     // Both keyed by the source's PackPathKey.
     std::map<std::string, SZKUNFileEntry> m_copyList;
     std::map<std::string, SZKUNFileEntry> m_producedList;
+    // The PackPathKey of every target in those lists -> that of its source.
+    std::map<std::string, std::string> m_targetSources;
     // Keyed by the target's PackPathKey.
     std::map<std::string, SZKUNNodeDocument> m_nodeDocuments;
     // Keyed by the source material's GUID text; the name is the file name.
