@@ -110,7 +110,10 @@ bool Engine::start(int version, App* app, int argc, char** argv) {
     std::error_code error;
     const std::string dataPath = options.dataPath.empty() ? defaultDataPath() : options.dataPath;
     detail::setDataPath(std::filesystem::absolute(dataPath, error).lexically_normal().string());
-    detail::openLogFile(detail::getDataPath() + LOG_FILE_NAME);
+    if (std::filesystem::is_directory(detail::getDataPath(), error))
+        detail::openLogFile(detail::getDataPath() + LOG_FILE_NAME);
+    else
+        Log::message("EnginePtr: no data folder \"%s\", so no log file", detail::getDataPath().c_str());
     Config::get()->load((detail::getDataPath() + "engine.cfg").c_str());
     const Config& config = *Config::get();
     if (app) {
@@ -131,6 +134,7 @@ bool Engine::start(int version, App* app, int argc, char** argv) {
     app_ = app ? app : App::get();
     if (options.gameIFps > 0.0f) Game::get()->setIFps(options.gameIFps);
     const std::string world = options.world.empty() ? config.getString("world", "default") : options.world;
+    detail::WorldLoader::setUnnamedStartup(options.world.empty() && !config.isExist("world") ? world : "");
     World::get()->load(world.c_str());
     initialized_ = true;
     lastUpdate_ = -1.0;
@@ -154,6 +158,7 @@ void Engine::stop() {
     }
     app_ = nullptr;
     initialized_ = false;
+    Console::get()->reset();
     detail::releaseEngineThread();
     detail::closeLogFile();
 }

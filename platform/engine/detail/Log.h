@@ -25,8 +25,8 @@ public:
 
 namespace detail {
 
-// The engine's log file, from its start to its stop; false when it cannot be
-// written (the lines then reach the handlers only).
+// The engine's log file in its data folder, from its start to its stop; false
+// when it cannot be written (the lines then reach the handlers only).
 bool openLogFile(const std::string& path);
 void closeLogFile();
 

@@ -43,12 +43,22 @@ void addDefaultPlayer() {
     Game::get()->setPlayer(player);
 }
 
+std::string& unnamedStartup() {
+    static std::string name;
+    return name;
+}
+
 bool readWorldFile(const std::string& name) {
     renderSettings() = RenderSettings();
     const std::string path = resolveExisting((name + ".world").c_str());
     std::error_code error;
+    const bool unnamed = !unnamedStartup().empty() && name == unnamedStartup();
+    unnamedStartup().clear();
     if (!std::filesystem::exists(path, error)) {
-        Log::warning("World::load(): \"%s\" is missing, the world is empty", path.c_str());
+        if (unnamed)
+            Log::message("World::load(): no \"%s\", the startup world is empty", path.c_str());
+        else
+            Log::warning("World::load(): \"%s\" is missing, the world is empty", path.c_str());
         return false;
     }
     const Ptr<Xml> root = Xml::create();
@@ -84,6 +94,10 @@ bool readWorldFile(const std::string& name) {
 }
 
 }  // namespace
+
+void WorldLoader::setUnnamedStartup(const std::string& name) {
+    unnamedStartup() = name;
+}
 
 std::string WorldLoader::takePending() {
     World& world = *World::get();

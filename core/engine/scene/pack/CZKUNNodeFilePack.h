@@ -6,6 +6,9 @@
 // textures and other data files, layer files, referenced node files and
 // terrain files. Every reference inside the written files points at the copy.
 //
+// Meshes that live in memory only (those of dynamic meshes and scene objects)
+// are written as mesh files of the copy.
+//
 // One packer serves one Pack call and runs on the engine thread. Paths are
 // UTF-8 with "/" separators and keep their case; a lower-case key of each
 // path (PackPathKey) is used to compare and index them only. Source paths are
@@ -107,6 +110,13 @@ private:
     void PackObject(const Unigine::Ptr<Unigine::Object>& object);
     Unigine::Ptr<Unigine::ObjectMeshStatic> ConvertDynamicMesh(
         const Unigine::Ptr<Unigine::ObjectMeshDynamic>& dynamic);
+    // A mesh object whose mesh lives in memory only (scene objects make them)
+    // names no mesh file: its mesh is written as a dynamic mesh's is, and the
+    // element names it. False when it cannot be written.
+    bool PackMemoryMesh(const Unigine::Ptr<Unigine::ObjectMesh>& object, const Unigine::Ptr<Unigine::Xml>& element);
+    // Writes the mesh as "meshes/<new GUID>.mesh" below the relative folder;
+    // the relative path, or empty (logged) when it cannot be written.
+    std::string WriteMesh(const Unigine::Ptr<Unigine::Mesh>& mesh);
     std::string MakeUniqueMaterialName(const std::string& name) const;
 
     // Files: the data-path index, targets, terrain families and textures.

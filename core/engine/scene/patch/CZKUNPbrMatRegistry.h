@@ -3,12 +3,12 @@
 // Simple PBR records by id: 0, 1, 2, ... in order of registration. Records
 // within 1e-6 in every field (ComparePbrMat) are one record. That tolerance is
 // no order (a ~ b and b ~ c do not give a ~ c), so the records are kept in
-// the exact order of their fields and a look-up checks every record whose
-// first field lies within the tolerance; of several equal records the one
-// registered first answers. NaN fields count as 0.
+// the exact order of their fields and a look-up searches, field by field, the
+// values near its own; of several equal records the one registered first
+// answers. NaN fields count as 0.
+#include <array>
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <vector>
 
 #include "core/tool/geometry/PyramidRecords.h"
@@ -25,12 +25,17 @@ public:
     std::int32_t GetCount() const { return std::int32_t(m_records.size()); }
 
 private:
-    using Key = std::tuple<double, double, double, double, double, std::int32_t>;
+    static constexpr int kFields = 6;
+    using Key = std::array<double, kFields>;
+    using Ids = std::map<Key, std::int32_t>;
     static Key KeyOf(const ZKSmartPyramid::SZKTLSimpPbrMat& record);
+    // The lowest id among the records that share the first `field` fields of
+    // prefix and lie near the wanted record in the others.
+    void Search(const ZKSmartPyramid::SZKTLSimpPbrMat& record, const Key& wanted, Key prefix, int field,
+                std::int32_t& found) const;
 
     std::vector<ZKSmartPyramid::SZKTLSimpPbrMat> m_records;
-    // The ids in the exact order of the records' fields.
-    std::map<Key, std::int32_t> m_ids;
+    Ids m_ids;
 };
 
 }  // namespace ZKSmartUnigine
