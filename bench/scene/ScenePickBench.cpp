@@ -1,5 +1,5 @@
 // A click on the 2CylinderEngine model of Debian's assimp-testmodels (121,000
-// triangles in 34 scene objects) in a 1024 x 768 view on llvmpipe: the scene
+// triangles in 115 scene objects) in a 1024 x 768 view on llvmpipe: the scene
 // manager's PickByScreen against the engine manager's PickPoint, its peer, on
 // the same pixel of the same view. The model lies in no spatial index, so the
 // pick ends at the engine objects, as PickPoint does; with one pickable board
@@ -45,6 +45,7 @@ struct ModelScene {
     IZKUNEngineMgr* engine = nullptr;
     std::string error;
     int triangles = 0;
+    int objects = 0;
 
     ModelScene() {
         context.reset(GetIUNDirector()->CreateContext(nullptr));
@@ -96,7 +97,11 @@ struct ModelScene {
         if (mesh.GetTrangleNum() == 0) return;
         SZKUNMeshInfo info{mesh, std::vector<SZKUNSurfaceInfo>(std::size_t(mesh.GetTrangleNum()))};
         for (SZKUNSurfaceInfo& surface : info.surfaces) surface.material = material;
-        scene->GetSceneObject(NewGuid(), true)->AddStaticMesh(info);
+        const ZKSmartFormat::SZKFTGuid guid = NewGuid();
+        IZKUNSceneObject* object = scene->GetSceneObject(guid, true);
+        object->AddStaticMesh(info);
+        object->SetGuidSet({guid});
+        ++objects;
     }
 };
 
@@ -112,6 +117,7 @@ void BM_PickByScreen(benchmark::State& state) {
     for (auto _ : state) found += s.scene->PickByScreen(kWidth / 2, kHeight / 2).GetText().size();
     if (found == 0) state.SkipWithError("the pick found nothing");
     state.counters["triangles"] = s.triangles;
+    state.counters["objects"] = s.objects;
 }
 BENCHMARK(BM_PickByScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 

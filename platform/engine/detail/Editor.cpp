@@ -6,8 +6,10 @@
 namespace Unigine {
 
 Editor* Editor::get() {
-    static Editor editor;
-    return &editor;
+    // Never destroyed, like the world and the node registry: nodes still held
+    // at exit must not outlive the registry they leave.
+    static Editor* editor = new Editor;
+    return editor;
 }
 
 void Editor::prune() const {

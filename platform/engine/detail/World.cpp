@@ -7,8 +7,9 @@
 namespace Unigine {
 
 World* World::get() {
-    static World world;
-    return &world;
+    // Never destroyed, like the node registry: the nodes it keeps at exit stay.
+    static World* world = new World;
+    return world;
 }
 
 void World::refresh() {
