@@ -24,16 +24,22 @@ bool isOnPath(const std::string& program) {
     return false;
 }
 
-int runProgram(const std::vector<std::string>& arguments, const fs::path& log) {
+namespace {
+
+// Spawns the program with standard output in `out` and standard error in `err`,
+// or beside it when `err` is empty, and waits for it.
+int spawnAndWait(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err.empty())
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
     const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -41,6 +47,16 @@ int runProgram(const std::vector<std::string>& arguments, const fs::path& log) {
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& arguments, const fs::path& log) {
+    return spawnAndWait(arguments, log, {});
+}
+
+int runProgram(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err) {
+    return spawnAndWait(arguments, out, err);
 }
 
 std::string fileText(const fs::path& file) {

@@ -11,6 +11,9 @@ bool isOnPath(const std::string& program);
 // Runs a program found on PATH with its standard output and error in `log`;
 // the exit code, or -1 when it could not run.
 int runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& log);
+// The same with standard output in `out` and standard error in `err`, kept apart.
+int runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& out,
+               const std::filesystem::path& err);
 
 std::string fileText(const std::filesystem::path& file);
 

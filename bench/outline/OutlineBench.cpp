@@ -8,88 +8,24 @@
 #include <cmath>
 #include <map>
 
+#include "bench/outline/BuildingGrid.h"
 #include "core/tool/geometry/outline/CZKTLOutlineCvt.h"
 #include "core/tool/geometry/outline/CZKTLOutlineRender.h"
 #include "platform/geomodel/CZKIMMatrix4.h"
 
 namespace {
 
+using outlinebench::model;
 using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
 using ZKIM::GeometryPrimitiveResource::CZKIMMatrix4;
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
-using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 using ZKSmartTool::CZKTLOutlineCvt;
 using ZKSmartTool::CZKTLOutlineRender;
 using ZKSmartTool::SZKTLGeoTrangle;
 using ZKSmartZkg::SZKLGZkgGeoTrangle;
 
-constexpr int kFaceCells = 13;  // 6 faces x 13 x 13 cells x 2 triangles = 2,028
-constexpr int kGridSide = 10;   // 10 x 10 placements
-constexpr double kBuildingSize = 20.0;
-constexpr double kSpacing = 30.0;
 constexpr double kPi = 3.14159265358979323846;
-
-// A unit cube [0, 1]^3 whose faces are grids of kFaceCells x kFaceCells quads.
-SZKLGZkgGeoTrangle makeBuilding()
-{
-    SZKLGZkgGeoTrangle building;
-    for (int axis = 0; axis < 3; ++axis) {
-        for (int side = 0; side < 2; ++side) {
-            const auto first = static_cast<std::int32_t>(building.positions.size());
-            for (int v = 0; v <= kFaceCells; ++v) {
-                for (int u = 0; u <= kFaceCells; ++u) {
-                    double p[3];
-                    p[axis] = side;
-                    p[(axis + 1) % 3] = static_cast<double>(u) / kFaceCells;
-                    p[(axis + 2) % 3] = static_cast<double>(v) / kFaceCells;
-                    building.positions.emplace_back(p[0], p[1], p[2]);
-                }
-            }
-            for (int v = 0; v < kFaceCells; ++v) {
-                for (int u = 0; u < kFaceCells; ++u) {
-                    const std::int32_t a = first + v * (kFaceCells + 1) + u;
-                    const std::int32_t b = a + 1;
-                    const std::int32_t c = a + kFaceCells + 1;
-                    const std::int32_t d = c + 1;
-                    building.indices.insert(building.indices.end(), {a, b, d, a, d, c});
-                }
-            }
-        }
-    }
-    return building;
-}
-
-struct Model
-{
-    SZKLGZkgGeoTrangle building = makeBuilding();
-    std::map<unsigned, SZKTLGeoTrangle> meshes;
-    CZKIMBoundingBox box;
-
-    Model()
-    {
-        SZKTLGeoTrangle mesh;
-        mesh.trangle = &building;
-        for (int i = 0; i < kGridSide * kGridSide; ++i) {
-            const double height = kBuildingSize * (1 + i % 5);
-            const double x = (i % kGridSide) * kSpacing;
-            const double y = (i / kGridSide) * kSpacing;
-            const double data[16] = {kBuildingSize, 0, 0, x, 0, kBuildingSize, 0, y, 0, 0, height, 0, 0, 0, 0, 1};
-            CZKIMTransf placement;
-            placement.SetCADMatrixData(data);
-            mesh.instances.push_back(placement);
-            box.AddPosition(CZKIMPosition(x, y, 0));
-            box.AddPosition(CZKIMPosition(x + kBuildingSize, y + kBuildingSize, height));
-        }
-        meshes[0] = mesh;
-    }
-};
-
-const Model& model()
-{
-    static const Model instance;
-    return instance;
-}
 
 void BM_DealCvt(benchmark::State& state)
 {
@@ -104,7 +40,7 @@ void BM_DealCvt(benchmark::State& state)
         }
         visibleTriangles = out[0].indices.size() / 3;
     }
-    state.counters["triangles"] = static_cast<double>(model().building.indices.size() / 3 * kGridSide * kGridSide);
+    state.counters["triangles"] = static_cast<double>(model().TriangleCount());
     state.counters["visible"] = static_cast<double>(visibleTriangles);
 }
 BENCHMARK(BM_DealCvt)->Unit(benchmark::kSecond)->Iterations(1);

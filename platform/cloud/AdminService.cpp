@@ -4,6 +4,7 @@
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/Faults.h"
 #include "platform/cloud/JsonFields.h"
+#include "platform/cloud/ProjectInspection.h"
 #include "platform/cloud/Journal.h"
 #include "platform/cloud/Seed.h"
 #include "platform/cloud/ServiceConfig.h"
@@ -25,6 +26,8 @@ void AdminService::Register(Router& router)
     add("POST", "/_admin/config", &AdminService::config);
     add("POST", "/_admin/clock", &AdminService::advanceClock);
     add("POST", "/_admin/sessions/revoke", &AdminService::revokeSessions);
+    router.Add("GET", "/_admin/projects/{id}", Access::Admin,
+               [this](Call& call) { return Ok(InspectProject(context_.store, call.captures[0])); });
 }
 
 CloudReply AdminService::seed(Call& call)
@@ -33,7 +36,8 @@ CloudReply AdminService::seed(Call& call)
     if (!call.JsonBody(body))
         return BadRequest("body is not JSON");
     std::string error;
-    if (!ApplySeed(body, context_.store, context_.credentials, context_.config, error))
+    // A seed sent here has no folder of its own: it names files by absolute paths.
+    if (!ApplySeed(body, "", context_, error))
         return BadRequest(error);
     return OkWithoutData();
 }

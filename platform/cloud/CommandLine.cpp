@@ -17,6 +17,23 @@ bool parsePort(const std::string& text, int& port)
 
 } // namespace
 
+std::string Usage()
+{
+    return "Usage: LocalCloudServer --data DIR [options]\n"
+           "Serves the cloud services of the editor on 127.0.0.1 from the data folder DIR.\n"
+           "  --data DIR         data folder (created when absent)\n"
+           "  --port N           HTTP port, 0 for a free one (default 18080)\n"
+           "  --hub-port N       hub socket port, 0 for a free one (default 0)\n"
+           "  --seed FILE        apply a seed document at start (repeatable)\n"
+           "  --admin-key KEY    enable the test-control routes with this key\n"
+           "  --public-url URL   base of the URLs handed out (default the listening address)\n"
+           "  --suffix PATH      further mount suffix before /v1.0/service (repeatable)\n"
+           "  --console PATH     console converter for server-side conversions\n"
+           "  --log FILE         append the request log to FILE (default standard error)\n"
+           "  --parent-watch     exit when standard input ends\n"
+           "  --help             print this text\n";
+}
+
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& parsed, std::string& error)
 {
     using Setter = std::function<bool(const std::string&)>;
@@ -33,8 +50,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& pa
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto& option = arguments[i];
-        if (option == "--parent-watch") {
-            parsed.parentWatch = true;
+        if (option == "--parent-watch" || option == "--help") {
+            (option == "--help" ? parsed.help : parsed.parentWatch) = true;
             continue;
         }
         const auto setter = valued.find(option);
@@ -47,7 +64,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& pa
             return false;
         }
     }
-    if (parsed.dataFolder.empty()) {
+    if (parsed.dataFolder.empty() && !parsed.help) {
         error = "--data DIR is required";
         return false;
     }

@@ -21,13 +21,19 @@ struct CommandLine
     std::string console;
     std::string logFile;
     bool parentWatch = false;
+    // --help: print Usage() and exit.
+    bool help = false;
 };
 
 constexpr int exitBadArguments = 2;
 constexpr int exitDataUnusable = 3;
 constexpr int exitCannotBind = 4;
 
-// False with the reason for an unknown option, a missing value or no --data.
+// The usage text printed for --help.
+std::string Usage();
+
+// False with the reason for an unknown option, a missing value or no --data
+// (not needed with --help).
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& parsed, std::string& error);
 
 } // namespace LocalCloud

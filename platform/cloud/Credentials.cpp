@@ -10,8 +10,6 @@ namespace LocalCloud {
 
 namespace {
 
-const char* const sessionCookie = "LC_SID";
-
 SqlValue optionalId(std::int64_t id)
 {
     return id == 0 ? SqlValue(nullptr) : SqlValue(id);
@@ -42,21 +40,54 @@ Credentials::Credentials(Store& store, const Clock& clock, const ServiceConfig& 
 
 std::optional<Principal> Credentials::Authenticate(const CloudRequest& request, const RequestTarget& target)
 {
+    std::int64_t session = 0;
+    auto principal = find(request, target, [this](const char* sql) { return store_.Prepare(sql); }, session);
+    Touch(session);
+    return principal;
+}
+
+std::optional<Principal> Credentials::Lookup(const CloudRequest& request, const RequestTarget& target,
+                                             std::int64_t& session)
+{
+    auto lock = store_.ReadLock();
+    return find(request, target, [this](const char* sql) { return store_.PrepareRead(sql); }, session);
+}
+
+void Credentials::Touch(std::int64_t session)
+{
+    if (session != 0)
+        store_.Prepare("UPDATE sessions SET last_seen = ? WHERE id = ?").BindAll(clock_.Now(), session).Run();
+}
+
+std::optional<Principal> Credentials::find(const CloudRequest& request, const RequestTarget& target,
+                                           const Prepare& prepare, std::int64_t& session)
+{
+    session = 0;
     for (const auto& candidate : CredentialCandidates(request, target)) {
-        const auto principal = candidate.kind == CredentialCandidate::Kind::SessionKey
-                                   ? sessionPrincipal(candidate.value)
-                                   : tokenPrincipal(candidate.value);
-        if (principal)
+        const bool sessionKey = candidate.kind == CredentialCandidate::Kind::SessionKey;
+        const auto principal =
+            sessionKey ? sessionPrincipal(candidate.value, prepare) : tokenPrincipal(candidate.value, prepare);
+        if (principal) {
+            session = sessionKey ? principal->sessionId : 0;
             return principal;
+        }
     }
     return std::nullopt;
 }
 
-std::optional<Principal> Credentials::sessionPrincipal(const std::string& key)
+std::optional<Principal> Credentials::SessionPrincipal(const std::string& key)
+{
+    auto principal = sessionPrincipal(key, [this](const char* sql) { return store_.Prepare(sql); });
+    if (principal)
+        Touch(principal->sessionId);
+    return principal;
+}
+
+std::optional<Principal> Credentials::sessionPrincipal(const std::string& key, const Prepare& prepare)
 {
     const std::int64_t now = clock_.Now();
     const auto hash = Sha256Hex(key);
-    auto statement = store_.Prepare(
+    auto statement = prepare(
         "SELECT s.id, s.key_hash, s.user_id, s.enterprise_id, s.last_seen FROM sessions s "
         "LEFT JOIN logins l ON l.id = s.login_id "
         "WHERE s.key_hash = ? AND s.revoked IS NULL AND (s.login_id IS NULL OR (l.revoked IS NULL AND l.expires > ?))");
@@ -70,16 +101,15 @@ std::optional<Principal> Credentials::sessionPrincipal(const std::string& key)
     principal.userId = statement.Int(2);
     principal.enterpriseId = statement.Int(3);
     statement.Run();
-    principal.userName = userName(principal.userId);
-    store_.Prepare("UPDATE sessions SET last_seen = ? WHERE id = ?").BindAll(now, principal.sessionId).Run();
+    principal.userName = userName(principal.userId, prepare);
     return principal;
 }
 
-std::optional<Principal> Credentials::tokenPrincipal(const std::string& token)
+std::optional<Principal> Credentials::tokenPrincipal(const std::string& token, const Prepare& prepare)
 {
     const std::int64_t now = clock_.Now();
     const auto hash = Sha256Hex(token);
-    auto statement = store_.Prepare(
+    auto statement = prepare(
         "SELECT t.hash, t.user_id, t.app_id, t.enterprise_id, t.session_id, s.last_seen FROM tokens t "
         "LEFT JOIN sessions s ON s.id = t.session_id "
         "WHERE t.hash = ? AND t.kind <> 'ticket' AND t.revoked IS NULL AND t.expires > ? "
@@ -94,15 +124,20 @@ std::optional<Principal> Credentials::tokenPrincipal(const std::string& token)
     principal.appId = statement.Text(2);
     principal.enterpriseId = statement.Int(3);
     principal.sessionId = statement.IsNull(4) ? 0 : statement.Int(4);
-    principal.userName = userName(principal.userId);
+    principal.userName = userName(principal.userId, prepare);
     return principal;
 }
 
 std::string Credentials::userName(std::int64_t userId)
 {
+    return userName(userId, [this](const char* sql) { return store_.Prepare(sql); });
+}
+
+std::string Credentials::userName(std::int64_t userId, const Prepare& prepare)
+{
     if (userId == 0)
         return {};
-    auto statement = store_.Prepare("SELECT name FROM users WHERE id = ?");
+    auto statement = prepare("SELECT name FROM users WHERE id = ?");
     statement.BindAll(userId);
     return statement.Step() ? statement.Text(0) : std::string();
 }

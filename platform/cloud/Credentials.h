@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,12 +9,16 @@
 #include "platform/cloud/CloudRequest.h"
 #include "platform/cloud/Principal.h"
 #include "platform/cloud/RequestTarget.h"
+#include "platform/cloud/Statement.h"
 
 namespace LocalCloud {
 
 class Clock;
 class ServiceConfig;
 class Store;
+
+// The editor session's cookie; its value is the session key.
+constexpr const char* sessionCookie = "LC_SID";
 
 // A credential a request carries, in checking order.
 struct CredentialCandidate
@@ -28,14 +33,23 @@ struct CredentialCandidate
 std::vector<CredentialCandidate> CredentialCandidates(const CloudRequest& request, const RequestTarget& target);
 
 // Issues and checks credentials. Only SHA-256 hashes of keys and tokens are
-// stored. Every call expects the caller to hold the store lock.
+// stored. Every call but Lookup expects the caller to hold the store lock.
 class Credentials
 {
 public:
     Credentials(Store& store, const Clock& clock, const ServiceConfig& config);
 
-    // The first candidate that is known, unexpired and not revoked decides.
+    // The first candidate that is known, unexpired and not revoked decides;
+    // its session (if any) is touched.
     std::optional<Principal> Authenticate(const CloudRequest& request, const RequestTarget& target);
+    // As Authenticate, on the store's read connection and without the store
+    // lock (committed credentials only). The session a session key named is
+    // not touched but given in `session` (0 for none).
+    std::optional<Principal> Lookup(const CloudRequest& request, const RequestTarget& target, std::int64_t& session);
+    // Starts the idle time of the session again.
+    void Touch(std::int64_t session);
+    // The principal of a live editor session key (the heartbeat keeps the session alive).
+    std::optional<Principal> SessionPrincipal(const std::string& key);
 
     // A new token of the kind ("app", "user", "client", "ticket") living ttl seconds.
     std::string IssueToken(const std::string& kind, const Principal& principal, std::int64_t ttlSeconds);
@@ -53,8 +67,12 @@ public:
     std::optional<Principal> CheckApp(const std::string& appId, const std::string& secret);
 
 private:
-    std::optional<Principal> sessionPrincipal(const std::string& key);
-    std::optional<Principal> tokenPrincipal(const std::string& token);
+    using Prepare = std::function<Statement(const char*)>;
+    std::optional<Principal> find(const CloudRequest& request, const RequestTarget& target, const Prepare& prepare,
+                                  std::int64_t& session);
+    std::optional<Principal> sessionPrincipal(const std::string& key, const Prepare& prepare);
+    std::optional<Principal> tokenPrincipal(const std::string& token, const Prepare& prepare);
+    std::string userName(std::int64_t userId, const Prepare& prepare);
     std::string userName(std::int64_t userId);
 
     Store& store_;

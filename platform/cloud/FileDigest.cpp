@@ -46,15 +46,18 @@ bool DigestFile(const std::string& path, ContentDigest& digest)
     return true;
 }
 
-bool GunzipFile(const std::string& source, const std::string& target, ContentDigest& content)
+GunzipResult GunzipFile(const std::string& source, const std::string& target, ContentDigest& content,
+                        std::uint64_t maxContentBytes)
 {
     const File in = open(source, "rb");
+    if (!in)
+        return GunzipResult::NotGzip;
     const File out = open(target, "wb");
-    if (!in || (!target.empty() && !out))
-        return false;
+    if (!target.empty() && !out)
+        return GunzipResult::WriteFailed;
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return false;
+        return GunzipResult::NotGzip;
     const std::unique_ptr<z_stream, int (*)(z_stream*)> cleanup(&stream, inflateEnd);
     std::vector<unsigned char> input(chunk);
     std::vector<unsigned char> output(chunk);
@@ -74,25 +77,29 @@ bool GunzipFile(const std::string& source, const std::string& target, ContentDig
         if (status == Z_STREAM_END) {
             // Another member follows.
             if (inflateReset(&stream) != Z_OK)
-                return false;
+                return GunzipResult::NotGzip;
         }
         stream.next_out = output.data();
         stream.avail_out = static_cast<uInt>(output.size());
         status = inflate(&stream, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-            return false;
+            return GunzipResult::NotGzip;
         const std::size_t produced = output.size() - stream.avail_out;
         if (produced == 0 && status == Z_BUF_ERROR && stream.avail_in != 0)
-            return false;
+            return GunzipResult::NotGzip;
         md5.Update(output.data(), produced);
         content.size += produced;
+        if (content.size > maxContentBytes)
+            return GunzipResult::TooLarge;
         if (out && std::fwrite(output.data(), 1, produced, out.get()) != produced)
-            return false;
+            return GunzipResult::WriteFailed;
     }
     if (!readAny || status != Z_STREAM_END || std::ferror(in.get()))
-        return false;
+        return GunzipResult::NotGzip;
+    if (out && std::fflush(out.get()) != 0)
+        return GunzipResult::WriteFailed;
     content.md5 = md5.Hex();
-    return true;
+    return GunzipResult::Ok;
 }
 
 bool GzipFile(const std::string& source, const std::string& target)

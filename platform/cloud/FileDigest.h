@@ -15,10 +15,18 @@ struct ContentDigest
 // The file's own bytes. False when it cannot be read.
 bool DigestFile(const std::string& path, ContentDigest& digest);
 
+enum class GunzipResult {
+    Ok,
+    NotGzip,     // not whole, valid gzip (or unreadable)
+    TooLarge,    // the content passes maxContentBytes
+    WriteFailed, // the target could not be written
+};
+
 // The uncompressed content of a gzip file (members one after another are one
-// content); written to target too unless it is empty. False for a file that
-// is not whole, valid gzip.
-bool GunzipFile(const std::string& source, const std::string& target, ContentDigest& content);
+// content); written to target too unless it is empty. Stops once the content
+// passes maxContentBytes.
+GunzipResult GunzipFile(const std::string& source, const std::string& target, ContentDigest& content,
+                        std::uint64_t maxContentBytes = UINT64_MAX);
 
 // Writes the gzip form of source to target.
 bool GzipFile(const std::string& source, const std::string& target);

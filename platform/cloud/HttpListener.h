@@ -1,44 +1,30 @@
 #pragma once
 
-#include <atomic>
-#include <functional>
-#include <cstdint>
+#include <condition_variable>
+#include <list>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "platform/cloud/CloudReply.h"
-#include "platform/cloud/CloudRequest.h"
-
-namespace web::http {
-class http_request;
-namespace experimental::listener {
-class http_listener;
-}
-} // namespace web::http
+#include "platform/cloud/HttpConnection.h"
 
 namespace LocalCloud {
 
-// What the service decides about a request from its head, before the body is read.
-struct Admission
-{
-    // Answered at once; the body is read and dropped.
-    std::optional<CloudReply> refusal;
-    // Non-empty: the body streams into this file instead of memory.
-    std::string spoolFile;
-};
-
-// Serves HTTP on 127.0.0.1 with cpprestsdk's listener and hands every request
-// to one handler. Bodies are kept in memory unless admission names a spool
-// file; the handler may take that file (rename it), whatever is left of it
-// afterwards is removed.
+// Serves HTTP/1.1 on 127.0.0.1 and hands every request to one handler. Each
+// connection is served by one thread of a pool that grows as connections
+// come (at most maxConnections at once; more are answered 503); threads stay
+// for the next connection. Bodies are kept in memory unless admission names a spool file; the
+// handler may take that file (rename it), whatever is left of it afterwards
+// is removed.
 class HttpListener
 {
 public:
-    using Handler = std::function<CloudReply(const CloudRequest&)>;
-    using Admit = std::function<Admission(const CloudRequest& head)>;
+    using Handler = HttpHandler;
+    using Admit = HttpAdmit;
 
-    explicit HttpListener(Handler handler, Admit admit = {});
+    explicit HttpListener(Handler handler, Admit admit = {}, HttpSettings settings = {});
     ~HttpListener();
     HttpListener(const HttpListener&) = delete;
     HttpListener& operator=(const HttpListener&) = delete;
@@ -46,24 +32,40 @@ public:
     // Binds 127.0.0.1:port; port 0 takes a free port.
     bool Open(int port, std::string& error);
     int Port() const { return port_; }
-    // Lets requests in progress finish (at most 5 s), then closes. Closing
-    // while a handler still runs would crash cpprestsdk.
+    // Stops taking connections, lets requests in progress finish (at most
+    // closeGrace), ends every connection and returns once no handler runs.
     void Close();
 
-    // Largest request body taken into memory, and into a spool file.
-    static constexpr std::uint64_t maxBodyBytes = 128u * 1024 * 1024;
-    static constexpr std::uint64_t maxSpooledBytes = 4ull * 1024 * 1024 * 1024;
-
 private:
-    bool openOn(int port, std::string& error);
-    void serve(web::http::http_request request);
+    struct Connection
+    {
+        int socket = -1;
+        bool busy = false;
+    };
+
+    void acceptConnections();
+    void queueConnection(int socket);
+    void serveConnections();
+    bool beginRequest(Connection& connection);
+    bool endRequest(Connection& connection);
 
     Handler handler_;
     Admit admit_;
-    std::unique_ptr<web::http::experimental::listener::http_listener> listener_;
-    std::atomic<int> busy_{0};
-    std::atomic<bool> closing_{false};
+    HttpSettings settings_;
+    int listening_ = -1;
+    int wake_[2] = {-1, -1};
     int port_ = 0;
+    std::thread acceptor_;
+    // Guards everything below: a connection begins a request only while the
+    // listener is not closing, in one step.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Connections accepted and not yet ended; the waiting ones are queued.
+    std::list<Connection> connections_;
+    std::list<Connection*> waiting_;
+    std::vector<std::thread> workers_;
+    std::size_t idleWorkers_ = 0;
+    bool closing_ = false;
 };
 
 } // namespace LocalCloud

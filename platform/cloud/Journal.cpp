@@ -6,7 +6,7 @@ namespace LocalCloud {
 
 namespace {
 
-constexpr std::size_t maxEntries = 100000;
+// Larger bodies are journaled as null.
 constexpr std::size_t maxBodyBytes = 64 * 1024;
 
 web::json::value headerSummary(const CloudRequest& request)
@@ -58,10 +58,14 @@ void Journal::Record(const CloudRequest& request, const RequestTarget& target, c
     entry["body"] = redactedBody(request.body, itemCount);
     entry["count"] = web::json::value::number(itemCount);
     std::lock_guard<std::mutex> lock(mutex_);
-    entry["seq"] = web::json::value::number(++lastSeq_);
-    entries_.push_back(std::move(entry));
-    if (entries_.size() > maxEntries)
+    const std::int64_t seq = ++lastSeq_;
+    entry["seq"] = web::json::value::number(seq);
+    entries_.push_back({seq, entry.serialize()});
+    bytes_ += entries_.back().text.size();
+    while (entries_.size() > maxEntries || bytes_ > maxBytes_) {
+        bytes_ -= entries_.front().text.size();
         entries_.pop_front();
+    }
 }
 
 web::json::value Journal::Since(std::int64_t since) const
@@ -70,9 +74,15 @@ web::json::value Journal::Since(std::int64_t since) const
     auto list = web::json::value::array();
     std::size_t i = 0;
     for (const auto& entry : entries_)
-        if (entry.at("seq").as_number().to_int64() > since)
-            list[i++] = entry;
+        if (entry.seq > since)
+            list[i++] = web::json::value::parse(entry.text);
     return list;
+}
+
+std::size_t Journal::Bytes() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
 }
 
 } // namespace LocalCloud

@@ -7,6 +7,7 @@
 #include "platform/cloud/FileDigest.h"
 #include "platform/cloud/FileReply.h"
 #include "platform/cloud/ObjectStore.h"
+#include "platform/cloud/Projects.h"
 #include "platform/cloud/ResourceService.h"
 #include "platform/cloud/SignedUrl.h"
 #include "platform/cloud/Store.h"
@@ -57,9 +58,23 @@ bool ObjectService::IsUpload(const CloudRequest& request, const RequestTarget& t
 std::optional<CloudReply> ObjectService::RefuseUpload(const CloudRequest& request, const RequestTarget& target)
 {
     SlotRefusal refusal;
-    if (!UsableSlot(context_.store, target.segments[2], request.Header("x-lc-upload-token"), context_.clock.Now(),
-                    refusal))
+    const auto slot = UsableSlot(context_.store, target.segments[2], request.Header("x-lc-upload-token"),
+                                 context_.clock.Now(), refusal);
+    if (!slot)
         return TextReply(refusal.status, refusal.text);
+    return refuseTarget(*slot);
+}
+
+std::optional<CloudReply> ObjectService::refuseTarget(const UploadSlot& slot)
+{
+    // Ownership is checked again as the bytes arrive: the project or the path
+    // may have become another enterprise's since the slot was issued.
+    Principal principal;
+    principal.enterpriseId = slot.enterpriseId;
+    const bool foreignProject =
+        !slot.projectId.empty() && AccessOf(context_.store, slot.projectId, principal) == ProjectAccess::Foreign;
+    if (foreignProject || (slot.purpose == "res" && !MayWriteResource(context_.store, slot.target, slot.enterpriseId)))
+        return TextReply(403, "no permission");
     return std::nullopt;
 }
 
@@ -78,6 +93,8 @@ CloudReply ObjectService::upload(Call& call)
                                  context_.clock.Now(), refusal);
     if (!slot)
         return TextReply(refusal.status, refusal.text);
+    if (const auto refused = refuseTarget(*slot))
+        return *refused;
     // The body is in its spool file, or (in-process calls) in memory.
     const TempFile file(call.request.bodyFile.empty() ? context_.objects.TempPath() : call.request.bodyFile);
     if (call.request.bodyFile.empty() && !writeFile(file.path(), call.request.body))
@@ -88,11 +105,11 @@ CloudReply ObjectService::upload(Call& call)
     if (stored.md5 != slot->md5)
         return TextReply(400, "md5 mismatch");
     ContentDigest content = stored;
-    if (slot->gzip && !GunzipFile(file.path(), "", content))
+    if (slot->gzip && GunzipFile(file.path(), "", content) != GunzipResult::Ok)
         return TextReply(400, "bad gzip");
 
     StoredObject object;
-    object.name = slot->purpose == "res" ? lastSegment(slot->target) : slot->projectId + ".db3.gz";
+    object.name = slot->purpose == "db" ? slot->projectId + ".db3.gz" : lastSegment(slot->target);
     object.size = stored.size;
     object.md5 = stored.md5;
     object.gzip = slot->gzip;

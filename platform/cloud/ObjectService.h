@@ -10,6 +10,8 @@
 
 namespace LocalCloud {
 
+struct UploadSlot;
+
 // Object storage: single-PUT uploads to issued slots and downloads by signed
 // URL. Neither carries a credential; the slot's token and the URL's signature
 // are the capabilities.
@@ -26,6 +28,8 @@ public:
     static bool IsUpload(const CloudRequest& request, const RequestTarget& target);
 
 private:
+    // The refusal when the slot's enterprise may no longer write its target.
+    std::optional<CloudReply> refuseTarget(const UploadSlot& slot);
     CloudReply upload(Call& call);
     CloudReply download(Call& call);
 

@@ -116,6 +116,8 @@ CloudReply ProjectService::staticModelIds(Call& call)
     std::size_t count = 0;
     for (const auto& child : children) {
         const auto childProject = FindProject(context_.store, child);
+        if (childProject && childProject->enterpriseId != call.principal.enterpriseId)
+            continue;
         if (IsModelProjectType(childProject ? childProject->type : std::string()))
             ids[count++] = web::json::value::string(child);
     }
@@ -259,6 +261,9 @@ CloudReply ProjectService::saveAssign(Call& call)
         return NoPermission();
     if (access == ProjectAccess::Absent)
         return NotFound("project", *id);
+    for (const auto& child : children)
+        if (const auto refused = refuseForeign(context_.store, child, call.principal))
+            return *refused;
     Transaction transaction(context_.store);
     context_.store.Prepare("DELETE FROM assign WHERE parent_id = ?").BindAll(*id).Run();
     for (const auto& child : children)

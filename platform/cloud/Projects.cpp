@@ -11,13 +11,15 @@ namespace {
 const char* const serverKeys[] = {"appId", "assignProjList", "size", "createById", "createDate",
                                   "updateById", "updateDate", "uploadStatus", "version"};
 
-web::json::value childList(Store& store, const std::string& parentId)
+// The linked projects of the parent's enterprise, and linked ids no project has yet.
+web::json::value childList(Store& store, const ProjectInfo& parent)
 {
     auto children = web::json::value::array();
     auto statement = store.Prepare(
         "SELECT a.child_id, COALESCE(p.name, ''), COALESCE(p.type, '') FROM assign a "
-        "LEFT JOIN projects p ON p.id = a.child_id WHERE a.parent_id = ? ORDER BY a.child_id");
-    statement.BindAll(parentId);
+        "LEFT JOIN projects p ON p.id = a.child_id WHERE a.parent_id = ? AND (p.id IS NULL OR p.enterprise_id = ?) "
+        "ORDER BY a.child_id");
+    statement.BindAll(parent.id, parent.enterpriseId);
     std::size_t i = 0;
     while (statement.Step()) {
         auto child = web::json::value::object();
@@ -95,7 +97,7 @@ web::json::value ProjectRecord(Store& store, const ProjectInfo& project)
     }
     record["version"] = web::json::value::number(version);
     record["appId"] = web::json::value::string(project.appId);
-    record["assignProjList"] = childList(store, project.id);
+    record["assignProjList"] = childList(store, project);
     record["size"] = web::json::value::number(project.size);
     record["createById"] = web::json::value::string(std::to_string(project.createdBy));
     record["createDate"] = web::json::value::string(FormatDate(project.created));

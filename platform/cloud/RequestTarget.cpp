@@ -1,6 +1,7 @@
 #include "platform/cloud/RequestTarget.h"
 
 #include <algorithm>
+#include <map>
 
 namespace LocalCloud {
 
@@ -66,6 +67,17 @@ RequestTarget ParseRequestTarget(const std::string& target, const std::vector<st
     for (; at < raw.size(); ++at)
         parsed.segments.push_back(PercentDecode(raw[at]));
     return parsed;
+}
+
+std::string TargetProblem(const RequestTarget& target)
+{
+    if (target.segments.size() > maxPathSegments)
+        return "more than " + std::to_string(maxPathSegments) + " path segments";
+    std::map<std::string, std::size_t> counts;
+    for (const auto& item : target.query.Items())
+        if (++counts[item.first] > maxValuesPerQueryKey)
+            return "a query key repeated more than " + std::to_string(maxValuesPerQueryKey) + " times";
+    return {};
 }
 
 } // namespace LocalCloud

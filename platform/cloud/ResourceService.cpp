@@ -42,20 +42,10 @@ std::optional<Listed> findResource(Store& store, const std::string& path, std::i
     return Listed{path, statement.Text(0), statement.Int(1), statement.Text(2)};
 }
 
-// Refuses a path of another enterprise, or of a project of another enterprise.
-bool mayWrite(Store& store, const std::string& path, const Principal& principal)
+void removeResource(ServiceContext& context, std::int64_t enterpriseId, const std::string& path,
+                    const std::string& objectId)
 {
-    auto owner = store.Prepare("SELECT enterprise_id FROM resources WHERE path = ?");
-    owner.BindAll(path);
-    if (owner.Step() && owner.Int(0) != principal.enterpriseId)
-        return false;
-    const auto project = ExtractProjGuid(path);
-    return project.empty() || AccessOf(store, project, principal) != ProjectAccess::Foreign;
-}
-
-void removeResource(ServiceContext& context, const std::string& path, const std::string& objectId)
-{
-    context.store.Prepare("DELETE FROM resources WHERE path = ?").BindAll(path).Run();
+    context.store.Prepare("DELETE FROM resources WHERE enterprise_id = ? AND path = ?").BindAll(enterpriseId, path).Run();
     context.objects.RemoveIfUnreferenced(context.store, objectId);
 }
 
@@ -76,6 +66,14 @@ std::string ExtractProjGuid(const std::string& path)
         return {};
     const auto end = path.find('/', start + 5);
     return end == std::string::npos ? std::string() : path.substr(start + 5, end - start - 5);
+}
+
+bool MayWriteResource(Store& store, const std::string& path, std::int64_t enterpriseId)
+{
+    const auto project = ExtractProjGuid(path);
+    Principal principal;
+    principal.enterpriseId = enterpriseId;
+    return project.empty() || AccessOf(store, project, principal) != ProjectAccess::Foreign;
 }
 
 std::string ResourcePathProblem(const std::string& path)
@@ -103,17 +101,16 @@ void RecordResourceArrival(ServiceContext& context, const UploadSlot& slot, cons
     Store& store = context.store;
     std::string previous;
     {
-        auto statement = store.Prepare("SELECT object_id FROM resources WHERE path = ?");
-        statement.BindAll(slot.target);
+        auto statement = store.Prepare("SELECT object_id FROM resources WHERE enterprise_id = ? AND path = ?");
+        statement.BindAll(slot.enterpriseId, slot.target);
         if (statement.Step())
             previous = statement.Text(0);
     }
     store
         .Prepare("INSERT INTO resources(path, project_id, enterprise_id, object_id, md5, size, gzip, recorded, "
-                 "updated) VALUES(?, ?, ?, ?, ?, ?, ?, 0, ?) ON CONFLICT(path) DO UPDATE SET "
-                 "project_id = excluded.project_id, enterprise_id = excluded.enterprise_id, "
-                 "object_id = excluded.object_id, md5 = excluded.md5, size = excluded.size, gzip = excluded.gzip, "
-                 "recorded = 0, updated = excluded.updated")
+                 "updated) VALUES(?, ?, ?, ?, ?, ?, ?, 0, ?) ON CONFLICT(enterprise_id, path) DO UPDATE SET "
+                 "project_id = excluded.project_id, object_id = excluded.object_id, md5 = excluded.md5, "
+                 "size = excluded.size, gzip = excluded.gzip, recorded = 0, updated = excluded.updated")
         .BindAll(slot.target, slot.projectId, slot.enterpriseId, object.id, object.rawMd5,
                  static_cast<std::int64_t>(object.rawSize), std::int64_t(object.gzip ? 1 : 0), context.clock.Now())
         .Run();
@@ -150,7 +147,7 @@ CloudReply ResourceService::uploadUrls(Call& call)
             return BadRequest("entry " + std::to_string(i) + " without md5 or path");
         if (const auto problem = ResourcePathProblem(*path); !problem.empty())
             return BadRequest(problem + ": " + *path);
-        if (!mayWrite(context_.store, *path, call.principal))
+        if (!MayWriteResource(context_.store, *path, call.principal.enterpriseId))
             return NoPermission();
         UploadSlot slot;
         slot.purpose = "res";
@@ -202,8 +199,9 @@ CloudReply ResourceService::saveRecords(Call& call)
     }
     Transaction transaction(context_.store);
     for (const auto& record : records)
-        context_.store.Prepare("UPDATE resources SET size = ?, project_id = ?, recorded = 1 WHERE path = ?")
-            .BindAll(record.size, record.projectId, record.path)
+        context_.store
+            .Prepare("UPDATE resources SET size = ?, project_id = ?, recorded = 1 WHERE enterprise_id = ? AND path = ?")
+            .BindAll(record.size, record.projectId, call.principal.enterpriseId, record.path)
             .Run();
     transaction.Commit();
     return OkWithoutData();
@@ -220,7 +218,7 @@ CloudReply ResourceService::deletePaths(Call& call)
     Transaction transaction(context_.store);
     for (const auto& path : *paths)
         if (const auto stored = findResource(context_.store, path, call.principal.enterpriseId))
-            removeResource(context_, path, stored->objectId);
+            removeResource(context_, call.principal.enterpriseId, path, stored->objectId);
     transaction.Commit();
     return OkWithoutData();
 }
@@ -241,7 +239,7 @@ CloudReply ResourceService::deleteFolder(Call& call)
     }
     Transaction transaction(context_.store);
     for (const auto& [path, objectId] : doomed)
-        removeResource(context_, path, objectId);
+        removeResource(context_, call.principal.enterpriseId, path, objectId);
     transaction.Commit();
     return OkWithoutData();
 }

@@ -5,6 +5,7 @@
 
 namespace LocalCloud {
 
+class Store;
 struct StoredObject;
 struct UploadSlot;
 
@@ -31,6 +32,10 @@ private:
 // A resource upload arrived: the path now names the object (the content's
 // MD5 and size); the object it named before goes unless still used.
 void RecordResourceArrival(ServiceContext& context, const UploadSlot& slot, const StoredObject& object);
+
+// Whether the enterprise may write the path: not into the folder of another
+// enterprise's project. Each enterprise has paths of its own.
+bool MayWriteResource(Store& store, const std::string& path, std::int64_t enterpriseId);
 
 // "" for a good resource path, else what is wrong with it.
 std::string ResourcePathProblem(const std::string& path);

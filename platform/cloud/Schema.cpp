@@ -37,8 +37,8 @@ CREATE TABLE IF NOT EXISTS objects(id TEXT PRIMARY KEY, file TEXT, name TEXT, si
     raw_md5 TEXT, raw_size INTEGER, created INTEGER);
 CREATE TABLE IF NOT EXISTS slots(id TEXT PRIMARY KEY, purpose TEXT, target TEXT, project_id TEXT, md5 TEXT,
     gzip INTEGER, token_hash TEXT, expires INTEGER, object_id TEXT, enterprise_id INTEGER, user_id INTEGER);
-CREATE TABLE IF NOT EXISTS resources(path TEXT PRIMARY KEY, project_id TEXT, enterprise_id INTEGER, object_id TEXT,
-    md5 TEXT, size INTEGER, gzip INTEGER, recorded INTEGER, updated INTEGER);
+CREATE TABLE IF NOT EXISTS resources(path TEXT, project_id TEXT, enterprise_id INTEGER, object_id TEXT,
+    md5 TEXT, size INTEGER, gzip INTEGER, recorded INTEGER, updated INTEGER, PRIMARY KEY(enterprise_id, path));
 CREATE TABLE IF NOT EXISTS store_files(project_id TEXT, type TEXT, object_id TEXT, pending_object_id TEXT,
     PRIMARY KEY(project_id, type));
 CREATE TABLE IF NOT EXISTS extractions(project_id TEXT, type TEXT, state TEXT, polls_left INTEGER,
@@ -67,11 +67,33 @@ CREATE TABLE IF NOT EXISTS task_reports(task_id TEXT, seq INTEGER, status TEXT, 
     at INTEGER);
 )";
 
+// Resources were once keyed by path alone, so that one enterprise's path
+// shut every other out of it; each enterprise now has its own paths.
+constexpr const char* resourcesByEnterpriseSql = R"(
+ALTER TABLE resources RENAME TO resources_by_path;
+CREATE TABLE resources(path TEXT, project_id TEXT, enterprise_id INTEGER, object_id TEXT,
+    md5 TEXT, size INTEGER, gzip INTEGER, recorded INTEGER, updated INTEGER, PRIMARY KEY(enterprise_id, path));
+INSERT INTO resources SELECT path, project_id, enterprise_id, object_id, md5, size, gzip, recorded, updated
+    FROM resources_by_path;
+DROP TABLE resources_by_path;
+)";
+
+bool resourcesKeyedByPath(Store& store)
+{
+    auto statement = store.Prepare("SELECT pk FROM pragma_table_info('resources') WHERE name = 'enterprise_id'");
+    return statement.Step() && statement.Int(0) == 0;
+}
+
 } // namespace
 
 void CreateSchema(Store& store)
 {
     store.Execute(schemaSql);
+    if (resourcesKeyedByPath(store)) {
+        Transaction transaction(store);
+        store.Execute(resourcesByEnterpriseSql);
+        transaction.Commit();
+    }
     store.SetMeta("schema_version", std::to_string(schemaVersion));
 }
 

@@ -35,6 +35,8 @@ Server::Server(ServerOptions options, RequestLog& log)
       credentials_(store_, clock_, config_),
       context_{store_, credentials_, clock_, config_, objects_, "", ""},
       extractor_(context_),
+      hub_([this](const CloudRequest& handshake) { return authenticateHandshake(handshake); }),
+      runner_(context_, log),
       userCentre_(context_),
       projects_(context_),
       rows_(context_),
@@ -44,6 +46,13 @@ Server::Server(ServerOptions options, RequestLog& log)
       gis_(context_),
       wmts_(context_),
       tasks_(context_),
+      login_(context_),
+      devices_(context_),
+      modelLibrary_(context_),
+      updates_(context_),
+      vxm_(context_, runner_),
+      hubService_(context_, hub_),
+      web_(context_),
       admin_(context_, journal_, faults_, clock_)
 {
     suffixes_.assign(std::begin(builtInSuffixes), std::end(builtInSuffixes));
@@ -57,6 +66,14 @@ Server::Server(ServerOptions options, RequestLog& log)
     gis_.Register(router_);
     wmts_.Register(router_);
     tasks_.Register(router_);
+    login_.Register(router_);
+    devices_.Register(router_);
+    modelLibrary_.Register(router_);
+    updates_.Register(router_);
+    vxm_.Register(router_);
+    hubService_.Register(router_);
+    web_.Register(router_);
+    runner_.SetConsole(options_.console);
     admin_.Register(router_);
 }
 
@@ -77,6 +94,7 @@ bool Server::Open(const std::string& dataFolder, std::string& error)
         context_.dataFolder = folder.string();
     }
     extractor_.Start();
+    runner_.Start();
     return true;
 }
 
@@ -95,8 +113,10 @@ bool Server::ApplySeedFile(const std::string& file, std::string& error)
         error = "seed " + file + " is not JSON";
         return false;
     }
+    std::error_code pathError;
+    const auto folder = std::filesystem::absolute(file, pathError).parent_path().string();
     auto lock = store_.Lock();
-    if (!ApplySeed(seed, store_, credentials_, config_, error)) {
+    if (!ApplySeed(seed, folder, context_, error)) {
         error = "seed " + file + ": " + error;
         return false;
     }
@@ -107,6 +127,29 @@ void Server::SetPublicUrl(const std::string& url)
 {
     auto lock = store_.Lock();
     context_.publicUrl = url;
+}
+
+bool Server::OpenHub(int port, std::string& error)
+{
+    return hub_.Open(port, error);
+}
+
+bool Server::authenticateHandshake(const CloudRequest& handshake)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const RequestTarget target = ParseRequestTarget(handshake.target, suffixes_);
+    std::int64_t session = 0;
+    std::optional<Principal> principal;
+    try {
+        principal = credentials_.Lookup(handshake, target, session);
+    } catch (const std::exception&) {
+        principal.reset();
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    log_.Write({clock_.Now(), "GET", "/hub/socket/{channel}", principal ? 101 : 401, 0,
+                std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(),
+                principal ? principal->Name() : std::string()});
+    return principal.has_value();
 }
 
 bool Server::isAdmin(const CloudRequest& request) const
@@ -120,7 +163,8 @@ CloudReply Server::Handle(const CloudRequest& request)
     const RequestTarget target = ParseRequestTarget(request.target, suffixes_);
     std::string route = "-";
     Principal principal;
-    const CloudReply reply = dispatch(request, target, route, principal);
+    const auto problem = TargetProblem(target);
+    const CloudReply reply = problem.empty() ? dispatch(request, target, route, principal) : BadRequest(problem);
     const auto elapsed = std::chrono::steady_clock::now() - started;
     log_.Write({clock_.Now(), request.method, route, reply.status, reply.envelopeCode,
                 std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), principal.Name()});
@@ -172,28 +216,41 @@ CloudReply Server::dispatch(const CloudRequest& request, const RequestTarget& ta
         return NoSuchEndpoint();
     route = match->pattern;
 
+    // Credentials are looked up before the store lock, so that a request
+    // with many of them holds up no other.
+    std::optional<Principal> authenticated;
+    std::int64_t session = 0;
+    if (match->access == Access::Credential) {
+        try {
+            authenticated = credentials_.Lookup(request, target, session);
+        } catch (const std::exception& failure) {
+            return internalError(*match, failure);
+        }
+        if (!authenticated)
+            return NotLoggedIn();
+    }
     auto lock = store_.Lock();
-    Call call{request, target, std::move(captures), {}};
-    CloudReply reply = callHandler(*match, call);
+    Call call{request, target, std::move(captures), authenticated.value_or(Principal{})};
+    CloudReply reply = callHandler(*match, call, session);
     principal = call.principal;
     return reply;
 }
 
-CloudReply Server::callHandler(const Router::Route& route, Call& call)
+CloudReply Server::callHandler(const Router::Route& route, Call& call, std::int64_t session)
 {
     try {
-        if (route.access == Access::Credential) {
-            auto authenticated = credentials_.Authenticate(call.request, call.target);
-            if (!authenticated)
-                return NotLoggedIn();
-            call.principal = *authenticated;
-        }
+        credentials_.Touch(session);
         return route.handler(call);
     } catch (const std::exception& failure) {
-        const int number = ++internalErrors_;
-        log_.Note("internal error " + std::to_string(number) + " in " + route.pattern + ": " + failure.what());
-        return Fail(500, "internal error " + std::to_string(number));
+        return internalError(route, failure);
     }
+}
+
+CloudReply Server::internalError(const Router::Route& route, const std::exception& failure)
+{
+    const int number = ++internalErrors_;
+    log_.Note("internal error " + std::to_string(number) + " in " + route.pattern + ": " + failure.what());
+    return Fail(500, "internal error " + std::to_string(number));
 }
 
 } // namespace LocalCloud

@@ -10,10 +10,15 @@
 #include "platform/cloud/CloudReply.h"
 #include "platform/cloud/CloudRequest.h"
 #include "platform/cloud/Credentials.h"
+#include "platform/cloud/DeviceService.h"
 #include "platform/cloud/Faults.h"
 #include "platform/cloud/GisService.h"
 #include "platform/cloud/HttpListener.h"
+#include "platform/cloud/Hub.h"
+#include "platform/cloud/HubService.h"
 #include "platform/cloud/Journal.h"
+#include "platform/cloud/LoginService.h"
+#include "platform/cloud/ModelLibraryService.h"
 #include "platform/cloud/ObjectService.h"
 #include "platform/cloud/ObjectStore.h"
 #include "platform/cloud/ProjectService.h"
@@ -26,7 +31,11 @@
 #include "platform/cloud/StoreExtractor.h"
 #include "platform/cloud/StoreFileService.h"
 #include "platform/cloud/TaskService.h"
+#include "platform/cloud/UpdateService.h"
 #include "platform/cloud/UserCentreService.h"
+#include "platform/cloud/VxmRunner.h"
+#include "platform/cloud/VxmService.h"
+#include "platform/cloud/WebService.h"
 #include "platform/cloud/WmtsService.h"
 
 namespace LocalCloud {
@@ -37,6 +46,8 @@ struct ServerOptions
     std::vector<std::string> suffixes;
     // Empty: the admin routes answer 404.
     std::string adminKey;
+    // The console converter that runs conversions in the "console" mode.
+    std::string console;
 };
 
 // The whole service behind one entry point: a request in, a reply out. The
@@ -52,6 +63,11 @@ public:
     bool ApplySeedFile(const std::string& file, std::string& error);
     // The base of URLs the service hands out; set once the port is known.
     void SetPublicUrl(const std::string& url);
+    // Opens the hub's WebSocket port (0: a free one); HubPort() then names it.
+    bool OpenHub(int port, std::string& error);
+    int HubPort() const { return hub_.Port(); }
+    // Closes every hub socket normally; the hub serves no more.
+    void CloseHub() { hub_.Close(); }
 
     CloudReply Handle(const CloudRequest& request);
     // Decides from a request's head whether its body streams to a file (an
@@ -61,8 +77,11 @@ public:
 private:
     CloudReply dispatch(const CloudRequest& request, const RequestTarget& target, std::string& route,
                         Principal& principal);
-    CloudReply callHandler(const Router::Route& route, Call& call);
+    // Runs the handler with the store lock held, touching the session the credential named.
+    CloudReply callHandler(const Router::Route& route, Call& call, std::int64_t session);
+    CloudReply internalError(const Router::Route& route, const std::exception& failure);
     bool isAdmin(const CloudRequest& request) const;
+    bool authenticateHandshake(const CloudRequest& handshake);
 
     ServerOptions options_;
     std::vector<std::string> suffixes_;
@@ -74,6 +93,8 @@ private:
     ObjectStore objects_;
     ServiceContext context_;
     StoreExtractor extractor_;
+    Hub hub_;
+    VxmRunner runner_;
     Journal journal_;
     Faults faults_;
     Router router_;
@@ -86,6 +107,13 @@ private:
     GisService gis_;
     WmtsService wmts_;
     TaskService tasks_;
+    LoginService login_;
+    DeviceService devices_;
+    ModelLibraryService modelLibrary_;
+    UpdateService updates_;
+    VxmService vxm_;
+    HubService hubService_;
+    WebService web_;
     AdminService admin_;
     std::atomic<int> internalErrors_{0};
 };

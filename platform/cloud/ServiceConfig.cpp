@@ -24,8 +24,10 @@ const std::map<std::string, Setter>& setters()
     static const std::map<std::string, Setter> table = {
         {"extractPolls", integer(&ServiceSettings::extractPolls)},
         {"extractDelayMs", integer(&ServiceSettings::extractDelayMs)},
+        {"extractLimitBytes", integer(&ServiceSettings::extractLimitBytes)},
         {"staleUploadSeconds", integer(&ServiceSettings::staleUploadSeconds)},
         {"vxmSeconds", integer(&ServiceSettings::vxmSeconds)},
+        {"vxmTimeoutSeconds", integer(&ServiceSettings::vxmTimeoutSeconds)},
         {"tokenTtlSeconds", integer(&ServiceSettings::tokenTtlSeconds)},
         {"sessionIdleSeconds", integer(&ServiceSettings::sessionIdleSeconds)},
         {"urlTtlSeconds", integer(&ServiceSettings::urlTtlSeconds)},

@@ -14,9 +14,14 @@ struct ServiceSettings
     std::int64_t extractPolls = 0;
     std::int64_t extractDelayMs = 0;
     bool extractFail = false;
+    // What an extraction may inflate a store file to (it also keeps to a
+    // third of the data folder's free space).
+    std::int64_t extractLimitBytes = 16ll * 1024 * 1024 * 1024;
     std::int64_t staleUploadSeconds = 60;
     std::string vxmMode = "timed";
     std::int64_t vxmSeconds = 6;
+    // How long one run of the console converter may take.
+    std::int64_t vxmTimeoutSeconds = 3600;
     std::int64_t tokenTtlSeconds = 12 * 3600;
     std::int64_t sessionIdleSeconds = 7200;
     std::int64_t urlTtlSeconds = 3600;

@@ -30,6 +30,12 @@ std::string SignedObjectPath(const std::string& secret, const std::string& objec
     return path + "?exp=" + exp + "&sig=" + signature(secret, objectId, exp);
 }
 
+std::string SignedObjectUrl(const std::string& publicUrl, const std::string& secret, const std::string& objectId,
+                            const std::string& name, std::int64_t expires)
+{
+    return publicUrl + "/oss" + SignedObjectPath(secret, objectId, name, expires);
+}
+
 SignatureCheck CheckObjectSignature(const std::string& secret, const std::string& objectId, const QueryParams& query,
                                     std::int64_t now)
 {

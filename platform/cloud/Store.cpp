@@ -11,6 +11,7 @@ namespace LocalCloud {
 
 Store::~Store()
 {
+    sqlite3_close(reader_);
     sqlite3_close(db_);
 }
 
@@ -36,6 +37,11 @@ bool Store::Open(const std::string& file, std::string& error)
         error = failure.what();
         return false;
     }
+    if (sqlite3_open_v2(file.c_str(), &reader_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        error = reader_ ? sqlite3_errmsg(reader_) : "cannot open the database for reading";
+        return false;
+    }
+    sqlite3_busy_timeout(reader_, 5000);
     return true;
 }
 

@@ -25,6 +25,12 @@ public:
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
 
     Statement Prepare(const char* sql) { return Statement(db_, sql); }
+
+    // A second, read-only connection for look-ups that must not wait for the
+    // store lock; it sees committed data only. Hold ReadLock() while its
+    // statements live.
+    std::unique_lock<std::mutex> ReadLock() { return std::unique_lock<std::mutex>(readMutex_); }
+    Statement PrepareRead(const char* sql) { return Statement(reader_, sql); }
     void Execute(const char* sql);
 
     std::string Meta(const std::string& key);
@@ -35,6 +41,8 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
+    sqlite3* reader_ = nullptr;
+    std::mutex readMutex_;
 };
 
 // Rolls back unless Commit() was called.

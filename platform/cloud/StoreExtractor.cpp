@@ -1,7 +1,9 @@
 #include "platform/cloud/StoreExtractor.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -143,6 +145,18 @@ void writeVersionsBack(sqlite3* db, const std::string& type, const std::vector<S
     }
 }
 
+// What an extraction may inflate a store to: the configured limit, and a
+// third of the free space of the data folder (the copy, its rewrite and its
+// gzip form take room at once).
+std::uint64_t extractionLimit(const std::string& dataFolder, std::int64_t configured)
+{
+    std::uint64_t limit = static_cast<std::uint64_t>(std::max<std::int64_t>(configured, 0));
+    struct statvfs disk{};
+    if (::statvfs(dataFolder.c_str(), &disk) == 0)
+        limit = std::min<std::uint64_t>(limit, std::uint64_t(disk.f_bavail) * disk.f_frsize / 3);
+    return limit;
+}
+
 } // namespace
 
 struct StoreExtractor::Job
@@ -154,24 +168,27 @@ struct StoreExtractor::Job
     std::int64_t queued = 0;
 };
 
-std::string ExtractionState(ServiceContext& context, const std::string& projectId, const std::string& type)
+std::string StoreExtractor::State(const std::string& projectId, const std::string& type)
 {
-    Store& store = context.store;
-    auto extraction =
-        store.Prepare("SELECT state, polls_left, not_before FROM extractions WHERE project_id = ? AND type = ?");
+    Store& store = context_.store;
+    auto extraction = store.Prepare(
+        "SELECT state, polls_left, not_before, queued FROM extractions WHERE project_id = ? AND type = ?");
     extraction.BindAll(projectId, type);
     if (extraction.Step()) {
         const auto state = extraction.Text(0);
         const auto pollsLeft = extraction.Int(1);
         const auto notBefore = extraction.Int(2);
+        const auto queued = extraction.Int(3);
         extraction.Run();
+        if (state == "0" && unrecordedQueue(projectId, type) == queued)
+            return "-1";
         if (pollsLeft > 0) {
             store.Prepare("UPDATE extractions SET polls_left = polls_left - 1 WHERE project_id = ? AND type = ?")
                 .BindAll(projectId, type)
                 .Run();
             return "0";
         }
-        return context.clock.NowMs() < notBefore ? "0" : state;
+        return context_.clock.NowMs() < notBefore ? "0" : state;
     }
     auto file = store.Prepare("SELECT 1 FROM store_files WHERE project_id = ? AND type = ? AND object_id <> ''");
     file.BindAll(projectId, type);
@@ -212,18 +229,28 @@ void StoreExtractor::Wake()
     wake_.notify_all();
 }
 
+bool StoreExtractor::stopping()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopping_;
+}
+
 void StoreExtractor::run()
 {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return pending_ || stopping_; });
+            // Failures the store did not take are offered to it again now and then.
+            const auto retry = std::chrono::seconds(1);
+            wake_.wait_for(lock, unrecorded_.empty() ? std::chrono::hours(24) : retry,
+                           [this] { return pending_ || stopping_; });
             if (stopping_)
                 return;
             pending_ = false;
         }
+        recordUnrecorded();
         Job job;
-        while (!stopping_ && takeJob(job))
+        while (!stopping() && takeJob(job))
             process(job);
     }
 }
@@ -235,98 +262,159 @@ bool StoreExtractor::takeJob(Job& job)
         auto statement = context_.store.Prepare(
             "SELECT e.project_id, e.type, COALESCE(f.pending_object_id, ''), e.enterprise_id, e.user_id, e.queued "
             "FROM extractions e LEFT JOIN store_files f ON f.project_id = e.project_id AND f.type = e.type "
-            "WHERE e.state = '0' ORDER BY e.queued LIMIT 1");
-        if (!statement.Step())
-            return false;
-        job.projectId = statement.Text(0);
-        job.type = statement.Text(1);
-        job.objectId = statement.Text(2);
-        job.principal.enterpriseId = statement.Int(3);
-        job.principal.userId = statement.Int(4);
-        job.queued = statement.Int(5);
-        return true;
+            "WHERE e.state = '0' ORDER BY e.queued");
+        while (statement.Step()) {
+            job.projectId = statement.Text(0);
+            job.type = statement.Text(1);
+            job.objectId = statement.Text(2);
+            job.principal.enterpriseId = statement.Int(3);
+            job.principal.userId = statement.Int(4);
+            job.queued = statement.Int(5);
+            // A failure waiting to be written is not extracted again.
+            if (unrecordedQueue(job.projectId, job.type) != job.queued)
+                return true;
+        }
+        return false;
     } catch (const StoreError&) {
         return false;
     }
 }
 
+std::optional<std::int64_t> StoreExtractor::unrecordedQueue(const std::string& projectId, const std::string& type)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = unrecorded_.find({projectId, type});
+    return found == unrecorded_.end() ? std::nullopt : std::optional<std::int64_t>(found->second.queued);
+}
+
+bool StoreExtractor::isCurrent(const Job& job)
+{
+    // The extraction is still the one the job was taken for (no newer upload, no deletion).
+    auto statement = context_.store.Prepare(
+        "SELECT 1 FROM extractions WHERE project_id = ? AND type = ? AND queued = ? AND state = '0'");
+    statement.BindAll(job.projectId, job.type, job.queued);
+    return statement.Step();
+}
+
 void StoreExtractor::process(const Job& job)
 {
-    // True while the extraction is the one the job was taken for (no newer upload, no deletion).
-    const auto current = [&] {
-        auto statement = context_.store.Prepare(
-            "SELECT 1 FROM extractions WHERE project_id = ? AND type = ? AND queued = ? AND state = '0'");
-        statement.BindAll(job.projectId, job.type, job.queued);
-        return statement.Step();
-    };
-    const auto finish = [&](const std::string& state, const std::string& error) {
-        auto lock = context_.store.Lock();
-        if (current())
-            context_.store.Prepare("UPDATE extractions SET state = ?, error = ? WHERE project_id = ? AND type = ?")
-                .BindAll(state, error, job.projectId, job.type)
-                .Run();
-    };
-    StoreCopy copy(context_.objects.TempPath() + ".db3");
+    std::string reason;
     try {
-        ContentDigest content;
-        if (job.objectId.empty() || !GunzipFile(context_.objects.PathOf(job.objectId), copy.path(), content))
-            throw ExtractionError("store file is not gzip");
-        sqlite3* db = copy.Open();
-        auto rows = readRows(db, job.type, job.projectId);
-        {
-            auto lock = context_.store.Lock();
-            if (!current())
-                return;
-            if (context_.config.Get().extractFail)
-                throw ExtractionError("extraction failure forced");
-            Store& store = context_.store;
-            const auto now = context_.clock.Now();
-            Transaction transaction(store);
-            TouchProject(store, job.projectId, job.principal, now);
-            for (const auto& [table, kind] : tablesOf(job.type))
-                store.Prepare("DELETE FROM rows WHERE project_id = ? AND kind = ?")
-                    .BindAll(job.projectId, std::string(kind))
-                    .Run();
-            for (auto& row : rows)
-                row.version = WriteRow(store, row.kind, job.projectId, row.guid, row.doc, now, "extraction").version;
-            transaction.Commit();
-        }
-        writeVersionsBack(db, job.type, rows);
-        copy.Close();
-        const std::string gzipped = copy.path() + ".gz";
-        ContentDigest stored, raw;
-        if (!DigestFile(copy.path(), raw) || !GzipFile(copy.path(), gzipped) || !DigestFile(gzipped, stored))
-            throw ExtractionError("cannot write the store copy");
-        auto lock = context_.store.Lock();
-        if (!current())
-            return;
-        Store& store = context_.store;
-        StoredObject object{"", job.projectId + ".db3.gz", stored.size, stored.md5, true, raw.md5, raw.size};
-        Transaction transaction(store);
-        const auto adopted = context_.objects.Adopt(store, gzipped, object, context_.clock.Now());
-        if (!adopted)
-            throw ExtractionError("cannot keep the store copy");
-        std::string previous;
-        {
-            auto old = store.Prepare("SELECT COALESCE(object_id, '') FROM store_files WHERE project_id = ? AND type = ?");
-            old.BindAll(job.projectId, job.type);
-            if (old.Step())
-                previous = old.Text(0);
-        }
-        store.Prepare("UPDATE store_files SET object_id = ?, pending_object_id = NULL WHERE project_id = ? AND type = ?")
-            .BindAll(adopted->id, job.projectId, job.type)
-            .Run();
-        store.Prepare("UPDATE extractions SET state = '1', error = '' WHERE project_id = ? AND type = ?")
-            .BindAll(job.projectId, job.type)
-            .Run();
-        context_.objects.RemoveIfUnreferenced(store, previous);
-        context_.objects.RemoveIfUnreferenced(store, job.objectId);
-        transaction.Commit();
+        extract(job);
+        return;
     } catch (const ExtractionError& failure) {
-        finish("-1", failure.what());
+        reason = failure.what();
     } catch (const StoreError& failure) {
-        finish("-1", std::string("store: ") + failure.what());
+        reason = std::string("store: ") + failure.what();
+    } catch (const std::exception& failure) {
+        reason = failure.what();
     }
+    // What the extraction wrote is gone by now, so a full disk has room again.
+    recordFailure(job, reason);
+}
+
+void StoreExtractor::recordFailure(const Job& job, const std::string& reason)
+{
+    try {
+        auto lock = context_.store.Lock();
+        if (isCurrent(job))
+            context_.store.Prepare("UPDATE extractions SET state = '-1', error = ? WHERE project_id = ? AND type = ?")
+                .BindAll(reason, job.projectId, job.type)
+                .Run();
+        std::lock_guard<std::mutex> kept(mutex_);
+        unrecorded_.erase({job.projectId, job.type});
+    } catch (const StoreError&) {
+        std::lock_guard<std::mutex> kept(mutex_);
+        unrecorded_[{job.projectId, job.type}] = {job.queued, reason};
+    }
+}
+
+void StoreExtractor::recordUnrecorded()
+{
+    std::map<JobKey, Unrecorded> waiting;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        waiting = unrecorded_;
+    }
+    for (const auto& [key, failure] : waiting) {
+        Job job;
+        job.projectId = key.first;
+        job.type = key.second;
+        job.queued = failure.queued;
+        recordFailure(job, failure.reason);
+    }
+}
+
+void StoreExtractor::extract(const Job& job)
+{
+    StoreCopy copy(context_.objects.TempPath() + ".db3");
+    ContentDigest content;
+    if (job.objectId.empty())
+        throw ExtractionError("store file is not gzip");
+    const std::uint64_t limit = extractionLimit(context_.dataFolder, context_.config.Get().extractLimitBytes);
+    switch (GunzipFile(context_.objects.PathOf(job.objectId), copy.path(), content, limit)) {
+    case GunzipResult::Ok:
+        break;
+    case GunzipResult::NotGzip:
+        throw ExtractionError("store file is not gzip");
+    case GunzipResult::TooLarge:
+        throw ExtractionError("store file inflates to more than " + std::to_string(limit) + " bytes");
+    case GunzipResult::WriteFailed:
+        throw ExtractionError("cannot write the store copy (disk full?)");
+    }
+    sqlite3* db = copy.Open();
+    auto rows = readRows(db, job.type, job.projectId);
+    {
+        auto lock = context_.store.Lock();
+        if (!isCurrent(job))
+            return;
+        if (context_.config.Get().extractFail)
+            throw ExtractionError("extraction failure forced");
+        Store& store = context_.store;
+        if (AccessOf(store, job.projectId, job.principal) == ProjectAccess::Foreign)
+            throw ExtractionError("project " + job.projectId + " belongs to another enterprise");
+        const auto now = context_.clock.Now();
+        Transaction transaction(store);
+        TouchProject(store, job.projectId, job.principal, now);
+        for (const auto& [table, kind] : tablesOf(job.type))
+            store.Prepare("DELETE FROM rows WHERE project_id = ? AND kind = ?")
+                .BindAll(job.projectId, std::string(kind))
+                .Run();
+        for (auto& row : rows)
+            row.version = WriteRow(store, row.kind, job.projectId, row.guid, row.doc, now, "extraction").version;
+        transaction.Commit();
+    }
+    writeVersionsBack(db, job.type, rows);
+    copy.Close();
+    const std::string gzipped = copy.path() + ".gz";
+    ContentDigest stored, raw;
+    if (!DigestFile(copy.path(), raw) || !GzipFile(copy.path(), gzipped) || !DigestFile(gzipped, stored))
+        throw ExtractionError("cannot write the store copy");
+    auto lock = context_.store.Lock();
+    if (!isCurrent(job))
+        return;
+    Store& store = context_.store;
+    StoredObject object{"", job.projectId + ".db3.gz", stored.size, stored.md5, true, raw.md5, raw.size};
+    Transaction transaction(store);
+    const auto adopted = context_.objects.Adopt(store, gzipped, object, context_.clock.Now());
+    if (!adopted)
+        throw ExtractionError("cannot keep the store copy");
+    std::string previous;
+    {
+        auto old = store.Prepare("SELECT COALESCE(object_id, '') FROM store_files WHERE project_id = ? AND type = ?");
+        old.BindAll(job.projectId, job.type);
+        if (old.Step())
+            previous = old.Text(0);
+    }
+    store.Prepare("UPDATE store_files SET object_id = ?, pending_object_id = NULL WHERE project_id = ? AND type = ?")
+        .BindAll(adopted->id, job.projectId, job.type)
+        .Run();
+    store.Prepare("UPDATE extractions SET state = '1', error = '' WHERE project_id = ? AND type = ?")
+        .BindAll(job.projectId, job.type)
+        .Run();
+    context_.objects.RemoveIfUnreferenced(store, previous);
+    context_.objects.RemoveIfUnreferenced(store, job.objectId);
+    transaction.Commit();
 }
 
 } // namespace LocalCloud

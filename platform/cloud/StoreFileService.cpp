@@ -122,7 +122,7 @@ CloudReply StoreFileService::extractionState(Call& call)
         return BadRequest("type must be BUSINESS_PROPERTIES or BIM_PROPERTIES");
     if (AccessOf(context_.store, projectId, call.principal) == ProjectAccess::Foreign)
         return NoPermission();
-    return Ok(web::json::value::string(ExtractionState(context_, projectId, type)));
+    return Ok(web::json::value::string(extractor_.State(projectId, type)));
 }
 
 CloudReply StoreFileService::uploaded(Call& call)

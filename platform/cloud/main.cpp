@@ -62,6 +62,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "LocalCloudServer: %s\n", error.c_str());
         return exitBadArguments;
     }
+    if (options.help) {
+        std::fputs(Usage().c_str(), stdout);
+        return 0;
+    }
 
     // Every thread started from here on inherits the blocked signals; the
     // main thread takes them with sigwait.
@@ -78,7 +82,7 @@ int main(int argc, char** argv)
         return exitBadArguments;
     }
     RequestLog log(logStream);
-    Server server({options.suffixes, options.adminKey}, log);
+    Server server({options.suffixes, options.adminKey, options.console}, log);
     if (!server.Open(options.dataFolder, error)) {
         log.Note("LocalCloudServer: data folder unusable: " + error);
         return exitDataUnusable;
@@ -95,9 +99,15 @@ int main(int argc, char** argv)
         log.Note("LocalCloudServer: " + error);
         return exitCannotBind;
     }
+    if (!server.OpenHub(options.hubPort, error)) {
+        log.Note("LocalCloudServer: " + error);
+        return exitCannotBind;
+    }
     const std::string url = "http://127.0.0.1:" + std::to_string(listener.Port());
+    const std::string hub = "ws://127.0.0.1:" + std::to_string(server.HubPort()) + "/hub";
     server.SetPublicUrl(options.publicUrl.empty() ? url : options.publicUrl);
-    std::printf("{\"url\":\"%s\",\"pid\":%d}\n", url.c_str(), static_cast<int>(::getpid()));
+    std::printf("{\"url\":\"%s\",\"hub\":\"%s\",\"pid\":%d}\n", url.c_str(), hub.c_str(),
+                static_cast<int>(::getpid()));
     std::fflush(stdout);
 
     {
@@ -105,6 +115,7 @@ int main(int argc, char** argv)
         int received = 0;
         sigwait(&stopSignals, &received);
     }
+    server.CloseHub();
     listener.Close();
     if (logStream != stderr)
         std::fclose(logStream);

@@ -20,6 +20,16 @@ bool CZKFTFileOutStream::Open(const std::string& path)
     return file_ != nullptr;
 }
 
+bool CZKFTFileOutStream::Close()
+{
+    if (file_ == nullptr)
+        return false;
+    const bool failed = std::ferror(file_) != 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return closed && !failed;
+}
+
 std::size_t CZKFTFileOutStream::Write(const void* data, std::size_t length)
 {
     return file_ != nullptr && length > 0 ? std::fwrite(data, 1, length, file_) : 0;

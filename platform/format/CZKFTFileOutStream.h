@@ -18,6 +18,9 @@ public:
 
     // Creates or truncates the file; false, holding no file, when that fails.
     bool Open(const std::string& path);
+    // Writes out what is buffered and closes the file; false when that or an
+    // earlier write failed, or when no file is open.
+    bool Close();
 
     std::size_t Write(const void* data, std::size_t length) override;
     std::int64_t Tell() override;

@@ -4,12 +4,10 @@
 #include <utility>
 
 #include "core/tool/geometry/CZKTLGeoTool.h"
-#include "core/tool/geometry/detail/NoneComp.h"
+#include "core/tool/geometry/ZkgFileWrite.h"
 #include "core/tool/geometry/detail/GridKey.h"
 #include "core/tool/geometry/detail/VoxelizeToPoints.h"
-#include "platform/format/CZKFTFileOutStream.h"
 #include "platform/geomodel/CZKIMStringAlgorithm.h"
-#include "platform/zkg/CZKLGBlockSaver.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKIM::GeometryPrimitiveResource::CZKIMVector;
@@ -361,17 +359,10 @@ void CZKTLGeoTool::Voxelizer(const SZKLGZkgGeoTrangle& set, float size, std::vec
 
 void CZKTLGeoTool::CvtGeoTrangleToZkg(const SZKLGZkgGeoTrangle& set, const std::wstring& path)
 {
-    ZKSmartFormat::CZKFTFileOutStream stream;
-    if (!stream.Open(ZKIM::ALGORITHM::CZKIMStringAlgorithm::UnicodeToAnsi(path)))
-        return;
     ZKSmartZkg::SZKLGZkgBlockHeadInfo head;
     head.name = L"OneGeoTrangle";
-    ZKSmartZkg::CZKLGBlockSaver saver(4);
-    if (!saver.Init(&stream, head, "", 1000))
-        return;
-
     ZKSmartZkg::SZKLGZkgGeo geo;
     geo.trangles.push_back(set);
-    saver.AddComp(ZKSmartTool::detail::makeNoneComp(std::move(geo)));
-    saver.WriteEnd();
+    (void)ZKSmartTool::WriteOneCompZkg(ZKIM::ALGORITHM::CZKIMStringAlgorithm::UnicodeToAnsi(path), head, {},
+                                       std::move(geo));
 }

@@ -2,12 +2,10 @@
 #include <map>
 
 #include "core/tool/geometry/CZKTLGeoTool.h"
-#include "core/tool/geometry/detail/NoneComp.h"
+#include "core/tool/geometry/ZkgFileWrite.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
-#include "platform/format/CZKFTFileOutStream.h"
 #include "platform/geomodel/CZKIMStringAlgorithm.h"
-#include "platform/zkg/CZKLGBlockSaver.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 using ZKSmartPyramid::MatMap;
@@ -21,23 +19,8 @@ namespace {
 
 // Material maps are in metres, native model files in millimetres.
 constexpr double kMetresToMillimetres = 1000.0;
-constexpr unsigned kSaverVersion = 4;
-constexpr unsigned kSaverBlockSize = 1000;
 const wchar_t* const kOutlineModHeader = L"outlinemod";
 const wchar_t* const kTestHeader = L"test";
-
-// One component named "none" holding the root geometry.
-void saveFile(ZKSmartFormat::CZKFTFileOutStream& stream, const SZKLGZkgBlockHeadInfo& head,
-              const std::map<std::wstring, SZKLGZkgGeo>& identified, const SZKLGZkgGeo& root)
-{
-    ZKSmartZkg::CZKLGBlockSaver saver(kSaverVersion);
-    if (!saver.Init(&stream, head, "", kSaverBlockSize))
-        return;
-    for (const auto& [identification, geo] : identified)
-        saver.AddIdentificationGeo(identification, geo);
-    saver.AddComp(ZKSmartTool::detail::makeNoneComp(root));
-    saver.WriteEnd();
-}
 
 // Texture files of the conversion go into "<output name>_textures/" beside the output file.
 std::wstring textureDirFor(const std::wstring& output)
@@ -130,12 +113,9 @@ private:
         std::error_code error;
         if (!target.empty() && std::filesystem::exists(target, error) && !std::filesystem::is_directory(target, error))
             return;
-        ZKSmartFormat::CZKFTFileOutStream stream;
-        if (!stream.Open(path))
-            return;
         SZKLGZkgBlockHeadInfo head = head_;
         head.name = kOutlineModHeader;
-        saveFile(stream, head, textureGeos_, root_);
+        (void)ZKSmartTool::WriteOneCompZkg(path, head, textureGeos_, std::move(root_));
     }
 
     SZKLGZkgBlockHeadInfo head_;
@@ -176,10 +156,8 @@ void CZKTLGeoTool::CvtTestMatMapToZkgFile(const MatMap& map, const std::wstring&
         sub.geo.trangles.push_back(std::move(set));
         root.subGeos.push_back(std::move(sub));
     }
-    ZKSmartFormat::CZKFTFileOutStream stream;
-    if (!stream.Open(ZKIM::ALGORITHM::CZKIMStringAlgorithm::UnicodeToAnsi(path)))
-        return;
     SZKLGZkgBlockHeadInfo head;
     head.name = kTestHeader;
-    saveFile(stream, head, {}, root);
+    (void)ZKSmartTool::WriteOneCompZkg(ZKIM::ALGORITHM::CZKIMStringAlgorithm::UnicodeToAnsi(path), head, {},
+                                       std::move(root));
 }

@@ -106,6 +106,17 @@ bool SZKTLSurfaceIndex::operator<(const SZKTLSurfaceIndex& other) const
     return mat < other.mat;
 }
 
+bool SZKTLBorderInfo::GetBox(ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box) const
+{
+    if (border.empty())
+        return false;
+    for (const CZKIMPosition& point : border) {
+        box.AddPosition(CZKIMPosition(point.GetX(), point.GetY(), bottom));
+        box.AddPosition(CZKIMPosition(point.GetX(), point.GetY(), bottom + height));
+    }
+    return true;
+}
+
 bool SZKTLVectorInfo::IsValid() const
 {
     switch (type) {

@@ -8,6 +8,7 @@
 
 #include "core/tool/geometry/SZKTLMat.h"
 #include "platform/format/SZKFTGuid.h"
+#include "platform/geomodel/CZKIMBoundingBox.h"
 #include "platform/geomodel/CZKIMPosition.h"
 #include "platform/geomodel/CZKIMTransf.h"
 #include "platform/zkg/SZKLGZkgGeo.h"
@@ -114,6 +115,10 @@ struct SZKTLBorderInfo
     std::vector<ZKIM::GeometryPrimitiveResource::CZKIMPosition> border;
     double bottom = 0.0;
     double height = -1.0;
+
+    // Adds every footprint point at the bottom and at bottom + height; false,
+    // box untouched, without footprint points.
+    bool GetBox(ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box) const;
 };
 
 // A footprint prism placed by a transform.

@@ -18,10 +18,78 @@ std::string utf8(const std::wstring& text)
     return CZKTLStrTool::CvtWStrToUtf8(text);
 }
 
-// The library reports syntax errors through `error` but throws for some bad
-// escapes (an unpaired UTF-16 surrogate gives std::range_error).
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The UTF-16 unit of the "\uXXXX" escape at `at`, or -1.
+int escapedUnit(const std::string& text, std::size_t at)
+{
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+        return -1;
+    int unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = hexDigit(text[i]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(int unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Whether a string of the text escapes a UTF-16 surrogate without its partner.
+bool hasUnpairedSurrogate(const std::string& text)
+{
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            inString = !inString;
+            continue;
+        }
+        if (!inString || c != '\\')
+            continue;
+        const int unit = escapedUnit(text, i);
+        if (unit < 0) {
+            ++i; // another escape: its character cannot end the string
+            continue;
+        }
+        i += 5;
+        if (isLowSurrogate(unit))
+            return true;
+        if (isHighSurrogate(unit)) {
+            if (!isLowSurrogate(escapedUnit(text, i + 1)))
+                return true;
+            i += 6;
+        }
+    }
+    return false;
+}
+
+// The library reports syntax errors through `error`, throws for a high
+// surrogate without a low one and reads a lone low surrogate as nothing: both
+// are refused before it parses.
 bool parseUtf8(const std::string& text, web::json::value& parsed)
 {
+    if (hasUnpairedSurrogate(text))
+        return false;
     std::error_code error;
     try {
         parsed = web::json::value::parse(text, error);

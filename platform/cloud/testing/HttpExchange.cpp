@@ -17,7 +17,7 @@ namespace {
 class Socket
 {
 public:
-    Socket() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {}
+    explicit Socket(int fd) : fd_(fd) {}
     ~Socket()
     {
         if (fd_ >= 0)
@@ -64,18 +64,90 @@ bool parseHead(const std::string& head, HttpResult& result)
     return true;
 }
 
+int connectLoopback(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
 } // namespace
+
+RawConnection::RawConnection(int port) : fd_(connectLoopback(port)) {}
+
+RawConnection::~RawConnection()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool RawConnection::Send(const std::string& bytes)
+{
+    return fd_ >= 0 && sendAll(fd_, bytes);
+}
+
+bool RawConnection::receive(std::chrono::milliseconds wait)
+{
+    pollfd watched{fd_, POLLIN, 0};
+    if (fd_ < 0 || ended_ || ::poll(&watched, 1, static_cast<int>(wait.count())) <= 0)
+        return false;
+    char buffer[65536];
+    const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+        ended_ = true;
+        return false;
+    }
+    received_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+std::vector<HttpResult> RawConnection::Replies(std::size_t count, std::chrono::milliseconds wait)
+{
+    std::vector<HttpResult> replies;
+    while (replies.size() < count) {
+        const auto headEnd = received_.find("\r\n\r\n");
+        HttpResult reply;
+        if (headEnd != std::string::npos && parseHead(received_.substr(0, headEnd), reply)) {
+            const auto length = reply.headers.count("content-length") ? std::stoul(reply.headers["content-length"]) : 0;
+            if (received_.size() >= headEnd + 4 + length) {
+                reply.body = received_.substr(headEnd + 4, length);
+                received_.erase(0, headEnd + 4 + length);
+                replies.push_back(std::move(reply));
+                continue;
+            }
+        }
+        if (!receive(wait))
+            break;
+    }
+    return replies;
+}
+
+bool RawConnection::EndsWithin(std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!ended_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        receive(left);
+    }
+    return true;
+}
 
 HttpResult HttpExchange(int port, const std::string& method, const std::string& target, const std::string& body,
                         const std::string& headers, int timeoutSeconds)
 {
     HttpResult result;
-    Socket socket;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (socket.fd() < 0 || ::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const Socket socket(connectLoopback(port));
+    if (socket.fd() < 0) {
         result.error = "cannot connect";
         return result;
     }

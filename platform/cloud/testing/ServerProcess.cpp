@@ -97,6 +97,8 @@ ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std:
     }
     const auto url = readyLine.at("url").as_string();
     port_ = std::stoi(url.substr(url.rfind(':') + 1));
+    if (readyLine.has_field("hub"))
+        hubUrl_ = readyLine.at("hub").as_string();
 }
 
 ServerProcess::~ServerProcess()
@@ -151,7 +153,7 @@ std::string ServerProcess::LogText() const
     return folder_.read("server.log");
 }
 
-int RunServerProgram(const std::vector<std::string>& arguments, int timeoutSeconds)
+int RunServerProgram(const std::vector<std::string>& arguments, int timeoutSeconds, const std::string& outputFile)
 {
     std::vector<std::string> command = {LOCAL_CLOUD_SERVER_PROGRAM};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -162,7 +164,8 @@ int RunServerProgram(const std::vector<std::string>& arguments, int timeoutSecon
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.empty() ? "/dev/null" : outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);

@@ -28,6 +28,10 @@ public:
     const std::string& Error() const { return error_; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     int Port() const { return port_; }
+    // The hub's WebSocket base, "ws://127.0.0.1:<port>/hub".
+    std::string HubUrl() const { return hubUrl_; }
+    // The program's process id while it runs.
+    pid_t Pid() const { return pid_; }
 
     HttpResult Send(const std::string& method, const std::string& target, const std::string& body = {},
                     const std::string& headers = {}) const;
@@ -47,12 +51,15 @@ private:
     pid_t pid_ = -1;
     int stdinPipe_ = -1;
     int port_ = 0;
+    std::string hubUrl_;
     std::string error_;
 };
 
 // Runs the program with the arguments to its end (killed after the time
 // limit) and returns its exit status, -1 when it did not exit by itself.
-int RunServerProgram(const std::vector<std::string>& arguments, int timeoutSeconds = 30);
+// Standard output goes to outputFile, or nowhere when it is empty.
+int RunServerProgram(const std::vector<std::string>& arguments, int timeoutSeconds = 30,
+                     const std::string& outputFile = {});
 
 // The reply body as JSON (null when it is not JSON).
 web::json::value JsonOf(const HttpResult& result);

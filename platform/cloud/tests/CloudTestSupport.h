@@ -19,10 +19,11 @@ inline int codeOf(const web::json::value& envelope)
     return envelope.has_field("code") && envelope.at("code").is_integer() ? envelope.at("code").as_integer() : -1;
 }
 
-// A server with TestSeed() for one test.
+// A server with TestSeed() for one test, started with the further arguments.
 class CloudTest : public ::testing::Test
 {
 protected:
+    explicit CloudTest(const std::vector<std::string>& arguments = {}) : server_(TestSeed(), arguments) {}
     void SetUp() override { ASSERT_TRUE(server_.Started()) << server_.Error(); }
 
     // A project-service call with the given token ("" for none); returns the envelope.
@@ -36,7 +37,7 @@ protected:
         EXPECT_EQ(reply.status, 200) << method << " " << path << " " << reply.body;
         return JsonOf(reply);
     }
-    ServerProcess server_{TestSeed()};
+    ServerProcess server_;
 };
 
 } // namespace LocalCloud::testing

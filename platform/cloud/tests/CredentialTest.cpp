@@ -53,6 +53,33 @@ TEST_F(Credentials, AcceptsEveryPlaceACredentialTravels)
         EXPECT_EQ(countryCode(c.target, c.headers), c.code) << c.target << " | " << c.headers;
 }
 
+// A request may name only so many path segments and so many values of one
+// query key (each access_token value is a look-up).
+TEST_F(Credentials, RefusesTargetsBeyondTheBounds)
+{
+    const std::string country = std::string(service) + "/uc/area/country?";
+    std::string sixteen, seventeen;
+    for (int i = 0; i < 15; ++i)
+        sixteen += "access_token=wrong-token-value&";
+    sixteen += std::string("access_token=") + demoToken;
+    seventeen = "access_token=x&" + sixteen;
+    std::string deep = std::string(service);
+    for (int i = 0; i < 300; ++i)
+        deep += "/a";
+    struct Case
+    {
+        std::string target;
+        int code;
+    };
+    const Case cases[] = {
+        {country + sixteen, 200},
+        {country + seventeen, 400},
+        {deep + "?access_token=" + demoToken, 400},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(countryCode(c.target), c.code) << c.target.substr(0, 80);
+}
+
 TEST_F(Credentials, LoginsIssueTokensThatExpire)
 {
     const auto appLogin = call("GET", "/uc/auth/token?appid=console&secret=console-secret-0123456789", {}, "");

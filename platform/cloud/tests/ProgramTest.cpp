@@ -90,6 +90,38 @@ TEST_F(Program, ExitCodesTellWhatWentWrong)
     }
 }
 
+TEST_F(Program, HelpPrintsTheUsage)
+{
+    ASSERT_EQ(RunServerProgram({"--help"}, 30, path("usage.txt")), 0);
+    const std::string usage = folder_.read("usage.txt");
+    EXPECT_EQ(usage.rfind("Usage: LocalCloudServer --data DIR", 0), 0u) << usage;
+    EXPECT_NE(usage.find("--parent-watch"), std::string::npos);
+}
+
+// The service answers an over-limit upload from its head, without waiting for
+// (or keeping) its body, and serves requests sent in one piece in order.
+TEST_F(Program, RefusesOverLimitBodiesFromTheHeadAndServesPipelinedRequests)
+{
+    ServerProcess server(TestSeed());
+    ASSERT_TRUE(server.Started()) << server.Error();
+    RawConnection upload(server.Port());
+    ASSERT_TRUE(upload.Send("PUT /oss/put/x HTTP/1.1\r\nContent-Length: 4294967297\r\n\r\n"));
+    const auto refused = upload.Replies(1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].status, 413);
+
+    const std::string rows = std::string(service) + "/bp/component/batchInsert?access_token=" + demoToken;
+    const std::string body = R"([{"id":"c1","projectId":"p1"}])";
+    const std::string find = std::string(service) + "/bp/component/find?id=c1&projectId=p1&access_token=" + demoToken;
+    RawConnection pipelined(server.Port());
+    ASSERT_TRUE(pipelined.Send("POST " + rows + " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) +
+                               "\r\n\r\n" + body + "GET " + find + " HTTP/1.1\r\n\r\n"));
+    const auto replies = pipelined.Replies(2);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(codeOf(JsonOf(replies[0])), 200) << replies[0].body;
+    EXPECT_EQ(JsonOf(replies[1]).at("data").at("id").as_string(), "c1") << replies[1].body;
+}
+
 TEST_F(Program, ListensOnLoopbackOnlyAndStopsCleanly)
 {
     ServerProcess server(TestSeed());
@@ -105,10 +137,8 @@ TEST_F(Program, ListensOnLoopbackOnlyAndStopsCleanly)
 
 TEST_F(Program, DefaultSeedGivesTheDemoUser)
 {
-    std::ifstream in(LOCAL_CLOUD_DEFAULT_SEED);
-    std::stringstream seed;
-    seed << in.rdbuf();
-    ServerProcess server(seed.str());
+    // Given by its own path: the seed names its files relative to itself.
+    ServerProcess server("", {"--seed", LOCAL_CLOUD_DEFAULT_SEED});
     ASSERT_TRUE(server.Started()) << server.Error();
     const auto login = JsonOf(server.Send("POST", std::string(service) + "/uc/auth/login",
                                           R"({"username":"demo","password":"demo123"})"));
@@ -117,6 +147,13 @@ TEST_F(Program, DefaultSeedGivesTheDemoUser)
     const auto countries =
         JsonOf(server.Send("GET", std::string(service) + "/uc/area/country?access_token=" + token));
     EXPECT_EQ(countries.at("data").at(0).at("id").as_string(), "86");
+    const auto templates = JsonOf(
+        server.Send("GET", std::string(service) + "/rf/template/findPage?pageNo=1&pageSize=10&access_token=" + token));
+    ASSERT_EQ(templates.at("data").at("count").as_integer(), 1) << templates.serialize();
+    const auto thumbnail = templates.at("data").at("list").at(0).at("thumbnailPath").as_string();
+    const auto image = server.Send("GET", thumbnail.substr(server.Url().size()));
+    EXPECT_EQ(image.status, 200);
+    EXPECT_EQ(image.body.substr(1, 3), "PNG");
 }
 
 TEST_F(Program, AdminRoutesNeedTheKey)
@@ -171,6 +208,11 @@ TEST_F(Program, FaultsFailTheNextMatchingRequests)
     // Test control itself is never failed.
     EXPECT_EQ(server.Admin("DELETE", "/_admin/faults").status, 200);
     EXPECT_EQ(codeOf(JsonOf(server.Send("GET", country))), 200);
+
+    // So many faults are armed at most.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(codeOf(JsonOf(server.Admin("POST", "/_admin/faults", R"({"pathPrefix":"/none","count":1})"))), 200);
+    EXPECT_EQ(codeOf(JsonOf(server.Admin("POST", "/_admin/faults", R"({"pathPrefix":"/none","count":1})"))), 400);
 }
 
 TEST_F(Program, JournalListsRequestsRedacted)

@@ -112,6 +112,23 @@ TEST_F(Projects, SizeAssignmentsAndRenaming)
     EXPECT_EQ(call("GET", "/bp/project/list?type=CIM").at("data").at(0).at("name").as_string(), "Renamed");
 }
 
+// Another enterprise may neither link this one's projects nor see them
+// through a link made before they existed.
+TEST_F(Projects, LinksStayWithinTheEnterprise)
+{
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/batchInsert", R"([{"id":"eve","name":"Eve","type":"CIM"}])", otherToken)),
+              200);
+    EXPECT_EQ(codeOf(call("POST", "/bp/projectassign/save?", R"({"id":"eve","childrenId":["m1"]})", otherToken)), 403);
+    ASSERT_EQ(codeOf(call("POST", "/bp/projectassign/save?", R"({"id":"eve","childrenId":["later"]})", otherToken)),
+              200);
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/batchInsert", R"([{"id":"later","name":"Secret","type":"common"}])")),
+              200);
+    const auto record = call("GET", "/bp/project/find?id=eve", {}, otherToken).at("data");
+    EXPECT_EQ(record.at("assignProjList").serialize(), "[]");
+    EXPECT_EQ(call("GET", "/bp/component/getStaticModIdsByProjectId?projectId=eve", {}, otherToken).at("data").size(),
+              0u);
+}
+
 TEST_F(Projects, DeletionAndWebUrls)
 {
     EXPECT_EQ(codeOf(call("POST", "/bp/project/delete?id=never", "null")), 200);

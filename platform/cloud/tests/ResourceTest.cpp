@@ -143,11 +143,11 @@ TEST_F(Resources, ListsDeletesAndRefusesByPath)
     ASSERT_EQ(upload("/proj_p1/resource/d", "d"), 200);
     EXPECT_EQ(listed(folder).size(), 3u);
     EXPECT_EQ(listed("/proj_p1").size(), 4u);
-    // Another enterprise sees none of them and cannot write there.
+    // Another enterprise sees none of them; what it writes at the same path is its own.
     EXPECT_EQ(listed("/proj_p1", otherToken).size(), 0u);
-    EXPECT_EQ(codeOf(call("POST", "/rf/resource/postForUploadResourceUrlList",
-                          R"([{"md5":"00","path":"/proj_p1/res/a"}])", otherToken)),
-              403);
+    ASSERT_EQ(put(slotFor(folder + "/a", md5Hex("other"), false, otherToken), "other").status, 200);
+    EXPECT_EQ(listed("/proj_p1", otherToken).size(), 1u);
+    EXPECT_EQ(listed(folder).at(0).at("md5").as_string(), md5Hex("/a"));
 
     const auto paths = call("POST", "/rf/resource/listByPaths", R"([")" + folder + R"(/b",")" + folder + R"(/a"])");
     ASSERT_EQ(paths.at("data").size(), 2u);
@@ -174,6 +174,27 @@ TEST_F(Resources, ListsDeletesAndRefusesByPath)
     EXPECT_EQ(codeOf(call("POST", "/rf/resource/deleteByPathDir?path=" + folder, "null")), 200);
     EXPECT_EQ(listed("/proj_p1").size(), 1u);
     EXPECT_EQ(listed("/proj_p1").at(0).at("path").as_string(), "/proj_p1/resource/d");
+}
+
+// Ownership holds when the bytes arrive, not only when the slot is issued:
+// another enterprise's slot taken before the project was made cannot write
+// into it, and what it uploaded there before keeps no one out.
+TEST_F(Resources, AnotherEnterpriseCannotTakeAProjectsPaths)
+{
+    const auto early = slotFor("/proj_p9/a.txt", md5Hex("eve"), false, otherToken);
+    ASSERT_EQ(put(slotFor("/proj_p9/b.txt", md5Hex("eve b"), false, otherToken), "eve b").status, 200);
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/batchInsert", R"([{"id":"p9","name":"P9","type":"CIM"}])")), 200);
+    ASSERT_EQ(upload("/proj_p9/a.txt", "demo a"), 200);
+    ASSERT_EQ(upload("/proj_p9/b.txt", "demo b"), 200);
+
+    const auto refused = put(early, "eve");
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.body, "no permission");
+    const auto list = listed("/proj_p9");
+    ASSERT_EQ(list.size(), 2u) << list.serialize();
+    EXPECT_EQ(list.at(0).at("md5").as_string(), md5Hex("demo a"));
+    EXPECT_EQ(list.at(1).at("md5").as_string(), md5Hex("demo b"));
+    EXPECT_EQ(listed("/proj_p9", otherToken).at(0).at("md5").as_string(), md5Hex("eve b"));
 }
 
 } // namespace

@@ -39,6 +39,17 @@ public:
         sqlite3_finalize(statement);
         return result;
     }
+    // The first column of the first row, "" without one.
+    std::string text(const std::string& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        std::string result;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+            result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return result;
+    }
     int count(const std::string& name)
     {
         sqlite3_stmt* statement = nullptr;
@@ -200,6 +211,63 @@ TEST_F(StoreFiles, StatesForFailuresAndRowProjects)
     EXPECT_EQ(codeOf(call("POST", "/rf/db/upload/url", R"({"projectId":"rows","type":"BIM_PROPERTIES","md5":"00"})",
                           otherToken)),
               403);
+}
+
+// A store that inflates beyond what an extraction may write fails with its
+// reason and leaves nothing behind.
+TEST_F(StoreFiles, AStoreInflatingBeyondTheLimitFailsItsExtraction)
+{
+    ASSERT_EQ(server_.Admin("POST", "/_admin/config", R"({"extractLimitBytes":1048576})").status, 200);
+    ASSERT_EQ(uploadStore("p6", bim, std::string(4 * 1024 * 1024, '\0')), 200);
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/uploadDBSuccess", storeTarget("p6", bim))), 200);
+    EXPECT_EQ(finalState("p6", bim), "-1");
+    StoreFile cloud(server_.DataFolder() + "/cloud.db3");
+    EXPECT_EQ(cloud.text("SELECT error FROM extractions WHERE project_id = 'p6'"),
+              "store file inflates to more than 1048576 bytes");
+    EXPECT_TRUE(std::filesystem::is_empty(server_.DataFolder() + "/tmp"));
+}
+
+// When the store refuses to take the failure too (as on a full disk), the
+// service stays up, the state says "-1", and the failure is written once the
+// store takes it.
+TEST_F(StoreFiles, AFailureTheStoreRefusesIsKeptAndWrittenLater)
+{
+    StoreFile cloud(server_.DataFolder() + "/cloud.db3");
+    cloud.exec("CREATE TRIGGER full BEFORE UPDATE OF state ON extractions WHEN NEW.state = '-1' "
+               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    ASSERT_EQ(uploadStore("p7", bim, "not a database"), 200);
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/uploadDBSuccess", storeTarget("p7", bim))), 200);
+    EXPECT_EQ(finalState("p7", bim), "-1");
+    EXPECT_EQ(cloud.text("SELECT state FROM extractions WHERE project_id = 'p7'"), "0");
+    cloud.exec("DROP TRIGGER full");
+    std::string recorded;
+    for (int i = 0; i < 100 && recorded != "-1"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        recorded = cloud.text("SELECT state FROM extractions WHERE project_id = 'p7'");
+    }
+    EXPECT_EQ(recorded, "-1");
+    EXPECT_NE(cloud.text("SELECT error FROM extractions WHERE project_id = 'p7'"), "");
+    EXPECT_EQ(state("p7", bim), "-1");
+}
+
+// A store slot another enterprise took before the project was made cannot
+// deliver its rows into it.
+TEST_F(StoreFiles, AnotherEnterprisesEarlySlotCannotFillAProject)
+{
+    const std::string gz = gzipBytes(storeBytes([](StoreFile& store) {
+        store.table("zkdb_bimprop");
+        store.row("zkdb_bimprop", "b1", R"({"injected":1})", 1);
+    }));
+    const auto slot = call("POST", "/rf/db/upload/url",
+                           R"({"projectId":"p8","type":")" + bim + R"(","md5":")" + md5Hex(gz) + "\"}", otherToken);
+    ASSERT_EQ(codeOf(slot), 200) << slot.serialize();
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/batchInsert", R"([{"id":"p8","name":"P8","type":"BIM"}])")), 200);
+    const auto& data = slot.at("data");
+    const auto refused =
+        put({ossTarget(data.at("uploadPath").as_string()), data.at("headers").at(0).at("value").as_string()}, gz);
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(codeOf(call("POST", "/bp/project/uploadDBSuccess", storeTarget("p8", bim), otherToken)), 403);
+    EXPECT_EQ(state("p8", bim), "2");
 }
 
 } // namespace

@@ -125,4 +125,21 @@ TEST(CZKFTFileStreams, WriteReadSeekAndSize)
     EXPECT_TRUE(in.Read(buffer, length));
 }
 
+TEST(CZKFTFileStreams, CloseReportsAWriteTheDeviceRefused)
+{
+    const TempDir dir("zk-format-file-close");
+    CZKFTFileOutStream out;
+    EXPECT_FALSE(out.Close());
+    ASSERT_TRUE(out.Open(dir.file("closed.bin")));
+    EXPECT_EQ(out.Write("abc", 3), 3u);
+    EXPECT_TRUE(out.Close());
+    EXPECT_FALSE(out.Close());
+    EXPECT_EQ(dir.read("closed.bin"), "abc");
+
+    // A full device takes the buffered bytes and refuses them when they are written out.
+    ASSERT_TRUE(out.Open("/dev/full"));
+    EXPECT_EQ(out.Write("abc", 3), 3u);
+    EXPECT_FALSE(out.Close());
+}
+
 }  // namespace

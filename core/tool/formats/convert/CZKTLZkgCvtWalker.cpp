@@ -5,14 +5,13 @@
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/geometry/outline/CZKTLOutlineCvt.h"
+#include "core/tool/geometry/outline/OutlineInput.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartTool {
 
-using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 using ZKSmartPyramid::MatMap;
-using ZKSmartPyramid::SZKTLMat;
 
 CZKTLZkgCvtWalker::CZKTLZkgCvtWalker(const std::wstring& outputDir, bool outline, bool outlineMode)
     : m_outline(outline), m_outlineMode(outlineMode)
@@ -61,56 +60,16 @@ bool CZKTLZkgCvtWalker::ConvertToOutline(MatMap& outline)
         m_errorText = L"empty zkg";
         return false;
     }
-    std::map<unsigned, SZKTLGeoTrangle> meshes;
-    std::map<unsigned, SZKTLMat> materials;
-    const auto addMesh = [&](ZKSmartZkg::SZKLGZkgGeoTrangle& set, const SZKTLMat& mat, const CZKIMTransf& transf) {
-        const auto id = static_cast<unsigned>(meshes.size());
-        meshes[id] = SZKTLGeoTrangle{&set, mat.ZBufferPriority(), {transf}};
-        materials[id] = mat;
-        return id;
-    };
-    for (auto& [mat, gether] : m_matMap)
-        for (auto& [flag, set] : gether.trangleMap)
-            addMesh(set, mat, CZKIMTransf());
-
-    // An included geometry is rendered once, with one instance per placement.
-    std::map<ZKSmartFormat::SZKFTGuid, std::vector<unsigned>> includedIds;
-    for (const auto& [mat, includes] : m_includeMap) {
-        for (const auto& include : includes) {
-            const auto seen = includedIds.find(include.guid);
-            if (seen != includedIds.end()) {
-                for (unsigned id : seen->second)
-                    meshes[id].instances.push_back(include.transf);
-                continue;
-            }
-            std::vector<unsigned>& ids = includedIds[include.guid];
-            const auto geometry = m_includeCache.meshes.find(include.guid);
-            if (geometry == m_includeCache.meshes.end())
-                continue;
-            for (auto& [inner, gether] : geometry->second) {
-                SZKTLMat merged = mat;
-                CZKTLGeoTool::MergeMat(merged, inner);
-                for (auto& [flag, set] : gether.trangleMap)
-                    ids.push_back(addMesh(set, merged, include.transf));
-            }
-        }
-    }
-
-    CZKIMBoundingBox box;
-    for (const auto& [id, mesh] : meshes)
-        for (const auto& transf : mesh.instances)
-            for (const auto& position : mesh.trangle->positions)
-                box.AddPosition(position * transf);
-
+    SZKTLOutlineInput input = MakeOutlineInput(m_matMap, m_includeMap, m_includeCache);
     CZKTLOutlineCvt converter;
     std::map<unsigned, ZKSmartZkg::SZKLGZkgGeoTrangle> visible;
-    if (!converter.DealCvt(meshes, visible, box, m_outlineMode)) {
+    if (!converter.DealCvt(input.meshes, visible, input.box, m_outlineMode)) {
         m_errorText = converter.GetErrorTips();
         return false;
     }
     for (const auto& [id, set] : visible) {
-        const auto mat = materials.find(id);
-        if (mat != materials.end())
+        const auto mat = input.materials.find(id);
+        if (mat != input.materials.end())
             outline[mat->second].AddGeoTrangle(set);
     }
     m_matMap.clear();

@@ -110,12 +110,10 @@ Status WriteGltfBinary(const std::string& fileName, glTF& document, bool asB3dm)
                (hasBinaryChunk ? kChunkHeaderLength + binaryLength : 0);
     };
     if (asB3dm) {
-        // The GLB of a tile also ends on an 8-byte boundary: its last chunk is padded.
+        // The GLB of a tile also ends on an 8-byte boundary. The JSON chunk
+        // takes the padding: a binary chunk may exceed its buffer by 3 bytes at most.
         const std::uint64_t padding = roundUp(currentGlbLength(), 8) - currentGlbLength();
-        if (hasBinaryChunk)
-            binaryLength += padding;
-        else
-            padWithSpaces(json, json.size() + padding);
+        padWithSpaces(json, json.size() + padding);
     }
     const std::uint64_t glbLength = currentGlbLength();
     std::string header;

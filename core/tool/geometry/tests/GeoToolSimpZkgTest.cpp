@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/tool/geometry/CZKTLGeoTool.h"
+#include "core/tool/geometry/ZkgFileWrite.h"
 #include "core/tool/geometry/tests/GeoToolTestSupport.h"
 
 namespace {
@@ -179,6 +180,19 @@ TEST(TestMatMapFileTest, WritesOneSubGeometryPerMaterialMarkedTest)
         EXPECT_NEAR(sub.geo.trangles[0].positions[0].GetX(), expected, 1e-9);
     }
     EXPECT_NE(subGeos[0].attr.albedoColor.r, subGeos[1].attr.albedoColor.r);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZkgFileWriteTest, AWriteTheDeviceRefusesFailsWithItsReasonAndRemovesNoDevice)
+{
+    const ZKSmartTool::Status written =
+        ZKSmartTool::WriteOneCompZkg("/dev/full", ZKSmartZkg::SZKLGZkgBlockHeadInfo(), {}, SZKLGZkgGeo());
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.reason(), "cannot write /dev/full");
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
 }  // namespace

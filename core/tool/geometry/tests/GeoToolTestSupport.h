@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "platform/format/CZKFTFileInStream.h"
-#include "platform/format/CZKFTFileOutStream.h"
 #include "platform/geomodel/CZKIMStringAlgorithm.h"
 #include "platform/zkg/CZKLGBlockReader.h"
-#include "platform/zkg/CZKLGBlockSaver.h"
 #include "platform/zkg/SZKLGZkgGeoTrangle.h"
+#include "core/tool/geometry/ZkgFileWrite.h"
 #include "testing/TempDir.h"
 
 namespace geotooltest {
@@ -31,17 +30,10 @@ inline void WriteZkg(const std::filesystem::path& file,
                      const std::map<std::wstring, ZKSmartZkg::SZKLGZkgGeo>& identified,
                      const std::vector<ZKSmartZkg::SZKLGZkgComp>& comps)
 {
-    ZKSmartFormat::CZKFTFileOutStream out;
-    ASSERT_TRUE(out.Open(file.string()));
-    ZKSmartZkg::CZKLGBlockSaver saver(4);
     ZKSmartZkg::SZKLGZkgBlockHeadInfo head;
     head.name = L"test";
-    ASSERT_TRUE(saver.Init(&out, head, "", 1000));
-    for (const auto& [id, geo] : identified)
-        ASSERT_TRUE(saver.AddIdentificationGeo(id, geo));
-    for (const auto& comp : comps)
-        ASSERT_TRUE(saver.AddComp(comp));
-    ASSERT_TRUE(saver.WriteEnd());
+    const ZKSmartTool::Status written = ZKSmartTool::WriteZkgFile(file.string(), head, identified, comps);
+    ASSERT_TRUE(written) << written.reason();
 }
 
 // An open reader over a file written by WriteZkg.

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/tool/geometry/CZKTLGeoTool.h"
+#include "core/tool/geometry/ZkgFileWrite.h"
 #include "platform/format/CZKFTFileOutStream.h"
 #include "platform/geomodel/CZKIMStringAlgorithm.h"
-#include "platform/zkg/CZKLGBlockSaver.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -56,16 +56,10 @@ class ZkgWalkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ZKSmartFormat::CZKFTFileOutStream out;
-        ASSERT_TRUE(out.Open(path.string()));
-        CZKLGBlockSaver saver(4);
         SZKLGZkgBlockHeadInfo head;
         head.name = L"test";
-        ASSERT_TRUE(saver.Init(&out, head, "", 1000));
-        ASSERT_TRUE(saver.AddComp(component(L"F1", L"a")));
-        ASSERT_TRUE(saver.AddComp(component(L"F1", L"b")));
-        ASSERT_TRUE(saver.AddComp(component(L"F2", L"c")));
-        ASSERT_TRUE(saver.WriteEnd());
+        ASSERT_TRUE(ZKSmartTool::WriteZkgFile(path.string(), head, {},
+                                              {component(L"F1", L"a"), component(L"F1", L"b"), component(L"F2", L"c")}));
     }
     TempDir folder{"zkg-walk-test"};
     const std::filesystem::path& dir = folder.path();

@@ -283,7 +283,7 @@ bool CZKTLCesiumTerMgr::ConvertWmtsDem(const CZKIMPosition& minimum, const CZKIM
     std::vector<std::wstring> images;
     std::vector<float> heights;
     for (ctb::GridIterator it(job.Grid(), area, kWmtsLevels - 1, 0); !it.Exhausted(); ++it) {
-        if (!source->FetchDemImages(job, *it, images) || !WmtsDemSource::BuildDemHeights(images, heights))
+        if (!source->FetchDemImages(job, *it, images) || !WmtsDemSource::BuildDemHeights(*it, images, heights))
             continue;
         job.WriteTile(*ctb::MeshTiler::CreateMeshWithMargin(job.Grid(), *it, heights));
     }

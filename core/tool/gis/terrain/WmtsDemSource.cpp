@@ -71,6 +71,36 @@ bool placeImage(GDALDataset& image, int width, int height, std::vector<unsigned 
     return true;
 }
 
+// Fills the mosaic of 3 x 3 cells of width x height pixels outside the cells
+// that `inside(cellColumn, cellRow)` keeps (a rectangle around the centre
+// cell) with the nearest pixel of that rectangle.
+template <typename Inside>
+void extendInsideCells(std::vector<unsigned char>& mosaic, int width, int height, Inside inside)
+{
+    int firstColumn = 1, lastColumn = 1, firstRow = 1, lastRow = 1;
+    for (int cell = 0; cell < 3; ++cell) {
+        if (inside(cell, 1)) {
+            firstColumn = std::min(firstColumn, cell);
+            lastColumn = std::max(lastColumn, cell);
+        }
+        if (inside(1, cell)) {
+            firstRow = std::min(firstRow, cell);
+            lastRow = std::max(lastRow, cell);
+        }
+    }
+    const int stride = 3 * width;
+    const int left = firstColumn * width, right = (lastColumn + 1) * width - 1;
+    const int top = firstRow * height, bottom = (lastRow + 1) * height - 1;
+    for (int y = 0; y < 3 * height; ++y) {
+        const int sourceY = std::clamp(y, top, bottom);
+        for (int x = 0; x < stride; ++x) {
+            const int sourceX = std::clamp(x, left, right);
+            if (sourceX != x || sourceY != y)
+                mosaic[std::size_t(y) * stride + x] = mosaic[std::size_t(sourceY) * stride + sourceX];
+        }
+    }
+}
+
 // Bilinear value of the mosaic at (x, y), pixel units from its top-left corner.
 double sampleAt(const std::vector<unsigned char>& mosaic, int width, int height, double x, double y)
 {
@@ -115,6 +145,10 @@ bool WmtsDemSource::FetchDemImages(const CesiumTerrainJob& job, const ctb::TileC
     names.clear();
     for (std::int64_t row = std::int64_t(tile.y) - 1; row <= std::int64_t(tile.y) + 1; ++row) {
         for (std::int64_t column = std::int64_t(tile.x) - 1; column <= std::int64_t(tile.x) + 1; ++column) {
+            if (!InsideTileMatrix(tile.zoom, column, row)) {
+                names.emplace_back();
+                continue;
+            }
             const std::wstring tilePath = job.TilePath(tile.zoom, column, row);
             CZKTLFileTool::CreateAbsentDir(tilePath);
             std::wstring image = tilePath + L".jpeg";
@@ -141,7 +175,13 @@ bool WmtsDemSource::FetchDemImages(const CesiumTerrainJob& job, const ctb::TileC
     return !names[kCentre].empty();
 }
 
-bool WmtsDemSource::BuildDemHeights(const std::vector<std::wstring>& names, std::vector<float>& heights)
+bool WmtsDemSource::InsideTileMatrix(int level, std::int64_t column, std::int64_t row)
+{
+    return row >= 0 && row < (std::int64_t(1) << level) && column >= 0 && column < (std::int64_t(2) << level);
+}
+
+bool WmtsDemSource::BuildDemHeights(const ctb::TileCoordinate& tile, const std::vector<std::wstring>& names,
+                                    std::vector<float>& heights)
 {
     heights.clear();
     if (names.size() != kNeighbourhood || names[kCentre].empty())
@@ -165,6 +205,10 @@ bool WmtsDemSource::BuildDemHeights(const std::vector<std::wstring>& names, std:
         if (neighbour)
             placeImage(*neighbour, width, height, mosaic, stride, width * (i % 3), (2 - i / 3) * height);
     }
+    // Mosaic cell (c, r) counts columns from the west and rows from the north.
+    extendInsideCells(mosaic, width, height, [&](int cellColumn, int cellRow) {
+        return InsideTileMatrix(tile.zoom, std::int64_t(tile.x) + cellColumn - 1, std::int64_t(tile.y) + 1 - cellRow);
+    });
 
     // Sample j lies j / 128 of the way across the window from half a tile west
     // (north) of the tile to half a tile east (south), where the mesh places it,

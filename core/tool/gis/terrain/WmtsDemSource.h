@@ -25,13 +25,21 @@ public:
 
     // The images of the tile and its eight neighbours, rows from the south
     // (outer) and columns from the west (inner); an empty name where an image
-    // could not be had. False when the tile's own image is missing.
+    // could not be had. A neighbour outside the tile matrix (beyond a pole or
+    // the antimeridian) is not requested. False when the tile's own image is missing.
     bool FetchDemImages(const CesiumTerrainJob& job, const ctb::TileCoordinate& tile,
                         std::vector<std::wstring>& names);
 
     // 129 x 129 heights, rows from north to south, of the tile and half a tile
-    // around it; false when the tile's own image cannot be read.
-    static bool BuildDemHeights(const std::vector<std::wstring>& names, std::vector<float>& heights);
+    // around it; false when the tile's own image cannot be read. A neighbour
+    // outside the tile matrix has no data: the edge of the tiles inside extends
+    // over it. Another neighbour without an image counts as 0.
+    static bool BuildDemHeights(const ctb::TileCoordinate& tile, const std::vector<std::wstring>& names,
+                                std::vector<float>& heights);
+
+    // Whether the EPSG:4326 matrix of the level (2^(level+1) columns from the
+    // west, 2^level rows from the south) holds the tile.
+    static bool InsideTileMatrix(int level, std::int64_t column, std::int64_t row);
 
     // The request path of one image.
     static std::wstring RequestPath(const std::wstring& layer, int level, std::int64_t column, std::int64_t row);

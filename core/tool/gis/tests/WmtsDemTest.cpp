@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,15 +131,22 @@ void writeHillImages(const TempDir& dir, int firstColumn, int firstRow, int coun
     }
 }
 
-// The tile's mesh from the images of its neighbourhood.
-std::unique_ptr<ctb::MeshTile> hillTile(const TempDir& dir, const ctb::TileCoordinate& tile)
+// The names of the images "<column>_<row>.tif" around the tile, in the order
+// of the neighbourhood.
+std::vector<std::wstring> neighbourhoodNames(const TempDir& dir, const ctb::TileCoordinate& tile)
 {
     std::vector<std::wstring> names;
     for (std::int64_t row = std::int64_t(tile.y) - 1; row <= std::int64_t(tile.y) + 1; ++row)
         for (std::int64_t column = std::int64_t(tile.x) - 1; column <= std::int64_t(tile.x) + 1; ++column)
             names.push_back(dir.wide(std::to_string(column) + "_" + std::to_string(row) + ".tif"));
+    return names;
+}
+
+// The tile's mesh from the images of its neighbourhood.
+std::unique_ptr<ctb::MeshTile> hillTile(const TempDir& dir, const ctb::TileCoordinate& tile)
+{
     std::vector<float> heights;
-    EXPECT_TRUE(ZKSmartTool::WmtsDemSource::BuildDemHeights(names, heights));
+    EXPECT_TRUE(ZKSmartTool::WmtsDemSource::BuildDemHeights(tile, neighbourhoodNames(dir, tile), heights));
     return ctb::MeshTiler::CreateMeshWithMargin(ctb::TileGrid::GlobalGeodetic(), tile, heights);
 }
 
@@ -229,13 +237,17 @@ TEST(CesiumTerMgrWmts, BuildsTilesFromServedImagesAndCleansUp)
     const std::string rootTile = "/wmts?layer=tile:hs_dem&style&tilematrixset=EPSG:4326&Service=WMTS&Request=GetTile"
                                  "&Version=1.0.0&Format=image/jpeg&TileMatrix=EPSG:4326:0&TileCol=0&TileRow=0";
     EXPECT_EQ(std::count(queries.begin(), queries.end(), rootTile), 1);
-    EXPECT_TRUE(std::any_of(queries.begin(), queries.end(),
-                            [](const std::string& q) { return q.find("TileCol=-1") != std::string::npos; }));
-    // Every image is fetched once per build.
+    // Every image is fetched once per build, and none outside the tile matrix
+    // (west of column 0, beyond the poles) is asked for.
     for (const std::string& query : queries) {
-        if (query.find("TileCol=-") == std::string::npos) {
-            EXPECT_EQ(std::count(queries.begin(), queries.end(), query), 1) << query;
-        }
+        EXPECT_EQ(std::count(queries.begin(), queries.end(), query), 1) << query;
+        int level = -1;
+        long long column = -1, row = -1;
+        ASSERT_EQ(std::sscanf(query.c_str() + query.find("TileMatrix=EPSG:4326:"),
+                              "TileMatrix=EPSG:4326:%d&TileCol=%lld&TileRow=%lld", &level, &column, &row),
+                  3)
+            << query;
+        EXPECT_TRUE(ZKSmartTool::WmtsDemSource::InsideTileMatrix(level, column, (1LL << level) - row - 1)) << query;
     }
 
     // Level 11: tiles of 180 / 2048 degrees; column 0, row 1024 from the south.
@@ -287,6 +299,36 @@ TEST(WmtsDemTiles, CoverTheirSquareAndShareEdgeHeights)
         EXPECT_EQ(gaps.shared, 0.0);
         EXPECT_LT(gaps.along, levelError);
     }
+}
+
+// At the north-west corner of level 1 the rows north of the pole and the
+// column west of the antimeridian are outside the tile matrix: a flat service
+// stays flat up to the edge.
+TEST(WmtsDemTiles, ExtendTheEdgeOverTilesOutsideTheMatrix)
+{
+    TempDir dir;
+    GDALAllRegister();
+    std::vector<unsigned char> flat(32 * 32, 40);
+    for (const char* name : {"0_0.tif", "1_0.tif", "0_1.tif", "1_1.tif"}) {
+        GDALDataset* image = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+            (dir.path() / name).string().c_str(), 32, 32, 1, GDT_Byte, nullptr);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, 32, 32, flat.data(), 32, 32, GDT_Byte, 0, 0,
+                                                    nullptr),
+                  CE_None);
+        GDALClose(image);
+    }
+    const ctb::TileCoordinate corner(1, 0, 1);
+    std::vector<std::wstring> names = neighbourhoodNames(dir, corner);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (i % 3 == 0 || i / 3 == 2)
+            names[i].clear();
+    std::vector<float> heights;
+    ASSERT_TRUE(ZKSmartTool::WmtsDemSource::BuildDemHeights(corner, names, heights));
+    ASSERT_EQ(heights.size(), std::size_t(129 * 129));
+    const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+    EXPECT_FLOAT_EQ(*low, (40 + 1000) * 5.0f);
+    EXPECT_FLOAT_EQ(*high, (40 + 1000) * 5.0f);
 }
 
 TEST(CesiumTerMgrWmts, FailsWhenNoTileCanBeBuilt)

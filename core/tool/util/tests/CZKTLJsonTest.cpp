@@ -152,9 +152,10 @@ TEST(CZKTLJsonEdit, ArrayAndObjectOperations)
 
 TEST(CZKTLJsonText, ParseFailuresLeaveTheTargetUnchanged)
 {
-    // The escapes are high surrogates without a low one, which the JSON library throws for.
+    // The escapes are UTF-16 surrogates without their partner.
     for (const wchar_t* bad : {L"", L"{", L"[1,]", L"{\"a\" 1}", L"tru", L"\"open", L"1 2", L"\"\\ud800\\u0041\"",
-                               L"{\"k\":\"\\ud800\"}"}) {
+                               L"{\"k\":\"\\ud800\"}", L"\"\\udc00\"", L"[\"a\\uDFFFb\"]",
+                               L"\"\\ud800\\ud800\\udc00\"", L"\"\\\\\\udc00\""}) {
         CZKTLJson target(L"before");
         CZKTLJson::Parse(bad, target);
         EXPECT_EQ(target.AsStr(), L"before") << bad;
@@ -162,6 +163,9 @@ TEST(CZKTLJsonText, ParseFailuresLeaveTheTargetUnchanged)
     CZKTLJson target;
     CZKTLJson::Parse(L" { \"k\" : [ 1 , 2.5 , \"\\u00e9\" ] } ", target);
     EXPECT_EQ(target.Serialize(), L"{\"k\":[1,2.5,\"\u00E9\"]}");
+    // A pair is one character; an escaped backslash before "udc00" is no escape.
+    CZKTLJson::Parse(L"[\"\\ud83d\\ude00\", \"\\\\udc00\"]", target);
+    EXPECT_EQ(target.Serialize(), L"[\"\U0001F600\",\"\\\\udc00\"]");
 }
 
 TEST(CZKTLJsonText, FilesRoundTripAsUtf8)

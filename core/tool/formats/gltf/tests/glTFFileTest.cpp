@@ -106,10 +106,10 @@ TEST(glTFGlbWriter, WritesEmptyHierarchyB3dmWithGlbOnEightByteBoundary) {
     EXPECT_EQ(bytes.substr(48, 4), "glTF");
 }
 
-// The GLB of a tile starts and ends on an 8-byte boundary: its last chunk takes
-// the padding, zeros in the binary chunk or spaces in a JSON chunk that stands
-// alone; every other byte is the one an unpadded GLB would have.
-TEST(glTFGlbWriter, PadsTheLastChunkOfATileToEightBytes) {
+// The GLB of a tile starts and ends on an 8-byte boundary: the JSON chunk
+// takes the padding as spaces, the binary chunk exceeds its buffer by 3 bytes
+// at most; every other byte is the one an unpadded GLB would have.
+TEST(glTFGlbWriter, PadsTheJsonChunkOfATileToEightBytes) {
     glTFTestFolder folder;
     struct Case {
         const char* generator;
@@ -118,7 +118,8 @@ TEST(glTFGlbWriter, PadsTheLastChunkOfATileToEightBytes) {
     };
     const Case cases[] = {
         {"", 4, "abcd"}, {"gggg", 4, "abcd"}, {"", 8, "abcdefgh"}, {"gggg", 8, "abcdefgh"},
-        {"", -1, ""},    {"gggg", -1, ""},    {"", 0, ""},         {"gggg", 0, ""},
+        {"", 2, "ab"},   {"gggg", 6, "abcdef"}, {"", -1, ""},      {"gggg", -1, ""},
+        {"", 0, ""},     {"gggg", 0, ""},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(std::string(entry.generator) + " " + std::to_string(entry.byteLength));
@@ -134,15 +135,16 @@ TEST(glTFGlbWriter, PadsTheLastChunkOfATileToEightBytes) {
         EXPECT_EQ(WordAt(bytes, glb + 8), bytes.size() - glb);
         const std::string jsonText = compactJson(*document);
         const std::uint32_t jsonLength = WordAt(bytes, glb + 12);
+        EXPECT_EQ(jsonLength % 4, 0u);
+        EXPECT_LT(jsonLength - jsonText.size(), 8u);
         EXPECT_EQ(bytes.substr(glb + 20, jsonLength), jsonText + std::string(jsonLength - jsonText.size(), ' '));
         const std::size_t binaryChunk = glb + 20 + jsonLength;
         if (entry.data.empty()) {
             EXPECT_EQ(binaryChunk, bytes.size()) << "no binary chunk";
-            EXPECT_LT(jsonLength - jsonText.size(), 8u);
         } else {
-            EXPECT_EQ(jsonLength, (jsonText.size() + 3) / 4 * 4) << "the JSON chunk is not the last one";
             EXPECT_EQ(bytes.substr(binaryChunk + 4, 4), std::string("BIN\0", 4));
             const std::uint32_t binaryLength = WordAt(bytes, binaryChunk);
+            EXPECT_EQ(binaryLength, (entry.data.size() + 3) / 4 * 4);
             EXPECT_EQ(binaryChunk + 8 + binaryLength, bytes.size());
             EXPECT_EQ(bytes.substr(binaryChunk + 8), entry.data + std::string(binaryLength - entry.data.size(), '\0'));
         }

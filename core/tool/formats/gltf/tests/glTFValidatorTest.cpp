@@ -68,24 +68,30 @@ std::unique_ptr<glTF> triangleDocument() {
     return document;
 }
 
-// Our GLB files: one triangle, a document without buffers, and the GLB cut
-// out of a one-triangle tile. Their paths.
+// Our GLB files: one triangle, a document without buffers, and the GLBs cut
+// out of one-triangle tiles whose JSON lengths run through eight values, so
+// that some need padding to end on 8 bytes. Their paths.
 std::vector<std::string> writeGlbFiles(const glTFTestFolder& folder) {
     const std::string triangle = folder / "doc/triangle.glb";
     const std::string empty = folder / "doc/empty.glb";
-    const std::string tile = folder / "doc/triangle.b3dm";
-    const std::string tileGlb = folder / "doc/tile.glb";
     EXPECT_TRUE(WriteGltfBinary(triangle, *triangleDocument(), false));
     EXPECT_TRUE(WriteGltfBinary(empty, *DocumentWithBuffer(-1, ""), false));
-    EXPECT_TRUE(WriteGltfBinary(tile, *triangleDocument(), true));
-    const std::string bytes = folder.Read("doc/triangle.b3dm");
-    folder.Write("doc/tile.glb", bytes.substr(28 + WordAt(bytes, 12) + WordAt(bytes, 20)));
-    return {triangle, empty, tileGlb};
+    std::vector<std::string> files = {triangle, empty};
+    for (int length = 1; length <= 8; ++length) {
+        auto document = triangleDocument();
+        document->asset->generator = std::string(length, 'g');
+        const std::string name = "doc/tile" + std::to_string(length);
+        EXPECT_TRUE(WriteGltfBinary(folder / (name + ".b3dm"), *document, true));
+        const std::string bytes = folder.Read(name + ".b3dm");
+        folder.Write(name + ".glb", bytes.substr(28 + WordAt(bytes, 12) + WordAt(bytes, 20)));
+        files.push_back(folder / (name + ".glb"));
+    }
+    return files;
 }
 
 }  // namespace
 
-TEST(glTFValidator, FindsNoErrorInOurGlbFiles) {
+TEST(glTFValidator, FindsNoErrorOrWarningInOurGlbFiles) {
     glTFTestFolder folder;
     const std::string log = folder / "validator.log";
     std::string reason;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Turns an elevation raster (a GeoTIFF) into a quantized-mesh terrain: tiles
+// and "layer.json" in an output folder, which is created when missing.
+class CZKCSTerrainJob
+{
+public:
+    // The task service the job reports to; ANSI code page.
+    void Init(const std::string& taskUrl, const std::string& taskId);
+    // Paths in the ANSI code page; a trailing separator of the folder is dropped.
+    // False for an empty path, or when the raster cannot be tiled.
+    bool RunTerrainJob(const std::string& input, const std::string& outputDir);
+
+private:
+    std::wstring m_taskUrl;
+    std::wstring m_taskId;
+};

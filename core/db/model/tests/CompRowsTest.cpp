@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <map>
+
+#include "core/db/model/CZKDBComp.h"
+#include "core/db/store/datastore/CZKDBDataStore.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "testing/TempDir.h"
+#include "testing/db/CloudClientFixture.h"
+#include "testing/db/FakeProjMgr.h"
+#include "testing/db/TestValues.h"
+
+using namespace ZKSmartDB;
+namespace fake = ZKSmartDB::testing;
+using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
+using ZKSmartFormat::SZKFTGuid;
+using ZKSmartTool::CZKTLJson;
+
+namespace {
+
+SZKFTGuid Guid(int n)
+{
+    return fake::TestGuid(n);
+}
+
+// Flag of every row of a table of the store file, by GUID text.
+std::map<std::string, int> Flags(const std::string& storeFile, const char* table)
+{
+    std::map<std::string, int> flags;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(storeFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        const std::string sql = std::string("SELECT Guid, Flag FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) == SQLITE_OK)
+            while (sqlite3_step(select) == SQLITE_ROW)
+                flags[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] = sqlite3_column_int(select, 1);
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return flags;
+}
+
+std::string Text(const SZKFTGuid& guid)
+{
+    return CZKTLStrTool::CvtWStrToUtf8(guid.GetText());
+}
+
+class CompRows : public ::testing::Test
+{
+protected:
+    CompRows() : mgr(std::make_unique<fake::FakeProjMgr>()) { proj = mgr->AddProj(Guid(900), temp.wide()); }
+
+    std::string StoreFile(int kind) const { return proj->store.StorePath(kind); }
+    void Reopen()
+    {
+        mgr = std::make_unique<fake::FakeProjMgr>();
+        proj = mgr->AddProj(Guid(900), temp.wide());
+    }
+    CZKDBComp* Comp(IZKDBComp* comp) { return static_cast<CZKDBComp*>(comp); }
+
+    TempDir temp;
+    std::unique_ptr<fake::FakeProjMgr> mgr;
+    fake::FakeProj* proj = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CompRows, NewComponentWritesOnlyTheAlwaysKeys)
+{
+    CZKDBComp comp(proj);
+    CZKTLJson row;
+    ASSERT_TRUE(comp.SaveInfo(row));
+    for (const wchar_t* key : {L"id", L"bimId", L"locationId", L"type", L"innerType", L"name", L"mainType",
+                               L"subType", L"floor", L"specialty", L"groupId", L"projectId", L"code", L"dir",
+                               L"system", L"dataVersion", L"assemblyIds"})
+        EXPECT_TRUE(row.HasObjKey(key)) << key;
+    for (const wchar_t* key : {L"index", L"subProjectIds", L"border", L"properties", L"bimProjectIds",
+                               L"cimProperties", L"groupTransf", L"patchTransf"})
+        EXPECT_FALSE(row.HasObjKey(key)) << key;
+    EXPECT_TRUE(row[L"assemblyIds"].IsNull());
+    EXPECT_EQ(row[L"bimId"].AsStr(), L"");
+    EXPECT_EQ(row[L"projectId"].AsStr(), Guid(900).GetText());
+    EXPECT_EQ(row[L"dataVersion"].AsInt(), 2);
+
+    comp.SetSaveEnable(false);
+    CZKTLJson untouched;
+    EXPECT_FALSE(comp.SaveInfo(untouched));
+    EXPECT_TRUE(untouched.IsNull());
+}
+
+TEST_F(CompRows, RowRoundTripsEveryStoredMember)
+{
+    CZKDBComp comp(proj);
+    comp.SetIndex(4);
+    comp.SetBimGuid(Guid(1));
+    comp.SetSubProjGuid(Guid(2));
+    comp.SetLocationGuid(Guid(3));
+    comp.SetType(L"墙");
+    comp.SetName(L"wall 'A'");
+    comp.SetFloor(L"F1");
+    comp.SetCode(L"c");
+    comp.SetParam(L"Param_X", L"1");
+    comp.SetBimProjGuidAry({Guid(5), Guid(6)});
+    comp.SetCimProperty(L"{\"k\":[1,2]}");
+    ZKIM::GeometryPrimitiveResource::TSMatrixData data;
+    data[0][3] = 5;
+    data[1][0] = 0.25;
+    CZKIMTransf group;
+    group.SetCADMatrixData(data);
+    comp.SetGroupTransf(group);
+    comp.GetAssGuidSet().insert(Guid(7));
+    ZKSmartPyramid::SZKTLBorderInfo border;
+    border.border = {CZKIMPosition(0, 0, 0), CZKIMPosition(1, 0, 0), CZKIMPosition(1, 1, 0)};
+    border.height = 2;
+    comp.SetBorderInfo(border);
+    CZKTLJson row;
+    ASSERT_TRUE(comp.SaveInfo(row));
+    EXPECT_EQ(row[L"subProjectIds"].GetArySize(), 2u);
+    EXPECT_EQ(row[L"subProjectIds"][0].AsStr(), L"");
+    EXPECT_EQ(row[L"groupTransf"][3].AsDouble(), 0.0) << "transposed: row 0 holds the first column";
+    EXPECT_EQ(row[L"groupTransf"][12].AsDouble(), 5.0);
+
+    CZKDBComp loaded(proj);
+    ASSERT_TRUE(loaded.LoadInfo(row));
+    CZKTLJson again;
+    ASSERT_TRUE(loaded.SaveInfo(again));
+    EXPECT_EQ(again.Serialize(), row.Serialize());
+    EXPECT_EQ(loaded.GetGroupTransf(), group);
+    EXPECT_EQ(loaded.GetSubProjGuid(), Guid(2));
+}
+
+TEST_F(CompRows, OddMembersAreSkippedNotFailed)
+{
+    struct Case
+    {
+        const wchar_t* subProjects;
+        bool subProjectRead;
+    };
+    const Case cases[] = {{L"[\"\"]", false}, {L"[\"\",\"0a1b2c3d-0000-4000-8000-000000000002\"]", true},
+                          {L"[\"\",\"x\",\"y\"]", false}};
+    for (const Case& c : cases) {
+        CZKTLJson row;
+        CZKTLJson::Parse(std::wstring(L"{\"id\":\"n\",\"subProjectIds\":") + c.subProjects +
+                             L",\"groupTransf\":[1,2,3],\"cimProperties\":{}}",
+                         row);
+        CZKDBComp comp(proj);
+        EXPECT_TRUE(comp.LoadInfo(row));
+        EXPECT_EQ(comp.GetSubProjGuid() == Guid(2), c.subProjectRead) << c.subProjects;
+        EXPECT_TRUE(comp.GetGroupTransf().identity());
+        EXPECT_EQ(comp.GetCimProperty(), L"");
+    }
+    CZKDBComp comp(proj);
+    comp.SetCimProperty(L"{not json");
+    CZKTLJson row;
+    ASSERT_TRUE(comp.SaveInfo(row));
+    EXPECT_FALSE(row.HasObjKey(L"cimProperties"));
+}
+
+TEST_F(CompRows, BimRowSkipsEmptyTexts)
+{
+    CZKDBComp comp(proj);
+    CZKTLJson none;
+    EXPECT_FALSE(comp.SaveBimProperty(none)) << "no BIM properties";
+    comp.SetBimPropMap({{L"height", {L"Height", L"3.2", L"m", L""}}, {L"fire", {L"", L"A1", L"", L"Safety"}}});
+    CZKTLJson row;
+    ASSERT_TRUE(comp.SaveBimProperty(row));
+    EXPECT_EQ(row[L"bimProperties"][L"height"].Serialize(), L"{\"name\":\"Height\",\"unit\":\"m\",\"value\":\"3.2\"}");
+    EXPECT_EQ(row[L"bimProperties"][L"fire"].Serialize(), L"{\"group\":\"Safety\",\"value\":\"A1\"}");
+    EXPECT_EQ(row[L"projectId"].AsStr(), Guid(900).GetText());
+}
+
+TEST_F(CompRows, SettersReportOnlyWhatTheyChange)
+{
+    IZKDBComp* comp = mgr->CreateComp(proj);
+    ASSERT_TRUE(mgr->SaveChange());
+    const std::string guid = Text(comp->GetGuid());
+    ASSERT_EQ(Flags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CREATED);
+
+    // A clean row from the server, then edits that report or do not.
+    CZKTLJson server;
+    ASSERT_TRUE(Comp(comp)->SaveInfo(server));
+    server[L"version"] = 3;
+    ASSERT_TRUE(proj->store.WriteServerRow(KIND_COMP, server));
+    Reopen();
+    comp = mgr->LoadComp(Guid(0), proj);  // an unknown GUID: a created empty component
+    IZKDBComp* clean = nullptr;
+    {
+        SZKFTGuid id;
+        id.SetText(CZKTLStrTool::CvtUtf8ToWStr(guid));
+        clean = mgr->LoadComp(id, proj);
+    }
+    ASSERT_NE(clean, nullptr);
+    mgr->RemoveComp(comp->GetGuid());
+    clean->SetParam(L"", L"ignored");
+    clean->RemoveParam(L"absent");
+    clean->ClearParam();
+    clean->SetVisible(false);
+    ASSERT_TRUE(mgr->SaveChange());
+    EXPECT_EQ(Flags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CLEAN) << "nothing reported";
+    clean->SetName(clean->GetName());
+    ASSERT_TRUE(mgr->SaveChange());
+    EXPECT_EQ(Flags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CHANGED) << "a setter reports even without a change";
+}
+
+TEST_F(CompRows, CreateChangeRemoveRecoverAndReloadThroughTheStore)
+{
+    IZKDBComp* kept = mgr->CreateComp(proj);
+    IZKDBComp* dropped = mgr->CreateComp(proj);
+    IZKDBComp* recovered = mgr->CreateComp(proj);
+    kept->SetName(L"kept");
+    Comp(kept)->SetBimPropMap({{L"k", {L"Key", L"1", L"", L""}}});
+    recovered->SetName(L"recovered");
+    mgr->RemoveComp(dropped->GetGuid());
+    mgr->RemoveComp(recovered->GetGuid());
+    EXPECT_EQ(mgr->GetComp(recovered->GetGuid()), nullptr);
+    EXPECT_TRUE(mgr->RecoverComp(recovered->GetGuid()));
+    const SZKFTGuid keptGuid = kept->GetGuid(), droppedGuid = dropped->GetGuid(),
+                    recoveredGuid = recovered->GetGuid();
+    ASSERT_TRUE(mgr->SaveChange());
+
+    auto flags = Flags(StoreFile(KIND_COMP), "zkdb_comp");
+    EXPECT_EQ(flags[Text(keptGuid)], FLAG_CREATED);
+    EXPECT_EQ(flags[Text(recoveredGuid)], FLAG_CREATED);
+    EXPECT_EQ(flags.count(Text(droppedGuid)), 0u) << "a created row removed before its save is never written";
+    EXPECT_EQ(Flags(StoreFile(KIND_BIMPROP), "zkdb_bimprop")[Text(keptGuid)], FLAG_CREATED);
+
+    Reopen();
+    IZKDBComp* reloaded = mgr->LoadComp(keptGuid, proj);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->GetName(), L"kept");
+    BimPropertyMap properties;
+    ASSERT_TRUE(reloaded->LoadBimProperty(properties));
+    EXPECT_EQ(properties[L"k"].value, L"1");
+    mgr->RemoveComp(keptGuid);
+    ASSERT_TRUE(mgr->SaveChange());
+    flags = Flags(StoreFile(KIND_COMP), "zkdb_comp");
+    EXPECT_EQ(flags[Text(keptGuid)], FLAG_REMOVED);
+    Reopen();
+    CZKTLJson row;
+    EXPECT_FALSE(proj->store.ReadRow(KIND_COMP, keptGuid, row));
+}
+
+TEST_F(CompRows, DerivedTransformsFollowTheirDrawers)
+{
+    CZKIMTransf projMove;
+    {
+        ZKIM::GeometryPrimitiveResource::TSMatrixData data;
+        data[0][3] = 100;
+        projMove.SetCADMatrixData(data);
+    }
+    proj->SetTransf(projMove);
+    IZKDBComp* loose = mgr->CreateComp(proj);
+    EXPECT_EQ(loose->GetTransf(), projMove) << "without a live assembly: the project transform";
+    ZKSmartPyramid::SZKTLBorderInfo border;
+    border.border = {CZKIMPosition(0, 0, 0), CZKIMPosition(2, 0, 0)};
+    border.height = 1;
+    loose->SetBorderInfo(border);
+    EXPECT_FALSE(loose->GetBorderInfo(border)) << "two points are no border";
+
+    ZKSmartPyramid::SZKTLVectorInfo line;
+    line.type = ZKSmartPyramid::SZKTLVectorInfo::kLine;
+    line.points = {CZKIMPosition(100, 0, 0)};
+    loose->SetVectorInfo(line);
+    EXPECT_FALSE(loose->GetVectorInfo(line));
+    line.points = {CZKIMPosition(100, 0, 0), CZKIMPosition(101, 0, 0)};
+    loose->SetVectorInfo(line);
+    ZKSmartPyramid::SZKTLVectorInfo out;
+    ASSERT_TRUE(loose->GetVectorInfo(out));
+    EXPECT_EQ(out.points[1], CZKIMPosition(101, 0, 0)) << "kept in the project's frame, given in the scene";
+}
+
+class CompBimFetch : public fake::CloudClientTest
+{
+};
+
+TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
+{
+    TempDir temp;
+    fake::FakeProjMgr mgr;
+    fake::FakeProj* proj = mgr.AddProj(Guid(901), temp.wide());
+    // The service knows the project's BIM row of a component the local store lacks.
+    CZKDBComp source(proj);
+    source.SetBimPropMap({{L"area", {L"Area", L"12", L"m2", L""}}});
+    CZKTLJson row;
+    ASSERT_TRUE(source.SaveBimProperty(row));
+    CZKTLJson projects;
+    CZKTLJson project = projects.AryPushBack();
+    project[L"id"] = Guid(901).GetText();
+    project[L"type"] = L"CIM";
+    project[L"name"] = L"Harbour";
+    ASSERT_EQ(net_.BatchInsertKind(projects, L"project", nullptr).get(), L"");
+    CZKTLJson batch;
+    batch.AryPushBack() = row;
+    ASSERT_EQ(net_.BatchInsertKind(batch, L"component/bimProperties", nullptr).get(), L"");
+
+    ASSERT_TRUE(mgr.net.AccessUrl(fake::Wide(server_.Url())));
+    mgr.net.SetReqPrex(L"/v1.0/service");
+    mgr.net.LoginByToken(fake::Wide(demoToken));
+
+    CZKDBComp slow(proj);
+    slow.SetGuid(source.GetGuid());
+    ArmFault("{\"method\":\"GET\",\"pathPrefix\":\"/v1.0/service/bp/component/bimProperties/find\","
+             "\"count\":1,\"delayMs\":1500}");
+    CZKDBComp::SetBimFetchWait(std::chrono::milliseconds(100));
+    BimPropertyMap properties;
+    EXPECT_FALSE(slow.LoadBimProperty(properties)) << "the editing thread is not held for the whole fetch";
+    CZKDBComp::SetBimFetchWait(std::chrono::seconds(20));
+    ASSERT_TRUE(slow.LoadBimProperty(properties)) << "the fetch that went on is taken";
+    EXPECT_EQ(properties[L"area"].unit, L"m2");
+
+    CZKDBComp cached(proj);
+    cached.SetGuid(source.GetGuid());
+    mgr.net.LoginByToken(L"");
+    ASSERT_TRUE(cached.LoadBimProperty(properties)) << "the fetched row is in the local store";
+    CZKDBComp unknown(proj);
+    EXPECT_FALSE(unknown.LoadBimProperty(properties)) << "neither local nor obtainable";
+}

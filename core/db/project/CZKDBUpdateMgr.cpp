@@ -1,0 +1,440 @@
+// The update manager's requests, per-assembly state and per-frame application.
+#include "core/db/project/CZKDBUpdateMgr.h"
+
+#include "core/db/base/IZKDBBimMgr.h"
+#include "core/db/base/IZKDBDrawMgr.h"
+#include "core/db/base/ModTypeKeys.h"
+#include "core/db/model/CZKDBAss.h"
+#include "core/db/model/CZKDBComp.h"
+#include "core/engine/host/api/IZKUNEngineMgr.h"
+
+namespace ZKSmartDB {
+
+CZKDBUpdateMgr::CZKDBUpdateMgr()
+{
+    m_selectionWorker = std::thread([this] { selectionWork(); });
+    m_providerWorker = std::thread([this] { providerWork(); });
+    m_pool.SetThreadLimit(4);
+}
+
+CZKDBUpdateMgr::~CZKDBUpdateMgr()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_cameraMutex);
+        m_cameras.clear();
+        m_stop = true;
+    }
+    m_cameraSignal.notify_all();
+    m_selectionWorker.join();
+    m_providerWorker.join();
+    m_pool.Stop();
+    // Assemblies handed over for deletion are the manager's own.
+    std::set<CZKDBAss*> owned;
+    for (const auto& [ass, entry] : m_ops)
+        if (entry.code == OP_DELETE)
+            owned.insert(ass);
+    for (const auto& [ass, code] : m_deferred)
+        if (code == OP_DELETE)
+            owned.insert(ass);
+    for (CZKDBAss* ass : owned)
+        delete ass;
+}
+
+void CZKDBUpdateMgr::SetWaitTimings(std::chrono::milliseconds step, std::chrono::milliseconds stall)
+{
+    m_waitStep = step;
+    m_waitStall = stall;
+}
+
+bool CZKDBUpdateMgr::IsProviderAss(CZKDBAss* ass)
+{
+    return ass && ass->GetMod() && ModType::IsProviderType(ass->GetMod()->GetType());
+}
+
+int CZKDBUpdateMgr::opOf(CZKDBAss* ass) const
+{
+    const auto found = m_ops.find(ass);
+    return found == m_ops.end() ? OP_NONE : found->second.code;
+}
+
+void CZKDBUpdateMgr::RecordOp(CZKDBAss* ass, int code)
+{
+    const auto found = m_ops.find(ass);
+    if (code == OP_NONE) {
+        if (found != m_ops.end()) {
+            m_opOrder.erase(found->second.order);
+            m_ops.erase(found);
+        }
+        return;
+    }
+    if (found != m_ops.end()) {
+        found->second.code = code;
+        return;
+    }
+    const std::uint64_t order = m_nextOrder++;
+    m_ops.emplace(ass, SOpEntry{code, order});
+    m_opOrder.emplace(order, ass);
+}
+
+bool CZKDBUpdateMgr::DeferIfBuilding(CZKDBAss* ass, int code)
+{
+    const int current = opOf(ass);
+    if (current == OP_NONE)
+        return false;
+    if (current != OP_BUILDING)
+        return current == OP_DELETE;
+    const auto deferred = m_deferred.find(ass);
+    if (deferred != m_deferred.end() && (deferred->second == OP_DELETE || deferred->second == code))
+        return true;
+    m_deferred[ass] = code;
+    return true;
+}
+
+void CZKDBUpdateMgr::QueueRebuild(CZKDBAss* ass)
+{
+    if (!ass || !ass->GetMod())
+        return;
+    if (IsProviderAss(ass)) {
+        std::lock_guard<std::mutex> lock(m_providerMutex);
+        if (m_providers.insert(ass).second)
+            ass->GetMod()->OnAddInScene();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    if (DeferIfBuilding(ass, OP_REBUILD))
+        return;
+    if (ass->GetMod()->GetType() == ModType::kCluster) {
+        m_unconditional.insert(ass);
+        RecordOp(ass, OP_REBUILD);
+        return;
+    }
+    if (m_borderIndex.Contains(ass) || m_unconditional.count(ass))
+        return;
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
+    if (ass->GetBorderBox(box)) {
+        m_borderIndex.Insert(ass, box);
+        RecordOp(ass, OP_REBUILD);
+    } else if (opOf(ass) == OP_HELD) {
+        // A replayed rebuild that can no longer be queued leaves nothing pending.
+        RecordOp(ass, OP_NONE);
+    }
+}
+
+void CZKDBUpdateMgr::RemoveAssBorder(CZKDBAss* ass)
+{
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    if (!m_borderIndex.Contains(ass))
+        return;
+    m_borderIndex.Remove(ass);
+    m_unconditional.insert(ass);
+}
+
+void CZKDBUpdateMgr::UpdateAssBorder(CZKDBAss* ass)
+{
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    if (!m_borderIndex.Contains(ass))
+        return;
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
+    if (ass->GetBorderBox(box))
+        m_borderIndex.Insert(ass, box);
+}
+
+void CZKDBUpdateMgr::QueueRemove(CZKDBAss* ass)
+{
+    queueRemoval(ass, OP_REMOVE);
+}
+
+void CZKDBUpdateMgr::QueueDelete(CZKDBAss* ass)
+{
+    if (IsProviderAss(ass)) {
+        RemoveProviderAss(ass);
+        delete ass;
+        return;
+    }
+    queueRemoval(ass, OP_DELETE);
+}
+
+void CZKDBUpdateMgr::queueRemoval(CZKDBAss* ass, int code)
+{
+    if (!ass)
+        return;
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    if (DeferIfBuilding(ass, code))
+        return;
+    if (opOf(ass) == OP_REBUILD) {
+        m_borderIndex.Remove(ass);
+        m_unconditional.erase(ass);
+        m_selected.erase(ass);
+    }
+    RecordOp(ass, code);
+}
+
+void CZKDBUpdateMgr::RemoveProviderAss(CZKDBAss* ass)
+{
+    std::lock_guard<std::mutex> lock(m_providerMutex);
+    m_providers.erase(ass);
+}
+
+bool CZKDBUpdateMgr::BeginBuild(CZKDBAss* ass, bool fromJob)
+{
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    const int current = opOf(ass);
+    if (fromJob) {
+        if (m_selected.erase(ass) == 0)
+            return false;
+    }
+    if (current == OP_REBUILD) {
+        m_borderIndex.Remove(ass);
+        m_unconditional.erase(ass);
+        RecordOp(ass, OP_BUILDING);
+        return true;
+    }
+    if (current == OP_NONE) {
+        RecordOp(ass, OP_BUILDING);
+        return true;
+    }
+    return false;
+}
+
+void CZKDBUpdateMgr::FinishBuild(CZKDBAss* ass, const std::wstring& error)
+{
+    int replay = OP_NONE;
+    {
+        std::lock_guard<std::mutex> lock(m_mainMutex);
+        const auto deferred = m_deferred.find(ass);
+        if (deferred != m_deferred.end()) {
+            replay = deferred->second;
+            m_deferred.erase(deferred);
+            RecordOp(ass, OP_HELD);
+        } else if (error.empty()) {
+            RecordOp(ass, OP_SHOW);
+        } else {
+            RecordOp(ass, OP_NONE);
+        }
+    }
+    if (replay == OP_REMOVE)
+        QueueRemove(ass);
+    else if (replay == OP_DELETE)
+        QueueDelete(ass);
+    else if (replay == OP_REBUILD)
+        QueueRebuild(ass);
+}
+
+bool CZKDBUpdateMgr::IsAssBuilt(CZKDBAss* ass)
+{
+    std::lock_guard<std::mutex> lock(m_shownMutex);
+    return m_shown.count(ass) != 0;
+}
+
+int CZKDBUpdateMgr::GetOp(CZKDBAss* ass)
+{
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    return opOf(ass);
+}
+
+std::size_t CZKDBUpdateMgr::GetOpCount()
+{
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    return m_ops.size();
+}
+
+void CZKDBUpdateMgr::OnWorldLoaded() {}
+
+void CZKDBUpdateMgr::OnUpdate()
+{
+    pushCamera();
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    std::uint64_t budget = 0;
+    // Once the budget is spent every later entry waits, so the walk can stop there.
+    for (auto it = m_opOrder.begin(); it != m_opOrder.end() && budget < kFrameBudget;) {
+        CZKDBAss* ass = it->second;
+        const int code = m_ops[ass].code;
+        ++it;
+        if (ApplyOp(ass, code, budget))
+            RecordOp(ass, OP_NONE);
+    }
+}
+
+bool CZKDBUpdateMgr::ApplyOp(CZKDBAss* ass, int code, std::uint64_t& budget)
+{
+    if (budget >= kFrameBudget)
+        return false;
+    if (code == OP_SHOW) {
+        std::uint32_t cost = 0;
+        ass->BuildDraw(cost);
+        budget += cost;
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        m_shown.insert(ass);
+        return true;
+    }
+    if (code != OP_REMOVE && code != OP_DELETE)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        if (m_shown.erase(ass) != 0) {
+            budget += kRemovalCost;
+            ass->RemoveFromScene();
+        }
+    }
+    if (code == OP_DELETE) {
+        m_deferred.erase(ass);
+        delete ass;
+    }
+    return true;
+}
+
+void CZKDBUpdateMgr::pushCamera()
+{
+    ZKSmartUnigine::IZKUNContext* engine = context();
+    ZKSmartUnigine::IZKUNEngineMgr* mgr = engine ? engine->GetEngineMgr() : nullptr;
+    if (!mgr)
+        return;
+    ZKSmartUnigine::SZKUNCameraInfo info;
+    info.aspect = 1.0;
+    mgr->GetCameraInfo(info);
+    ZKSmartPyramid::SZKTLCamera camera;
+    camera.position = info.position;
+    camera.direction = info.direction;
+    camera.up = info.up;
+    camera.nearPlane = info.nearPlane;
+    camera.farPlane = info.farPlane;
+    camera.fov = info.fov;
+    camera.aspect = info.aspect;
+    {
+        std::lock_guard<std::mutex> lock(m_cameraMutex);
+        m_cameras.clear();
+        m_cameras.push_back(camera);
+    }
+    m_cameraSignal.notify_one();
+}
+
+bool CZKDBUpdateMgr::hasPendingDelete(const std::map<CZKDBAss*, int>& codes) const
+{
+    for (const auto& entry : codes)
+        if (entry.second == OP_DELETE)
+            return true;
+    return false;
+}
+
+bool CZKDBUpdateMgr::hasPendingDelete() const
+{
+    for (const auto& entry : m_ops)
+        if (entry.second.code == OP_DELETE)
+            return true;
+    return false;
+}
+
+void CZKDBUpdateMgr::WaitAllDeleted()
+{
+    using Clock = std::chrono::steady_clock;
+    std::size_t pending = std::size_t(-1);
+    Clock::time_point progressed = Clock::now();
+    for (;;) {
+        OnUpdate();
+        bool deferred = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mainMutex);
+            deferred = hasPendingDelete(m_deferred);
+            if (!deferred && !hasPendingDelete())
+                return;
+            if (m_ops.size() < pending) {
+                pending = m_ops.size();
+                progressed = Clock::now();
+            }
+        }
+        if (Clock::now() - progressed > m_waitStall)
+            return;
+        if (deferred)
+            std::this_thread::sleep_for(m_waitStep);
+    }
+}
+
+template <class Visit>
+void CZKDBUpdateMgr::forEachProject(IZKDBProj* proj, std::set<IZKDBProj*>& seen, Visit visit)
+{
+    if (!proj || !m_owner || !seen.insert(proj).second)
+        return;
+    std::vector<CZKDBAss*> asses;
+    m_owner->GetProjAssList(proj, asses);
+    visit(asses);
+    IZKDBBimMgr* bim = proj->GetBimMgr();
+    if (!bim)
+        return;
+    std::vector<ZKSmartFormat::SZKFTGuid> attached;
+    bim->GetBimProjGuidAry(attached);
+    for (const ZKSmartFormat::SZKFTGuid& guid : attached)
+        forEachProject(bim->LoadBimProj(guid), seen, visit);
+}
+
+void CZKDBUpdateMgr::ShowProj(IZKDBProj* proj)
+{
+    std::set<IZKDBProj*> seen;
+    forEachProject(proj, seen, [this](const std::vector<CZKDBAss*>& asses) {
+        for (CZKDBAss* ass : asses)
+            QueueRebuild(ass);
+    });
+}
+
+void CZKDBUpdateMgr::HideProj(IZKDBProj* proj)
+{
+    std::set<IZKDBProj*> seen;
+    forEachProject(proj, seen, [](const std::vector<CZKDBAss*>& asses) {
+        for (CZKDBAss* ass : asses) {
+            if (IsProviderAss(ass))
+                ass->GetMod()->OnRemoveInScene();
+            else
+                ass->RemoveFromScene();
+        }
+    });
+}
+
+void CZKDBUpdateMgr::ShowProjAndWait(IZKDBProj* proj)
+{
+    using Clock = std::chrono::steady_clock;
+    std::set<IZKDBProj*> seen;
+    forEachProject(proj, seen, [this](const std::vector<CZKDBAss*>& asses) {
+        for (CZKDBAss* ass : asses) {
+            QueueRebuild(ass);
+            RemoveAssBorder(ass);
+        }
+        std::size_t pending = std::size_t(-1);
+        Clock::time_point progressed = Clock::now();
+        for (;;) {
+            OnUpdate();
+            const std::size_t count = GetOpCount();
+            if (count == 0)
+                return;
+            if (count < pending) {
+                pending = count;
+                progressed = Clock::now();
+            }
+            if (Clock::now() - progressed > m_waitStall)
+                return;
+            std::this_thread::sleep_for(m_waitStep);
+        }
+    });
+}
+
+void CZKDBUpdateMgr::RebuildComp(IZKDBComp* comp)
+{
+    if (!comp || !m_owner)
+        return;
+    for (const ZKSmartFormat::SZKFTGuid& guid : comp->GetAssGuidSet())
+        if (!m_owner->IsModRemoved(guid))
+            if (CZKDBAss* ass = m_owner->FindAss(guid))
+                QueueRebuild(ass);
+}
+
+void CZKDBUpdateMgr::RebuildAss(CZKDBMod* mod)
+{
+    if (mod && mod->GetAss())
+        QueueRebuild(mod->GetAss());
+}
+
+ZKSmartUnigine::IZKUNContext* CZKDBUpdateMgr::context() const
+{
+    IZKDBDrawMgr* draw = m_owner ? m_owner->GetDrawMgr() : nullptr;
+    return draw ? draw->GetContext() : nullptr;
+}
+
+}  // namespace ZKSmartDB

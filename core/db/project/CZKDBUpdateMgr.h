@@ -1,0 +1,144 @@
+#pragma once
+
+// When the assemblies of the open projects enter and leave the engine scene:
+// requests are queued per assembly, prepared by build jobs chosen from the
+// camera (visible ones nearest first) and applied once per frame on the
+// engine thread within a budget. Providers follow the camera instead.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "core/db/base/CZKDBBoxIndex.h"
+#include "core/db/base/RuntimeInternals.h"
+#include "core/db/project/CZKDBAssRebuild.h"
+#include "core/engine/host/api/IZKUNContext.h"
+#include "core/tool/geometry/CameraRecords.h"
+
+namespace ZKSmartDB {
+
+// Lock order: provider, then main, then shown; main before the pool's own
+// lock; the camera lock is never held with another.
+class CZKDBUpdateMgr : public UpdateMgrInternal, public ZKSmartUnigine::IZKUNContextObserver
+{
+public:
+    // Draw cost applied per frame, and the cost of one removal.
+    static constexpr std::uint64_t kFrameBudget = 300000;
+    static constexpr std::uint64_t kRemovalCost = 2000;
+
+    // Operation codes of an assembly.
+    enum EOp : int {
+        OP_NONE = 0,
+        OP_REBUILD = 1,
+        OP_BUILDING = 2,
+        OP_HELD = 3,
+        OP_SHOW = 4,
+        OP_REMOVE = 5,
+        OP_DELETE = 6,
+    };
+
+    // Starts the camera workers.
+    CZKDBUpdateMgr();
+    // Stops the workers and the pool and deletes the assemblies handed over
+    // for deletion; the others stay with their owners.
+    ~CZKDBUpdateMgr() override;
+    CZKDBUpdateMgr(const CZKDBUpdateMgr&) = delete;
+    CZKDBUpdateMgr& operator=(const CZKDBUpdateMgr&) = delete;
+
+    void SetOwner(ProjMgrInternal* owner) { m_owner = owner; }
+    // The waits sleep step between their frames and give up after stall
+    // without progress (the pending work did not shrink).
+    void SetWaitTimings(std::chrono::milliseconds step, std::chrono::milliseconds stall);
+    // How many build jobs run at once; 4 unless set.
+    void SetBuildThreads(unsigned threads) { m_pool.SetThreadLimit(threads); }
+
+    void ShowProj(IZKDBProj* proj) override;
+    void HideProj(IZKDBProj* proj) override;
+    void RebuildComp(IZKDBComp* comp) override;
+    void RebuildAss(CZKDBMod* mod) override;
+    void WaitAllDeleted() override;
+    void ShowProjAndWait(IZKDBProj* proj) override;
+
+    void OnWorldLoaded() override;
+    // Queues the camera and applies the finished work within the frame budget.
+    void OnUpdate() override;
+
+    void QueueRebuild(CZKDBAss* ass) override;
+    void QueueRemove(CZKDBAss* ass) override;
+    void QueueDelete(CZKDBAss* ass) override;
+    void RemoveAssBorder(CZKDBAss* ass) override;
+    void UpdateAssBorder(CZKDBAss* ass) override;
+    void RemoveProviderAss(CZKDBAss* ass) override;
+    bool BeginBuild(CZKDBAss* ass, bool fromJob) override;
+    void FinishBuild(CZKDBAss* ass, const std::wstring& error) override;
+    bool IsAssBuilt(CZKDBAss* ass) override;
+    static bool IsProviderAss(CZKDBAss* ass);
+
+    // Camera workers. Waits for a camera state; false once the workers are to stop.
+    bool PopCamera(ZKSmartPyramid::SZKTLCamera& camera);
+    void SelectForView(const ZKSmartPyramid::SZKTLCamera& camera, const ZKSmartTool::SZKTLFrustum& frustum);
+    // The state of an assembly: its operation code, OP_NONE without one.
+    int GetOp(CZKDBAss* ass);
+    std::size_t GetOpCount();
+
+private:
+    struct SOpEntry
+    {
+        int code = OP_NONE;
+        std::uint64_t order = 0;
+    };
+
+    // With the main lock held.
+    void RecordOp(CZKDBAss* ass, int code);
+    bool DeferIfBuilding(CZKDBAss* ass, int code);
+    bool ApplyOp(CZKDBAss* ass, int code, std::uint64_t& budget);
+    int opOf(CZKDBAss* ass) const;
+    void queueRemoval(CZKDBAss* ass, int code);
+    bool hasPendingDelete(const std::map<CZKDBAss*, int>& codes) const;
+    bool hasPendingDelete() const;
+
+    void pushCamera();
+    void selectionWork();
+    void providerWork();
+    // The live assemblies of the project and of its attached projects, each project once.
+    template <class Visit>
+    void forEachProject(IZKDBProj* proj, std::set<IZKDBProj*>& seen, Visit visit);
+    ZKSmartUnigine::IZKUNContext* context() const;
+
+    ProjMgrInternal* m_owner = nullptr;
+
+    std::mutex m_mainMutex;
+    CZKDBBoxIndex<CZKDBAss> m_borderIndex;
+    std::set<CZKDBAss*> m_selected;
+    std::set<CZKDBAss*> m_unconditional;
+    // Applied in the order the requests came; the key of the order map stays
+    // with an entry until the entry goes.
+    std::map<CZKDBAss*, SOpEntry> m_ops;
+    std::map<std::uint64_t, CZKDBAss*> m_opOrder;
+    std::uint64_t m_nextOrder = 1;
+    std::map<CZKDBAss*, int> m_deferred;
+
+    std::mutex m_providerMutex;
+    std::set<CZKDBAss*> m_providers;
+
+    std::mutex m_shownMutex;
+    std::set<CZKDBAss*> m_shown;
+
+    std::mutex m_cameraMutex;
+    std::condition_variable m_cameraSignal;
+    std::deque<ZKSmartPyramid::SZKTLCamera> m_cameras;
+    bool m_stop = false;
+
+    std::chrono::milliseconds m_waitStep{100};
+    std::chrono::milliseconds m_waitStall{std::chrono::minutes(2)};
+
+    ZKSmartTool::CZKTLAsyncParallel<CZKDBAssRebuild> m_pool;
+    std::thread m_selectionWorker;
+    std::thread m_providerWorker;
+};
+
+}  // namespace ZKSmartDB

@@ -1,0 +1,61 @@
+// The update manager's camera workers: the selection of the assemblies to
+// build from the view, and the camera pass of the streaming providers.
+#include "core/db/project/CZKDBUpdateMgr.h"
+
+#include "core/db/model/CZKDBAss.h"
+#include "core/engine/host/api/IZKUNEngineMgr.h"
+
+namespace ZKSmartDB {
+
+bool CZKDBUpdateMgr::PopCamera(ZKSmartPyramid::SZKTLCamera& camera)
+{
+    std::unique_lock<std::mutex> lock(m_cameraMutex);
+    m_cameraSignal.wait(lock, [this] { return m_stop || !m_cameras.empty(); });
+    if (m_cameras.empty())
+        return false;
+    camera = m_cameras.front();
+    m_cameras.pop_front();
+    return true;
+}
+
+void CZKDBUpdateMgr::selectionWork()
+{
+    ZKSmartPyramid::SZKTLCamera camera;
+    while (PopCamera(camera))
+        SelectForView(camera, ZKSmartTool::SZKTLFrustum::FromCamera(camera));
+}
+
+void CZKDBUpdateMgr::SelectForView(const ZKSmartPyramid::SZKTLCamera& camera,
+                                   const ZKSmartTool::SZKTLFrustum& frustum)
+{
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    m_pool.ClearPending();
+    std::vector<CZKDBAss*> visible;
+    m_borderIndex.QueryFrustum(frustum, camera.position, visible);
+    m_selected.clear();
+    m_selected.insert(visible.begin(), visible.end());
+    for (CZKDBAss* ass : m_unconditional) {
+        m_selected.insert(ass);
+        m_pool.AddNode(new CZKDBAssRebuild(ass, this));
+    }
+    for (CZKDBAss* ass : visible)
+        m_pool.AddNode(new CZKDBAssRebuild(ass, this));
+}
+
+void CZKDBUpdateMgr::providerWork()
+{
+    ZKSmartPyramid::SZKTLCamera camera;
+    while (PopCamera(camera)) {
+        const ZKSmartTool::SZKTLFrustum frustum = ZKSmartTool::SZKTLFrustum::FromCamera(camera);
+        double width = 0.0;
+        double height = 0.0;
+        ZKSmartUnigine::IZKUNContext* engine = context();
+        if (ZKSmartUnigine::IZKUNEngineMgr* mgr = engine ? engine->GetEngineMgr() : nullptr)
+            mgr->GetViewSize(width, height);
+        std::lock_guard<std::mutex> lock(m_providerMutex);
+        for (CZKDBAss* ass : m_providers)
+            ass->GetMod()->OnCamera(camera, frustum, width, height);
+    }
+}
+
+}  // namespace ZKSmartDB

@@ -1,0 +1,2 @@
+// A shared library without the plug-in entry.
+extern "C" int NotAPlugin() { return 1; }

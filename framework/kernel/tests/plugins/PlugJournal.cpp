@@ -1,0 +1,6 @@
+#include "framework/kernel/tests/plugins/PlugJournal.h"
+
+QStringList& PlugJournal() {
+    static QStringList journal;
+    return journal;
+}

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "framework/kernel/ReflectXml.h"
+
+using namespace QORA;
+
+namespace {
+
+struct Pin {
+    const char* name;
+    int major;
+    int minor;
+    const char* className;
+};
+
+TEST(ReflectXml, ReadsClassAndInstanceNodes) {
+    struct Case {
+        const char* xml;
+        std::vector<Pin> pins;
+    };
+    const Case cases[] = {
+        {"<a><ClassNode id='A' Major='2' Minor='3'><InstanceNode id='B'/><InstanceNode/></ClassNode></a>",
+         {{"", 2, 3, "A"}, {"A", 2, 3, "A"}, {"B", 2, 3, "A"}}},
+        {"<r><ClassNode id='A' Major='x' /><ClassNode id='C' Minor='1'/></r>", {{"A", 0, 0, "A"}, {"C", 0, 1, "C"}}},
+        {"<r><ClassNode id='A' Major='1'/><ClassNode id='A' Major='9'/></r>", {{"A", 1, 0, "A"}}},
+        {"<r><x><ClassNode id='Deep'/></x><ClassNode id=''><InstanceNode id='I'/></ClassNode></r>", {}},
+        {"<r><ClassNode id='A'><x><InstanceNode id='Deep'/></x></ClassNode></r>", {{"A", 0, 0, "A"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        QMap<QString, SReflectKey> instances;
+        QString error;
+        ASSERT_TRUE(ParseReflectXml(c.xml, instances, error));
+        QMap<QString, SReflectKey> expected;
+        for (const Pin& pin : c.pins) expected.insert(pin.name, SReflectKey{pin.major, pin.minor, pin.className});
+        EXPECT_EQ(instances, expected);
+    }
+}
+
+TEST(ReflectXml, RefusesADamagedDocumentWithTheReason) {
+    for (const char* xml : {"<r><ClassNode id='A'></r>", "", "not xml", "<r><ClassNode id='A'></Other></r>"}) {
+        SCOPED_TRACE(xml);
+        QMap<QString, SReflectKey> instances;
+        QString error;
+        EXPECT_FALSE(ParseReflectXml(xml, instances, error));
+        EXPECT_TRUE(instances.isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "framework/utility/CFramelessWindow.h"
+
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace NWUTILITY {
+
+CFramelessWindow::CFramelessWindow(QWidget* parent) : QMainWindow(parent) {
+    setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+    setResizeable(true);
+}
+
+void CFramelessWindow::setResizeable(bool resizeable) {
+    const bool visible = isVisible();
+    m_resizeable = resizeable;
+    setWindowFlag(Qt::WindowMaximizeButtonHint, resizeable);
+    // Changing the window flags hides a window.
+    setVisible(visible);
+}
+
+void CFramelessWindow::setResizeableAreaWidth(int width) { m_borderWidth = qMax(width, 1); }
+
+void CFramelessWindow::setTitleBar(QWidget* titleBar) { m_titleBar = titleBar; }
+
+void CFramelessWindow::addIgnoreWidget(QWidget* widget) {
+    if (widget && !m_ignoreWidgets.contains(widget)) m_ignoreWidgets.append(widget);
+}
+
+Qt::Edges CFramelessWindow::resizeEdgesAt(const QPoint& pos) const {
+    if (!m_resizeable || isMaximized() || isFullScreen()) return {};
+    const int b = m_borderWidth;
+    const bool widthChanges = minimumWidth() != maximumWidth();
+    const bool heightChanges = minimumHeight() != maximumHeight();
+    Qt::Edges edges;
+    if (widthChanges && pos.x() >= 0 && pos.x() < b) edges |= Qt::LeftEdge;
+    if (widthChanges && pos.x() >= width() - b && pos.x() < width()) edges |= Qt::RightEdge;
+    if (heightChanges && pos.y() >= height() - b && pos.y() < height()) edges |= Qt::BottomEdge;
+    if (heightChanges && pos.y() >= 0 && pos.y() < b) edges |= Qt::TopEdge;
+    // Both bits in a corner band: the corner, when both directions change.
+    return edges;
+}
+
+bool CFramelessWindow::isCaptionAt(const QPoint& pos) const {
+    if (!m_titleBar || !m_titleBar->isVisible()) return false;
+    const QPoint local = m_titleBar->mapFrom(this, pos);
+    if (!m_titleBar->rect().contains(local)) return false;
+    QWidget* child = m_titleBar->childAt(local);
+    return !child || m_ignoreWidgets.contains(child);
+}
+
+void CFramelessWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The native window exists from the first show: its events come here first.
+    if (QWindow* window = windowHandle()) {
+        window->removeEventFilter(this);
+        window->installEventFilter(this);
+    }
+}
+
+bool CFramelessWindow::onPress(const QPoint& pos, const QPoint& globalPos) {
+    QWindow* window = windowHandle();
+    const Qt::Edges edges = resizeEdgesAt(pos);
+    const bool caption = !edges && isCaptionAt(pos);
+    if (!edges && !caption) return false;
+    if (edges ? window->startSystemResize(edges) : window->startSystemMove()) return true;
+    m_dragging = true;
+    m_dragEdges = edges;
+    m_pressGlobal = globalPos;
+    m_pressGeometry = geometry();
+    return true;
+}
+
+void CFramelessWindow::onDrag(const QPoint& globalPos) {
+    const QPoint delta = globalPos - m_pressGlobal;
+    if (!m_dragEdges) {
+        move(m_pressGeometry.topLeft() + delta);
+        return;
+    }
+    QRect rect = m_pressGeometry;
+    const auto boundedWidth = [this](int w) { return qBound(minimumWidth(), w, maximumWidth()); };
+    const auto boundedHeight = [this](int h) { return qBound(minimumHeight(), h, maximumHeight()); };
+    if (m_dragEdges & Qt::LeftEdge) rect.setLeft(rect.right() + 1 - boundedWidth(m_pressGeometry.width() - delta.x()));
+    if (m_dragEdges & Qt::RightEdge) rect.setWidth(boundedWidth(m_pressGeometry.width() + delta.x()));
+    if (m_dragEdges & Qt::TopEdge) rect.setTop(rect.bottom() + 1 - boundedHeight(m_pressGeometry.height() - delta.y()));
+    if (m_dragEdges & Qt::BottomEdge) rect.setHeight(boundedHeight(m_pressGeometry.height() + delta.y()));
+    setGeometry(rect);
+}
+
+void CFramelessWindow::updateCursor(const QPoint& pos) {
+    const Qt::Edges edges = resizeEdgesAt(pos);
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges)
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
+bool CFramelessWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != windowHandle()) return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) break;
+        return onPress(mouse->pos(), mouse->globalPos());
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_dragging) {
+            onDrag(mouse->globalPos());
+            return true;
+        }
+        if (mouse->buttons() == Qt::NoButton) updateCursor(mouse->pos());
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_dragging && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_dragging = false;
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        // The caption maximises and restores, as a system title bar does.
+        if (m_resizeable && isCaptionAt(static_cast<QMouseEvent*>(event)->pos())) {
+            isMaximized() ? showNormal() : showMaximized();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace NWUTILITY

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "framework/utility/ISubject.h"
+
+using namespace NWUTILITY;
+
+namespace {
+
+class IEventObserver {
+public:
+    virtual ~IEventObserver() = default;
+    virtual void OnEvent(int value) = 0;
+};
+
+class Observer : public IEventObserver {
+public:
+    Observer(QString name, QStringList& heard) : m_name(std::move(name)), m_heard(heard) {}
+    void OnEvent(int value) override { m_heard << m_name + ":" + QString::number(value); }
+
+private:
+    QString m_name;
+    QStringList& m_heard;
+};
+
+class Subject : public ISubject<IEventObserver> {
+public:
+    void send(int value) {
+        NotifyObservers([value](IEventObserver* observer) { observer->OnEvent(value); });
+    }
+};
+
+TEST(Subject, NotifiesByAscendingPriorityWithDefaultFive) {
+    QStringList heard;
+    Observer late("late", heard), byDefault("default", heard), early("early", heard);
+    Subject subject;
+    subject.send(0);
+    EXPECT_TRUE(heard.isEmpty());
+    subject.AddObserver(&late, 10);
+    subject.AddObserver(&byDefault);
+    subject.AddObserver(&early, 1);
+    subject.AddObserver(&early, 20);
+    subject.AddObserver(nullptr);
+    subject.send(1);
+    EXPECT_EQ(heard, QStringList({"early:1", "default:1", "late:1"}));
+}
+
+TEST(Subject, RemovedObserversAndStrangersAreHandled) {
+    QStringList heard;
+    Observer one("one", heard), two("two", heard), stranger("stranger", heard);
+    Subject subject;
+    subject.AddObserver(&one);
+    subject.AddObserver(&two, 3);
+    subject.RemoveObserver(&stranger);
+    subject.RemoveObserver(&one);
+    subject.send(2);
+    EXPECT_EQ(heard, QStringList({"two:2"}));
+    subject.AddObserver(&one, 1);
+    heard.clear();
+    subject.send(3);
+    EXPECT_EQ(heard, QStringList({"one:3", "two:3"}));
+}
+
+// Adds and removes observers while it is being notified.
+class Meddler : public IEventObserver {
+public:
+    Meddler(Subject& subject, IEventObserver* toRemove, IEventObserver* toAdd, QStringList& heard)
+        : m_subject(subject), m_toRemove(toRemove), m_toAdd(toAdd), m_heard(heard) {}
+    void OnEvent(int value) override {
+        m_heard << "meddler:" + QString::number(value);
+        m_subject.RemoveObserver(m_toRemove);
+        m_subject.AddObserver(m_toAdd, 0);
+        m_subject.RemoveObserver(this);
+    }
+
+private:
+    Subject& m_subject;
+    IEventObserver* m_toRemove;
+    IEventObserver* m_toAdd;
+    QStringList& m_heard;
+};
+
+TEST(Subject, AddingAndRemovingDuringANotificationTakesEffectSafely) {
+    QStringList heard;
+    Observer removed("removed", heard), added("added", heard);
+    Subject subject;
+    Meddler meddler(subject, &removed, &added, heard);
+    subject.AddObserver(&meddler, 1);
+    subject.AddObserver(&removed, 2);
+    subject.send(1);
+    EXPECT_EQ(heard, QStringList({"meddler:1"}));
+    heard.clear();
+    subject.send(2);
+    EXPECT_EQ(heard, QStringList({"added:2"}));
+}
+
+TEST(Subject, ThreadsAddAndRemoveUnderTheLock) {
+    constexpr int threads = 4;
+    constexpr int perThread = 200;
+    QStringList unused;
+    std::vector<Observer> observers;
+    observers.reserve(threads * perThread);
+    for (int i = 0; i < threads * perThread; ++i) observers.emplace_back(QString::number(i), unused);
+    Subject subject;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&subject, &observers, t] {
+            for (int i = 0; i < perThread; ++i) {
+                Observer* observer = &observers[size_t(t * perThread + i)];
+                subject.AddObserver(observer, i % 7);
+                if (i % 2) subject.RemoveObserver(observer);
+            }
+        });
+    for (std::thread& worker : workers) worker.join();
+    std::atomic<int> notified{0};
+    subject.NotifyObservers([&notified](IEventObserver*) { ++notified; });
+    EXPECT_EQ(notified, threads * perThread / 2);
+}
+
+}  // namespace

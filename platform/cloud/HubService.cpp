@@ -1,0 +1,68 @@
+#include "platform/cloud/HubService.h"
+
+#include "platform/cloud/Credentials.h"
+#include "platform/cloud/Hub.h"
+#include "platform/cloud/Redaction.h"
+
+namespace LocalCloud {
+
+namespace {
+
+const char* const methods[] = {"GET", "POST", "PUT", "DELETE", "PATCH"};
+
+CloudReply unauthorised()
+{
+    CloudReply reply = Fail(401, "token invalid or expired");
+    reply.status = 401;
+    return reply;
+}
+
+} // namespace
+
+void HubService::Register(Router& router)
+{
+    // Registered first, so that the echo below does not take publications.
+    router.Add("POST", "/hub/publish/{channel}", Access::Open, [this](Call& call) {
+        const auto principal = context_.credentials.Authenticate(call.request, call.target);
+        if (!principal)
+            return unauthorised();
+        call.principal = *principal;
+        return publish(call, call.captures[0]);
+    });
+    for (const char* method : methods)
+        router.Add(method, "/hub/{path+}", Access::Open, [this](Call& call) {
+            const auto principal = context_.credentials.Authenticate(call.request, call.target);
+            if (!principal)
+                return unauthorised();
+            call.principal = *principal;
+            return echo(call);
+        });
+    router.Add("POST", "/_admin/publish/{channel}", Access::Admin,
+               [this](Call& call) { return publish(call, call.captures[0]); });
+}
+
+CloudReply HubService::echo(Call& call)
+{
+    if (call.request.method == "GET") {
+        auto data = web::json::value::object();
+        data["path"] = web::json::value::string("/" + call.captures[0]);
+        data["query"] = web::json::value::string(RedactQuery(call.target.query));
+        return Ok(data);
+    }
+    web::json::value body;
+    if (!call.JsonBody(body))
+        return BadRequest("body is not JSON");
+    return Ok(body);
+}
+
+CloudReply HubService::publish(Call& call, const std::string& channel)
+{
+    web::json::value body;
+    if (!call.JsonBody(body) || !body.is_object())
+        return BadRequest("a publication is a JSON object");
+    auto data = web::json::value::object();
+    data["delivered"] = web::json::value::number(hub_.Publish(channel, body));
+    return Ok(data);
+}
+
+} // namespace LocalCloud

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/cloud/Router.h"
+#include "platform/cloud/ServiceContext.h"
+
+namespace LocalCloud {
+
+class Hub;
+
+// The hub's HTTP side, "/hub/{path}" with any credential (HTTP 401 without):
+// a GET echoes its path and query, a POST to "/hub/publish/{channel}" sends
+// its JSON object to the channel's sockets and says to how many, any other
+// POST echoes its body. The admin route publishes the same way.
+class HubService
+{
+public:
+    HubService(ServiceContext& context, Hub& hub) : context_(context), hub_(hub) {}
+    void Register(Router& router);
+
+private:
+    CloudReply echo(Call& call);
+    CloudReply publish(Call& call, const std::string& channel);
+
+    ServiceContext& context_;
+    Hub& hub_;
+};
+
+} // namespace LocalCloud

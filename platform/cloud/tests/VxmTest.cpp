@@ -1,0 +1,262 @@
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/cloud/tests/ConversionTestSupport.h"
+
+using namespace LocalCloud::testing;
+
+namespace {
+
+class TimedConversions : public ConversionTest
+{
+protected:
+    void SetUp() override
+    {
+        ConversionTest::SetUp();
+        // Long runs: the seconds that really pass during a test hardly move the progress.
+        ASSERT_EQ(configure(R"({"vxmMode":"timed","vxmSeconds":10000,"sessionIdleSeconds":100000})"), 200);
+        bimProject("b1");
+    }
+};
+
+TEST_F(TimedConversions, PackagesQueueThenConvertOneAtATimeOnTheServiceClock)
+{
+    // A save names a package that must have arrived with that path and digest.
+    const auto md5 = md5Hex("no such upload");
+    const auto unsaved = editor("POST", "/rf/vxm/save?&access_token=", record("b1", "b1/a0/Lost.vxm", md5));
+    EXPECT_EQ(codeOf(unsaved), 404);
+    EXPECT_FALSE(unsaved.has_field("data"));
+
+    const auto tower = convert("b1", "b1/a1/Tower A.vxm", "tower package");
+    const auto annex = convert("b1", "b1/a2/Annex.vxm", "annex package");
+    ASSERT_FALSE(tower.empty());
+    ASSERT_FALSE(annex.empty());
+    EXPECT_NE(tower, annex);
+    EXPECT_EQ(listed("b1", tower), "3 0");
+    EXPECT_EQ(listed("b1", annex), "6 1");
+    EXPECT_EQ(progress(tower), 0);
+    EXPECT_EQ(progress(annex), 0);
+    const auto entry = editor("GET", "/rf/vxm/trans/bim?&access_token=&projectId=b1").at("data").at(0);
+    EXPECT_EQ(entry.at("name").as_string(), "Tower A");
+    EXPECT_EQ(entry.at("projectId").as_string(), "b1");
+    EXPECT_EQ(entry.at("oldModelId").as_string(), "");
+
+    advance(4000);
+    EXPECT_EQ(progress(tower), 40);
+    advance(6000);
+    EXPECT_EQ(progress(tower), 100);
+    EXPECT_EQ(listed("b1", tower), "");
+    EXPECT_EQ(listed("b1", annex), "3 0");
+    EXPECT_EQ(progress(annex), 0);
+    EXPECT_EQ(models("b1"), tower);
+    advance(15000);
+    EXPECT_EQ(models("b1"), tower + " " + annex);
+    const auto model = editor("POST", "/bp/project/findVxmVoByBimIds?&access_token=", R"(["b1"])").at("data").at(0);
+    EXPECT_EQ(model.at("path").as_string(), "b1/a1/Tower A.vxm");
+    EXPECT_EQ(model.at("md5").as_string(), md5Hex("tower package"));
+    EXPECT_EQ(model.at("type").as_string(), "1");
+    EXPECT_EQ(model.at("modelProjectId").as_string(), "");
+
+    // A new package of the converted tower replaces it once it is converted itself.
+    EXPECT_EQ(convert("b1", "b1/a3/Tower A.vxm", "tower package 2", "no-such-model"), "");
+    const auto update = convert("b1", "b1/a3/Tower A.vxm", "tower package 2", tower);
+    ASSERT_FALSE(update.empty());
+    EXPECT_EQ(models("b1"), tower + " " + annex);
+    advance(10000);
+    EXPECT_EQ(models("b1"), annex + " " + update);
+    EXPECT_EQ(cancel(update), 409);
+}
+
+TEST_F(TimedConversions, CancelTakesQueuedRunningAndFailedConversionsOnly)
+{
+    const auto first = convert("b1", "b1/a1/First.vxm", "first");
+    const auto second = convert("b1", "b1/a2/Second.vxm", "second");
+    const auto third = convert("b1", "b1/a3/Third.vxm", "third");
+    advance(30);
+    EXPECT_EQ(cancel(second, "/"), 200);
+    EXPECT_EQ(listed("b1", third), "6 1");
+    EXPECT_EQ(cancel(first), 200);
+    // The next one starts when the running one is cancelled.
+    EXPECT_EQ(listed("b1", third), "3 0");
+    EXPECT_EQ(progress(third), 0);
+    EXPECT_EQ(editor("GET", "/rf/vxm/progress?&access_token=&id=" + first).has_field("data"), false);
+    EXPECT_EQ(cancel(first), 404);
+
+    ASSERT_EQ(configure(R"({"vxmMode":"manual"})"), 200);
+    ASSERT_EQ(server_.Admin("POST", "/_admin/vxm/" + third, R"({"status":"4","msg":"bad geometry"})").status, 200);
+    const auto failed = editor("GET", "/rf/vxm/trans/bim/failList?&access_token=&projectId=b1").at("data");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed.at(0).at("id").as_string(), third);
+    EXPECT_EQ(failed.at(0).at("name").as_string(), "Third");
+    EXPECT_EQ(inspected("b1", third).at("error").as_string(), "bad geometry");
+    EXPECT_EQ(listed("b1", third), "4 0");
+    EXPECT_EQ(cancel(third), 200);
+    EXPECT_EQ(editor("GET", "/rf/vxm/trans/bim/failList?&access_token=&projectId=b1").at("data").size(), 0u);
+}
+
+TEST_F(TimedConversions, ManualModeMovesOnlyByTheAdminRoute)
+{
+    ASSERT_EQ(configure(R"({"vxmMode":"manual"})"), 200);
+    const auto id = convert("b1", "b1/a1/Hall.vxm", "hall");
+    advance(1000);
+    EXPECT_EQ(listed("b1", id), "6 1");
+    struct Step
+    {
+        std::string body;
+        int code;
+        std::string listed;
+        int progress;
+    };
+    const Step steps[] = {
+        {R"({"status":"3","progress":30})", 200, "3 0", 30},
+        {R"({"status":"3","progress":101})", 400, "3 0", 30},
+        {R"({"status":"5"})", 400, "3 0", 30},
+        {R"({"status":"2"})", 200, "", 100},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(codeOf(JsonOf(server_.Admin("POST", "/_admin/vxm/" + id, step.body))), step.code) << step.body;
+        EXPECT_EQ(listed("b1", id), step.listed) << step.body;
+        EXPECT_EQ(progress(id), step.progress) << step.body;
+    }
+    EXPECT_EQ(models("b1"), id);
+    EXPECT_EQ(codeOf(JsonOf(server_.Admin("POST", "/_admin/vxm/no-such-id", R"({"status":"2"})"))), 404);
+}
+
+TEST_F(TimedConversions, RequestsStayWithinTheEnterpriseAndThePackagePath)
+{
+    bimProject("theirs", otherToken);
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/batchInsert", R"([{"id":"c1","name":"City","type":"CIM"}])")), 200);
+    const auto id = convert("b1", "b1/a1/Hall.vxm", "hall");
+    const std::string md5 = md5Hex("x");
+    struct Case
+    {
+        std::string target;
+        std::string token;
+        int code;
+    };
+    const Case cases[] = {
+        {"/rf/vxm/upload/url?&projectId=b1&md5=" + md5 + "&path=b1%2Fa%2Fx.vxm", otherToken, 403},
+        {"/rf/vxm/upload/url?&projectId=c1&md5=" + md5 + "&path=c1%2Fa%2Fx.vxm", demoToken, 404},
+        {"/rf/vxm/upload/url?&projectId=none&md5=" + md5 + "&path=none%2Fx.vxm", demoToken, 404},
+        {"/rf/vxm/upload/url?&projectId=b1&md5=" + md5 + "&path=other%2Fx.vxm", demoToken, 400},
+        {"/rf/vxm/upload/url?&projectId=b1&md5=" + md5 + "&path=b1%2F..%2Fx.vxm", demoToken, 400},
+        {"/rf/vxm/upload/url?&projectId=b1&md5=XYZ&path=b1%2Fx.vxm", demoToken, 400},
+        {"/rf/vxm/upload/url?&projectId=b1&md5=" + md5 + "&path=b1%2Fx.vxm", "", 40014},
+        {"/rf/vxm/trans/bim?projectId=b1", otherToken, 403},
+        {"/rf/vxm/trans/bim?projectId=none", demoToken, 404},
+        {"/rf/vxm/trans/bim/failList?projectId=b1", otherToken, 403},
+        {"/rf/vxm/progress?id=" + id, otherToken, 403},
+        {"/rf//vxm/cancel/" + id, otherToken, 403},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(codeOf(call("GET", c.target, {}, c.token)), c.code) << c.target << " " << c.token;
+    EXPECT_EQ(codeOf(call("POST", "/bp/project/findVxmVoByBimIds", R"(["b1"])", otherToken)), 403);
+    EXPECT_EQ(codeOf(call("POST", "/rf/vxm/save", record("b1", "b1/a1/Hall.vxm", md5Hex("hall")), otherToken)), 403);
+    EXPECT_EQ(listed("b1", id), "3 0");
+}
+
+// The console converter's place taken by a program that acts as each
+// package's text tells it (see FakeSmartConsole.cpp).
+class ConsoleConversions : public ConversionTest
+{
+protected:
+    ConsoleConversions() : ConversionTest({"--console", FAKE_SMART_CONSOLE}) {}
+    // Before any server starts: the consoles it runs inherit its environment.
+    static void SetUpTestSuite()
+    {
+        arguments_ = std::make_unique<TempDir>("zk_cloud_console");
+        ::setenv("ZK_FAKE_CONSOLE_LOG", arguments_->path().c_str(), 1);
+    }
+    static void TearDownTestSuite() { arguments_.reset(); }
+    void SetUp() override
+    {
+        ConversionTest::SetUp();
+        ASSERT_EQ(configure(R"({"vxmMode":"console"})"), 200);
+        bimProject("b1");
+    }
+    std::string error(const std::string& id) { return inspected("b1", id).at("error").as_string(); }
+    // The console's arguments of the conversion, one a line.
+    std::string arguments(const std::string& id) const { return arguments_->read(id + ".args"); }
+
+    static inline std::unique_ptr<TempDir> arguments_;
+};
+
+std::string argumentValue(const std::string& arguments, const std::string& name)
+{
+    std::istringstream lines(arguments);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(name + "=", 0) == 0)
+            return line.substr(name.size() + 1);
+    return {};
+}
+
+TEST_F(ConsoleConversions, RunsTheConsoleAndFollowsItsStatusLines)
+{
+    const auto id = convert("b1", "b1/a1/Tower A.vxm", "login\nprogress 20\nprogress 60\nsucceed\n");
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(reaches("b1", id, "2")) << inspected("b1", id).serialize();
+    EXPECT_EQ(inspected("b1", id).at("modelProjectId").as_string(), "model-" + id);
+    EXPECT_EQ(models("b1"), id);
+
+    const auto given = arguments(id);
+    EXPECT_EQ(argumentValue(given, "--vxm_cvt"), "true");
+    EXPECT_EQ(argumentValue(given, "--vxm_id"), id);
+    EXPECT_EQ(argumentValue(given, "--vxm_url"), server_.Url());
+    EXPECT_EQ(argumentValue(given, "--vxm_cvt_type"), "1");
+    EXPECT_EQ(argumentValue(given, "--vxm_cvt_option"), "3");
+    const auto package = argumentValue(given, "--vxm_file");
+    EXPECT_EQ(package.substr(package.size() - 4), ".vxm");
+    EXPECT_FALSE(std::ifstream(package).good()) << "the package copy outlived its run";
+    // The run's application and secret served that run only.
+    const auto app = argumentValue(given, "--vxm_appid");
+    const auto secret = argumentValue(given, "--vxm_secret");
+    EXPECT_EQ(secret.size(), 43u);
+    EXPECT_EQ(codeOf(call("GET", "/uc/auth/token?appid=" + app + "&secret=" + secret, {}, "")), 401);
+    EXPECT_EQ(server_.LogText().find(secret), std::string::npos);
+    EXPECT_EQ(server_.Journal().serialize().find(secret), std::string::npos);
+}
+
+TEST_F(ConsoleConversions, FailuresHangsAndCrashesEndInStateFourWithTheirReason)
+{
+    ASSERT_EQ(configure(R"({"vxmTimeoutSeconds":2})"), 200);
+    struct Case
+    {
+        std::string package;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"progress 10\nfail bad geometry\n", "failed:bad geometry"},
+        {"progress 10\ncrash\n", "console ended without a result (killed by signal 6)"},
+        {"exit 3\n", "console ended without a result (exit code 3)"},
+        {"progress 10\nhang\n", "console timed out after 2 s"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto id = convert("b1", "b1/f" + std::to_string(++n) + "/Broken.vxm", c.package);
+        ASSERT_TRUE(reaches("b1", id, "4")) << c.package << inspected("b1", id).serialize();
+        EXPECT_EQ(error(id), c.reason) << c.package;
+        EXPECT_EQ(listed("b1", id), "4 0");
+    }
+    EXPECT_EQ(editor("GET", "/rf/vxm/trans/bim/failList?&access_token=&projectId=b1").at("data").size(), 4u);
+    EXPECT_NE(server_.LogText().find("console timed out"), std::string::npos);
+}
+
+TEST_F(ConsoleConversions, CancellingARunningConversionStopsItsConsole)
+{
+    const auto hanging = convert("b1", "b1/a1/Slow.vxm", "progress 20\nhang\n");
+    const auto next = convert("b1", "b1/a2/Next.vxm", "progress 50\nsucceed\n");
+    EXPECT_EQ(listed("b1", next), "6 1");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (progress(hanging) != 20 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(progress(hanging), 20);
+    EXPECT_EQ(listed("b1", hanging), "3 0");
+    EXPECT_EQ(cancel(hanging), 200);
+    EXPECT_TRUE(inspected("b1", hanging).is_null());
+    ASSERT_TRUE(reaches("b1", next, "2"));
+}
+
+} // namespace
