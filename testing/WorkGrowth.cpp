@@ -6,23 +6,26 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
-double fastestRun(const std::function<void(int)>& work, int size)
+double timed(const std::function<void(int)>& work, int size)
 {
-    double fastest = std::numeric_limits<double>::max();
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work(size);
-        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return fastest;
+    const auto start = std::chrono::steady_clock::now();
+    work(size);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
 
 double workGrowth(const std::function<void(int size)>& work, int small, int large)
 {
-    const double smallTime = std::max(fastestRun(work, small), 1e-6);
-    return fastestRun(work, large) / smallTime;
+    // Small and large runs take turns, so that a burst of load on the machine
+    // slows both rather than one.
+    double smallTime = std::numeric_limits<double>::max();
+    double largeTime = std::numeric_limits<double>::max();
+    for (int run = 0; run < kRuns; ++run) {
+        smallTime = std::min(smallTime, timed(work, small));
+        largeTime = std::min(largeTime, timed(work, large));
+    }
+    return largeTime / std::max(smallTime, 1e-6);
 }

@@ -281,7 +281,8 @@ TEST_F(EngineNodeFiles, LoadingAndUnloadingManyNodesGrowsLinearly) {
                 detail::WorldLoader::unload();
             },
             2000, 16000);
-        // 8 times the nodes: linear work takes about 8 times as long, quadratic 64 times.
-        EXPECT_LT(growth, 24.0);
+        // 8 times the nodes: linear work takes about 8 times as long (more once it
+        // outgrows the caches), quadratic 64 times.
+        EXPECT_LT(growth, 32.0);
     }
 }

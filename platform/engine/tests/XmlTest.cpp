@@ -131,8 +131,9 @@ TEST(EngineXml, ManyArgsOfOneElementParseAndFindInLinearTime) {
             ASSERT_STREQ(xml->getArg(("a" + std::to_string(count - 1)).c_str()), std::to_string(count - 1).c_str());
         },
         2500, 20000);
-    // 8 times the args: linear work takes about 8 times as long, quadratic 64 times.
-    EXPECT_LT(growth, 24.0);
+    // 8 times the args: linear work takes about 8 times as long (more once it
+    // outgrows the caches), quadratic 64 times.
+    EXPECT_LT(growth, 32.0);
 
     // Renames and removals keep look-ups right on elements of many args.
     ASSERT_EQ(xml->parse(element(100).c_str()), 1);
