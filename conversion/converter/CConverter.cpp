@@ -41,13 +41,18 @@ CConverter::CConverter()
       m_levelModel(QStringLiteral("levelModel"), this) {
 }
 
-CConverter::~CConverter() = default;
+// Runs on the worker thread, which did the database work.
+CConverter::~CConverter() {
+    if (m_directorStarted) ZKSmartDB::FreeIDBDirector();
+}
 
 void CConverter::onInit(const QString& serverAddress, const QString& token, const QString& strCookie) {
     ZKIM::CZKIMGeoModelConfig::InitGeoModel();
     ZKSmartDB::IZKDBDirector* director = ZKSmartDB::GetIDBDirector();
+    m_directorStarted = true;
     if (!director->InitProjMgr(serverAddress.toStdWString())) {
-        NWCONVERTER_CRITICAL << "InitProjMgr failed";
+        NWCONVERTER_CRITICAL << "InitProjMgr failed "
+                             << QString::fromStdWString(static_cast<ZKSmartDB::CZKDBDirector*>(director)->GetLastError());
         emit readyInit(false);
         return;
     }
@@ -128,7 +133,7 @@ void CConverter::RunImport(const ImportJob& job) {
         return;
     }
     if (!QFileInfo(file).isFile()) {
-        NWCONVERTER_INFO << job.notFoundText << file;
+        NWCONVERTER_INFO << job.notFoundText << ' ' << file;
         Reply(job.request, int(ConvertState::ConvertFailed));
         return;
     }
@@ -136,10 +141,10 @@ void CConverter::RunImport(const ImportJob& job) {
     Reply(job.request, int(ConvertState::Converting));
 
     const QString name = QFileInfo(file).baseName();
-    NWCONVERTER_INFO << job.startText << name;
+    NWCONVERTER_INFO << job.startText << ' ' << name;
     ZKSmartDB::IZKDBProj* proj = CreateConverterProject(*m_projMgr, job.request.uid, name, job.projectType, m_dataRoot);
     if (!proj) {
-        NWCONVERTER_INFO << job.projectFailedText << name;
+        NWCONVERTER_INFO << job.projectFailedText << ' ' << name;
         Reply(job.request, int(ConvertState::ConvertFailed));
         return;
     }

@@ -64,6 +64,7 @@ private:
     // Held from before a level-model import until the program ends.
     void CreateLevelModelMemory();
 
+    bool m_directorStarted = false;
     ZKSmartDB::IZKDBProjMgr* m_projMgr = nullptr;
     QString m_zkgRoot;
     QString m_dataRoot;

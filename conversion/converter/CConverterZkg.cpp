@@ -78,7 +78,7 @@ void CConverter::onConvertZkg(const QString& compGuid, const QString& bimGuid, c
         const QString file = compFolder + QLatin1Char('/') + guid + QStringLiteral(".zkg");
         const QString error = Download(*bimMgr, guid, file);
         if (!error.isEmpty()) {
-            NWCONVERTER_INFO << "download bim proj failed:" << guid << ' ' << error;
+            NWCONVERTER_INFO << "download bim proj failed: " << guid << ' ' << error;
             Reply(request, failed);
             return;
         }
@@ -91,13 +91,13 @@ void CConverter::onConvertZkg(const QString& compGuid, const QString& bimGuid, c
         const QString& file = files.at(i);
         const QString folder = compFolder + QLatin1Char('/') + outlineModels.at(i) + QLatin1Char('/');
         if (!QFileInfo(file).isFile()) {
-            NWCONVERTER_INFO << "file not exist. file:" << file;
+            NWCONVERTER_INFO << "file not exist. file: " << file;
             Reply(request, failed, converted);
             return;
         }
         std::vector<std::wstring> names;
         if (!ZKSmartTool::CZKTLGltfCvt().CvtZkgToGltf(file.toStdWString(), folder.toStdWString(), names, asComp)) {
-            NWCONVERTER_INFO << "convert zkg to gltf failed:" << file;
+            NWCONVERTER_INFO << "convert zkg to gltf failed: " << file;
             Reply(request, failed, converted);
             return;
         }
