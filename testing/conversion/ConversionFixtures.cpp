@@ -52,7 +52,7 @@ bool MakeLocalProject(const QString& root, const QString& guid, const QString& t
 
 bool WriteBoxZkg(const std::string& path, std::string& reason) {
     ZKSmartZkg::SZKLGZkgGeoTrangle box;
-    if (!ZKSmartTool::CZKTLGeoTool::GenerateBoxMesh(ZKIM::GeometryPrimitiveResource::CZKIMVector(1000, 1000, 1000),
+    if (!CZKTLGeoTool::GenerateBoxMesh(ZKIM::GeometryPrimitiveResource::CZKIMVector(1000, 1000, 1000),
                                                       box)) {
         reason = "no box mesh";
         return false;
