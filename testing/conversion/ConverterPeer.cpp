@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QThread>
 
+#include "conversion/protocol/ConvertProtocol.h"
 #include "testing/qt/QtTestApp.h"
 
 ConverterPeer::ConverterPeer() {
@@ -32,6 +33,11 @@ void ConverterPeer::sendBytes(const QByteArray& bytes) {
 
 bool ConverterPeer::waitForReplies(int count, int timeoutMs) {
     return waitUntil([&] { return int(m_replies.size()) >= count; }, timeoutMs);
+}
+
+bool ConverterPeer::waitForFinalReply(int timeoutMs) {
+    return waitUntil(
+        [&] { return !m_replies.empty() && ConvertProtocol::isFinalState(m_replies.back().state); }, timeoutMs);
 }
 
 bool ConverterPeer::waitForDisconnected(int timeoutMs) {

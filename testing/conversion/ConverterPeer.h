@@ -22,6 +22,8 @@ public:
     void send(const QJsonObject& message);
     void sendBytes(const QByteArray& bytes);
     bool waitForReplies(int count, int timeoutMs = 60000);
+    // Until the last reply holds a final state (2 or 3).
+    bool waitForFinalReply(int timeoutMs = 120000);
     bool waitForDisconnected(int timeoutMs = 10000);
     void disconnectFromServer() { m_socket.disconnectFromServer(); }
 

@@ -30,8 +30,7 @@ protected:
     // Sends the request and waits for its final reply.
     std::vector<ConvertReply> convert(const ConvertRequest& request) {
         peer.send(request.toJson());
-        waitUntil([&] { return !peer.replies().empty() && ConvertProtocol::isFinalState(peer.replies().back().state); },
-                  120000);
+        peer.waitForFinalReply();
         return peer.replies();
     }
 
@@ -54,7 +53,9 @@ protected:
         EXPECT_EQ(replies[1].state, 2);
         EXPECT_TRUE(log.contains("Converted " + name));
         EXPECT_TRUE(QDir(converter.dataRoot() + "/proj_" + request.uid).exists());
-        if (!sourceType.isEmpty()) EXPECT_TRUE(log.contains("Save " + name));
+        if (!sourceType.isEmpty()) {
+            EXPECT_TRUE(log.contains("Save " + name));
+        }
     }
 
     QString session = freshSessionName();

@@ -60,8 +60,7 @@ protected:
 
     std::vector<ConvertReply> convert(const QString& bim, const QStringList& outlines, bool asComp = false) {
         peer.send(ConvertRequest::zkg(comp, bim, outlines, asComp).toJson());
-        waitUntil([&] { return !peer.replies().empty() && ConvertProtocol::isFinalState(peer.replies().back().state); },
-                  120000);
+        peer.waitForFinalReply();
         return peer.replies();
     }
 
