@@ -4,6 +4,8 @@
 #include <QJsonParseError>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "conversion/converter/CConverter.h"
@@ -25,7 +27,7 @@ constexpr int kMaxLogFiles = 1024;
 
 }  // namespace
 
-App::App(int& argc, char** argv) : QCoreApplication(argc, argv) {
+App::App(int& argc, char** argv) : QCoreApplication(argc, argv), m_startedBy(getppid()) {
     for (int i = 0; i < argc; ++i) m_args.append(QString::fromUtf8(argv[i]));
     Logger::initLog(QStringLiteral("Log/VXMConvert"), kMaxLogFiles, true);
     NWCONVERTER_INFO << "App construct";
@@ -58,7 +60,7 @@ bool App::Init() {
     m_socketThread.start(QThread::InheritPriority);
     m_workerThread.start(QThread::InheritPriority);
 
-    m_parentWatch = new ParentWatch(this);
+    m_parentWatch = new ParentWatch(m_startedBy, this);
     connect(m_parentWatch, &ParentWatch::parentGone, this, &App::onParentGone);
     m_quitSignals = new QuitSignals(this);
     connect(m_quitSignals, &QuitSignals::quitRequested, this, &App::onQuitRequested);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <sys/types.h>
+
 namespace NWConverter {
 
 class CConverter;
@@ -56,6 +58,8 @@ private:
     void wire();
 
     QStringList m_args;
+    // Read first, so that a parent gone before the watch starts is noticed.
+    pid_t m_startedBy;
     bool m_busy = false;
     QThread m_socketThread;
     QThread m_workerThread;

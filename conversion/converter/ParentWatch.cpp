@@ -10,7 +10,7 @@ constexpr int kCheckIntervalMs = 500;
 
 }  // namespace
 
-ParentWatch::ParentWatch(QObject* parent) : QObject(parent), m_parent(getppid()) {
+ParentWatch::ParentWatch(pid_t startedBy, QObject* parent) : QObject(parent), m_parent(startedBy) {
     m_timer.setInterval(kCheckIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &ParentWatch::check);
     m_timer.start();

@@ -13,7 +13,8 @@ class ParentWatch : public QObject
 {
     Q_OBJECT
 public:
-    explicit ParentWatch(QObject* parent = nullptr);
+    // startedBy: the parent process id read when the program started.
+    ParentWatch(pid_t startedBy, QObject* parent);
 
 signals:
     void parentGone();

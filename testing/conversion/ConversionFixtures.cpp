@@ -72,15 +72,8 @@ bool WriteBoxZkg(const std::string& path, std::string& reason) {
 
 bool PublishModelExport(const std::string& serviceUrl, const std::string& token, const QString& guid,
                         const std::string& exportFile, std::string& reason) {
-    TempDir root{"zk-conversion-model"};
     CZKDBProjMgr mgr;
-    mgr.SetUpdateOnOpen(false);
     connectToService(mgr, serviceUrl, token);
-    if (!mgr.CreateProj(guidOf(guid), L"outline model", L"MODEL", {}, root.wide()) || !mgr.SaveChange() ||
-        !mgr.UploadProj(guidOf(guid), root.wide(), false, nullptr)) {
-        reason = narrow(mgr.GetLastError());
-        return false;
-    }
     auto result = std::make_shared<ZKSmartTool::CZKTLJson>();
     const std::wstring remote = L"/proj_" + guid.toStdWString() + L"/engexp.zkg";
     const std::wstring error =

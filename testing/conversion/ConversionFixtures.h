@@ -14,7 +14,7 @@ bool MakeLocalProject(const QString& root, const QString& guid, const QString& t
 // A native model file with one box component.
 bool WriteBoxZkg(const std::string& path, std::string& reason);
 
-// A model project uploaded to the service with the file as its export
-// ("proj_<guid>/engexp.zkg"), as the native-model job downloads it.
+// The file as the export of a model project on the service
+// ("proj_<guid>/engexp.zkg"), where the native-model job downloads it.
 bool PublishModelExport(const std::string& serviceUrl, const std::string& token, const QString& guid,
                         const std::string& exportFile, std::string& reason);

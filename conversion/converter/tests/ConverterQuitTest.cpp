@@ -5,8 +5,12 @@
 #include <QThread>
 
 #include <csignal>
+#include <future>
+#include <string>
 
 #include "conversion/protocol/ConvertMessages.h"
+#include "testing/LoopbackHttpServer.h"
+#include "testing/conversion/ConversionFixtures.h"
 #include "testing/conversion/ConverterPeer.h"
 #include "testing/conversion/ConverterProgram.h"
 #include "testing/qt/QtTestApp.h"
@@ -66,16 +70,39 @@ TEST(ConverterQuit, AnUnreadablePayloadIsLoggedAndItGoesOnWaiting) {
 }
 
 TEST(ConverterQuit, EndsTwoSecondsAfterItsFinalReplyAlsoWhenTheClientLeftWhileBusy) {
-    Running run;
-    const QString uid = freshSessionName();
-    run.peer.send(ConvertRequest::vxm(uid, "/no/such.vxm", 0).toJson());
-    run.peer.disconnectFromServer();
+    qtTestApp();
+    // A service that holds the native-model job's first request until the
+    // test has seen the client leave, so the job is surely running then.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    LoopbackHttpServer service([released](web::http::http_request request) {
+        released.wait();
+        request.reply(web::http::status_codes::NotFound);
+    });
+    ASSERT_TRUE(service.isOpen());
+    const QString session = freshSessionName();
+    ConverterProgram converter(ZK_VXMCONVERTER);
+    std::string reason;
+    const QString bim = freshSessionName();
+    ASSERT_TRUE(MakeLocalProject(converter.dataRoot(), bim, "BIM", reason)) << reason;
+    converter.start({launchArgument(session, QString::fromStdWString(service.baseUri()), "tok")});
+    ConverterPeer peer;
+    ASSERT_TRUE(peer.connectTo(session));
+    peer.send(ConvertRequest::zkg(session, bim, {freshSessionName()}, false).toJson());
+    ASSERT_TRUE(peer.waitForReplies(1));
+    peer.disconnectFromServer();
+
+    const bool left = waitUntil([&] { return converter.logText().contains("socket disconnected"); }, 30000);
+    EXPECT_TRUE(left);
+    EXPECT_EQ(converter.process().state(), QProcess::Running);
+    release.set_value();
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(waitUntil([&] { return converter.logText().contains("download bim proj failed"); }, 30000));
     // The final reply starts a quit timer of 2000 ms; the process is still there meanwhile.
-    ASSERT_TRUE(waitUntil([&] { return run.converter.logText().contains("file not exist. file: /no/such.vxm"); }, 30000));
-    EXPECT_FALSE(run.converter.waitForExit(500));
-    ASSERT_TRUE(run.converter.waitForExit(10000));
-    EXPECT_EQ(run.converter.process().exitCode(), 0);
-    EXPECT_FALSE(run.converter.logText().contains("Last socket disconnect"));
+    EXPECT_FALSE(converter.waitForExit(500));
+    ASSERT_TRUE(converter.waitForExit(10000));
+    EXPECT_EQ(converter.process().exitCode(), 0);
+    EXPECT_FALSE(converter.logText().contains("Last socket disconnect"));
 }
 
 TEST(ConverterQuit, WithoutClientItRunsUntilAskedToQuit) {
@@ -95,11 +122,12 @@ TEST(ConverterQuit, WithoutClientItRunsUntilAskedToQuit) {
 TEST(ConverterQuit, EndsWhenTheProcessThatStartedItIsGone) {
     qtTestApp();
     ConverterProgram converter(ZK_VXMCONVERTER);
-    // A shell starts the converter in the background and ends at once.
+    // A shell starts the converter in the background and ends a second later,
+    // once the converter has read who its parent is.
     QProcess shell;
-    shell.start("/bin/sh", {"-c", "\"$0\" \"$1\" </dev/null >/dev/null 2>&1 & echo $!",
+    shell.start("/bin/sh", {"-c", "\"$0\" \"$1\" </dev/null >/dev/null 2>&1 & echo $!; sleep 1",
                             converter.folder() + "/VXMConverter", launchArgument(freshSessionName())});
-    ASSERT_TRUE(shell.waitForFinished(10000));
+    ASSERT_TRUE(shell.waitForFinished(20000));
     const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(waitUntil([&] { return processGone(pid); }, 30000));
