@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <future>
 #include <string>
@@ -71,12 +72,16 @@ TEST(ConverterQuit, AnUnreadablePayloadIsLoggedAndItGoesOnWaiting) {
 
 TEST(ConverterQuit, EndsTwoSecondsAfterItsFinalReplyAlsoWhenTheClientLeftWhileBusy) {
     qtTestApp();
-    // A service that holds the native-model job's first request until the
-    // test has seen the client leave, so the job is surely running then.
+    // A service that holds the native-model job's download until the test
+    // has seen the client leave, so the job is surely running then.
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    LoopbackHttpServer service([released](web::http::http_request request) {
-        released.wait();
+    std::atomic<int> held{0};
+    LoopbackHttpServer service([released, &held](web::http::http_request request) {
+        if (request.relative_uri().path().find("project/find") != std::string::npos) {
+            ++held;
+            released.wait();
+        }
         request.reply(web::http::status_codes::NotFound);
     });
     ASSERT_TRUE(service.isOpen());
@@ -89,7 +94,8 @@ TEST(ConverterQuit, EndsTwoSecondsAfterItsFinalReplyAlsoWhenTheClientLeftWhileBu
     ConverterPeer peer;
     ASSERT_TRUE(peer.connectTo(session));
     peer.send(ConvertRequest::zkg(session, bim, {freshSessionName()}, false).toJson());
-    ASSERT_TRUE(peer.waitForReplies(1));
+    ASSERT_TRUE(peer.waitForReplies(1)) << converter.logText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return held > 0; }, 30000));
     peer.disconnectFromServer();
 
     const bool left = waitUntil([&] { return converter.logText().contains("socket disconnected"); }, 30000);
@@ -122,15 +128,20 @@ TEST(ConverterQuit, WithoutClientItRunsUntilAskedToQuit) {
 TEST(ConverterQuit, EndsWhenTheProcessThatStartedItIsGone) {
     qtTestApp();
     ConverterProgram converter(ZK_VXMCONVERTER);
-    // A shell starts the converter in the background and ends a second later,
-    // once the converter has read who its parent is.
+    // A shell starts the converter in the background and ends once the
+    // converter's log shows it has read who its parent is (at most 30 s).
+    const char* script =
+        "\"$0\" \"$1\" </dev/null >/dev/null 2>&1 & echo $!; n=0; "
+        "while [ $n -lt 300 ] && ! grep -qs 'App construct' \"$2\"/Log/VXMConvert/*; do sleep 0.1; n=$((n+1)); done";
     QProcess shell;
-    shell.start("/bin/sh", {"-c", "\"$0\" \"$1\" </dev/null >/dev/null 2>&1 & echo $!; sleep 1",
-                            converter.folder() + "/VXMConverter", launchArgument(freshSessionName())});
-    ASSERT_TRUE(shell.waitForFinished(20000));
+    shell.start("/bin/sh", {"-c", script, converter.folder() + "/VXMConverter", launchArgument(freshSessionName()),
+                            converter.folder()});
+    ASSERT_TRUE(shell.waitForFinished(40000));
     const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(waitUntil([&] { return processGone(pid); }, 30000));
+    const bool gone = waitUntil([&] { return processGone(pid); }, 30000);
+    if (!gone) kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(gone);
     ASSERT_TRUE(waitUntil([&] { return converter.logText().contains("App destruct"); }, 10000));
     EXPECT_TRUE(converter.logText().contains("Parent process gone, Convert process quit."));
 }
