@@ -151,7 +151,8 @@ TEST_F(ConverterZkg, AFailedConversionKeepsTheEntriesBeforeIt) {
     inputs.write("damaged.zkg", "no native model");
     const QString first = publishedOutline(inputs.file("box.zkg"));
     const QString damaged = publishedOutline(inputs.file("damaged.zkg"));
-    const std::vector<ConvertReply> replies = convert(localProject("BIM"), {first, damaged});
+    // Converted as components: the outline pass then skips its refinements.
+    const std::vector<ConvertReply> replies = convert(localProject("BIM"), {first, damaged}, true);
     EXPECT_EQ(statesOf(replies), (std::vector<int>{0, 3}));
     ASSERT_EQ(replies.back().gltfFiles.size(), 1);
     EXPECT_EQ(replies.back().gltfFiles.at(0).toObject().value("vxmGuid").toString(), first);
