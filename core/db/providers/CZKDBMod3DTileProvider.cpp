@@ -239,6 +239,9 @@ void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, bool& re
     if (!record.hasEntry)
         request();
     if (record.ass && !update->IsAssBuilt(record.ass)) {
+        // Built whatever the view, as a fine tile is: a parent waits for
+        // every child, and one outside the view would otherwise never come.
+        update->RemoveAssBorder(record.ass);
         ready = false;
         return;
     }

@@ -302,8 +302,10 @@ void CZKDBModI3sProvider::SelectNode(IZKTLI3sNode* node, bool& allReady)
     }
     if (entry == data.nodeAss.end())
         request();
-    // Children are not visited before their parent is built.
+    // Children are not visited before their parent is built, which happens
+    // whatever the view: a parent waits for every child.
     if (entry->second && !update->IsAssBuilt(entry->second)) {
+        update->RemoveAssBorder(entry->second);
         allReady = false;
         return;
     }
