@@ -90,7 +90,7 @@ struct Runtime
 
         // The shared content: the root tile of a small generated city.
         ZKSmartDB::testing::STiledCity city;
-        city.columns = city.rows = 5;
+        city.columns = city.rows = 10;
         city.earthCentred = false;
         const std::filesystem::path abs = root.path() / proj->GetFolderName() / "tileset" / "big";
         if (!city.Write(abs, error))
