@@ -11,7 +11,7 @@
 
 #include "core/db/providers/CZKDBMod3DTileProvider.h"
 #include "core/db/providers/TilesetSelect.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "testing/TempDir.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/db/base/ModTypeKeys.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartDB::testing {

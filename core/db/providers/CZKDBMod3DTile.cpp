@@ -7,7 +7,7 @@
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/ShowRecords.h"
 #include "core/db/providers/ProviderPaths.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/tool/formats/builder/CZKTLGltfSence.h"

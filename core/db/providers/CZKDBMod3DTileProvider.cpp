@@ -8,7 +8,7 @@
 #include "core/db/providers/CZKDBMod3DTile.h"
 #include "core/db/providers/ProviderPaths.h"
 #include "core/db/providers/detail/SZKDB3DTileProviderData.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"

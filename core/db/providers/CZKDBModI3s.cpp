@@ -9,7 +9,7 @@
 #include "core/db/model/ShowRecords.h"
 #include "core/db/providers/ProviderPaths.h"
 #include "core/db/providers/detail/I3sReader.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/util/CZKTLStrTool.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "testing/db/TestValues.h"
 
