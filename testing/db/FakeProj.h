@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/db/base/RuntimeInternals.h"
@@ -11,7 +12,8 @@ namespace ZKSmartDB::testing {
 
 // A project with a real data store in "<root>/proj_<guid>/" and a fake
 // resource manager on the same root. The imports answer false, the document
-// accessors keep their values in memory, coordinates are the identity.
+// accessors keep their values in memory, coordinates are the identity unless
+// the test sets its own conversion.
 class FakeProj : public ProjInternal, public IZKDBDataStoreOwner
 {
 public:
@@ -88,8 +90,11 @@ public:
     void SetProj4(const std::wstring&) override {}
     std::wstring GetProj4() override { return std::wstring(); }
     CZKIMPosition GetCenterPlanePt() override { return CZKIMPosition(); }
-    CZKIMPosition CvtGeoToLocal(const CZKIMPosition& geo) override { return geo; }
-    CZKIMPosition CvtLocalToGeo(const CZKIMPosition& local) override { return local; }
+    CZKIMPosition CvtGeoToLocal(const CZKIMPosition& geo) override { return geoToLocal ? geoToLocal(geo) : geo; }
+    CZKIMPosition CvtLocalToGeo(const CZKIMPosition& local) override
+    {
+        return localToGeo ? localToGeo(local) : local;
+    }
     CZKIMTransf GetLocalToWorldTransf(const CZKIMTransf& local) override { return local; }
     CZKIMTransf GetWorldToLocalTransf(const CZKIMTransf& world) override { return world; }
     CZKIMBoundingBox CvtLocalBoxToRadianBox(const CZKIMBoundingBox& box) override { return box; }
@@ -125,6 +130,9 @@ public:
     std::wstring type = L"CIM";
     CZKIMPosition centre;
     CZKIMTransf transf;
+    // Geographic degrees to the project frame and back; the identity while unset.
+    std::function<CZKIMPosition(const CZKIMPosition&)> geoToLocal;
+    std::function<CZKIMPosition(const CZKIMPosition&)> localToGeo;
     std::int64_t history = -1;
     FakeResMgr resMgr;
     CZKDBDataStore store;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/db/store/transfer/FileFetch.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartDB::testing {
@@ -22,21 +23,59 @@ bool FakeResMgr::AddResFile(const std::wstring& sourceFile, const std::wstring& 
     return MarkResChanged(resPath);
 }
 
+std::vector<std::wstring> FakeResMgr::Downloads() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return downloads_;
+}
+
 pplx::task<std::wstring> FakeResMgr::present(const std::wstring& resPath)
 {
-    downloads.push_back(resPath);
+    std::lock_guard<std::mutex> lock(mutex_);
+    downloads_.push_back(resPath);
     return pplx::task_from_result(GetAbsPath(resPath).empty() ? std::wstring(L"resource missing") : std::wstring());
 }
 
-pplx::task<std::wstring> FakeResMgr::DownloadRes(const std::wstring& resPath, const std::wstring&)
+pplx::task<std::wstring> FakeResMgr::fetch(const std::wstring& resPath, const std::wstring& origin,
+                                            const std::wstring& rest)
 {
-    return present(resPath);
+    ZKSmartTool::CZKTLRestServ* client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        downloads_.push_back(resPath);
+        auto& slot = clients_[origin];
+        if (!slot) {
+            slot = std::make_unique<ZKSmartTool::CZKTLRestServ>();
+            try {
+                slot->SetBaseUri(origin, 30);
+            } catch (const std::exception&) {
+                clients_.erase(origin);
+                return pplx::task_from_result(std::wstring(L"bad url"));
+            }
+        }
+        client = slot.get();
+    }
+    const std::filesystem::path target = rootDir_ + resPath;
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    return FetchFileInPlace(*client, rest, target.wstring(), std::wstring());
 }
 
-pplx::task<std::wstring> FakeResMgr::DownloadResEx(const std::wstring& resPath, const std::wstring&,
-                                                    const std::wstring&)
+pplx::task<std::wstring> FakeResMgr::DownloadRes(const std::wstring& resPath, const std::wstring& url)
 {
-    return present(resPath);
+    if (!fetchUrls)
+        return present(resPath);
+    const std::size_t scheme = url.find(L"://");
+    const std::size_t path = scheme == std::wstring::npos ? scheme : url.find(L'/', scheme + 3);
+    if (path == std::wstring::npos)
+        return pplx::task_from_result(std::wstring(L"bad url"));
+    return fetch(resPath, url.substr(0, path), url.substr(path));
+}
+
+pplx::task<std::wstring> FakeResMgr::DownloadResEx(const std::wstring& resPath, const std::wstring& origin,
+                                                    const std::wstring& rest)
+{
+    return fetchUrls ? fetch(resPath, origin, rest) : present(resPath);
 }
 
 pplx::task<std::wstring> FakeResMgr::DownloadResAry(const std::wstring& resPath)

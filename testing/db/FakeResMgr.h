@@ -1,15 +1,20 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/store/datastore/SZKDBResChange.h"
+#include "core/tool/util/CZKTLRestServ.h"
 
 namespace ZKSmartDB::testing {
 
 // The resources of a project as plain files below a root folder: a download
-// succeeds when the file is there. Uploads are recorded, never sent.
+// succeeds when the file is there, or, with fetchUrls, fetches the URL it is
+// given into the file. Uploads are recorded, never sent.
 class FakeResMgr : public ResMgrInternal
 {
 public:
@@ -35,10 +40,17 @@ public:
     SZKDBResChange change;
     std::vector<SZKDBResChange> uploaded;
     // Paths asked for through the downloads, in order.
-    std::vector<std::wstring> downloads;
+    std::vector<std::wstring> Downloads() const;
+    bool fetchUrls = false;
 
 private:
     pplx::task<std::wstring> present(const std::wstring& resPath);
+    pplx::task<std::wstring> fetch(const std::wstring& resPath, const std::wstring& origin, const std::wstring& rest);
+
+    mutable std::mutex mutex_;
+    std::vector<std::wstring> downloads_;
+    // One client per origin, kept while fetches may still use it.
+    std::map<std::wstring, std::unique_ptr<ZKSmartTool::CZKTLRestServ>> clients_;
 
     std::wstring rootDir_;
 };
