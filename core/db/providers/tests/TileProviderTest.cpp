@@ -26,7 +26,10 @@
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "testing/TempDir.h"
-#include "testing/db/FakeProjMgr.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/project/CZKDBUpdateMgr.h"
+#include "testing/db/ServiceManager.h"
 #include "testing/db/TestValues.h"
 #include "testing/engine/context/HeadlessContext.h"
 
@@ -47,7 +50,6 @@ constexpr double kSouth = 39.0;
 constexpr double kSide = 1.0;
 constexpr double kCentreX = kWest + kSide / 2;
 constexpr double kCentreY = kSouth + kSide / 2;
-constexpr double kMetresPerDegree = 111320.0;
 constexpr int kDemCells = 129;
 
 // The DEM is a tilted plane, so that a misplaced tile shows as a height step.
@@ -174,17 +176,43 @@ ZKSmartPyramid::SZKTLCamera Above(double x, double y, double height)
     return camera;
 }
 
-// Levels of the cached tiles asked for under "/<kind>/", by the first number after it.
-std::vector<int> Levels(const std::vector<std::wstring>& paths, const std::wstring& kind)
+// The requests of the service after the sequence number: terrain tiles by
+// level, and map tiles by level of their TileMatrix.
+struct Requests
 {
-    std::vector<int> levels;
-    for (const std::wstring& path : paths) {
-        const std::size_t at = path.find(L"/" + kind + L"/");
-        if (at != std::wstring::npos && path.find(L".xml") == std::wstring::npos &&
-            path.find(L"layer.json") == std::wstring::npos)
-            levels.push_back(std::stoi(path.substr(at + kind.size() + 2)));
+    std::vector<int> terrain;
+    std::vector<int> map;
+    // Every route with its query, in order.
+    std::vector<std::string> all;
+};
+
+Requests RequestsSince(std::int64_t seq)
+{
+    Requests requests;
+    const web::json::value entries = services().server->Journal(seq);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string route = entries.at(i).at("path").as_string();
+        const std::string query = entries.at(i).at("query").as_string();
+        requests.all.push_back(route + "?" + query);
+        const std::string terrain = "/gis/terrain/dem/";
+        if (route.rfind(terrain, 0) == 0 && route.find(".terrain") != std::string::npos)
+            requests.terrain.push_back(std::stoi(route.substr(terrain.size())));
+        const std::size_t matrix = query.find("TileMatrix=");
+        if (route == "/wmts" && matrix != std::string::npos) {
+            const std::string value = query.substr(matrix, query.find('&', matrix) - matrix);
+            requests.map.push_back(std::stoi(value.substr(value.rfind(':') + 1)));
+        }
     }
-    return levels;
+    return requests;
+}
+
+std::int64_t LastSeq()
+{
+    std::int64_t seq = 0;
+    const web::json::value entries = services().server->Journal(0);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        seq = std::max<std::int64_t>(seq, entries.at(i).at("seq").as_number().to_int64());
+    return seq;
 }
 
 int Deepest(const std::vector<int>& levels)
@@ -197,28 +225,28 @@ class TileProvider : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mgr = std::make_unique<fake::FakeProjMgr>();
+        mgr = std::make_unique<ZKSmartDB::CZKDBProjMgr>();
+        fake::ConnectManager(*mgr, services().server->Url());
         mgr->SetContext(services().engine->Get());
-        proj = mgr->AddProj(fake::TestGuid(9100), temp.wide());
-        proj->resMgr.fetchUrls = true;
-        proj->centre = CZKIMPosition(kCentreX, kCentreY, 0);
-        const double east = kMetresPerDegree * std::cos(kCentreY * M_PI / 180.0);
-        proj->geoToLocal = [east](const CZKIMPosition& p) {
-            return CZKIMPosition((p.GetX() - kCentreX) * east, (p.GetY() - kCentreY) * kMetresPerDegree, p.GetZ());
-        };
-        proj->localToGeo = [east](const CZKIMPosition& p) {
-            return CZKIMPosition(p.GetX() / east + kCentreX, p.GetY() / kMetresPerDegree + kCentreY, p.GetZ());
-        };
+        proj = static_cast<ZKSmartDB::CZKDBProj*>(
+            mgr->CreateProj(fake::TestGuid(9100), L"tiles", L"CIM", CZKIMPosition(kCentreX, kCentreY, 0), temp.wide()));
+        ASSERT_NE(proj, nullptr);
+        mark = LastSeq();
     }
 
     void TearDown() override
     {
         if (provider)
             provider->OnRemoveInScene();
-        mgr->GetUpdate()->WaitAllDeleted();
+        Update()->WaitAllDeleted();
         mgr.reset();
         services().engine->Frame();
     }
+
+    ZKSmartDB::CZKDBUpdateMgr* Update() const { return static_cast<ZKSmartDB::CZKDBUpdateMgr*>(mgr->GetUpdateMgr()); }
+    Requests Since() const { return RequestsSince(mark); }
+    // The scene point of a geographic one.
+    CZKIMPosition Scene(double lon, double lat) const { return provider->CvtTerPt(CZKIMPosition(lon, lat, 0)); }
 
     // A provider of the project with its services read.
     bool Make(const std::wstring& terUrl, const std::wstring& mapUrl)
@@ -234,11 +262,11 @@ protected:
     void Pass(const ZKSmartPyramid::SZKTLCamera& camera)
     {
         provider->OnCamera(camera, ZKSmartTool::SZKTLFrustum::FromCamera(camera), 1024, 768);
-        mgr->GetUpdate()->OnUpdate();
+        Update()->OnUpdate();
         services().engine->Frame();
     }
 
-    // Passes until no download has been asked for in a row of passes, at most 20 s.
+    // Passes until the service has had no request in a row of passes, at most 20 s.
     void Settle(const ZKSmartPyramid::SZKTLCamera& camera)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -246,7 +274,7 @@ protected:
         int quiet = 0;
         while (quiet < 60 && std::chrono::steady_clock::now() < end) {
             Pass(camera);
-            const std::size_t now = proj->resMgr.Downloads().size();
+            const std::size_t now = Since().all.size();
             quiet = now == seen ? quiet + 1 : 0;
             seen = now;
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -276,9 +304,10 @@ protected:
     }
 
     TempDir temp{"zkdb-tile-proj"};
-    std::unique_ptr<fake::FakeProjMgr> mgr;
-    fake::FakeProj* proj = nullptr;
+    std::unique_ptr<ZKSmartDB::CZKDBProjMgr> mgr;
+    ZKSmartDB::CZKDBProj* proj = nullptr;
     CZKDBModTileProvider* provider = nullptr;
+    std::int64_t mark = 0;
 };
 
 TEST_F(TileProvider, TerrainAndImageryRefineAsTheCameraDescends)
@@ -288,18 +317,19 @@ TEST_F(TileProvider, TerrainAndImageryRefineAsTheCameraDescends)
     ASSERT_TRUE(provider->GetCenterMapPt(centre));
     EXPECT_NEAR(centre.GetX(), kCentreX, kSide);
 
+    const CZKIMPosition middle = Scene(kCentreX, kCentreY);
     std::vector<int> deepest;
     for (const double height : {400000.0, 60000.0, 8000.0}) {
-        Settle(Above(0, 0, height));
-        deepest.push_back(Deepest(Levels(proj->resMgr.Downloads(), L"ter")));
+        Settle(Above(middle.GetX(), middle.GetY(), height));
+        deepest.push_back(Deepest(Since().terrain));
     }
     EXPECT_LT(deepest[0], deepest[2]) << "refined as it came closer";
     EXPECT_LE(deepest[0], deepest[1]);
-    const std::vector<std::wstring> downloads = proj->resMgr.Downloads();
-    const std::vector<int> terrain = Levels(downloads, L"ter");
-    ASSERT_FALSE(terrain.empty());
-    EXPECT_GE(*std::min_element(terrain.begin(), terrain.end()), 2) << "levels 0 and 1 are never shown";
-    EXPECT_FALSE(Levels(downloads, L"map").empty()) << "the imagery of the tiles was fetched";
+    const Requests requests = Since();
+    ASSERT_FALSE(requests.terrain.empty());
+    EXPECT_GE(*std::min_element(requests.terrain.begin(), requests.terrain.end()), 2)
+        << "levels 0 and 1 are never shown";
+    EXPECT_FALSE(requests.map.empty()) << "the imagery of the tiles was fetched";
     // The tiles of the view and their imagery are in the provider's cache.
     EXPECT_FALSE(temp.files(CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1)) + "/map").empty());
 }
@@ -336,20 +366,22 @@ TEST_F(TileProvider, NeighbouringTilesMeetWithoutCracks)
     const auto right = TileTriangles(east);
     ASSERT_FALSE(left.positions.empty());
     ASSERT_FALSE(right.positions.empty());
-    const double edge = provider->CvtTerPt(CZKIMPosition(west->GetDegreeBox().HighPt().GetX(), kCentreY, 0)).GetX();
-    // The heights of both tiles along the shared edge, as (y, z) pairs; the
-    // skirts that hang below the edges are left out.
-    const auto onEdge = [edge](const ZKSmartZkg::SZKLGZkgGeoTrangle& tri) {
+    const double edge = west->GetDegreeBox().HighPt().GetX();
+    // The heights of both tiles along the shared meridian, as (latitude, z)
+    // pairs; the skirts that hang below the edges are left out.
+    const auto onEdge = [this, edge](const ZKSmartZkg::SZKLGZkgGeoTrangle& tri) {
         std::map<long long, double> top;
-        for (const CZKIMPosition& p : tri.positions)
-            if (std::fabs(p.GetX() - edge) < 0.05) {
-                const auto [at, added] = top.emplace(std::llround(p.GetY() * 1000), p.GetZ());
+        for (const CZKIMPosition& p : tri.positions) {
+            const CZKIMPosition geo = proj->CvtLocalToGeo(p);
+            if (std::fabs(geo.GetX() - edge) < 1e-6) {
+                const auto [at, added] = top.emplace(std::llround(geo.GetY() * 1e7), p.GetZ());
                 if (!added)
                     at->second = std::max(at->second, p.GetZ());
             }
+        }
         std::vector<std::pair<double, double>> points;
-        for (const auto& [y, z] : top)
-            points.emplace_back(y / 1000.0, z);
+        for (const auto& [lat, z] : top)
+            points.emplace_back(lat / 1e7, z);
         return points;
     };
     const auto a = onEdge(left);
@@ -363,11 +395,11 @@ TEST_F(TileProvider, NeighbouringTilesMeetWithoutCracks)
             continue;
         const auto lower = upper - 1;
         const double t = (y - lower->first) / std::max(1e-9, upper->first - lower->first);
-        EXPECT_NEAR(z, lower->second + t * (upper->second - lower->second), 0.5) << "at y " << y;
+        EXPECT_NEAR(z, lower->second + t * (upper->second - lower->second), 0.5) << "at latitude " << y;
     }
     // And the heights are those of the DEM there, placed where they belong.
-    const CZKIMPosition geo = proj->CvtLocalToGeo(CZKIMPosition(edge, a.front().first, 0));
-    EXPECT_NEAR(a.front().second, DemHeight(geo.GetX(), geo.GetY()), 5.0);
+    for (const auto& [lat, z] : a)
+        EXPECT_NEAR(z, DemHeight(edge, lat), 5.0) << "at latitude " << lat;
 }
 
 TEST_F(TileProvider, FailingTilesRetryBoundedlyAndTheRestOfTheViewLoads)
@@ -392,16 +424,17 @@ TEST_F(TileProvider, FailingTilesRetryBoundedlyAndTheRestOfTheViewLoads)
     ASSERT_EQ(fault.status, 200) << fault.body;
 
     ASSERT_TRUE(Make(TerUrl(), MapUrl()));
-    Settle(Above(0, 0, 2000));
+    const CZKIMPosition middle = Scene(kCentreX, kCentreY);
+    Settle(Above(middle.GetX(), middle.GetY(), 2000));
     fs::rename(kept, missing);
 
-    const std::vector<std::wstring> downloads = proj->resMgr.Downloads();
-    const std::wstring lost = CZKTLStrTool::CvtUtf8ToWStr(fs::relative(missing, terrain).generic_string());
-    const auto askedFor = std::count_if(downloads.begin(), downloads.end(), [&lost](const std::wstring& path) {
-        return path.size() >= lost.size() && path.compare(path.size() - lost.size(), lost.size(), lost) == 0;
-    });
+    const Requests requests = Since();
+    const std::string lost = "/gis/terrain/dem/" + fs::relative(missing, terrain).generic_string() + "?";
+    const auto askedFor = std::count_if(requests.all.begin(), requests.all.end(),
+                                        [&lost](const std::string& request) { return request.rfind(lost, 0) == 0; });
+    EXPECT_GE(askedFor, 1);
     EXPECT_LE(askedFor, CZKDBModTileProvider::kMaxTileAttempts) << "a missing tile is not asked for forever";
-    const std::vector<int> levels = Levels(downloads, L"ter");
+    const std::vector<int>& levels = requests.terrain;
     EXPECT_GT(std::count(levels.begin(), levels.end(), 5), 2) << "the failed level-5 tiles were tried again";
     // The level-5 tiles came in the end.
     bool loaded5 = false;
@@ -416,23 +449,21 @@ TEST_F(TileProvider, FlatAndMapOnlyModesFetchNoTerrain)
     // Flat: no terrain service, the map's extent makes flat tiles.
     ASSERT_TRUE(Make(L"", MapUrl()));
     EXPECT_TRUE(provider->IsFlatTerrain());
-    Settle(Above(0, 0, 30000));
-    std::vector<std::wstring> downloads = proj->resMgr.Downloads();
-    EXPECT_TRUE(Levels(downloads, L"ter").empty());
-    EXPECT_FALSE(Levels(downloads, L"map").empty());
+    const CZKIMPosition centre = Scene(kCentreX, kCentreY);
+    Settle(Above(centre.GetX(), centre.GetY(), 30000));
+    EXPECT_TRUE(Since().terrain.empty());
+    EXPECT_FALSE(Since().map.empty());
     provider->OnRemoveInScene();
     provider = nullptr;
+    mark = LastSeq();
 
     // Map only: the map's own coordinates are the project's, no terrain manager.
     ASSERT_TRUE(Make(TerUrl(), MapUrl("merc", "EPSG:3857", "&localproj=1")));
     EXPECT_EQ(provider->GetTerMgr(), nullptr);
     const CZKIMPosition middle = provider->GetAllBox().MiddlePt();
-    const std::size_t before = proj->resMgr.Downloads().size();
     Settle(Above(middle.GetX(), middle.GetY(), 30000));
-    downloads = proj->resMgr.Downloads();
-    downloads.erase(downloads.begin(), downloads.begin() + std::ptrdiff_t(before));
-    EXPECT_TRUE(Levels(downloads, L"ter").empty());
-    EXPECT_FALSE(Levels(downloads, L"map").empty());
+    EXPECT_TRUE(Since().terrain.empty());
+    EXPECT_FALSE(Since().map.empty());
 }
 
 TEST_F(TileProvider, CachedServiceFilesAreRevalidatedAndKeptWhenTheServiceFails)
@@ -441,16 +472,16 @@ TEST_F(TileProvider, CachedServiceFilesAreRevalidatedAndKeptWhenTheServiceFails)
     const std::string capabilities =
         CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1)) + "/map/wmts-getcapabilities.xml";
     ASSERT_TRUE(fs::is_regular_file(temp.file(capabilities)));
-    const auto count = [this](const std::wstring& suffix) {
-        const auto all = proj->resMgr.Downloads();
-        return std::count_if(all.begin(), all.end(), [&suffix](const std::wstring& path) {
-            return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const auto fetches = [this] {
+        const auto all = Since().all;
+        return std::count_if(all.begin(), all.end(), [](const std::string& request) {
+            return request.rfind("/wmts?", 0) == 0 && request.find("Request=GetCapabilities") != std::string::npos;
         });
     };
-    const auto fetches = count(L"wmts-getcapabilities.xml");
+    ASSERT_EQ(fetches(), 1);
     // Fresh: read from the cache.
     provider->ChangeProjMapCenterPt();
-    EXPECT_EQ(count(L"wmts-getcapabilities.xml"), fetches);
+    EXPECT_EQ(fetches(), 1);
 
     // Old, and the service fails (the change reads the services twice): the old copy serves.
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
@@ -459,15 +490,14 @@ TEST_F(TileProvider, CachedServiceFilesAreRevalidatedAndKeptWhenTheServiceFails)
                                        R"({"method": "GET", "pathPrefix": "/wmts", "count": 2, "status": 500})")
                   .status,
               200);
-    const auto refreshes = count(L"wmts-getcapabilities.xml.refresh");
     provider->ChangeProjMapCenterPt();
-    EXPECT_EQ(count(L"wmts-getcapabilities.xml.refresh"), refreshes + 2);
+    EXPECT_EQ(fetches(), 3);
     EXPECT_NE(provider->GetMapTileMatrixSet(), nullptr) << "still usable from the old copy";
     EXPECT_LT(fs::last_write_time(temp.file(capabilities)), old + std::chrono::hours(1));
 
     // Old, and the service answers: replaced once, then fresh.
     provider->ChangeProjMapCenterPt();
-    EXPECT_EQ(count(L"wmts-getcapabilities.xml.refresh"), refreshes + 3);
+    EXPECT_EQ(fetches(), 4);
     EXPECT_GT(fs::last_write_time(temp.file(capabilities)), old + std::chrono::hours(1));
     EXPECT_NE(provider->GetMapTileMatrixSet(), nullptr);
 }
