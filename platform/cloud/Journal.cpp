@@ -51,7 +51,6 @@ void Journal::Record(const CloudRequest& request, const RequestTarget& target, c
     auto entry = web::json::value::object();
     entry["method"] = web::json::value::string(request.method);
     entry["route"] = web::json::value::string(route);
-    entry["path"] = web::json::value::string(target.Path());
     entry["query"] = web::json::value::string(RedactQuery(target.query));
     entry["headers"] = headerSummary(request);
     entry["status"] = web::json::value::number(status);

@@ -176,13 +176,11 @@ ZKSmartPyramid::SZKTLCamera Above(double x, double y, double height)
     return camera;
 }
 
-// The requests of the service after the sequence number: terrain tiles by
-// level, and map tiles by level of their TileMatrix.
+// The requests of the service after the sequence number: map tiles by the
+// level of their TileMatrix, and every request as "route?query status".
 struct Requests
 {
-    std::vector<int> terrain;
     std::vector<int> map;
-    // Every route with its query, in order.
     std::vector<std::string> all;
 };
 
@@ -191,19 +189,23 @@ Requests RequestsSince(std::int64_t seq)
     Requests requests;
     const web::json::value entries = services().server->Journal(seq);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string route = entries.at(i).at("path").as_string();
+        const std::string route = entries.at(i).at("route").as_string();
         const std::string query = entries.at(i).at("query").as_string();
-        requests.all.push_back(route + "?" + query);
-        const std::string terrain = "/gis/terrain/dem/";
-        if (route.rfind(terrain, 0) == 0 && route.find(".terrain") != std::string::npos)
-            requests.terrain.push_back(std::stoi(route.substr(terrain.size())));
+        requests.all.push_back(route + "?" + query + " " + std::to_string(entries.at(i).at("status").as_integer()));
         const std::size_t matrix = query.find("TileMatrix=");
-        if (route == "/wmts" && matrix != std::string::npos) {
+        if (matrix != std::string::npos) {
             const std::string value = query.substr(matrix, query.find('&', matrix) - matrix);
             requests.map.push_back(std::stoi(value.substr(value.rfind(':') + 1)));
         }
     }
     return requests;
+}
+
+std::size_t CountOf(const std::vector<std::string>& requests, const std::string& part)
+{
+    return std::size_t(std::count_if(requests.begin(), requests.end(), [&part](const std::string& request) {
+        return request.find(part) != std::string::npos;
+    }));
 }
 
 std::int64_t LastSeq()
@@ -245,6 +247,18 @@ protected:
 
     ZKSmartDB::CZKDBUpdateMgr* Update() const { return static_cast<ZKSmartDB::CZKDBUpdateMgr*>(mgr->GetUpdateMgr()); }
     Requests Since() const { return RequestsSince(mark); }
+    // Levels of the terrain tiles in the provider's cache.
+    std::vector<int> CachedTerrain() const
+    {
+        std::vector<int> levels;
+        const std::string folder = CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1)) + "/ter";
+        if (!fs::is_directory(temp.file(folder)))
+            return levels;
+        for (const std::string& file : temp.files(folder))
+            if (file.size() > 8 && file.compare(file.size() - 8, 8, ".terrain") == 0)
+                levels.push_back(std::stoi(file));
+        return levels;
+    }
     // The scene point of a geographic one.
     CZKIMPosition Scene(double lon, double lat) const { return provider->CvtTerPt(CZKIMPosition(lon, lat, 0)); }
 
@@ -321,15 +335,14 @@ TEST_F(TileProvider, TerrainAndImageryRefineAsTheCameraDescends)
     std::vector<int> deepest;
     for (const double height : {400000.0, 60000.0, 8000.0}) {
         Settle(Above(middle.GetX(), middle.GetY(), height));
-        deepest.push_back(Deepest(Since().terrain));
+        deepest.push_back(Deepest(CachedTerrain()));
     }
     EXPECT_LT(deepest[0], deepest[2]) << "refined as it came closer";
     EXPECT_LE(deepest[0], deepest[1]);
-    const Requests requests = Since();
-    ASSERT_FALSE(requests.terrain.empty());
-    EXPECT_GE(*std::min_element(requests.terrain.begin(), requests.terrain.end()), 2)
-        << "levels 0 and 1 are never shown";
-    EXPECT_FALSE(requests.map.empty()) << "the imagery of the tiles was fetched";
+    const std::vector<int> terrain = CachedTerrain();
+    ASSERT_FALSE(terrain.empty());
+    EXPECT_GE(*std::min_element(terrain.begin(), terrain.end()), 2) << "levels 0 and 1 are never shown";
+    EXPECT_FALSE(Since().map.empty()) << "the imagery of the tiles was fetched";
     // The tiles of the view and their imagery are in the provider's cache.
     EXPECT_FALSE(temp.files(CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1)) + "/map").empty());
 }
@@ -429,18 +442,14 @@ TEST_F(TileProvider, FailingTilesRetryBoundedlyAndTheRestOfTheViewLoads)
     fs::rename(kept, missing);
 
     const Requests requests = Since();
-    const std::string lost = "/gis/terrain/dem/" + fs::relative(missing, terrain).generic_string() + "?";
-    const auto askedFor = std::count_if(requests.all.begin(), requests.all.end(),
-                                        [&lost](const std::string& request) { return request.rfind(lost, 0) == 0; });
-    EXPECT_GE(askedFor, 1);
-    EXPECT_LE(askedFor, CZKDBModTileProvider::kMaxTileAttempts) << "a missing tile is not asked for forever";
-    const std::vector<int>& levels = requests.terrain;
-    EXPECT_GT(std::count(levels.begin(), levels.end(), 5), 2) << "the failed level-5 tiles were tried again";
-    // The level-5 tiles came in the end.
-    bool loaded5 = false;
-    for (const std::string& file : temp.files())
-        loaded5 = loaded5 || file.find("/ter/5/") != std::string::npos;
-    EXPECT_TRUE(loaded5);
+    // The only terrain tile the service lacks.
+    const std::size_t askedFor = CountOf(requests.all, "/gis/terrain/{name}/{path+}? 404");
+    EXPECT_GE(askedFor, 1u);
+    EXPECT_LE(askedFor, std::size_t(CZKDBModTileProvider::kMaxTileAttempts)) << "a missing tile is not asked for forever";
+    EXPECT_EQ(CountOf(requests.all, " 500"), 2u) << "the armed failures were met";
+    // The failed level-5 tiles came in the end.
+    const std::vector<int> levels = CachedTerrain();
+    EXPECT_NE(std::find(levels.begin(), levels.end(), 5), levels.end());
     EXPECT_GE(Deepest(levels), deepestLevel - 1) << "the rest of the view went on refining";
 }
 
@@ -451,7 +460,8 @@ TEST_F(TileProvider, FlatAndMapOnlyModesFetchNoTerrain)
     EXPECT_TRUE(provider->IsFlatTerrain());
     const CZKIMPosition centre = Scene(kCentreX, kCentreY);
     Settle(Above(centre.GetX(), centre.GetY(), 30000));
-    EXPECT_TRUE(Since().terrain.empty());
+    EXPECT_TRUE(CachedTerrain().empty());
+    EXPECT_EQ(CountOf(Since().all, "/gis/terrain/"), 0u);
     EXPECT_FALSE(Since().map.empty());
     provider->OnRemoveInScene();
     provider = nullptr;
@@ -462,7 +472,7 @@ TEST_F(TileProvider, FlatAndMapOnlyModesFetchNoTerrain)
     EXPECT_EQ(provider->GetTerMgr(), nullptr);
     const CZKIMPosition middle = provider->GetAllBox().MiddlePt();
     Settle(Above(middle.GetX(), middle.GetY(), 30000));
-    EXPECT_TRUE(Since().terrain.empty());
+    EXPECT_EQ(CountOf(Since().all, "/gis/terrain/"), 0u);
     EXPECT_FALSE(Since().map.empty());
 }
 
@@ -472,16 +482,11 @@ TEST_F(TileProvider, CachedServiceFilesAreRevalidatedAndKeptWhenTheServiceFails)
     const std::string capabilities =
         CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1)) + "/map/wmts-getcapabilities.xml";
     ASSERT_TRUE(fs::is_regular_file(temp.file(capabilities)));
-    const auto fetches = [this] {
-        const auto all = Since().all;
-        return std::count_if(all.begin(), all.end(), [](const std::string& request) {
-            return request.rfind("/wmts?", 0) == 0 && request.find("Request=GetCapabilities") != std::string::npos;
-        });
-    };
-    ASSERT_EQ(fetches(), 1);
+    const auto fetches = [this] { return CountOf(Since().all, "Request=GetCapabilities"); };
+    ASSERT_EQ(fetches(), 1u);
     // Fresh: read from the cache.
     provider->ChangeProjMapCenterPt();
-    EXPECT_EQ(fetches(), 1);
+    EXPECT_EQ(fetches(), 1u);
 
     // Old, and the service fails (the change reads the services twice): the old copy serves.
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
@@ -491,13 +496,13 @@ TEST_F(TileProvider, CachedServiceFilesAreRevalidatedAndKeptWhenTheServiceFails)
                   .status,
               200);
     provider->ChangeProjMapCenterPt();
-    EXPECT_EQ(fetches(), 3);
+    EXPECT_EQ(fetches(), 3u);
     EXPECT_NE(provider->GetMapTileMatrixSet(), nullptr) << "still usable from the old copy";
     EXPECT_LT(fs::last_write_time(temp.file(capabilities)), old + std::chrono::hours(1));
 
     // Old, and the service answers: replaced once, then fresh.
     provider->ChangeProjMapCenterPt();
-    EXPECT_EQ(fetches(), 4);
+    EXPECT_EQ(fetches(), 4u);
     EXPECT_GT(fs::last_write_time(temp.file(capabilities)), old + std::chrono::hours(1));
     EXPECT_NE(provider->GetMapTileMatrixSet(), nullptr);
 }
