@@ -1,7 +1,7 @@
-#include "core/engine/host/objmgr/ObjMgrLayers.h"
+#include "core/engine/scene/objmgr/ObjMgrLayers.h"
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
-#include "core/engine/host/objmgr/CZKUNMatFileCall.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
+#include "core/engine/scene/objmgr/CZKUNMatFileCall.h"
 #include "core/engine/wrap/util/DataFolderText.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/tool/util/CZKTLFileTool.h"

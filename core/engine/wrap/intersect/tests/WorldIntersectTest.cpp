@@ -3,8 +3,8 @@
 #include <cmath>
 #include <functional>
 
-#include "core/engine/scene/intersect/WorldIntersect.h"
-#include "core/engine/scene/intersect/tests/IntersectFixture.h"
+#include "core/engine/wrap/intersect/WorldIntersect.h"
+#include "core/engine/wrap/intersect/tests/IntersectFixture.h"
 
 using namespace ZKSmartUnigine;
 using Unigine::Ptr;

@@ -1,4 +1,4 @@
-#include "core/engine/scene/intersect/WorldIntersect.h"
+#include "core/engine/wrap/intersect/WorldIntersect.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/engine/host/enginemgr/tests/EngineMgrFixture.h"
+#include "core/engine/interaction/enginemgr/tests/EngineMgrFixture.h"
 #include "core/engine/interaction/billboard/IZKUNBillboard.h"
 #include "core/engine/interaction/tracker/IZKUNTracker.h"
 #include "core/engine/interaction/virtual/CZKUNVirVisulizer.h"

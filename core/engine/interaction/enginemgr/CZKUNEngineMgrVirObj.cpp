@@ -1,4 +1,4 @@
-#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/interaction/billboard/CZKUNBillboard.h"
 #include "core/engine/interaction/manipulator/CZKUNEdtRotator.h"
 #include "core/engine/interaction/manipulator/CZKUNEdtScaler.h"
@@ -7,7 +7,7 @@
 #include "core/engine/interaction/virtual/CZKUNVirPrimitive.h"
 #include "core/engine/interaction/virtual/CZKUNVirTail.h"
 #include "core/engine/interaction/virtual/CZKUNVirVisulizer.h"
-#include "core/engine/scene/intersect/WorldIntersect.h"
+#include "core/engine/wrap/intersect/WorldIntersect.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 
 namespace ZKSmartUnigine {

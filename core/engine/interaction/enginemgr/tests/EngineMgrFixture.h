@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/interaction/player/tests/NavigationFixture.h"
 
 // A started engine (headless, 1/60 s per frame) with its startup world set up,

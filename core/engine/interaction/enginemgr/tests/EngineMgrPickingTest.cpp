@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/engine/host/api/IZKUNContext.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
-#include "core/engine/scene/intersect/tests/IntersectFixture.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
+#include "core/engine/wrap/intersect/tests/IntersectFixture.h"
 #include "platform/engine/Mesh.h"
 
 using namespace ZKSmartUnigine;

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "platform/engine/App.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/engine/host/enginemgr/tests/EngineMgrFixture.h"
+#include "core/engine/interaction/enginemgr/tests/EngineMgrFixture.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Config.h"

@@ -1,4 +1,4 @@
-#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 
 #include <filesystem>
 

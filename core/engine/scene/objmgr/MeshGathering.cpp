@@ -1,4 +1,4 @@
-#include "core/engine/host/objmgr/MeshGathering.h"
+#include "core/engine/scene/objmgr/MeshGathering.h"
 
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/engine/wrap/mesh/CZKUNMesh.h"

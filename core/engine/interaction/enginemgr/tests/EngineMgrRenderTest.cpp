@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/host/enginemgr/tests/EngineMgrFixture.h"
+#include "core/engine/interaction/enginemgr/tests/EngineMgrFixture.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "platform/engine/Image.h"

@@ -1,6 +1,6 @@
-#include "core/engine/host/objmgr/CZKUNMatFileCall.h"
+#include "core/engine/scene/objmgr/CZKUNMatFileCall.h"
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/engine/Materials.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <set>
 
-#include "core/engine/host/api/IZKUNContext.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/interaction/controller/CZKUNPlayerController.h"
 #include "core/engine/interaction/viewcube/CZKUNViewCube.h"
 #include "core/engine/interaction/virobj/IZKUNVirObj.h"

@@ -5,7 +5,7 @@
 // child of the editor node "objmgr". The folder text is the layer's identity.
 #include <string>
 
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 
 namespace ZKSmartUnigine {
 

@@ -1,7 +1,7 @@
 // The engine manager's picks: thin layers over the world intersection
 // functions, and the triangle pick, which reads the hit mesh itself.
-#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
-#include "core/engine/scene/intersect/WorldIntersect.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/wrap/intersect/WorldIntersect.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/engine/wrap/value/ValueConversions.h"
 #include "platform/engine/World.h"

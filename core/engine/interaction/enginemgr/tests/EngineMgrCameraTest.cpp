@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/engine/earth/CZKUNEarth.h"
-#include "core/engine/host/enginemgr/tests/EngineMgrFixture.h"
+#include "core/engine/interaction/enginemgr/tests/EngineMgrFixture.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Objects.h"
