@@ -19,7 +19,7 @@
 #include "testing/db/FakeProjMgr.h"
 #include "testing/db/TestMod.h"
 #include "testing/db/TestValues.h"
-#include "testing/engine/context/HeadlessContext.h"
+#include "testing/engine/context/SharedEngine.h"
 
 namespace RuntimeTest {
 
