@@ -27,6 +27,8 @@ bool CZKDBModMesh::SaveForwardInfo(Json& /*root*/, Json& /*properties*/) const
 
 pplx::task<std::wstring> CZKDBModMesh::GetShowInfo(std::shared_ptr<SZKDBShowInfo> info)
 {
+    if (GetPath().empty())
+        return pplx::task_from_result(std::wstring(L"path empty"));
     detail::GltfSource source;
     if (!detail::GltfSourceOf(GetProj(), true, true, source))
         return pplx::task_from_result(std::wstring(L"no resource manager"));

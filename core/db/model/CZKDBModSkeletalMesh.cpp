@@ -84,6 +84,8 @@ void CZKDBModSkeletalMesh::OnBuilt()
 
 pplx::task<std::wstring> CZKDBModSkeletalMesh::GetShowInfo(std::shared_ptr<SZKDBShowInfo> info)
 {
+    if (GetPath().empty())
+        return pplx::task_from_result(std::wstring(L"path empty"));
     detail::GltfSource source;
     if (!detail::GltfSourceOf(GetProj(), false, true, source))
         return pplx::task_from_result(std::wstring(L"no resource manager"));

@@ -108,6 +108,8 @@ pplx::task<std::wstring> CZKDBModWaterMesh::GetShowInfo(std::shared_ptr<SZKDBSho
 pplx::task<std::wstring> CZKDBModWaterMesh::showFile(const std::shared_ptr<SZKDBShowInfo>& info,
                                                      const SZKTLSurfaceIndex& key)
 {
+    if (GetPath().empty())
+        return pplx::task_from_result(std::wstring(L"path empty"));
     detail::GltfSource source;
     if (!detail::GltfSourceOf(GetProj(), false, false, source))
         return pplx::task_from_result(std::wstring(L"no resource manager"));
