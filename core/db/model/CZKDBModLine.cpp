@@ -24,6 +24,19 @@ ZKIM::GeometryPrimitiveResource::CZKIMPosition onGround(ZKIM::GeometryPrimitiveR
     return point;
 }
 
+// The cursor point repeats the point before it; repeated points are no
+// crossing, but two spans that meet across one would count as one.
+bool crossesItself(const ZKIM::GeometryPrimitiveResource::CZKIMPolyline& line)
+{
+    using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+    std::vector<CZKIMPosition> points;
+    for (const CZKIMPosition& point : line.GetPoints())
+        if (points.empty() || !(points.back() == point))
+            points.push_back(point);
+    const ZKIM::GeometryPrimitiveResource::CZKIMPolyline distinct(points, line.GetClosedFlag());
+    return CZKIMPolyAlgorithm::IsPolySelfInter(distinct);
+}
+
 }  // namespace
 
 struct CZKDBModLine::Data
@@ -65,7 +78,7 @@ bool CZKDBModLine::AddPoint(const CZKIMPosition& point)
     if (line.CountOfPoint() == 0)
         line.AddPoint(q);
     line.AddPoint(q);
-    if (CZKIMPolyAlgorithm::IsPolySelfInter(line)) {
+    if (crossesItself(line)) {
         line.RemovePointByIndex(line.CountOfPoint() - 1);
         return false;
     }
@@ -102,7 +115,7 @@ bool CZKDBModLine::UpdateScreenPoint(int x, int y)
     if (last < 1)
         return false;
     *line.GetPointPtrAt(last) = onGround(point);
-    if (!CZKIMPolyAlgorithm::IsPolySelfInter(line))
+    if (!crossesItself(line))
         return true;
     *line.GetPointPtrAt(last) = line.GetPointAt(last - 1);
     return false;

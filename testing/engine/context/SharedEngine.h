@@ -46,6 +46,12 @@ inline HeadlessContext& SharedEngine()
     return *sharedengine::holder().context;
 }
 
+// The engine's data folder, with a final "/".
+inline std::string EngineDataFolder()
+{
+    return sharedengine::holder().data.file("Data") + "/";
+}
+
 // Writes a file below the engine's data folder ("Data/<relative>").
 inline void WriteEngineData(const std::string& relative, const std::string& content)
 {
