@@ -24,7 +24,10 @@ bool FakeResMgr::AddResFile(const std::wstring& sourceFile, const std::wstring& 
 
 pplx::task<std::wstring> FakeResMgr::present(const std::wstring& resPath)
 {
-    downloads.push_back(resPath);
+    {
+        std::lock_guard<std::mutex> lock(downloadsMutex_);
+        downloads.push_back(resPath);
+    }
     return pplx::task_from_result(GetAbsPath(resPath).empty() ? std::wstring(L"resource missing") : std::wstring());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,11 @@ public:
 
     SZKDBResChange change;
     std::vector<SZKDBResChange> uploaded;
-    // Paths asked for through the downloads, in order.
+    // Paths asked for through the downloads, in order; downloads may be asked for from any thread.
     std::vector<std::wstring> downloads;
 
 private:
+    std::mutex downloadsMutex_;
     pplx::task<std::wstring> present(const std::wstring& resPath);
 
     std::wstring rootDir_;
