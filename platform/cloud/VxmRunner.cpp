@@ -60,6 +60,7 @@ struct VxmRunner::Job
     std::string objectId;
     std::string appId;
     std::string secret;
+    std::string serviceUrl;
 };
 
 void VxmRunner::Start()
@@ -139,8 +140,13 @@ bool VxmRunner::take(Job& job)
             transaction.Commit();
             return true;
         }
-        job = Job{next->id, next->type, next->option.empty() ? "1" : next->option, next->objectId,
-                  runAppPrefix + next->id, RandomKey()};
+        job = Job{next->id,
+                  next->type,
+                  next->option.empty() ? "1" : next->option,
+                  next->objectId,
+                  runAppPrefix + next->id,
+                  RandomKey(),
+                  context_.publicUrl};
         const auto salt = RandomSaltHex();
         store
             .Prepare("INSERT INTO apps(app_id, name, secret_salt, secret_hash, enterprise_id, owner_user_id, can_upload) "
@@ -206,7 +212,7 @@ void VxmRunner::convert(const Job& job)
     ConsoleProcess console;
     std::string error;
     if (!console.Start({console_, "--vxm_cvt=true", "--vxm_id=" + job.id, "--vxm_appid=" + job.appId,
-                        "--vxm_secret=" + job.secret, "--vxm_url=" + context_.publicUrl, "--vxm_file=" + package,
+                        "--vxm_secret=" + job.secret, "--vxm_url=" + job.serviceUrl, "--vxm_file=" + package,
                         "--vxm_cvt_type=" + job.type, "--vxm_cvt_option=" + job.option},
                        error)) {
         finish(job, conversionFailed, error);
