@@ -23,6 +23,7 @@
 namespace {
 
 using namespace ZKSmartDB;
+namespace dbtest = ZKSmartDB::testing;
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartTool::CZKTLJson;
 using ZKSmartZkg::SZKLGZkgGeoTrangle;
@@ -63,8 +64,8 @@ struct Runtime
     TempDir data{"zkdb-kinds-bench"};
     TempDir root{"zkdb-kinds-root"};
     std::unique_ptr<HeadlessContext> engine;
-    std::unique_ptr<testing::FakeProjMgr> mgr;
-    testing::FakeProj* proj = nullptr;
+    std::unique_ptr<dbtest::FakeProjMgr> mgr;
+    dbtest::FakeProj* proj = nullptr;
     std::vector<CZKTLJson> rows;
     SZKLGZkgGeoTrangle decoded;
     std::vector<ZKSmartFormat::SZKFTGuid> guids;
@@ -74,9 +75,9 @@ struct Runtime
         data.write("Data/readme.txt", "engine data");
         engine = std::make_unique<HeadlessContext>(data.file("Data") + "/",
                                                    std::vector<std::string>{"-video_app", "null"});
-        mgr = std::make_unique<testing::FakeProjMgr>();
+        mgr = std::make_unique<dbtest::FakeProjMgr>();
         mgr->SetContext(engine->Get());
-        proj = mgr->AddProj(testing::TestGuid(8800), root.wide());
+        proj = mgr->AddProj(dbtest::TestGuid(8800), root.wide());
         const std::wstring path = L"/" + proj->GetFolderName() + L"/modgltf/strip.gltf";
         {
             ZKSmartTool::CZKTLGltfSence sence;
@@ -93,7 +94,7 @@ struct Runtime
         reader.GetMatMapGether(meshes);
         decoded = meshes.at(0).matMap.begin()->second.trangleMap.begin()->second;
         for (int n = 0; n < kObjects; ++n) {
-            guids.push_back(testing::TestGuid(100000 + n));
+            guids.push_back(dbtest::TestGuid(100000 + n));
             CZKTLJson row;
             row[L"type"] = std::wstring(L"MESH");
             row[L"id"] = guids.back().GetText();
@@ -175,7 +176,7 @@ void EngineMeshesDirect(benchmark::State& state)
             item.surfaces.push_back(surface);
             ZKSmartUnigine::IZKUNSceneObject* object = rt.scene()->GetSceneObject(rt.guids[std::size_t(n)], true);
             object->AddStaticMesh(item);
-            object->SetTransform(testing::Translation(x(n), y(n), 0));
+            object->SetTransform(dbtest::Translation(x(n), y(n), 0));
         }
         state.PauseTiming();
         for (const auto& guid : rt.guids)
