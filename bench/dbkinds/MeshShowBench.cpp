@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/db/model/CZKDBAss.h"
+#include "core/db/base/IZKDBDrawMgr.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/project/CZKDBUpdateMgr.h"
 #include "core/engine/host/director/IZKUNDirector.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
@@ -16,7 +19,6 @@
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "testing/TempDir.h"
-#include "testing/db/FakeProjMgr.h"
 #include "testing/db/TestValues.h"
 #include "testing/engine/context/HeadlessContext.h"
 
@@ -64,8 +66,8 @@ struct Runtime
     TempDir data{"zkdb-kinds-bench"};
     TempDir root{"zkdb-kinds-root"};
     std::unique_ptr<HeadlessContext> engine;
-    std::unique_ptr<dbtest::FakeProjMgr> mgr;
-    dbtest::FakeProj* proj = nullptr;
+    std::unique_ptr<CZKDBProjMgr> mgr;
+    CZKDBProj* proj = nullptr;
     std::vector<CZKTLJson> rows;
     SZKLGZkgGeoTrangle decoded;
     std::vector<ZKSmartFormat::SZKFTGuid> guids;
@@ -75,20 +77,20 @@ struct Runtime
         data.write("Data/readme.txt", "engine data");
         engine = std::make_unique<HeadlessContext>(data.file("Data") + "/",
                                                    std::vector<std::string>{"-video_app", "null"});
-        mgr = std::make_unique<dbtest::FakeProjMgr>();
+        mgr = std::make_unique<CZKDBProjMgr>();
         mgr->SetContext(engine->Get());
-        proj = mgr->AddProj(dbtest::TestGuid(8800), root.wide());
+        proj = static_cast<CZKDBProj*>(mgr->CreateProj(dbtest::TestGuid(8800), L"bench", L"CIM", {}, root.wide()));
         const std::wstring path = L"/" + proj->GetFolderName() + L"/modgltf/strip.gltf";
         {
             ZKSmartTool::CZKTLGltfSence sence;
-            sence.SaveInit(L"scene", proj->resMgr.GetRootDir() + path, root.wide(), L"");
+            sence.SaveInit(L"scene", proj->GetResMgr()->GetRootDir() + path, root.wide(), L"");
             ZKSmartPyramid::MatMap map = model();
             sence.DealBatchForMatMap(L"strip", kClass, 0, L"", L"", map);
             sence.AddNodeMesh(kClass, L"strip.bin", map, false);
             sence.SaveToFile();
         }
         ZKSmartTool::CZKTLGltfSence reader;
-        reader.LoadInit(proj->resMgr.GetAbsPath(path), proj->resMgr.GetRootDir());
+        reader.LoadInit(proj->GetResMgr()->GetAbsPath(path), proj->GetResMgr()->GetRootDir());
         reader.LoadRelData();
         std::vector<ZKSmartPyramid::SZKTLMatMapGether> meshes;
         reader.GetMatMapGether(meshes);
@@ -114,7 +116,7 @@ struct Runtime
         engine.reset();
     }
 
-    CZKDBUpdateMgr* update() const { return mgr->GetUpdate(); }
+    CZKDBUpdateMgr* update() const { return static_cast<CZKDBUpdateMgr*>(mgr->GetUpdateMgr()); }
     ZKSmartUnigine::IZKUNSceneManager* scene() const { return engine->Get()->GetSceneManager(); }
 
     // Frames until the manager has nothing left to apply.
@@ -165,8 +167,8 @@ void EngineMeshesDirect(benchmark::State& state)
 {
     Runtime& rt = runtime();
     ZKSmartUnigine::SZKUNSurfaceInfo surface;
-    surface.material = rt.mgr->GetDraw()->GetMatGuid(ZKSmartPyramid::SZKTLMat());
-    rt.mgr->GetDraw()->LoadMat(surface.material, nullptr);
+    surface.material = rt.mgr->GetDrawMgr()->GetMatGuid(ZKSmartPyramid::SZKTLMat());
+    rt.mgr->GetDrawMgr()->LoadMat(surface.material, nullptr);
     for (auto _ : state) {
         for (int n = 0; n < kObjects; ++n) {
             ZKSmartUnigine::SZKUNMeshInfo item;

@@ -39,9 +39,10 @@ std::size_t PositionsWhere(const SZKDBShowInfo& info, const std::function<bool(c
 
 void KindFixture::SetUp()
 {
-    mgr = std::make_unique<fake::FakeProjMgr>();
+    mgr = std::make_unique<CZKDBProjMgr>();
     mgr->SetContext(SharedEngine().Get());
-    proj = mgr->AddProj(fake::TestGuid(7000), temp.wide());
+    proj = static_cast<CZKDBProj*>(mgr->CreateProj(fake::TestGuid(7000), L"kinds", L"CIM", {}, temp.wide()));
+    ASSERT_NE(proj, nullptr) << CZKTLStrTool::CvtWStrToUtf8(mgr->GetLastError());
 }
 
 void KindFixture::TearDown()
@@ -65,7 +66,7 @@ void KindFixture::WriteGltf(const std::wstring& resPath,
                             const std::function<void(ZKSmartTool::CZKTLGltfSence&)>& fill)
 {
     ZKSmartTool::CZKTLGltfSence sence;
-    sence.SaveInit(L"scene", proj->resMgr.GetRootDir() + resPath, temp.wide(), L"");
+    sence.SaveInit(L"scene", proj->GetResMgr()->GetRootDir() + resPath, temp.wide(), L"");
     fill(sence);
     ASSERT_TRUE(sence.SaveToFile()) << sence.GetLastError();
 }
@@ -86,7 +87,7 @@ std::wstring KindFixture::Show(CZKDBMod& mod, SZKDBShowInfo& info)
 
 void KindFixture::Build(CZKDBAss* ass)
 {
-    CZKDBUpdateMgr* update = mgr->GetUpdate();
+    CZKDBUpdateMgr* update = static_cast<CZKDBUpdateMgr*>(mgr->GetUpdateMgr());
     ASSERT_TRUE(update->BeginBuild(ass, false));
     const std::wstring text = ass->PrepareShowInfo().get();
     ASSERT_EQ(text, L"") << CZKTLStrTool::CvtWStrToUtf8(text);

@@ -13,7 +13,8 @@
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
 #include "testing/TempDir.h"
-#include "testing/db/FakeProjMgr.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
 #include "testing/db/TestValues.h"
 #include "testing/engine/context/SharedEngine.h"
 
@@ -57,8 +58,8 @@ protected:
     void Build(CZKDBAss* ass);
 
     TempDir temp{"zkdb-kinds"};
-    std::unique_ptr<fake::FakeProjMgr> mgr;
-    fake::FakeProj* proj = nullptr;
+    std::unique_ptr<CZKDBProjMgr> mgr;
+    CZKDBProj* proj = nullptr;
 };
 
 }  // namespace KindTest

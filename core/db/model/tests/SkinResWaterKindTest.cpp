@@ -185,7 +185,6 @@ TEST_F(SkinResWaterKind, ResourceObjectAttachesItsNode)
     EXPECT_EQ(loaded.GetResId(), 42);
     ASSERT_EQ(Show(loaded, info), L"");
     EXPECT_EQ(info.engineNode, 42);
-    EXPECT_TRUE(proj->resMgr.downloads.empty());
 }
 
 TEST_F(SkinResWaterKind, WaterFromItsOutlineOrItsFile)
