@@ -11,7 +11,7 @@ HeadlessContext& Engine()
 
 std::string EngineFile(const std::string& relative)
 {
-    return holder().data.file(relative);
+    return sharedengine::holder().data.file(relative);
 }
 
 void WriteWorld(const std::string& name)
