@@ -2,7 +2,7 @@
 
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/model/detail/MeshShow.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 
 namespace ZKSmartDB {
 

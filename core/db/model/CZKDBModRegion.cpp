@@ -5,8 +5,8 @@
 
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/model/ShowRecords.h"
-#include "core/engine/host/api/IZKUNContext.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "platform/geomodel/CZKIMPolyAlgorithm.h"

@@ -3,7 +3,7 @@
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/model/detail/HeldVirObj.h"
 #include "core/db/model/detail/MeshShow.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/interaction/virtual/IZKUNVirAnimation.h"
 #include "core/tool/util/CZKTLStrTool.h"
 

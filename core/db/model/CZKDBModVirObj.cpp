@@ -2,8 +2,8 @@
 
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/model/detail/HeldVirObj.h"
-#include "core/engine/host/api/IZKUNContext.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/interaction/billboard/IZKUNBillboard.h"
 #include "core/engine/interaction/manipulator/IZKUNEditorManipulator.h"
 #include "core/engine/interaction/virtual/IZKUNVirPrimitive.h"

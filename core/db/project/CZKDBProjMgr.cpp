@@ -8,7 +8,7 @@
 #include "core/db/project/CZKDBDrawMgr.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBUpdateMgr.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartDB {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/interaction/virobj/IZKUNVirObj.h"
 
 namespace ZKSmartDB::detail {

@@ -3,7 +3,7 @@
 #include "core/db/model/CZKDBModLine.h"
 #include "core/db/model/CZKDBModRegion.h"
 #include "core/db/model/tests/KindFixture.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "platform/engine/Image.h"

@@ -4,7 +4,7 @@
 #include "core/db/model/CZKDBModSkeletalMesh.h"
 #include "core/db/model/CZKDBModWaterMesh.h"
 #include "core/db/model/tests/KindFixture.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/interaction/virobj/IZKUNVirObj.h"
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/tool/formats/gltf/glTFFile.h"
