@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/cloud/QueryParams.h"
+
 namespace LocalCloud {
 
 namespace {
@@ -10,17 +12,6 @@ namespace {
 constexpr std::size_t maxLineBytes = 4096;
 constexpr std::size_t maxTrailerBytes = 16 * 1024;
 constexpr std::size_t maxSizeDigits = 15;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -36,7 +27,7 @@ ChunkedDecoder::State ChunkedDecoder::takeSizeLine()
     std::size_t digits = 0;
     std::uint64_t size = 0;
     for (; digits < line_.size(); ++digits) {
-        const int value = hexValue(line_[digits]);
+        const int value = HexDigitValue(line_[digits]);
         if (value < 0)
             break;
         if (digits == maxSizeDigits)

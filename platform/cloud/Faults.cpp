@@ -48,6 +48,10 @@ bool Faults::Arm(const web::json::value& fault, std::string& error)
         return false;
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    if (armed_.size() >= maxArmed) {
+        error = "more than " + std::to_string(maxArmed) + " faults armed";
+        return false;
+    }
     armed_.push_back(std::move(armed));
     return true;
 }

@@ -24,6 +24,9 @@ struct FaultAction
 class Faults
 {
 public:
+    // Faults armed at once; more are refused.
+    static constexpr std::size_t maxArmed = 100;
+
     // {"method","pathPrefix","count","status"?,"envelope"?,"delayMs"?}
     bool Arm(const web::json::value& fault, std::string& error);
     void Clear();

@@ -190,7 +190,8 @@ HttpConnection::Next HttpConnection::serveRequest(const HttpHead& head)
     SpoolFile spool(spooled ? admission.spoolFile : std::string());
     if (spooled && spool.fd() < 0)
         return refuse({500, "cannot store the body"}, unreadBody);
-    if (head.expectContinue && SendAll(socket_, continueReply, settings_.stallTimeout) != IoResult::Ok)
+    const bool waitsForContinue = head.expectContinue && head.HasBody();
+    if (waitsForContinue && SendAll(socket_, continueReply, settings_.stallTimeout) != IoResult::Ok)
         return Next::Close;
     if (const auto refused = readBody(head, request, spool.fd(), limit))
         return refuse(*refused, Next::Linger);

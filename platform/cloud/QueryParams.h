@@ -6,6 +6,9 @@
 
 namespace LocalCloud {
 
+// The value of a hexadecimal digit (either case), -1 for another character.
+int HexDigitValue(char c);
+
 // "%41" -> "A"; a "%" without two hex digits stays as it is; "+" stays "+".
 std::string PercentDecode(const std::string& text);
 

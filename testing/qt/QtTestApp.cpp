@@ -6,6 +6,8 @@
 
 #include <clocale>
 
+#include "testing/XvfbServer.h"
+
 QApplication& qtTestApp() {
     static int argc = 1;
     static char name[] = "qt-test";
@@ -17,6 +19,14 @@ QApplication& qtTestApp() {
         return made;
     }();
     return *application;
+}
+
+bool qtTestAppOnXvfb(XvfbServer& xvfb, std::string& reason, const std::string& screen) {
+    if (!xvfb.start(reason, screen)) return false;
+    qputenv("DISPLAY", QByteArray::fromStdString(xvfb.display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qtTestApp();
+    return true;
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {

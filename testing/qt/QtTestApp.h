@@ -1,13 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class QApplication;
+class XvfbServer;
 
 // The one application object of a Qt test program, made at the first call on
 // the calling thread (the test's main thread) with the "C" numeric locale. It
 // runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 QApplication& qtTestApp();
+
+// Starts the virtual X server and makes the application on it (platform xcb);
+// false, with the reason, when the server does not start.
+bool qtTestAppOnXvfb(XvfbServer& xvfb, std::string& reason, const std::string& screen = "640x480x24");
 
 // Processes events until the condition holds or timeoutMs have passed; true
 // when the condition holds.

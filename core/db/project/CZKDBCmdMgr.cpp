@@ -54,7 +54,8 @@ CZKDBCmdMgr::CZKDBCmdMgr(IZKDBProjMgr* owner) : m_owner(owner)
         {L"zk_player_pos", &CZKDBCmdMgr::PlayerPos},       {L"torvetest", &CZKDBCmdMgr::TorveTest},
         {L"addsp", &CZKDBCmdMgr::AddSphere}};
     ZKSmartUnigine::IZKUNDirector* director = ZKSmartUnigine::GetIUNDirector();
-    for (const auto& [name, handler] : commands) {
+    for (const auto& [name, method] : commands) {
+        const Handler handler = method;
         director->AddConsoleCommand(name, [this, handler](int count, char** args) { (this->*handler)(count, args); });
         m_names.push_back(name);
     }

@@ -129,14 +129,6 @@ bool readColumn(sqlite3_stmt* statement, int column, const IZKTLDbField& field)
     return false;
 }
 
-// Steps a statement of its own once and finalises it; true when it completed without a row.
-bool stepOnceAndFinalize(sqlite3_stmt* statement)
-{
-    const bool done = sqlite3_step(statement) == SQLITE_DONE;
-    sqlite3_finalize(statement);
-    return done;
-}
-
 std::string joinNames(const CZKTLDbTable::FieldMap& fields, const char* separator, const char* suffix = "")
 {
     std::string text;
@@ -172,14 +164,31 @@ CZKTLDbTable::CZKTLDbTable() : m_nextField(m_tableFields.end()) {}
 
 CZKTLDbTable::~CZKTLDbTable() { Close(); }
 
+bool CZKTLDbTable::succeed()
+{
+    m_lastStatus = ZKSmartTool::Status();
+    return true;
+}
+
+bool CZKTLDbTable::fail(const char* step)
+{
+    m_lastStatus = ZKSmartTool::Status::Failure(std::string(step) + ": " +
+                                                (m_connection ? sqlite3_errmsg(m_connection) : "no open database"));
+    return false;
+}
+
 bool CZKTLDbTable::Connect(const std::string& dbPath, const std::string& tableName, bool create)
 {
-    if (dbPath.empty())
+    if (dbPath.empty()) {
+        m_lastStatus = ZKSmartTool::Status::Failure("no database path");
         return false;
+    }
     Close();
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* connection = nullptr;
     if (sqlite3_open_v2(dbPath.c_str(), &connection, flags, nullptr) != SQLITE_OK) {
+        m_lastStatus = ZKSmartTool::Status::Failure("cannot open " + dbPath + ": " +
+                                                    (connection ? sqlite3_errmsg(connection) : "out of memory"));
         sqlite3_close_v2(connection);
         return false;
     }
@@ -187,7 +196,7 @@ bool CZKTLDbTable::Connect(const std::string& dbPath, const std::string& tableNa
     m_connection = connection;
     m_dbPath = dbPath;
     m_tableName = tableName;
-    return true;
+    return succeed();
 }
 
 // A statement still in the slot belongs to the connection and goes with it.
@@ -214,12 +223,12 @@ bool CZKTLDbTable::RollbackTransaction() { return runTransactionCommand("rollbac
 bool CZKTLDbTable::runTransactionCommand(const char* sql)
 {
     if (!m_connection)
-        return false;
+        return fail(sql);
     char* error = nullptr;
     sqlite3_exec(m_connection, sql, nullptr, nullptr, &error);
     const bool succeeded = error == nullptr;
     sqlite3_free(error);
-    return succeeded;
+    return succeeded ? succeed() : fail(sql);
 }
 
 std::string CZKTLDbTable::GetErrMessage() const { return m_errMessage; }
@@ -310,34 +319,48 @@ void CZKTLDbTable::finalizeSlot()
 bool CZKTLDbTable::prepareIntoSlot(const std::string& sql)
 {
     finalizeSlot();
+    if (!m_connection)
+        return fail("prepare");
     if (sqlite3_prepare_v2(m_connection, sql.c_str(), -1, &m_statement, nullptr) != SQLITE_OK) {
         m_errMessage = sqlite3_errmsg(m_connection);
+        fail("prepare");
         finalizeSlot();
         return false;
     }
-    return true;
+    return succeed();
 }
 
-bool CZKTLDbTable::prepareOwnStatement(const std::string& sql, sqlite3_stmt*& statement) const
+bool CZKTLDbTable::prepareOwnStatement(const std::string& sql, sqlite3_stmt*& statement)
 {
     statement = nullptr;
+    if (!m_connection)
+        return fail("prepare");
     if (sqlite3_prepare_v2(m_connection, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && statement)
-        return true;
+        return succeed();
+    fail("prepare");
     sqlite3_finalize(statement);
     statement = nullptr;
     return false;
 }
 
+bool CZKTLDbTable::stepOnceAndFinalize(sqlite3_stmt* statement)
+{
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    if (!done)
+        fail("step");
+    sqlite3_finalize(statement);
+    return done && succeed();
+}
+
 bool CZKTLDbTable::OpenRows()
 {
-    if (!m_connection)
-        return false;
     const std::string sql = "SELECT " + joinNames(m_tableFields, " , ") + " FROM " + m_tableName + buildWhereClause();
     if (!prepareIntoSlot(sql))
         return false;
     int index = 1;
     if (!bindConditions(m_statement, index)) {
         m_errMessage = sqlite3_errmsg(m_connection);
+        fail("bind");
         finalizeSlot();
         return false;
     }
@@ -348,10 +371,11 @@ bool CZKTLDbTable::OpenRows(const std::string& sql) { return OpenRows(sql, {}); 
 
 bool CZKTLDbTable::OpenRows(const std::string& sql, const std::vector<std::string>& values)
 {
-    if (!m_connection || !prepareIntoSlot(sql))
+    if (!prepareIntoSlot(sql))
         return false;
     if (!bindTexts(m_statement, values)) {
         m_errMessage = sqlite3_errmsg(m_connection);
+        fail("bind");
         finalizeSlot();
         return false;
     }
@@ -360,20 +384,28 @@ bool CZKTLDbTable::OpenRows(const std::string& sql, const std::vector<std::strin
 
 bool CZKTLDbTable::NextRow()
 {
-    const int code = sqlite3_step(m_statement);
-    if (code == SQLITE_DONE)
+    if (!m_statement) {
+        m_lastStatus = ZKSmartTool::Status::Failure("no open rows");
         return false;
+    }
+    const int code = sqlite3_step(m_statement);
+    if (code == SQLITE_DONE) {
+        succeed();
+        return false;
+    }
     if (code != SQLITE_ROW) {
         m_errMessage = std::to_string(code) + "  " + sqlite3_errstr(code) + "  " +
                        (m_connection ? sqlite3_errmsg(m_connection) : "");
-        return false;
+        return fail("step");
     }
     int column = 0;
     for (const auto& entry : m_tableFields) {
-        if (!readColumn(m_statement, column++, *entry.second))
+        if (!readColumn(m_statement, column++, *entry.second)) {
+            m_lastStatus = ZKSmartTool::Status::Failure("column " + entry.first + " unreadable");
             return false;
+        }
     }
-    return true;
+    return succeed();
 }
 
 bool CZKTLDbTable::CloseRows()
@@ -477,7 +509,7 @@ bool CZKTLDbTable::SetBlobField(const std::string& name, const std::vector<unsig
 
 bool CZKTLDbTable::BeginInsert()
 {
-    return m_connection && prepareIntoSlot(insertStatement(m_tableName, m_tableFields));
+    return prepareIntoSlot(insertStatement(m_tableName, m_tableFields));
 }
 
 // A row with a value that cannot be bound is not stepped: it would be stored
@@ -485,12 +517,13 @@ bool CZKTLDbTable::BeginInsert()
 bool CZKTLDbTable::PostInsert()
 {
     if (!m_connection || !m_statement)
-        return false;
+        return fail("insert without BeginInsert");
     bool bound = true;
     int index = 1;
     for (const auto& entry : m_tableFields) {
         if (!bindField(m_statement, index++, *entry.second)) {
             m_errMessage = sqlite3_errmsg(m_connection);
+            fail("bind");
             bound = false;
             break;
         }
@@ -498,23 +531,26 @@ bool CZKTLDbTable::PostInsert()
     bool inserted = false;
     if (bound) {
         inserted = sqlite3_step(m_statement) == SQLITE_DONE;
-        if (!inserted)
+        if (!inserted) {
             m_errMessage = sqlite3_errmsg(m_connection);
+            fail("insert");
+        }
     }
     sqlite3_reset(m_statement);
-    return inserted;
+    return inserted && succeed();
 }
 
-bool CZKTLDbTable::EndInsert() { return m_connection != nullptr; }
+bool CZKTLDbTable::EndInsert() { return m_connection ? succeed() : fail("insert"); }
 
 bool CZKTLDbTable::InsertRow(const FieldMap& row)
 {
     sqlite3_stmt* statement = nullptr;
-    if (!m_connection || !prepareOwnStatement(insertStatement(m_tableName, row), statement))
+    if (!prepareOwnStatement(insertStatement(m_tableName, row), statement))
         return false;
     int index = 1;
     for (const auto& entry : row) {
         if (!bindField(statement, index++, *entry.second)) {
+            fail("bind");
             sqlite3_finalize(statement);
             return false;
         }
@@ -527,9 +563,10 @@ bool CZKTLDbTable::Execute(const std::string& sql) { return Execute(sql, {}); }
 bool CZKTLDbTable::Execute(const std::string& sql, const std::vector<std::string>& values)
 {
     sqlite3_stmt* statement = nullptr;
-    if (!m_connection || !prepareOwnStatement(sql, statement))
+    if (!prepareOwnStatement(sql, statement))
         return false;
     if (!bindTexts(statement, values)) {
+        fail("bind");
         sqlite3_finalize(statement);
         return false;
     }
@@ -539,10 +576,11 @@ bool CZKTLDbTable::Execute(const std::string& sql, const std::vector<std::string
 bool CZKTLDbTable::RunDelete()
 {
     sqlite3_stmt* statement = nullptr;
-    if (!m_connection || !prepareOwnStatement("DELETE FROM " + m_tableName + buildWhereClause(), statement))
+    if (!prepareOwnStatement("DELETE FROM " + m_tableName + buildWhereClause(), statement))
         return false;
     int index = 1;
     if (!bindConditions(statement, index)) {
+        fail("bind");
         sqlite3_finalize(statement);
         return false;
     }
@@ -552,7 +590,7 @@ bool CZKTLDbTable::RunDelete()
 bool CZKTLDbTable::RunUpdate()
 {
     if (!m_connection)
-        return false;
+        return fail("update");
     std::vector<const IZKTLDbField*> values;
     std::string assignments;
     for (const auto& [name, field] : m_tableFields) {
@@ -570,11 +608,13 @@ bool CZKTLDbTable::RunUpdate()
     int index = 1;
     for (const auto* value : values) {
         if (!bindField(statement, index++, *value)) {
+            fail("bind");
             sqlite3_finalize(statement);
             return false;
         }
     }
     if (!bindConditions(statement, index)) {
+        fail("bind");
         sqlite3_finalize(statement);
         return false;
     }

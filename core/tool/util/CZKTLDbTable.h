@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/tool/util/IZKTLDbField.h"
+#include "core/tool/util/Status.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,6 +49,11 @@ public:
 
     // The last failure of OpenRows, NextRow, BeginInsert or PostInsert; never cleared.
     std::string GetErrMessage() const;
+    // How the last call that runs SQL ended (Connect, the transaction calls,
+    // OpenRows, NextRow, the insert calls, Execute, RunDelete, RunUpdate):
+    // success, or a failure with its reason. NextRow after the last row is a
+    // success, so a caller tells the end of the rows from a failed step.
+    ZKSmartTool::Status LastStatus() const { return m_lastStatus; }
 
     bool ClearTableFields();
     // Replaces a field of the same name; false (and the field removed) for an unknown type.
@@ -119,7 +125,13 @@ private:
     };
 
     bool prepareIntoSlot(const std::string& sql);
-    bool prepareOwnStatement(const std::string& sql, sqlite3_stmt*& statement) const;
+    bool prepareOwnStatement(const std::string& sql, sqlite3_stmt*& statement);
+    // Steps a statement of its own once and finalises it; true when it completed without a row.
+    bool stepOnceAndFinalize(sqlite3_stmt* statement);
+    // Keeps the outcome of a call for LastStatus: success, or the failure of
+    // the step named, with sqlite's message for the connection.
+    bool succeed();
+    bool fail(const char* step);
     void finalizeSlot();
     std::string buildWhereClause() const;
     bool bindConditions(sqlite3_stmt* statement, int& index) const;
@@ -136,6 +148,7 @@ private:
     sqlite3* m_connection = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     std::string m_errMessage;
+    ZKSmartTool::Status m_lastStatus;
 };
 
 }  // namespace ZKSmartDatabase

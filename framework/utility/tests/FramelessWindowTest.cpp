@@ -67,10 +67,7 @@ protected:
     static void SetUpTestSuite() {
         xvfb = new XvfbServer;
         std::string reason;
-        ASSERT_TRUE(xvfb->start(reason, "640x480x24")) << reason;
-        qputenv("DISPLAY", QByteArray::fromStdString(xvfb->display()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qtTestApp();
+        ASSERT_TRUE(qtTestAppOnXvfb(*xvfb, reason)) << reason;
     }
     void SetUp() override {
         window = std::make_unique<Window>();

@@ -208,6 +208,11 @@ TEST_F(Program, FaultsFailTheNextMatchingRequests)
     // Test control itself is never failed.
     EXPECT_EQ(server.Admin("DELETE", "/_admin/faults").status, 200);
     EXPECT_EQ(codeOf(JsonOf(server.Send("GET", country))), 200);
+
+    // So many faults are armed at most.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(codeOf(JsonOf(server.Admin("POST", "/_admin/faults", R"({"pathPrefix":"/none","count":1})"))), 200);
+    EXPECT_EQ(codeOf(JsonOf(server.Admin("POST", "/_admin/faults", R"({"pathPrefix":"/none","count":1})"))), 400);
 }
 
 TEST_F(Program, JournalListsRequestsRedacted)

@@ -125,27 +125,55 @@ std::string CZKDBDataStore::storePathIn(const std::wstring& projDir, int kind) c
 
 std::string CZKDBDataStore::StorePath(int kind) const { return storePathIn(GetProjDir(), kind); }
 
-bool CZKDBDataStore::openKindTable(DbTable& db, const std::string& path, int kind, bool create) const
+ZKSmartTool::Status CZKDBDataStore::openKindTable(DbTable& db, const std::string& path, int kind, bool create) const
 {
     const std::string table = GetTableName(kind);
-    if (path.empty() || table.empty() || !db.Connect(path, table, create))
+    if (path.empty() || table.empty())
+        return Status::Failure("no store file for kind " + IntText(kind));
+    if (!db.Connect(path, table, create))
+        return db.LastStatus();
+    const auto listed = IsTableListed(db, table);
+    if (!listed || listed.value())
+        return listed.status();
+    if (!create)
+        return Status::Failure("store without table " + table);
+    return Run(db, m_createSql.at(table));
+}
+
+ZKSmartTool::Result<bool> CZKDBDataStore::openStoredKindTable(DbTable& db, int kind) const
+{
+    const std::string path = StorePath(kind);
+    if (kind == KIND_BIMPROP && !path.empty() && !CZKTLFileTool::IsFileExist(wide(path)))
         return false;
-    if (IsTableListed(db, table))
-        return true;
-    return create && Run(db, m_createSql.at(table));
+    if (!db.Connect(path, GetTableName(kind), false))
+        return db.LastStatus();
+    return IsTableListed(db, GetTableName(kind));
+}
+
+bool CZKDBDataStore::reported(const Status& status) const
+{
+    if (!status)
+        setLastError(wide(status.reason()));
+    return status.ok();
 }
 
 bool CZKDBDataStore::TableExists(const std::string& storePath, const std::string& tableName) const
 {
     DbTable db;
-    return db.Connect(storePath, tableName, true) && IsTableListed(db, tableName);
+    if (!db.Connect(storePath, tableName, true))
+        return false;
+    const auto listed = IsTableListed(db, tableName);
+    return listed && listed.value();
 }
 
 bool CZKDBDataStore::RowExists(const std::string& storePath, const std::string& tableName, const std::string& column,
                                const std::string& value) const
 {
     DbTable db;
-    return db.Connect(storePath, tableName, true) && HasRow(db, tableName, column, value);
+    if (!db.Connect(storePath, tableName, true))
+        return false;
+    const auto found = HasRow(db, tableName, column, value);
+    return found && found.value();
 }
 
 void CZKDBDataStore::CreateProjDir() const
@@ -165,10 +193,10 @@ void CZKDBDataStore::DeleteLocal() const
 bool CZKDBDataStore::ReadRow(int kind, const Guid& rowGuid, Json& doc) const
 {
     DbTable db;
-    if (kind == KIND_RES || !openKindTable(db, StorePath(kind), kind, false))
+    if (kind == KIND_RES || !reported(openKindTable(db, StorePath(kind), kind, false)))
         return false;
     std::vector<SStoredRow> rows;
-    if (!SelectRows(db, GetTableName(kind), "Guid = ? AND Flag <> 3", {utf8(rowGuid.GetText())}, rows) ||
+    if (!reported(SelectRows(db, GetTableName(kind), "Guid = ? AND Flag <> 3", {utf8(rowGuid.GetText())}, rows)) ||
         rows.empty())
         return false;
     Json::Parse(wide(rows.front().info), doc);
@@ -179,10 +207,10 @@ bool CZKDBDataStore::ReadRowAry(int kind, std::vector<Json>& docs) const
 {
     docs.clear();
     DbTable db;
-    if (kind == KIND_RES || !openKindTable(db, StorePath(kind), kind, false))
+    if (kind == KIND_RES || !reported(openKindTable(db, StorePath(kind), kind, false)))
         return false;
     std::vector<SStoredRow> rows;
-    if (!SelectRows(db, GetTableName(kind), "Flag <> 3", {}, rows))
+    if (!reported(SelectRows(db, GetTableName(kind), "Flag <> 3", {}, rows)))
         return false;
     std::mutex docsMutex;
     std::vector<pplx::task<void>> parses;
@@ -220,10 +248,10 @@ bool CZKDBDataStore::ReadAssignProjSet(std::set<Guid>& guids) const
 bool CZKDBDataStore::ReadSubProjGuidSet(std::set<Guid>& guids) const
 {
     DbTable db;
-    if (!openKindTable(db, StorePath(KIND_COMP), KIND_COMP, false))
+    if (!reported(openKindTable(db, StorePath(KIND_COMP), KIND_COMP, false)))
         return false;
     std::vector<SStoredRow> rows;
-    if (!SelectRows(db, GetTableName(KIND_COMP), "Info LIKE '%subProjectIds%'", {}, rows))
+    if (!reported(SelectRows(db, GetTableName(KIND_COMP), "Info LIKE '%subProjectIds%'", {}, rows)))
         return false;
     for (const auto& row : rows) {
         const Json doc = parsed(row.info);
@@ -242,8 +270,8 @@ bool CZKDBDataStore::ReadRelProjGuidSet(std::set<Guid>& guids) const
     const std::string path = StorePath(KIND_COMP);
     std::vector<SStoredRow> rows;
     DbTable comps;
-    if (openKindTable(comps, path, KIND_COMP, false) &&
-        SelectRows(comps, GetTableName(KIND_COMP), "Info LIKE '%bimProjectIds%'", {}, rows)) {
+    if (openKindTable(comps, path, KIND_COMP, false).ok() &&
+        SelectRows(comps, GetTableName(KIND_COMP), "Info LIKE '%bimProjectIds%'", {}, rows).ok()) {
         for (const auto& row : rows) {
             const Json doc = parsed(row.info);
             const Json ids = doc[L"bimProjectIds"];
@@ -253,8 +281,8 @@ bool CZKDBDataStore::ReadRelProjGuidSet(std::set<Guid>& guids) const
     }
     rows.clear();
     DbTable asses;
-    if (openKindTable(asses, path, KIND_ASS, false) &&
-        SelectRows(asses, GetTableName(KIND_ASS), "Info LIKE '%PROJ_PROVIDER%'", {}, rows)) {
+    if (openKindTable(asses, path, KIND_ASS, false).ok() &&
+        SelectRows(asses, GetTableName(KIND_ASS), "Info LIKE '%PROJ_PROVIDER%'", {}, rows).ok()) {
         for (const auto& row : rows) {
             const Json doc = parsed(row.info);
             const std::wstring id = doc[L"properties"][L"relProjId"].AsStr();
@@ -283,17 +311,17 @@ bool CZKDBDataStore::WriteChange(const SZKDBChangeSet& change)
 bool CZKDBDataStore::MarkProjRowChanged()
 {
     DbTable db;
-    if (!openKindTable(db, StorePath(KIND_PROJ), KIND_PROJ, false))
+    if (!reported(openKindTable(db, StorePath(KIND_PROJ), KIND_PROJ, false)))
         return false;
     const std::string table = GetTableName(KIND_PROJ);
     std::vector<SStoredRow> rows;
-    if (!SelectRows(db, table, "", {}, rows))
+    if (!reported(SelectRows(db, table, "", {}, rows)))
         return false;
     if (rows.empty() || rows.front().flag != FLAG_CLEAN)
         return true;
-    return InTransaction(db, [&] {
+    return reported(InTransaction(db, [&] {
         return Run(db, "UPDATE " + table + " SET Flag = 2 WHERE Guid = ?", {rows.front().guid});
-    });
+    }));
 }
 
 bool CZKDBDataStore::WriteRows(int kind, const RowChangeMap& changes)
@@ -301,38 +329,40 @@ bool CZKDBDataStore::WriteRows(int kind, const RowChangeMap& changes)
     if (changes.empty())
         return true;
     DbTable db;
-    if (kind == KIND_RES || !openKindTable(db, StorePath(kind), kind, true))
+    if (kind == KIND_RES || !reported(openKindTable(db, StorePath(kind), kind, true)))
         return false;
     const std::string table = GetTableName(kind);
-    return InTransaction(db, [&] {
+    return reported(InTransaction(db, [&]() -> Status {
         for (const auto& [operation, docs] : changes) {
             if (operation == ROW_CREATED) {
                 std::vector<SStoredRow> rows;
                 for (const auto& doc : docs)
                     rows.push_back({utf8(doc[L"id"].AsStr()), utf8(doc.Serialize()), 0, FLAG_CREATED});
-                if (!InsertRows(db, rows))
-                    return false;
-            } else if (operation == ROW_CHANGED) {
-                for (const auto& doc : docs) {
-                    const std::string guid = utf8(doc[L"id"].AsStr());
-                    const auto flag = ReadFlag(db, table, guid);
-                    if (!flag)
-                        continue;
-                    const int newFlag = *flag == FLAG_CLEAN ? FLAG_CHANGED : *flag;
-                    if (!Run(db, "UPDATE " + table + " SET Info = ?, Flag = ? WHERE Guid = ?",
-                             {utf8(doc.Serialize()), IntText(newFlag), guid}))
-                        return false;
+                if (Status inserted = InsertRows(db, rows); !inserted)
+                    return inserted;
+                continue;
+            }
+            for (const auto& doc : docs) {
+                const std::string guid = utf8(doc[L"id"].AsStr());
+                const auto flag = ReadFlag(db, table, guid);
+                if (!flag)
+                    return flag.status();
+                if (!flag.value())
+                    continue;
+                Status written;
+                if (operation == ROW_CHANGED) {
+                    const int newFlag = *flag.value() == FLAG_CLEAN ? FLAG_CHANGED : *flag.value();
+                    written = Run(db, "UPDATE " + table + " SET Info = ?, Flag = ? WHERE Guid = ?",
+                                  {utf8(doc.Serialize()), IntText(newFlag), guid});
+                } else if (operation == ROW_REMOVED) {
+                    written = Run(db, "UPDATE " + table + " SET Flag = 3 WHERE Guid = ?", {guid});
                 }
-            } else if (operation == ROW_REMOVED) {
-                for (const auto& doc : docs) {
-                    const std::string guid = utf8(doc[L"id"].AsStr());
-                    if (ReadFlag(db, table, guid) && !Run(db, "UPDATE " + table + " SET Flag = 3 WHERE Guid = ?", {guid}))
-                        return false;
-                }
+                if (!written)
+                    return written;
             }
         }
-        return true;
-    });
+        return Status();
+    }));
 }
 
 bool CZKDBDataStore::WriteResRows(const ResChangeMap& changes)
@@ -347,29 +377,34 @@ bool CZKDBDataStore::WriteResRows(const ResChangeMap& changes)
         std::string md5;
     };
     DbTable db;
-    if (!openKindTable(db, path, KIND_RES, true))
+    if (!reported(openKindTable(db, path, KIND_RES, true)))
         return false;
     const std::string table = resTable;
     std::vector<SResEntry> inserts, updates;
     for (const auto& [flag, entries] : changes) {
         for (const auto& [resPath, md5] : entries) {
             SResEntry entry{flag, utf8(resPath), utf8(md5)};
-            (HasRow(db, table, "Path", entry.path) ? updates : inserts).push_back(entry);
+            const auto known = HasRow(db, table, "Path", entry.path);
+            if (!known)
+                return reported(known.status());
+            (known.value() ? updates : inserts).push_back(entry);
         }
     }
-    return InTransaction(db, [&] {
+    return reported(InTransaction(db, [&]() -> Status {
         for (const auto& entry : inserts) {
-            if (!Run(db, "INSERT INTO " + table + "(Path, Md5, Flag) VALUES(?, ?, ?)",
-                     {entry.path, entry.md5, IntText(entry.flag)}))
-                return false;
+            if (Status run = Run(db, "INSERT INTO " + table + "(Path, Md5, Flag) VALUES(?, ?, ?)",
+                                 {entry.path, entry.md5, IntText(entry.flag)});
+                !run)
+                return run;
         }
         for (const auto& entry : updates) {
-            if (!Run(db, "UPDATE " + table + " SET Md5 = ?, Flag = ? WHERE Path = ?",
-                     {entry.md5, IntText(entry.flag), entry.path}))
-                return false;
+            if (Status run = Run(db, "UPDATE " + table + " SET Md5 = ?, Flag = ? WHERE Path = ?",
+                                 {entry.md5, IntText(entry.flag), entry.path});
+                !run)
+                return run;
         }
-        return true;
-    });
+        return Status();
+    }));
 }
 
 void CZKDBDataStore::StripServerKeys(Json& row)

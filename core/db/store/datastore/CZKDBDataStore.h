@@ -12,6 +12,7 @@
 
 #include "core/db/store/datastore/SZKDBChangeSet.h"
 #include "core/tool/util/CZKTLJson.h"
+#include "core/tool/util/Status.h"
 #include "platform/format/SZKFTGuid.h"
 
 namespace ZKSmartDatabase {
@@ -68,8 +69,8 @@ struct SZKDBStoreTimings
 //
 // Every operation opens the store files it needs and closes them before it
 // returns; no connection is kept. Every GUID, path and document reaches sqlite
-// as a bound value. Failures of cloud requests leave their text in the owner's
-// last-error text. A project GUID that is not GUID text gives no project
+// as a bound value. A failure leaves its reason in the owner's last-error
+// text: the text of a cloud request, or the local store's reason. A project GUID that is not GUID text gives no project
 // folder: every operation that would touch the disk fails.
 class CZKDBDataStore
 {
@@ -152,6 +153,7 @@ public:
 
 private:
     using DbTable = ZKSmartDatabase::CZKTLDbTable;
+    using Status = ZKSmartTool::Status;
     using VersionMap = std::map<std::string, int>;
 
     // One kind's upload: the versions the server gave its sent rows, and the
@@ -167,7 +169,12 @@ private:
 
     std::string storePathIn(const std::wstring& projDir, int kind) const;
     // Opens the kind's table in the file; with create, makes file and table.
-    bool openKindTable(DbTable& db, const std::string& path, int kind, bool create) const;
+    Status openKindTable(DbTable& db, const std::string& path, int kind, bool create) const;
+    // Opens the kind's table in the project's store for an upload step; false
+    // when there is nothing to do: no BIM store file, or no such table.
+    ZKSmartTool::Result<bool> openStoredKindTable(DbTable& db, int kind) const;
+    // The failure's reason goes to the owner's last-error text; true on success.
+    bool reported(const Status& status) const;
     CZKDBNetAccess* net() const;
     bool isLoggedIn() const;
     // Waits for a request; a failure text goes to the owner's last-error text.
@@ -179,6 +186,11 @@ private:
     void RunHeartbeat(const std::wstring& projType);
     template <typename Steps>
     bool RunWithHeartbeat(Steps steps);
+    // The kinds in upload order: the project row's kind, the other row kinds
+    // each followed by its write-back, the resources, and the project row's
+    // write-back last.
+    template <typename SendKind, typename SendResources>
+    bool uploadKinds(SendKind sendKind, SendResources sendResources, bool removeFlagged);
     bool UploadKindChange(SBatchContext& context);
     bool CollectKindChange(int kind, std::vector<Json>& created, std::vector<Json>& changed,
                            std::vector<std::string>& removed) const;

@@ -38,21 +38,14 @@ ZKSmartFormat::SZKFTGuid guidOf(const std::wstring& text)
     return guid;
 }
 
-std::wstring dbError(const ZKSmartDatabase::CZKTLDbTable& db)
-{
-    const std::string message = db.GetErrMessage();
-    return message.empty() ? std::wstring(L"store write failed") : wide(message);
-}
-
 }  // namespace
 
 bool CZKDBDataStore::CompareVersion(int& state)
 {
     DbTable db;
-    const std::string table = GetTableName(KIND_PROJ);
     std::vector<SStoredRow> rows;
-    if (!db.Connect(StorePath(KIND_PROJ), table, false) || !IsTableListed(db, table) ||
-        !SelectRows(db, table, "", {}, rows))
+    if (!reported(openKindTable(db, StorePath(KIND_PROJ), KIND_PROJ, false)) ||
+        !reported(SelectRows(db, GetTableName(KIND_PROJ), "", {}, rows)))
         return false;
     db.Close();
     const int localVer = rows.empty() ? 0 : rows.front().ver;
@@ -100,11 +93,11 @@ bool CZKDBDataStore::SyncFromServer()
     // Local changes of the project row stay; only its version follows the server.
     DbTable db;
     const std::string table = GetTableName(KIND_PROJ);
-    if (!db.Connect(StorePath(KIND_PROJ), table, false) || !IsTableListed(db, table))
+    if (!reported(openKindTable(db, StorePath(KIND_PROJ), KIND_PROJ, false)))
         return false;
     const Json& constRecord = *record;
     const std::string version = IntText(constRecord[L"version"].AsInt());
-    return InTransaction(db, [&] { return Run(db, "UPDATE " + table + " SET Ver = ?", {version}); });
+    return reported(InTransaction(db, [&] { return Run(db, "UPDATE " + table + " SET Ver = ?", {version}); }));
 }
 
 bool CZKDBDataStore::DownloadStore()
@@ -275,19 +268,18 @@ bool CZKDBDataStore::writeServerRowAt(const std::string& path, int kind, const J
     std::lock_guard<std::mutex> lock(m_rowMutex);
     CreateProjDir();
     DbTable db;
-    if (!openKindTable(db, path, kind, true))
+    if (!reported(openKindTable(db, path, kind, true)))
         return false;
     const std::string table = GetTableName(kind);
-    const bool exists = HasRow(db, table, "Guid", stored->guid);
-    const bool written = InTransaction(db, [&] {
-        if (!exists)
+    const auto exists = HasRow(db, table, "Guid", stored->guid);
+    if (!exists)
+        return reported(exists.status());
+    return reported(InTransaction(db, [&] {
+        if (!exists.value())
             return InsertRows(db, {*stored});
         return Run(db, "UPDATE " + table + " SET Info = ?, Ver = ?, Flag = 0 WHERE Guid = ?",
                    {stored->info, IntText(stored->ver), stored->guid});
-    });
-    if (!written)
-        setLastError(dbError(db));
-    return written;
+    }));
 }
 
 // The former rows go in the same transaction as the new ones come in: a
@@ -311,14 +303,14 @@ bool CZKDBDataStore::writeServerRowsAt(const std::string& path, int kind, const 
     std::lock_guard<std::mutex> lock(m_rowMutex);
     CreateProjDir();
     DbTable db;
-    if (!openKindTable(db, path, kind, true))
+    if (!reported(openKindTable(db, path, kind, true)))
         return false;
     const std::string table = GetTableName(kind);
-    const bool written =
-        InTransaction(db, [&] { return Run(db, "DELETE FROM " + table) && InsertRows(db, stored); });
-    if (!written)
-        setLastError(dbError(db));
-    return written;
+    return reported(InTransaction(db, [&]() -> Status {
+        if (Status cleared = Run(db, "DELETE FROM " + table); !cleared)
+            return cleared;
+        return InsertRows(db, stored);
+    }));
 }
 
 bool CZKDBDataStore::SyncKind(int kind)
@@ -330,9 +322,14 @@ bool CZKDBDataStore::SyncKind(int kind)
     std::vector<SStoredRow> rows;
     {
         DbTable db;
-        if (!CZKTLFileTool::IsFileExist(wide(path)) || !db.Connect(path, table, false) || !IsTableListed(db, table))
+        if (!CZKTLFileTool::IsFileExist(wide(path)) || !db.Connect(path, table, false))
             return DownloadKind(kind);
-        if (!SelectRows(db, table, "", {}, rows))
+        const auto listed = IsTableListed(db, table);
+        if (!listed)
+            return reported(listed.status());
+        if (!listed.value())
+            return DownloadKind(kind);
+        if (!reported(SelectRows(db, table, "", {}, rows)))
             return false;
     }
     std::vector<CZKDBNetAccess::VersionPair> versions;
@@ -376,9 +373,9 @@ bool CZKDBDataStore::InsertServerRows(int kind, const std::vector<std::wstring>&
     }
     std::lock_guard<std::mutex> lock(m_rowMutex);
     DbTable db;
-    if (!openKindTable(db, StorePath(kind), kind, false))
+    if (!reported(openKindTable(db, StorePath(kind), kind, false)))
         return false;
-    return InTransaction(db, [&] { return InsertRows(db, stored); });
+    return reported(InTransaction(db, [&] { return InsertRows(db, stored); }));
 }
 
 // Rows with local changes keep their content and flag and take only the
@@ -393,26 +390,28 @@ bool CZKDBDataStore::UpdateServerRows(int kind, const std::vector<std::wstring>&
     std::lock_guard<std::mutex> lock(m_rowMutex);
     DbTable db;
     const std::string table = GetTableName(kind);
-    if (!openKindTable(db, StorePath(kind), kind, false))
+    if (!reported(openKindTable(db, StorePath(kind), kind, false)))
         return false;
-    return InTransaction(db, [&] {
+    return reported(InTransaction(db, [&]() -> Status {
         for (unsigned long long i = 0; i < reply.GetArySize(); ++i) {
             const auto stored = StoredRowOf(static_cast<const Json&>(reply)[i]);
             if (!stored)
-                return false;
+                return Status::Failure("server row without id");
             const auto flag = ReadFlag(db, table, stored->guid);
             if (!flag)
-                return false;
-            const bool written =
-                *flag == FLAG_CLEAN
+                return flag.status();
+            if (!flag.value())
+                return Status::Failure("row " + stored->guid + " is not in the store");
+            Status written =
+                *flag.value() == FLAG_CLEAN
                     ? Run(db, "UPDATE " + table + " SET Info = ?, Ver = ? WHERE Guid = ?",
                           {stored->info, IntText(stored->ver), stored->guid})
                     : Run(db, "UPDATE " + table + " SET Ver = ? WHERE Guid = ?", {IntText(stored->ver), stored->guid});
             if (!written)
-                return false;
+                return written;
         }
-        return true;
-    });
+        return Status();
+    }));
 }
 
 // Rows created locally and never uploaded stay.
@@ -423,19 +422,22 @@ bool CZKDBDataStore::DeleteRemovedRows(int kind, const std::vector<std::wstring>
     std::lock_guard<std::mutex> lock(m_rowMutex);
     DbTable db;
     const std::string table = GetTableName(kind);
-    if (!openKindTable(db, StorePath(kind), kind, false))
+    if (!reported(openKindTable(db, StorePath(kind), kind, false)))
         return false;
-    return InTransaction(db, [&] {
+    return reported(InTransaction(db, [&]() -> Status {
         for (const auto& id : ids) {
             const std::string guid = utf8(id);
             const auto flag = ReadFlag(db, table, guid);
             if (!flag)
-                return false;
-            if (*flag != FLAG_CREATED && !Run(db, "DELETE FROM " + table + " WHERE Guid = ?", {guid}))
-                return false;
+                return flag.status();
+            if (!flag.value())
+                return Status::Failure("row " + guid + " is not in the store");
+            if (*flag.value() != FLAG_CREATED)
+                if (Status removed = Run(db, "DELETE FROM " + table + " WHERE Guid = ?", {guid}); !removed)
+                    return removed;
         }
-        return true;
-    });
+        return Status();
+    }));
 }
 
 }  // namespace ZKSmartDB

@@ -86,6 +86,20 @@ bool CZKDBDataStore::RunWithHeartbeat(Steps steps)
     return uploaded;
 }
 
+template <typename SendKind, typename SendResources>
+bool CZKDBDataStore::uploadKinds(SendKind sendKind, SendResources sendResources, bool removeFlagged)
+{
+    SBatchContext project{KIND_PROJ};
+    if (!sendKind(project))
+        return false;
+    for (const int kind : {KIND_COMP, KIND_BIMPROP, KIND_ASS}) {
+        SBatchContext context{kind};
+        if (!sendKind(context) || !writeBackKind(context, removeFlagged))
+            return false;
+    }
+    return sendResources() && writeBackKind(project, removeFlagged);
+}
+
 bool CZKDBDataStore::UploadChange()
 {
     int state = VER_UNKNOWN;
@@ -94,15 +108,8 @@ bool CZKDBDataStore::UploadChange()
     if (state == VER_EQUAL)
         return true;
     return RunWithHeartbeat([this] {
-        SBatchContext project{KIND_PROJ};
-        if (!UploadKindChange(project))
-            return false;
-        for (const int kind : {KIND_COMP, KIND_BIMPROP, KIND_ASS}) {
-            SBatchContext context{kind};
-            if (!UploadKindChange(context) || !writeBackKind(context, false))
-                return false;
-        }
-        return UploadResRows() && writeBackKind(project, false);
+        return uploadKinds([this](SBatchContext& context) { return UploadKindChange(context); },
+                           [this] { return UploadResRows(); }, false);
     });
 }
 
@@ -134,17 +141,13 @@ bool CZKDBDataStore::UploadKindChange(SBatchContext& context)
 bool CZKDBDataStore::CollectKindChange(int kind, std::vector<Json>& created, std::vector<Json>& changed,
                                        std::vector<std::string>& removed) const
 {
-    const std::string path = StorePath(kind);
-    if (kind == KIND_BIMPROP && !path.empty() && !CZKTLFileTool::IsFileExist(wide(path)))
-        return true;
     DbTable db;
-    if (!db.Connect(path, GetTableName(kind), false))
-        return false;
-    if (!IsTableListed(db, GetTableName(kind)))
-        return true;
+    const auto stored = openStoredKindTable(db, kind);
+    if (!stored || !stored.value())
+        return reported(stored.status());
     std::vector<SStoredRow> rows;
     if (!CollectRowsByFlag(db, kind, FLAG_CREATED, created) || !CollectRowsByFlag(db, kind, FLAG_CHANGED, changed) ||
-        !SelectRows(db, GetTableName(kind), "Flag = 3", {}, rows))
+        !reported(SelectRows(db, GetTableName(kind), "Flag = 3", {}, rows)))
         return false;
     for (const auto& row : rows)
         removed.push_back(row.guid);
@@ -154,7 +157,7 @@ bool CZKDBDataStore::CollectKindChange(int kind, std::vector<Json>& created, std
 bool CZKDBDataStore::CollectRowsByFlag(DbTable& db, int kind, int flag, std::vector<Json>& docs) const
 {
     std::vector<SStoredRow> rows;
-    if (!SelectRows(db, GetTableName(kind), "Flag = ?", {IntText(flag)}, rows))
+    if (!reported(SelectRows(db, GetTableName(kind), "Flag = ?", {IntText(flag)}, rows)))
         return false;
     for (const auto& row : rows)
         docs.push_back(UploadDocOf(row.info, row.ver));
@@ -237,41 +240,37 @@ bool CZKDBDataStore::writeBackKind(const SBatchContext& context, bool removeFlag
 {
     if (context.versions.empty() && context.removed.empty() && !removeFlagged)
         return true;
-    const std::string path = StorePath(context.kind);
-    if (context.kind == KIND_BIMPROP && !path.empty() && !CZKTLFileTool::IsFileExist(wide(path)))
-        return true;
     DbTable db;
+    const auto stored = openStoredKindTable(db, context.kind);
+    if (!stored || !stored.value())
+        return reported(stored.status());
     const std::string table = GetTableName(context.kind);
-    if (!db.Connect(path, table, false))
-        return false;
-    if (!IsTableListed(db, table))
-        return true;
-    return InTransaction(db, [&] {
+    return reported(InTransaction(db, [&]() -> Status {
         for (const auto& [guid, version] : context.versions) {
-            if (!Run(db, "UPDATE " + table + " SET Ver = ?, Flag = 0 WHERE Guid = ?", {IntText(version), guid}))
-                return false;
+            if (Status run = Run(db, "UPDATE " + table + " SET Ver = ?, Flag = 0 WHERE Guid = ?", {IntText(version), guid});
+                !run)
+                return run;
         }
         for (const auto& guid : context.removed) {
-            if (!Run(db, "DELETE FROM " + table + " WHERE Guid = ?", {guid}))
-                return false;
+            if (Status run = Run(db, "DELETE FROM " + table + " WHERE Guid = ?", {guid}); !run)
+                return run;
         }
-        return !removeFlagged || Run(db, "DELETE FROM " + table + " WHERE Flag = 3");
-    });
+        return removeFlagged ? Run(db, "DELETE FROM " + table + " WHERE Flag = 3") : Status();
+    }));
 }
 
 bool CZKDBDataStore::UploadResRows()
 {
     DbTable db;
-    if (!db.Connect(StorePath(KIND_RES), resTable, false))
-        return false;
-    if (!IsTableListed(db, resTable))
-        return true;
+    const auto stored = openStoredKindTable(db, KIND_RES);
+    if (!stored || !stored.value())
+        return reported(stored.status());
     db.ClearTableFields();
     db.AddTableField("Flag", ZKSmartDatabase::IZKTLDbField::FIELD_INT);
     db.AddTableField("Md5", ZKSmartDatabase::IZKTLDbField::FIELD_STR);
     db.AddTableField("Path", ZKSmartDatabase::IZKTLDbField::FIELD_STR);
     if (!db.OpenRows("SELECT Flag, Md5, Path FROM zkdb_res ORDER BY rowid"))
-        return false;
+        return reported(db.LastStatus());
     SZKDBResChange change;
     std::vector<std::pair<std::wstring, std::wstring>> deletions;
     while (db.NextRow()) {
@@ -282,30 +281,31 @@ bool CZKDBDataStore::UploadResRows()
         else if (db.GetIntField("Flag") == FLAG_REMOVED)
             deletions.emplace_back(path, md5);
     }
+    const Status read = db.LastStatus();
     db.CloseRows();
+    if (!reported(read))
+        return false;
     for (const auto& [path, md5] : deletions)
         change.RecordDelete(path, md5);
     if (!m_owner->UploadResChange(change, false))
         return false;
-    return Run(db, "DELETE FROM zkdb_res");
+    return reported(Run(db, "DELETE FROM zkdb_res"));
 }
 
 bool CZKDBDataStore::DeleteServerProj() { return awaitRequest(net()->DeleteAllByProjIds({m_guid})); }
 
 // Before the server's copy is deleted, every clean row becomes changed: a
 // full upload that stops half way leaves the rows it did not send flagged,
-// and the next upload sends them.
+// and the next upload sends them. Without its store file the upload stops
+// here, before the server's copy goes.
 bool CZKDBDataStore::MarkLiveRowsUnsent()
 {
     for (const int kind : rowKinds) {
-        const std::string path = StorePath(kind);
-        if (path.empty() || !CZKTLFileTool::IsFileExist(wide(path)))
-            continue;
         DbTable db;
-        const std::string table = GetTableName(kind);
-        if (!db.Connect(path, table, false))
-            return false;
-        if (IsTableListed(db, table) && !Run(db, "UPDATE " + table + " SET Flag = 2 WHERE Flag = 0"))
+        const auto stored = openStoredKindTable(db, kind);
+        if (!stored)
+            return reported(stored.status());
+        if (stored.value() && !reported(Run(db, "UPDATE " + GetTableName(kind) + " SET Flag = 2 WHERE Flag = 0")))
             return false;
     }
     return true;
@@ -316,17 +316,9 @@ bool CZKDBDataStore::UploadAll()
     if (!net() || GetProjDir().empty())
         return false;
     return RunWithHeartbeat([this] {
-        if (!MarkLiveRowsUnsent() || !DeleteServerProj())
-            return false;
-        SBatchContext project{KIND_PROJ};
-        if (!ForceUploadKind(project))
-            return false;
-        for (const int kind : {KIND_COMP, KIND_BIMPROP, KIND_ASS}) {
-            SBatchContext context{kind};
-            if (!ForceUploadKind(context) || !writeBackKind(context, true))
-                return false;
-        }
-        return UploadAllRes() && writeBackKind(project, true);
+        return MarkLiveRowsUnsent() && DeleteServerProj() &&
+               uploadKinds([this](SBatchContext& context) { return ForceUploadKind(context); },
+                           [this] { return UploadAllRes(); }, true);
     });
 }
 
@@ -340,16 +332,12 @@ bool CZKDBDataStore::ForceUploadKind(SBatchContext& context)
 
 bool CZKDBDataStore::CollectLiveRows(int kind, std::vector<Json>& docs) const
 {
-    const std::string path = StorePath(kind);
-    if (kind == KIND_BIMPROP && !path.empty() && !CZKTLFileTool::IsFileExist(wide(path)))
-        return true;
     DbTable db;
-    if (!db.Connect(path, GetTableName(kind), false))
-        return false;
-    if (!IsTableListed(db, GetTableName(kind)))
-        return true;
+    const auto stored = openStoredKindTable(db, kind);
+    if (!stored || !stored.value())
+        return reported(stored.status());
     std::vector<SStoredRow> rows;
-    if (!SelectRows(db, GetTableName(kind), "Flag <> 3", {}, rows))
+    if (!reported(SelectRows(db, GetTableName(kind), "Flag <> 3", {}, rows)))
         return false;
     for (const auto& row : rows)
         docs.push_back(UploadDocOf(row.info, row.ver));
@@ -397,9 +385,10 @@ bool CZKDBDataStore::UploadAllRes()
     if (!uploadFiles(files, false))
         return false;
     DbTable db;
-    if (db.Connect(StorePath(KIND_RES), resTable, false) && IsTableListed(db, resTable))
-        return Run(db, "DELETE FROM zkdb_res");
-    return true;
+    const auto stored = openStoredKindTable(db, KIND_RES);
+    if (!stored || !stored.value())
+        return reported(stored.status());
+    return reported(Run(db, "DELETE FROM zkdb_res"));
 }
 
 bool CZKDBDataStore::ResetKindFlags(const std::string& path, int kind) const
@@ -407,22 +396,28 @@ bool CZKDBDataStore::ResetKindFlags(const std::string& path, int kind) const
     DbTable db;
     const std::string table = GetTableName(kind);
     if (!db.Connect(path, table, false))
-        return false;
-    if (!IsTableListed(db, table))
-        return true;
-    return InTransaction(db, [&] {
-        return Run(db, "DELETE FROM " + table + " WHERE Flag = 3") && Run(db, "UPDATE " + table + " SET Flag = 0");
-    });
+        return reported(db.LastStatus());
+    const auto listed = IsTableListed(db, table);
+    if (!listed || !listed.value())
+        return reported(listed.status());
+    return reported(InTransaction(db, [&]() -> Status {
+        if (Status removed = Run(db, "DELETE FROM " + table + " WHERE Flag = 3"); !removed)
+            return removed;
+        return Run(db, "UPDATE " + table + " SET Flag = 0");
+    }));
 }
 
 bool CZKDBDataStore::dropResJournal(const std::string& path, bool vacuum) const
 {
     DbTable db;
     if (!db.Connect(path, resTable, false))
+        return reported(db.LastStatus());
+    const auto listed = IsTableListed(db, resTable);
+    if (!listed)
+        return reported(listed.status());
+    if (listed.value() && !reported(Run(db, "DROP TABLE zkdb_res")))
         return false;
-    if (IsTableListed(db, resTable) && !Run(db, "DROP TABLE zkdb_res"))
-        return false;
-    return !vacuum || Run(db, "VACUUM");
+    return !vacuum || reported(Run(db, "VACUUM"));
 }
 
 // The copy that goes up: every row clean, removed rows gone, no resource journal.

@@ -44,12 +44,18 @@ bool IsUsableStoreFile(const std::string& path, const std::string& projGuidText,
         reason = L"store file is damaged";
         return false;
     }
-    if (!IsTableListed(db, "zkdb_proj")) {
+    const auto projectTable = IsTableListed(db, "zkdb_proj");
+    if (!projectTable) {
+        reason = L"store file is damaged";
+        return false;
+    }
+    if (!projectTable.value()) {
         reason = L"store file without project table";
         return false;
     }
     for (const char* table : rowTables) {
-        if (IsTableListed(db, table) && !hasRowColumns(db, table)) {
+        const auto listed = IsTableListed(db, table);
+        if (!listed || (listed.value() && !hasRowColumns(db, table))) {
             reason = L"store file with a bad table";
             return false;
         }

@@ -368,14 +368,27 @@ TEST_F(CZKTLDbTableTest, StepFailuresAreReportedWithCodeAndTexts)
     ASSERT_TRUE(table.NextRow());
     EXPECT_FALSE(table.NextRow());
     EXPECT_EQ(table.GetErrMessage(), "");
+    EXPECT_TRUE(table.LastStatus()) << "the end of the rows is no failure";
 
-    ASSERT_TRUE(table.OpenRows("INSERT INTO t(Guid) VALUES('taken')"));
-    EXPECT_FALSE(table.NextRow());
-    EXPECT_EQ(table.GetErrMessage().rfind("19  constraint failed  UNIQUE constraint failed: t.Guid", 0), 0u)
-        << table.GetErrMessage();
+    // The same failure twice: each is told from the end of the rows, though
+    // the kept message does not change.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(table.OpenRows("INSERT INTO t(Guid) VALUES('taken')"));
+        EXPECT_FALSE(table.NextRow());
+        EXPECT_EQ(table.GetErrMessage().rfind("19  constraint failed  UNIQUE constraint failed: t.Guid", 0), 0u)
+            << table.GetErrMessage();
+        EXPECT_FALSE(table.LastStatus());
+        EXPECT_NE(table.LastStatus().reason().find("UNIQUE constraint failed: t.Guid"), std::string::npos)
+            << table.LastStatus().reason();
+    }
 
     EXPECT_FALSE(table.OpenRows("SELECT Guid FROM nowhere"));
     EXPECT_NE(table.GetErrMessage().find("no such table: nowhere"), std::string::npos);
+    EXPECT_NE(table.LastStatus().reason().find("no such table: nowhere"), std::string::npos);
+    EXPECT_FALSE(table.Execute("UPDATE nowhere SET x = 1"));
+    EXPECT_NE(table.LastStatus().reason().find("no such table: nowhere"), std::string::npos);
+    EXPECT_TRUE(table.Execute("UPDATE t SET Info = 'x'"));
+    EXPECT_TRUE(table.LastStatus());
 }
 
 TEST_F(CZKTLDbTableTest, ExecuteRunsOnlyTheFirstStatementAndRefusesRows)

@@ -13,23 +13,18 @@ std::string IntText(int value)
     return std::string(digits, end);
 }
 
-bool IsTableListed(CZKTLDbTable& db, const std::string& table)
-{
-    db.ClearTableFields();
-    db.AddTableField("name", IZKTLDbField::FIELD_STR);
-    if (!db.OpenRows("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", {table}))
-        return false;
-    const bool found = db.NextRow() && db.GetStringField("name") == table;
-    db.CloseRows();
-    return found;
-}
-
-bool Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values)
-{
-    return db.Execute(sql, values);
-}
-
 namespace {
+
+// Reads every row of the open statement; each found row goes to the callback.
+template <typename Take>
+Status readRows(CZKTLDbTable& db, Take take)
+{
+    while (db.NextRow())
+        take();
+    const Status read = db.LastStatus();
+    db.CloseRows();
+    return read;
+}
 
 void useRowFields(CZKTLDbTable& db)
 {
@@ -40,10 +35,41 @@ void useRowFields(CZKTLDbTable& db)
     db.AddTableField("Flag", IZKTLDbField::FIELD_INT);
 }
 
+// The Flag of the first row the statement finds with the value bound.
+Result<std::optional<int>> firstFlag(CZKTLDbTable& db, const std::string& sql, const std::string& value)
+{
+    db.ClearTableFields();
+    db.AddTableField("Flag", IZKTLDbField::FIELD_INT);
+    if (!db.OpenRows(sql, {value}))
+        return db.LastStatus();
+    std::optional<int> flag;
+    if (const Status read = readRows(db, [&] { flag = db.GetIntField("Flag"); }); !read)
+        return read;
+    return flag;
+}
+
 }  // namespace
 
-bool SelectRows(CZKTLDbTable& db, const std::string& table, const std::string& condition,
-                const std::vector<std::string>& values, std::vector<SStoredRow>& rows)
+Result<bool> IsTableListed(CZKTLDbTable& db, const std::string& table)
+{
+    db.ClearTableFields();
+    db.AddTableField("name", IZKTLDbField::FIELD_STR);
+    if (!db.OpenRows("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", {table}))
+        return db.LastStatus();
+    bool found = false;
+    if (const Status read = readRows(db, [&] { found = found || db.GetStringField("name") == table; }); !read)
+        return read;
+    return found;
+}
+
+Status Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values)
+{
+    db.Execute(sql, values);
+    return db.LastStatus();
+}
+
+Status SelectRows(CZKTLDbTable& db, const std::string& table, const std::string& condition,
+                  const std::vector<std::string>& values, std::vector<SStoredRow>& rows)
 {
     useRowFields(db);
     // Result columns in the field-name order the table layer reads them.
@@ -52,55 +78,41 @@ bool SelectRows(CZKTLDbTable& db, const std::string& table, const std::string& c
         sql += " WHERE " + condition;
     sql += " ORDER BY rowid";
     if (!db.OpenRows(sql, values))
-        return false;
-    // NextRow ends both at the last row and on a failure; only a failure sets a new message.
-    const std::string errorBefore = db.GetErrMessage();
-    while (db.NextRow())
+        return db.LastStatus();
+    return readRows(db, [&] {
         rows.push_back({db.GetStringField("Guid"), db.GetStringField("Info"), db.GetIntField("Ver"),
                         db.GetIntField("Flag")});
-    const bool complete = db.GetErrMessage() == errorBefore;
-    db.CloseRows();
-    return complete;
+    });
 }
 
-bool HasRow(CZKTLDbTable& db, const std::string& table, const std::string& column, const std::string& value)
+Result<bool> HasRow(CZKTLDbTable& db, const std::string& table, const std::string& column, const std::string& value)
 {
-    db.ClearTableFields();
-    db.AddTableField("Flag", IZKTLDbField::FIELD_INT);
-    if (!db.OpenRows("SELECT Flag FROM " + table + " WHERE " + column + " = ?", {value}))
-        return false;
-    const bool found = db.NextRow();
-    db.CloseRows();
-    return found;
+    const auto flag = firstFlag(db, "SELECT Flag FROM " + table + " WHERE " + column + " = ? LIMIT 1", value);
+    if (!flag)
+        return flag.status();
+    return flag.value().has_value();
 }
 
-std::optional<int> ReadFlag(CZKTLDbTable& db, const std::string& table, const std::string& guid)
+Result<std::optional<int>> ReadFlag(CZKTLDbTable& db, const std::string& table, const std::string& guid)
 {
-    db.ClearTableFields();
-    db.AddTableField("Flag", IZKTLDbField::FIELD_INT);
-    if (!db.OpenRows("SELECT Flag FROM " + table + " WHERE Guid = ?", {guid}))
-        return std::nullopt;
-    std::optional<int> flag;
-    if (db.NextRow())
-        flag = db.GetIntField("Flag");
-    db.CloseRows();
-    return flag;
+    return firstFlag(db, "SELECT Flag FROM " + table + " WHERE Guid = ? LIMIT 1", guid);
 }
 
-bool InsertRows(CZKTLDbTable& db, const std::vector<SStoredRow>& rows)
+Status InsertRows(CZKTLDbTable& db, const std::vector<SStoredRow>& rows)
 {
     useRowFields(db);
     if (!db.BeginInsert())
-        return false;
+        return db.LastStatus();
     for (const auto& row : rows) {
         db.SetStringField("Guid", row.guid);
         db.SetStringField("Info", row.info);
         db.SetIntField("Ver", row.ver);
         db.SetIntField("Flag", row.flag);
         if (!db.PostInsert())
-            return false;
+            return db.LastStatus();
     }
-    return db.EndInsert();
+    db.EndInsert();
+    return db.LastStatus();
 }
 
 }  // namespace ZKSmartDB::detail

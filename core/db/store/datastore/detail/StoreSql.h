@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "core/tool/util/CZKTLDbTable.h"
+#include "core/tool/util/Status.h"
 
 // Statements of the project store over one open table connection. Table and
-// column names are the store's own; every value is bound.
+// column names are the store's own; every value is bound. A failure carries
+// the reason the table layer gives.
 namespace ZKSmartDB::detail {
 
 using ZKSmartDatabase::CZKTLDbTable;
+using ZKSmartTool::Result;
+using ZKSmartTool::Status;
 
 // One row of a row table as stored.
 struct SStoredRow
@@ -23,29 +27,32 @@ struct SStoredRow
 
 std::string IntText(int value);
 // Whether the open database lists the table.
-bool IsTableListed(CZKTLDbTable& db, const std::string& table);
+Result<bool> IsTableListed(CZKTLDbTable& db, const std::string& table);
 // Runs a statement with its values bound in order.
-bool Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values = {});
+Status Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values = {});
 // The rows of a row table matching "WHERE <condition>" (empty: all rows) with
 // the values bound, in table order.
-bool SelectRows(CZKTLDbTable& db, const std::string& table, const std::string& condition,
-                const std::vector<std::string>& values, std::vector<SStoredRow>& rows);
+Status SelectRows(CZKTLDbTable& db, const std::string& table, const std::string& condition,
+                  const std::vector<std::string>& values, std::vector<SStoredRow>& rows);
 // Whether a row has the value in the column.
-bool HasRow(CZKTLDbTable& db, const std::string& table, const std::string& column, const std::string& value);
+Result<bool> HasRow(CZKTLDbTable& db, const std::string& table, const std::string& column, const std::string& value);
 // The flag of the row with the GUID, none when there is no such row.
-std::optional<int> ReadFlag(CZKTLDbTable& db, const std::string& table, const std::string& guid);
+Result<std::optional<int>> ReadFlag(CZKTLDbTable& db, const std::string& table, const std::string& guid);
 // Prepares one insert of rows (Guid, Info, Ver, Flag) into the table and posts them.
-bool InsertRows(CZKTLDbTable& db, const std::vector<SStoredRow>& rows);
-// Runs the work inside a transaction, rolled back when the work fails.
+Status InsertRows(CZKTLDbTable& db, const std::vector<SStoredRow>& rows);
+// Runs the work (returning Status) inside a transaction, rolled back when it fails.
 template <typename Work>
-bool InTransaction(CZKTLDbTable& db, Work work)
+Status InTransaction(CZKTLDbTable& db, Work work)
 {
     if (!db.BeginTransaction())
-        return false;
-    if (work() && db.CommitTransaction())
-        return true;
+        return db.LastStatus();
+    Status done = work();
+    if (done && db.CommitTransaction())
+        return done;
+    if (done)
+        done = db.LastStatus();
     db.RollbackTransaction();
-    return false;
+    return done;
 }
 
 }  // namespace ZKSmartDB::detail

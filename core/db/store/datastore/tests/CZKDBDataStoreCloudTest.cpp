@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/db/store/datastore/CZKDBDataStore.h"
 #include "core/db/store/datastore/tests/StoreTestSupport.h"
@@ -153,6 +154,23 @@ TEST_F(DataStoreCloudTest, IncrementalUploadSendsExactlyTheChangedRows)
     Mark();
     EXPECT_TRUE(copies.a.UploadChange());
     EXPECT_EQ(CountRoute(RequestsSinceMark(), "/v1.0/service/bp/project/heartbeat"), 0u);
+}
+
+// A damaged store file is no empty one: the upload stops with sqlite's
+// reason and leaves the rows it has not confirmed flagged.
+TEST_F(DataStoreCloudTest, DamagedStoreStopsTheUploadWithItsReason)
+{
+    ProjectCopies copies(&net_);
+    uploadFirstVersion(copies);
+    ASSERT_TRUE(copies.a.WriteChange(ChangeOf(KIND_COMP, ROW_CHANGED, {RowDoc(L"comp1", copies.proj, L"edited")})));
+    {
+        std::ofstream damaged(copies.a.StorePath(KIND_BIMPROP), std::ios::binary | std::ios::trunc);
+        damaged << std::string(4096, 'x');
+    }
+    EXPECT_FALSE(copies.a.UploadChange());
+    EXPECT_NE(copies.ownerA.lastError.find(L"file is not a database"), std::wstring::npos)
+        << Narrow(copies.ownerA.lastError);
+    EXPECT_NE(ProjectCopies::rows(copies.a, KIND_PROJ).begin()->second.flag, FLAG_CLEAN);
 }
 
 TEST_F(DataStoreCloudTest, RowsGoUpInBatchesOfFiveHundred)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/db/store/datastore/CZKDBDataStore.h"
 #include "core/db/store/datastore/tests/StoreTestSupport.h"
@@ -230,6 +231,23 @@ TEST_F(DataStoreLocalTest, ServerRowsAreStoredWithoutServerKeysAndVersion)
     ASSERT_TRUE(store_.WriteServerRow(KIND_COMP, unversioned));
     EXPECT_EQ(comps().at("c2").ver, 0);
     EXPECT_FALSE(store_.WriteServerRow(KIND_COMP, Json(L"no row")));
+}
+
+// Readers and writers that meet a damaged store fail with sqlite's reason in
+// the owner's last-error text.
+TEST_F(DataStoreLocalTest, LocalFailuresLeaveTheirReasonWithTheOwner)
+{
+    CreateRows(store_, KIND_COMP, 1, L"c");
+    {
+        std::ofstream damaged(store_.StorePath(KIND_BIMPROP), std::ios::binary | std::ios::trunc);
+        damaged << std::string(4096, 'x');
+    }
+    std::vector<Json> docs;
+    EXPECT_FALSE(store_.ReadRowAry(KIND_BIMPROP, docs));
+    EXPECT_NE(owner_.lastError.find(L"file is not a database"), std::wstring::npos) << utf8(owner_.lastError);
+    owner_.lastError.clear();
+    EXPECT_FALSE(store_.WriteChange(ChangeOf(KIND_BIMPROP, ROW_CREATED, {RowDoc(L"p", proj_, L"prop")})));
+    EXPECT_NE(owner_.lastError.find(L"file is not a database"), std::wstring::npos) << utf8(owner_.lastError);
 }
 
 TEST_F(DataStoreLocalTest, ReplacingRowsKeepsTheOldRowsWhenAnInsertFails)

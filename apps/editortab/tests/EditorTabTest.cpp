@@ -1,0 +1,256 @@
+// The editor tab as the home page starts it: a process with its JSON argument,
+// beside its appConfig.json, on a virtual X server, with test plug-ins.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QScreen>
+#include <QUuid>
+
+#include <memory>
+
+#include "testing/TempDir.h"
+#include "testing/XvfbServer.h"
+#include "testing/qt/QtTestApp.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+constexpr int startTimeoutMs = 60000;
+
+XvfbServer* xvfb = nullptr;
+
+QString fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The tab program copied into a folder of its own, where its appConfig.json,
+// resources, journal and log go.
+class EditorTab : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        xvfb = new XvfbServer;
+        std::string reason;
+        ASSERT_TRUE(qtTestAppOnXvfb(*xvfb, reason)) << reason;
+    }
+    static void TearDownTestSuite() {
+        delete xvfb;
+        xvfb = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(QFile::copy(ZK_EDITOR_TAB, at("HalvoEditorTab")));
+        ASSERT_TRUE(QFile::copy(ZK_TAB_RCC, at("tab.rcc")));
+        ASSERT_TRUE(QDir().mkpath(at("tmp")));
+    }
+    QString at(const QString& relative) const {
+        return QString::fromStdString(folder.path().string()) + QLatin1Char('/') + relative;
+    }
+    void configure(const QJsonObject& appConfig) {
+        QFile file(at("appConfig.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(appConfig).toJson());
+    }
+    // Starts the tab with these arguments after its program path.
+    void start(const QStringList& arguments) {
+        process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", at("tmp"));
+        // The tab keeps its plug-ins loaded until the process ends.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        process->setProcessEnvironment(environment);
+        process->start(at("HalvoEditorTab"), arguments);
+        ASSERT_TRUE(process->waitForStarted()) << process->errorString().toStdString();
+    }
+    // Waits for the end; the exit code, or -1 when it crashed or did not end.
+    int finished() {
+        if (!waitUntil([&] { return process->state() == QProcess::NotRunning; }, startTimeoutMs)) {
+            process->kill();
+            process->waitForFinished();
+            return -1;
+        }
+        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    }
+    QString standardError() { return QString::fromUtf8(process->readAllStandardError()); }
+    QString logText() const {
+        QString text;
+        QDirIterator logs(at("Log/HalvoEditorTab"), {"*.html"});
+        while (logs.hasNext()) text += fileText(logs.next());
+        return text;
+    }
+    static QString argumentText(const QJsonObject& argument) {
+        return QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact));
+    }
+
+    TempDir folder{"editortab"};
+    std::unique_ptr<QProcess> process;
+};
+
+// The home page's side of the tab's local channel: the report of the window plug-in.
+class HomeChannel {
+public:
+    HomeChannel() { server.listen("zk-editortab-" + QUuid::createUuid().toString(QUuid::WithoutBraces)); }
+    ~HomeChannel() { server.close(); }
+    QString name() const { return server.fullServerName(); }
+    // The plug-in's report, empty when none came in time.
+    QJsonObject report() {
+        const bool came = waitUntil(
+            [&] {
+                if (!socket && server.hasPendingConnections()) socket = server.nextPendingConnection();
+                return socket && socket->canReadLine();
+            },
+            startTimeoutMs);
+        return came ? QJsonDocument::fromJson(socket->readLine()).object() : QJsonObject();
+    }
+    void quit() {
+        socket->write("quit\n");
+        socket->flush();
+    }
+
+private:
+    QLocalServer server;
+    QLocalSocket* socket = nullptr;
+};
+
+QJsonObject fullArgument(const QString& ipcServer) {
+    return QJsonObject{{"tabName", "Project A"},
+                       {"ipcServer", ipcServer},
+                       {"token", "tok-demo"},
+                       {"serverAddr", "http://127.0.0.1:18080/s/key"},
+                       {"sdkAddr", "http://127.0.0.1:18080"},
+                       {"loginName", "demo"},
+                       {"projMode", "BIM"},
+                       {"cookies", "LC_SID=abc"},
+                       {"x", 20},
+                       {"y", 30},
+                       {"w", 120},
+                       {"h", 80},
+                       {"subProj", QJsonArray{"p1", "p2"}},
+                       {"epId", "1001"},
+                       {"epName", "Demo"},
+                       {"iotUrl", "http://iot"},
+                       {"iotToken", "iot-token"}};
+}
+
+TEST_F(EditorTab, CopiesItsArgumentLoadsItsPluginsShowsTheirWindowAndQuitsWhenTheyEndIt) {
+    HomeChannel home;
+    configure({{"quickRes", QJsonArray{"tab.rcc", "missing.rcc"}},
+               {"plugDll", QJsonArray{ZK_TAB_PLUG_WINDOW}},
+               {"FullScreen", true},
+               {"Margins", 4}});
+    start({argumentText(fullArgument(home.name()))});
+    const QJsonObject report = home.report();
+    ASSERT_FALSE(report.isEmpty()) << standardError().toStdString();
+    // Every key of the argument but "epName", the two the home page never writes, and the tab's own.
+    QJsonObject expected = fullArgument(home.name());
+    expected.remove("epName");
+    const QJsonObject added{{"vxmServerAddr", ""}, {"user", ""},   {"ShowLatter", "true"},
+                            {"FullScreen", true},  {"Margins", 4}, {"resource", "hello from a quick resource"}};
+    for (auto entry = added.begin(); entry != added.end(); ++entry) expected.insert(entry.key(), entry.value());
+    for (auto entry = expected.begin(); entry != expected.end(); ++entry)
+        EXPECT_EQ(report.value(entry.key()), entry.value()) << entry.key().toStdString();
+
+    // The plug-in's window, on the screen where the argument puts it.
+    EXPECT_TRUE(waitUntil([] {
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(20 + 60, 30 + 40) ==
+               QColor("#3366cc");
+    }));
+    home.quit();
+    EXPECT_EQ(finished(), 0);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("register quick resource failed " + at("missing.rcc")));
+    EXPECT_FALSE(log.contains("register quick resource failed " + at("tab.rcc")));
+    EXPECT_TRUE(log.contains(QString("load plugin ") + ZK_TAB_PLUG_WINDOW));
+}
+
+TEST_F(EditorTab, KeysGivenAmissReadAsEmptyAndOptionalOnesStayUnset) {
+    HomeChannel home;
+    configure({{"plugDll", QJsonArray{ZK_TAB_PLUG_WINDOW}}});
+    start({argumentText({{"ipcServer", home.name()},
+                         {"tabName", 7},
+                         {"x", 10.5},
+                         {"y", "30"},
+                         {"w", 100},
+                         {"h", 60},
+                         {"subProj", QJsonArray{"p1", 2}},
+                         {"ShowLatter", "false"}})});
+    const QJsonObject report = home.report();
+    ASSERT_FALSE(report.isEmpty()) << standardError().toStdString();
+    EXPECT_EQ(report.value("tabName"), "");
+    EXPECT_EQ(report.value("token"), "");
+    EXPECT_EQ(report.value("x"), 0);
+    EXPECT_EQ(report.value("y"), 0);
+    EXPECT_EQ(report.value("w"), 100);
+    EXPECT_EQ(report.value("subProj"), QJsonArray());
+    EXPECT_EQ(report.value("ShowLatter"), "true");
+    for (const char* key : {"epId", "iotUrl", "iotToken"}) EXPECT_TRUE(report.value(key).isNull()) << key;
+    EXPECT_EQ(report.value("FullScreen"), false);
+    EXPECT_EQ(report.value("Margins"), 0);
+    EXPECT_EQ(report.value("resource"), "");
+    home.quit();
+    EXPECT_EQ(finished(), 0);
+}
+
+TEST_F(EditorTab, PluginThatFailsToLoadStopsTheRestAndEndsTheTab) {
+    configure({{"plugDll", QJsonArray{ZK_TAB_PLUG_A, at("missing-plugin.so"), ZK_TAB_PLUG_C}}});
+    start({argumentText({{"tabName", "t"}})});
+    EXPECT_EQ(finished(), 0);
+    EXPECT_EQ(fileText(at("journal.txt")), "tab_test_plug_a.Init\n");
+}
+
+TEST_F(EditorTab, WithoutConfigurationItWaitsWithNoPlugin) {
+    start({argumentText({{"tabName", "t"}})});
+    EXPECT_FALSE(waitUntil([&] { return process->state() == QProcess::NotRunning; }, 1000));
+    process->terminate();
+    process->waitForFinished();
+}
+
+TEST_F(EditorTab, MalformedArgumentIsRefusedWithItsReason) {
+    struct Case {
+        QStringList arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{}, "args count not equal 2"},
+        {{"{}", "{}"}, "args count not equal 2"},
+        {{"{\"tabName\":"}, "args json parse error "},
+        {{"[1, 2]"}, "args json is not an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        start(c.arguments);
+        EXPECT_EQ(finished(), 255);
+        const QString error = standardError();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(error.contains("Usage: HalvoEditorTab")) << error.toStdString();
+        EXPECT_TRUE(logText().contains(c.reason));
+    }
+    start({"--help"});
+    EXPECT_EQ(finished(), 0);
+    EXPECT_TRUE(process->readAllStandardOutput().startsWith("Usage: HalvoEditorTab ARGUMENT"));
+}
+
+TEST_F(EditorTab, CrashLeavesItsReportInTheTemporaryFolder) {
+    configure({{"plugDll", QJsonArray{ZK_TAB_PLUG_CRASH}}});
+    start({argumentText({{"tabName", "t"}})});
+    EXPECT_EQ(finished(), -1);
+    EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
+    const QStringList reports = QDir(at("tmp")).entryList({"*_HalvoEditorTab.dmp"}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].size(), QString("20220203090507_HalvoEditorTab.dmp").size());
+    EXPECT_TRUE(fileText(at("tmp/" + reports[0])).contains("signal 11"));
+}
+
+}  // namespace

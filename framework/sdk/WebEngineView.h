@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineView>
+
+class QWebChannel;
+
+namespace HalvoSDK {
+
+class CDevTool;
+
+// A frameless, application-modal web view whose page carries a web channel.
+// Its main frame stays on local content: other addresses go to the system's
+// browser. With the developer flag its context menu offers "Reload" and
+// "DevTool"; without it there is none.
+class WebEngineView : public QWebEngineView {
+    Q_OBJECT
+
+public:
+    explicit WebEngineView(bool isDev, QWidget* parent = nullptr);
+    QWebChannel* webChannel() const;
+
+public slots:
+    void OnLoadFinished(bool bOk);
+    void OnShowDevTool();
+    void OnUrlChanged(QUrl url);
+    void OnClose();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    bool m_isDev;
+    QWebEnginePage* m_page;
+    QPointer<CDevTool> m_devTool;
+};
+
+}  // namespace HalvoSDK

@@ -1,0 +1,29 @@
+// Arbitrary bytes as the DWG reader helper's records, built into elements
+// under a small element limit (block references multiply their content).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dwgworks/detail/ElementBuilder.h"
+#include "platform/dwgworks/detail/RecordReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    DwgWorks::detail::RecordReader reader;
+    std::string reason;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (!reader.AddLine(text.substr(start, end - start), reason)) return 0;
+        start = end + 1;
+    }
+    if (!reader.Finish(reason)) return 0;
+    DwgWorks::detail::Elements elements;
+    std::vector<std::string> warnings;
+    DwgWorks::detail::buildElements(reader.Result(), 20000, elements, warnings, reason);
+    return 0;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+// Qt WebEngine as it can run here, set up before the application exists:
+// Chromium's GPU process off (QTWEBENGINE_CHROMIUM_FLAGS gains --disable-gpu;
+// Qt draws with Mesa's software OpenGL) and, for a process run as root,
+// which Chromium refuses to sandbox, its sandbox off.
+void useSoftwareWebEngine();
