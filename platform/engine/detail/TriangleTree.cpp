@@ -33,7 +33,7 @@ TriangleTree::TriangleTree(const MeshSurface& surface) {
     }
     if (firsts_.empty()) return;
     nodes_.emplace_back();
-    nodes_[0].slots = 1;
+    nodes_[0].used = 1;
     fillSlot(surface, 0, 0, 0, int(firsts_.size()));
 }
 
@@ -73,7 +73,7 @@ void TriangleTree::fillSlot(const MeshSurface& surface, int at, int slot, int be
                      [&](int a, int b) { return centre(a) < centre(b); });
     const int child = int(nodes_.size());
     nodes_.emplace_back();
-    nodes_[size_t(child)].slots = WIDTH;
+    nodes_[size_t(child)].used = WIDTH;
     nodes_[size_t(at)].child[slot] = child;
     nodes_[size_t(at)].count[slot] = 0;
     fillSlot(surface, child, 0, begin, middle);
@@ -97,7 +97,7 @@ bool TriangleTree::nearest(const MeshSurface& surface, const Math::vec3& p0, con
     // Stacks the slots of the node that the segment meets, the nearer on top.
     const auto pushSlots = [&](const TreeNode& node) {
         float entries[WIDTH];
-        const unsigned met = segment.entersEach(node.lo, node.hi, node.slots, std::min(best, 1.0f), entries);
+        const unsigned met = segment.entersEach(node.lo, node.hi, node.used, std::min(best, 1.0f), entries);
         const int nearSlot = (met == 3 && entries[1] < entries[0]) || met == 2 ? 1 : 0;
         if (met == 3) stack[size++] = {node.child[1 - nearSlot], node.count[1 - nearSlot], entries[1 - nearSlot]};
         if (met) stack[size++] = {node.child[nearSlot], node.count[nearSlot], entries[nearSlot]};

@@ -33,7 +33,7 @@ private:
         float hi[3][WIDTH];
         int child[WIDTH];
         int count[WIDTH];
-        int slots = 0;
+        int used = 0;  // slots filled
     };
 
     // Fills the slot with places begin..end, as a leaf or a node of its own.

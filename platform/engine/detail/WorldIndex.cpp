@@ -86,13 +86,13 @@ int WorldIndex::build(Placing& placing, int begin, int end, Math::WorldBoundBox&
     nodes_.emplace_back();
     // Slot k holds places bounds[k]..bounds[k + 1].
     int bounds[WIDTH + 1];
-    const int slots = std::min(end - begin, WIDTH);
+    const int used = std::min(end - begin, WIDTH);
     if (end - begin <= WIDTH)
-        std::iota(bounds, bounds + slots, begin);
+        std::iota(bounds, bounds + used, begin);
     else
         divide(placing, begin, end, WIDTH, bounds);
-    bounds[slots] = end;
-    for (int slot = 0; slot < slots; ++slot) {
+    bounds[used] = end;
+    for (int slot = 0; slot < used; ++slot) {
         Math::WorldBoundBox box;
         int child = ~bounds[slot];
         Object* object = nullptr;
