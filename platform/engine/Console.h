@@ -39,8 +39,11 @@ public:
     int isQuitRequested() const { return quit_ ? 1 : 0; }
 
 private:
+    friend class Engine;
     Console();
     void execute(const std::string& line);
+    // At the engine's stop: lines not run yet and a quit request go with it.
+    void reset();
 
     struct Command {
         std::string description;

@@ -12,6 +12,7 @@ namespace Unigine {
 
 namespace detail {
 struct NodeFileAccess;
+class WorldLoader;
 // Puts the world's query index out of date.
 void sceneChanged();
 }
@@ -140,6 +141,8 @@ protected:
 
 private:
     friend struct detail::NodeFileAccess;
+    friend class World;
+    friend class detail::WorldLoader;
     friend class NodeReference;
     friend class WorldInstances;
     void detachChild(Node* child);
@@ -158,6 +161,8 @@ private:
     Node* parent_ = nullptr;
     const Node* placement_ = nullptr;
     std::vector<Node*> children_;
+    // Where the world keeps the node's handle; -1 while the world does not.
+    int keptIndex_ = -1;
 };
 
 class NodeDummy : public Node {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Node.h"
@@ -363,7 +364,10 @@ public:
 private:
     Editor() = default;
     void prune() const;
+    // In order of registration; a destroyed node leaves an empty handle until pruned.
     mutable std::vector<Ptr<Node>> nodes_;
+    // The same nodes by id (ids are unique among live nodes).
+    mutable std::unordered_map<int, Ptr<Node>> byId_;
 };
 
 }  // namespace Unigine

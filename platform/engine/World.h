@@ -50,13 +50,19 @@ private:
     friend class detail::WorldLoader;
     World() = default;
     void keep(const Ptr<Node>& node);
-    void forget(const Node* node);
+    void forget(Node* node);
 
     std::string name_;
     std::string pending_;
     bool loadPending_ = false;
     bool loaded_ = false;
-    std::vector<Ptr<Node>> kept_;
+    // The node beside its handle: a handle reads empty while its node is
+    // being destroyed, and the node's index must still be kept right.
+    struct KeptNode {
+        Node* node;
+        Ptr<Node> handle;
+    };
+    std::vector<KeptNode> kept_;
 };
 
 }  // namespace Unigine

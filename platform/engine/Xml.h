@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,10 @@ private:
     std::string name_;
     std::string data_;
     std::vector<std::pair<std::string, std::string>> args_;
+    // Number by name of the first arg of each name, for elements of many args;
+    // rebuilt after a rename or a removal.
+    mutable std::unordered_map<std::string, int> argIndex_;
+    mutable bool argIndexStale_ = true;
     std::vector<Ptr<Xml>> children_;
     Xml* parent_ = nullptr;
 };

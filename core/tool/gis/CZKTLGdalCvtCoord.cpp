@@ -61,6 +61,16 @@ bool CZKTLGdalCvtCoord::importEpsg(ReferencePtr& side, int code)
     return false;
 }
 
+bool CZKTLGdalCvtCoord::GetEpsgAxisOrder(int code, bool& northFirst)
+{
+    CZKTLGdalTool::GetInstance()->InitGDAL();
+    ReferencePtr reference;
+    if (!importEpsg(reference, code))
+        return false;
+    northFirst = reference->EPSGTreatsAsLatLong() || reference->EPSGTreatsAsNorthingEasting();
+    return true;
+}
+
 bool CZKTLGdalCvtCoord::importWkt(ReferencePtr& side, const std::wstring& wkt)
 {
     const std::string text = CZKTLStrTool::CvtWStrToUtf8(wkt);

@@ -35,6 +35,10 @@ public:
     // True while both references exist and a new transformation is still to be built.
     bool IsValid() const;
 
+    // Whether the authority's first axis of the EPSG system runs north
+    // (latitude or northing first); false for a code GDAL does not know.
+    static bool GetEpsgAxisOrder(int code, bool& northFirst);
+
 private:
     struct SpatialReferenceRelease
     {

@@ -3,6 +3,7 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/detail/EngineFrame.h"
+#include "platform/engine/detail/EngineThread.h"
 #include "platform/engine/detail/RenderBackend.h"
 
 namespace Unigine {
@@ -140,6 +141,7 @@ int App::setClipboard(const char* text) {
 }
 
 void App::render() {
+    detail::checkEngineThread("App::render()");
     detail::renderFrame();
 }
 
@@ -164,6 +166,7 @@ void App::update() {
 }
 
 void App::swap() {
+    detail::checkEngineThread("App::swap()");
     detail::endFrame();
     mouseDX_ = 0;
     mouseDY_ = 0;

@@ -146,6 +146,8 @@ std::vector<MaterialDefinition> makeDefinitions() {
     all.push_back(colourOnly("gui_base", "albedo_color", "albedo"));
     MaterialDefinition billboard = colourOnly("gui_billboard_base", "albedo_color", "albedo");
     billboard.parentName = "gui_base";
+    // The billboards and scene texts give the base itself their render order.
+    billboard.valuesWritable = true;
     all.push_back(billboard);
     all.push_back(colourOnly("text_base", "albedo_color", "albedo"));
     all.push_back(colourOnly("particles_base", "diffuse_color", "diffuse"));

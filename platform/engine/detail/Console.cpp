@@ -59,6 +59,11 @@ void Console::run(const char* line) {
     if (line && *line) queue_.emplace_back(line);
 }
 
+void Console::reset() {
+    queue_.clear();
+    quit_ = false;
+}
+
 void Console::flush() {
     std::deque<std::string> lines;
     lines.swap(queue_);

@@ -6,8 +6,10 @@
 namespace Unigine {
 
 Editor* Editor::get() {
-    static Editor editor;
-    return &editor;
+    // Never destroyed, like the world and the node registry: nodes still held
+    // at exit must not outlive the registry they leave.
+    static Editor* editor = new Editor;
+    return editor;
 }
 
 void Editor::prune() const {
@@ -16,7 +18,10 @@ void Editor::prune() const {
 
 int Editor::addNode(const Ptr<Node>& node, int recursive) {
     if (!node) return 0;
-    if (!isNode(node)) nodes_.push_back(node);
+    if (!isNode(node)) {
+        nodes_.push_back(node);
+        byId_[node->getID()] = node;
+    }
     if (recursive)
         for (int i = 0; i < node->getNumChildren(); ++i) addNode(node->getChild(i), 1);
     return 1;
@@ -26,9 +31,9 @@ int Editor::removeNode(const Ptr<Node>& node, int recursive) {
     if (!node) return 0;
     if (recursive)
         for (int i = 0; i < node->getNumChildren(); ++i) removeNode(node->getChild(i), 1);
-    const auto found = std::find(nodes_.begin(), nodes_.end(), node);
-    if (found == nodes_.end()) return 0;
-    nodes_.erase(found);
+    if (!isNode(node)) return 0;
+    byId_.erase(node->getID());
+    nodes_.erase(std::find(nodes_.begin(), nodes_.end(), node));
     return 1;
 }
 
@@ -40,14 +45,15 @@ Ptr<Node> Editor::getNodeByName(const char* name) const {
 }
 
 Ptr<Node> Editor::getNode(int id) const {
-    prune();
-    for (const Ptr<Node>& node : nodes_)
-        if (node->getID() == id) return node;
+    const auto found = byId_.find(id);
+    if (found == byId_.end()) return {};
+    if (found->second && found->second->getID() == id) return found->second;
+    byId_.erase(found);
     return {};
 }
 
 int Editor::isNode(const Ptr<Node>& node) const {
-    return node && std::find(nodes_.begin(), nodes_.end(), node) != nodes_.end() ? 1 : 0;
+    return node && getNode(node->getID()) == node ? 1 : 0;
 }
 
 int Editor::getNumNodes() const {
@@ -58,7 +64,8 @@ int Editor::getNumNodes() const {
 void Editor::clear() {
     std::vector<Ptr<Node>> doomed;
     doomed.swap(nodes_);
-    for (Ptr<Node>& node : doomed) node.destroy();
+    byId_.clear();
+    for (auto node = doomed.rbegin(); node != doomed.rend(); ++node) node->destroy();
 }
 
 }  // namespace Unigine

@@ -8,6 +8,7 @@
 #include "platform/engine/Players.h"
 #include "platform/engine/World.h"
 #include "platform/engine/detail/EngineFrame.h"
+#include "platform/engine/detail/EngineThread.h"
 #include "platform/engine/detail/Paths.h"
 #include "platform/engine/detail/WeatherScript.h"
 #include "platform/engine/detail/WorldLoader.h"
@@ -15,6 +16,8 @@
 namespace Unigine {
 
 namespace {
+
+constexpr const char* LOG_FILE_NAME = "log.txt";
 
 double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -101,11 +104,16 @@ bool Engine::start(int version, App* app, int argc, char** argv) {
         Log::error("EnginePtr: version 0x%x is not 0x%x", unsigned(version), unsigned(ENGINE_VERSION));
         return false;
     }
+    detail::bindEngineThread();
     detail::startOptions() = detail::parseStartOptions(argc, argv);
     const detail::StartOptions& options = detail::startOptions();
     std::error_code error;
     const std::string dataPath = options.dataPath.empty() ? defaultDataPath() : options.dataPath;
     detail::setDataPath(std::filesystem::absolute(dataPath, error).lexically_normal().string());
+    if (std::filesystem::is_directory(detail::getDataPath(), error))
+        detail::openLogFile(detail::getDataPath() + LOG_FILE_NAME);
+    else
+        Log::message("EnginePtr: no data folder \"%s\", so no log file", detail::getDataPath().c_str());
     Config::get()->load((detail::getDataPath() + "engine.cfg").c_str());
     const Config& config = *Config::get();
     if (app) {
@@ -117,6 +125,8 @@ bool Engine::start(int version, App* app, int argc, char** argv) {
             // What the host made before the failure goes with its video mode.
             app->restoreVideoMode();
             detail::setCurrentApp(nullptr);
+            detail::releaseEngineThread();
+            detail::closeLogFile();
             return false;
         }
     }
@@ -124,6 +134,7 @@ bool Engine::start(int version, App* app, int argc, char** argv) {
     app_ = app ? app : App::get();
     if (options.gameIFps > 0.0f) Game::get()->setIFps(options.gameIFps);
     const std::string world = options.world.empty() ? config.getString("world", "default") : options.world;
+    detail::WorldLoader::setUnnamedStartup(options.world.empty() && !config.isExist("world") ? world : "");
     World::get()->load(world.c_str());
     initialized_ = true;
     lastUpdate_ = -1.0;
@@ -147,6 +158,9 @@ void Engine::stop() {
     }
     app_ = nullptr;
     initialized_ = false;
+    Console::get()->reset();
+    detail::releaseEngineThread();
+    detail::closeLogFile();
 }
 
 void Engine::loadPendingWorld() {
@@ -158,6 +172,7 @@ void Engine::loadPendingWorld() {
 }
 
 void Engine::update() {
+    detail::checkEngineThread("Engine::update()");
     if (!initialized_) return;
     Console::get()->flush();
     initNew(systemLogics_);

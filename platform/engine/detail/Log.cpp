@@ -13,7 +13,29 @@ struct Handlers {
     std::mutex mutex;
     std::map<int, Log::Handler> byId;
     int nextId = 1;
+    // Written under the mutex, so lines of several threads never mix.
+    std::FILE* file = nullptr;
 };
+
+const char* levelPrefix(int level) {
+    switch (level) {
+        case Log::WARNING:
+            return "Warning: ";
+        case Log::ERROR:
+            return "Error: ";
+        case Log::FATAL:
+            return "Fatal: ";
+        default:
+            return "";
+    }
+}
+
+void writeLine(std::FILE* file, int level, const std::string& text) {
+    std::fputs(levelPrefix(level), file);
+    std::fputs(text.c_str(), file);
+    if (text.empty() || text.back() != '\n') std::fputc('\n', file);
+    std::fflush(file);
+}
 
 Handlers& handlers() {
     static Handlers instance;
@@ -34,6 +56,7 @@ void dispatch(int level, const char* format, va_list args) {
         Handlers& all = handlers();
         std::lock_guard<std::mutex> lock(all.mutex);
         current = all.byId;
+        if (all.file) writeLine(all.file, level, text);
     }
     for (auto& entry : current) entry.second(level, text.c_str());
 }
@@ -82,4 +105,27 @@ void Log::removeHandler(int id) {
     all.byId.erase(id);
 }
 
+namespace detail {
+
+bool openLogFile(const std::string& path) {
+    closeLogFile();
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        Log::error("Log: can't write the log file \"%s\"", path.c_str());
+        return false;
+    }
+    Handlers& all = handlers();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.file = file;
+    return true;
+}
+
+void closeLogFile() {
+    Handlers& all = handlers();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    if (all.file) std::fclose(all.file);
+    all.file = nullptr;
+}
+
+}  // namespace detail
 }  // namespace Unigine

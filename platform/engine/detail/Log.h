@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace Unigine {
 
-// Engine log. Lines go to the registered handlers only (the engine never prints);
-// fatal is logged like the others and does not stop the program.
+// Engine log. Lines go to the log file of the running engine ("log.txt" in its
+// data path, written line by line) and to the registered handlers; the engine
+// never prints. Fatal is logged like the others and does not stop the program.
 class Log {
 public:
     enum Level { MESSAGE = 0, WARNING = 1, ERROR = 2, FATAL = 3 };
@@ -20,5 +22,14 @@ public:
     static int addHandler(Handler handler);
     static void removeHandler(int id);
 };
+
+namespace detail {
+
+// The engine's log file in its data folder, from its start to its stop; false
+// when it cannot be written (the lines then reach the handlers only).
+bool openLogFile(const std::string& path);
+void closeLogFile();
+
+}  // namespace detail
 
 }  // namespace Unigine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/World.h"
+#include "platform/engine/detail/EngineThread.h"
 #include "platform/engine/detail/NodeRegistry.h"
 #include "platform/engine/detail/NodeTypes.h"
 #include "platform/engine/detail/SceneBounds.h"
@@ -64,15 +65,18 @@ int nodeTypeByName(const char* name) {
 }  // namespace detail
 
 Node::Node(int type) : type_(type) {
+    detail::checkEngineThread("Node::Node()");
     id_ = detail::NodeRegistry::get().addFresh(this);
     placementChanged();
 }
 
 Node::~Node() {
+    detail::checkEngineThread("Node::~Node()");
     placementChanged();
     if (parent_) parent_->detachChild(this);
     for (Node* child : children_) child->parent_ = nullptr;
     detail::NodeRegistry::get().remove(id_);
+    World::get()->forget(this);
 }
 
 const char* Node::getTypeName() const {
@@ -116,8 +120,10 @@ int Node::removeChild(const Ptr<Node>& child) {
     return 1;
 }
 
+// From the back: children are mostly taken off in the reverse order of their adding.
 void Node::detachChild(Node* child) {
-    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+    const auto found = std::find(children_.rbegin(), children_.rend(), child);
+    if (found != children_.rend()) children_.erase(std::next(found).base());
 }
 
 Ptr<Node> Node::getChild(int num) const {

@@ -1,5 +1,6 @@
 #include "platform/engine/detail/NodeFile.h"
 
+#include <map>
 #include <set>
 
 #include "platform/engine/Objects.h"
@@ -16,7 +17,8 @@ namespace detail {
 
 namespace {
 
-// Node files may name layer and reference files; deeper nesting is a loop.
+// Node files may name layer and reference files; deeper nesting is a loop,
+// which refuses the load.
 constexpr int MAX_FILE_DEPTH = 32;
 // Node elements nested in one document.
 constexpr int MAX_NODE_DEPTH = 200;
@@ -89,7 +91,93 @@ void writeSubtree(const Node& node, const Ptr<Xml>& into) {
 
 int fileDepth = 0;
 
+struct LoadWork {
+    int loads = 0;
+    int files = 0;
+    int nodes = 0;
+    bool refused = false;
+    std::string source;
+    // Each file is read once per load, however often it is named.
+    std::map<std::string, Ptr<Xml>> documents;
+};
+
+LoadWork& loadWork() {
+    static LoadWork work;
+    return work;
+}
+
+// Refuses the running load; the first reason is logged.
+bool refuse(const std::string& reason) {
+    LoadWork& work = loadWork();
+    if (!work.refused) Log::error("Node file: %s at \"%s\"; the load is refused", reason.c_str(), work.source.c_str());
+    work.refused = true;
+    return false;
+}
+
+bool refuseOverBounds() {
+    return refuse("one load opens at most " + std::to_string(NodeLoad::MAX_FILES) + " files and makes at most " +
+                  std::to_string(NodeLoad::MAX_NODES) + " nodes");
+}
+
 }  // namespace
+
+NodeLoad::NodeLoad(const char* source) {
+    LoadWork& work = loadWork();
+    if (work.loads++ == 0) work = LoadWork{1, 0, 0, false, {}, {}};
+    outerSource_ = std::move(work.source);
+    work.source = source ? source : "";
+}
+
+NodeLoad::~NodeLoad() {
+    LoadWork& work = loadWork();
+    if (--work.loads == 0) work.documents.clear();
+    work.source = std::move(outerSource_);
+}
+
+Ptr<Xml> NodeLoad::readDocument(const char* path) {
+    const std::string resolved = resolveExisting(path);
+    Ptr<Xml>& document = loadWork().documents[resolved];
+    if (document) return document;
+    const Ptr<Xml> read = Xml::create();
+    if (!read->load(resolved.c_str())) return {};
+    document = read;
+    return document;
+}
+
+bool NodeLoad::isRefused() {
+    return loadWork().refused;
+}
+
+bool NodeLoad::countFile() const {
+    LoadWork& work = loadWork();
+    if (work.refused) return false;
+    if (++work.files > MAX_FILES) return refuseOverBounds();
+    return true;
+}
+
+bool NodeLoad::countNode() {
+    LoadWork& work = loadWork();
+    if (work.refused) return false;
+    if (++work.nodes > MAX_NODES) return refuseOverBounds();
+    return true;
+}
+
+bool NodeLoad::finish(bool read, std::vector<Ptr<Node>>& roots) {
+    if (!isRefused()) return read;
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root) destroySubtree(*root);
+    roots.clear();
+    return false;
+}
+
+void destroySubtree(const Ptr<Node>& node) {
+    if (!node) return;
+    while (node->getNumChildren() > 0) {
+        Ptr<Node> child = node->getChild(node->getNumChildren() - 1);
+        node->removeChild(child);
+        destroySubtree(child);
+    }
+    Ptr<Node>(node).destroy();
+}
 
 void warnMissingMaterial(const std::string& name) {
     static std::set<std::string> warned;
@@ -98,6 +186,7 @@ void warnMissingMaterial(const std::string& name) {
 }
 
 Ptr<Node> NodeFileAccess::read(const Xml& element, int depth) {
+    if (!NodeLoad::countNode()) return {};
     if (depth > MAX_NODE_DEPTH) {
         Log::error("Node file: nodes nested deeper than %d", MAX_NODE_DEPTH);
         return {};
@@ -167,10 +256,8 @@ bool readNodes(const Xml& document, std::vector<Ptr<Node>>& roots) {
         Log::error("Node file: the root element is \"%s\", not \"nodes\"", document.getName());
         return false;
     }
-    if (fileDepth >= MAX_FILE_DEPTH) {
-        Log::error("Node file: layer or reference files nested deeper than %d", MAX_FILE_DEPTH);
-        return false;
-    }
+    if (fileDepth >= MAX_FILE_DEPTH)
+        return refuse("layer or reference files nest deeper than " + std::to_string(MAX_FILE_DEPTH));
     ++fileDepth;
     for (int i = 0; i < document.getNumChildren(); ++i) {
         const Ptr<Xml> child = document.getChild(i);
@@ -188,15 +275,20 @@ bool readNodes(const Xml& document, std::vector<Ptr<Node>>& roots) {
 }
 
 bool readNodesText(const char* text, std::vector<Ptr<Node>>& roots) {
+    const NodeLoad load("a node document");
+    roots.clear();
     const Ptr<Xml> document = Xml::create();
     if (!document->parse(text)) return false;
-    return readNodes(*document, roots);
+    return NodeLoad::finish(readNodes(*document, roots), roots);
 }
 
 bool readNodesFile(const char* path, std::vector<Ptr<Node>>& roots) {
-    const Ptr<Xml> document = Xml::create();
-    if (!document->load(resolveExisting(path).c_str())) return false;
-    return readNodes(*document, roots);
+    const NodeLoad load(path);
+    roots.clear();
+    if (!load.countFile()) return false;
+    const Ptr<Xml> document = NodeLoad::readDocument(path);
+    if (!document) return false;
+    return NodeLoad::finish(readNodes(*document, roots), roots);
 }
 
 Ptr<Xml> writeNodes(const std::vector<Ptr<Node>>& nodes) {

@@ -65,14 +65,16 @@ Ptr<NodeReference> NodeReference::create(const char* path) {
     return reference;
 }
 
-NodeReference::~NodeReference() { root_.destroy(); }
+// The loaded nodes are the reference's own.
+NodeReference::~NodeReference() { detail::destroySubtree(root_); }
 
 void NodeReference::load(const char* path) {
     path_ = path;
-    root_.destroy();
+    detail::destroySubtree(root_);
+    root_.clear();
     std::vector<Ptr<Node>> roots;
     if (!detail::readNodesFile(path, roots) || roots.empty()) {
-        Log::error("NodeReference: \"%s\" holds no nodes", path);
+        if (!detail::NodeLoad::isRefused()) Log::error("NodeReference: \"%s\" holds no nodes", path);
         return;
     }
     root_ = roots[0];

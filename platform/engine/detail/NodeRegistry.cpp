@@ -4,8 +4,9 @@ namespace Unigine {
 namespace detail {
 
 NodeRegistry& NodeRegistry::get() {
-    static NodeRegistry registry;
-    return registry;
+    // Never destroyed: nodes still held at exit may go after it otherwise.
+    static NodeRegistry* registry = new NodeRegistry;
+    return *registry;
 }
 
 int NodeRegistry::addFresh(Node* node) {

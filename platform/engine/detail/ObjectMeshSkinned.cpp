@@ -109,6 +109,14 @@ int ObjectMeshSkinned::findAnimation(const char* name) const {
     if (!name || !*name) return -1;
     for (int i = 0; i < getNumAnimations(); ++i)
         if (std::string(getAnimationName(i)) == name) return i;
+    // An added animation also answers to the file name of its path.
+    const int own = mesh().getNumAnimations();
+    for (size_t i = 0; i < addedPaths_.size(); ++i) {
+        const std::string& path = addedPaths_[i];
+        const size_t slash = path.find_last_of("/\\");
+        if (path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, name) == 0)
+            return own + int(i);
+    }
     return -1;
 }
 

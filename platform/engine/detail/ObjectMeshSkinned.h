@@ -34,6 +34,7 @@ public:
     int addAnimation(const char* path, int unique = 0);
     int getNumAnimations() const;
     const char* getAnimationName(int num) const;
+    // By name, or the first added animation whose file is named so; -1 for none.
     int findAnimation(const char* name) const;
     // -1 for a bad number.
     int getAnimationID(int num) const;

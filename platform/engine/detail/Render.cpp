@@ -6,6 +6,7 @@
 
 #include "platform/engine/App.h"
 #include "platform/engine/detail/EngineFrame.h"
+#include "platform/engine/detail/EngineThread.h"
 #include "platform/engine/detail/RenderBackend.h"
 #include "platform/engine/detail/RenderSettings.h"
 
@@ -93,6 +94,7 @@ const char* Render::getBackendName() const {
 
 int Render::renderImage2D(const Ptr<Camera>& camera, const Ptr<Image>& image, int width, int height, int hdr,
                           int skip) {
+    detail::checkEngineThread("Render::renderImage2D()");
     if (!checkArguments(camera, image, "renderImage2D") || !checkSize(width, height, "renderImage2D"))
         return 0;
     return detail::renderBackend().renderImage(imageView(*camera, width, height, hdr, skip), *image) ? 1 : 0;
@@ -100,6 +102,7 @@ int Render::renderImage2D(const Ptr<Camera>& camera, const Ptr<Image>& image, in
 
 int Render::renderNodeImage2D(const Ptr<Camera>& camera, const Ptr<Node>& node, const Ptr<Image>& image,
                               int width, int height, int hdr, int skip, int, int) {
+    detail::checkEngineThread("Render::renderNodeImage2D()");
     if (!checkArguments(camera, image, "renderNodeImage2D") ||
         !checkArguments(node, image, "renderNodeImage2D") || !checkSize(width, height, "renderNodeImage2D"))
         return 0;
@@ -111,6 +114,7 @@ int Render::renderNodeImage2D(const Ptr<Camera>& camera, const Ptr<Node>& node, 
 
 int Render::renderImageCube(const Ptr<Camera>& camera, const Ptr<Image>& image, int size, int hdr, int local,
                             int skip) {
+    detail::checkEngineThread("Render::renderImageCube()");
     if (!checkArguments(camera, image, "renderImageCube") || !checkSize(size, size, "renderImageCube"))
         return 0;
     float znear, zfar;
@@ -291,6 +295,7 @@ int Viewport::addCallback(int callback, CallbackBase* function) {
 }
 
 int Viewport::render(const Ptr<Camera>& camera, const std::vector<const Node*>& subtrees, Texture& texture) {
+    detail::checkEngineThread("Viewport::render()");
     if (!camera) {
         Log::error("Viewport: no camera");
         return 0;

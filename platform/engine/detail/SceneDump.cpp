@@ -58,6 +58,12 @@ void dumpNode(const Node& node, int depth, std::string& out) {
 
 }  // namespace
 
+std::string dumpSubtree(const Node& node) {
+    std::string out;
+    dumpNode(node, 0, out);
+    return out;
+}
+
 std::string dumpScene() {
     std::set<const Node*> shownElsewhere;
     for (const auto& [id, node] : NodeRegistry::get().nodes())

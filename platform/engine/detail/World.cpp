@@ -7,8 +7,9 @@
 namespace Unigine {
 
 World* World::get() {
-    static World world;
-    return &world;
+    // Never destroyed, like the node registry: the nodes it keeps at exit stay.
+    static World* world = new World;
+    return world;
 }
 
 void World::refresh() {
@@ -26,15 +27,21 @@ int World::load(const char* name) {
 }
 
 void World::keep(const Ptr<Node>& node) {
-    if (!node) return;
-    for (const Ptr<Node>& kept : kept_)
-        if (kept == node) return;
-    kept_.push_back(node);
+    if (!node || node->keptIndex_ >= 0) return;
+    node->keptIndex_ = int(kept_.size());
+    kept_.push_back({node.get(), node});
 }
 
-void World::forget(const Node* node) {
-    kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const Ptr<Node>& kept) { return kept.get() == node || !kept; }),
-                kept_.end());
+// The last entry takes the place of the forgotten one.
+void World::forget(Node* node) {
+    const int index = node->keptIndex_;
+    if (index < 0) return;
+    node->keptIndex_ = -1;
+    KeptNode last = std::move(kept_.back());
+    kept_.pop_back();
+    if (size_t(index) == kept_.size()) return;
+    last.node->keptIndex_ = index;
+    kept_[size_t(index)] = std::move(last);
 }
 
 int World::loadNodes(const char* path, Vector<Ptr<Node>>& nodes) {

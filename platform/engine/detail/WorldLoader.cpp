@@ -43,12 +43,22 @@ void addDefaultPlayer() {
     Game::get()->setPlayer(player);
 }
 
+std::string& unnamedStartup() {
+    static std::string name;
+    return name;
+}
+
 bool readWorldFile(const std::string& name) {
     renderSettings() = RenderSettings();
     const std::string path = resolveExisting((name + ".world").c_str());
     std::error_code error;
+    const bool unnamed = !unnamedStartup().empty() && name == unnamedStartup();
+    unnamedStartup().clear();
     if (!std::filesystem::exists(path, error)) {
-        Log::warning("World::load(): \"%s\" is missing, the world is empty", path.c_str());
+        if (unnamed)
+            Log::message("World::load(): no \"%s\", the startup world is empty", path.c_str());
+        else
+            Log::warning("World::load(): \"%s\" is missing, the world is empty", path.c_str());
         return false;
     }
     const Ptr<Xml> root = Xml::create();
@@ -61,6 +71,8 @@ bool readWorldFile(const std::string& name) {
         Materials::get()->loadMaterial(library.c_str());
     for (const std::string& library : libraries(*root, "properties"))
         Properties::get()->loadProperties(library.c_str());
+    const NodeLoad load(path.c_str());
+    std::vector<Ptr<Node>> nodes;
     for (int i = 0; i < root->getNumChildren(); ++i) {
         const Ptr<Xml> child = root->getChild(i);
         if (std::string(child->getName()) == "script") {
@@ -76,11 +88,16 @@ bool readWorldFile(const std::string& name) {
         node->release();
         Editor::get()->addNode(node, 1);
         if (!Game::get()->getPlayer()) Game::get()->setPlayer(firstPlayer(node));
+        nodes.push_back(node);
     }
-    return true;
+    return NodeLoad::finish(true, nodes);
 }
 
 }  // namespace
+
+void WorldLoader::setUnnamedStartup(const std::string& name) {
+    unnamedStartup() = name;
+}
 
 std::string WorldLoader::takePending() {
     World& world = *World::get();
@@ -92,9 +109,12 @@ std::string WorldLoader::takePending() {
 void WorldLoader::unload() {
     World& world = *World::get();
     Editor::get()->clear();
-    std::vector<Ptr<Node>> doomed;
+    std::vector<World::KeptNode> doomed;
     doomed.swap(world.kept_);
-    for (Ptr<Node>& node : doomed) node.destroy();
+    for (World::KeptNode& kept : doomed) kept.node->keptIndex_ = -1;
+    // Parents were handed over after their children: going first, they leave
+    // the children nothing to detach from.
+    for (auto kept = doomed.rbegin(); kept != doomed.rend(); ++kept) kept->handle.destroy();
     world.loaded_ = false;
     Game::get()->setPlayer({});
     setWeatherScript(false);

@@ -16,6 +16,9 @@ public:
     // nodes (handed to the world and registered). A missing file is logged and
     // gives an empty world.
     static bool load(const std::string& name);
+    // The startup world when no option and no config value names it: its file
+    // may well be missing, which the next load of it then only mentions.
+    static void setUnnamedStartup(const std::string& name);
 };
 
 }  // namespace detail

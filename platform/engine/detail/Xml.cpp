@@ -13,6 +13,8 @@ namespace {
 constexpr size_t MAX_XML_FILE = size_t(256) << 20;
 // Elements nest at most this deep; the tree is built and freed recursively.
 constexpr int MAX_XML_DEPTH = 256;
+// Args of elements with more are found through an index.
+constexpr size_t ARGS_SCANNED = 16;
 
 bool fillFrom(Xml& target, const pugi::xml_node& source, int depth) {
     if (depth > MAX_XML_DEPTH) return false;
@@ -123,6 +125,7 @@ int Xml::save(const char* path, int) const {
 void Xml::clear() {
     data_.clear();
     args_.clear();
+    argIndexStale_ = true;
     clearChildren();
 }
 
@@ -186,7 +189,7 @@ void Xml::clearChildren() {
 
 // Also drops the entry of a child being destroyed, whose handle already reads empty.
 void Xml::detachChild(Xml* child) {
-    for (size_t i = 0; i < children_.size(); ++i) {
+    for (size_t i = children_.size(); i-- > 0;) {
         Xml* seen = children_[i].get();
         if (seen && seen != child) continue;
         if (seen) seen->parent_ = nullptr;
@@ -197,9 +200,19 @@ void Xml::detachChild(Xml* child) {
 }
 
 int Xml::findArg(const char* name) const {
-    for (size_t i = 0; i < args_.size(); ++i)
-        if (name && args_[i].first == name) return int(i);
-    return -1;
+    if (!name) return -1;
+    if (args_.size() <= ARGS_SCANNED) {
+        for (size_t i = 0; i < args_.size(); ++i)
+            if (args_[i].first == name) return int(i);
+        return -1;
+    }
+    if (argIndexStale_) {
+        argIndex_.clear();
+        for (size_t i = 0; i < args_.size(); ++i) argIndex_.emplace(args_[i].first, int(i));
+        argIndexStale_ = false;
+    }
+    const auto found = argIndex_.find(name);
+    return found == argIndex_.end() ? -1 : found->second;
 }
 
 bool Xml::checkArg(int num, const char* what) const {
@@ -219,6 +232,7 @@ const char* Xml::getArgValue(int num) const {
 int Xml::setArgName(int num, const char* name) {
     if (!checkArg(num, "setArgName")) return 0;
     args_[size_t(num)].first = name ? name : "";
+    argIndexStale_ = true;
     return 1;
 }
 
@@ -233,6 +247,7 @@ int Xml::setArg(const char* name, const char* value) {
     const int num = findArg(name);
     if (num >= 0) return setArgValue(num, value);
     args_.emplace_back(name, value ? value : "");
+    if (!argIndexStale_) argIndex_.emplace(name, int(args_.size() - 1));
     return 1;
 }
 
@@ -245,6 +260,7 @@ int Xml::removeArg(const char* name) {
     const int num = findArg(name);
     if (num < 0) return 0;
     args_.erase(args_.begin() + num);
+    argIndexStale_ = true;
     return 1;
 }
 

@@ -75,6 +75,7 @@ TEST(EngineMemory, BlocksAreSixteenByteAligned) {
 }
 
 TEST(EngineLog, LinesReachTheHandlersWithTheirLevel) {
+    const LogCapture expected;
     std::string seen;
     int level = -1;
     const int id = Log::addHandler([&](int l, const char* text) {

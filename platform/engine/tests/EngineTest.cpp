@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -176,3 +178,33 @@ TEST_F(EngineLoop, HeadlessEngineLoadsAGeneratedWorldAndSteps60Frames) {
     EXPECT_TRUE(detail::dumpScene().empty());
     Game::get()->setIFps(0.0f);
 }
+
+TEST_F(EngineLoop, TheRunningEngineWritesItsLogIntoTheDataPath) {
+    {
+        Started engine(folder.path().string(), "none");
+        Log::warning("probe %d", 1);
+        Log::message("probe two\n");
+        Log::error("probe three");
+    }
+    Log::warning("after the stop");
+    std::ifstream in(folder.file("log.txt"));
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Warning: probe 1\nprobe two\nError: probe three\n"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("after the stop"), std::string::npos);
+}
+
+#ifndef NDEBUG
+TEST_F(EngineLoop, EngineCallsFromAnotherThreadAbortInDebugBuilds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Started engine(folder.path().string(), "none");
+            std::thread([] { NodeDummy::create(); }).join();
+        },
+        "Node::Node\\(\\): called on a thread other than the engine thread");
+    // The engine thread itself goes on.
+    Started engine(folder.path().string(), "none");
+    EXPECT_TRUE(NodeDummy::create());
+}
+#endif

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/engine/Players.h"
+#include "platform/engine/detail/NodeFile.h"
 #include "platform/engine/detail/NodeRegistry.h"
 #include "platform/engine/detail/SceneDump.h"
 #include "platform/engine/tests/SceneFixture.h"
 #include "testing/FuzzSeeds.h"
+#include "testing/WorkGrowth.h"
 
 using namespace Unigine;
 using Math::dvec3;
@@ -194,4 +197,92 @@ TEST_F(EngineNodeFiles, LayersKeepChildrenInTheirOwnFileAndReferencesPlaceTheirN
     EXPECT_EQ(hit, shown);
     reference->setEnabled(0);
     EXPECT_FALSE(World::get()->getIntersection(dvec3(100, 0, 5), dvec3(100, 0, -5), 1, {}));
+}
+
+// Files that name themselves (or the next one) twice would open 2^depth files:
+// each shape is refused within the bound of one load and leaves no node behind.
+TEST_F(EngineNodeFiles, FilesNamingThemselvesManyTimesAreRefusedWithinTheBoundOfOneLoad) {
+    const auto twice = [](const std::string& node) { return "<nodes>" + node + node + "</nodes>"; };
+    const auto reference = [](const std::string& file) {
+        return "<node type=\"NodeReference\"><reference>" + file + "</reference></node>";
+    };
+    const auto layer = [](const std::string& file) {
+        return "<node type=\"NodeLayer\"><layer>" + file + "</layer></node>";
+    };
+    const auto cluster = [](const std::string& file) {
+        return "<node type=\"WorldCluster\"><reference>" + file + "</reference><reference>" + file +
+               "</reference></node>";
+    };
+    struct Shape {
+        const char* name;
+        std::string first;
+    };
+    const Shape shapes[] = {{"references", "self_reference.node"}, {"layers", "self_layer.node"},
+                            {"cluster", "self_cluster.node"}, {"chain", "chain_0.node"}};
+    writeText(folder.file("self_reference.node"), twice(reference("self_reference.node")));
+    writeText(folder.file("self_layer.node"), twice(layer("self_layer.node")));
+    writeText(folder.file("self_cluster.node"), "<nodes>" + cluster("self_cluster.node") + "</nodes>");
+    // A chain of files each naming the next twice: 2^17 files in all.
+    constexpr int kChain = 17;
+    for (int d = 0; d < kChain; ++d)
+        writeText(folder.file("chain_" + std::to_string(d) + ".node"),
+                  d + 1 < kChain ? twice(reference("chain_" + std::to_string(d + 1) + ".node"))
+                                 : "<nodes><node type=\"NodeDummy\"/></nodes>");
+    const std::size_t nodesBefore = detail::NodeRegistry::get().nodes().size();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        log.errors.clear();
+        std::vector<Ptr<Node>> nodes;
+        EXPECT_EQ(World::get()->loadNodes(shape.first.c_str(), nodes), 0);
+        EXPECT_TRUE(nodes.empty());
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_NE(log.errors.front().find("is refused"), std::string::npos) << log.errors.front();
+        EXPECT_EQ(log.errors.size(), 1u) << log.errors.back();
+        EXPECT_EQ(detail::NodeRegistry::get().nodes().size(), nodesBefore);
+    }
+    keepAsFuzzSeed(folder.file("self_reference.node"), "engine_node_fuzz", "self_reference.node");
+}
+
+TEST_F(EngineNodeFiles, AWorldOfManyReferencesToOneFileLoadsWhole) {
+    squareMesh()->save(folder.file("square.mesh").c_str());
+    writeText(folder.file("house.node"),
+              "<nodes><node type=\"ObjectMeshStatic\"><mesh_name>square.mesh</mesh_name></node></nodes>");
+    std::string nodes;
+    for (int i = 0; i < 2000; ++i) nodes += "<node type=\"NodeReference\"><reference>house.node</reference></node>";
+    writeText(folder.file("city.world"), "<world version=\"2.5.0.2\">" + nodes + "</world>");
+    EXPECT_TRUE(detail::WorldLoader::load("city"));
+    EXPECT_EQ(Editor::get()->getNumNodes(), 2000);
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+}
+
+// A real city hands tens of thousands of nodes to the world, side by side or
+// under one parent: loading and unloading them grows with their number.
+TEST_F(EngineNodeFiles, LoadingAndUnloadingManyNodesGrowsLinearly) {
+    const auto dummies = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "<node type=\"NodeDummy\"/>";
+        return text;
+    };
+    struct Shape {
+        const char* name;
+        std::function<std::string(int)> world;
+    };
+    const Shape shapes[] = {
+        {"top-level nodes", [&](int count) { return dummies(count); }},
+        {"children of one node", [&](int count) { return "<node type=\"NodeDummy\">" + dummies(count) + "</node>"; }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const double growth = workGrowth(
+            [&](int count) {
+                writeText(folder.file("many.world"), "<world version=\"2.5.0.2\">" + shape.world(count) + "</world>");
+                ASSERT_TRUE(detail::WorldLoader::load("many"));
+                ASSERT_GE(Editor::get()->getNumNodes(), count);
+                detail::WorldLoader::unload();
+            },
+            2000, 16000);
+        // 8 times the nodes: linear work takes about 8 times as long (more once it
+        // outgrows the caches), quadratic 64 times.
+        EXPECT_LT(growth, 32.0);
+    }
 }

@@ -7,6 +7,7 @@
 #include "platform/engine/Xml.h"
 #include "platform/engine/detail/XmlValues.h"
 #include "testing/TempDir.h"
+#include "testing/WorkGrowth.h"
 #include "testing/engine/LogCapture.h"
 
 using namespace Unigine;
@@ -69,7 +70,11 @@ TEST(EngineXml, ChildrenMoveBetweenParentsAndLinksDoNotOwn) {
     EXPECT_EQ(b->addChild(child), 1);
     EXPECT_EQ(a->getNumChildren(), 0);
     EXPECT_TRUE(child->getParent() == b);
-    EXPECT_EQ(child->addChild(b), 0);  // would make a cycle
+    {
+        const LogCapture log;
+        EXPECT_EQ(child->addChild(b), 0);  // would make a cycle
+        EXPECT_EQ(log.errors.size(), 1u);
+    }
 
     Ptr<Xml> grandchild = child->addChild("d");
     child.destroy();
@@ -110,4 +115,36 @@ TEST(EngineXml, FloatNumbersAreRefusedWithTheReasonWhenAFloatCannotHoldThem) {
         EXPECT_EQ(values, c.values);
         if (!read) EXPECT_EQ(reason, c.reason);
     }
+}
+
+TEST(EngineXml, ManyArgsOfOneElementParseAndFindInLinearTime) {
+    const auto element = [](int count) {
+        std::string text = "<e";
+        for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return text + "/>";
+    };
+    const Ptr<Xml> xml = Xml::create();
+    const double growth = workGrowth(
+        [&](int count) {
+            ASSERT_EQ(xml->parse(element(count).c_str()), 1);
+            ASSERT_EQ(xml->getNumArgs(), count);
+            ASSERT_STREQ(xml->getArg(("a" + std::to_string(count - 1)).c_str()), std::to_string(count - 1).c_str());
+        },
+        2500, 20000);
+    // 8 times the args: linear work takes about 8 times as long (more once it
+    // outgrows the caches), quadratic 64 times.
+    EXPECT_LT(growth, 32.0);
+
+    // Renames and removals keep look-ups right on elements of many args.
+    ASSERT_EQ(xml->parse(element(100).c_str()), 1);
+    EXPECT_EQ(xml->findArg("a50"), 50);
+    EXPECT_EQ(xml->setArgName(50, "renamed"), 1);
+    EXPECT_EQ(xml->findArg("a50"), -1);
+    EXPECT_EQ(xml->findArg("renamed"), 50);
+    EXPECT_EQ(xml->removeArg("a10"), 1);
+    EXPECT_EQ(xml->findArg("renamed"), 49);
+    EXPECT_EQ(xml->setArgName(0, "renamed"), 1);
+    EXPECT_EQ(xml->findArg("renamed"), 0);
+    EXPECT_EQ(xml->setArg("added", "x"), 1);
+    EXPECT_EQ(xml->findArg("added"), xml->getNumArgs() - 1);
 }

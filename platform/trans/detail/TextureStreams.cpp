@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/engine/Base.h"
 #include "platform/geomodel/CZKIMStringAlgorithm.h"
 #include "platform/trans/detail/ImageEncoding.h"
 
@@ -96,8 +97,11 @@ std::wstring TextureStreams::addResolved(const std::string& reference)
         name = CZKIMStringAlgorithm::AnsiToUnicode(reference);
         image = encodeFile(findFile(reference));
     }
-    if (!image)
+    if (!image) {
+        Unigine::Log::warning("ZKSmartTrans: the texture \"%s\" of \"%s\" cannot be read; its material goes without it",
+                              reference.c_str(), CZKIMStringAlgorithm::UnicodeToAnsi(modelFileName_).c_str());
         return std::wstring();
+    }
     ZKSmartZkg::SZKLGZkgGeoImageStream& stream = images_[name];
     stream.name = name;
     stream.format = image->format;

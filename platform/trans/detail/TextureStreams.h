@@ -20,7 +20,8 @@ class TextureStreams
 public:
     TextureStreams(const aiScene& scene, std::filesystem::path modelFolder, std::wstring modelFileName);
 
-    // The name the texture of `reference` is stored under; empty when it cannot be read.
+    // The name the texture of `reference` is stored under; empty when it
+    // cannot be read, which the engine log names.
     std::wstring Add(const std::string& reference);
     std::map<std::wstring, ZKSmartZkg::SZKLGZkgGeoImageStream> TakeImages() { return std::move(images_); }
 

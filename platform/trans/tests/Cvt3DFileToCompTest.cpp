@@ -10,6 +10,7 @@
 
 #include "platform/trans/ZKSmartTrans.h"
 #include "platform/trans/tests/TransFixture.h"
+#include "testing/engine/LogCapture.h"
 
 namespace transtest {
 namespace {
@@ -130,6 +131,7 @@ protected:
     std::vector<std::uint8_t> png_;
     std::vector<std::uint8_t> bmp_;
     std::wstring path_;
+    LogCapture log_;  // the ghost material names a texture that is missing
 };
 
 TEST_F(ObjModelTest, ReadsEachMaterialAsOneUprightTriangleSet)
@@ -168,6 +170,9 @@ TEST_F(ObjModelTest, KeepsTexturesUnderTheAttributesNames)
     SZKLGZkgComp comp;
     ImageMap images;
     ASSERT_TRUE(Cvt3DFileToComp(path_, comp, images, kNoLimit));
+    // The one texture it cannot find is named.
+    ASSERT_EQ(log_.warnings.size(), 1u);
+    EXPECT_NE(log_.warnings[0].find("\"nothere.png\" of \"房子.obj\""), std::string::npos) << log_.warnings[0];
 
     const SZKLGZkgAttr& wall = AttrOf(byGreen(comp, 128));
     ASSERT_TRUE(wall.flags & SZKLGZkgAttr::kTexture);

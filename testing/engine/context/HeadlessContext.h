@@ -1,18 +1,30 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/engine/host/director/IZKUNDirector.h"
 #include "platform/engine/App.h"
+#include "testing/engine/EngineData.h"
 
 // A context from the director whose engine runs headless on the given data
-// folder at a fixed 1/60 s step, its startup world set up. One lives at a
-// time; the director goes with it, so the next one starts a fresh engine.
+// folder, laid with the engine data first, at a fixed 1/60 s step, its
+// startup world set up. One lives at a time; the director goes with it, so
+// the next one starts a fresh engine.
 class HeadlessContext {
 public:
     explicit HeadlessContext(const std::string& dataFolder) {
+        std::filesystem::path folder(dataFolder);
+        if (folder.filename().empty()) folder = folder.parent_path();
+        std::string output;
+        if (!installEngineData(folder, output)) {
+            ADD_FAILURE() << output;
+            return;
+        }
         m_context.reset(ZKSmartUnigine::GetIUNDirector()->CreateContext(nullptr));
         if (!m_context) return;
         std::vector<std::string> words = {"engine", "-data_path", dataFolder, "-game_ifps", "0.0166666667"};

@@ -11,6 +11,7 @@
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Players.h"
 #include "platform/engine/Render.h"
+#include "testing/engine/LogCapture.h"
 
 using Unigine::Editor;
 using Unigine::Node;
@@ -51,13 +52,6 @@ protected:
         const Ptr<Unigine::Mesh> mesh = Unigine::Mesh::create();
         mesh->addCylinderSurface("globe", float(kModelRadius), 10.0f, 1, 16);
         ASSERT_TRUE(mesh->save((DataFolder() + "globe.mesh").c_str()));
-        m_logHandler = Unigine::Log::addHandler([this](int level, const char* text) {
-            if (level == Unigine::Log::WARNING) m_warnings.push_back(text);
-        });
-    }
-    void TearDown() override {
-        Unigine::Log::removeHandler(m_logHandler);
-        HostFixture::TearDown();
     }
 
     void Load(const std::string& name, const std::string& nodes) {
@@ -65,7 +59,6 @@ protected:
         m_context->LoadWorld(std::wstring(name.begin(), name.end()));
         Frame();
         Frame();
-        m_warnings.clear();
     }
     CZKUNEarth& EarthOf() { return *dynamic_cast<CZKUNEarth*>(m_context->GetEarth()); }
     static Ptr<Unigine::Player> Player() { return Unigine::Game::get()->getPlayer(); }
@@ -76,14 +69,11 @@ protected:
         const double lambda = longitude * 0.01745329238474369, phi = latitude * 0.01745329238474369;
         return dvec3(r * std::cos(phi) * std::cos(lambda), r * std::cos(phi) * std::sin(lambda), r * std::sin(phi));
     }
-    bool WarnedAbout(const std::string& text) const {
-        for (const std::string& warning : m_warnings)
+    static bool WarnedAbout(const LogCapture& log, const std::string& text) {
+        for (const std::string& warning : log.warnings)
             if (warning.find(text) != std::string::npos) return true;
         return false;
     }
-
-    std::vector<std::string> m_warnings;
-    int m_logHandler = 0;
 };
 
 void ExpectNear(const dvec3& actual, const dvec3& expected, double tolerance) {
@@ -125,14 +115,15 @@ TEST_F(Earth, WorldWithoutACompleteWeatherSetUpIsLoggedAndSkipped) {
         SCOPED_TRACE(c.nodes);
         const std::string name = "partial" + std::to_string(world++);
         WriteWorld(name, c.nodes);
+        const LogCapture log;
         m_context->LoadWorld(std::wstring(name.begin(), name.end()));
         Frame();
         CZKUNEarth& earth = EarthOf();
         EXPECT_FALSE(earth.HasWeather());
-        if (!c.warning.empty()) {
-            EXPECT_TRUE(WarnedAbout("\"" + c.warning + "\""));
-        }
-        m_warnings.clear();
+        if (c.warning.empty())
+            EXPECT_TRUE(log.warnings.empty()) << log.warnings.front();
+        else
+            EXPECT_TRUE(WarnedAbout(log, "\"" + c.warning + "\""));
 
         earth.SetTime(9.0);
         EXPECT_EQ(earth.GetTime(), 0.0);
@@ -178,10 +169,11 @@ TEST_F(Earth, SetUpPlacesTheCameraHighOverTheGlobe) {
 
 TEST_F(Earth, GlobeWithoutExtentKeepsTheDefaultRadius) {
     WriteWorld("flat", WeatherNodes("", ""));
+    const LogCapture log;
     m_context->LoadWorld(L"flat");
     Frame();
     ASSERT_TRUE(EarthOf().HasWeather());
-    EXPECT_TRUE(WarnedAbout("\"weather_earth\" has no extent"));
+    EXPECT_TRUE(WarnedAbout(log, "\"weather_earth\" has no extent"));
     ExpectNear(Player()->getWorldPosition(), OnGlobe(0.0, 0.0, 10000000.0, 1000.0), 1e-9);
 }
 

@@ -110,7 +110,8 @@ public:
     // Mouse position and button state for the view cube.
     virtual void ViewCubeInput(int x, int y, int state) = 0;
     virtual void SetViewCubeVisible(bool visible) = 0;
-    // The current view at width x height; false when the render fails.
+    // The current view at width x height, at the window's vertical field of
+    // view and the image's aspect; false when the render fails.
     virtual bool RenderToImage(int width, int height, CZKUNImage& image) = 0;
     // The building outline shows above z 3000 while visible.
     virtual void SetOutlineVisible(bool visible) = 0;

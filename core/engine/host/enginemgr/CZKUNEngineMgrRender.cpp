@@ -23,6 +23,20 @@ bool CanDraw(const char* what) {
     return false;
 }
 
+// The camera with its projection widened or narrowed from the window's aspect
+// to the image's, so that the image shows the view unstretched at the same
+// vertical field of view.
+Ptr<Camera> CameraForImage(const Ptr<Player>& player, int width, int height) {
+    const Ptr<Camera> camera = player->getCamera();
+    App* app = App::get();
+    if (width <= 0 || height <= 0 || app->getWidth() <= 0 || app->getHeight() <= 0) return camera;
+    const float widening = (float(app->getWidth()) / float(app->getHeight())) / (float(width) / float(height));
+    Math::mat4 projection = camera->getProjection();
+    for (int column = 0; column < 4; ++column) projection.set(0, column, projection.get(0, column) * widening);
+    camera->setProjection(projection);
+    return camera;
+}
+
 Ptr<Texture> RenderStereoEye(const Ptr<Camera>& camera) {
     const Ptr<Texture> texture = Texture::create();
     texture->create2D(kStereoWidth, kStereoHeight, Texture::FORMAT_RGBA8, Texture::FLAGS_RENDER);
@@ -41,7 +55,8 @@ bool CZKUNEngineMgr::RenderToImage(int width, int height, CZKUNImage& image) {
     App::get()->update();
     const Ptr<Player> player = GetCurrentPlayer();
     if (!player) return false;
-    if (!Render::get()->renderImage2D(player->getCamera(), rendered, width, height, 0, 0)) return false;
+    if (!Render::get()->renderImage2D(CameraForImage(player, width, height), rendered, width, height, 0, 0))
+        return false;
     image.SetImage(rendered);
     return true;
 }

@@ -1,7 +1,8 @@
 // The two board renders: the depth from above that masks a target material,
 // and the board ids under the pointer.
 #include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
-#include "core/engine/scene/manager/CZKUNSceneManager.h"
+#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/scene/manager/CZKUNSceneBoards.h"
 #include "core/engine/wrap/util/MaterialUtils.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/engine/wrap/util/TopViewCamera.h"
@@ -42,7 +43,7 @@ Ptr<Material> BoardMaterial() {
 
 }  // namespace
 
-void CZKUNSceneManager::ApplyBoardMask(const CZKUNMat& target, const std::vector<SZKFTGuid>& guids) {
+void CZKUNSceneBoards::ApplyMask(const CZKUNMat& target, const std::vector<SZKFTGuid>& guids) {
     const Ptr<Material> material =
         Unigine::Materials::get()->findMaterial(CZKTLStrTool::CvtWStrToUtf8(target.GetName()).c_str());
     if (!material) return;
@@ -54,8 +55,8 @@ void CZKUNSceneManager::ApplyBoardMask(const CZKUNMat& target, const std::vector
     Unigine::Vector<Ptr<Node>> boards;
     Unigine::Math::WorldBoundBox box;
     for (const SZKFTGuid& guid : guids) {
-        const auto found = m_boards.find(guid);
-        const Ptr<Node> board = found == m_boards.end() ? Ptr<Node>() : GetBoardNode(found->second);
+        const auto found = m_ids.find(guid);
+        const Ptr<Node> board = found == m_ids.end() ? Ptr<Node>() : GetBoardNode(found->second);
         if (!board) continue;
         boards.push_back(board);
         box.expand(board->getWorldBoundBox());
@@ -64,7 +65,7 @@ void CZKUNSceneManager::ApplyBoardMask(const CZKUNMat& target, const std::vector
         Unigine::Log::error("CZKUNSceneManager::ApplyBoardMask(): none of the %zu GUIDs is a board\n", guids.size());
         return;
     }
-    m_boardContainer->setEnabled(1);
+    m_container->setEnabled(1);
     const Ptr<Camera> camera = CreateTopViewCamera(box);
     const Ptr<Material> boardMaterial = BoardMaterial();
     // The board shader takes world positions, so its matrix carries the top
@@ -73,38 +74,39 @@ void CZKUNSceneManager::ApplyBoardMask(const CZKUNMat& target, const std::vector
                            RemapProjectionDepth(camera->getProjection()) * mat4(camera->getModelview()));
     boardMaterial->setState(kRenderModeState, kRenderModeDepth);
     const Ptr<Texture> depth = CreateBoardTexture(kBoardDepthWidth, kBoardDepthHeight);
-    if (!RenderBoards(depth, camera, boards))
+    if (!Render(depth, camera, boards))
         Unigine::Log::error("CZKUNSceneManager::ApplyBoardMask(): the board depth could not be rendered\n");
-    m_boardContainer->setEnabled(0);
+    m_container->setEnabled(0);
     material->setState("boardMask", 1);
     material->setState("auxiliary", 1);
     SetBoardCameraParams(material, camera);
     SetMaterialTextureFromTexture(material, "board_depth", depth);
 }
 
-std::int32_t CZKUNSceneManager::PickBoardByScreen(std::int32_t x, std::int32_t y) {
+std::int32_t CZKUNSceneBoards::PickAtScreen(std::int32_t x, std::int32_t y) {
+    if (!HasPickable()) return 0;
     const Ptr<Unigine::Player> player = GetCurrentPlayer();
     const int width = Unigine::Gui::get()->getWidth();
     const int height = Unigine::Gui::get()->getHeight();
-    if (!m_boardContainer || !player || width <= 0 || height <= 0) return 0;
-    m_boardContainer->setEnabled(1);
-    for (const std::int32_t id : m_pickExcludedBoards)
+    if (!m_container || !player || width <= 0 || height <= 0) return 0;
+    m_container->setEnabled(1);
+    for (const std::int32_t id : m_pickExcluded)
         if (const Ptr<Node> board = GetBoardNode(id)) board->setEnabled(0);
     const Ptr<Material> boardMaterial = BoardMaterial();
     boardMaterial->setState(kRenderModeState, kRenderModeId);
     const Ptr<Texture> texture = CreateBoardTexture(width, height);
     const Ptr<Unigine::Image> image = Unigine::Image::create();
-    if (RenderBoards(texture, player->getCamera(), {m_boardContainer})) texture->getImage(image);
+    if (Render(texture, player->getCamera(), {m_container})) texture->getImage(image);
     boardMaterial->setState(kRenderModeState, kRenderModeOff);
-    for (const std::int32_t id : m_pickExcludedBoards)
+    for (const std::int32_t id : m_pickExcluded)
         if (const Ptr<Node> board = GetBoardNode(id)) board->setEnabled(1);
-    m_boardContainer->setEnabled(0);
+    m_container->setEnabled(0);
     if (x < 0 || y < 0 || x >= image->getWidth() || y >= image->getHeight()) return 0;
     return std::int32_t(image->get2D(x, y).f[kBoardIdChannel]);
 }
 
-bool CZKUNSceneManager::RenderBoards(const Ptr<Texture>& texture, const Ptr<Camera>& camera,
-                                     const Unigine::Vector<Ptr<Node>>& boards) {
+bool CZKUNSceneBoards::Render(const Ptr<Texture>& texture, const Ptr<Camera>& camera,
+                              const Unigine::Vector<Ptr<Node>>& boards) {
     auto* engineMgr = m_context ? dynamic_cast<CZKUNEngineMgr*>(m_context->GetEngineMgr()) : nullptr;
     if (!engineMgr) {
         Unigine::Log::error("CZKUNSceneManager: boards are rendered through the context's engine manager\n");
@@ -113,7 +115,7 @@ bool CZKUNSceneManager::RenderBoards(const Ptr<Texture>& texture, const Ptr<Came
     return engineMgr->RenderCameraToTexture(texture, camera, boards);
 }
 
-void CZKUNSceneManager::SetMaterialMatrixParam(const Ptr<Material>& material, const char* name, const mat4& m) {
+void CZKUNSceneBoards::SetMaterialMatrixParam(const Ptr<Material>& material, const char* name, const mat4& m) {
     const int index = material ? material->findParameter(name) : -1;
     if (index < 0) return;
     Unigine::Vector<vec4> rows;
@@ -121,7 +123,7 @@ void CZKUNSceneManager::SetMaterialMatrixParam(const Ptr<Material>& material, co
     material->setParameterArray(index, rows);
 }
 
-void CZKUNSceneManager::SetBoardCameraParams(const Ptr<Material>& material, const Ptr<Camera>& camera) {
+void CZKUNSceneBoards::SetBoardCameraParams(const Ptr<Material>& material, const Ptr<Camera>& camera) {
     if (!material || !camera) return;
     const mat4 projection = RemapProjectionDepth(camera->getProjection());
     SetMaterialMatrixParam(material, "modeView_transform", mat4(camera->getModelview()));
@@ -132,8 +134,8 @@ void CZKUNSceneManager::SetBoardCameraParams(const Ptr<Material>& material, cons
         material->setParameterFloat4(viewport, vec4(float(kBoardDepthWidth), float(kBoardDepthHeight), 0, 0));
 }
 
-void CZKUNSceneManager::SetMaterialTextureFromTexture(const Ptr<Material>& material, const char* name,
-                                                      const Ptr<Texture>& texture) {
+void CZKUNSceneBoards::SetMaterialTextureFromTexture(const Ptr<Material>& material, const char* name,
+                                                     const Ptr<Texture>& texture) {
     const int slot = material ? material->findTexture(name) : -1;
     if (slot < 0 || !texture) return;
     const Ptr<Unigine::Image> image = Unigine::Image::create();

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/engine/scene/manager/CZKUNSceneManager.h"
+#include "core/engine/scene/manager/CZKUNSceneBoards.h"
 #include "core/engine/scene/patch/PatchTexels.h"
 #include "core/engine/wrap/mesh/MeshSurfaces.h"
 #include "core/engine/wrap/util/MaterialUtils.h"
@@ -38,24 +38,40 @@ ZKSmartPyramid::SZKTLBorderInfo CounterClockwiseRing(const ZKSmartPyramid::SZKTL
 
 }  // namespace
 
-void CZKUNSceneManager::AddBoards(const std::vector<SZKFTGuid>& guids,
-                                  const std::vector<ZKSmartPyramid::SZKTLBorderInfo>& borders) {
-    if (!m_boardContainer) return;
+CZKUNSceneBoards::CZKUNSceneBoards(IZKUNContext* context) : m_context(context) {}
+
+CZKUNSceneBoards::~CZKUNSceneBoards() {
+    Drop();
+}
+
+void CZKUNSceneBoards::Init() {
+    Drop();
+    m_container = Unigine::NodeDummy::create();
+    m_container->setEnabled(0);
+    if (!m_flags) {
+        m_flags = Unigine::Image::create();
+        m_flags->create2D(kPatchTableSize, kPatchTableSize, Unigine::Image::FORMAT_RGBA32F, 1, 1, 1);
+    }
+}
+
+void CZKUNSceneBoards::Add(const std::vector<SZKFTGuid>& guids,
+                           const std::vector<ZKSmartPyramid::SZKTLBorderInfo>& borders) {
+    if (!m_container) return;
     const Ptr<Unigine::Material> material = FindOrInheritMaterial("depth_mask_mesh", "depth_mask_mesh_base");
     const std::size_t count = std::min(guids.size(), borders.size());
     for (std::size_t i = 0; i < count; ++i) {
         Ptr<ObjectMeshStatic> board;
         std::int32_t id = 0;
-        const auto found = m_boards.find(guids[i]);
-        if (found != m_boards.end()) {
+        const auto found = m_ids.find(guids[i]);
+        if (found != m_ids.end()) {
             id = found->second;
-            board = ObjectMeshStatic::cast(m_boardContainer->getChild(id - 1));
+            board = ObjectMeshStatic::cast(m_container->getChild(id - 1));
         } else {
             board = ObjectMeshStatic::create("", 0);
             HandOverNode(board);
-            m_boardContainer->addChild(board);
-            id = m_boardContainer->getNumChildren();
-            m_boards.emplace(guids[i], id);
+            m_container->addChild(board);
+            id = m_container->getNumChildren();
+            m_ids.emplace(guids[i], id);
         }
         const ZKSmartPyramid::SZKTLBorderInfo ring = CounterClockwiseRing(borders[i]);
         const Ptr<Unigine::Mesh> mesh = CreateBoardMesh(ring);
@@ -67,64 +83,74 @@ void CZKUNSceneManager::AddBoards(const std::vector<SZKFTGuid>& guids,
     }
 }
 
-void CZKUNSceneManager::RemoveBoards(const std::vector<SZKFTGuid>& guids) {
+void CZKUNSceneBoards::Remove(const std::vector<SZKFTGuid>& guids) {
     for (const SZKFTGuid& guid : guids) {
-        const auto found = m_boards.find(guid);
-        if (found == m_boards.end()) continue;
+        const auto found = m_ids.find(guid);
+        if (found == m_ids.end()) continue;
         if (const Ptr<Unigine::Node> board = GetBoardNode(found->second)) board->setEnabled(0);
-        m_pickExcludedBoards.erase(found->second);
-        m_boards.erase(found);
+        m_pickExcluded.erase(found->second);
+        m_ids.erase(found);
     }
 }
 
-void CZKUNSceneManager::ShowBoards(const std::vector<SZKFTGuid>& guids, bool shown) {
-    SetBoardFlag(guids, kShownChannel, shown);
+void CZKUNSceneBoards::Show(const std::vector<SZKFTGuid>& guids, bool shown) {
+    SetFlag(guids, kShownChannel, shown);
 }
 
-void CZKUNSceneManager::SetBoardHighlight(const std::vector<SZKFTGuid>& guids, bool selected) {
-    SetBoardFlag(guids, kSelectedChannel, selected);
+void CZKUNSceneBoards::SetHighlight(const std::vector<SZKFTGuid>& guids, bool selected) {
+    SetFlag(guids, kSelectedChannel, selected);
 }
 
-void CZKUNSceneManager::EnableBoards(const std::vector<SZKFTGuid>& guids, bool pickable) {
+void CZKUNSceneBoards::Enable(const std::vector<SZKFTGuid>& guids, bool pickable) {
     for (const SZKFTGuid& guid : guids) {
-        const auto found = m_boards.find(guid);
-        if (found == m_boards.end()) continue;
+        const auto found = m_ids.find(guid);
+        if (found == m_ids.end()) continue;
         if (pickable)
-            m_pickExcludedBoards.erase(found->second);
+            m_pickExcluded.erase(found->second);
         else
-            m_pickExcludedBoards.insert(found->second);
+            m_pickExcluded.insert(found->second);
     }
 }
 
-void CZKUNSceneManager::SetBoardFlag(const std::vector<SZKFTGuid>& guids, int channel, bool on) {
-    if (guids.empty() || !m_boardFlags) return;
+// Only registered boards are kept from picking.
+bool CZKUNSceneBoards::HasPickable() const {
+    return m_ids.size() > m_pickExcluded.size();
+}
+
+ZKSmartFormat::SZKFTGuid CZKUNSceneBoards::FindGuid(std::int32_t id) const {
+    for (const auto& [guid, board] : m_ids)
+        if (board == id) return guid;
+    return SZKFTGuid();
+}
+
+void CZKUNSceneBoards::SetFlag(const std::vector<SZKFTGuid>& guids, int channel, bool on) {
+    if (guids.empty() || !m_flags) return;
     for (const SZKFTGuid& guid : guids) {
-        const auto found = m_boards.find(guid);
+        const auto found = m_ids.find(guid);
         // Board ids share the texel code of the patch ids, and their limit.
-        if (found == m_boards.end() || !IsPatchId(found->second)) continue;
+        if (found == m_ids.end() || !IsPatchId(found->second)) continue;
         const SZKUNTexel texel = PatchTexel(found->second);
-        Unigine::Image::Pixel pixel = m_boardFlags->get2D(texel.x, texel.y);
+        Unigine::Image::Pixel pixel = m_flags->get2D(texel.x, texel.y);
         pixel.f[channel] = on ? 1.0f : 0.0f;
-        m_boardFlags->set2D(texel.x, texel.y, pixel);
+        m_flags->set2D(texel.x, texel.y, pixel);
     }
     const Ptr<Unigine::Material> terrain = Unigine::Materials::get()->findMaterial(kTerrainBaseName);
     if (!terrain) return;
     const int slot = terrain->findTexture(kBoardFlagsSlot);
-    if (slot >= 0) terrain->setTextureImage(slot, m_boardFlags);
+    if (slot >= 0) terrain->setTextureImage(slot, m_flags);
 }
 
-Ptr<Unigine::Node> CZKUNSceneManager::GetBoardNode(std::int32_t id) const {
-    if (!m_boardContainer || id < 1 || id > m_boardContainer->getNumChildren()) return Ptr<Unigine::Node>();
-    return m_boardContainer->getChild(id - 1);
+Ptr<Unigine::Node> CZKUNSceneBoards::GetBoardNode(std::int32_t id) const {
+    if (!m_container || id < 1 || id > m_container->getNumChildren()) return Ptr<Unigine::Node>();
+    return m_container->getChild(id - 1);
 }
 
-void CZKUNSceneManager::DropBoards() {
-    DeleteNodeTree(m_boardContainer);
-    m_boardContainer.clear();
-    m_boards.clear();
-    m_pickExcludedBoards.clear();
-    if (m_boardFlags && m_boardFlags->getPixels())
-        std::memset(m_boardFlags->getPixels(), 0, m_boardFlags->getFaceSize());
+void CZKUNSceneBoards::Drop() {
+    DeleteNodeTree(m_container);
+    m_container.clear();
+    m_ids.clear();
+    m_pickExcluded.clear();
+    if (m_flags && m_flags->getPixels()) std::memset(m_flags->getPixels(), 0, m_flags->getFaceSize());
 }
 
 }  // namespace ZKSmartUnigine

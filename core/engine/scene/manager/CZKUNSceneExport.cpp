@@ -36,11 +36,11 @@ bool CZKUNSceneManager::FilterNode(Ptr<Node> node) {
         guid.SetText(CZKTLStrTool::CvtUtf8ToWStr(convertId));
         GetSceneObject(guid, true)->AttachNode(node->getID());
     }
-    const auto entry = m_nodes.find(node->getID());
-    if (entry == m_nodes.end()) return false;
-    if (!dynamic_cast<CZKUNSceneObject*>(GetSceneObject(entry->second.guid, false))) return false;
-    if (entry->second.attached && !CZKUNSceneObject::IsSupportedNodeTree(node)) {
-        m_exportRejected.insert(entry->second.guid);
+    const CZKUNNodeRegistry::SZKUNNodeEntry* entry = m_nodes.Find(node->getID());
+    if (!entry) return false;
+    if (!dynamic_cast<CZKUNSceneObject*>(GetSceneObject(entry->guid, false))) return false;
+    if (entry->attached && !CZKUNSceneObject::IsSupportedNodeTree(node)) {
+        m_exportRejected.insert(entry->guid);
         return false;
     }
     return true;
@@ -48,8 +48,8 @@ bool CZKUNSceneManager::FilterNode(Ptr<Node> node) {
 
 IZKUNSceneObject* CZKUNSceneManager::GetNodeObject(Ptr<Node> node) {
     if (!node) return nullptr;
-    const auto entry = m_nodes.find(node->getID());
-    return entry == m_nodes.end() ? nullptr : GetSceneObject(entry->second.guid, false);
+    const CZKUNNodeRegistry::SZKUNNodeEntry* entry = m_nodes.Find(node->getID());
+    return entry ? GetSceneObject(entry->guid, false) : nullptr;
 }
 
 std::string CZKUNSceneManager::GetNodeConvertId(const Ptr<Node>& node) {

@@ -4,7 +4,7 @@
 
 #include "core/engine/host/api/IZKUNContext.h"
 #include "core/engine/host/api/IZKUNEngineMgr.h"
-#include "core/engine/scene/manager/CZKUNSceneManager.h"
+#include "core/engine/scene/manager/CZKUNSceneHoles.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/engine/wrap/mesh/MeshSurfaces.h"
 #include "core/engine/wrap/util/MaterialUtils.h"
@@ -80,20 +80,36 @@ ZKSmartPyramid::SZKTLBorderInfo Border(const ZKSmartPyramid::SZKTLHoleInfo& hole
 
 }  // namespace
 
-void CZKUNSceneManager::AddHole(const SZKFTGuid& guid, const ZKSmartPyramid::SZKTLHoleInfo& hole, bool withWalls) {
+CZKUNSceneHoles::CZKUNSceneHoles(IZKUNContext* context) : m_context(context) {}
+
+CZKUNSceneHoles::~CZKUNSceneHoles() {
+    DropMeshes();
+}
+
+void CZKUNSceneHoles::Init() {
+    DropMeshes();
+    m_container = Unigine::NodeDummy::create();
+}
+
+void CZKUNSceneHoles::DropMeshes() {
+    DeleteNodeTree(m_container);
+    m_container.clear();
+}
+
+void CZKUNSceneHoles::Add(const SZKFTGuid& guid, const ZKSmartPyramid::SZKTLHoleInfo& hole, bool withWalls) {
     m_holes.emplace(guid, SZKUNHoleRecord{hole, withWalls});
-    RebuildHolePlanes();
+    RebuildPlanes();
 }
 
-void CZKUNSceneManager::RemoveHole(const SZKFTGuid& guid) {
+void CZKUNSceneHoles::Remove(const SZKFTGuid& guid) {
     if (m_holes.erase(guid)) {
-        RebuildHolePlanes();
-        DeleteHoleMesh(guid);
+        RebuildPlanes();
+        DeleteMesh(guid);
     }
-    m_holeTextures.erase(guid);
+    m_textures.erase(guid);
 }
 
-void CZKUNSceneManager::SetMaterialHoles(const SZKFTGuid& material, const std::set<SZKFTGuid>& holes) {
+void CZKUNSceneHoles::SetMaterialHoles(const SZKFTGuid& material, const std::set<SZKFTGuid>& holes) {
     const Ptr<Unigine::Material> found = Unigine::Materials::get()->findMaterial(EngineName(material).c_str());
     if (!found) return;
     if (holes.empty()) {
@@ -104,7 +120,7 @@ void CZKUNSceneManager::SetMaterialHoles(const SZKFTGuid& material, const std::s
     const Ptr<Unigine::Image> list = NewTable(kIndexImageSize);
     int count = 0;
     for (const SZKFTGuid& hole : holes) {
-        const std::int32_t index = GetHoleIndex(hole);
+        const std::int32_t index = GetIndex(hole);
         if (index < 0) continue;  // not registered, or beyond the hole images
         if (count == kMaxMaterialHoles) {
             Unigine::Log::warning("CZKUNSceneManager::SetMaterialHoles(): a material takes up to %d holes\n",
@@ -117,37 +133,39 @@ void CZKUNSceneManager::SetMaterialHoles(const SZKFTGuid& material, const std::s
     BindTable(found, "hole_id", list);
 }
 
-void CZKUNSceneManager::BuildHoleMesh(const SZKFTGuid& guid) {
-    const std::lock_guard<std::mutex> lock(m_holeLock);
-    m_queuedHoles.insert(guid);
+void CZKUNSceneHoles::QueueMesh(const SZKFTGuid& guid) {
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_queued.insert(guid);
 }
 
-void CZKUNSceneManager::SetHoleMaskImage(const SZKFTGuid& guid, const std::wstring& path) {
-    m_holeTextures[guid] = path;
+void CZKUNSceneHoles::SetMaskImage(const SZKFTGuid& guid, const std::wstring& path) {
+    m_textures[guid] = path;
     CZKUNMat(FindOrInheritMaterial(EngineName(guid), kHoleMeshBaseName))
         .SetAlbedoTexture(CZKTLStrTool::CvtWStrToUtf8(path));
 }
 
-std::int32_t CZKUNSceneManager::GetHoleIndex(const SZKFTGuid& guid) const {
-    const auto found = m_holeIndices.find(guid);
-    return found == m_holeIndices.end() ? -1 : found->second;
+std::int32_t CZKUNSceneHoles::GetIndex(const SZKFTGuid& guid) const {
+    const auto found = m_indices.find(guid);
+    return found == m_indices.end() ? -1 : found->second;
 }
 
-void CZKUNSceneManager::BuildQueuedHoleMeshes() {
-    const std::lock_guard<std::mutex> lock(m_holeLock);
-    for (const SZKFTGuid& guid : m_queuedHoles) {
+void CZKUNSceneHoles::BuildQueuedMeshes() {
+    std::set<SZKFTGuid> queued;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        queued.swap(m_queued);
+    }
+    for (const SZKFTGuid& guid : queued) {
         const auto found = m_holes.find(guid);
         if (found == m_holes.end() || !found->second.withWalls) continue;
-        DeleteHoleMesh(guid);
+        DeleteMesh(guid);
         SZKLGZkgGeoTrangle walls, floor;
-        if (BuildHoleWalls(found->second, walls) && BuildHoleFloor(found->second, floor))
-            CreateHoleMeshObject(guid, walls, floor);
+        if (BuildWalls(found->second, walls) && BuildFloor(found->second, floor)) CreateMeshObject(guid, walls, floor);
     }
-    m_queuedHoles.clear();
 }
 
-void CZKUNSceneManager::RebuildHolePlanes() {
-    m_holeIndices.clear();
+void CZKUNSceneHoles::RebuildPlanes() {
+    m_indices.clear();
     const Ptr<Unigine::Material> terrain = Unigine::Materials::get()->findMaterial(kTerrainBaseName);
     const Ptr<Unigine::Image> indexImage = NewTable(kIndexImageSize);
     const Ptr<Unigine::Image> planeImage = NewTable(kPlaneImageSize);
@@ -167,14 +185,14 @@ void CZKUNSceneManager::RebuildHolePlanes() {
             CZKTLGeoTool::CvtPlaneToVec4(plane, values);
             SetTexel(*planeImage, p++, float(values[0]), float(values[1]), float(values[2]), float(values[3]));
         }
-        m_holeIndices[guid] = k++;
+        m_indices[guid] = k++;
     }
     if (!terrain) return;
     BindTable(terrain, "hole_index", indexImage);
     BindTable(terrain, "hole_plane", planeImage);
 }
 
-bool CZKUNSceneManager::BuildHoleWalls(const SZKUNHoleRecord& record, SZKLGZkgGeoTrangle& walls) {
+bool CZKUNSceneHoles::BuildWalls(const SZKUNHoleRecord& record, SZKLGZkgGeoTrangle& walls) const {
     IZKUNEngineMgr* engineMgr = m_context ? m_context->GetEngineMgr() : nullptr;
     if (!engineMgr) return false;
     const std::vector<CZKIMPosition>& points = record.hole.border;
@@ -218,7 +236,7 @@ bool CZKUNSceneManager::BuildHoleWalls(const SZKUNHoleRecord& record, SZKLGZkgGe
     return true;
 }
 
-bool CZKUNSceneManager::BuildHoleFloor(const SZKUNHoleRecord& record, SZKLGZkgGeoTrangle& floor) {
+bool CZKUNSceneHoles::BuildFloor(const SZKUNHoleRecord& record, SZKLGZkgGeoTrangle& floor) const {
     const std::vector<CZKIMPosition>& points = record.hole.border;
     if (points.empty()) return false;
     CZKIMBoundingBox box;
@@ -241,16 +259,19 @@ bool CZKUNSceneManager::BuildHoleFloor(const SZKUNHoleRecord& record, SZKLGZkgGe
     return triangulated;
 }
 
-void CZKUNSceneManager::CreateHoleMeshObject(const SZKFTGuid& guid, const SZKLGZkgGeoTrangle& walls,
-                                             const SZKLGZkgGeoTrangle& floor) {
-    if (!m_holeContainer) return;
+void CZKUNSceneHoles::CreateMeshObject(const SZKFTGuid& guid, const SZKLGZkgGeoTrangle& walls,
+                                       const SZKLGZkgGeoTrangle& floor) {
+    if (!m_container) return;
     const std::string name = EngineName(guid);
     CZKUNMat material(FindOrInheritMaterial(name, kHoleMeshBaseName));
-    const auto texture = m_holeTextures.find(guid);
-    if (texture != m_holeTextures.end())
+    const auto texture = m_textures.find(guid);
+    // The material may outlive a hole of the same GUID that had a mask image.
+    if (texture != m_textures.end()) {
         material.SetAlbedoTexture(CZKTLStrTool::CvtWStrToUtf8(texture->second));
-    else
+    } else {
+        material.SetAlbedoTexture("");
         material.SetAlbedoColor(kEarthColour);
+    }
     material.EnableTwoSidedFace(true);
 
     const Ptr<Unigine::Mesh> mesh = Unigine::Mesh::create();
@@ -264,19 +285,14 @@ void CZKUNSceneManager::CreateHoleMeshObject(const SZKFTGuid& guid, const SZKLGZ
     object->setName(name.c_str());
     object->setMesh(mesh, 1);
     object->setMaterial(material.GetMatPtr(), "*");
-    m_holeContainer->addChild(object);
+    m_container->addChild(object);
 }
 
-void CZKUNSceneManager::DeleteHoleMesh(const SZKFTGuid& guid) {
-    const Ptr<Unigine::Node> mesh = FindChildNode(EngineName(guid), m_holeContainer);
+void CZKUNSceneHoles::DeleteMesh(const SZKFTGuid& guid) {
+    const Ptr<Unigine::Node> mesh = FindChildNode(EngineName(guid), m_container);
     if (!mesh) return;
-    m_holeContainer->removeChild(mesh);
+    m_container->removeChild(mesh);
     DeleteNodeTree(mesh);
-}
-
-void CZKUNSceneManager::DropHoleContainer() {
-    DeleteNodeTree(m_holeContainer);
-    m_holeContainer.clear();
 }
 
 }  // namespace ZKSmartUnigine

@@ -1,6 +1,5 @@
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 
-#include "core/engine/scene/patch/PatchTexels.h"
 #include "core/engine/wrap/util/MaterialUtils.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -36,7 +35,8 @@ bool IsMaterialStateOn(const char* material, const char* state) {
 
 }  // namespace
 
-CZKUNSceneManager::CZKUNSceneManager(IZKUNContext* context) : m_context(context) {}
+CZKUNSceneManager::CZKUNSceneManager(IZKUNContext* context)
+    : m_context(context), m_boards(context), m_holes(context) {}
 
 CZKUNSceneManager::~CZKUNSceneManager() {
     ResetScene();
@@ -65,7 +65,7 @@ void CZKUNSceneManager::ClearSceneObjects() {
     std::map<SZKFTGuid, std::unique_ptr<CZKUNSceneObject>> objects;
     objects.swap(m_objects);
     objects.clear();
-    m_nodes.clear();
+    m_nodes.Clear();
 }
 
 void CZKUNSceneManager::GetSceneObjects(std::vector<IZKUNSceneObject*>& objects) {
@@ -99,17 +99,9 @@ bool CZKUNSceneManager::RemoveMaterial(const SZKFTGuid& guid) {
 
 void CZKUNSceneManager::InitScene() {
     m_sceneRoot = GetObjMgrLayer(kSceneRootName);
-    if (!m_meshPatchTable) m_meshPatchTable = std::make_unique<CZKUNPatchTable>(kMeshBaseName);
-    if (!m_virtualPatchTable) m_virtualPatchTable = std::make_unique<CZKUNPatchTable>(kVirtualBaseName);
-    DropBoards();
-    m_boardContainer = Unigine::NodeDummy::create();
-    m_boardContainer->setEnabled(0);
-    if (!m_boardFlags) {
-        m_boardFlags = Unigine::Image::create();
-        m_boardFlags->create2D(kPatchTableSize, kPatchTableSize, Unigine::Image::FORMAT_RGBA32F, 1, 1, 1);
-    }
-    DropHoleContainer();
-    m_holeContainer = Unigine::NodeDummy::create();
+    m_patches.CreateTables();
+    m_boards.Init();
+    m_holes.Init();
     if (!m_spatialMgr) m_spatialMgr = std::make_unique<ZKSmartTool::CZKTLSpatialMgr>();
     if (!m_snapMgr) m_snapMgr = std::make_unique<CZKUNSnapMgr>(this);
 }
@@ -132,12 +124,12 @@ void CZKUNSceneManager::RegisterNode(const Ptr<Node>& node, const SZKFTGuid& gui
         if (m_sceneRoot) m_sceneRoot->addChild(node);
         if (m_editorMode) AddEditorNode(node);
     }
-    m_nodes.emplace(node->getID(), SZKUNNodeEntry{guid, attached});
+    m_nodes.Add(node->getID(), guid, attached);
 }
 
 void CZKUNSceneManager::UnregisterNode(const Ptr<Node>& node, bool attached) {
     if (!node) return;
-    m_nodes.erase(node->getID());
+    m_nodes.Remove(node->getID());
     if (attached) return;
     if (m_editorMode) {
         DeleteEditorNodeTree(node);
@@ -148,28 +140,26 @@ void CZKUNSceneManager::UnregisterNode(const Ptr<Node>& node, bool attached) {
 }
 
 bool CZKUNSceneManager::FindNodeGuid(int nodeId, SZKFTGuid& guid) const {
-    const auto found = m_nodes.find(nodeId);
-    if (found == m_nodes.end()) return false;
-    guid = found->second.guid;
+    const CZKUNNodeRegistry::SZKUNNodeEntry* entry = m_nodes.Find(nodeId);
+    if (!entry) return false;
+    guid = entry->guid;
     return true;
 }
 
 void CZKUNSceneManager::Update() {
-    if (m_meshPatchTable) m_meshPatchTable->Upload();
-    if (m_virtualPatchTable) m_virtualPatchTable->Upload();
-    if (!m_holes.empty()) BuildQueuedHoleMeshes();
+    m_patches.Upload();
+    if (!m_holes.IsEmpty()) m_holes.BuildQueuedMeshes();
     if (m_snapMgr) m_snapMgr->Update();
 }
 
 void CZKUNSceneManager::ResetScene() {
     ClearSceneObjects();
     m_sceneRoot.clear();
-    m_meshPatchTable.reset();
-    m_virtualPatchTable.reset();
+    m_patches.DropTables();
     m_spatialMgr.reset();
     m_snapMgr.reset();
-    DropBoards();
-    DropHoleContainer();
+    m_boards.Drop();
+    m_holes.DropMeshes();
 }
 
 }  // namespace ZKSmartUnigine

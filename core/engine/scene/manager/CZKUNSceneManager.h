@@ -2,38 +2,36 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <utility>
 
-#include "core/engine/scene/object/CZKUNSceneObject.h"
+#include "core/engine/scene/manager/CZKUNNodeRegistry.h"
+#include "core/engine/scene/manager/CZKUNPatchRegistry.h"
+#include "core/engine/scene/manager/CZKUNSceneBoards.h"
+#include "core/engine/scene/manager/CZKUNSceneHoles.h"
 #include "core/engine/scene/manager/CZKUNSnapMgr.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "core/engine/scene/object/CZKUNSceneObject.h"
 #include "core/engine/scene/pack/IZKUNNodeExportCall.h"
-#include "core/engine/scene/patch/CZKUNPatchTable.h"
-#include "core/engine/scene/patch/ComparePbrMat.h"
-#include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Objects.h"
-#include "platform/engine/Players.h"
-#include "platform/engine/Textures.h"
 #include "platform/geomodel/CZKIMMatrix4.h"
-#include "platform/zkg/SZKLGZkgGeoTrangle.h"
 
 namespace ZKSmartUnigine {
 
 class IZKUNContext;
 
 // Created with its context; nothing of the engine is touched before InitScene.
-// The world reset drops the scene objects, the patch tables and the spatial
-// index, and also the boards: their objects lived in the container the next
-// InitScene replaces, so their ids restart at 1 in the new world.
+// It owns the scene objects, the selection, the spatial index and the snap
+// manager, and in parts of their own the node registry, the patch registry
+// with its tables, the boards and the holes. The world reset drops the scene
+// objects, the patch tables, the spatial index, and the boards: their objects
+// lived in the container the next InitScene replaces, so their ids restart at
+// 1 in the new world.
 //
-// The patch lock guards the patch ids, the PBR registry and the last patch id
-// in AddPatchIds, AddPatchPbrMats and RemovePatchIds. Everything else runs on
-// the engine thread; the per-instance writers read the patch ids unlocked, so
-// callers keep them apart from registry changes on other threads. The hole
-// lock guards the queue of hole meshes, which BuildHoleMesh fills from any thread.
+// The patch registry and the holes lock what other threads may reach (patch
+// ids and writes, the queue of hole meshes); everything else runs on the
+// engine thread.
 class CZKUNSceneManager : public IZKUNSceneManager, public IZKUNNodeExportCall, public IZKUNSceneNodeHost {
 public:
     explicit CZKUNSceneManager(IZKUNContext* context);
@@ -80,6 +78,7 @@ public:
                                         const ZKIM::GeometryPrimitiveResource::CZKIMPosition& p1) override;
     std::set<SZKFTGuid> SelectByBox(const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box) override;
     std::set<SZKFTGuid> SelectByRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override;
+    // Each source is asked only while it has something to find.
     SZKFTGuid PickByScreen(std::int32_t x, std::int32_t y) override;
     std::set<SZKFTGuid> GetSelection() override;
     void Select(const std::set<SZKFTGuid>& guids) override;
@@ -118,7 +117,8 @@ public:
     // The object GUID an engine node id was registered under; false for an unknown id.
     bool FindNodeGuid(int nodeId, SZKFTGuid& guid) const;
 
-    // Per frame, on the engine thread: uploads what changed in the patch tables.
+    // Per frame, on the engine thread: uploads what changed in the patch
+    // tables, builds the queued hole meshes and updates the snapping.
     void Update();
     // Before a world is loaded, and at destruction.
     void ResetScene();
@@ -136,48 +136,12 @@ public:
                              const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& modelview);
     // Appends, in GUID order, every scene object whose GUID set holds the GUID.
     void FindObjectsOfGuid(const SZKFTGuid& guid, std::vector<IZKUNSceneObject*>& objects);
-
-    // Material writers of the board renders; parameters and slots the material
-    // lacks are skipped. A matrix goes as the array of its four rows.
-    static void SetMaterialMatrixParam(const Unigine::Ptr<Unigine::Material>& material, const char* name,
-                                       const Unigine::Math::mat4& m);
-    // "modeView_transform", the depth-remapped "projection_transform", its
-    // inverse "iprojection_transform" and "viewport" (the board depth size).
-    static void SetBoardCameraParams(const Unigine::Ptr<Unigine::Material>& material,
-                                     const Unigine::Ptr<Unigine::Camera>& camera);
-    // The texture's content, read back into a new image, bound to the slot.
-    static void SetMaterialTextureFromTexture(const Unigine::Ptr<Unigine::Material>& material, const char* name,
-                                              const Unigine::Ptr<Unigine::Texture>& texture);
-
-    struct SZKUNHoleRecord {
-        ZKSmartPyramid::SZKTLHoleInfo hole;
-        bool withWalls = false;
-    };
-    // Per frame: the walls and floors of the queued holes.
-    void BuildQueuedHoleMeshes();
-    // The planes of every hole into "hole_index" and "hole_plane" of the terrain material.
-    void RebuildHolePlanes();
-    // Columns one unit apart along the footprint, from the bottom up to the
-    // scene surface; false when a column meets none.
-    bool BuildHoleWalls(const SZKUNHoleRecord& record, ZKSmartZkg::SZKLGZkgGeoTrangle& walls);
-    bool BuildHoleFloor(const SZKUNHoleRecord& record, ZKSmartZkg::SZKLGZkgGeoTrangle& floor);
-    void CreateHoleMeshObject(const SZKFTGuid& guid, const ZKSmartZkg::SZKLGZkgGeoTrangle& walls,
-                              const ZKSmartZkg::SZKLGZkgGeoTrangle& floor);
-    void DeleteHoleMesh(const SZKFTGuid& guid);
     // The per-instance table of "custom_mesh_base"; null outside a set-up world.
-    CZKUNPatchTable* GetMeshPatchTable() const { return m_meshPatchTable.get(); }
-
+    CZKUNPatchTable* GetMeshPatchTable() const { return m_patches.GetMeshTable(); }
     // The index of the hole in the hole images; -1 for one that has none.
-    std::int32_t GetHoleIndex(const SZKFTGuid& guid) const;
+    std::int32_t GetHoleIndex(const SZKFTGuid& guid) const { return m_holes.GetIndex(guid); }
 
 private:
-    struct SZKUNNodeEntry {
-        SZKFTGuid guid;
-        bool attached = false;
-    };
-
-    // The highlight channel of the ids in both patch tables.
-    void SetPatchHighlight(const std::vector<std::int32_t>& ids, bool on);
     // The registered node at or nearest above the node, and the scene object
     // of its GUID; false when there is none or the object has no GUIDs.
     bool ResolveNode(Unigine::Ptr<Unigine::Node> node, Unigine::Ptr<Unigine::Node>& registered,
@@ -187,46 +151,22 @@ private:
     template <class NodeType, class InstanceStep>
     void CollectGuids(const Unigine::Vector<Unigine::Ptr<NodeType>>& nodes, std::set<SZKFTGuid>& guids,
                       InstanceStep step);
-    // Deletes the board objects and forgets their ids and flags.
-    void DropBoards();
-    // Container child id - 1; empty for an id without one.
-    Unigine::Ptr<Unigine::Node> GetBoardNode(std::int32_t id) const;
-    // The nodes as the camera sees them into the texture, by the context's
-    // engine manager; false without one or when the render fails.
-    bool RenderBoards(const Unigine::Ptr<Unigine::Texture>& texture, const Unigine::Ptr<Unigine::Camera>& camera,
-                      const Unigine::Vector<Unigine::Ptr<Unigine::Node>>& boards);
-    // One channel of the boards' flags texels, then the image bound to the terrain.
-    void SetBoardFlag(const std::vector<SZKFTGuid>& guids, int channel, bool on);
-    template <class Write>
-    void ForEachPatchTable(Write write);
-    // Deletes the hole meshes with their container.
-    void DropHoleContainer();
+    // The first instance of the cluster's object that the segment meets.
+    SZKFTGuid PickClusterInstance(const Unigine::Ptr<Unigine::ObjectMeshCluster>& cluster,
+                                  CZKUNSceneObject& object, const Unigine::Math::dvec3& p0,
+                                  const Unigine::Math::dvec3& p1);
 
     IZKUNContext* m_context;
     bool m_editorMode = false;
     Unigine::Ptr<Unigine::Node> m_sceneRoot;
     std::map<SZKFTGuid, std::unique_ptr<CZKUNSceneObject>> m_objects;
-    std::map<int, SZKUNNodeEntry> m_nodes;
+    CZKUNNodeRegistry m_nodes;
     std::set<SZKFTGuid> m_selection;
-    std::map<ZKSmartPyramid::SZKTLSimpPbrMat, std::int32_t, SZKUNPbrMatLess> m_pbrMats;
-    std::map<SZKFTGuid, std::int32_t> m_patchIds;
-    std::map<std::int32_t, SZKFTGuid> m_patchGuids;
-    std::mutex m_patchLock;
-    std::int32_t m_lastPatchId = 0;
-    std::unique_ptr<CZKUNPatchTable> m_meshPatchTable;
-    std::unique_ptr<CZKUNPatchTable> m_virtualPatchTable;
-    std::map<SZKFTGuid, std::int32_t> m_boards;
-    std::set<std::int32_t> m_pickExcludedBoards;
-    Unigine::Ptr<Unigine::Node> m_boardContainer;
-    Unigine::Ptr<Unigine::Image> m_boardFlags;
+    mutable CZKUNPatchRegistry m_patches;
+    CZKUNSceneBoards m_boards;
+    CZKUNSceneHoles m_holes;
     std::unique_ptr<ZKSmartTool::CZKTLSpatialMgr> m_spatialMgr;
     std::unique_ptr<CZKUNSnapMgr> m_snapMgr;
-    std::map<SZKFTGuid, SZKUNHoleRecord> m_holes;
-    std::map<SZKFTGuid, std::int32_t> m_holeIndices;
-    std::map<SZKFTGuid, std::wstring> m_holeTextures;
-    Unigine::Ptr<Unigine::Node> m_holeContainer;
-    std::mutex m_holeLock;
-    std::set<SZKFTGuid> m_queuedHoles;
     // Collected during one PackObjmgrNode.
     std::set<SZKFTGuid> m_exportRejected;
 };

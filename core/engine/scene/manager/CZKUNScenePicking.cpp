@@ -47,14 +47,10 @@ CZKIMMatrix4 ObjectMatrix(CZKUNSceneObject& object) {
 }  // namespace
 
 bool CZKUNSceneManager::ResolveNode(Ptr<Node> node, Ptr<Node>& registered, CZKUNSceneObject*& object) const {
-    auto entry = m_nodes.end();
-    while (node) {
-        entry = m_nodes.find(node->getID());
-        if (entry != m_nodes.end()) break;
-        node = node->getParent();
-    }
-    if (!node || entry->second.guid.GetText().empty()) return false;
-    const auto found = m_objects.find(entry->second.guid);
+    const CZKUNNodeRegistry::SZKUNNodeEntry* entry = nullptr;
+    node = m_nodes.FindRegistered(node, entry);
+    if (!node || entry->guid.GetText().empty()) return false;
+    const auto found = m_objects.find(entry->guid);
     if (found == m_objects.end() || !found->second || found->second->GetGuidSetRef().empty()) return false;
     registered = node;
     object = found->second.get();
@@ -184,15 +180,7 @@ std::set<ZKSmartFormat::SZKFTGuid> CZKUNSceneManager::SelectByRect(std::int32_t 
 
 void CZKUNSceneManager::SelectPatchesInView(std::set<SZKFTGuid>& guids, const Ptr<ObjectMeshStatic>& object,
                                             const CZKIMMatrix4& projection, const CZKIMMatrix4& modelview) {
-    if (!object) return;
-    const std::lock_guard<std::mutex> lock(m_patchLock);
-    if (!m_meshPatchTable) return;
-    std::vector<std::int32_t> ids;
-    m_meshPatchTable->SelectIdsByCompute(CopyStaticMesh(object), modelview, projection, ids);
-    for (const std::int32_t id : ids) {
-        const auto found = m_patchGuids.find(id);
-        if (found != m_patchGuids.end()) guids.insert(found->second);
-    }
+    if (object) m_patches.SelectInView(guids, CopyStaticMesh(object), projection, modelview);
 }
 
 ZKSmartFormat::SZKFTGuid CZKUNSceneManager::PickByScreen(std::int32_t x, std::int32_t y) {
@@ -207,30 +195,21 @@ ZKSmartFormat::SZKFTGuid CZKUNSceneManager::PickByScreen(std::int32_t x, std::in
             if (hit.trangle.batchIds.empty()) {
                 if (!hit.guid.GetText().empty()) return hit.guid;
             } else {
-                const SZKFTGuid patch = GetPatchGuid(hit.trangle.batchIds.front());
+                const SZKFTGuid patch = m_patches.GetGuid(hit.trangle.batchIds.front());
                 if (!patch.GetText().empty()) return patch;
             }
         }
     }
 
-    // The patch id render.
-    {
-        const std::lock_guard<std::mutex> lock(m_patchLock);
-        std::vector<std::int32_t> ids;
-        PickPatchIdsAtScreen(x, y, {m_meshPatchTable.get(), m_virtualPatchTable.get()}, ids);
-        for (const std::int32_t id : ids) {
-            if (id == kNoPatchId) continue;
-            const auto found = m_patchGuids.find(id);
-            if (found != m_patchGuids.end()) return found->second;
-        }
+    // The patch id render, the boards' id render (each only with something
+    // to find), then the engine objects.
+    const SZKFTGuid patch = m_patches.PickAtScreen(x, y);
+    if (!patch.GetText().empty()) return patch;
+    if (const std::int32_t board = m_boards.PickAtScreen(x, y)) {
+        const SZKFTGuid guid = m_boards.FindGuid(board);
+        if (!guid.GetText().empty()) return guid;
     }
-
-    // The boards.
-    if (const std::int32_t board = PickBoardByScreen(x, y))
-        for (const auto& [guid, id] : m_boards)
-            if (id == board) return guid;
-
-    // The engine objects.
+    if (m_nodes.IsEmpty()) return SZKFTGuid();
     const Ptr<Unigine::Object> hit = IntersectWorldByScreen(nullptr, kSceneIntersectionMask, x, y);
     Ptr<Node> registered;
     CZKUNSceneObject* object = nullptr;
@@ -238,10 +217,15 @@ ZKSmartFormat::SZKFTGuid CZKUNSceneManager::PickByScreen(std::int32_t x, std::in
     const std::set<SZKFTGuid>& objectGuids = object->GetGuidSetRef();
     if (objectGuids.size() == 1) return *objectGuids.begin();
     const Ptr<ObjectMeshCluster> cluster = ObjectMeshCluster::cast(registered);
-    if (!cluster) return SZKFTGuid();
+    return cluster ? PickClusterInstance(cluster, *object, p0, p1) : SZKFTGuid();
+}
+
+ZKSmartFormat::SZKFTGuid CZKUNSceneManager::PickClusterInstance(const Ptr<ObjectMeshCluster>& cluster,
+                                                                CZKUNSceneObject& object, const dvec3& p0,
+                                                                const dvec3& p1) {
     Ptr<ObjectMeshStatic> probe = ObjectMeshStatic::create(CopyClusterMesh(cluster));
     SZKFTGuid picked;
-    for (const auto& [transform, guid] : object->GetClusterInstances()) {
+    for (const auto& [transform, guid] : object.GetClusterInstances()) {
         probe->setWorldTransform(cluster->getWorldTransform() * transform);
         if (IntersectObjectBySegment(probe, p0, p1, nullptr)) {
             picked = guid;

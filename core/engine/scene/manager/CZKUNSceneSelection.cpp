@@ -19,18 +19,17 @@ std::set<ZKSmartFormat::SZKFTGuid> CZKUNSceneManager::GetSelection() {
 }
 
 void CZKUNSceneManager::Select(const std::set<SZKFTGuid>& guids) {
-    const std::lock_guard<std::mutex> lock(m_patchLock);
     SZKUNSelectionChange change;
     for (const SZKFTGuid& guid : guids) {
-        if (m_boards.count(guid)) {
+        if (m_boards.Contains(guid)) {
             m_selection.insert(guid);
             change.boards.push_back(guid);
             continue;
         }
-        const auto patch = m_patchIds.find(guid);
-        if (patch != m_patchIds.end()) {
+        const std::int32_t patch = m_patches.GetId(guid);
+        if (patch != kNoPatchId) {
             m_selection.insert(guid);
-            change.patchIds.push_back(patch->second);
+            change.patchIds.push_back(patch);
             continue;
         }
         std::vector<IZKUNSceneObject*> objects;
@@ -39,30 +38,29 @@ void CZKUNSceneManager::Select(const std::set<SZKFTGuid>& guids) {
         m_selection.insert(guid);
         for (IZKUNSceneObject* object : objects) static_cast<CZKUNSceneObject*>(object)->Highlight(guid);
     }
-    if (!change.boards.empty()) SetBoardHighlight(change.boards, true);
-    if (!change.patchIds.empty()) SetPatchHighlight(change.patchIds, true);
+    if (!change.boards.empty()) m_boards.SetHighlight(change.boards, true);
+    if (!change.patchIds.empty()) m_patches.SetHighlight(change.patchIds, true);
 }
 
 void CZKUNSceneManager::Deselect(const std::set<SZKFTGuid>& guids) {
-    const std::lock_guard<std::mutex> lock(m_patchLock);
     SZKUNSelectionChange change;
     for (const SZKFTGuid& guid : guids) {
         if (!m_selection.erase(guid)) continue;
-        if (m_boards.count(guid)) {
+        if (m_boards.Contains(guid)) {
             change.boards.push_back(guid);
             continue;
         }
-        const auto patch = m_patchIds.find(guid);
-        if (patch != m_patchIds.end()) {
-            change.patchIds.push_back(patch->second);
+        const std::int32_t patch = m_patches.GetId(guid);
+        if (patch != kNoPatchId) {
+            change.patchIds.push_back(patch);
             continue;
         }
         std::vector<IZKUNSceneObject*> objects;
         FindObjectsOfGuid(guid, objects);
         for (IZKUNSceneObject* object : objects) static_cast<CZKUNSceneObject*>(object)->Unhighlight(guid);
     }
-    if (!change.boards.empty()) SetBoardHighlight(change.boards, false);
-    if (!change.patchIds.empty()) SetPatchHighlight(change.patchIds, false);
+    if (!change.boards.empty()) m_boards.SetHighlight(change.boards, false);
+    if (!change.patchIds.empty()) m_patches.SetHighlight(change.patchIds, false);
 }
 
 void CZKUNSceneManager::ClearSelection() {
@@ -73,12 +71,6 @@ void CZKUNSceneManager::ClearSelection() {
 void CZKUNSceneManager::FindObjectsOfGuid(const SZKFTGuid& guid, std::vector<IZKUNSceneObject*>& objects) {
     for (const auto& [key, object] : m_objects)
         if (object && object->GetGuidSetRef().count(guid)) objects.push_back(object.get());
-}
-
-void CZKUNSceneManager::SetPatchHighlight(const std::vector<std::int32_t>& ids, bool on) {
-    const std::vector<bool> flags(ids.size(), on);
-    if (m_meshPatchTable) m_meshPatchTable->SetHighlight(ids, flags);
-    if (m_virtualPatchTable) m_virtualPatchTable->SetHighlight(ids, flags);
 }
 
 }  // namespace ZKSmartUnigine

@@ -21,6 +21,15 @@ std::wstring Wide(const std::string& text) {
     return CZKTLStrTool::CvtUtf8ToWStr(text);
 }
 
+// The mesh objects whose element names their mesh file ("mesh_name"); a
+// terrain is drawn from its own files.
+Ptr<ObjectMesh> MeshFileObject(const Ptr<Node>& node) {
+    if (ObjectMeshStatic::cast(node) || ObjectMeshSkinned::cast(node) || ObjectWaterMesh::cast(node) ||
+        ObjectMeshCluster::cast(node))
+        return node.dynamicAs<ObjectMesh>();
+    return {};
+}
+
 // A bare file name: no folder, not "." or "..", something before the extension.
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != ".." &&
@@ -138,10 +147,13 @@ void CZKUNNodeFilePack::PackNode(const Ptr<Node>& node, const Ptr<Xml>& receiver
 bool CZKUNNodeFilePack::SerializeNode(const Ptr<Node>& node, const Ptr<Xml>& element) {
     const Ptr<ObjectMeshDynamic> dynamic = ObjectMeshDynamic::cast(node);
     if (!dynamic) {
-        if (node->saveXml(element)) return true;
-        Log::warning("CZKUNNodeFilePack::Pack(): the node \"%s\" cannot be written and is left out\n",
-                     node->getName());
-        return false;
+        if (!node->saveXml(element)) {
+            Log::warning("CZKUNNodeFilePack::Pack(): the node \"%s\" cannot be written and is left out\n",
+                         node->getName());
+            return false;
+        }
+        const Ptr<ObjectMesh> mesh = MeshFileObject(node);
+        return !mesh || *mesh->getMeshName() || mesh->getNumSurfaces() == 0 || PackMemoryMesh(mesh, element);
     }
     const Ptr<ObjectMeshStatic> copy = ConvertDynamicMesh(dynamic);
     if (!copy) return false;

@@ -6,6 +6,9 @@
 // textures and other data files, layer files, referenced node files and
 // terrain files. Every reference inside the written files points at the copy.
 //
+// Meshes that live in memory only (those of dynamic meshes and scene objects)
+// are written as mesh files of the copy.
+//
 // One packer serves one Pack call and runs on the engine thread. Paths are
 // UTF-8 with "/" separators and keep their case; a lower-case key of each
 // path (PackPathKey) is used to compare and index them only. Source paths are
@@ -107,6 +110,13 @@ private:
     void PackObject(const Unigine::Ptr<Unigine::Object>& object);
     Unigine::Ptr<Unigine::ObjectMeshStatic> ConvertDynamicMesh(
         const Unigine::Ptr<Unigine::ObjectMeshDynamic>& dynamic);
+    // A mesh object whose mesh lives in memory only (scene objects make them)
+    // names no mesh file: its mesh is written as a dynamic mesh's is, and the
+    // element names it. False when it cannot be written.
+    bool PackMemoryMesh(const Unigine::Ptr<Unigine::ObjectMesh>& object, const Unigine::Ptr<Unigine::Xml>& element);
+    // Writes the mesh as "meshes/<new GUID>.mesh" below the relative folder;
+    // the relative path, or empty (logged) when it cannot be written.
+    std::string WriteMesh(const Unigine::Ptr<Unigine::Mesh>& mesh);
     std::string MakeUniqueMaterialName(const std::string& name) const;
 
     // Files: the data-path index, targets, terrain families and textures.
@@ -115,6 +125,9 @@ private:
     std::string MakeTarget(const std::string& source) const;
     // True when a file other than the source already has that target.
     bool IsTargetTaken(const std::string& targetKey, const std::string& sourceKey) const;
+    // Records the file in the copy or the produced list and its target as taken.
+    const std::string& AddFile(std::map<std::string, SZKUNFileEntry>& list, const std::string& sourceKey,
+                               const SZKUNFileEntry& file);
     void PackTerrainFiles(const char* terrainName);
     bool ConvertTexture(const std::string& source, std::string& target, bool md5Name);
     void ConvertObjectTextures(const Unigine::Ptr<Unigine::Node>& node);
@@ -137,6 +150,8 @@ private:
     // Both keyed by the source's PackPathKey.
     std::map<std::string, SZKUNFileEntry> m_copyList;
     std::map<std::string, SZKUNFileEntry> m_producedList;
+    // The PackPathKey of every target in those lists -> that of its source.
+    std::map<std::string, std::string> m_targetSources;
     // Keyed by the target's PackPathKey.
     std::map<std::string, SZKUNNodeDocument> m_nodeDocuments;
     // Keyed by the source material's GUID text; the name is the file name.

@@ -34,12 +34,15 @@ std::string CZKUNNodeFilePack::ResolveFile(const char* path, bool registerCopy, 
     const std::string target = MakeTarget(found);
     if (!registerCopy || m_nodeDocuments.count(PackPathKey(target))) return target;
     std::string converted = target;
-    if (m_convert && ConvertTexture(found, converted, false)) {
-        m_producedList.emplace(sourceKey, SZKUNFileEntry{found, converted});
-        return converted;
-    }
-    m_copyList.emplace(sourceKey, SZKUNFileEntry{found, target});
-    return target;
+    if (m_convert && ConvertTexture(found, converted, false))
+        return AddFile(m_producedList, sourceKey, SZKUNFileEntry{found, converted});
+    return AddFile(m_copyList, sourceKey, SZKUNFileEntry{found, target});
+}
+
+const std::string& CZKUNNodeFilePack::AddFile(std::map<std::string, SZKUNFileEntry>& list,
+                                              const std::string& sourceKey, const SZKUNFileEntry& file) {
+    m_targetSources.emplace(PackPathKey(file.target), sourceKey);
+    return list.emplace(sourceKey, file).first->second.target;
 }
 
 std::string CZKUNNodeFilePack::FindSource(const std::string& reference) const {
@@ -74,9 +77,8 @@ std::string CZKUNNodeFilePack::MakeTarget(const std::string& source) const {
 }
 
 bool CZKUNNodeFilePack::IsTargetTaken(const std::string& targetKey, const std::string& sourceKey) const {
-    for (const auto* list : {&m_copyList, &m_producedList})
-        for (const auto& [key, file] : *list)
-            if (key != sourceKey && PackPathKey(file.target) == targetKey) return true;
+    const auto file = m_targetSources.find(targetKey);
+    if (file != m_targetSources.end() && file->second != sourceKey) return true;
     const auto document = m_nodeDocuments.find(targetKey);
     return document != m_nodeDocuments.end() && document->second.sourceKey != sourceKey;
 }

@@ -112,20 +112,35 @@ void CZKUNNodeFilePack::PackNodeReference(const Ptr<NodeReference>& reference) {
     AddNodeDocument(path, source, document);
 }
 
-Ptr<ObjectMeshStatic> CZKUNNodeFilePack::ConvertDynamicMesh(const Ptr<ObjectMeshDynamic>& dynamic) {
-    const Ptr<Mesh> mesh = Mesh::create();
-    if (!dynamic->getMesh(mesh)) return {};
+std::string CZKUNNodeFilePack::WriteMesh(const Ptr<Mesh>& mesh) {
     const std::string meshPath = m_relativeFolder + "meshes/" + CZKTLStrTool::GetNewGuid() + ".mesh";
     const std::wstring full = OutputPath(meshPath);
     CZKTLFileTool::CreateAbsentDir(full);
-    const std::string fullText = CZKTLStrTool::CvtWStrToUtf8(full);
-    if (!mesh->save(fullText.c_str())) {
+    if (!mesh->save(CZKTLStrTool::CvtWStrToUtf8(full).c_str())) {
         Fail("cannot write", meshPath);
         return {};
     }
     m_writtenMeshes.insert(meshPath);
+    return meshPath;
+}
 
-    const Ptr<ObjectMeshStatic> copy = ObjectMeshStatic::create(fullText.c_str(), 0);
+bool CZKUNNodeFilePack::PackMemoryMesh(const Ptr<ObjectMesh>& object, const Ptr<Xml>& element) {
+    const Ptr<Mesh> mesh = Mesh::create();
+    if (!object->getMesh(mesh)) return false;
+    const std::string meshPath = WriteMesh(mesh);
+    if (meshPath.empty()) return false;
+    SetXmlChildData(element, "mesh_name", meshPath);
+    return true;
+}
+
+Ptr<ObjectMeshStatic> CZKUNNodeFilePack::ConvertDynamicMesh(const Ptr<ObjectMeshDynamic>& dynamic) {
+    const Ptr<Mesh> mesh = Mesh::create();
+    if (!dynamic->getMesh(mesh)) return {};
+    const std::string meshPath = WriteMesh(mesh);
+    if (meshPath.empty()) return {};
+
+    const Ptr<ObjectMeshStatic> copy =
+        ObjectMeshStatic::create(CZKTLStrTool::CvtWStrToUtf8(OutputPath(meshPath)).c_str(), 0);
     if (!copy) return {};
     // The written node names the mesh by its path below the output root.
     copy->setMeshName(meshPath.c_str());

@@ -9,10 +9,4 @@ namespace ZKSmartUnigine {
 
 bool ComparePbrMat(const ZKSmartPyramid::SZKTLSimpPbrMat& a, const ZKSmartPyramid::SZKTLSimpPbrMat& b);
 
-struct SZKUNPbrMatLess {
-    bool operator()(const ZKSmartPyramid::SZKTLSimpPbrMat& a, const ZKSmartPyramid::SZKTLSimpPbrMat& b) const {
-        return ComparePbrMat(a, b);
-    }
-};
-
 }  // namespace ZKSmartUnigine

@@ -5,14 +5,13 @@
 
 #include "core/engine/vr/CZKUNVR.h"
 #include "platform/engine/Base.h"
+#include "testing/engine/LogCapture.h"
 
 using ZKSmartUnigine::CZKUNVR;
 
 TEST(HeadMountedDisplay, InitFailsAtOnceWithTheReasonAndLaterCallsAreHarmless) {
-    std::vector<std::string> errors;
-    const int handler = Unigine::Log::addHandler([&errors](int level, const char* text) {
-        if (level >= Unigine::Log::ERROR) errors.push_back(text);
-    });
+    const LogCapture log;
+    const std::vector<std::string>& errors = log.errors;
     {
         CZKUNVR display;
         EXPECT_FALSE(display.Init());
@@ -30,5 +29,4 @@ TEST(HeadMountedDisplay, InitFailsAtOnceWithTheReasonAndLaterCallsAreHarmless) {
         EXPECT_FALSE(display.Init());
     }
     EXPECT_EQ(errors.size(), 2u);
-    Unigine::Log::removeHandler(handler);
 }

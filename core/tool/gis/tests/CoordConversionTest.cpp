@@ -188,3 +188,27 @@ TEST(Proj4Wrapper, InitFailsOnMalformedDefinitions)
     CZKTLProj4Wrapper badSource;
     EXPECT_FALSE(badSource.Init("+proj=nonsense", kUtm50));
 }
+
+TEST(GdalCvtCoord, TellsWhichSystemsListNorthFirst)
+{
+    const struct {
+        int code;
+        bool northFirst;
+    } cases[] = {
+        {4326, true},   // latitude, longitude
+        {4490, true},   // CGCS2000 geographic
+        {3857, false},  // easting, northing
+        {900913, false},
+        {32650, false}, // UTM 50N
+        {4547, true},   // CGCS2000 3-degree Gauss-Kruger: northing, easting
+    };
+    for (const auto& c : cases) {
+        bool northFirst = !c.northFirst;
+        ASSERT_TRUE(CZKTLGdalCvtCoord::GetEpsgAxisOrder(c.code, northFirst)) << c.code;
+        EXPECT_EQ(northFirst, c.northFirst) << c.code;
+    }
+    bool untouched = true;
+    EXPECT_FALSE(CZKTLGdalCvtCoord::GetEpsgAxisOrder(999999, untouched));
+    EXPECT_FALSE(CZKTLGdalCvtCoord::GetEpsgAxisOrder(0, untouched));
+    EXPECT_TRUE(untouched);
+}

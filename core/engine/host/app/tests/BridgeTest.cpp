@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Gui.h"
 #include "platform/engine/Image.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 using Unigine::App;
@@ -79,6 +80,8 @@ TEST(HostBridge, ClipboardKeepsAtMost4095BytesAndWholeCharacters) {
 // A context started in a host window without a native handle: headless OpenGL,
 // at the video mode of the engine's defaults (no engine.cfg beside the program).
 TEST(HostBridge, AContextOnAHostStartsTheEngineThroughItsVideoModeAndEndsIt) {
+    // No data folder lies beside the program either: the view cube's meshes are missing.
+    const LogCapture log;
     TestHost host;
     std::unique_ptr<IZKUNContext> context(GetIUNDirector()->CreateContext(&host));
     ASSERT_TRUE(context);
@@ -102,4 +105,6 @@ TEST(HostBridge, AContextOnAHostStartsTheEngineThroughItsVideoModeAndEndsIt) {
     EXPECT_EQ(host.calls.back(), "RestoreVideoMode");
     EXPECT_FALSE(Unigine::Engine::get()->isInitialized());
     FreeIUNDirector();
+    for (const std::string& error : log.errors)
+        EXPECT_NE(error.find("editor/resources/meshes/viewcube"), std::string::npos) << error;
 }

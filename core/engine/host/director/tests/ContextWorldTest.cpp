@@ -8,6 +8,7 @@
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/World.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 
@@ -84,6 +85,7 @@ TEST_F(ContextWorld, SecondLoadWhileOneIsPendingSetsUpOnlyTheSecondWorld) {
 TEST_F(ContextWorld, HostileOrMissingWorldNamesLoadNothing) {
     StartAndSettle();
     const std::vector<std::string> names = {"x\" ; quit", "x\"\nquit", " padded", "tab\tname", "missing"};
+    const LogCapture log;
     for (const std::string& name : names) {
         if (name != "missing") WriteWorld(name);
         RecordingObserver observer;
@@ -95,6 +97,7 @@ TEST_F(ContextWorld, HostileOrMissingWorldNamesLoadNothing) {
         EXPECT_FALSE(Unigine::Engine::get()->isDone()) << name;
         m_context->RemoveObserver(&observer);
     }
+    EXPECT_EQ(log.errors.size(), 4u) << "every name but the missing one is refused";
 }
 
 TEST_F(ContextWorld, DataRelativePathsKeepTheirCase) {

@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Players.h"
 #include "platform/engine/World.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 
@@ -48,7 +49,9 @@ TEST_F(LayerSmoke, SecondEngineDoesNotStartWhileOneRuns) {
     std::vector<std::string> words = {"engine", "-data_path", DataFolder()};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
+    const LogCapture log;
     EXPECT_FALSE(second->StartEngine(int(argv.size()), argv.data()));
+    EXPECT_EQ(log.errors, (std::vector<std::string>{"EnginePtr: the engine is running already"}));
     second.reset();
     EXPECT_TRUE(Unigine::Engine::get()->isInitialized());
 }

@@ -9,6 +9,7 @@
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Mesh.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
@@ -55,8 +56,10 @@ TEST_F(DirectorUtilities, ConvertImageMipmapWritesPowerOfTwoImageToTheTarget) {
         EXPECT_EQ(written->getWidth(), 4);
         EXPECT_EQ(written->getHeight(), 4);
     }
+    const LogCapture log;
     EXPECT_FALSE(GetIUNDirector()->ConvertImageMipmap(CZKTLStrTool::CvtUtf8ToWStr(folder + "missing.png"), L""));
     EXPECT_FALSE(std::filesystem::exists(folder + "missing-mipmap.png"));
+    EXPECT_FALSE(log.errors.empty());
 }
 
 TEST_F(DirectorUtilities, CreateMeshGivesEmptyOrLoadedMesh) {
@@ -90,8 +93,12 @@ TEST_F(DirectorUtilities, BuildMeshFromModelGroupsEqualSurfacesInWorldSpace) {
     WriteTwoSurfaceMesh(path);
     std::map<ZKSmartPyramid::SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether> surfaces;
 
-    EXPECT_FALSE(m_context->BuildMeshFromModel(CZKTLStrTool::CvtUtf8ToWStr(m_temp.path().string() + "/no.mesh"),
-                                               surfaces));
+    {
+        const LogCapture log;
+        EXPECT_FALSE(m_context->BuildMeshFromModel(
+            CZKTLStrTool::CvtUtf8ToWStr(m_temp.path().string() + "/no.mesh"), surfaces));
+        EXPECT_FALSE(log.errors.empty());
+    }
     EXPECT_TRUE(surfaces.empty());
 
     ASSERT_TRUE(m_context->BuildMeshFromModel(CZKTLStrTool::CvtUtf8ToWStr(path), surfaces));

@@ -6,6 +6,7 @@
 #include "core/engine/wrap/util/DataFolderText.h"
 #include "platform/engine/Materials.h"
 #include "platform/engine/Players.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 
@@ -41,7 +42,12 @@ TEST_F(ObjMgrLayers, LayerIsLoadedFoundAndUnloadedWithItsMaterials) {
     WriteData("layers/B/same_guid.mat", MaterialFile("zk_layer_other", kGuidA));
 
     EXPECT_FALSE(m_context->IsObjMgrNodeLoaded(L"layers/A"));
-    ASSERT_TRUE(m_context->LoadObjMgrNode(L"layers/A"));
+    {
+        const LogCapture log;
+        ASSERT_TRUE(m_context->LoadObjMgrNode(L"layers/A"));
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_NE(log.errors.back().find("broken.mat"), std::string::npos) << log.errors.back();
+    }
     EXPECT_TRUE(m_context->IsObjMgrNodeLoaded(L"layers/A"));
     EXPECT_TRUE(Unigine::Materials::get()->findMaterial("zk_layer_deck"));
     const Unigine::Ptr<Unigine::Node> layer = ObjMgrChild("layers/A");
@@ -72,10 +78,12 @@ TEST_F(ObjMgrLayers, FolderTextsThatLeaveTheDataPathAreRefused) {
     const std::string outside = (m_temp.path() / "outside").string();
     const std::wstring folders[] = {L"../outside", L"layers/../../outside", L"..\\outside",
                                     std::wstring(outside.begin(), outside.end())};
+    const LogCapture log;
     for (const std::wstring& folder : folders) {
         EXPECT_FALSE(m_context->LoadObjMgrNode(folder));
         EXPECT_FALSE(m_context->IsObjMgrNodeLoaded(folder));
     }
+    EXPECT_EQ(log.errors.size(), 4u);
     EXPECT_FALSE(Unigine::Editor::get()->getNodeByName("intruder"));
 }
 

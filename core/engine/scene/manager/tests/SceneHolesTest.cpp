@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "core/engine/scene/intersect/WorldIntersect.h"
 #include "core/engine/scene/intersect/tests/IntersectFixture.h"
+#include "core/engine/scene/manager/CZKUNSceneHoles.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/scene/manager/tests/TestGuid.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/engine/wrap/util/MaterialUtils.h"
 #include "platform/engine/Materials.h"
 #include "platform/engine/Render.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 using Unigine::Ptr;
@@ -43,22 +46,27 @@ Unigine::Image::Pixel Texel(const Ptr<Unigine::Material>& material, const char* 
     return image ? image->get2D(x, y) : Unigine::Image::Pixel();
 }
 
-// The context's scene manager over a flat 20 x 20 terrain at height 0.
+// A flat 20 x 20 terrain at height 0 under the context's scene manager, and
+// holes of the test's own.
 class SceneHolesTest : public IntersectTest {
 protected:
     void SetUp() override {
         IntersectTest::SetUp();
         m_scene = dynamic_cast<CZKUNSceneManager*>(m_context->GetSceneManager());
         ASSERT_TRUE(m_scene);
+        m_holes = std::make_unique<CZKUNSceneHoles>(m_context.get());
+        m_holes->Init();
         m_terrain = FlatTerrain("ground", 5, 5.0f);
         m_terrainMaterial = Unigine::Materials::get()->findMaterial("terrain_mesh_base");
         ASSERT_TRUE(m_terrainMaterial);
     }
     void TearDown() override {
+        m_holes.reset();
         for (const SZKFTGuid& guid : m_added) m_scene->RemoveHole(guid);
         IntersectTest::TearDown();
     }
-    void Add(const SZKFTGuid& guid, const SZKTLHoleInfo& hole, bool walls) {
+    void Add(const SZKFTGuid& guid, const SZKTLHoleInfo& hole, bool walls) { m_holes->Add(guid, hole, walls); }
+    void AddToScene(const SZKFTGuid& guid, const SZKTLHoleInfo& hole, bool walls) {
         m_scene->AddHole(guid, hole, walls);
         m_added.push_back(guid);
     }
@@ -69,14 +77,18 @@ protected:
     }
 
     CZKUNSceneManager* m_scene = nullptr;
+    std::unique_ptr<CZKUNSceneHoles> m_holes;
     Ptr<Unigine::ObjectTerrain> m_terrain;
     Ptr<Unigine::Material> m_terrainMaterial;
     std::vector<SZKFTGuid> m_added;
 };
 
-TEST_F(SceneHolesTest, HoleImagesFollowGuidOrder) {
+// The holes part on its own.
+using SceneHoles = SceneHolesTest;
+
+TEST_F(SceneHoles, HoleImagesFollowGuidOrder) {
     Add(TestGuid(5), Square(2, 2, 2), false);
-    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(5)), 0);
+    EXPECT_EQ(m_holes->GetIndex(TestGuid(5)), 0);
     Unigine::Image::Pixel index = Texel(m_terrainMaterial, "hole_index", 0, 0);
     EXPECT_EQ(index.f[0], 0.0f);
     EXPECT_EQ(index.f[1], 6.0f) << "four sides, bottom and top";
@@ -91,30 +103,30 @@ TEST_F(SceneHolesTest, HoleImagesFollowGuidOrder) {
     }
 
     Add(TestGuid(2), Square(10, 10, 3), false);
-    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(2)), 0);
-    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(5)), 1) << "a GUID that orders first shifts the others";
+    EXPECT_EQ(m_holes->GetIndex(TestGuid(2)), 0);
+    EXPECT_EQ(m_holes->GetIndex(TestGuid(5)), 1) << "a GUID that orders first shifts the others";
     index = Texel(m_terrainMaterial, "hole_index", 1, 0);
     EXPECT_EQ(index.f[0], 6.0f);
     EXPECT_EQ(index.f[1], 6.0f);
 
     // A registered GUID keeps its first footprint.
-    m_scene->AddHole(TestGuid(2), Square(0, 0, 1), false);
+    m_holes->Add(TestGuid(2), Square(0, 0, 1), false);
     const Unigine::Image::Pixel plane = Texel(m_terrainMaterial, "hole_plane", 0, 0);
     Add(TestGuid(9), Square(0, 0, 1), false);
-    m_scene->RemoveHole(TestGuid(9));
+    m_holes->Remove(TestGuid(9));
     EXPECT_EQ(Texel(m_terrainMaterial, "hole_plane", 0, 0).f[3], plane.f[3]);
-    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(9)), -1);
+    EXPECT_EQ(m_holes->GetIndex(TestGuid(9)), -1);
 
-    m_scene->RemoveHole(TestGuid(2));
-    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(5)), 0);
-    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(2)), -1);
+    m_holes->Remove(TestGuid(2));
+    EXPECT_EQ(m_holes->GetIndex(TestGuid(5)), 0);
+    EXPECT_EQ(m_holes->GetIndex(TestGuid(2)), -1);
 }
 
-TEST_F(SceneHolesTest, MaterialListNamesTheHoleIndices) {
+TEST_F(SceneHoles, MaterialListNamesTheHoleIndices) {
     const Ptr<Unigine::Material> material = FindOrInheritMaterial(Name(TestGuid(100)), "terrain_mesh_base");
     Add(TestGuid(3), Square(2, 2, 2), false);
     Add(TestGuid(4), Square(8, 8, 2), false);
-    m_scene->SetMaterialHoles(TestGuid(100), {TestGuid(4), TestGuid(3), TestGuid(77)});
+    m_holes->SetMaterialHoles(TestGuid(100), {TestGuid(4), TestGuid(3), TestGuid(77)});
     EXPECT_EQ(material->getState("hole"), 1);
     const Unigine::Image::Pixel count = Texel(material, "hole_id", 0, 0);
     EXPECT_EQ(count.f[0], 2.0f) << "an unregistered hole is left out";
@@ -126,16 +138,16 @@ TEST_F(SceneHolesTest, MaterialListNamesTheHoleIndices) {
 
     // Turning the cutting off keeps the list.
     const Ptr<Unigine::Image> list = material->getTextureImage(material->findTexture("hole_id"));
-    m_scene->SetMaterialHoles(TestGuid(100), {});
+    m_holes->SetMaterialHoles(TestGuid(100), {});
     EXPECT_EQ(material->getState("hole"), 0);
     EXPECT_EQ(material->getTextureImage(material->findTexture("hole_id")), list);
 
-    m_scene->SetMaterialHoles(TestGuid(101), {TestGuid(3)});  // no such material: nothing happens
+    m_holes->SetMaterialHoles(TestGuid(101), {TestGuid(3)});  // no such material: nothing happens
     EXPECT_FALSE(Unigine::Materials::get()->findMaterial(Name(TestGuid(101)).c_str()));
     Unigine::Materials::get()->removeMaterial(material->getGUID(), 0);
 }
 
-TEST_F(SceneHolesTest, PlanesBeyondTheImageLeaveTheHoleOut) {
+TEST_F(SceneHoles, PlanesBeyondTheImageLeaveTheHoleOut) {
     SZKTLHoleInfo huge;
     const int points = 256 * 256;  // as many sides as the plane image holds, plus bottom and top
     for (int i = 0; i <= points; ++i) {
@@ -144,22 +156,25 @@ TEST_F(SceneHolesTest, PlanesBeyondTheImageLeaveTheHoleOut) {
     }
     huge.bottom = -1;
     huge.height = 2;
+    const LogCapture log;
     Add(TestGuid(1), huge, false);
     Add(TestGuid(2), Square(2, 2, 2), false);
-    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(1)), -1);
-    EXPECT_EQ(m_scene->GetHoleIndex(TestGuid(2)), 0);
+    ASSERT_EQ(log.warnings.size(), 2u) << "once for each rebuild of the images";
+    EXPECT_NE(log.warnings[0].find("cuts nothing"), std::string::npos) << log.warnings[0];
+    EXPECT_EQ(m_holes->GetIndex(TestGuid(1)), -1);
+    EXPECT_EQ(m_holes->GetIndex(TestGuid(2)), 0);
     EXPECT_EQ(Texel(m_terrainMaterial, "hole_index", 0, 0).f[1], 6.0f);
 }
 
-TEST_F(SceneHolesTest, WallsStandOnColumnsOneUnitApart) {
+TEST_F(SceneHoles, WallsStandOnColumnsOneUnitApart) {
     SZKTLHoleInfo hole;
     hole.border = {CZKIMPosition(2, 2, 0), CZKIMPosition(4.5, 2, 0), CZKIMPosition(4.5, 2.5, 0),
                    CZKIMPosition(2, 2, 0)};
     hole.bottom = -3;
     hole.height = 6;
-    const CZKUNSceneManager::SZKUNHoleRecord record{hole, true};
+    const CZKUNSceneHoles::SZKUNHoleRecord record{hole, true};
     ZKSmartZkg::SZKLGZkgGeoTrangle walls;
-    ASSERT_TRUE(m_scene->BuildHoleWalls(record, walls));
+    ASSERT_TRUE(m_holes->BuildWalls(record, walls));
 
     // First edge, 2.5 long: columns at 0, 1 and the end at 2.5; four triangles.
     const double expectedU[] = {0.0, 1.0 / 25.6, 2.5 / 25.6};
@@ -186,15 +201,15 @@ TEST_F(SceneHolesTest, WallsStandOnColumnsOneUnitApart) {
     EXPECT_NEAR(walls.uvs[6].u, 3.0 / 25.6, 1e-12) << "u runs on along the footprint";
 
     // A column outside the terrain meets no surface.
-    const CZKUNSceneManager::SZKUNHoleRecord outside{Square(-5, -5, 2), true};
+    const CZKUNSceneHoles::SZKUNHoleRecord outside{Square(-5, -5, 2), true};
     ZKSmartZkg::SZKLGZkgGeoTrangle none;
-    EXPECT_FALSE(m_scene->BuildHoleWalls(outside, none));
+    EXPECT_FALSE(m_holes->BuildWalls(outside, none));
 }
 
-TEST_F(SceneHolesTest, FloorLiesAtTheBottomWithTexturesFromTheLowerCorner) {
-    const CZKUNSceneManager::SZKUNHoleRecord record{Square(2, 3, 4, -2.5), true};
+TEST_F(SceneHoles, FloorLiesAtTheBottomWithTexturesFromTheLowerCorner) {
+    const CZKUNSceneHoles::SZKUNHoleRecord record{Square(2, 3, 4, -2.5), true};
     ZKSmartZkg::SZKLGZkgGeoTrangle floor;
-    ASSERT_TRUE(m_scene->BuildHoleFloor(record, floor));
+    ASSERT_TRUE(m_holes->BuildFloor(record, floor));
     ASSERT_EQ(floor.positions.size(), 4u) << "the closing point is not used";
     EXPECT_EQ(floor.indices.size(), 6u);
     for (const CZKIMPosition& p : floor.positions) EXPECT_EQ(p.GetZ(), -2.5);
@@ -204,8 +219,8 @@ TEST_F(SceneHolesTest, FloorLiesAtTheBottomWithTexturesFromTheLowerCorner) {
 }
 
 TEST_F(SceneHolesTest, QueuedMeshesAreBuiltOnTheNextFrame) {
-    Add(TestGuid(1), Square(4, 4, 3), true);
-    Add(TestGuid(2), Square(12, 12, 2), false);
+    AddToScene(TestGuid(1), Square(4, 4, 3), true);
+    AddToScene(TestGuid(2), Square(12, 12, 2), false);
     m_scene->BuildHoleMesh(TestGuid(1));
     m_scene->BuildHoleMesh(TestGuid(2));
     m_scene->BuildHoleMesh(TestGuid(3));  // not registered
@@ -239,7 +254,7 @@ TEST_F(SceneHolesTest, HoleCutsItsPrismOutOfTheTerrainAndShowsWallsAndFloor) {
     constexpr int kSize = 64;
     const Ptr<Unigine::Material> cut = FindOrInheritMaterial(Name(TestGuid(100)), "terrain_mesh_base");
     m_terrain->setMaterial(cut, "*");
-    Add(TestGuid(1), Square(6, 6, 8), true);
+    AddToScene(TestGuid(1), Square(6, 6, 8), true);
     m_scene->SetMaterialHoles(TestGuid(100), {TestGuid(1)});
     const Ptr<Unigine::Camera> camera = Unigine::Camera::create();
     camera->setProjection(Unigine::Math::perspective(60.0f, 1.0f, 0.1f, 1000.0f));

@@ -2,10 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/scene/manager/CZKUNNodeRegistry.h"
+#include "core/engine/scene/manager/CZKUNSceneBoards.h"
 #include "core/engine/scene/manager/tests/SceneFixture.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "platform/engine/Materials.h"
 #include "platform/engine/Objects.h"
+#include "platform/engine/Players.h"
 #include "platform/engine/World.h"
 #include "platform/engine/detail/NodeRegistry.h"
 #include "platform/geomodel/CZKIMPosition.h"
@@ -192,4 +195,59 @@ TEST_F(SceneManager, RemovedBoardsStayDisabledInTheirPlace) {
     scene.RemoveBoards({Guid(2), Guid(9)});
     scene.AddBoards({Guid(4)}, {Square(4)});
     EXPECT_EQ(BoardIds(), (std::map<int, bool>{{1, true}, {2, false}, {3, true}, {4, true}}));
+}
+
+// The boards part alone, with no engine manager to render through: an attempt
+// to render is logged, so a pick that logs nothing rendered nothing.
+TEST_F(SceneManager, BoardsAreRenderedForPickingOnlyWhileOneMayBePicked) {
+    const Ptr<Unigine::PlayerDummy> player = Unigine::PlayerDummy::create();
+    Unigine::Game::get()->setPlayer(player);
+    CZKUNSceneBoards boards(nullptr);
+    const auto pickLogs = [&] {
+        LogCapture log;
+        EXPECT_EQ(boards.PickAtScreen(10, 10), 0);
+        return !log.errors.empty();
+    };
+    boards.Init();
+    EXPECT_FALSE(pickLogs()) << "no board";
+    boards.Add({Guid(1), Guid(2)}, {Square(10), Square(20)});
+    EXPECT_TRUE(boards.Contains(Guid(2)));
+    EXPECT_EQ(boards.FindGuid(2), Guid(2));
+    EXPECT_EQ(boards.FindGuid(3), SZKFTGuid());
+    EXPECT_TRUE(pickLogs());
+    boards.Enable({Guid(1), Guid(2)}, false);
+    EXPECT_FALSE(boards.HasPickable());
+    EXPECT_FALSE(pickLogs()) << "every board kept from picking";
+    boards.Enable({Guid(2)}, true);
+    EXPECT_TRUE(boards.HasPickable());
+    boards.Remove({Guid(2)});
+    EXPECT_FALSE(boards.HasPickable());
+    EXPECT_FALSE(pickLogs()) << "the pickable board removed";
+    boards.Drop();
+    EXPECT_FALSE(boards.Contains(Guid(1)));
+    Unigine::Game::get()->setPlayer({});
+}
+
+TEST(NodeRegistry, FindsTheNearestRegisteredNodeUpTheTreeAndKeepsFirstEntries) {
+    const Ptr<Node> root = Unigine::NodeDummy::create(), middle = Unigine::NodeDummy::create(),
+                    leaf = Unigine::NodeDummy::create();
+    root->addChild(middle);
+    middle->addChild(leaf);
+    CZKUNNodeRegistry registry;
+    EXPECT_TRUE(registry.IsEmpty());
+    registry.Add(root->getID(), TestGuid(1), false);
+    registry.Add(root->getID(), TestGuid(2), true);
+    const CZKUNNodeRegistry::SZKUNNodeEntry* entry = nullptr;
+    EXPECT_EQ(registry.FindRegistered(leaf, entry), root);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->guid, TestGuid(1));
+    EXPECT_FALSE(entry->attached);
+    registry.Add(middle->getID(), TestGuid(3), true);
+    EXPECT_EQ(registry.FindRegistered(leaf, entry), middle);
+    EXPECT_TRUE(entry->attached);
+    registry.Remove(middle->getID());
+    registry.Remove(root->getID());
+    EXPECT_FALSE(registry.FindRegistered(leaf, entry));
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_EQ(registry.Find(root->getID()), nullptr);
 }

@@ -20,6 +20,7 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/detail/SceneDump.h"
 #include "platform/engine/detail/WorldLoader.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
@@ -202,7 +203,9 @@ TEST_F(SceneObjectTest, ClusterFailsWhenItsMeshCannotBeWritten) {
     ASSERT_TRUE(object.SetClusterMesh(SquareMesh(Guid(7))));
     SZKUNMeshInfo broken = SquareMesh(Guid(7));
     broken.mesh.GetMeshPtr()->addCIndex(99, 0);  // past the vertices: the engine refuses to save it
+    const LogCapture log;
     EXPECT_FALSE(object.SetClusterMesh(broken));
+    EXPECT_EQ(log.errors.size(), 1u);
     std::vector<Unigine::Ptr<Unigine::Node>> nodes;
     object.GetNodes(nodes);
     ASSERT_EQ(nodes.size(), 1u);

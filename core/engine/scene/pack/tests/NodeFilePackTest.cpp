@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "core/engine/scene/pack/CZKUNNodeFilePack.h"
+#include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/scene/pack/tests/PackFixture.h"
 #include "core/engine/wrap/graph/CZKUNGraph.h"
+#include "core/engine/wrap/mesh/CZKUNMesh.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/engine/Objects.h"
 #include "platform/engine/Properties.h"
 #include "platform/engine/World.h"
 #include "platform/engine/Xml.h"
+#include "platform/engine/detail/SceneDump.h"
 #include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
@@ -234,6 +237,7 @@ TEST_F(NodeFilePack, FoldersAndNamesThatLeaveTheOutputRootAreRefusedWithNothingW
     const Ptr<Node> root = LoadScene();
     ASSERT_TRUE(root);
     const std::set<std::string> before = FileTree(m_temp.path());
+    const LogCapture log;
     for (const wchar_t* folder :
          {L"../x", L"/tmp/x", L"", L".", L"./", L"a/../../x", L"a\\..\\..\\x", L"C:/x"})
         EXPECT_FALSE(Context()->PackNodeFile({CZKUNGraph(root)}, folder)) << folder;
@@ -249,6 +253,8 @@ TEST_F(NodeFilePack, FoldersAndNamesThatLeaveTheOutputRootAreRefusedWithNothingW
     EXPECT_FALSE(packer.Pack(Ptr<Node>(), L"packs/x", data, L"a.node", written));
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(FileTree(m_temp.path()), before);
+    for (const std::string& error : log.errors)
+        EXPECT_NE(error.find("they must stay inside the output root"), std::string::npos) << error;
 }
 
 TEST_F(NodeFilePack, ReferencedFilesResolveByPathEndAndKeepOneTargetEach) {
@@ -353,4 +359,98 @@ TEST_F(NodeFilePack, UnwritableOutputIsReportedAsFailure) {
     EXPECT_TRUE(written.count(L"P/a.node"));
     EXPECT_FALSE(written.count(L"P/materials/zk_deck.mat"));
     EXPECT_FALSE(log.errors.empty());
+}
+
+namespace {
+
+// A unit cube's top face at z = 1 over x, y in 0..1.
+Ptr<Unigine::Mesh> RoofMesh() {
+    const Ptr<Unigine::Mesh> mesh = Unigine::Mesh::create();
+    const int surface = mesh->addSurface("roof");
+    for (const Unigine::Math::vec3& v : {Unigine::Math::vec3(0, 0, 1), Unigine::Math::vec3(1, 0, 1),
+                                         Unigine::Math::vec3(1, 1, 1), Unigine::Math::vec3(0, 1, 1)}) {
+        mesh->addVertex(v, surface);
+        mesh->addTexCoord0(Unigine::Math::vec2(v.x, v.y), surface);
+    }
+    for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, surface);
+    mesh->createNormals(surface);
+    mesh->createBounds(surface);
+    return mesh;
+}
+
+// Where the downward segment at (x, y) first meets the scene, and what it meets.
+std::string PickDown(double x, double y) {
+    const Ptr<Unigine::WorldIntersection> hit = Unigine::WorldIntersection::create();
+    const Ptr<Unigine::Object> object =
+        Unigine::World::get()->getIntersection(Unigine::Math::dvec3(x, y, 50), Unigine::Math::dvec3(x, y, -50), 1, hit);
+    if (!object) return "nothing";
+    const Unigine::Math::dvec3 point = hit->getPoint();
+    return std::string(object->getName()) + " at " + std::to_string(point.x) + " " + std::to_string(point.y) + " " +
+           std::to_string(point.z);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+// Scene objects draw meshes that live in memory only: the packed copy holds
+// them as mesh files, so that a second engine loads the same scene and picks
+// the same points.
+TEST_F(NodeFilePack, SceneObjectsPackSelfContainedAndReloadAsTheSameScene) {
+    StartAndSettle();
+    IZKUNSceneManager* scene = Context()->GetSceneManager();
+    ZKSmartFormat::SZKFTGuid materialGuid, objectGuid;
+    materialGuid.SetText(L"6f1c2a00-0000-4000-8000-0000000000a1");
+    objectGuid.SetText(L"6f1c2a00-0000-4000-8000-0000000000b1");
+    CZKUNMat material = scene->GetOrCreateMaterial(materialGuid, L"mesh_base");
+    material.SetAlbedoColor(ZKSmartZkg::SZKLGZkgClr(200, 40, 10, 255));
+    IZKUNSceneObject* object = scene->GetSceneObject(objectGuid, true);
+    SZKUNSurfaceInfo surface;
+    surface.material = materialGuid;
+    ASSERT_TRUE(object->AddStaticMesh(SZKUNMeshInfo{CZKUNMesh(RoofMesh()), {surface}}));
+    object->SetName(L"roof");
+    ZKIM::GeometryPrimitiveResource::TSMatrixData placed;
+    placed[0][3] = 5;
+    placed[1][3] = -2;
+    ZKIM::GeometryPrimitiveResource::CZKIMTransf transform;
+    transform.SetCADMatrixData(placed);
+    object->SetTransform(transform);
+    std::vector<Ptr<Node>> nodes;
+    object->GetNodes(nodes);
+    ASSERT_EQ(nodes.size(), 1u);
+    const std::string dump = Unigine::detail::dumpSubtree(*nodes[0]);
+    const std::string pick = PickDown(5.5, -1.5);
+    ASSERT_NE(pick, "nothing");
+
+    ASSERT_TRUE(Context()->PackNodeFile({CZKUNGraph(nodes[0])}, L"packs/scene"));
+    std::string nodeFile, meshFile, materialFile;
+    for (const std::string& file : FileTree(DataPath() / "packs/scene")) {
+        if (file.size() == 41 && file.substr(36) == ".node") nodeFile = file;
+        if (file.rfind("meshes/", 0) == 0) meshFile = file;
+        if (file.rfind("materials/", 0) == 0) materialFile = file;
+    }
+    ASSERT_FALSE(meshFile.empty());
+    ASSERT_FALSE(materialFile.empty());
+    EXPECT_EQ(ChildText(FindNodeElement(LoadXml(DataPath() / "packs/scene" / nodeFile), "roof"), "mesh_name"),
+              "packs/scene/" + meshFile);
+    const std::string cloneName = LoadXml(DataPath() / "packs/scene" / materialFile)->getArg("name");
+
+    // The pack alone in the data folder of a second engine.
+    nodes.clear();
+    const std::filesystem::path moved = m_temp.path() / "Second";
+    std::filesystem::create_directories(moved / "packs");
+    std::filesystem::copy(DataPath() / "packs/scene", moved / "packs/scene", std::filesystem::copy_options::recursive);
+    StartOn(moved.string() + "/");
+    ASSERT_TRUE(Unigine::Materials::get()->loadMaterial((moved / "packs/scene" / materialFile).string().c_str()));
+    Unigine::Vector<Ptr<Node>> loaded;
+    ASSERT_TRUE(Unigine::World::get()->loadNodes(("packs/scene/" + nodeFile).c_str(), loaded));
+    ASSERT_EQ(loaded.size(), 1u);
+    // The same nodes, with the clone of the material in its place.
+    const std::string materialName = CZKTLStrTool::CvtWStrToUtf8(materialGuid.GetText());
+    EXPECT_EQ(Replaced(Unigine::detail::dumpSubtree(*loaded[0]), cloneName, materialName), dump);
+    EXPECT_EQ(PickDown(5.5, -1.5), pick);
 }

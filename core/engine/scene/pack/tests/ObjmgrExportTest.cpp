@@ -45,7 +45,7 @@ protected:
             Nodes(MeshNode("building", kDeckGuid,
                            "<data><convert_id>" + Utf8(kBuildingGuid) + "</convert_id></data>") +
                   "<node type=\"NodeDummy\" name=\"lamp\"><data><info><convert_id>" + Utf8(kLampGuid) +
-                  "</convert_id><keep/></info></data><node type=\"LightWorld\" name=\"light\"/></node>" +
+                  "</convert_id><keep/></info></data><node type=\"LightWorld\" name=\"light\"><light/></node></node>" +
                   MeshNode("ground", kKerbGuid)));
         ASSERT_TRUE(Context()->LoadObjMgrNode(L"layers/A"));
         const Ptr<Node> layer = Unigine::Editor::get()->getNodeByName("layers/A");

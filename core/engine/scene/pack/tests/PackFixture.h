@@ -13,6 +13,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Materials.h"
 #include "platform/engine/Mesh.h"
+#include "platform/engine/Properties.h"
 #include "testing/TempDir.h"
 #include "testing/engine/context/HeadlessContext.h"
 
@@ -58,7 +59,11 @@ inline std::set<std::string> FileTree(const std::filesystem::path& folder) {
 
 class PackFixture : public ::testing::Test {
 protected:
-    void TearDown() override { m_context.reset(); }
+    // The properties of the laid data go with the test that loaded them.
+    void TearDown() override {
+        for (const char* name : {"zk_tower", "zk_base"}) Unigine::Properties::get()->removeProperty(name);
+        m_context.reset();
+    }
 
     // Starts a fresh engine on the data folder; a running one goes first.
     void StartOn(const std::string& dataFolder) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/engine/scene/patch/CZKUNPatchTable.h"
+#include "core/engine/scene/patch/CZKUNPbrMatRegistry.h"
 #include "core/engine/scene/patch/ComparePbrMat.h"
 #include "core/engine/scene/patch/PatchTexels.h"
 #include "testing/engine/LogCapture.h"
@@ -220,7 +223,7 @@ TEST_F(PatchTable, UploadBindsAgainOnlyTheKindsThatChanged) {
 
 TEST(ComparePbrMat, RecordsWithinAMillionthAreOne) {
     const SZKTLSimpPbrMat base = Pbr(0.5, 0.5, 0.5, 0.25f, 0.25f, 3);
-    SZKUNPbrMatLess less;
+    const auto less = [](const SZKTLSimpPbrMat& a, const SZKTLSimpPbrMat& b) { return ComparePbrMat(a, b); };
     const auto same = [&](const SZKTLSimpPbrMat& other) { return !less(base, other) && !less(other, base); };
     EXPECT_TRUE(same(Pbr(0.5 + 5e-7, 0.5 - 5e-7, 0.5, 0.25f, 0.25f, 3)));
     EXPECT_FALSE(same(Pbr(0.5, 0.5, 0.5, 0.25f, 0.25f + 1e-5f, 3)));
@@ -228,4 +231,37 @@ TEST(ComparePbrMat, RecordsWithinAMillionthAreOne) {
     // The first differing field decides.
     EXPECT_TRUE(less(Pbr(0.4, 0.9, 0.9, 1, 1, 9), base));
     EXPECT_TRUE(less(base, Pbr(0.5, 0.5, 0.5, 0.25f, 0.25f, 4)));
+}
+
+// Records 0.8e-6 apart chain equal neighbours that are not equal to each
+// other; in whatever order they are registered, a look-up answers the first
+// registered record equal to it, as a scan of all records would.
+TEST(CZKUNPbrMatRegistry, LookUpsAnswerTheFirstEqualRecordWhateverTheOrderOfRegistration) {
+    std::vector<SZKTLSimpPbrMat> records;
+    for (int i = 0; i < 5; ++i) records.push_back(Pbr(0.5 + i * 0.8e-6, 0.5 - (i % 2) * 0.9e-6, 0.5, 0.25f, 0.25f, 3));
+    records.push_back(Pbr(0.5, 0.5, 0.5, 0.25f, 0.25f, 4));
+    std::vector<SZKTLSimpPbrMat> probes = records;
+    probes.push_back(Pbr(0.5 + 1.2e-6, 0.5, 0.5, 0.25f, 0.25f, 3));
+    probes.push_back(Pbr(0.5 + 9e-6, 0.5, 0.5, 0.25f, 0.25f, 3));
+    probes.push_back(Pbr(std::nan(""), 0.5, 0.5, 0.25f, 0.25f, 3));
+    const auto equal = [](const SZKTLSimpPbrMat& a, const SZKTLSimpPbrMat& b) {
+        return !ComparePbrMat(a, b) && !ComparePbrMat(b, a);
+    };
+    std::vector<int> order = {0, 1, 2, 3, 4, 5};
+    do {
+        CZKUNPbrMatRegistry registry;
+        std::vector<SZKTLSimpPbrMat> registered;
+        for (int i : order) {
+            if (registry.Find(records[i]) >= 0) continue;
+            EXPECT_EQ(registry.Add(records[i]), std::int32_t(registered.size()));
+            registered.push_back(records[i]);
+        }
+        for (const SZKTLSimpPbrMat& probe : probes) {
+            std::int32_t expected = -1;
+            for (std::size_t id = 0; id < registered.size() && expected < 0; ++id)
+                if (equal(std::isnan(probe.color.GetX()) ? Pbr(0, 0.5, 0.5, 0.25f, 0.25f, 3) : probe, registered[id]))
+                    expected = std::int32_t(id);
+            EXPECT_EQ(registry.Find(probe), expected) << probe.color.GetX() - 0.5;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
 }

@@ -2,6 +2,7 @@
 
 #include "core/engine/wrap/image/CZKUNImageMgr.h"
 #include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 
@@ -30,6 +31,7 @@ TEST_F(ImageMgr, OneImagePerName) {
     EXPECT_FALSE(cache.GetImage(L"A"));
 
     // A failed reload keeps the entry and its image.
+    const LogCapture log;
     EXPECT_FALSE(cache.LoadImage(L"a", folder.wide("missing.png")));
     EXPECT_EQ(cache.GetImage(L"a"), first);
     EXPECT_EQ(first->GetWidth(), 4);
@@ -39,6 +41,7 @@ TEST_F(ImageMgr, OneImagePerName) {
     EXPECT_FALSE(cache.GetImage(L"b"));
     EXPECT_FALSE(cache.LoadGeoImage(L"b", nullptr));
     EXPECT_FALSE(cache.GetImage(L"b"));
+    EXPECT_EQ(log.errors.size(), 2u);
 }
 
 TEST_F(ImageMgr, RawImagesAreNormalised) {

@@ -4,6 +4,7 @@
 
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 using Unigine::Image;
@@ -120,8 +121,10 @@ TEST(CZKUNImage, LoadFileNormalisesOnRequest) {
     EXPECT_EQ(image.GetImagePtr()->getFormat(), Image::FORMAT_RGBA8);
     EXPECT_FALSE(image.IsHaveAlph());
 
+    const LogCapture log;
     EXPECT_FALSE(image.LoadFile(folder.wide("missing.png"), true));
     EXPECT_EQ(image.GetWidth(), 256);
+    EXPECT_EQ(log.errors.size(), 1u);
 }
 
 TEST(CZKUNImage, GeoImageCopyFillsMissingChannels) {
@@ -175,7 +178,9 @@ TEST(CZKUNImage, SaveImagePowerWritesEightBitFiles) {
 
     // Float pixels are re-encoded when the engine cannot write them as they are.
     const Ptr<Image> floats = imageOf(2, 2, Image::FORMAT_RGBA32F);
+    const LogCapture log;
     ASSERT_TRUE(CZKUNImage(floats).SaveImage(folder.wide("f.png")));
+    EXPECT_EQ(log.errors.size(), 1u) << "the engine's refusal comes first";
     EXPECT_TRUE(folder.exists("f.png"));
     EXPECT_FALSE(CZKUNImage().SaveImage(folder.wide("none.png")));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -101,14 +102,30 @@ TEST(MeshSurfaces, PipesBecomeCylindersAlongTheirSegments) {
     ASSERT_EQ(mesh->getNumSurfaces(), 2);  // the zero-length segment gives none
     EXPECT_STREQ(mesh->getSurfaceName(0), "Cylinder-0");
     EXPECT_STREQ(mesh->getSurfaceName(1), "Cylinder-2");
-    for (int i = 0; i < mesh->getNumVertex(0); ++i) {
-        const vec3 v = mesh->getVertex(i, 0);
-        EXPECT_GE(v.x, -1e-4f);
-        EXPECT_LE(v.x, 10.0001f);
-        EXPECT_LE(std::hypot(v.y, v.z), 0.5001f);
+    // Each surface is a tube of radius 0.5 around its segment, from one end to the other.
+    struct Tube {
+        int surface;
+        vec3 from, to;
+    };
+    for (const Tube& tube : {Tube{0, vec3(0, 0, 0), vec3(10, 0, 0)}, Tube{1, vec3(10, 0, 0), vec3(10, 0, 4)}}) {
+        SCOPED_TRACE(tube.surface);
+        const vec3 axis = tube.to - tube.from;
+        const float length = Unigine::Math::length(axis);
+        float first = length, last = 0, widest = 0;
+        ASSERT_GT(mesh->getNumVertex(tube.surface), 0);
+        for (int i = 0; i < mesh->getNumVertex(tube.surface); ++i) {
+            const vec3 offset = mesh->getVertex(i, tube.surface) - tube.from;
+            const float along = Unigine::Math::dot(offset, axis) / length;
+            const float across = Unigine::Math::length(offset - axis * (along / length));
+            EXPECT_LE(across, 0.5001f) << i;
+            first = std::min(first, along);
+            last = std::max(last, along);
+            widest = std::max(widest, across);
+        }
+        EXPECT_NEAR(first, 0.0f, 1e-4f);
+        EXPECT_NEAR(last, length, 1e-4f);
+        EXPECT_NEAR(widest, 0.5f, 1e-4f);
     }
-    const vec3 top = mesh->getVertex(mesh->getNumVertex(1) - 1, 1);
-    EXPECT_TRUE(std::isfinite(top.x) && std::isfinite(top.y) && std::isfinite(top.z));
 }
 
 TEST(MeshSurfaces, BoardWallOverAFootprint) {

@@ -4,6 +4,7 @@
 #include "platform/engine/World.h"
 #include "platform/engine/detail/WorldLoader.h"
 #include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 using Unigine::Editor;
@@ -92,12 +93,15 @@ TEST_F(NodeUtils, NodeLayerHoldsTheFileNodesOnce) {
     dummy("child", saved);
     ASSERT_TRUE(Unigine::World::get()->saveNode(path.c_str(), saved));
 
+    LogCapture log;
     const Ptr<Unigine::NodeLayer> layer = LoadNodeLayer(path);
     ASSERT_TRUE(layer);
+    EXPECT_EQ(log.warnings.size(), 2u) << "the saved nodes still hold their ids";
     EXPECT_EQ(std::string(layer->getName()), path);
     ASSERT_EQ(layer->getNumChildren(), 1);
     EXPECT_STREQ(layer->getChild(0)->getName(), "top");
     EXPECT_EQ(layer->getChild(0)->getNumChildren(), 1);
 
     EXPECT_FALSE(LoadNodeLayer((folder.path() / "missing.node").string()));
+    EXPECT_EQ(log.errors.size(), 1u);
 }

@@ -2,6 +2,7 @@
 
 #include "core/engine/wrap/xml/CZKUNXml.h"
 #include "testing/TempDir.h"
+#include "testing/engine/LogCapture.h"
 
 using namespace ZKSmartUnigine;
 
@@ -67,6 +68,7 @@ TEST(CZKUNXml, ChildrenAndParents) {
 TEST(CZKUNXml, ParseAndLoadTakeAFreshDocument) {
     CZKUNXml xml = parsed();
     CZKUNXml child = xml.GetChild(L"meta");
+    const LogCapture log;
     EXPECT_FALSE(child.Parse(L"<broken"));
     EXPECT_TRUE(child.IsValid());
     EXPECT_EQ(child.GetNumChildren(), 0);
@@ -79,6 +81,7 @@ TEST(CZKUNXml, ParseAndLoadTakeAFreshDocument) {
     EXPECT_EQ(child.GetArg(L"name"), L"\u5730\u56fe");
     EXPECT_FALSE(child.GetParent().IsValid());
     EXPECT_FALSE(child.Load(folder.wide("missing.xml")));
+    EXPECT_EQ(log.errors.size(), 2u);
 }
 
 TEST(CZKUNXml, Attributes) {

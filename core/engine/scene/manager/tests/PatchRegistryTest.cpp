@@ -1,10 +1,13 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "core/engine/scene/manager/tests/SceneFixture.h"
+#include "core/engine/scene/manager/CZKUNPatchRegistry.h"
+#include "core/engine/scene/manager/tests/TestGuid.h"
 #include "core/engine/scene/patch/PatchTexels.h"
 #include "platform/engine/Materials.h"
 #include "testing/engine/LogCapture.h"
@@ -52,40 +55,48 @@ CZKIMTransf Translation(double x) {
 
 constexpr const char* kBases[] = {"custom_mesh_base", "vir_base"};
 
+SZKFTGuid Guid(int n) {
+    return TestGuid(n);
+}
+
+class PatchRegistry : public ::testing::Test {
+protected:
+    CZKUNPatchRegistry patches;
+};
+
 }  // namespace
 
-using ScenePatches = SceneFixture;
-
-TEST_F(ScenePatches, HandsOutIdsFromOneAndNeverAgain) {
+TEST_F(PatchRegistry, HandsOutIdsFromOneAndNeverAgain) {
     std::vector<std::int32_t> ids = {99};
-    EXPECT_TRUE(scene.AddPatchIds({Guid(5), Guid(3), Guid(5)}, ids));
+    EXPECT_TRUE(patches.AddIds({Guid(5), Guid(3), Guid(5)}, ids));
     EXPECT_EQ(ids, (std::vector<std::int32_t>{99, 1, 2, 1}));
-    EXPECT_EQ(scene.GetPatchGuid(2), Guid(3));
-    EXPECT_EQ(scene.GetPatchGuid(0), SZKFTGuid());
+    EXPECT_EQ(patches.GetGuid(2), Guid(3));
+    EXPECT_EQ(patches.GetGuid(0), SZKFTGuid());
 
-    scene.RemovePatchIds({Guid(5), Guid(8)});
+    patches.RemoveIds({Guid(5), Guid(8)});
     ids.clear();
-    scene.AddPatchIds({Guid(3), Guid(5)}, ids);
+    patches.AddIds({Guid(3), Guid(5)}, ids);
     EXPECT_EQ(ids, (std::vector<std::int32_t>{2, 3}));
-    EXPECT_EQ(scene.GetPatchGuid(1), SZKFTGuid());
+    EXPECT_EQ(patches.GetGuid(1), SZKFTGuid());
 
     std::vector<SZKFTGuid> guids;
-    scene.GetPatchGuids(guids);
+    patches.GetGuids(guids);
     EXPECT_EQ(guids, (std::vector<SZKFTGuid>{Guid(3), Guid(5)}));
-    // The registry outlives the world.
-    scene.ResetScene();
+    // The registry outlives the world's tables.
+    patches.CreateTables();
+    patches.DropTables();
     ids.clear();
-    scene.AddPatchIds({Guid(5)}, ids);
+    patches.AddIds({Guid(5)}, ids);
     EXPECT_EQ(ids, (std::vector<std::int32_t>{3}));
 }
 
-TEST_F(ScenePatches, RegistersFromSeveralThreadsWithoutSharingAnId) {
+TEST_F(PatchRegistry, RegistersFromSeveralThreadsWithoutSharingAnId) {
     constexpr int kThreads = 4, kEach = 2000;
     std::vector<std::vector<std::int32_t>> ids(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([this, t, &ids] {
-            for (int i = 0; i < kEach; ++i) scene.AddPatchIds({Guid(t * kEach + i)}, ids[size_t(t)]);
+            for (int i = 0; i < kEach; ++i) patches.AddIds({Guid(t * kEach + i)}, ids[size_t(t)]);
         });
     }
     for (std::thread& thread : threads) thread.join();
@@ -94,17 +105,17 @@ TEST_F(ScenePatches, RegistersFromSeveralThreadsWithoutSharingAnId) {
     std::sort(all.begin(), all.end());
     ASSERT_EQ(all.size(), size_t(kThreads * kEach));
     for (std::size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], std::int32_t(i + 1));
-    EXPECT_FALSE(scene.GetPatchGuid(all.back()).GetText().empty());
+    EXPECT_FALSE(patches.GetGuid(all.back()).GetText().empty());
 }
 
-TEST_F(ScenePatches, WritesEveryInstanceValueIntoBothTables) {
-    scene.InitScene();
+TEST_F(PatchRegistry, WritesEveryInstanceValueIntoBothTables) {
+    patches.CreateTables();
     std::vector<std::int32_t> ids;
-    scene.AddPatchIds({Guid(1), Guid(2)}, ids);
-    scene.SetPatchTransforms({Guid(2), Guid(9)}, {Translation(4), Translation(5)});
-    scene.SetPatchColors({Guid(2)}, {SZKLGZkgClr(255, 0, 0, 255)});
-    scene.SetPatchVisible({Guid(1), Guid(2)}, {true, false});
-    scene.SetPatchFlag({Guid(1)}, {false});
+    patches.AddIds({Guid(1), Guid(2)}, ids);
+    patches.SetTransforms({Guid(2), Guid(9)}, {Translation(4), Translation(5)});
+    patches.SetColors({Guid(2)}, {SZKLGZkgClr(255, 0, 0, 255)});
+    patches.SetVisible({Guid(1), Guid(2)}, {true, false});
+    patches.SetFlag({Guid(1)}, {false});
     for (const char* base : kBases) {
         EXPECT_EQ(Texel(base, "patch_transf_row0", PatchTexel(2)), (Float4{1, 0, 0, 4})) << base;
         EXPECT_EQ(Texel(base, "patch_color", PatchTexel(2)), (Float4{1, 0, 0, 1})) << base;
@@ -113,20 +124,20 @@ TEST_F(ScenePatches, WritesEveryInstanceValueIntoBothTables) {
     }
 
     // Lists of different lengths change nothing.
-    scene.SetPatchColors({Guid(1), Guid(2), Guid(3)}, {SZKLGZkgClr(0, 0, 255, 255), SZKLGZkgClr()});
+    patches.SetColors({Guid(1), Guid(2), Guid(3)}, {SZKLGZkgClr(0, 0, 255, 255), SZKLGZkgClr()});
     EXPECT_EQ(Texel("vir_base", "patch_color", PatchTexel(1)), (Float4{0, 0, 0, 0}));
 
     // Freed ids are reset at once: shown, white, untransformed.
-    scene.RemovePatchIds({Guid(2)});
+    patches.RemoveIds({Guid(2)});
     EXPECT_EQ(Texel("custom_mesh_base", "patch_transf_row0", PatchTexel(2)), (Float4{1, 0, 0, 0}));
     EXPECT_EQ(Texel("custom_mesh_base", "patch_color", PatchTexel(2)), (Float4{1, 1, 1, 1}));
     EXPECT_EQ(Texel("custom_mesh_base", "patch_visible", PatchTexel(2)), (Float4{0, 0, 0, 0}));
 }
 
-TEST_F(ScenePatches, RegistersPbrRecordsOnceAndWritesOnlyNewOnes) {
-    scene.InitScene();
+TEST_F(PatchRegistry, RegistersPbrRecordsOnceAndWritesOnlyNewOnes) {
+    patches.CreateTables();
     std::vector<std::int32_t> ids;
-    EXPECT_TRUE(scene.AddPatchPbrMats({Pbr(0.5, 0.25f), Pbr(0.5 + 5e-7, 0.25f), Pbr(0.5, 0.25f + 1e-5f)}, ids));
+    EXPECT_TRUE(patches.AddPbrMats({Pbr(0.5, 0.25f), Pbr(0.5 + 5e-7, 0.25f), Pbr(0.5, 0.25f + 1e-5f)}, ids));
     EXPECT_EQ(ids, (std::vector<std::int32_t>{0, 0, 1}));
     for (const char* base : kBases) {
         EXPECT_EQ(Texel(base, "patch_pbrmat", {2, 0}), (Float4{0.5f, 0.5f, 0.25f, 1})) << base;
@@ -137,18 +148,18 @@ TEST_F(ScenePatches, RegistersPbrRecordsOnceAndWritesOnlyNewOnes) {
     const Ptr<Image> image = m->getTextureImage(m->findTexture("patch_pbrmat"));
     image->set2D(0, 0, Image::Pixel());
     ids.clear();
-    scene.AddPatchPbrMats({Pbr(0.5, 0.25f)}, ids);
+    patches.AddPbrMats({Pbr(0.5, 0.25f)}, ids);
     EXPECT_EQ(ids, (std::vector<std::int32_t>{0}));
     EXPECT_EQ(Texel("custom_mesh_base", "patch_pbrmat", {0, 0}), (Float4{0, 0, 0, 0}));
 }
 
-TEST_F(ScenePatches, RefusesPbrRecordsPastTheTable) {
-    scene.InitScene();
+TEST_F(PatchRegistry, RefusesPbrRecordsPastTheTable) {
+    patches.CreateTables();
     std::vector<SZKTLSimpPbrMat> records(std::size_t(kMaxPbrId) + 2);
     for (std::size_t i = 0; i < records.size(); ++i) records[i] = Pbr(0.5, float(i));
     std::vector<std::int32_t> ids;
     LogCapture log;
-    EXPECT_FALSE(scene.AddPatchPbrMats(records, ids));
+    EXPECT_FALSE(patches.AddPbrMats(records, ids));
     ASSERT_EQ(ids.size(), records.size());
     EXPECT_EQ(ids[std::size_t(kMaxPbrId)], kMaxPbrId);
     EXPECT_EQ(ids.back(), kNoPbrId);
@@ -157,28 +168,42 @@ TEST_F(ScenePatches, RefusesPbrRecordsPastTheTable) {
     EXPECT_EQ(Texel("custom_mesh_base", "patch_pbrmat", {1023, 1023}), (Float4{float(kMaxPbrId), 0.5f, 1, 1}));
 }
 
-TEST_F(ScenePatches, PatchWritersSkipTablesOutsideAWorld) {
+TEST_F(PatchRegistry, IdsAndGuidsAnswerEachOther) {
+    EXPECT_TRUE(patches.IsEmpty());
     std::vector<std::int32_t> ids;
-    scene.AddPatchIds({Guid(1)}, ids);
-    scene.SetPatchColors({Guid(1)}, {SZKLGZkgClr(1, 2, 3, 4)});
-    scene.SetPatchTransparent(true);
-    scene.Update();
-    scene.InitScene();
+    patches.AddIds({Guid(4)}, ids);
+    EXPECT_FALSE(patches.IsEmpty());
+    EXPECT_EQ(patches.GetId(Guid(4)), ids[0]);
+    EXPECT_EQ(patches.GetId(Guid(5)), kNoPatchId);
+    // No picking pass runs without a registered instance, nor finds one.
+    patches.RemoveIds({Guid(4)});
+    EXPECT_TRUE(patches.IsEmpty());
+    EXPECT_EQ(patches.PickAtScreen(0, 0), SZKFTGuid());
+}
+
+TEST_F(PatchRegistry, PatchWritersSkipTablesOutsideAWorld) {
+    std::vector<std::int32_t> ids;
+    patches.AddIds({Guid(1)}, ids);
+    patches.SetColors({Guid(1)}, {SZKLGZkgClr(1, 2, 3, 4)});
+    patches.SetTransparent(true);
+    patches.Upload();
+    patches.CreateTables();
     EXPECT_EQ(Texel("custom_mesh_base", "patch_color", PatchTexel(ids[0])), (Float4{0, 0, 0, 0}));
     EXPECT_EQ(Materials::get()->findMaterial("custom_mesh_base")->getTransparent(), Material::TRANSPARENT_NONE);
 }
 
-TEST_F(ScenePatches, TransparencyBlendsTheMeshBaseAndLeavesItOneSided) {
-    scene.InitScene();
+TEST_F(PatchRegistry, TransparencyBlendsTheMeshBaseAndLeavesItOneSided) {
+    patches.CreateTables();
     const Ptr<Material> mesh = Materials::get()->findMaterial("custom_mesh_base");
     const Ptr<Material> virtualBase = Materials::get()->findMaterial("vir_base");
     mesh->setTwoSided(1);
-    scene.SetPatchTransparent(true);
+    patches.SetTransparent(true);
     EXPECT_EQ(mesh->getTransparent(), Material::TRANSPARENT_BLEND);
     EXPECT_EQ(mesh->getBlendSrcFunc(), Material::BLEND_SRC_ALPHA);
     EXPECT_EQ(mesh->getBlendDestFunc(), Material::BLEND_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(virtualBase->getTransparent(), Material::TRANSPARENT_NONE);
-    scene.SetPatchTransparent(false);
+    patches.SetTransparent(false);
     EXPECT_EQ(mesh->getTransparent(), Material::TRANSPARENT_NONE);
     EXPECT_EQ(mesh->getTwoSided(), 0);
 }
+

@@ -1,0 +1,31 @@
+#pragma once
+
+// The private state of one terrain and map tile.
+#include <mutex>
+#include <set>
+
+#include "core/tool/gis/CesiumTerRecords.h"
+#include "platform/format/SZKFTGuid.h"
+
+namespace ZKSmartTool {
+class IZKTLCesiumTer;
+}
+
+namespace ZKSmartDB {
+
+class CZKDBModTileProvider;
+
+struct SZKDBModTileData
+{
+    // Rows counted from the north.
+    ZKSmartTool::SZKTLCesiumTileKey key;
+    CZKDBModTileProvider* provider = nullptr;
+    // Null for a map-only tile; owned by the provider's terrain manager.
+    ZKSmartTool::IZKTLCesiumTer* terrain = nullptr;
+    // The provider's holes that cross the tile; changed by the provider and
+    // read by the draw manager's thread.
+    std::set<ZKSmartFormat::SZKFTGuid> holes;
+    mutable std::mutex holeMutex;
+};
+
+}  // namespace ZKSmartDB

@@ -1,0 +1,95 @@
+#pragma once
+
+// The private state of a terrain and map tile provider.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <pplx/pplxtasks.h>
+
+#include "core/db/base/CZKDBBoxIndex.h"
+#include "core/db/providers/SZKDBTileMatrixSet.h"
+#include "core/db/providers/TileHoleRecords.h"
+#include "core/db/providers/TileKeys.h"
+#include "core/tool/gis/terrain/IZKTLCesiumTerMgr.h"
+
+namespace ZKSmartDB {
+
+class CZKDBAss;
+class ProjInternal;
+
+// A tile the selection has visited. The boxes are taken once, before the
+// tile's show data starts loading its terrain tile (which grows that tile's
+// own box on the loading thread).
+struct SZKDBTileEntry
+{
+    // Null while the children replace the tile.
+    CZKDBAss* ass = nullptr;
+    // The show-data task not yet handed to the update manager.
+    std::shared_ptr<pplx::task<std::wstring>> task;
+    int attempts = 0;
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox projBox;
+    // Scene coordinates.
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox terBox;
+};
+
+// Fetches of cache files in flight, by relative path; shared with the
+// continuations that end them, which may run after the provider is gone.
+struct SZKDBFetchTable
+{
+    struct SFetch
+    {
+        std::uint64_t id = 0;
+        pplx::task<std::wstring> task;
+    };
+    std::mutex mutex;
+    std::map<std::wstring, SFetch> fetches;
+    std::uint64_t nextId = 1;
+};
+
+// Threads: the provider's own thread (the user interface, and the update
+// manager's while it registers the provider) reads the services and changes
+// the holes; the camera thread selects the tiles; the tiles' task threads read
+// the published settings. The services are read again only while the
+// provider gets no camera update and no tile task runs.
+struct SZKDBTileProviderData
+{
+    using Key = ZKSmartTool::SZKTLCesiumTileKey;
+    using CZKIMBoundingBox = ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
+
+    ProjInternal* proj = nullptr;
+    // The record the services are read into.
+    SZKDBTileMatrixSet matrixSet;
+    bool flatTerrain = false;
+    std::wstring terUrl;
+    std::unique_ptr<ZKSmartTool::IZKTLCesiumTerMgr> terMgr;
+    std::map<Key, ZKSmartTool::IZKTLCesiumTer*, SZKDBTileKeyLess> terTiles;
+    CZKIMBoundingBox allBox;
+    ZKIM::GeometryPrimitiveResource::CZKIMPosition mapCenter;
+    std::map<Key, SZKDBTileEntry, SZKDBTileKeyLess> tiles;
+    std::map<ZKSmartFormat::SZKFTGuid, SZKDBTileHoleRecord> holes;
+    std::map<ZKSmartFormat::SZKFTGuid, SZKDBHoleWallState> walls;
+    // Replaced tiles whose assembly is leaving the scene; handed over for
+    // deletion once it has left.
+    std::map<Key, CZKDBAss*, SZKDBTileKeyLess> replaced;
+    // Guards the tile map's insertions and erasures, both indexes and the
+    // replaced map; never held while taking another of these locks.
+    std::mutex mutex;
+    // Scene-coordinate boxes of the live tile assemblies.
+    CZKDBBoxIndex<CZKDBAss> tileIndex;
+    CZKDBBoxIndex<const ZKSmartFormat::SZKFTGuid> holeIndex;
+
+    // Guards what the tiles read: the published map service, the flat switch,
+    // the terrain URL and the area.
+    mutable std::mutex settingsMutex;
+    std::shared_ptr<const SZKDBTileMatrixSet> published;
+    // The published record a camera pass works with.
+    std::shared_ptr<const SZKDBTileMatrixSet> passSet;
+    // Guards the wall map.
+    std::mutex wallMutex;
+    std::shared_ptr<SZKDBFetchTable> fetchTable = std::make_shared<SZKDBFetchTable>();
+};
+
+}  // namespace ZKSmartDB
