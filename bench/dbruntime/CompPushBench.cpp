@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/db/model/CZKDBComp.h"
+#include "core/db/project/CZKDBProjMgr.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/scene/patch/CZKUNPatchTable.h"
 #include "core/engine/scene/patch/PatchTexels.h"
 #include "testing/TempDir.h"
-#include "testing/db/FakeProjMgr.h"
 #include "testing/db/TestMod.h"
 #include "testing/engine/context/HeadlessContext.h"
 
@@ -56,18 +56,19 @@ struct Runtime
     TempDir data{"zkdb-push-bench"};
     TempDir root{"zkdb-push-root"};
     std::unique_ptr<HeadlessContext> engine;
-    std::unique_ptr<ZKSmartDB::testing::FakeProjMgr> mgr;
+    std::unique_ptr<ZKSmartDB::CZKDBProjMgr> mgr;
     std::vector<ZKSmartDB::IZKDBComp*> comps;
 
     Runtime()
     {
         data.write("Data/readme.txt", "engine data");
         engine = std::make_unique<HeadlessContext>(data.file("Data") + "/");
-        mgr = std::make_unique<ZKSmartDB::testing::FakeProjMgr>();
+        mgr = std::make_unique<ZKSmartDB::CZKDBProjMgr>();
+        mgr->SetUpdateOnOpen(false);
         mgr->SetContext(engine->Get());
         ZKSmartFormat::SZKFTGuid guid;
         guid.SetText(L"0a1b2c3d-0000-4000-8000-00000000bb01");
-        ZKSmartDB::testing::FakeProj* proj = mgr->AddProj(guid, root.wide());
+        ZKSmartDB::IZKDBProj* proj = mgr->CreateProj(guid, L"push", L"CIM", {}, root.wide());
         auto* mod = new ZKSmartDB::testing::TestMod;
         mgr->AddMod(proj, mod);
         std::vector<ZKSmartFormat::SZKFTGuid> guids;

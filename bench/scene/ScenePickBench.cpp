@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/host/director/IZKUNDirector.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/wrap/mesh/CZKUNMesh.h"

@@ -25,8 +25,10 @@ std::size_t CountRoute(const web::json::value& requests, const std::string& pref
 // logged in with the token of the user "demo".
 class CloudClientTest : public ::testing::Test
 {
-protected:
+public:
     static constexpr const char* demoToken = "tok-demo-0123456789";
+
+protected:
 
     void SetUp() override;
 

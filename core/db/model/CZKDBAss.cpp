@@ -8,7 +8,7 @@
 #include "core/db/model/CZKDBComp.h"
 #include "core/db/model/ModFactory.h"
 #include "core/db/model/ModKindParts.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 

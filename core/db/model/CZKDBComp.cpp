@@ -6,7 +6,7 @@
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/model/ModKindParts.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/util/CZKTLStrTool.h"

@@ -4,7 +4,7 @@
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/model/CZKDBComp.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"

@@ -1,8 +1,8 @@
 #include "core/db/model/CZKDBModVirObj.h"
 
 #include "core/db/base/ModTypeKeys.h"
-#include "core/engine/host/api/IZKUNContext.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/interaction/billboard/IZKUNBillboard.h"
 #include "core/engine/interaction/manipulator/IZKUNEditorManipulator.h"
 #include "core/engine/interaction/virtual/IZKUNVirPrimitive.h"

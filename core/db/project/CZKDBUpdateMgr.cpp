@@ -6,7 +6,7 @@
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/model/CZKDBComp.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 
 namespace ZKSmartDB {
 

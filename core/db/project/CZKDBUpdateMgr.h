@@ -16,7 +16,7 @@
 #include "core/db/base/CZKDBBoxIndex.h"
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/project/CZKDBAssRebuild.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/tool/geometry/CameraRecords.h"
 
 namespace ZKSmartDB {

@@ -3,7 +3,7 @@
 #include "core/db/project/CZKDBUpdateMgr.h"
 
 #include "core/db/model/CZKDBAss.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 
 namespace ZKSmartDB {
 

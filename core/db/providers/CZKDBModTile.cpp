@@ -9,7 +9,7 @@
 #include "core/db/project/CZKDBTool.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
 #include "core/db/providers/detail/SZKDBModTileData.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"

@@ -10,7 +10,7 @@
 #include "core/db/providers/CZKDBModTile.h"
 #include "core/db/providers/HoleForms.h"
 #include "core/db/providers/detail/SZKDBTileProviderData.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/gis/CZKTLGdalCvtCoordToWGS84.h"
 #include "core/tool/util/CZKTLFileTool.h"

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <map>
 
 #include "core/db/model/CZKDBComp.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/store/datastore/CZKDBDataStore.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "testing/TempDir.h"
 #include "testing/db/CloudClientFixture.h"
-#include "testing/db/FakeProjMgr.h"
+#include "testing/db/StoreFlags.h"
 #include "testing/db/TestValues.h"
 
 using namespace ZKSmartDB;
@@ -26,23 +26,6 @@ SZKFTGuid Guid(int n)
     return fake::TestGuid(n);
 }
 
-// Flag of every row of a table of the store file, by GUID text.
-std::map<std::string, int> Flags(const std::string& storeFile, const char* table)
-{
-    std::map<std::string, int> flags;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(storeFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* select = nullptr;
-        const std::string sql = std::string("SELECT Guid, Flag FROM ") + table;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) == SQLITE_OK)
-            while (sqlite3_step(select) == SQLITE_ROW)
-                flags[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] = sqlite3_column_int(select, 1);
-        sqlite3_finalize(select);
-    }
-    sqlite3_close(db);
-    return flags;
-}
-
 std::string Text(const SZKFTGuid& guid)
 {
     return CZKTLStrTool::CvtWStrToUtf8(guid.GetText());
@@ -51,19 +34,26 @@ std::string Text(const SZKFTGuid& guid)
 class CompRows : public ::testing::Test
 {
 protected:
-    CompRows() : mgr(std::make_unique<fake::FakeProjMgr>()) { proj = mgr->AddProj(Guid(900), temp.wide()); }
+    CompRows() : mgr(std::make_unique<CZKDBProjMgr>())
+    {
+        mgr->SetUpdateOnOpen(false);
+        proj = static_cast<CZKDBProj*>(mgr->CreateProj(Guid(900), L"rows", L"CIM", {}, temp.wide()));
+        EXPECT_TRUE(mgr->SaveChange());
+    }
 
-    std::string StoreFile(int kind) const { return proj->store.StorePath(kind); }
+    std::string StoreFile(int kind) const { return proj->GetDataStore()->StorePath(kind); }
     void Reopen()
     {
-        mgr = std::make_unique<fake::FakeProjMgr>();
-        proj = mgr->AddProj(Guid(900), temp.wide());
+        mgr = std::make_unique<CZKDBProjMgr>();
+        mgr->SetUpdateOnOpen(false);
+        proj = static_cast<CZKDBProj*>(mgr->OpenProj(Guid(900), temp.wide()));
+        ASSERT_NE(proj, nullptr);
     }
     CZKDBComp* Comp(IZKDBComp* comp) { return static_cast<CZKDBComp*>(comp); }
 
     TempDir temp;
-    std::unique_ptr<fake::FakeProjMgr> mgr;
-    fake::FakeProj* proj = nullptr;
+    std::unique_ptr<CZKDBProjMgr> mgr;
+    CZKDBProj* proj = nullptr;
 };
 
 }  // namespace
@@ -177,32 +167,28 @@ TEST_F(CompRows, SettersReportOnlyWhatTheyChange)
     IZKDBComp* comp = mgr->CreateComp(proj);
     ASSERT_TRUE(mgr->SaveChange());
     const std::string guid = Text(comp->GetGuid());
-    ASSERT_EQ(Flags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CREATED);
+    ASSERT_EQ(fake::StoreFlags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CREATED);
 
     // A clean row from the server, then edits that report or do not.
     CZKTLJson server;
     ASSERT_TRUE(Comp(comp)->SaveInfo(server));
     server[L"version"] = 3;
-    ASSERT_TRUE(proj->store.WriteServerRow(KIND_COMP, server));
+    ASSERT_TRUE(proj->GetDataStore()->WriteServerRow(KIND_COMP, server));
     Reopen();
-    comp = mgr->LoadComp(Guid(0), proj);  // an unknown GUID: a created empty component
-    IZKDBComp* clean = nullptr;
-    {
-        SZKFTGuid id;
-        id.SetText(CZKTLStrTool::CvtUtf8ToWStr(guid));
-        clean = mgr->LoadComp(id, proj);
-    }
+    EXPECT_EQ(mgr->LoadComp(Guid(0), proj), nullptr) << "offline, an unknown GUID may be the server's";
+    SZKFTGuid id;
+    id.SetText(CZKTLStrTool::CvtUtf8ToWStr(guid));
+    IZKDBComp* clean = mgr->LoadComp(id, proj);
     ASSERT_NE(clean, nullptr);
-    mgr->RemoveComp(comp->GetGuid());
     clean->SetParam(L"", L"ignored");
     clean->RemoveParam(L"absent");
     clean->ClearParam();
     clean->SetVisible(false);
     ASSERT_TRUE(mgr->SaveChange());
-    EXPECT_EQ(Flags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CLEAN) << "nothing reported";
+    EXPECT_EQ(fake::StoreFlags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CLEAN) << "nothing reported";
     clean->SetName(clean->GetName());
     ASSERT_TRUE(mgr->SaveChange());
-    EXPECT_EQ(Flags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CHANGED) << "a setter reports even without a change";
+    EXPECT_EQ(fake::StoreFlags(StoreFile(KIND_COMP), "zkdb_comp")[guid], FLAG_CHANGED) << "a setter reports even without a change";
 }
 
 TEST_F(CompRows, CreateChangeRemoveRecoverAndReloadThroughTheStore)
@@ -221,11 +207,11 @@ TEST_F(CompRows, CreateChangeRemoveRecoverAndReloadThroughTheStore)
                     recoveredGuid = recovered->GetGuid();
     ASSERT_TRUE(mgr->SaveChange());
 
-    auto flags = Flags(StoreFile(KIND_COMP), "zkdb_comp");
+    auto flags = fake::StoreFlags(StoreFile(KIND_COMP), "zkdb_comp");
     EXPECT_EQ(flags[Text(keptGuid)], FLAG_CREATED);
     EXPECT_EQ(flags[Text(recoveredGuid)], FLAG_CREATED);
     EXPECT_EQ(flags.count(Text(droppedGuid)), 0u) << "a created row removed before its save is never written";
-    EXPECT_EQ(Flags(StoreFile(KIND_BIMPROP), "zkdb_bimprop")[Text(keptGuid)], FLAG_CREATED);
+    EXPECT_EQ(fake::StoreFlags(StoreFile(KIND_BIMPROP), "zkdb_bimprop")[Text(keptGuid)], FLAG_CREATED);
 
     Reopen();
     IZKDBComp* reloaded = mgr->LoadComp(keptGuid, proj);
@@ -236,11 +222,11 @@ TEST_F(CompRows, CreateChangeRemoveRecoverAndReloadThroughTheStore)
     EXPECT_EQ(properties[L"k"].value, L"1");
     mgr->RemoveComp(keptGuid);
     ASSERT_TRUE(mgr->SaveChange());
-    flags = Flags(StoreFile(KIND_COMP), "zkdb_comp");
+    flags = fake::StoreFlags(StoreFile(KIND_COMP), "zkdb_comp");
     EXPECT_EQ(flags[Text(keptGuid)], FLAG_REMOVED);
     Reopen();
     CZKTLJson row;
-    EXPECT_FALSE(proj->store.ReadRow(KIND_COMP, keptGuid, row));
+    EXPECT_FALSE(proj->GetDataStore()->ReadRow(KIND_COMP, keptGuid, row));
 }
 
 TEST_F(CompRows, DerivedTransformsFollowTheirDrawers)
@@ -279,8 +265,10 @@ class CompBimFetch : public fake::CloudClientTest
 TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
 {
     TempDir temp;
-    fake::FakeProjMgr mgr;
-    fake::FakeProj* proj = mgr.AddProj(Guid(901), temp.wide());
+    CZKDBProjMgr mgr;
+    mgr.SetUpdateOnOpen(false);
+    auto* proj = static_cast<CZKDBProj*>(mgr.CreateProj(Guid(901), L"bim", L"CIM", {}, temp.wide()));
+    ASSERT_NE(proj, nullptr);
     // The service knows the project's BIM row of a component the local store lacks.
     CZKDBComp source(proj);
     source.SetBimPropMap({{L"area", {L"Area", L"12", L"m2", L""}}});
@@ -296,9 +284,9 @@ TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
     batch.AryPushBack() = row;
     ASSERT_EQ(net_.BatchInsertKind(batch, L"component/bimProperties", nullptr).get(), L"");
 
-    ASSERT_TRUE(mgr.net.AccessUrl(fake::Wide(server_.Url())));
-    mgr.net.SetReqPrex(L"/v1.0/service");
-    mgr.net.LoginByToken(fake::Wide(demoToken));
+    ASSERT_TRUE(mgr.GetNetAccess()->AccessUrl(fake::Wide(server_.Url())));
+    mgr.GetNetAccess()->SetReqPrex(L"/v1.0/service");
+    mgr.GetNetAccess()->LoginByToken(fake::Wide(demoToken));
 
     CZKDBComp slow(proj);
     slow.SetGuid(source.GetGuid());
@@ -313,7 +301,7 @@ TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
 
     CZKDBComp cached(proj);
     cached.SetGuid(source.GetGuid());
-    mgr.net.LoginByToken(L"");
+    mgr.GetNetAccess()->LoginByToken(L"");
     ASSERT_TRUE(cached.LoadBimProperty(properties)) << "the fetched row is in the local store";
     CZKDBComp unknown(proj);
     EXPECT_FALSE(unknown.LoadBimProperty(properties)) << "neither local nor obtainable";

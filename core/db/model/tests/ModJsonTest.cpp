@@ -5,7 +5,8 @@
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/model/ModFactory.h"
 #include "testing/TempDir.h"
-#include "testing/db/FakeProjMgr.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
 #include "testing/db/TestMod.h"
 #include "testing/db/TestValues.h"
 
@@ -49,8 +50,8 @@ protected:
     static void SetUpTestSuite() { fake::TestMod::Register(L"TESTMOD"); }
 
     TempDir temp;
-    fake::FakeProjMgr mgr;
-    fake::FakeProj* proj = mgr.AddProj(fake::TestGuid(90), temp.wide());
+    CZKDBProjMgr mgr;
+    CZKDBProj* proj = static_cast<CZKDBProj*>(mgr.CreateProj(fake::TestGuid(90), L"json", L"CIM", {}, temp.wide()));
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "core/db/model/CZKDBModPrimitives.h"
 #include "core/db/model/CZKDBModVirObj.h"
 #include "core/db/project/CZKDBDrawMgr.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/interaction/virtual/IZKUNVirAnimation.h"
 #include "core/engine/interaction/virtual/IZKUNVirVisulizer.h"
 #include "platform/engine/Objects.h"

@@ -4,7 +4,7 @@
 #include "core/tool/util/CZKTLStrTool.h"
 
 #include "core/db/project/CZKDBCmdMgr.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/host/director/IZKUNDirector.h"
 #include "core/engine/interaction/virobj/IZKUNVirObj.h"
 #include "platform/engine/Console.h"

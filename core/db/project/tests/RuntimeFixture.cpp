@@ -1,5 +1,7 @@
 #include "core/db/project/tests/RuntimeFixture.h"
 
+#include "core/tool/util/CZKTLStrTool.h"
+
 namespace RuntimeTest {
 
 namespace {
@@ -35,6 +37,11 @@ public:
 HeadlessContext& Engine()
 {
     return *holder().context;
+}
+
+std::string EngineFile(const std::string& relative)
+{
+    return holder().data.file(relative);
 }
 
 void WriteWorld(const std::string& name)
@@ -105,9 +112,17 @@ Float4 RowOf(const CZKIMTransf& transf, int row)
 void RuntimeFixture::SetUp()
 {
     fake::TestMod::Register(L"TESTMOD");
-    mgr = std::make_unique<fake::FakeProjMgr>();
+    StartManager();
+    proj = static_cast<CZKDBProj*>(
+        mgr->CreateProj(Guid(9000), L"runtime", L"CIM", CZKIMPosition(121.5, 31.2, 0), temp.wide()));
+    ASSERT_NE(proj, nullptr);
+}
+
+void RuntimeFixture::StartManager()
+{
+    mgr = std::make_unique<CZKDBProjMgr>();
+    mgr->SetUpdateOnOpen(false);
     mgr->SetContext(Engine().Get());
-    proj = mgr->AddProj(Guid(9000), temp.wide());
 }
 
 void RuntimeFixture::TearDown()
@@ -132,10 +147,11 @@ void RuntimeFixture::Build(CZKDBAss* ass)
 
 void RuntimeFixture::Reopen()
 {
+    ASSERT_TRUE(mgr->SaveChange()) << CZKTLStrTool::CvtWStrToUtf8(mgr->GetLastError());
     mgr.reset();
-    mgr = std::make_unique<fake::FakeProjMgr>();
-    mgr->SetContext(Engine().Get());
-    proj = mgr->AddProj(Guid(9000), temp.wide());
+    StartManager();
+    proj = static_cast<CZKDBProj*>(mgr->OpenProj(Guid(9000), temp.wide()));
+    ASSERT_NE(proj, nullptr) << CZKTLStrTool::CvtWStrToUtf8(mgr->GetLastError());
     mgr->LoadProjComp(proj);
 }
 

@@ -16,7 +16,10 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Materials.h"
 #include "testing/TempDir.h"
-#include "testing/db/FakeProjMgr.h"
+#include "core/db/base/IZKDBComp.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/project/CZKDBUpdateMgr.h"
 #include "testing/db/TestMod.h"
 #include "testing/db/TestValues.h"
 #include "testing/engine/context/HeadlessContext.h"
@@ -31,6 +34,8 @@ using ZKSmartFormat::SZKFTGuid;
 using Float4 = std::array<float, 4>;
 
 HeadlessContext& Engine();
+// A path in the folder that holds the engine's data folder "Data".
+std::string EngineFile(const std::string& relative);
 // "<engine data>/<name>.world", empty.
 void WriteWorld(const std::string& name);
 
@@ -65,17 +70,19 @@ protected:
     void TearDown() override;
 
     ZKSmartUnigine::IZKUNSceneManager* Scene() const { return Engine()->GetSceneManager(); }
-    CZKDBUpdateMgr* Update() const { return mgr->GetUpdate(); }
+    CZKDBUpdateMgr* Update() const { return static_cast<CZKDBUpdateMgr*>(mgr->GetUpdateMgr()); }
     // Hands the object to the manager; its assembly.
     CZKDBAss* Add(CZKDBMod* mod);
     // Prepares and builds the assembly now, as a build job and the frame would.
     void Build(CZKDBAss* ass);
-    // A fresh manager on the same root, the stored rows of the project loaded.
+    // A manager on the engine with a new project in the test's folder.
+    void StartManager();
+    // Saved, then a fresh manager on the same root, the stored components of the project loaded.
     void Reopen();
 
     TempDir temp{"zkdb-runtime"};
-    std::unique_ptr<fake::FakeProjMgr> mgr;
-    fake::FakeProj* proj = nullptr;
+    std::unique_ptr<CZKDBProjMgr> mgr;
+    CZKDBProj* proj = nullptr;
 };
 
 }  // namespace RuntimeTest

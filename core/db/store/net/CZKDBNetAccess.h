@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -78,7 +79,7 @@ public:
     Text GetSubProjIdAryByProjId(const Guid& projId, const std::shared_ptr<std::set<Guid>>& subProjIds) const;
     Text GetJsonByProjId(const Guid& projId, const JsonPtr& record) const;
     Text GetStatusByProjId(const Guid& projId, const WStrPtr& status) const;
-    Text PostProjSize(const Guid& projId, int size) const;
+    Text PostProjSize(const Guid& projId, std::int64_t size) const;
     Text PostHeartbeat(const Guid& projId, const std::wstring& type, const std::wstring& uploadStatus) const;
     Text DeleteByProjId(const Guid& projId) const;
     Text DeleteAllByProjIds(const std::vector<Guid>& projIds) const;

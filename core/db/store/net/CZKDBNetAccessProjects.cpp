@@ -116,11 +116,11 @@ pplx::task<std::wstring> CZKDBNetAccess::GetStatusByProjId(const Guid& projId, c
                      [data, status] { *status = data->AsStr(); });
 }
 
-pplx::task<std::wstring> CZKDBNetAccess::PostProjSize(const Guid& projId, int size) const
+pplx::task<std::wstring> CZKDBNetAccess::PostProjSize(const Guid& projId, std::int64_t size) const
 {
     CZKTLJson body;
     body[L"id"] = projId.GetText();
-    body[L"size"] = size;
+    body[L"size"] = static_cast<long long>(size);
     return PostRequestJson(L"/bp/project/setSize", body, nullptr);
 }
 

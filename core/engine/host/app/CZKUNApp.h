@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/host/api/IZKUNAppCall.h"
+#include "core/engine/api/IZKUNAppCall.h"
 #include "platform/engine/App.h"
 
 namespace ZKSmartUnigine {

@@ -1,6 +1,6 @@
 #include "core/engine/host/app/CZKUNAppProxy.h"
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "platform/engine/App.h"
 
 namespace ZKSmartUnigine {

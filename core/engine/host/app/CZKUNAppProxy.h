@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "core/engine/host/api/IZKUNApp.h"
-#include "core/engine/host/api/IZKUNAppCall.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNApp.h"
+#include "core/engine/api/IZKUNAppCall.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/host/app/CZKUNAppGL.h"
 #include "core/engine/host/logic/CZKUNAppEditorLogic.h"
 #include "core/engine/host/logic/CZKUNAppSystemLogic.h"

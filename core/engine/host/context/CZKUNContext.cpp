@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/engine/host/objmgr/MeshGathering.h"
-#include "core/engine/host/objmgr/ObjMgrLayers.h"
+#include "core/engine/scene/objmgr/MeshGathering.h"
+#include "core/engine/scene/objmgr/ObjMgrLayers.h"
 #include "core/engine/scene/dataset/CZKUNDatasetCvt.h"
 #include "core/engine/scene/export/CZKUNGeoModelCvt.h"
 #include "core/engine/scene/pack/CZKUNNodeFilePack.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/engine/earth/CZKUNEarth.h"
-#include "core/engine/host/api/IZKUNAppCall.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNAppCall.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/host/app/CZKUNAppProxy.h"
-#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/scene/virline/CZKUNVirLine.h"
 #include "core/engine/wrap/graph/CZKUNGraph.h"

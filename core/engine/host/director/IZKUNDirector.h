@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "core/engine/host/api/IZKUNAppCall.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNAppCall.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/wrap/mesh/CZKUNMesh.h"
 
 namespace ZKSmartUnigine {

@@ -1,6 +1,6 @@
 #include "core/engine/host/logic/CZKUNAppWorldLogic.h"
 
-#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Config.h"
 #include "platform/engine/Console.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "platform/engine/Engine.h"
 
 namespace ZKSmartUnigine {

@@ -6,7 +6,7 @@
 #include "core/engine/interaction/player/CZKUNFreeFollowPlayer.h"
 #include "core/engine/interaction/player/CZKUNSpectorPlayer.h"
 #include "core/engine/interaction/player/CZKUNSpectorRoamPlayer.h"
-#include "core/engine/scene/intersect/WorldIntersect.h"
+#include "core/engine/wrap/intersect/WorldIntersect.h"
 #include "core/engine/wrap/value/ValueConversions.h"
 #include "platform/engine/App.h"
 

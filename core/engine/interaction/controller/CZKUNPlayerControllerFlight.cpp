@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/engine/interaction/controller/CZKUNPlayerController.h"
-#include "core/engine/scene/intersect/WorldIntersect.h"
+#include "core/engine/wrap/intersect/WorldIntersect.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "platform/engine/Gui.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/dataset/CZKUNDatasetReader.h"
 #include "core/engine/wrap/mesh/MeshSurfaces.h"
 #include "core/engine/wrap/util/MaterialUtils.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/dataset/SZKUNDatasetRecords.h"
 #include "core/engine/scene/export/ExportFolder.h"
 #include "platform/engine/Mesh.h"

@@ -1,6 +1,6 @@
 #include "core/engine/scene/export/CZKUNGeoModelCvt.h"
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/object/SZKUNSceneRecords.h"
 #include "core/engine/wrap/mesh/CZKUNMesh.h"
 #include "core/engine/wrap/util/MaterialUtils.h"

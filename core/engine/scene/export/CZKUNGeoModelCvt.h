@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/export/ExportFolder.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/tool/geometry/PyramidRecords.h"

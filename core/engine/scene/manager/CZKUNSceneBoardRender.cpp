@@ -1,7 +1,7 @@
 // The two board renders: the depth from above that masks a target material,
 // and the board ids under the pointer.
-#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/CZKUNSceneBoards.h"
 #include "core/engine/wrap/util/MaterialUtils.h"
 #include "core/engine/wrap/util/NodeUtils.h"

@@ -2,8 +2,8 @@
 // lists of the materials they cut, and the wall and floor meshes.
 #include <cmath>
 
-#include "core/engine/host/api/IZKUNContext.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/manager/CZKUNSceneHoles.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/engine/wrap/mesh/MeshSurfaces.h"

@@ -2,8 +2,8 @@
 // screen pick, which turn engine hits, patch ids and board ids into GUIDs.
 #include <cmath>
 
-#include "core/engine/host/objmgr/MeshGathering.h"
-#include "core/engine/scene/intersect/WorldIntersect.h"
+#include "core/engine/scene/objmgr/MeshGathering.h"
+#include "core/engine/wrap/intersect/WorldIntersect.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/scene/patch/PatchIdPick.h"
 #include "core/engine/wrap/util/NodeUtils.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/engine/scene/intersect/WorldIntersect.h"
+#include "core/engine/wrap/intersect/WorldIntersect.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/engine/wrap/value/ValueConversions.h"

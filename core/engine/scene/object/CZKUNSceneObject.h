@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/interaction/virobj/IZKUNVirObj.h"
 #include "core/engine/scene/object/IZKUNSceneNodeHost.h"
 #include "core/engine/scene/object/IZKUNSceneObject.h"

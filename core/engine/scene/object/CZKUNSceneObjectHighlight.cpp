@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "core/engine/host/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/interaction/virtual/IZKUNVirVisulizer.h"
 #include "core/engine/scene/object/CZKUNSceneObject.h"
 #include "core/engine/wrap/value/ValueConversions.h"

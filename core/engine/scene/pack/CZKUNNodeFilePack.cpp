@@ -1,7 +1,7 @@
 #include "core/engine/scene/pack/CZKUNNodeFilePack.h"
 
-#include "core/engine/host/api/IZKUNContext.h"
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/pack/PackPaths.h"
 #include "core/engine/wrap/util/DataFolderText.h"
 #include "core/engine/wrap/util/NodeUtils.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/host/api/IZKUNApp.h"
-#include "core/engine/host/api/IZKUNAppCall.h"
+#include "core/engine/api/IZKUNApp.h"
+#include "core/engine/api/IZKUNAppCall.h"
 #include "core/engine/host/app/ClipboardText.h"
 
 // A host window as the engine layer expects one: it keeps the state the engine

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/host/director/tests/HostFixture.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "platform/engine/Engine.h"

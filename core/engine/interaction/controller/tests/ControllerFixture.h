@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/engine/earth/CZKUNEarth.h"
-#include "core/engine/host/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 #include "core/engine/interaction/controller/CZKUNPlayerController.h"
 #include "core/engine/interaction/player/tests/NavigationFixture.h"
 #include "core/engine/wrap/util/NodeUtils.h"

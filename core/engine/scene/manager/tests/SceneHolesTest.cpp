@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/engine/scene/intersect/WorldIntersect.h"
-#include "core/engine/scene/intersect/tests/IntersectFixture.h"
+#include "core/engine/wrap/intersect/WorldIntersect.h"
+#include "core/engine/wrap/intersect/tests/IntersectFixture.h"
 #include "core/engine/scene/manager/CZKUNSceneHoles.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/scene/manager/tests/TestGuid.h"

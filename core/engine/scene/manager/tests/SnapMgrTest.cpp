@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/scene/intersect/tests/IntersectFixture.h"
+#include "core/engine/wrap/intersect/tests/IntersectFixture.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/engine/scene/manager/tests/TestGuid.h"
 #include "core/engine/scene/manager/CZKUNSnapMgr.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/host/api/IZKUNEngineMgr.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/host/director/tests/HostFixture.h"
 #include "core/engine/interaction/virtual/CZKUNVirAniamtion.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"

@@ -1,0 +1,77 @@
+#include "core/db/director/CZKDBDirector.h"
+
+#include <cpprest/uri.h>
+
+#include "core/db/project/CZKDBProjMgr.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "platform/geomodel/CZKIMGeoModelConfig.h"
+
+namespace ZKSmartDB {
+
+namespace {
+
+constexpr const wchar_t* kRequestPrefix = L"/v1.0/service";
+
+// The REST layer takes any text it can split into parts; a service address
+// also needs a host, and an IPv6 host its closing bracket.
+bool hasServiceHost(const std::wstring& address)
+{
+    const std::string text = CZKTLStrTool::CvtWStrToUtf8(address);
+    if (!web::uri::validate(text))
+        return false;
+    const std::string host = web::uri(text).host();
+    return !host.empty() && (host.front() != '[' || host.back() == ']');
+}
+
+std::unique_ptr<CZKDBDirector>& director()
+{
+    static std::unique_ptr<CZKDBDirector> instance;
+    return instance;
+}
+
+}  // namespace
+
+CZKDBDirector::CZKDBDirector() = default;
+
+CZKDBDirector::~CZKDBDirector() = default;
+
+bool CZKDBDirector::InitProjMgr(const std::wstring& baseUri)
+{
+    m_projMgr.reset();
+    m_lastError.clear();
+    auto mgr = std::make_unique<CZKDBProjMgr>();
+    if (!baseUri.empty() && (!hasServiceHost(baseUri) || !mgr->GetNetAccess()->AccessUrl(baseUri))) {
+        m_lastError = L"the service address \"" + baseUri + L"\" is not an http or https address";
+        return false;
+    }
+    mgr->GetNetAccess()->SetReqPrex(kRequestPrefix);
+    m_projMgr = std::move(mgr);
+    return true;
+}
+
+IZKDBProjMgr* CZKDBDirector::GetProjMgr()
+{
+    return m_projMgr.get();
+}
+
+std::wstring CZKDBDirector::GetLastError() const
+{
+    return m_lastError;
+}
+
+IZKDBDirector* GetIDBDirector()
+{
+    if (!director()) {
+        auto made = std::make_unique<CZKDBDirector>();
+        ZKIM::CZKIMGeoModelConfig::InitGeoModel();
+        director() = std::move(made);
+    }
+    return director().get();
+}
+
+void FreeIDBDirector()
+{
+    director().reset();
+}
+
+}  // namespace ZKSmartDB

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "core/db/base/IZKDBProjMgr.h"
+#include "core/db/director/CZKDBDirector.h"
+#include "core/db/store/net/CZKDBNetAccess.h"
+#include "testing/TempDir.h"
+#include "testing/db/CloudClientFixture.h"
+#include "testing/db/TestValues.h"
+
+namespace {
+
+namespace fake = ZKSmartDB::testing;
+using fake::Narrow;
+using fake::Wide;
+
+using Director = fake::CloudClientTest;
+
+}  // namespace
+
+TEST_F(Director, TheProcessDirectorHandsOutAManagerForTheService)
+{
+    ZKSmartDB::IZKDBDirector* director = ZKSmartDB::GetIDBDirector();
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(ZKSmartDB::GetIDBDirector(), director) << "one per process";
+    EXPECT_EQ(director->GetProjMgr(), nullptr) << "none before the address";
+
+    ASSERT_TRUE(director->InitProjMgr(Wide(server_.Url())));
+    ZKSmartDB::IZKDBProjMgr* mgr = director->GetProjMgr();
+    ASSERT_NE(mgr, nullptr);
+    mgr->GetNetAccess()->LoginByToken(Wide(demoToken));
+    Mark();
+    TempDir root{"zkdb-director"};
+    mgr->DownloadProj(fake::TestGuid(1), root.wide());
+    const auto requests = RequestsSinceMark();
+    ASSERT_GT(requests.size(), 0u);
+    EXPECT_EQ(requests.at(0).at("route").as_string().rfind("/v1.0/service/", 0), 0u) << "the service's prefix";
+
+    ZKSmartDB::FreeIDBDirector();
+    ZKSmartDB::IZKDBDirector* fresh = ZKSmartDB::GetIDBDirector();
+    EXPECT_EQ(fresh->GetProjMgr(), nullptr);
+    EXPECT_TRUE(fresh->InitProjMgr(L"")) << "a manager without a service";
+    EXPECT_NE(fresh->GetProjMgr(), nullptr);
+    ZKSmartDB::FreeIDBDirector();
+}
+
+TEST(DirectorAddress, ABadAddressFailsWithAReasonAndNoManager)
+{
+    ZKSmartDB::CZKDBDirector director;
+    ASSERT_TRUE(director.InitProjMgr(L"http://127.0.0.1:9"));
+    for (const wchar_t* address : {L"not an address", L"ftp://127.0.0.1/", L"http://[::1"}) {
+        SCOPED_TRACE(Narrow(address));
+        EXPECT_FALSE(director.InitProjMgr(address));
+        EXPECT_EQ(director.GetProjMgr(), nullptr);
+        EXPECT_NE(director.GetLastError().find(address), std::wstring::npos) << Narrow(director.GetLastError());
+    }
+    EXPECT_TRUE(director.InitProjMgr(L"https://127.0.0.1:9/"));
+    EXPECT_TRUE(director.GetLastError().empty());
+}

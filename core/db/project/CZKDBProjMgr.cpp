@@ -1,0 +1,678 @@
+// The project manager's registry, change tracking and save.
+#include "core/db/project/CZKDBProjMgr.h"
+
+#include "core/db/base/ModTypeKeys.h"
+#include "core/db/base/SZKDBImptZkgOpt.h"
+#include "core/db/model/CZKDBAss.h"
+#include "core/db/model/CZKDBComp.h"
+#include "core/db/project/CZKDBDrawMgr.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBUpdateMgr.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/tool/util/CZKTLStrTool.h"
+
+namespace ZKSmartDB {
+
+namespace {
+
+using Json = ZKSmartTool::CZKTLJson;
+
+constexpr int kProjDataVersion = 3;
+
+ZKSmartFormat::SZKFTGuid guidOf(const Json& text)
+{
+    ZKSmartFormat::SZKFTGuid guid;
+    guid.SetText(text.AsStr());
+    return guid;
+}
+
+ZKSmartFormat::SZKFTGuid newGuid()
+{
+    ZKSmartFormat::SZKFTGuid guid;
+    guid.SetText(CZKTLStrTool::GetNewWGuid());
+    return guid;
+}
+
+Json removalRow(const ZKSmartFormat::SZKFTGuid& guid)
+{
+    Json row;
+    row[L"id"] = guid.GetText();
+    return row;
+}
+
+}  // namespace
+
+template <class T>
+void CZKDBProjMgr::Changes<T>::Mark(const SZKFTGuid& guid, T* object)
+{
+    const auto created = this->created.find(guid);
+    if (created != this->created.end())
+        created->second = object;
+    else
+        changed[guid] = object;
+}
+
+template <class T>
+void CZKDBProjMgr::Changes<T>::Create(const SZKFTGuid& guid, T* object)
+{
+    changed.erase(guid);
+    created[guid] = object;
+}
+
+template <class T>
+void CZKDBProjMgr::Changes<T>::Remove(const SZKFTGuid& guid, const SZKFTGuid& proj)
+{
+    removed[guid] = proj;
+    if (created.erase(guid))
+        origin[guid] = 1;
+    else if (changed.erase(guid))
+        origin[guid] = 2;
+    else
+        origin[guid] = 0;
+}
+
+template <class T>
+bool CZKDBProjMgr::Changes<T>::Recover(const SZKFTGuid& guid, T* object)
+{
+    if (!removed.erase(guid))
+        return false;
+    const auto found = origin.find(guid);
+    if (found == origin.end())
+        return true;
+    if (found->second == 1)
+        created[guid] = object;
+    else if (found->second == 2)
+        changed[guid] = object;
+    origin.erase(found);
+    return true;
+}
+
+template <class T>
+void CZKDBProjMgr::Changes<T>::Forget(const SZKFTGuid& guid)
+{
+    created.erase(guid);
+    changed.erase(guid);
+    removed.erase(guid);
+    origin.erase(guid);
+}
+
+template <class T>
+void CZKDBProjMgr::Changes<T>::Clear()
+{
+    created.clear();
+    changed.clear();
+    removed.clear();
+    origin.clear();
+}
+
+// The transfer operations of the manager use them too.
+template struct CZKDBProjMgr::Changes<CZKDBProj>;
+template struct CZKDBProjMgr::Changes<CZKDBComp>;
+template struct CZKDBProjMgr::Changes<CZKDBAss>;
+
+CZKDBProjMgr::CZKDBProjMgr()
+{
+    m_upgradeMgr.SetOwner(this);
+}
+
+CZKDBProjMgr::~CZKDBProjMgr()
+{
+    // The context keeps its observers; this one goes now.
+    if (m_context && m_updateMgr)
+        m_context->RemoveObserver(m_updateMgr.get());
+    m_updateMgr.reset();
+    m_asses.clear();
+    m_comps.clear();
+    m_projects.clear();
+    m_drawMgr.reset();
+}
+
+void CZKDBProjMgr::SetUpdateOnOpen(bool on)
+{
+    m_updateOnOpen = on;
+}
+
+bool CZKDBProjMgr::GetUpdateOnOpen()
+{
+    return m_updateOnOpen;
+}
+
+void CZKDBProjMgr::SetContext(ZKSmartUnigine::IZKUNContext* context)
+{
+    if (m_drawMgr || m_updateMgr)
+        return;
+    m_context = context;
+    m_drawMgr = std::make_unique<CZKDBDrawMgr>(context, this);
+    m_updateMgr = std::make_unique<CZKDBUpdateMgr>();
+    m_updateMgr->SetOwner(this);
+    if (context)
+        context->AddObserver(m_updateMgr.get());
+}
+
+IZKDBProj* CZKDBProjMgr::OpenProj(const SZKFTGuid& guid, const std::wstring& rootDir)
+{
+    if (CZKDBProj* open = FindProj(guid))
+        return open;
+    auto proj = std::make_unique<CZKDBProj>(this);
+    CZKDBProj* raw = proj.get();
+    m_projects.emplace(guid, std::move(proj));
+    if (raw->Load(guid, rootDir))
+        return raw;
+    m_projects.erase(guid);
+    return nullptr;
+}
+
+IZKDBProj* CZKDBProjMgr::CreateProj(const SZKFTGuid& guid, const std::wstring& name, const std::wstring& type,
+                                    const CZKIMPosition& centre, const std::wstring& rootDir)
+{
+    if (guid.GetText().empty())
+        return nullptr;
+    // A second object for an open GUID would be neither registered nor freed.
+    if (FindProj(guid)) {
+        SetLastError(L"the project " + guid.GetText() + L" is open already");
+        return nullptr;
+    }
+    auto proj = std::make_unique<CZKDBProj>(this);
+    if (!proj->Init(guid, rootDir))
+        return nullptr;
+    CZKDBProj* raw = proj.get();
+    m_projects.emplace(guid, std::move(proj));
+    raw->SetName(name);
+    raw->SetType(type);
+    raw->SetGeoCenter(centre);
+    m_projChanges.Create(guid, raw);
+    return raw;
+}
+
+std::vector<IZKDBProj*> CZKDBProjMgr::GetProjAry()
+{
+    std::vector<IZKDBProj*> projects;
+    for (auto& entry : m_projects)
+        projects.push_back(entry.second.get());
+    return projects;
+}
+
+IZKDBProj* CZKDBProjMgr::CreateProjByFile(const std::wstring& path, const CZKIMPosition& centre)
+{
+    const SZKFTGuid guid = newGuid();
+    auto* proj = static_cast<CZKDBProj*>(CreateProj(guid, L"默认", L"common", centre, std::wstring()));
+    if (!proj)
+        return nullptr;
+    SZKDBImptZkgOpt options;
+    options.createNorm = 0;
+    options.setProjInfo = 1;
+    options.minTileLevel = 1;
+    options.threadCount = 7;
+    options.reservedValue = 1;
+    options.flattenZ = 1;
+    if (proj->ImportZkgAsModel(path, options))
+        return proj;
+    RemoveProj(guid);
+    return nullptr;
+}
+
+void CZKDBProjMgr::SetStoreTimings(const SZKDBStoreTimings& timings)
+{
+    m_storeTimings = timings;
+    for (auto& entry : m_projects)
+        entry.second->GetDataStore()->SetTimings(timings);
+}
+
+CZKDBProj* CZKDBProjMgr::FindProj(const SZKFTGuid& guid) const
+{
+    const auto found = m_projects.find(guid);
+    return found == m_projects.end() ? nullptr : found->second.get();
+}
+
+IZKDBComp* CZKDBProjMgr::FindComp(const SZKFTGuid& guid)
+{
+    if (IsCompRemoved(guid))
+        return nullptr;
+    const auto found = m_comps.find(guid);
+    return found == m_comps.end() ? nullptr : found->second.get();
+}
+
+IZKDBComp* CZKDBProjMgr::GetComp(const SZKFTGuid& guid)
+{
+    return FindComp(guid);
+}
+
+CZKDBComp* CZKDBProjMgr::registerComp(std::unique_ptr<CZKDBComp> comp, bool created)
+{
+    const SZKFTGuid guid = comp->GetGuid();
+    CZKDBComp* raw = comp.get();
+    const auto placed = m_comps.emplace(guid, std::move(comp));
+    if (!placed.second)
+        return placed.first->second.get();
+    if (created)
+        m_compChanges.Create(guid, raw);
+    return raw;
+}
+
+void CZKDBProjMgr::AddComp(CZKDBComp* comp)
+{
+    registerComp(std::unique_ptr<CZKDBComp>(comp), true);
+}
+
+bool CZKDBProjMgr::readRow(CZKDBProj& proj, int kind, const SZKFTGuid& guid, Json& row)
+{
+    CZKDBDataStore* store = proj.GetDataStore();
+    if (store->ReadRow(kind, guid, row))
+        return true;
+    return store->FetchRow(kind, guid) && store->ReadRow(kind, guid, row);
+}
+
+void CZKDBProjMgr::readRows(CZKDBProj& proj, int kind, std::vector<Json>& rows)
+{
+    CZKDBDataStore* store = proj.GetDataStore();
+    if (store->ReadRowAry(kind, rows))
+        return;
+    rows.clear();
+    if (store->DownloadKind(kind))
+        store->ReadRowAry(kind, rows);
+}
+
+IZKDBComp* CZKDBProjMgr::LoadComp(const SZKFTGuid& guid, IZKDBProj* proj)
+{
+    if (IsCompRemoved(guid) || !proj)
+        return nullptr;
+    if (IZKDBComp* comp = FindComp(guid))
+        return comp;
+    auto* owner = static_cast<CZKDBProj*>(proj);
+    auto comp = std::make_unique<CZKDBComp>(owner);
+    Json row;
+    if (readRow(*owner, KIND_COMP, guid, row)) {
+        comp->LoadInfo(row);
+        return registerComp(std::move(comp), false);
+    }
+    // Offline the server may well have the row: a new one would be inserted twice.
+    if (!m_net.IsLoggedIn(false))
+        return nullptr;
+    comp->SetGuid(guid);
+    return registerComp(std::move(comp), true);
+}
+
+IZKDBComp* CZKDBProjMgr::CreateCompByGuid(const SZKFTGuid& guid, IZKDBProj* proj)
+{
+    auto comp = std::make_unique<CZKDBComp>(static_cast<CZKDBProj*>(proj));
+    comp->SetGuid(guid);
+    return registerComp(std::move(comp), true);
+}
+
+IZKDBComp* CZKDBProjMgr::CreateCompByMod(CZKDBMod* mod, IZKDBProj* proj)
+{
+    IZKDBComp* comp = CreateComp(proj);
+    ZKSmartPyramid::SZKTLBorderInfo border;
+    if (mod && mod->GetBorderInfo(border))
+        comp->SetBorderInfo(border);
+    return comp;
+}
+
+IZKDBComp* CZKDBProjMgr::CreateComp(IZKDBProj* proj)
+{
+    return registerComp(std::make_unique<CZKDBComp>(static_cast<CZKDBProj*>(proj)), true);
+}
+
+IZKDBComp* CZKDBProjMgr::CloneComp(IZKDBComp* comp)
+{
+    if (!comp)
+        return nullptr;
+    auto copy = std::make_unique<CZKDBComp>(*static_cast<CZKDBComp*>(comp));
+    copy->SetGuid(newGuid());
+    copy->GetAssGuidSet().clear();
+    return registerComp(std::move(copy), true);
+}
+
+void CZKDBProjMgr::RemoveComp(const SZKFTGuid& guid)
+{
+    const auto found = m_comps.find(guid);
+    if (IsCompRemoved(guid) || found == m_comps.end())
+        return;
+    m_compChanges.Remove(guid, found->second->GetProj()->GetGuid());
+}
+
+void CZKDBProjMgr::LoadProjComp(IZKDBProj* proj)
+{
+    if (!proj)
+        return;
+    auto* owner = static_cast<CZKDBProj*>(proj);
+    std::vector<Json> rows;
+    readRows(*owner, KIND_COMP, rows);
+    for (const Json& row : rows) {
+        if (m_comps.count(guidOf(row[L"id"])))
+            continue;
+        auto comp = std::make_unique<CZKDBComp>(owner);
+        comp->LoadInfo(row);
+        registerComp(std::move(comp), false);
+    }
+}
+
+void CZKDBProjMgr::GetCompAry(IZKDBProj* proj, std::vector<IZKDBComp*>& comps, const std::wstring& type)
+{
+    for (auto& [guid, comp] : m_comps)
+        if (comp->GetProj() == proj && !IsCompRemoved(guid))
+            comps.push_back(comp.get());
+    if (type.empty())
+        return;
+    comps.erase(std::remove_if(comps.begin(), comps.end(), [&](IZKDBComp* comp) { return comp->GetType() != type; }),
+                comps.end());
+}
+
+void CZKDBProjMgr::GetCompTypeMap(IZKDBProj* proj, std::map<std::wstring, std::vector<IZKDBComp*>>& types)
+{
+    std::vector<IZKDBComp*> comps;
+    GetCompAry(proj, comps, std::wstring());
+    for (IZKDBComp* comp : comps)
+        types[comp->GetType()].push_back(comp);
+}
+
+void CZKDBProjMgr::FilterCompByLocation(IZKDBProj* proj, const std::set<SZKFTGuid>& locations,
+                                        std::vector<IZKDBComp*>& comps)
+{
+    GetCompAry(proj, comps, std::wstring());
+    comps.erase(std::remove_if(comps.begin(), comps.end(),
+                               [&](IZKDBComp* comp) { return !locations.count(comp->GetLocationGuid()); }),
+                comps.end());
+}
+
+bool CZKDBProjMgr::IsCompRemoved(const SZKFTGuid& guid)
+{
+    return m_compChanges.removed.count(guid) != 0;
+}
+
+bool CZKDBProjMgr::RecoverComp(const SZKFTGuid& guid)
+{
+    const auto found = m_comps.find(guid);
+    return found != m_comps.end() && m_compChanges.Recover(guid, found->second.get());
+}
+
+CZKDBAss* CZKDBProjMgr::FindAss(const SZKFTGuid& guid)
+{
+    if (IsModRemoved(guid))
+        return nullptr;
+    const auto found = m_asses.find(guid);
+    return found == m_asses.end() ? nullptr : found->second.get();
+}
+
+CZKDBMod* CZKDBProjMgr::GetMod(const SZKFTGuid& guid)
+{
+    CZKDBAss* ass = FindAss(guid);
+    return ass ? ass->GetMod() : nullptr;
+}
+
+CZKDBAss* CZKDBProjMgr::registerAss(std::unique_ptr<CZKDBAss> ass, bool created)
+{
+    const SZKFTGuid guid = ass->GetMod()->GetGuid();
+    CZKDBAss* raw = ass.get();
+    // A GUID keeps its first assembly; the update manager may know it.
+    const auto placed = m_asses.emplace(guid, std::move(ass));
+    if (!placed.second)
+        return placed.first->second.get();
+    if (created)
+        m_assChanges.Create(guid, raw);
+    if (m_updateMgr)
+        m_updateMgr->UpdateAssBorder(raw);
+    return raw;
+}
+
+void CZKDBProjMgr::AddMod(IZKDBProj* proj, CZKDBMod* mod)
+{
+    if (!proj || !mod)
+        return;
+    auto ass = std::make_unique<CZKDBAss>(static_cast<CZKDBProj*>(proj));
+    ass->SetMod(std::unique_ptr<CZKDBMod>(mod));
+    registerAss(std::move(ass), true);
+}
+
+void CZKDBProjMgr::AddAss(CZKDBAss* ass)
+{
+    if (ass && ass->GetMod())
+        registerAss(std::unique_ptr<CZKDBAss>(ass), true);
+}
+
+void CZKDBProjMgr::RemoveMod(const SZKFTGuid& guid)
+{
+    const auto found = m_asses.find(guid);
+    if (IsModRemoved(guid) || found == m_asses.end())
+        return;
+    CZKDBAss* ass = found->second.get();
+    m_assChanges.Remove(guid, ass->GetProj()->GetGuid());
+    if (!m_updateMgr)
+        return;
+    if (CZKDBUpdateMgr::IsProviderAss(ass)) {
+        found->second.release();
+        m_asses.erase(found);
+        m_updateMgr->QueueDelete(ass);
+    } else {
+        m_updateMgr->QueueRemove(ass);
+    }
+}
+
+void CZKDBProjMgr::GetModAry(IZKDBProj* proj, std::vector<CZKDBMod*>& mods, const std::wstring& type)
+{
+    for (auto& [guid, ass] : m_asses)
+        if (ass->GetProj() == proj && !IsModRemoved(guid) && ass->GetMod() &&
+            (type.empty() || ass->GetMod()->GetType() == type))
+            mods.push_back(ass->GetMod());
+}
+
+bool CZKDBProjMgr::IsModRemoved(const SZKFTGuid& guid)
+{
+    return m_assChanges.removed.count(guid) != 0;
+}
+
+bool CZKDBProjMgr::RecoverMod(const SZKFTGuid& guid)
+{
+    const auto found = m_asses.find(guid);
+    return found != m_asses.end() && m_assChanges.Recover(guid, found->second.get());
+}
+
+void CZKDBProjMgr::GetProjAssList(IZKDBProj* proj, std::vector<CZKDBAss*>& asses)
+{
+    if (!proj)
+        return;
+    for (auto& [guid, ass] : m_asses)
+        if (ass->GetProj() == proj && !IsModRemoved(guid))
+            asses.push_back(ass.get());
+    auto* owner = static_cast<CZKDBProj*>(proj);
+    std::vector<Json> rows;
+    readRows(*owner, KIND_ASS, rows);
+    for (const Json& row : rows) {
+        const SZKFTGuid guid = guidOf(row[L"id"]);
+        if (IsModRemoved(guid) || m_asses.count(guid))
+            continue;
+        auto ass = std::make_unique<CZKDBAss>(owner);
+        if (!ass->LoadInfo(row)) {
+            SetLastError(ass->GetLastError());
+            continue;
+        }
+        asses.push_back(registerAss(std::move(ass), false));
+    }
+}
+
+void CZKDBProjMgr::MarkCompChanged(IZKDBComp* comp)
+{
+    // Only registered objects keep marks: others (a converter's cache, a
+    // caller's own) may be gone before the save.
+    if (!comp)
+        return;
+    const auto found = m_comps.find(comp->GetGuid());
+    if (found != m_comps.end() && found->second.get() == comp)
+        m_compChanges.Mark(comp->GetGuid(), static_cast<CZKDBComp*>(comp));
+}
+
+void CZKDBProjMgr::MarkAssChanged(CZKDBAss* ass)
+{
+    if (!ass || !ass->GetMod())
+        return;
+    const auto found = m_asses.find(ass->GetMod()->GetGuid());
+    if (found == m_asses.end() || found->second.get() != ass)
+        return;
+    m_assChanges.Mark(ass->GetMod()->GetGuid(), ass);
+    if (m_updateMgr)
+        m_updateMgr->UpdateAssBorder(ass);
+}
+
+void CZKDBProjMgr::MarkProjChanged(CZKDBProj* proj)
+{
+    // Temporary projects are not registered and keep no marks.
+    if (proj && FindProj(proj->GetGuid()) == proj)
+        m_projChanges.Mark(proj->GetGuid(), proj);
+}
+
+void CZKDBProjMgr::collectProjRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const
+{
+    for (const auto& [oper, group] :
+         {std::make_pair(int(ROW_CREATED), &m_projChanges.created), std::make_pair(int(ROW_CHANGED), &m_projChanges.changed)})
+        for (const auto& [guid, proj] : *group) {
+            Json row = proj->GetDocument();
+            row[L"id"] = guid.GetText();
+            row[L"dataVersion"] = kProjDataVersion;
+            const Json properties = proj->GetParamDocument();
+            if (!properties.IsEmpty())
+                row[L"properties"] = properties;
+            sets[guid].projRows[oper].push_back(row);
+        }
+}
+
+void CZKDBProjMgr::collectCompRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const
+{
+    for (const auto& [oper, group] :
+         {std::make_pair(int(ROW_CREATED), &m_compChanges.created), std::make_pair(int(ROW_CHANGED), &m_compChanges.changed)})
+        for (const auto& [guid, comp] : *group) {
+            SZKDBChangeSet& set = sets[comp->GetProj()->GetGuid()];
+            Json row;
+            if (comp->SaveInfo(row))
+                set.compRows[oper].push_back(row);
+            Json bim;
+            if (oper == ROW_CREATED && comp->SaveBimProperty(bim))
+                set.bimPropRows[oper].push_back(bim);
+        }
+    for (const auto& [guid, proj] : m_compChanges.removed)
+        sets[proj].compRows[ROW_REMOVED].push_back(removalRow(guid));
+}
+
+void CZKDBProjMgr::collectAssRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const
+{
+    for (const auto& [oper, group] :
+         {std::make_pair(int(ROW_CREATED), &m_assChanges.created), std::make_pair(int(ROW_CHANGED), &m_assChanges.changed)})
+        for (const auto& [guid, ass] : *group) {
+            Json row;
+            row[L"projectId"] = ass->GetProj()->GetGuid().GetText();
+            if (ass->GetMod() && ass->GetMod()->SaveInfo(row))
+                sets[ass->GetProj()->GetGuid()].assRows[oper].push_back(row);
+        }
+    for (const auto& [guid, proj] : m_assChanges.removed)
+        sets[proj].assRows[ROW_REMOVED].push_back(removalRow(guid));
+}
+
+bool CZKDBProjMgr::SaveChange()
+{
+    std::map<SZKFTGuid, SZKDBChangeSet> sets;
+    collectProjRows(sets);
+    collectCompRows(sets);
+    collectAssRows(sets);
+    for (auto& [guid, proj] : m_projects)
+        proj->GetResManager().CollectResChange(sets);
+    // The marks of a project whose store refused its rows stay for the next save.
+    std::set<SZKFTGuid> failed;
+    for (const auto& [guid, set] : sets) {
+        CZKDBProj* proj = FindProj(guid);
+        if (proj && !proj->GetDataStore()->WriteChange(set))
+            failed.insert(guid);
+    }
+    for (auto& [guid, proj] : m_projects)
+        if (!failed.count(guid))
+            proj->GetResManager().ClearResChange();
+    auto keepFailed = [&failed](auto& changes, auto projectOf) {
+        for (auto* group : {&changes.created, &changes.changed})
+            for (auto it = group->begin(); it != group->end();)
+                it = failed.count(projectOf(it->second)) ? std::next(it) : group->erase(it);
+    };
+    keepFailed(m_projChanges, [](CZKDBProj* proj) { return proj->GetGuid(); });
+    keepFailed(m_compChanges, [](CZKDBComp* comp) { return comp->GetProj()->GetGuid(); });
+    keepFailed(m_assChanges, [](CZKDBAss* ass) { return ass->GetProj()->GetGuid(); });
+    for (auto it = m_compChanges.removed.begin(); it != m_compChanges.removed.end();) {
+        if (failed.count(it->second)) {
+            ++it;
+            continue;
+        }
+        m_comps.erase(it->first);
+        m_compChanges.origin.erase(it->first);
+        it = m_compChanges.removed.erase(it);
+    }
+    for (auto it = m_assChanges.removed.begin(); it != m_assChanges.removed.end();) {
+        if (failed.count(it->second)) {
+            ++it;
+            continue;
+        }
+        const auto found = m_asses.find(it->first);
+        if (found != m_asses.end()) {
+            std::unique_ptr<CZKDBAss> ass = std::move(found->second);
+            m_asses.erase(found);
+            destroyAss(std::move(ass));
+        }
+        m_assChanges.origin.erase(it->first);
+        it = m_assChanges.removed.erase(it);
+    }
+    if (!failed.empty())
+        SetLastError(L"the changes of " + std::to_wstring(failed.size()) +
+                     L" project(s) could not be written into their stores: " + m_lastError);
+    return failed.empty();
+}
+
+void CZKDBProjMgr::destroyAss(std::unique_ptr<CZKDBAss> ass)
+{
+    // The update manager may still hold requests for it; it deletes it after them.
+    if (m_updateMgr)
+        m_updateMgr->QueueDelete(ass.release());
+}
+
+CZKDBNetAccess* CZKDBProjMgr::GetNetAccess()
+{
+    return &m_net;
+}
+
+IZKDBDrawMgr* CZKDBProjMgr::GetDrawMgr()
+{
+    return m_drawMgr.get();
+}
+
+IZKDBUpdateMgr* CZKDBProjMgr::GetUpdateMgr()
+{
+    return m_updateMgr.get();
+}
+
+IZKDBTaskServ* CZKDBProjMgr::GetTaskServ()
+{
+    return &m_taskServ;
+}
+
+IZKDBUpgradeMgr* CZKDBProjMgr::GetUpgradeMgr()
+{
+    return &m_upgradeMgr;
+}
+
+std::wstring CZKDBProjMgr::GetLastError()
+{
+    return m_lastError;
+}
+
+void CZKDBProjMgr::SetLastError(const std::wstring& text)
+{
+    m_lastError = text;
+}
+
+bool CZKDBProjMgr::IsServerRefresh()
+{
+    return m_serverRefresh;
+}
+
+void CZKDBProjMgr::SetServerRefresh(bool on)
+{
+    m_serverRefresh = on;
+}
+
+void CZKDBProjMgr::Reserved() {}
+
+}  // namespace ZKSmartDB

@@ -1,0 +1,160 @@
+#pragma once
+
+// The in-memory model of everything the model database has loaded: the open
+// projects, their components and assemblies, the change tracking that
+// SaveChange writes into the project stores, and the runtime services.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/db/base/RuntimeInternals.h"
+#include "core/db/project/CZKDBTaskServ.h"
+#include "core/db/project/CZKDBUpgradeMgr.h"
+#include "core/db/store/datastore/CZKDBDataStore.h"
+#include "core/db/store/net/CZKDBNetAccess.h"
+
+namespace ZKSmartDB {
+
+class CZKDBComp;
+class CZKDBDrawMgr;
+class CZKDBProj;
+class CZKDBUpdateMgr;
+struct SZKDBChangeSet;
+
+// Used from one thread at a time, the one that owns it; the draw manager,
+// the update manager and the stores guard themselves.
+class CZKDBProjMgr : public ProjMgrInternal
+{
+public:
+    CZKDBProjMgr();
+    ~CZKDBProjMgr() override;
+    CZKDBProjMgr(const CZKDBProjMgr&) = delete;
+    CZKDBProjMgr& operator=(const CZKDBProjMgr&) = delete;
+
+    void SetUpdateOnOpen(bool on) override;
+    bool GetUpdateOnOpen() override;
+    void SetContext(ZKSmartUnigine::IZKUNContext* context) override;
+    IZKDBProj* OpenProj(const SZKFTGuid& guid, const std::wstring& rootDir) override;
+    IZKDBProj* CreateProj(const SZKFTGuid& guid, const std::wstring& name, const std::wstring& type,
+                          const CZKIMPosition& centre, const std::wstring& rootDir) override;
+    bool RemoveProj(const SZKFTGuid& guid) override;
+    pplx::task<std::wstring> ReloadProj(const SZKFTGuid& guid) override;
+    std::vector<IZKDBProj*> GetProjAry() override;
+    bool GetAssignProjTypeMap(const SZKFTGuid& guid, const std::wstring& rootDir,
+                              std::map<std::wstring, std::wstring>& types) override;
+    bool GetSubProjGuidSet(const SZKFTGuid& guid, const std::wstring& rootDir, std::set<SZKFTGuid>& guids) override;
+    bool GetRelProjGuidSet(const SZKFTGuid& guid, const std::wstring& rootDir, std::set<SZKFTGuid>& guids) override;
+    IZKDBProj* CreateProjByFile(const std::wstring& path, const CZKIMPosition& centre) override;
+    IZKDBComp* GetComp(const SZKFTGuid& guid) override;
+    IZKDBComp* LoadComp(const SZKFTGuid& guid, IZKDBProj* proj) override;
+    IZKDBComp* CreateCompByGuid(const SZKFTGuid& guid, IZKDBProj* proj) override;
+    IZKDBComp* CreateCompByMod(CZKDBMod* mod, IZKDBProj* proj) override;
+    IZKDBComp* CreateComp(IZKDBProj* proj) override;
+    IZKDBComp* CloneComp(IZKDBComp* comp) override;
+    void RemoveComp(const SZKFTGuid& guid) override;
+    void LoadProjComp(IZKDBProj* proj) override;
+    void GetCompAry(IZKDBProj* proj, std::vector<IZKDBComp*>& comps, const std::wstring& type) override;
+    void GetCompTypeMap(IZKDBProj* proj, std::map<std::wstring, std::vector<IZKDBComp*>>& types) override;
+    void FilterCompByLocation(IZKDBProj* proj, const std::set<SZKFTGuid>& locations,
+                              std::vector<IZKDBComp*>& comps) override;
+    bool IsCompRemoved(const SZKFTGuid& guid) override;
+    bool RecoverComp(const SZKFTGuid& guid) override;
+    CZKDBMod* GetMod(const SZKFTGuid& guid) override;
+    void AddMod(IZKDBProj* proj, CZKDBMod* mod) override;
+    void RemoveMod(const SZKFTGuid& guid) override;
+    void GetModAry(IZKDBProj* proj, std::vector<CZKDBMod*>& mods, const std::wstring& type) override;
+    bool IsModRemoved(const SZKFTGuid& guid) override;
+    bool RecoverMod(const SZKFTGuid& guid) override;
+    // False when a store refused its change set; the marks then stay, and
+    // nothing that was to be removed is destroyed, so the next save tries again.
+    bool SaveChange() override;
+    bool CompareProjVersion(const SZKFTGuid& guid, const std::wstring& rootDir, int& state) override;
+    bool DownloadProj(const SZKFTGuid& guid, const std::wstring& rootDir) override;
+    bool UpdateProj(const SZKFTGuid& guid, const std::wstring& rootDir) override;
+    bool UploadProj(const SZKFTGuid& guid, const std::wstring& rootDir, bool full,
+                    IZKDBProgressCall* progress) override;
+    bool CloseProj(const SZKFTGuid& guid) override;
+    bool ClearProjObj(const SZKFTGuid& guid) override;
+    CZKDBNetAccess* GetNetAccess() override;
+    IZKDBDrawMgr* GetDrawMgr() override;
+    IZKDBUpdateMgr* GetUpdateMgr() override;
+    IZKDBTaskServ* GetTaskServ() override;
+    IZKDBUpgradeMgr* GetUpgradeMgr() override;
+    std::wstring GetLastError() override;
+    void Reserved() override;
+
+    CZKDBAss* FindAss(const SZKFTGuid& guid) override;
+    void GetProjAssList(IZKDBProj* proj, std::vector<CZKDBAss*>& asses) override;
+    void MarkCompChanged(IZKDBComp* comp) override;
+    void MarkAssChanged(CZKDBAss* ass) override;
+    void SetLastError(const std::wstring& text) override;
+    bool IsServerRefresh() override;
+    void SetServerRefresh(bool on) override;
+
+    // Heartbeat and extraction polling of every project store, the open ones too.
+    void SetStoreTimings(const SZKDBStoreTimings& timings);
+    const SZKDBStoreTimings& GetStoreTimings() const { return m_storeTimings; }
+    CZKDBProj* FindProj(const SZKFTGuid& guid) const;
+    IZKDBComp* FindComp(const SZKFTGuid& guid);
+    // Registers an assembly built elsewhere as created.
+    void AddAss(CZKDBAss* ass);
+    // Registers a component built elsewhere as created.
+    void AddComp(CZKDBComp* comp);
+    void MarkProjChanged(CZKDBProj* proj);
+    bool CloseProjEx(const SZKFTGuid& guid, bool closeProject, bool deleteFiles);
+    // A project made for one operation on a GUID and root, never registered;
+    // null when it cannot be initialised.
+    std::shared_ptr<CZKDBProj> MakeTempProj(const SZKFTGuid& guid, const std::wstring& rootDir);
+
+private:
+    template <class T>
+    struct Changes
+    {
+        std::map<SZKFTGuid, T*> created;
+        std::map<SZKFTGuid, T*> changed;
+        std::map<SZKFTGuid, SZKFTGuid> removed;  // to the project at removal
+        std::map<SZKFTGuid, int> origin;         // 1 created, 2 changed, 0 neither
+
+        void Mark(const SZKFTGuid& guid, T* object);
+        void Create(const SZKFTGuid& guid, T* object);
+        void Remove(const SZKFTGuid& guid, const SZKFTGuid& proj);
+        bool Recover(const SZKFTGuid& guid, T* object);
+        void Forget(const SZKFTGuid& guid);
+        void Clear();
+    };
+
+    CZKDBComp* registerComp(std::unique_ptr<CZKDBComp> comp, bool created);
+    CZKDBAss* registerAss(std::unique_ptr<CZKDBAss> ass, bool created);
+    // Rows of the kind with the server fallback.
+    bool readRow(CZKDBProj& proj, int kind, const SZKFTGuid& guid, ZKSmartTool::CZKTLJson& row);
+    void readRows(CZKDBProj& proj, int kind, std::vector<ZKSmartTool::CZKTLJson>& rows);
+    void collectProjRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const;
+    void collectCompRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const;
+    void collectAssRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const;
+    void dropRemoved();
+    // Destroys the assembly now or through the update manager.
+    void destroyAss(std::unique_ptr<CZKDBAss> ass);
+    bool downloadProj(const SZKFTGuid& guid, const std::wstring& rootDir, std::set<SZKFTGuid>& seen);
+    bool uploadProj(const SZKFTGuid& guid, const std::wstring& rootDir, bool full, IZKDBProgressCall* progress,
+                    std::set<SZKFTGuid>& seen);
+    bool closeProjEx(const SZKFTGuid& guid, bool closeProject, bool deleteFiles, std::set<SZKFTGuid>& seen);
+
+    bool m_updateOnOpen = true;
+    bool m_serverRefresh = false;
+    std::wstring m_lastError;
+    std::map<SZKFTGuid, std::unique_ptr<CZKDBProj>> m_projects;
+    std::map<SZKFTGuid, std::unique_ptr<CZKDBComp>> m_comps;
+    std::map<SZKFTGuid, std::unique_ptr<CZKDBAss>> m_asses;
+    Changes<CZKDBProj> m_projChanges;
+    Changes<CZKDBComp> m_compChanges;
+    Changes<CZKDBAss> m_assChanges;
+    CZKDBNetAccess m_net;
+    SZKDBStoreTimings m_storeTimings;
+    ZKSmartUnigine::IZKUNContext* m_context = nullptr;
+    std::unique_ptr<CZKDBDrawMgr> m_drawMgr;
+    std::unique_ptr<CZKDBUpdateMgr> m_updateMgr;
+    CZKDBTaskServ m_taskServ;
+    CZKDBUpgradeMgr m_upgradeMgr;
+};
+
+}  // namespace ZKSmartDB
