@@ -111,7 +111,8 @@ void HttpListener::queueConnection(int socket)
     }
     connections_.push_back({socket, false});
     waiting_.push_back(&connections_.back());
-    if (idleWorkers_ == 0) {
+    // Idle workers not yet woken count once each: every waiting connection needs its own.
+    if (waiting_.size() > idleWorkers_) {
         // Starting a thread is slow on some machines: the pool keeps them.
         workers_.emplace_back([this] { serveConnections(); });
         ++idleWorkers_;

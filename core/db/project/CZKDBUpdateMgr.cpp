@@ -21,7 +21,6 @@ CZKDBUpdateMgr::~CZKDBUpdateMgr()
 {
     {
         std::lock_guard<std::mutex> lock(m_cameraMutex);
-        m_cameras.clear();
         m_stop = true;
     }
     m_cameraSignal.notify_all();
@@ -95,9 +94,17 @@ void CZKDBUpdateMgr::QueueRebuild(CZKDBAss* ass)
     if (!ass || !ass->GetMod())
         return;
     if (IsProviderAss(ass)) {
+        // The provider reads its service outside the lock, so that camera
+        // passes of the others go on meanwhile; it gets cameras once it is read.
+        {
+            std::lock_guard<std::mutex> lock(m_providerMutex);
+            if (m_providers.count(ass) || !m_starting.insert(ass).second)
+                return;
+        }
+        ass->GetMod()->OnAddInScene();
         std::lock_guard<std::mutex> lock(m_providerMutex);
-        if (m_providers.insert(ass).second)
-            ass->GetMod()->OnAddInScene();
+        if (m_starting.erase(ass))
+            m_providers.insert(ass);
         return;
     }
     std::lock_guard<std::mutex> lock(m_mainMutex);
@@ -173,6 +180,7 @@ void CZKDBUpdateMgr::RemoveProviderAss(CZKDBAss* ass)
 {
     std::lock_guard<std::mutex> lock(m_providerMutex);
     m_providers.erase(ass);
+    m_starting.erase(ass);
 }
 
 bool CZKDBUpdateMgr::BeginBuild(CZKDBAss* ass, bool fromJob)
@@ -302,10 +310,10 @@ void CZKDBUpdateMgr::pushCamera()
     camera.aspect = info.aspect;
     {
         std::lock_guard<std::mutex> lock(m_cameraMutex);
-        m_cameras.clear();
-        m_cameras.push_back(camera);
+        for (std::optional<ZKSmartPyramid::SZKTLCamera>& slot : m_cameras)
+            slot = camera;
     }
-    m_cameraSignal.notify_one();
+    m_cameraSignal.notify_all();
 }
 
 bool CZKDBUpdateMgr::hasPendingDelete(const std::map<CZKDBAss*, int>& codes) const

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -78,8 +78,10 @@ public:
     bool IsAssBuilt(CZKDBAss* ass) override;
     static bool IsProviderAss(CZKDBAss* ass);
 
-    // Camera workers. Waits for a camera state; false once the workers are to stop.
-    bool PopCamera(ZKSmartPyramid::SZKTLCamera& camera);
+    // Each camera worker takes the newest camera state of its own.
+    enum class CameraWorker { selection = 0, providers = 1 };
+    // Waits for a camera state; false once the workers are to stop.
+    bool PopCamera(CameraWorker worker, ZKSmartPyramid::SZKTLCamera& camera);
     void SelectForView(const ZKSmartPyramid::SZKTLCamera& camera, const ZKSmartTool::SZKTLFrustum& frustum);
     // The state of an assembly: its operation code, OP_NONE without one.
     int GetOp(CZKDBAss* ass);
@@ -124,13 +126,15 @@ private:
 
     std::mutex m_providerMutex;
     std::set<CZKDBAss*> m_providers;
+    // Providers reading their service outside the provider lock, not yet in m_providers.
+    std::set<CZKDBAss*> m_starting;
 
     std::mutex m_shownMutex;
     std::set<CZKDBAss*> m_shown;
 
     std::mutex m_cameraMutex;
     std::condition_variable m_cameraSignal;
-    std::deque<ZKSmartPyramid::SZKTLCamera> m_cameras;
+    std::optional<ZKSmartPyramid::SZKTLCamera> m_cameras[2];
     bool m_stop = false;
 
     std::chrono::milliseconds m_waitStep{100};

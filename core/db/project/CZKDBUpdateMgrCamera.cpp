@@ -7,21 +7,22 @@
 
 namespace ZKSmartDB {
 
-bool CZKDBUpdateMgr::PopCamera(ZKSmartPyramid::SZKTLCamera& camera)
+bool CZKDBUpdateMgr::PopCamera(CameraWorker worker, ZKSmartPyramid::SZKTLCamera& camera)
 {
+    std::optional<ZKSmartPyramid::SZKTLCamera>& slot = m_cameras[int(worker)];
     std::unique_lock<std::mutex> lock(m_cameraMutex);
-    m_cameraSignal.wait(lock, [this] { return m_stop || !m_cameras.empty(); });
-    if (m_cameras.empty())
+    m_cameraSignal.wait(lock, [this, &slot] { return m_stop || slot.has_value(); });
+    if (m_stop)
         return false;
-    camera = m_cameras.front();
-    m_cameras.pop_front();
+    camera = *slot;
+    slot.reset();
     return true;
 }
 
 void CZKDBUpdateMgr::selectionWork()
 {
     ZKSmartPyramid::SZKTLCamera camera;
-    while (PopCamera(camera))
+    while (PopCamera(CameraWorker::selection, camera))
         SelectForView(camera, ZKSmartTool::SZKTLFrustum::FromCamera(camera));
 }
 
@@ -45,7 +46,7 @@ void CZKDBUpdateMgr::SelectForView(const ZKSmartPyramid::SZKTLCamera& camera,
 void CZKDBUpdateMgr::providerWork()
 {
     ZKSmartPyramid::SZKTLCamera camera;
-    while (PopCamera(camera)) {
+    while (PopCamera(CameraWorker::providers, camera)) {
         const ZKSmartTool::SZKTLFrustum frustum = ZKSmartTool::SZKTLFrustum::FromCamera(camera);
         double width = 0.0;
         double height = 0.0;

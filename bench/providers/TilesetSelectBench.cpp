@@ -1,0 +1,215 @@
+// Tile selection per camera update over a tileset of 109,226 tiles (a root
+// over five quadtrees of eight levels): the 3D Tiles provider's camera pass
+// once every selected tile is shown (the real update manager on a headless
+// engine built them), against a bare recursive traversal of the same tiles
+// with the same screen-space error test, which refines without any state.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "core/db/providers/CZKDBMod3DTileProvider.h"
+#include "core/db/providers/TilesetSelect.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
+#include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "core/tool/util/CZKTLJson.h"
+#include "testing/TempDir.h"
+#include "testing/db/FakeProjMgr.h"
+#include "testing/db/TestValues.h"
+#include "testing/db/TiledCity.h"
+#include "testing/engine/context/HeadlessContext.h"
+
+namespace {
+
+using namespace ZKSmartDB;
+using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
+using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+using ZKIM::GeometryPrimitiveResource::CZKIMVector;
+using ZKSmartTool::CZKTLCesiumTile;
+using ZKSmartTool::CZKTLCesiumTileset;
+
+constexpr int kTrees = 5;
+constexpr int kLevels = 8;
+constexpr double kTreeSize = 8192.0;
+
+// A quadtree below the square; every tile shows the one shared content file.
+CZKTLCesiumTile quadtree(double x, double y, double size, int level)
+{
+    CZKTLCesiumTile tile;
+    tile.SetBox(CZKIMBoundingBox(CZKIMPosition(x, y, 0), CZKIMPosition(x + size, y + size, 20)));
+    tile.SetGeometricError(level + 1 < kLevels ? size / 16 : 0.0);
+    tile.EnableReplaceRefine(true);
+    tile.SetContentUri(L"root.b3dm");
+    if (level + 1 < kLevels)
+        for (int q = 0; q < 4; ++q)
+            tile.AddSubTile(quadtree(x + (q % 2) * size / 2, y + (q / 2) * size / 2, size / 2, level + 1));
+    return tile;
+}
+
+int countTiles(const CZKTLCesiumTile& tile)
+{
+    int count = 1;
+    for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
+        count += countTiles(*child);
+    return count;
+}
+
+// Refines where the error test asks, counting the tiles fine enough.
+void bareSelect(const ZKSmartPyramid::SZKTLCamera& camera, double viewHeight, const CZKTLCesiumTile& tile, int& fine)
+{
+    if (CheckGeoError(camera, viewHeight, tile.GetBox(), tile)) {
+        ++fine;
+        return;
+    }
+    for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
+        bareSelect(camera, viewHeight, *child, fine);
+}
+
+struct Runtime
+{
+    TempDir data{"zkdb-select-bench"};
+    TempDir root{"zkdb-select-root"};
+    std::unique_ptr<HeadlessContext> engine;
+    std::unique_ptr<ZKSmartDB::testing::FakeProjMgr> mgr;
+    CZKDBMod3DTileProvider* provider = nullptr;
+    CZKTLCesiumTileset tileset;
+    ZKSmartPyramid::SZKTLCamera camera;
+    double viewWidth = 0.0;
+    double viewHeight = 0.0;
+    std::string error;
+
+    Runtime()
+    {
+        data.write("Data/readme.txt", "engine data of the selection benchmark");
+        engine = std::make_unique<HeadlessContext>(data.file("Data") + "/");
+        mgr = std::make_unique<ZKSmartDB::testing::FakeProjMgr>();
+        mgr->SetContext(engine->Get());
+        ZKSmartDB::testing::FakeProj* proj = mgr->AddProj(ZKSmartDB::testing::TestGuid(9200), root.wide());
+        const std::wstring folder = L"/" + proj->GetFolderName() + L"/tileset/big/";
+
+        // The shared content: the root tile of a small generated city.
+        ZKSmartDB::testing::STiledCity city;
+        city.columns = city.rows = 10;
+        city.earthCentred = false;
+        const std::filesystem::path abs = root.path() / proj->GetFolderName() / "tileset" / "big";
+        if (!city.Write(abs, error))
+            return;
+        CZKTLCesiumTile& top = tileset.GetRootTile();
+        top.SetBox(CZKIMBoundingBox(CZKIMPosition(0, 0, 0), CZKIMPosition(kTreeSize * kTrees, kTreeSize, 20)));
+        top.SetGeometricError(kTreeSize);
+        top.EnableReplaceRefine(true);
+        for (int t = 0; t < kTrees; ++t)
+            top.AddSubTile(quadtree(t * kTreeSize, 0, kTreeSize, 0));
+        if (!tileset.SaveFile((abs / "tileset.json").wstring())) {
+            error = "cannot write the tileset";
+            return;
+        }
+
+        provider = new CZKDBMod3DTileProvider(proj);
+        ZKSmartTool::CZKTLJson properties;
+        ZKSmartTool::CZKTLJson::Parse(LR"({"flatten3DTiles": true})", properties);
+        provider->LoadForwardInfo(properties, properties);
+        if (!provider->Set3DTileUrl(folder, L"http://127.0.0.1:1/gis/files/big")) {
+            error = "the provider cannot read the tileset";
+            return;
+        }
+        ZKSmartUnigine::IZKUNEngineMgr* view = engine->Get()->GetEngineMgr();
+        view->SetCameraProjection(60.0f, 1.0f, 100000.0f);
+        view->SetCameraPosition(CZKIMPosition(kTreeSize * 2.5, kTreeSize / 2, 1500));
+        view->SetCameraDirection(CZKIMVector(0.3, 0, -1), CZKIMVector(0, 1, 0));
+        mgr->AddMod(proj, provider);
+        mgr->GetUpdate()->QueueRebuild(provider->GetAss());
+        settle();
+        // From here on the benchmark makes the camera passes.
+        mgr->GetUpdate()->RemoveProviderAss(provider->GetAss());
+        takeCamera();
+    }
+
+    // Frames until every selected tile is shown and nothing changes any more.
+    void settle()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        std::size_t last = 0;
+        int quiet = 0;
+        while (quiet < 60 && std::chrono::steady_clock::now() < end) {
+            engine->Frame();
+            std::vector<ZKSmartUnigine::IZKUNSceneObject*> objects;
+            engine->Get()->GetSceneManager()->GetSceneObjects(objects);
+            quiet = mgr->GetUpdate()->GetOpCount() == 0 && objects.size() == last ? quiet + 1 : 0;
+            last = objects.size();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        shown = last;
+    }
+
+    // The camera as the update manager hands it to the providers.
+    void takeCamera()
+    {
+        ZKSmartUnigine::IZKUNEngineMgr* view = engine->Get()->GetEngineMgr();
+        ZKSmartUnigine::SZKUNCameraInfo info;
+        info.aspect = 1.0;
+        view->GetCameraInfo(info);
+        camera.position = info.position;
+        camera.direction = info.direction;
+        camera.up = info.up;
+        camera.nearPlane = info.nearPlane;
+        camera.farPlane = info.farPlane;
+        camera.fov = info.fov;
+        camera.aspect = info.aspect;
+        view->GetViewSize(viewWidth, viewHeight);
+    }
+
+    ~Runtime()
+    {
+        mgr.reset();
+        if (engine)
+            engine->Frame();
+    }
+
+    std::size_t shown = 0;
+};
+
+Runtime& runtime()
+{
+    static Runtime instance;
+    return instance;
+}
+
+void ProviderCameraPass(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    if (!rt.error.empty()) {
+        state.SkipWithError(rt.error.c_str());
+        return;
+    }
+    const ZKSmartTool::SZKTLFrustum frustum = ZKSmartTool::SZKTLFrustum::FromCamera(rt.camera);
+    rt.provider->OnCamera(rt.camera, frustum, rt.viewWidth, rt.viewHeight);
+    for (auto _ : state)
+        rt.provider->OnCamera(rt.camera, frustum, rt.viewWidth, rt.viewHeight);
+    state.counters["tiles"] = countTiles(rt.tileset.GetRootTile());
+    state.counters["shown"] = double(rt.shown);
+}
+BENCHMARK(ProviderCameraPass)->Unit(benchmark::kMicrosecond);
+
+void BareTraversal(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    if (!rt.error.empty()) {
+        state.SkipWithError(rt.error.c_str());
+        return;
+    }
+    int fine = 0;
+    bareSelect(rt.camera, rt.viewHeight, rt.tileset.GetRootTile(), fine);
+    for (auto _ : state) {
+        fine = 0;
+        bareSelect(rt.camera, rt.viewHeight, rt.tileset.GetRootTile(), fine);
+        benchmark::DoNotOptimize(fine);
+    }
+    state.counters["fine"] = fine;
+}
+BENCHMARK(BareTraversal)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

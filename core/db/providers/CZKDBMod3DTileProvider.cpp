@@ -1,0 +1,461 @@
+// The tileset read, the selection by screen-space error, nested tilesets and
+// the saved form of the 3D Tiles provider.
+#include "core/db/providers/CZKDBMod3DTileProvider.h"
+
+#include "core/db/base/ModTypeKeys.h"
+#include "core/db/base/RuntimeInternals.h"
+#include "core/db/model/CZKDBAss.h"
+#include "core/db/providers/CZKDBMod3DTile.h"
+#include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/SZKDB3DTileProviderData.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "core/tool/geometry/CZKTLGeoTool.h"
+#include "core/tool/gis/IZKTLCesiumEllipsoid.h"
+#include "core/tool/util/CZKTLFileTool.h"
+#include "platform/geomodel/CZKIMMatrix4.h"
+
+namespace ZKSmartDB {
+
+using ZKIM::GeometryPrimitiveResource::CZKIMMatrix4;
+using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
+using ZKSmartTool::CZKTLCesiumTile;
+using ZKSmartTool::CZKTLCesiumTileset;
+
+namespace {
+
+constexpr const wchar_t* kTilesetFile = L"tileset.json";
+constexpr const wchar_t* kFolderWord = L"tileset";
+
+}  // namespace
+
+CZKDBMod3DTileProvider::CZKDBMod3DTileProvider(ProjInternal* proj)
+    : m_provider(std::make_unique<SZKDB3DTileProviderData>())
+{
+    m_provider->proj = proj;
+}
+
+CZKDBMod3DTileProvider::~CZKDBMod3DTileProvider()
+{
+    RemoveInScene();
+}
+
+std::wstring CZKDBMod3DTileProvider::GetType() const
+{
+    return ModType::k3DTiles;
+}
+
+pplx::task<std::wstring> CZKDBMod3DTileProvider::GetShowInfo(std::shared_ptr<SZKDBShowInfo> /*info*/)
+{
+    return pplx::task_from_result(std::wstring());
+}
+
+std::wstring CZKDBMod3DTileProvider::folder() const
+{
+    std::wstring path = GetPath();
+    if (!path.empty() && path.back() != L'/')
+        path += L'/';
+    return path;
+}
+
+ZKSmartUnigine::IZKUNSceneManager* CZKDBMod3DTileProvider::sceneManager() const
+{
+    ZKSmartUnigine::IZKUNContext* context = GetContext();
+    return context ? context->GetSceneManager() : nullptr;
+}
+
+bool CZKDBMod3DTileProvider::Set3DTileUrl(const std::wstring& path, const std::wstring& baseUrl)
+{
+    SetPath(path);
+    m_provider->baseUrl = baseUrl;
+    return ReadTileset();
+}
+
+double CZKDBMod3DTileProvider::Get3DTileLength() const
+{
+    return m_provider->length;
+}
+
+double CZKDBMod3DTileProvider::Get3DTileWidth() const
+{
+    return m_provider->width;
+}
+
+ZKIM::GeometryPrimitiveResource::CZKIMPosition CZKDBMod3DTileProvider::Get3DTileCenterMapPt() const
+{
+    return m_provider->centreMapPt;
+}
+
+bool CZKDBMod3DTileProvider::ReadTileset()
+{
+    RemoveInScene();
+    SZKDB3DTileProviderData& data = *m_provider;
+    IZKDBResMgr* res = data.proj ? data.proj->GetResMgr() : nullptr;
+    if (!res)
+        return false;
+    const std::wstring file = folder() + kTilesetFile;
+    std::wstring text;
+    try {
+        text = res->DownloadResEx(file, data.baseUrl, std::wstring(L"/") + kTilesetFile).get();
+    } catch (const std::exception&) {
+        // A cancelled or broken fetch reads as a missing tileset.
+        return false;
+    }
+    if (!text.empty())
+        return false;
+    if (!data.tileset.LoadFile(res->GetAbsPath(file))) {
+        data.tileset = CZKTLCesiumTileset();
+        return false;
+    }
+
+    const CZKTLCesiumTile& root = data.tileset.GetRootTile();
+    const CZKIMBoundingBox rootBox = root.GetBox();
+    data.length = rootBox.HighPt().GetX() - rootBox.LowPt().GetX();
+    data.width = rootBox.HighPt().GetY() - rootBox.LowPt().GetY();
+    const CZKIMBoundingBox box = rootBox * GetTileTransf(root);
+    if (!data.flatten3DTiles) {
+        CZKIMPosition centre = ZKSmartTool::GetCesiumEllipsoid()->CartesianToCartographic(box.MiddlePt());
+        centre.SetZ(0.0);
+        data.centreMapPt = centre;
+    }
+    data.projCentre = data.proj->GetGeoCenter();
+
+    std::vector<SZKDBBorderInfoWrapper> borders;
+    for (const auto& [guid, stored] : data.storedBorders) {
+        SZKDBBorderInfoWrapper live = stored;
+        if (!data.flatten3DTiles)
+            for (CZKIMPosition& point : live.border.border)
+                point = data.proj->CvtGeoToLocal(point);
+        borders.push_back(live);
+    }
+    SetBorderInfoWrapperAry(borders);
+
+    SZKTLBorderInfo border;
+    CZKTLGeoTool::GetBoxBorderInfo(data.flatten3DTiles ? box : data.proj->CvtWorldBoxToLocalBox(box), CZKIMTransf(),
+                                   border);
+    SetBorderInfo(border);
+
+    ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager();
+    for (const auto& [guid, hole] : data.holes) {
+        if (scene)
+            scene->AddHole(guid, hole.info, hole.haveWall);
+        AddHoleSpatial(guid);
+    }
+    return true;
+}
+
+void CZKDBMod3DTileProvider::RemoveInScene()
+{
+    SZKDB3DTileProviderData& data = *m_provider;
+    std::vector<pplx::task<bool>> loads = data.tree.UnfinishedLoads();
+    if (!loads.empty()) {
+        try {
+            pplx::when_all(loads.begin(), loads.end()).wait();
+        } catch (const std::exception&) {
+            // A failed load has ended all the same.
+        }
+    }
+    std::vector<CZKDBAss*> asses;
+    data.tree.ForEachEntry([&asses](const CZKTLCesiumTile&, detail::STileRecord& record) {
+        if (record.ass)
+            asses.push_back(record.ass);
+    });
+    {
+        std::lock_guard<std::mutex> lock(data.mutex);
+        data.tileIndex.Clear();
+    }
+    UpdateMgrInternal* update = UpdateMgrOf(data.proj);
+    for (CZKDBAss* ass : asses) {
+        if (update)
+            update->QueueDelete(ass);
+        else
+            delete ass;
+    }
+    data.tree.Clear();
+    data.tileset = CZKTLCesiumTileset();
+}
+
+void CZKDBMod3DTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
+                                      const ZKSmartTool::SZKTLFrustum& /*frustum*/, double /*viewWidth*/,
+                                      double viewHeight)
+{
+    SZKDB3DTileProviderData& data = *m_provider;
+    if (!data.proj || !UpdateMgrOf(data.proj))
+        return;
+    // Tiles are selected in the project's frame, which the engine places by the project transform.
+    m_camera = camera;
+    m_camera.position = camera.position * data.proj->GetTransf().inverse();
+    m_viewHeight = viewHeight;
+    data.tree.NextPass();
+    bool ready = true;
+    SelectCurTile(data.tileset.GetRootTile(), ready, std::wstring());
+}
+
+const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& CZKDBMod3DTileProvider::SceneBox(const CZKTLCesiumTile& tile,
+                                                                                         detail::STileRecord& record)
+{
+    if (!record.boxed) {
+        const CZKIMBoundingBox box = tile.GetBox() * m_provider->tree.Transf(tile);
+        record.box = m_provider->flatten3DTiles ? box : m_provider->proj->CvtWorldBoxToLocalBox(box);
+        record.boxed = true;
+    }
+    return record.box;
+}
+
+void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, bool& ready, const std::wstring& baseDir)
+{
+    SZKDB3DTileProviderData& data = *m_provider;
+    detail::STileRecord& record = data.tree.Resolved(tile, baseDir);
+    if (record.file.empty()) {
+        for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
+            SelectCurTile(*child, ready, baseDir);
+        return;
+    }
+    const bool fine = CheckGeoError(m_camera, m_viewHeight, SceneBox(tile, record), tile);
+    if (record.nested) {
+        SelectNestedTile(tile, record, ready);
+        return;
+    }
+    UpdateMgrInternal* update = UpdateMgrOf(data.proj);
+    const auto request = [&] {
+        CZKDBAss* ass = CreateAssByTile(tile, record);
+        data.tree.SetEntry(tile, record, ass);
+        update->QueueRebuild(ass);
+    };
+    if (fine) {
+        if (!record.ass)
+            request();
+        if (!update->IsAssBuilt(record.ass)) {
+            update->RemoveAssBorder(record.ass);
+            ready = false;
+            return;
+        }
+        for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
+            RemoveDepthAss(*child);
+        return;
+    }
+    // Refined: the tile's own content first, then the children replace it
+    // once every one of them can be shown.
+    if (!record.hasEntry)
+        request();
+    if (record.ass && !update->IsAssBuilt(record.ass)) {
+        // Built whatever the view, as a fine tile is: a parent waits for
+        // every child, and one outside the view would otherwise never come.
+        update->RemoveAssBorder(record.ass);
+        ready = false;
+        return;
+    }
+    bool childrenReady = true;
+    for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
+        SelectCurTile(*child, childrenReady, baseDir);
+    if (childrenReady && !tile.GetSubTileAry().empty() && record.ass) {
+        RemoveAss(record.ass);
+        record.ass = nullptr;
+    }
+}
+
+void CZKDBMod3DTileProvider::SelectNestedTile(const CZKTLCesiumTile& tile, const detail::STileRecord& record,
+                                              bool& ready)
+{
+    SZKDB3DTileProviderData& data = *m_provider;
+    const std::wstring file = record.file;
+    const CZKTLCesiumTile* root = data.tree.NestedRoot(
+        tile, [this, &tile, &file] { return CreateTilesetTask(tile, file); },
+        [&data](const std::wstring& failed) {
+            if (ProjMgrInternal* mgr = ProjMgrOf(data.proj))
+                mgr->SetLastError(L"the nested tileset \"" + failed + L"\" could not be read; it is tried again");
+        });
+    // The tiles above stay shown while it loads, or after a failure until it is read.
+    if (!root) {
+        ready = false;
+        return;
+    }
+    SelectCurTile(*root, ready, ContentDir(file));
+}
+
+SZKDBSubTilesetLoad CZKDBMod3DTileProvider::CreateTilesetTask(const CZKTLCesiumTile& tile, const std::wstring& file)
+{
+    SZKDB3DTileProviderData& data = *m_provider;
+    SZKDBSubTilesetLoad load;
+    load.tileset = std::make_shared<CZKTLCesiumTileset>();
+    IZKDBResMgr* res = data.proj->GetResMgr();
+    const std::wstring localPath = folder() + file;
+    const CZKIMTransf ownerTransf = data.tree.Transf(tile);
+    auto tileset = load.tileset;
+    load.task = res->DownloadResEx(localPath, data.baseUrl, EscapeRequestPath(L"/" + file))
+                    .then([res, localPath, ownerTransf, tileset](const pplx::task<std::wstring>& fetched) {
+                        try {
+                            fetched.get();
+                        } catch (const std::exception&) {
+                            return false;
+                        }
+                        return LoadNestedTileset(*tileset, res->GetAbsPath(localPath), ownerTransf);
+                    });
+    return load;
+}
+
+CZKDBAss* CZKDBMod3DTileProvider::CreateAssByTile(const CZKTLCesiumTile& tile, const detail::STileRecord& record)
+{
+    SZKDB3DTileProviderData& data = *m_provider;
+    auto mod = std::make_unique<CZKDBMod3DTile>();
+    mod->EnableTileMod(true);
+    mod->SetPath(folder() + record.file);
+    mod->SetCartesianTransf(GetContentTransf(tile, record.transf));
+    mod->SetCenterMapPt(data.projCentre);
+    mod->SetUrl(data.baseUrl, L"/" + record.file);
+    mod->SetIsFlatten3DTiles(data.flatten3DTiles);
+    SZKTLBorderInfo border;
+    CZKTLGeoTool::GetBoxBorderInfo(record.box, CZKIMTransf(), border);
+    mod->SetBorderInfo(border);
+    CZKDBMod3DTile* content = mod.get();
+    auto* ass = new CZKDBAss(data.proj);
+    ass->SetMod(std::move(mod));
+
+    std::lock_guard<std::mutex> lock(data.mutex);
+    data.tileIndex.Insert(ass, record.box);
+    std::set<SZKFTGuid> guids;
+    SelectBorderGuidsByBorderInfo(border, guids);
+    content->SetBorderGuidSet(guids);
+    guids.clear();
+    SelectHoleByBox(record.box, guids);
+    content->SetHoleGuidSet(guids);
+    return ass;
+}
+
+void CZKDBMod3DTileProvider::RemoveAss(CZKDBAss* ass)
+{
+    SZKDB3DTileProviderData& data = *m_provider;
+    std::lock_guard<std::mutex> lock(data.mutex);
+    // Out of the index first: the update manager may delete it at once.
+    data.tileIndex.Remove(ass);
+    UpdateMgrOf(data.proj)->QueueDelete(ass);
+}
+
+void CZKDBMod3DTileProvider::RemoveDepthAss(const CZKTLCesiumTile& tile)
+{
+    detail::CTileTree& tree = m_provider->tree;
+    detail::STileRecord* record = tree.Find(tile);
+    // A subtree without tile assemblies is not walked.
+    if (!record || !detail::CTileTree::HasEntries(*record))
+        return;
+    if (record->nested) {
+        if (const CZKTLCesiumTile* root = tree.LoadedNestedRoot(tile))
+            RemoveDepthAss(*root);
+    } else if (record->hasEntry) {
+        if (record->ass)
+            RemoveAss(record->ass);
+        tree.EraseEntry(tile, *record);
+    }
+    for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
+        RemoveDepthAss(*child);
+}
+
+void CZKDBMod3DTileProvider::ChangeProjMapCenterPt()
+{
+    CZKDBAss* ass = GetAss();
+    if (m_provider->flatten3DTiles || !ass)
+        return;
+    if (UpdateMgrInternal* update = UpdateMgrOf(m_provider->proj))
+        update->RemoveProviderAss(ass);
+    ReadTileset();
+    ass->RequestRebuild();
+}
+
+void CZKDBMod3DTileProvider::Change3DTileUrl(const std::wstring& baseUrl)
+{
+    CZKDBAss* ass = GetAss();
+    SZKDB3DTileProviderData& data = *m_provider;
+    if (!ass || !data.proj)
+        return;
+    if (UpdateMgrInternal* update = UpdateMgrOf(data.proj))
+        update->RemoveProviderAss(ass);
+    RemoveInScene();
+    ClearLiveBorders();
+    // Only the folder named after this provider is deleted; a provider kept
+    // elsewhere moves to that folder, so that nothing of the old copy is read.
+    const std::wstring projFolder = data.proj->GetFolderName();
+    const std::wstring guid = GetGuid().GetText();
+    if (!IsProviderFolder(GetPath(), projFolder, kFolderWord, guid))
+        SetPath(ProviderFolder(projFolder, kFolderWord, guid) + L"/");
+    if (IZKDBResMgr* res = data.proj->GetResMgr())
+        CZKTLFileTool::DeleteDirIfExsit(res->GetRootDir() + ProviderFolder(projFolder, kFolderWord, guid));
+    data.baseUrl = baseUrl;
+    data.storedBorders.clear();
+    ReadTileset();
+    ass->RequestRebuild();
+    NotifyModChanged();
+}
+
+void CZKDBMod3DTileProvider::OnRemoveInScene()
+{
+    if (CZKDBAss* ass = GetAss())
+        if (UpdateMgrInternal* update = UpdateMgrOf(m_provider->proj))
+            update->RemoveProviderAss(ass);
+    RemoveInScene();
+}
+
+void CZKDBMod3DTileProvider::OnAddInScene()
+{
+    ReadTileset();
+}
+
+bool CZKDBMod3DTileProvider::LoadForwardInfo(const Json& /*root*/, const Json& properties)
+{
+    SZKDB3DTileProviderData& data = *m_provider;
+    data.baseUrl = properties[L"baseUrl"].AsStr();
+    data.storedBorders.clear();
+    const Json borders = properties[L"borderInfos"];
+    for (unsigned long long i = 0; i < borders.GetArySize(); ++i) {
+        const Json element = borders[i];
+        SZKDBBorderInfoWrapper wrapper;
+        wrapper.guid.SetText(element[L"guid"].AsStr());
+        if (wrapper.guid.GetText().empty())
+            continue;
+        wrapper.flatten = element[L"flatten"].AsBool();
+        CZKTLGeoTool::CvtJsonToBorderInfo(element, wrapper.border);
+        if (wrapper.IsValid())
+            data.storedBorders.emplace(wrapper.guid, wrapper);
+    }
+    data.flatten3DTiles = properties[L"flatten3DTiles"].AsBool();
+    const Json holes = properties[L"holeInfos"];
+    for (unsigned long long i = 0; i < holes.GetArySize(); ++i) {
+        const Json element = holes[i];
+        SZKDB3DTileHoleRecord hole;
+        hole.guid.SetText(element[L"guid"].AsStr());
+        CZKTLGeoTool::CvtJsonToBorderInfo(element, hole.info);
+        CZKIMMatrix4 matrix;
+        if (CZKTLGeoTool::CvtJsonToMatrix(element[L"matrix"], matrix))
+            hole.info.transf = matrix.Transpose().ToTransf();
+        data.holes.emplace(hole.guid, hole);
+    }
+    return true;
+}
+
+bool CZKDBMod3DTileProvider::SaveForwardInfo(Json& /*root*/, Json& properties) const
+{
+    const SZKDB3DTileProviderData& data = *m_provider;
+    properties[L"baseUrl"] = data.baseUrl;
+    if (!data.storedBorders.empty()) {
+        Json borders = properties[L"borderInfos"];
+        for (const auto& [guid, wrapper] : data.storedBorders) {
+            Json element = borders.AryPushBack();
+            CZKTLGeoTool::CvtBorderInfoToJson(wrapper.border, element);
+            element[L"guid"] = guid.GetText();
+            element[L"flatten"] = wrapper.flatten;
+        }
+    }
+    properties[L"flatten3DTiles"] = data.flatten3DTiles;
+    if (!data.holes.empty()) {
+        Json holes = properties[L"holeInfos"];
+        for (const auto& [guid, hole] : data.holes) {
+            Json element = holes.AryPushBack();
+            element[L"guid"] = guid.GetText();
+            CZKTLGeoTool::CvtBorderInfoToJson(hole.info, element);
+            Json matrix = element[L"matrix"];
+            CZKTLGeoTool::CvtMatrixToJson(CZKIMMatrix4::Cast(hole.info.transf).Transpose(), matrix);
+        }
+    }
+    return true;
+}
+
+}  // namespace ZKSmartDB

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+
+#include "core/db/base/CZKDBBoxIndex.h"
+#include "core/db/providers/TileBorderRecords.h"
+#include "core/db/providers/detail/TileTree.h"
+#include "core/tool/gis/CZKTLCesiumTileset.h"
+#include "platform/geomodel/CZKIMPosition.h"
+
+namespace ZKSmartDB {
+
+class CZKDBAss;
+class ProjInternal;
+
+// The state of a 3D Tiles provider. The tile tree is used by one thread at a
+// time (the camera pass, or a caller that took the provider out of the update
+// manager's camera set first); the mutex guards the three indexes and the GUID
+// sets of the tile objects; the border and hole maps belong to the editor
+// thread and to the tileset read.
+struct SZKDB3DTileProviderData
+{
+    ZKSmartTool::CZKTLCesiumTileset tileset;
+    std::wstring baseUrl;
+    // Geographic points unless flatten3DTiles.
+    std::map<ZKSmartFormat::SZKFTGuid, SZKDBBorderInfoWrapper> storedBorders;
+    ZKIM::GeometryPrimitiveResource::CZKIMPosition centreMapPt;
+    ZKIM::GeometryPrimitiveResource::CZKIMPosition projCentre;
+    double length = 0.0;
+    double width = 0.0;
+    ProjInternal* proj = nullptr;
+    detail::CTileTree tree;
+    std::mutex mutex;
+    // Scene coordinates.
+    std::map<ZKSmartFormat::SZKFTGuid, SZKDBBorderInfoWrapper> liveBorders;
+    CZKDBBoxIndex<SZKDBBorderInfoWrapper> borderIndex;
+    CZKDBBoxIndex<CZKDBAss> tileIndex;
+    std::map<ZKSmartFormat::SZKFTGuid, SZKDB3DTileHoleRecord> holes;
+    CZKDBBoxIndex<SZKDB3DTileHoleRecord> holeIndex;
+    bool flatten3DTiles = false;
+};
+
+}  // namespace ZKSmartDB

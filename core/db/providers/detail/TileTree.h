@@ -1,0 +1,114 @@
+#pragma once
+
+// The per-tile state of a tileset selection shared by the 3D Tiles and the
+// own tiled-model providers: each visited tile's resolved content and cached
+// frame, the tile assemblies with a count of them below every tile (so that a
+// subtree without any is never walked), and the nested tileset loads, of
+// which a failed one is tried again after a growing number of camera passes.
+// Used by one thread at a time.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <pplx/pplxtasks.h>
+
+#include "core/db/providers/TilesetSelect.h"
+
+namespace ZKSmartDB {
+
+class CZKDBAss;
+
+namespace detail {
+
+struct STileRecord
+{
+    bool resolved = false;
+    // Content path relative to the provider folder; empty without content or
+    // when the content URI would leave the folder.
+    std::wstring file;
+    bool nested = false;
+    // The accumulated tile transform and the box the provider selects by.
+    bool framed = false;
+    ZKIM::GeometryPrimitiveResource::CZKIMTransf transf;
+    bool boxed = false;
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
+    // An entry is made when the content was first requested; its assembly is
+    // null while the tile is replaced by its children.
+    bool hasEntry = false;
+    CZKDBAss* ass = nullptr;
+    // The content transform given to the tile's object.
+    ZKIM::GeometryPrimitiveResource::CZKIMTransf contentTransf;
+    std::optional<pplx::task<std::wstring>> prepare;
+    // Entries of the tiles below, nested tilesets included.
+    std::uint32_t entriesBelow = 0;
+};
+
+struct SNestedLoad
+{
+    SZKDBSubTilesetLoad load;
+    std::uint32_t failures = 0;
+    // The camera pass from which a failed load is started again.
+    std::uint64_t retryPass = 0;
+    bool failureSeen = false;
+};
+
+class CTileTree
+{
+public:
+    using Tile = ZKSmartTool::CZKTLCesiumTile;
+    using StartLoad = std::function<SZKDBSubTilesetLoad()>;
+    using ReportFailure = std::function<void(const std::wstring& file)>;
+
+    // Passes before a failed nested load is tried again: 2, 4, 8, ... up to 2 ^ this.
+    static constexpr std::uint32_t kRetryDoublings = 8;
+
+    STileRecord& Record(const Tile& tile) { return m_records[&tile]; }
+    STileRecord* Find(const Tile& tile);
+    // Resolves the content once, against the folder (relative to the provider
+    // folder) of the tileset that holds the tile.
+    STileRecord& Resolved(const Tile& tile, const std::wstring& baseDir);
+    // The accumulated transform of the tile, cached from its parent's.
+    const ZKIM::GeometryPrimitiveResource::CZKIMTransf& Transf(const Tile& tile);
+
+    void SetEntry(const Tile& tile, STileRecord& record, CZKDBAss* ass);
+    void EraseEntry(const Tile& tile, STileRecord& record);
+    static bool HasEntries(const STileRecord& record) { return record.hasEntry || record.entriesBelow != 0; }
+    template <class Visit>
+    void ForEachEntry(Visit visit)
+    {
+        for (auto& [tile, record] : m_records)
+            if (record.hasEntry)
+                visit(*tile, record);
+    }
+
+    // The parent, or for the root of a nested tileset the tile that refers to it.
+    const Tile* GetRealParentTile(const Tile& tile) const;
+
+    // The root to descend into once the nested tileset of the tile is read;
+    // null while it loads or after a failure, which is reported once per
+    // attempt and tried again later.
+    const Tile* NestedRoot(const Tile& tile, const StartLoad& start, const ReportFailure& report);
+    // The root of a read nested tileset of the tile, null otherwise.
+    const Tile* LoadedNestedRoot(const Tile& tile) const;
+    std::vector<pplx::task<bool>> UnfinishedLoads() const;
+
+    void NextPass() { ++m_pass; }
+    // Frames are recomputed, entries and loads stay.
+    void ResetFrames();
+    void Clear();
+
+private:
+    void addNested(const Tile& tile, SNestedLoad& nested, SZKDBSubTilesetLoad load);
+
+    std::unordered_map<const Tile*, STileRecord> m_records;
+    std::map<const Tile*, SNestedLoad> m_nested;
+    std::map<const ZKSmartTool::CZKTLCesiumTileset*, const Tile*> m_owners;
+    std::uint64_t m_pass = 0;
+};
+
+}  // namespace detail
+}  // namespace ZKSmartDB

@@ -1,0 +1,93 @@
+#pragma once
+
+// One headless engine for the whole test program and, per test, a fake
+// project manager on it with a project in a fresh folder, the real update
+// manager driven by engine frames, and a camera the test places.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/db/model/CZKDBAss.h"
+#include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "platform/geomodel/CZKIMBoundingBox.h"
+#include "testing/TempDir.h"
+#include "testing/db/FakeProjMgr.h"
+#include "testing/engine/context/HeadlessContext.h"
+
+namespace ProviderTest {
+
+using namespace ZKSmartDB;
+namespace fake = ZKSmartDB::testing;
+using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
+using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+using ZKSmartFormat::SZKFTGuid;
+
+HeadlessContext& Engine();
+
+// A scene object of the engine scene with its box in scene coordinates.
+struct SShown
+{
+    SZKFTGuid guid;
+    CZKIMBoundingBox box;
+};
+
+// Counts the frames in which a point lost its cover by the shown objects
+// (seen from above) after every point was covered once.
+struct SCoverWatch
+{
+    std::vector<std::pair<double, double>> points;
+    bool complete = false;
+    int gaps = 0;
+
+    void operator()(const std::vector<SShown>& shown);
+};
+
+bool CoversXY(const CZKIMBoundingBox& box, double x, double y);
+
+class ProviderEngineFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ZKSmartUnigine::IZKUNSceneManager* Scene() const { return Engine()->GetSceneManager(); }
+    CZKDBUpdateMgr* Update() const { return mgr->GetUpdate(); }
+    // The resource path of a folder below the project ("/proj_<guid>/<name>/").
+    std::wstring ProjFolder(const std::string& name) const;
+    std::filesystem::path ProjFolderPath(const std::string& name) const;
+    // Hands the provider to the manager and into the scene; its assembly.
+    CZKDBAss* Show(CZKDBMod* provider);
+    // Looks straight down from the point.
+    void LookDownFrom(const CZKIMPosition& eye);
+    // The scene objects with a box.
+    std::vector<SShown> Shown() const;
+    // Engine frames until nothing is queued and the shown set stayed the same
+    // for a while, at most twenty seconds; check sees every frame's shown set.
+    // False on the time-out.
+    template <class Check>
+    bool Settle(Check check)
+    {
+        return settle([&check](const std::vector<SShown>& shown) { check(shown); });
+    }
+    bool Settle() { return settle([](const std::vector<SShown>&) {}); }
+    // Frames until the condition holds, at most twenty seconds.
+    template <class Pred>
+    bool FramesUntil(Pred pred)
+    {
+        return framesUntil([&pred] { return pred(); });
+    }
+
+    TempDir temp{"zkdb-providers"};
+    std::unique_ptr<fake::FakeProjMgr> mgr;
+    fake::FakeProj* proj = nullptr;
+
+private:
+    bool settle(const std::function<void(const std::vector<SShown>&)>& check);
+    bool framesUntil(const std::function<bool()>& pred);
+};
+
+}  // namespace ProviderTest
