@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <sys/types.h>
+
+namespace NWConverter {
+
+class CConverter;
+class CIPC;
+class ParentWatch;
+class QuitSignals;
+
+// The converter program: the local server on the socket thread, the
+// conversion on the worker thread, dispatch and the quit rules here on the
+// main thread.
+class App : public QCoreApplication
+{
+    Q_OBJECT
+public:
+    // Exit code of a converter that could not start its conversion service.
+    static constexpr int kStartFailed = 1;
+
+    App(int& argc, char** argv);
+    ~App() override;
+
+    // Reads the launch argument, starts both threads, opens the server and
+    // starts the model database; false, with a warning, on a bad argument.
+    bool Init();
+
+signals:
+    void notifyIpcInit(const QString& serverName);
+    void notifyIpcBroadcast(const QByteArray& data);
+    void notifyConverterInit(const QString& serverAddress, const QString& token, const QString& strCookie);
+    void notifyConverterVxm(const QString& uid, const QString& vxmFilePath, bool levelModel,
+                            bool levelPerformanceFirst);
+    void notifyConverterZkg(const QString& compGuid, const QString& bimGuid, const QStringList& outlineModels,
+                            bool asComp);
+    void notifyConverterDwg(const QString& projGuid, const QString& vxmFilePath);
+    void notifyConverterFBX(const QString& projGuid, const QString& FilePath);
+
+public slots:
+    void onReadyInit(bool ok);
+    void onReadyRead(const QByteArray& data);
+    void onDisconnected(int remaining);
+    void onSendConvertInfo(const QJsonObject& obj);
+
+private slots:
+    void onParentGone();
+    void onQuitRequested();
+
+private:
+    void wire();
+
+    QStringList m_args;
+    // Read first, so that a parent gone before the watch starts is noticed.
+    pid_t m_startedBy;
+    bool m_busy = false;
+    QThread m_socketThread;
+    QThread m_workerThread;
+    CIPC* m_ipc = nullptr;
+    CConverter* m_converter = nullptr;
+    ParentWatch* m_parentWatch = nullptr;
+    QuitSignals* m_quitSignals = nullptr;
+};
+
+}  // namespace NWConverter

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+#include <future>
+#include <string>
+
+#include "conversion/protocol/ConvertMessages.h"
+#include "testing/LoopbackHttpServer.h"
+#include "testing/conversion/ConversionFixtures.h"
+#include "testing/conversion/ConverterPeer.h"
+#include "testing/conversion/ConverterProgram.h"
+#include "testing/qt/QtTestApp.h"
+
+using ConvertProtocol::ConvertRequest;
+
+namespace {
+
+// A converter that listens, with its peer connected.
+struct Running
+{
+    Running() {
+        qtTestApp();
+        converter.start({launchArgument(session)});
+        EXPECT_TRUE(peer.connectTo(session));
+    }
+
+    QString session = freshSessionName();
+    ConverterProgram converter{ZK_VXMCONVERTER};
+    ConverterPeer peer;
+};
+
+bool processGone(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    // A zombie has ended; only its parent's reaping is left.
+    const QByteArray fields = stat.readAll();
+    return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+}  // namespace
+
+TEST(ConverterQuit, EndsAtOnceWhenItsLastClientLeavesIdle) {
+    Running run;
+    run.peer.disconnectFromServer();
+    ASSERT_TRUE(run.converter.waitForExit(10000));
+    EXPECT_EQ(run.converter.process().exitCode(), 0);
+    EXPECT_TRUE(run.converter.logText().contains("Last socket disconnect, Convert process quit."));
+}
+
+TEST(ConverterQuit, ARequestWithoutMarkerLeavesItIdle) {
+    Running run;
+    run.peer.send({{"uid", "u"}, {"vxmFile", "/no/such.vxm"}});
+    run.peer.disconnectFromServer();
+    ASSERT_TRUE(run.converter.waitForExit(10000));
+    EXPECT_TRUE(run.converter.logText().contains("Last socket disconnect"));
+    EXPECT_FALSE(run.converter.logText().contains("file not exist"));
+}
+
+TEST(ConverterQuit, AnUnreadablePayloadIsLoggedAndItGoesOnWaiting) {
+    Running run;
+    run.peer.sendBytes(ConvertProtocol::makeFrame("{not json"));
+    run.peer.send(ConvertRequest::vxm(freshSessionName(), "/no/such.vxm", 0).toJson());
+    ASSERT_TRUE(run.peer.waitForReplies(1));
+    EXPECT_EQ(run.peer.replies().front().state, 3);
+    EXPECT_TRUE(run.converter.logText().contains("parseError "));
+}
+
+TEST(ConverterQuit, EndsTwoSecondsAfterItsFinalReplyAlsoWhenTheClientLeftWhileBusy) {
+    qtTestApp();
+    // A service that holds the native-model job's download until the test
+    // has seen the client leave, so the job is surely running then.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> held{0};
+    LoopbackHttpServer service([released, &held](web::http::http_request request) {
+        if (request.relative_uri().path().find("project/find") != std::string::npos) {
+            ++held;
+            released.wait();
+        }
+        request.reply(web::http::status_codes::NotFound);
+    });
+    ASSERT_TRUE(service.isOpen());
+    const QString session = freshSessionName();
+    ConverterProgram converter(ZK_VXMCONVERTER);
+    std::string reason;
+    const QString bim = freshSessionName();
+    ASSERT_TRUE(MakeLocalProject(converter.dataRoot(), bim, "BIM", reason)) << reason;
+    converter.start({launchArgument(session, QString::fromStdWString(service.baseUri()), "tok")});
+    ConverterPeer peer;
+    ASSERT_TRUE(peer.connectTo(session));
+    peer.send(ConvertRequest::zkg(session, bim, {freshSessionName()}, false).toJson());
+    ASSERT_TRUE(peer.waitForReplies(1)) << converter.logText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return held > 0; }, 30000));
+    peer.disconnectFromServer();
+
+    const bool left = waitUntil([&] { return converter.logText().contains("socket disconnected"); }, 30000);
+    EXPECT_TRUE(left);
+    EXPECT_EQ(converter.process().state(), QProcess::Running);
+    release.set_value();
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(waitUntil([&] { return converter.logText().contains("download bim proj failed"); }, 30000));
+    // The final reply starts a quit timer of 2000 ms; the process is still there meanwhile.
+    EXPECT_FALSE(converter.waitForExit(500));
+    ASSERT_TRUE(converter.waitForExit(10000));
+    EXPECT_EQ(converter.process().exitCode(), 0);
+    EXPECT_FALSE(converter.logText().contains("Last socket disconnect"));
+}
+
+TEST(ConverterQuit, WithoutClientItRunsUntilAskedToQuit) {
+    qtTestApp();
+    ConverterProgram converter(ZK_VXMCONVERTER);
+    converter.start({launchArgument(freshSessionName())});
+    ASSERT_TRUE(waitUntil([&] { return converter.logText().contains("App construct"); }, 30000));
+    EXPECT_FALSE(converter.waitForExit(1500));
+    ASSERT_EQ(kill(pid_t(converter.process().processId()), SIGTERM), 0);
+    ASSERT_TRUE(converter.waitForExit(10000));
+    EXPECT_EQ(converter.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(converter.process().exitCode(), 0);
+    EXPECT_TRUE(converter.logText().contains("Quit requested, Convert process quit."));
+    EXPECT_TRUE(converter.logText().contains("App destruct"));
+}
+
+TEST(ConverterQuit, EndsWhenTheProcessThatStartedItIsGone) {
+    qtTestApp();
+    ConverterProgram converter(ZK_VXMCONVERTER);
+    // A shell starts the converter in the background and ends once the
+    // converter's log shows it has read who its parent is (at most 30 s).
+    const char* script =
+        "\"$0\" \"$1\" </dev/null >/dev/null 2>&1 & echo $!; n=0; "
+        "while [ $n -lt 300 ] && ! grep -qs 'App construct' \"$2\"/Log/VXMConvert/*; do sleep 0.1; n=$((n+1)); done";
+    QProcess shell;
+    shell.start("/bin/sh", {"-c", script, converter.folder() + "/VXMConverter", launchArgument(freshSessionName()),
+                            converter.folder()});
+    ASSERT_TRUE(shell.waitForFinished(40000));
+    const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    const bool gone = waitUntil([&] { return processGone(pid); }, 30000);
+    if (!gone) kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(waitUntil([&] { return converter.logText().contains("App destruct"); }, 10000));
+    EXPECT_TRUE(converter.logText().contains("Parent process gone, Convert process quit."));
+}

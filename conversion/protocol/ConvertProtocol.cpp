@@ -1,0 +1,10 @@
+#include "conversion/protocol/ConvertProtocol.h"
+
+namespace ConvertProtocol {
+
+bool isValidSessionName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+}  // namespace ConvertProtocol
