@@ -128,6 +128,8 @@ void worldRays(benchmark::State& state) {
     EngineScene::of(count);
     const auto queries = rays(count);
     const auto hit = Unigine::WorldIntersection::create();
+    // The first query builds the world's index and each mesh's triangle trees.
+    for (const auto& [p0, p1] : queries) Unigine::World::get()->getIntersection(p0, p1, 1, hit);
     size_t next = 0, hits = 0;
     for (auto _ : state) {
         const auto& [p0, p1] = queries[next++ % queries.size()];
@@ -143,6 +145,8 @@ void worldBoxes(benchmark::State& state) {
     EngineScene::of(count);
     const auto queries = boxes(count);
     Unigine::Vector<Unigine::Ptr<Unigine::Node>> found;
+    // The first query builds the world's index.
+    Unigine::World::get()->getIntersection(queries.front(), found);
     size_t next = 0, total = 0;
     for (auto _ : state) {
         Unigine::World::get()->getIntersection(queries[next++ % queries.size()], found);

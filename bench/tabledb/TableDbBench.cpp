@@ -1,5 +1,6 @@
 // Bulk insert of project-store rows through the table layer against the same
-// inserts written directly with sqlite3 prepared statements. The database file
+// inserts written directly with sqlite3 prepared statements, which bind the
+// texts without a copy as the layer does. The database file
 // is made anew, outside the timing, before every iteration. Disk timing varies
 // from run to run: compare medians of interleaved repetitions, e.g.
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true.
@@ -67,64 +68,69 @@ private:
     std::filesystem::path path_;
 };
 
-void insertThroughTableLayer(benchmark::State& state)
+bool insertThroughTableLayer(const std::string& path)
 {
-    ScratchDatabase scratch("layer");
-    for (auto _ : state) {
-        state.PauseTiming();
-        scratch.Renew();
-        state.ResumeTiming();
-
-        CZKTLDbTable table;
-        table.Connect(scratch.path(), "rows", false);
-        table.AddTableField("Guid", IZKTLDbField::FIELD_STR);
-        table.AddTableField("Info", IZKTLDbField::FIELD_STR);
-        table.AddTableField("Ver", IZKTLDbField::FIELD_INT);
-        table.BeginTransaction();
-        table.BeginInsert();
-        for (const auto& row : rows()) {
-            table.SetStringField("Guid", row.guid);
-            table.SetStringField("Info", row.info);
-            table.SetIntField("Ver", row.ver);
-            if (!table.PostInsert())
-                state.SkipWithError("insert failed");
-        }
-        table.EndInsert();
-        table.CloseRows();
-        table.CommitTransaction();
+    CZKTLDbTable table;
+    table.Connect(path, "rows", false);
+    table.AddTableField("Guid", IZKTLDbField::FIELD_STR);
+    table.AddTableField("Info", IZKTLDbField::FIELD_STR);
+    table.AddTableField("Ver", IZKTLDbField::FIELD_INT);
+    table.BeginTransaction();
+    table.BeginInsert();
+    bool inserted = true;
+    for (const auto& row : rows()) {
+        table.SetStringField("Guid", row.guid);
+        table.SetStringField("Info", row.info);
+        table.SetIntField("Ver", row.ver);
+        inserted &= table.PostInsert();
     }
-    state.SetItemsProcessed(state.iterations() * rowCount);
+    table.EndInsert();
+    table.CloseRows();
+    return table.CommitTransaction() && inserted;
 }
 
-void insertDirectly(benchmark::State& state)
+bool insertDirectly(const std::string& path)
 {
-    ScratchDatabase scratch("direct");
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "begin transaction;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO rows(Guid , Info , Ver) VALUES(?, ?, ?)", -1, &insert, nullptr);
+    bool inserted = true;
+    for (const auto& row : rows()) {
+        // Bound without a copy, as the table layer binds its texts.
+        sqlite3_bind_text(insert, 1, row.guid.c_str(), static_cast<int>(row.guid.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, row.info.c_str(), static_cast<int>(row.info.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 3, row.ver);
+        inserted &= sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    inserted &= sqlite3_exec(db, "commit transaction;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return inserted;
+}
+
+// One untimed run first, so that neither side pays for first use (the rows,
+// the library, the file system's caches).
+void timeInserts(benchmark::State& state, bool (*insert)(const std::string&), const char* tag)
+{
+    ScratchDatabase scratch(tag);
+    scratch.Renew();
+    insert(scratch.path());
     for (auto _ : state) {
         state.PauseTiming();
         scratch.Renew();
         state.ResumeTiming();
-
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(scratch.path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "begin transaction;", nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO rows(Guid , Info , Ver) VALUES(?, ?, ?)", -1, &insert, nullptr);
-        for (const auto& row : rows()) {
-            sqlite3_bind_text(insert, 1, row.guid.c_str(), static_cast<int>(row.guid.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, row.info.c_str(), static_cast<int>(row.info.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 3, row.ver);
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                state.SkipWithError("insert failed");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "commit transaction;", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        if (!insert(scratch.path()))
+            state.SkipWithError("insert failed");
     }
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
 
 }  // namespace
 
-BENCHMARK(insertThroughTableLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(insertDirectly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(timeInserts, tableLayer, insertThroughTableLayer, "layer")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(timeInserts, sqlite, insertDirectly, "direct")->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -10,6 +10,7 @@
 #include "platform/engine/detail/DrawGeometry.h"
 #include "platform/engine/detail/ObjectSurface.h"
 #include "platform/engine/detail/QuadGeometry.h"
+#include "platform/engine/detail/TriangleTree.h"
 
 namespace Unigine {
 
@@ -147,10 +148,16 @@ protected:
                                  Math::vec3* normal, int* index, int* instance) const;
 
 private:
+    friend class World;
     detail::ObjectSurface* surfaceAt(int surface, const char* what) const;
+    // The nearest hit over surfaces first..last that takes accepts, local.
     template <class Takes>
     int nearestHit(const Math::vec3& p0, const Math::vec3& p1, int first, int last, Takes takes,
-                   const Ptr<ObjectIntersection>& intersection) const;
+                   detail::SurfaceHit& hit) const;
+    // getIntersection and getCollisionIntersection over every surface into a
+    // plain record, for the world's queries.
+    int intersectionHit(const Math::vec3& p0, const Math::vec3& p1, int mask, detail::SurfaceHit& hit) const;
+    int collisionHit(const Math::vec3& p0, const Math::vec3& p1, int mask, detail::SurfaceHit& hit) const;
     template <class Apply>
     int forPattern(const char* pattern, const char* what, Apply apply);
 
@@ -187,9 +194,15 @@ protected:
     void copyMeshObject(ObjectMesh& to) const;
 
 private:
+    // One tree per surface of the mesh as it stands, made at the first
+    // intersection after the mesh changed.
+    const std::vector<detail::TriangleTree>& triangleTrees() const;
+
     Ptr<Mesh> mesh_;
     std::string meshName_;
     uint64_t revision_ = 0;
+    mutable std::vector<detail::TriangleTree> triangleTrees_;
+    mutable uint64_t treesRevision_ = ~uint64_t(0);
 };
 
 class ObjectMeshStatic : public ObjectMesh {

@@ -6,6 +6,7 @@
 // its GUID, and pushes component state to that engine object.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <pplx/pplxtasks.h>
@@ -61,7 +62,9 @@ public:
     bool RemoveFromScene();
     void RefreshTransf();
 
-    // Show data: prepared on a worker, built on the engine thread.
+    // Show data: prepared on a worker, built on the engine thread. A
+    // preparation asked for while another runs starts when that one ended,
+    // so preparations of one object never overlap and the last asked wins.
     pplx::task<std::wstring> PrepareShowInfo();
     // Adds the work done to cost; false when nothing was prepared or the
     // engine object cannot be had.
@@ -81,6 +84,7 @@ public:
     ZKSmartUnigine::IZKUNSceneManager* GetSceneManager() const;
 
 private:
+    pplx::task<std::wstring> prepareNow();
     void PrepareDrawData(ProjMgrInternal* mgr, const SZKDBShowInfo& info, detail::PreparedDraw& prepared);
     void AddMatMapMesh(detail::PreparedDraw& prepared, IZKDBDrawMgr* draw,
                        const ZKSmartPyramid::SurfaceMap& batches, bool water);
@@ -102,6 +106,10 @@ private:
     SZKDBModKind m_kind;
     bool m_clusterType = false;
     ClusterPlacements* m_cluster = nullptr;
+    std::mutex m_prepareMutex;
+    pplx::task<std::wstring> m_lastPrepare = pplx::task_from_result(std::wstring());
+    // Written by the preparation's continuation, taken by the build.
+    std::mutex m_preparedMutex;
     detail::PreparedDraw m_prepared;
     std::wstring m_lastError;
 };

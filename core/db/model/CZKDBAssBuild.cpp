@@ -65,6 +65,16 @@ pplx::task<std::wstring> CZKDBAss::PrepareShowInfo()
 {
     if (!m_mod)
         return pplx::task_from_result(std::wstring(L"no scene object"));
+    std::lock_guard<std::mutex> lock(m_prepareMutex);
+    if (m_lastPrepare.is_done())
+        m_lastPrepare = prepareNow();
+    else
+        m_lastPrepare = m_lastPrepare.then([this](const pplx::task<std::wstring>&) { return prepareNow(); });
+    return m_lastPrepare;
+}
+
+pplx::task<std::wstring> CZKDBAss::prepareNow()
+{
     auto info = std::make_shared<SZKDBShowInfo>();
     pplx::task<std::wstring> shown;
     try {
@@ -75,13 +85,16 @@ pplx::task<std::wstring> CZKDBAss::PrepareShowInfo()
     return shown.then([this, info](const std::wstring& text) {
         if (!text.empty())
             return text;
+        detail::PreparedDraw prepared;
         try {
-            m_prepared.Clear();
-            PrepareDrawData(ProjMgrOf(m_proj), *info, m_prepared);
+            PrepareDrawData(ProjMgrOf(m_proj), *info, prepared);
         } catch (const std::exception& error) {
+            std::lock_guard<std::mutex> lock(m_preparedMutex);
             m_prepared.Clear();
             return CZKTLStrTool::CvtUtf8ToWStr(error.what());
         }
+        std::lock_guard<std::mutex> lock(m_preparedMutex);
+        m_prepared = std::move(prepared);
         return std::wstring();
     });
 }
@@ -199,16 +212,24 @@ void CZKDBAss::AddDecalMeshes(detail::PreparedDraw& prepared, IZKDBDrawMgr* draw
 
 bool CZKDBAss::BuildDraw(std::uint32_t& cost)
 {
-    if (m_prepared.IsEmpty() || !m_mod)
-        return false;
-    ZKSmartUnigine::IZKUNSceneObject* object = GetSceneObject(true);
-    IZKDBDrawMgr* draw = drawMgr();
-    if (!object || !draw)
-        return false;
+    detail::PreparedDraw prepared;
+    ZKSmartUnigine::IZKUNSceneObject* object = nullptr;
+    IZKDBDrawMgr* draw = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_preparedMutex);
+        if (m_prepared.IsEmpty() || !m_mod)
+            return false;
+        object = GetSceneObject(true);
+        draw = drawMgr();
+        if (!object || !draw)
+            return false;
+        prepared = std::move(m_prepared);
+        m_prepared.Clear();
+    }
     object->ClearNodes();
     addCost(cost, m_mod->GetImageNum());
     const std::wstring type = m_mod->GetType();
-    for (const ZKSmartUnigine::SZKUNMeshInfo& item : m_prepared.meshes) {
+    for (const ZKSmartUnigine::SZKUNMeshInfo& item : prepared.meshes) {
         for (const SZKUNSurfaceInfo& surface : item.surfaces)
             draw->LoadMat(surface.material, this);
         if (type == ModType::kWaterMesh)
@@ -219,24 +240,23 @@ bool CZKDBAss::BuildDraw(std::uint32_t& cost)
             object->AddStaticMesh(item);
         addCost(cost, item.mesh.GetCIndicesNum());
     }
-    for (const ZKSmartUnigine::SZKUNDynamicInfo& line : m_prepared.lines) {
+    for (const ZKSmartUnigine::SZKUNDynamicInfo& line : prepared.lines) {
         draw->LoadMat(line.material, this);
         object->AddDynamicMesh(line);
         addCost(cost, std::int64_t(line.positions.size()));
     }
-    for (const ZKSmartUnigine::SZKUNDecalInfo& decal : m_prepared.decals) {
+    for (const ZKSmartUnigine::SZKUNDecalInfo& decal : prepared.decals) {
         draw->LoadMat(decal.material, this);
         object->AddDecalMesh(decal);
     }
-    for (const ZKSmartUnigine::SZKUNMeshInfo& item : m_prepared.skinned) {
+    for (const ZKSmartUnigine::SZKUNMeshInfo& item : prepared.skinned) {
         for (const SZKUNSurfaceInfo& surface : item.surfaces)
             draw->LoadMat(surface.material, this);
         object->AddSkinnedMesh(item);
     }
-    if (m_prepared.engineNode != 0)
-        object->AttachNode(m_prepared.engineNode);
+    if (prepared.engineNode != 0)
+        object->AttachNode(prepared.engineNode);
     ApplyAfterBuild(object);
-    m_prepared.Clear();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "core/db/model/CZKDBModVirObj.h"
 
 #include "core/db/base/ModTypeKeys.h"
+#include "core/db/model/detail/HeldVirObj.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/interaction/billboard/IZKUNBillboard.h"
@@ -72,13 +73,7 @@ ZKSmartUnigine::IZKUNVirVisulizer* CZKDBModVirObj::GetVirVisulizer() const
 IZKUNVirObj* CZKDBModVirObj::held() const
 {
     ZKSmartUnigine::IZKUNEngineMgr* mgr = m_virObj && m_virContext ? m_virContext->GetEngineMgr() : nullptr;
-    if (!mgr)
-        return nullptr;
-    // Compared as addresses first: a deleted object is never touched.
-    for (IZKUNVirObj* object : mgr->GetVirObjsOfType(m_kind))
-        if (object == m_virObj && object->ownerGuid == m_owner)
-            return object;
-    return nullptr;
+    return detail::HeldVirObj(mgr, m_virObj, m_kind, m_owner);
 }
 
 }  // namespace ZKSmartDB

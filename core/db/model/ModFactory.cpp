@@ -4,15 +4,17 @@
 #include <mutex>
 
 #include "core/db/model/CZKDBMod.h"
+#include "core/db/model/detail/ModelKinds.h"
 
 namespace ZKSmartDB {
 
 namespace {
 
+// Starts with the kinds of this module; the upper modules add theirs.
 struct Registry
 {
     std::mutex mutex;
-    std::map<std::wstring, SZKDBModKind> kinds;
+    std::map<std::wstring, SZKDBModKind> kinds = detail::ModelKinds();
 };
 
 Registry& registry()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "core/tool/util/CZKTLDbFieldBlob.h"
 #include "core/tool/util/CZKTLDbFieldDouble.h"
@@ -159,7 +160,7 @@ bool isAllowedComparison(const std::string& comparison)
 
 }  // namespace
 
-CZKTLDbTable::CZKTLDbTable() = default;
+CZKTLDbTable::CZKTLDbTable() : m_nextField(m_tableFields.end()) {}
 
 CZKTLDbTable::~CZKTLDbTable() { Close(); }
 
@@ -235,11 +236,13 @@ std::string CZKTLDbTable::GetErrMessage() const { return m_errMessage; }
 bool CZKTLDbTable::ClearTableFields()
 {
     m_tableFields.clear();
+    m_nextField = m_tableFields.end();
     return true;
 }
 
 bool CZKTLDbTable::AddTableField(const std::string& name, IZKTLDbField::EFieldType type)
 {
+    m_nextField = m_tableFields.end();
     m_tableFields.erase(name);
     auto field = makeField(type);
     if (!field)
@@ -417,12 +420,16 @@ void CZKTLDbTable::WalkRows(const RowCallback& callback)
         callback(m_tableFields);
 }
 
+// Rows are written and read field by field in much the same order each time,
+// so the field after the one found last is tried before the search.
 IZKTLDbField* CZKTLDbTable::findField(const std::string& name, IZKTLDbField::EFieldType type) const
 {
-    const auto found = m_tableFields.find(name);
-    if (found == m_tableFields.end() || found->second->GetType() != type)
+    const auto end = m_tableFields.end();
+    const auto found = m_nextField != end && m_nextField->first == name ? m_nextField : m_tableFields.find(name);
+    if (found == end)
         return nullptr;
-    return found->second.get();
+    m_nextField = std::next(found) == end ? m_tableFields.begin() : std::next(found);
+    return found->second->GetType() == type ? found->second.get() : nullptr;
 }
 
 int CZKTLDbTable::GetIntField(const std::string& name) const

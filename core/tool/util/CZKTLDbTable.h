@@ -141,6 +141,8 @@ private:
     std::string m_dbPath;
     std::string m_tableName;
     FieldMap m_tableFields;
+    // Where findField looks first: the field after the one it found last.
+    mutable FieldMap::const_iterator m_nextField;
     std::vector<std::string> m_excludedFields;
     std::map<std::string, std::vector<SCondition>> m_queryFields;
     sqlite3* m_connection = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/detail/MeshAccess.h"
 #include "platform/engine/detail/SegmentTriangle.h"
+#include "platform/engine/detail/TriangleTree.h"
 
 namespace Unigine {
 namespace {
@@ -186,16 +187,19 @@ int Mesh::getIntersection(const vec3& p0, const vec3& p1, vec3* point, vec3* nor
     if (!s) return 0;
     const vec3 direction = p1 - p0;
     float nearest = 2.0f;
+    int first = -1;
     forEachTriangle(*s, [&](size_t at, int a, int b, int c) {
-        const vec3 &va = s->vertices[size_t(a)], &vb = s->vertices[size_t(b)], &vc = s->vertices[size_t(c)];
         float t = 0.0f;
-        if (!detail::segmentHitsTriangle(p0, direction, va, vb, vc, t) || t >= nearest) return;
+        if (!detail::segmentHitsTriangle(p0, direction, s->vertices[size_t(a)], s->vertices[size_t(b)],
+                                         s->vertices[size_t(c)], t) ||
+            t >= nearest)
+            return;
         nearest = t;
-        if (point) *point = p0 + direction * t;
-        if (normal) *normal = Math::normalize(Math::cross(vb - va, vc - va));
-        if (index) *index = int(at);
+        first = int(at);
     });
-    return nearest <= 1.0f;
+    if (first < 0) return 0;
+    detail::describeTriangleHit(*s, p0, direction, nearest, first, point, normal, index);
+    return 1;
 }
 
 }  // namespace Unigine

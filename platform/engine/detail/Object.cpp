@@ -229,9 +229,9 @@ int Object::getIntersection(const Math::vec3& p0, const Math::vec3& p1, Math::ve
 
 template <class Takes>
 int Object::nearestHit(const Math::vec3& p0, const Math::vec3& p1, int first, int last, Takes takes,
-                       const Ptr<ObjectIntersection>& intersection) const {
+                       detail::SurfaceHit& hit) const {
     float nearest = std::numeric_limits<float>::max();
-    int hit = 0;
+    int found = 0;
     for (int s = first; s <= last; ++s) {
         if (!takes(surfaces_[size_t(s)])) continue;
         Math::vec3 point, normal;
@@ -240,29 +240,51 @@ int Object::nearestHit(const Math::vec3& p0, const Math::vec3& p1, int first, in
         const float distance = Math::length(point - p0);
         if (distance >= nearest) continue;
         nearest = distance;
-        hit = 1;
-        if (intersection) intersection->set(Math::dvec3(point), normal, s, instance, index);
+        found = 1;
+        hit = {point, normal, s, instance, index};
     }
-    return hit;
+    return found;
 }
+
+namespace {
+
+int reportHit(int found, const detail::SurfaceHit& hit, const Ptr<ObjectIntersection>& intersection) {
+    if (found && intersection)
+        intersection->set(Math::dvec3(hit.point), hit.normal, hit.surface, hit.instance, hit.index);
+    return found;
+}
+
+auto intersectionSurfaces(int mask) {
+    return [mask](const detail::ObjectSurface& s) { return s.enabled && s.intersection && (s.intersectionMask & mask); };
+}
+
+auto collisionSurfaces(int mask) {
+    return [mask](const detail::ObjectSurface& s) { return s.enabled && s.collision && (s.collisionMask & mask); };
+}
+
+}  // namespace
 
 int Object::getIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
                             const Ptr<ObjectIntersection>& intersection, int surface) const {
     if (surface >= getNumSurfaces()) return surfaceAt(surface, "getIntersection") != nullptr;
     const int first = surface < 0 ? 0 : surface;
     const int last = surface < 0 ? getNumSurfaces() - 1 : surface;
-    const auto takes = [mask](const detail::ObjectSurface& s) {
-        return s.enabled && s.intersection && (s.intersectionMask & mask);
-    };
-    return nearestHit(p0, p1, first, last, takes, intersection);
+    detail::SurfaceHit hit;
+    return reportHit(nearestHit(p0, p1, first, last, intersectionSurfaces(mask), hit), hit, intersection);
 }
 
 int Object::getCollisionIntersection(const Math::vec3& p0, const Math::vec3& p1, int mask,
                                      const Ptr<ObjectIntersection>& intersection) const {
-    const auto takes = [mask](const detail::ObjectSurface& s) {
-        return s.enabled && s.collision && (s.collisionMask & mask);
-    };
-    return nearestHit(p0, p1, 0, getNumSurfaces() - 1, takes, intersection);
+    detail::SurfaceHit hit;
+    return reportHit(collisionHit(p0, p1, mask, hit), hit, intersection);
+}
+
+int Object::intersectionHit(const Math::vec3& p0, const Math::vec3& p1, int mask, detail::SurfaceHit& hit) const {
+    return nearestHit(p0, p1, 0, getNumSurfaces() - 1, intersectionSurfaces(mask), hit);
+}
+
+int Object::collisionHit(const Math::vec3& p0, const Math::vec3& p1, int mask, detail::SurfaceHit& hit) const {
+    return nearestHit(p0, p1, 0, getNumSurfaces() - 1, collisionSurfaces(mask), hit);
 }
 
 int Object::setMaterialState(const char* name, int state, int surface) {

@@ -57,9 +57,29 @@ Math::BoundBox ObjectMesh::getBoundBox(int surface) const {
     return mesh_->getBoundBox(surface);
 }
 
+const std::vector<detail::TriangleTree>& ObjectMesh::triangleTrees() const {
+    if (treesRevision_ != revision_) {
+        triangleTrees_.clear();
+        for (const detail::MeshSurface& surface : detail::MeshAccess::data(*mesh_).surfaces)
+            triangleTrees_.emplace_back(surface);
+        treesRevision_ = revision_;
+    }
+    return triangleTrees_;
+}
+
+// The mesh's own search, through the surface's tree.
 int ObjectMesh::intersectSurface(int surface, const Math::vec3& p0, const Math::vec3& p1, Math::vec3* point,
                                  Math::vec3* normal, int* index, int*) const {
-    return mesh_->getIntersection(p0, p1, point, normal, index, surface);
+    const std::vector<detail::TriangleTree>& trees = triangleTrees();
+    if (surface < 0 || size_t(surface) >= trees.size())
+        return mesh_->getIntersection(p0, p1, point, normal, index, surface);
+    const detail::MeshSurface& s = detail::MeshAccess::data(*mesh_).surfaces[size_t(surface)];
+    const Math::vec3 direction = p1 - p0;
+    float t = 0.0f;
+    int first = -1;
+    if (!trees[size_t(surface)].nearest(s, p0, direction, t, first)) return 0;
+    detail::describeTriangleHit(s, p0, direction, t, first, point, normal, index);
+    return 1;
 }
 
 int ObjectMesh::saveXml(const Ptr<Xml>& xml) const {

@@ -33,5 +33,14 @@ struct ObjectSurface {
     std::map<std::string, Math::vec4> parameters;
 };
 
+// The nearest hit of a local segment with an object's surfaces.
+struct SurfaceHit {
+    Math::vec3 point;
+    Math::vec3 normal;
+    int surface = -1;
+    int instance = -1;
+    int index = -1;
+};
+
 }  // namespace detail
 }  // namespace Unigine

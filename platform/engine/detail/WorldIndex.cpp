@@ -1,6 +1,7 @@
 #include "platform/engine/detail/WorldIndex.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/engine/Objects.h"
 #include "platform/engine/detail/NodeRegistry.h"
@@ -9,8 +10,6 @@ namespace Unigine {
 namespace detail {
 
 namespace {
-
-constexpr int LEAF_ENTRIES = 4;
 
 // Counts scene changes; plain so that nodes outliving the index may still count.
 unsigned long long sceneRevision = 1;
@@ -31,41 +30,89 @@ const WorldIndex& WorldIndex::current() {
 }
 
 void WorldIndex::rebuild() {
-    entries_.clear();
-    nodes_.clear();
+    std::vector<Entry> found;
+    Placing placing;
     for (const auto& [id, node] : NodeRegistry::get().nodes()) {
         if (!node->isObject() || !node->isEnabledInScene()) continue;
         auto* object = static_cast<Object*>(node);
         const Math::dmat4 transform = object->getWorldTransform();
         const Math::WorldBoundBox box = transformBox(object->getBoundBox(), transform);
-        if (box.isValid()) entries_.push_back({box, transform, object});
+        if (!box.isValid()) continue;
+        found.push_back({object, object->getID(), transform, Math::inverse(transform)});
+        placing.boxes.push_back(box);
+        placing.objects.push_back(object);
+        placing.centres.push_back(box.getCenter());
     }
-    if (!entries_.empty()) build(0, int(entries_.size()));
+    entries_.clear();
+    nodes_.clear();
+    if (found.empty()) return;
+    placing.order.resize(found.size());
+    std::iota(placing.order.begin(), placing.order.end(), 0);
+    nodes_.reserve(found.size() / 2 + 1);
+    Math::WorldBoundBox cover;
+    build(placing, 0, int(found.size()), cover);
+    for (const int k : placing.order) entries_.push_back(found[size_t(k)]);
 }
 
-int WorldIndex::build(int begin, int end) {
-    const int at = int(nodes_.size());
-    nodes_.emplace_back();
-    Math::WorldBoundBox box, centres;
-    for (int i = begin; i < end; ++i) {
-        box.expand(entries_[size_t(i)].box);
-        centres.expand(entries_[size_t(i)].box.getCenter());
-    }
-    nodes_[size_t(at)].box = box;
-    if (end - begin <= LEAF_ENTRIES) {
-        nodes_[size_t(at)].first = begin;
-        nodes_[size_t(at)].count = end - begin;
-        return at;
-    }
-    // Halves along the longest side of the centres' box.
-    const Math::dvec3 extent = centres.maximum - centres.minimum;
+// Puts the place dividing begin..end of order in halves where it belongs, the
+// places before it with centres below its own along the longest side of the
+// centres' box.
+int WorldIndex::split(Placing& placing, int begin, int end) {
+    Math::WorldBoundBox around;
+    for (int i = begin; i < end; ++i) around.expand(placing.centres[size_t(placing.order[size_t(i)])]);
+    const Math::dvec3 extent = around.maximum - around.minimum;
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
     const int middle = begin + (end - begin) / 2;
-    std::nth_element(entries_.begin() + begin, entries_.begin() + middle, entries_.begin() + end,
-                     [axis](const Entry& a, const Entry& b) { return a.box.getCenter()[axis] < b.box.getCenter()[axis]; });
-    build(begin, middle);
-    const int second = build(middle, end);
-    nodes_[size_t(at)].first = second;
+    std::nth_element(placing.order.begin() + begin, placing.order.begin() + middle, placing.order.begin() + end,
+                     [&](int a, int b) { return placing.centres[size_t(a)][axis] < placing.centres[size_t(b)][axis]; });
+    return middle;
+}
+
+// Divides places begin..end of order into `parts` (a power of two) runs of
+// places lying close together, by halving; bounds[k] is where run k starts.
+void WorldIndex::divide(Placing& placing, int begin, int end, int parts, int* bounds) {
+    bounds[0] = begin;
+    if (parts == 1) return;
+    const int middle = split(placing, begin, end);
+    divide(placing, begin, middle, parts / 2, bounds);
+    divide(placing, middle, end, parts / 2, bounds + parts / 2);
+}
+
+// A node over places begin..end of order: up to WIDTH of them in its slots,
+// or WIDTH runs of them, each a place or a node of its own. The slot of a
+// place names it as ~place: the entries are laid out in the order's order.
+int WorldIndex::build(Placing& placing, int begin, int end, Math::WorldBoundBox& cover) {
+    const int at = int(nodes_.size());
+    nodes_.emplace_back();
+    // Slot k holds places bounds[k]..bounds[k + 1].
+    int bounds[WIDTH + 1];
+    const int used = std::min(end - begin, WIDTH);
+    if (end - begin <= WIDTH)
+        std::iota(bounds, bounds + used, begin);
+    else
+        divide(placing, begin, end, WIDTH, bounds);
+    bounds[used] = end;
+    for (int slot = 0; slot < used; ++slot) {
+        Math::WorldBoundBox box;
+        int child = ~bounds[slot];
+        Object* object = nullptr;
+        if (bounds[slot + 1] - bounds[slot] == 1) {
+            const int k = placing.order[size_t(bounds[slot])];
+            box = placing.boxes[size_t(k)];
+            object = placing.objects[size_t(k)];
+        } else {
+            child = build(placing, bounds[slot], bounds[slot + 1], box);
+        }
+        TreeNode& node = nodes_[size_t(at)];
+        for (int axis = 0; axis < 3; ++axis) {
+            node.lo[axis][slot] = box.minimum[axis];
+            node.hi[axis][slot] = box.maximum[axis];
+        }
+        node.child[slot] = child;
+        node.object[slot] = object;
+        node.count = slot + 1;
+        cover.expand(box);
+    }
     return at;
 }
 

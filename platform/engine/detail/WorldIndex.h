@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/engine/MathLib.h"
 #include "platform/engine/detail/SceneBounds.h"
+#include "platform/engine/detail/SegmentSlabs.h"
 
 namespace Unigine {
 class Object;
@@ -17,9 +20,10 @@ namespace detail {
 class WorldIndex {
 public:
     struct Entry {
-        Math::WorldBoundBox box;
-        Math::dmat4 transform;  // the object's world transform
         Object* object;
+        int id;                 // the object's
+        Math::dmat4 transform;  // the object's world transform
+        Math::dmat4 toLocal;    // its inverse
     };
 
     // The index of the scene as it stands now.
@@ -30,30 +34,53 @@ public:
     // the segment the visitor may lower) are skipped.
     template <class Visit>
     void forEachOnSegment(const Math::dvec3& p0, const Math::dvec3& p1, double& reach, Visit visit) const;
-    // Visits the entries whose box meets the box.
+    // Visits the objects whose box meets the box, as visit(object).
     template <class Visit>
     void forEachInBox(const Math::WorldBoundBox& box, Visit visit) const;
     template <class Visit>
     void forEachInFrustum(const Math::WorldBoundFrustum& frustum, Visit visit) const;
 
 private:
-    // Leaves hold count entries from first; an inner node's children are the
-    // next node and node `first`.
-    struct TreeNode {
-        Math::WorldBoundBox box;
-        int first = 0;
+    static constexpr int WIDTH = 4;
+    static_assert((WIDTH & (WIDTH - 1)) == 0, "halvings fill the slots");
+    // Slot i of a node holds a box, axis by axis beside the other slots', and
+    // names what lies in it: node child[i] when child[i] >= 0, else entry
+    // ~child[i], whose box and object the slot then holds. Slots from count on
+    // are empty.
+    struct alignas(64) TreeNode {
+        double lo[3][WIDTH];
+        double hi[3][WIDTH];
+        int child[WIDTH];
+        Object* object[WIDTH];
         int count = 0;
     };
 
     // Halving splits keep the tree this shallow for any number of entries an int counts.
-    static constexpr int MAX_DEPTH = 32;
+    static constexpr int MAX_DEPTH = 31 / __builtin_ctz(WIDTH) + 2;
+    static constexpr int STACK_SIZE = MAX_DEPTH * (WIDTH - 1) + 1;
+
+    static Math::WorldBoundBox slotBox(const TreeNode& node, int slot) {
+        return {Math::dvec3(node.lo[0][slot], node.lo[1][slot], node.lo[2][slot]),
+                Math::dvec3(node.hi[0][slot], node.hi[1][slot], node.hi[2][slot])};
+    }
+
+    // The objects, their boxes and the boxes' centres while the tree is
+    // built, and the order it puts them in.
+    struct Placing {
+        std::vector<Object*> objects;
+        std::vector<Math::WorldBoundBox> boxes;
+        std::vector<Math::dvec3> centres;
+        std::vector<int> order;
+    };
 
     void rebuild();
-    int build(int begin, int end);
-    // Visits the entries under the nodes that pass meets (a box test true for
-    // a node whenever it is true for a box inside it).
-    template <class Meets, class Visit>
-    void forEachMeeting(Meets meets, Visit visit) const;
+    int build(Placing& placing, int begin, int end, Math::WorldBoundBox& cover);
+    static int split(Placing& placing, int begin, int end);
+    static void divide(Placing& placing, int begin, int end, int parts, int* bounds);
+    // Visits the objects in the slots that slotsMeet(node) gives a bit for
+    // (boxes met), going into the nodes among them.
+    template <class SlotsMeet, class Visit>
+    void forEachMeeting(SlotsMeet slotsMeet, Visit visit) const;
 
     std::vector<Entry> entries_;
     std::vector<TreeNode> nodes_;
@@ -63,66 +90,89 @@ private:
 template <class Visit>
 void WorldIndex::forEachOnSegment(const Math::dvec3& p0, const Math::dvec3& p1, double& reach, Visit visit) const {
     if (nodes_.empty()) return;
-    std::pair<int, double> stack[MAX_DEPTH + 1];
+    const double start[3] = {p0.x, p0.y, p0.z}, end[3] = {p1.x, p1.y, p1.z};
+    const SegmentSlabs<double> segment(start, end);
+    struct Pending {
+        int at;
+        double entered;
+    };
+    Pending stack[STACK_SIZE];
     int size = 0;
-    double entry = 0.0;
-    if (!segmentEntersBox(p0, p1, nodes_[0].box, entry)) return;
-    stack[size++] = {0, entry};
+    stack[size++] = {0, 0.0};
     while (size) {
         const auto [at, entered] = stack[--size];
-        if (entered > reach) continue;
+        if (entered > reach * SegmentSlabs<double>::kGrowth) continue;
         const TreeNode& node = nodes_[size_t(at)];
-        if (node.count) {
-            for (int i = node.first; i < node.first + node.count; ++i)
-                if (segmentEntersBox(p0, p1, entries_[size_t(i)].box, entry) && entry <= reach)
-                    visit(entries_[size_t(i)], entry);
-            continue;
+        double entries[WIDTH];
+        unsigned met = segment.entersEach(node.lo, node.hi, node.count, std::min(reach, 1.0), entries);
+        // The slots met, nearest first.
+        int order[WIDTH], count = 0;
+        for (; met; met &= met - 1) {
+            const int slot = __builtin_ctz(met);
+            int k = count++;
+            for (; k > 0 && entries[order[k - 1]] > entries[slot]; --k) order[k] = order[k - 1];
+            order[k] = slot;
         }
-        double nearEntry = 0.0, farEntry = 0.0;
-        int nearChild = at + 1, farChild = node.first;
-        bool nearHit = segmentEntersBox(p0, p1, nodes_[size_t(nearChild)].box, nearEntry);
-        bool farHit = segmentEntersBox(p0, p1, nodes_[size_t(farChild)].box, farEntry);
-        if (nearHit && farHit && farEntry < nearEntry) {
-            std::swap(nearChild, farChild);
-            std::swap(nearEntry, farEntry);
-        } else if (!nearHit) {
-            std::swap(nearChild, farChild);
-            std::swap(nearEntry, farEntry);
-            std::swap(nearHit, farHit);
+        for (int k = 0; k < count; ++k) {
+            const int child = node.child[order[k]];
+            double exact = 0.0;
+            if (child < 0 && segmentEntersBox(p0, p1, slotBox(node, order[k]), exact) && exact <= reach)
+                visit(entries_[size_t(~child)], exact);
         }
-        if (farHit) stack[size++] = {farChild, farEntry};
-        if (nearHit) stack[size++] = {nearChild, nearEntry};
+        for (int k = count - 1; k >= 0; --k)
+            if (node.child[order[k]] >= 0) stack[size++] = {node.child[order[k]], entries[order[k]]};
     }
 }
 
-template <class Meets, class Visit>
-void WorldIndex::forEachMeeting(Meets meets, Visit visit) const {
+template <class SlotsMeet, class Visit>
+void WorldIndex::forEachMeeting(SlotsMeet slotsMeet, Visit visit) const {
     if (nodes_.empty()) return;
-    int stack[MAX_DEPTH + 1];
+    int stack[STACK_SIZE];
     int size = 0;
     stack[size++] = 0;
     while (size) {
-        const int at = stack[--size];
-        const TreeNode& node = nodes_[size_t(at)];
-        if (!meets(node.box)) continue;
-        if (!node.count) {
-            stack[size++] = node.first;
-            stack[size++] = at + 1;
-            continue;
+        const TreeNode& node = nodes_[size_t(stack[--size])];
+        for (unsigned met = slotsMeet(node); met; met &= met - 1) {
+            const int slot = __builtin_ctz(met);
+            if (node.child[slot] >= 0)
+                stack[size++] = node.child[slot];
+            else
+                visit(node.object[slot]);
         }
-        for (int i = node.first; i < node.first + node.count; ++i)
-            if (meets(entries_[size_t(i)].box)) visit(entries_[size_t(i)]);
     }
 }
 
+// The slot tests are those of the boxes' own inside().
 template <class Visit>
 void WorldIndex::forEachInBox(const Math::WorldBoundBox& box, Visit visit) const {
-    forEachMeeting([&](const Math::WorldBoundBox& b) { return box.inside(b); }, visit);
+    if (!box.isValid()) return;
+    // The slots side by side, two to a vector.
+    typedef double Lanes __attribute__((vector_size(2 * sizeof(double))));
+    const auto slotsMeet = [&](const TreeNode& node) {
+        unsigned met = 0;
+        for (int first = 0; first < WIDTH; first += 2) {
+            auto apart = Lanes{} != Lanes{};
+            for (int axis = 0; axis < 3; ++axis) {
+                Lanes lo, hi;
+                std::memcpy(&lo, node.lo[axis] + first, sizeof(Lanes));
+                std::memcpy(&hi, node.hi[axis] + first, sizeof(Lanes));
+                apart |= (hi < box.minimum[axis]) | (lo > box.maximum[axis]);
+            }
+            met |= unsigned(!apart[0]) << first | unsigned(!apart[1]) << (first + 1);
+        }
+        return met & ((1u << node.count) - 1u);
+    };
+    forEachMeeting(slotsMeet, visit);
 }
 
 template <class Visit>
 void WorldIndex::forEachInFrustum(const Math::WorldBoundFrustum& frustum, Visit visit) const {
-    forEachMeeting([&](const Math::WorldBoundBox& b) { return frustum.inside(b); }, visit);
+    const auto slotsMeet = [&](const TreeNode& node) {
+        unsigned met = 0;
+        for (int i = 0; i < node.count; ++i) met |= unsigned(frustum.inside(slotBox(node, i))) << i;
+        return met;
+    };
+    forEachMeeting(slotsMeet, visit);
 }
 
 }  // namespace detail

@@ -21,11 +21,11 @@ double hitSlack(const Math::dvec3& p0, const Math::dvec3& p1) {
     return 1e-4 * (Math::length(p1 - p0) + Math::length(p0) + Math::length(p1)) + 1e-6;
 }
 
-template <class Found>
-void sortById(std::vector<Object*>& found, Vector<Ptr<Found>>& out) {
-    std::sort(found.begin(), found.end(), [](const Object* a, const Object* b) { return a->getID() < b->getID(); });
-    out.clear();
-    for (Object* object : found) out.push_back(Ptr<Found>::of(object));
+// Handles to the objects that forEachFound(visit) visits, by id.
+template <class ForEachFound>
+void handlesById(ForEachFound forEachFound, Vector<Ptr<Node>>& nodes) {
+    forEachFound([&](Object* object) { nodes.push_back(Ptr<Node>::of(object)); });
+    std::sort(nodes.begin(), nodes.end(), [](const Ptr<Node>& a, const Ptr<Node>& b) { return a->getID() < b->getID(); });
 }
 
 // The nearest object that hitsObject(object, local p0, local p1, hit) reports
@@ -36,27 +36,26 @@ Ptr<Object> nearestObjectHit(const Math::dvec3& p0, const Math::dvec3& p1, HitsO
     const Entry* nearest = nullptr;
     double nearestDistance = std::numeric_limits<double>::max();
     Math::dvec3 nearestPoint;
-    const Ptr<ObjectIntersection> hit = ObjectIntersection::create(), nearestHit = ObjectIntersection::create();
-    const double length = Math::length(p1 - p0), slack = hitSlack(p0, p1);
+    detail::SurfaceHit nearestHit;
     double reach = std::numeric_limits<double>::max();
     detail::WorldIndex::current().forEachOnSegment(p0, p1, reach, [&](const Entry& entry, double) {
-        const Math::dmat4 toLocal = Math::inverse(entry.transform);
-        if (!hitsObject(*entry.object, Math::vec3(toLocal * p0), Math::vec3(toLocal * p1), hit)) return;
-        const Math::dvec3 point = entry.transform * hit->getPoint();
+        detail::SurfaceHit hit;
+        if (!hitsObject(*entry.object, Math::vec3(entry.toLocal * p0), Math::vec3(entry.toLocal * p1), hit)) return;
+        const Math::dvec3 point = entry.transform * Math::dvec3(hit.point);
         const double distance = Math::length(point - p0);
-        if (nearest && (distance > nearestDistance ||
-                        (distance == nearestDistance && entry.object->getID() > nearest->object->getID())))
+        if (nearest && (distance > nearestDistance || (distance == nearestDistance && entry.id > nearest->id)))
             return;
         nearest = &entry;
         nearestDistance = distance;
         nearestPoint = point;
-        nearestHit->set(hit->getPoint(), hit->getNormal(), hit->getSurface(), hit->getInstance(), hit->getIndex());
-        if (length > 0) reach = (distance + slack) / length;
+        nearestHit = hit;
+        const double length = Math::length(p1 - p0);
+        if (length > 0) reach = (distance + hitSlack(p0, p1)) / length;
     });
     if (!nearest) return {};
     if (intersection)
-        intersection->set(nearestPoint, normalToWorld(nearestHit->getNormal(), nearest->transform),
-                          nearestHit->getSurface(), nearestHit->getInstance(), nearestHit->getIndex());
+        intersection->set(nearestPoint, normalToWorld(nearestHit.normal, nearest->transform), nearestHit.surface,
+                          nearestHit.instance, nearestHit.index);
     return Ptr<Object>::of(nearest->object);
 }
 
@@ -65,20 +64,21 @@ Ptr<Object> nearestObjectHit(const Math::dvec3& p0, const Math::dvec3& p1, HitsO
 Ptr<Object> World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
                                    const Ptr<WorldIntersection>& intersection) {
     const auto hits = [mask](const Object& object, const Math::vec3& a, const Math::vec3& b,
-                             const Ptr<ObjectIntersection>& hit) { return object.getIntersection(a, b, mask, hit); };
+                             detail::SurfaceHit& hit) { return object.intersectionHit(a, b, mask, hit); };
     return nearestObjectHit(p0, p1, hits, intersection);
 }
 
 Ptr<Object> World::getCollisionIntersection(const Math::dvec3& p0, const Math::dvec3& p1, int mask,
                                             const Ptr<WorldIntersection>& intersection) {
     const auto hits = [mask](const Object& object, const Math::vec3& a, const Math::vec3& b,
-                             const Ptr<ObjectIntersection>& hit) {
-        return object.getCollisionIntersection(a, b, mask, hit);
-    };
+                             detail::SurfaceHit& hit) { return object.collisionHit(a, b, mask, hit); };
     return nearestObjectHit(p0, p1, hits, intersection);
 }
 
+// The lists are emptied first: dropping the handles they held may destroy
+// objects, which changes the scene the index is built from.
 int World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<Ptr<Object>>& objects) {
+    objects.clear();
     struct Entered {
         double entry;
         int id;
@@ -87,27 +87,24 @@ int World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<
     std::vector<Entered> entered;
     double reach = std::numeric_limits<double>::max();
     detail::WorldIndex::current().forEachOnSegment(p0, p1, reach, [&](const Entry& entry, double fraction) {
-        entered.push_back({fraction, entry.object->getID(), entry.object});
+        entered.push_back({fraction, entry.id, entry.object});
     });
     std::sort(entered.begin(), entered.end(), [](const Entered& a, const Entered& b) {
         return a.entry != b.entry ? a.entry < b.entry : a.id < b.id;
     });
-    objects.clear();
     for (const Entered& e : entered) objects.push_back(Ptr<Object>::of(e.object));
     return objects.empty() ? 0 : 1;
 }
 
 int World::getIntersection(const Math::WorldBoundBox& box, Vector<Ptr<Node>>& nodes) {
-    std::vector<Object*> found;
-    detail::WorldIndex::current().forEachInBox(box, [&](const Entry& entry) { found.push_back(entry.object); });
-    sortById(found, nodes);
+    nodes.clear();
+    handlesById([&](auto visit) { detail::WorldIndex::current().forEachInBox(box, visit); }, nodes);
     return nodes.empty() ? 0 : 1;
 }
 
 int World::getIntersection(const Math::WorldBoundFrustum& frustum, Vector<Ptr<Node>>& nodes) {
-    std::vector<Object*> found;
-    detail::WorldIndex::current().forEachInFrustum(frustum, [&](const Entry& entry) { found.push_back(entry.object); });
-    sortById(found, nodes);
+    nodes.clear();
+    handlesById([&](auto visit) { detail::WorldIndex::current().forEachInFrustum(frustum, visit); }, nodes);
     return nodes.empty() ? 0 : 1;
 }
 

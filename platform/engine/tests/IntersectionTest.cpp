@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <ostream>
+#include <random>
 
 #include "platform/engine/tests/SceneFixture.h"
 
@@ -113,4 +116,85 @@ TEST_F(EngineIntersections, ListsOrderSegmentHitsByEntryThenIdAndBoxHitsById) {
                                           Math::lookAt(dvec3(0, 0, 20), dvec3(0, 0, 0), dvec3(0, 1, 0)));
     World::get()->getIntersection(frustum, nodes);
     EXPECT_EQ(nodes.size(), 3u);
+}
+
+namespace {
+
+// A bumpy grid of rows x rows quads with a few triangles naming vertices it
+// does not have, which the searches skip.
+Ptr<Mesh> bumpyMesh(int rows, float bump) {
+    const Ptr<Mesh> mesh = Mesh::create();
+    const int s = mesh->addSurface("bumps");
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= rows; ++i)
+            mesh->addVertex(Math::vec3(float(i), float(j), bump * std::sin(float(i * 7 + j * 3))), s);
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < rows; ++i) {
+            const int a = j * (rows + 1) + i, b = a + 1, c = a + rows + 1, d = c + 1;
+            for (int index : {a, b, d, a, d, c}) mesh->addCIndex(index, s);
+        }
+    for (int index : {0, 1, (rows + 1) * (rows + 1)}) mesh->addCIndex(index, s);
+    mesh->createBounds();
+    return mesh;
+}
+
+struct SegmentHit {
+    int hit = 0;
+    Math::vec3 point, normal;
+    int index = -1;
+    bool operator==(const SegmentHit& o) const {
+        return hit == o.hit && point == o.point && normal == o.normal && index == o.index;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const SegmentHit& h) {
+    return out << h.hit << " at " << h.point.x << "," << h.point.y << "," << h.point.z << " index " << h.index;
+}
+
+}  // namespace
+
+// The object searches its copy of the mesh through a tree of its triangles;
+// it must find what the mesh's own triangle-by-triangle search finds, also
+// after the mesh is replaced.
+TEST_F(EngineIntersections, ObjectFindsTheHitTheMeshFindsTriangleByTriangle) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> at(-2.0f, 14.0f), height(-3.0f, 3.0f);
+    const auto object = ObjectMeshStatic::create(bumpyMesh(12, 0.8f));
+    for (const Ptr<Mesh>& mesh : {bumpyMesh(12, 0.8f), bumpyMesh(9, 2.5f)}) {
+        object->setMesh(mesh);
+        int hits = 0;
+        for (int i = 0; i < 600; ++i) {
+            const Math::vec3 p0(at(random), at(random), height(random) * 2);
+            Math::vec3 p1(at(random), at(random), height(random) * 2);
+            // Segments along axes, and points, too.
+            if (i % 5 == 1) p1 = Math::vec3(p0.x, p0.y, -p0.z);
+            if (i % 5 == 2) p1 = Math::vec3(p1.x, p0.y, p0.z);
+            if (i % 50 == 3) p1 = p0;
+            SegmentHit expected, found;
+            expected.hit = mesh->getIntersection(p0, p1, &expected.point, &expected.normal, &expected.index, 0);
+            found.hit = object->getIntersection(p0, p1, &found.point, &found.normal, nullptr, &found.index, 0);
+            EXPECT_EQ(found, expected) << "segment " << i;
+            hits += expected.hit;
+        }
+        EXPECT_GT(hits, 150);
+    }
+}
+
+// A list handed in again may hold the last handle of an object the query
+// would find; emptying it destroys the object before the search.
+TEST_F(EngineIntersections, ListsHoldingTheLastHandleOfAnObjectAreEmptiedFirst) {
+    const Math::WorldBoundBox box(dvec3(-2, -2, -1), dvec3(2, 2, 1));
+    Vector<Ptr<Node>> nodes;
+    Ptr<ObjectMeshStatic> square = squareAt(dvec3(0, 0, 0));
+    ASSERT_EQ(World::get()->getIntersection(box, nodes), 1);
+    square.clear();
+    EXPECT_EQ(World::get()->getIntersection(box, nodes), 0);
+    EXPECT_TRUE(nodes.empty());
+
+    Vector<Ptr<Object>> objects;
+    square = squareAt(dvec3(0, 0, 0));
+    ASSERT_EQ(World::get()->getIntersection(dvec3(0, 0, 10), dvec3(0, 0, -10), objects), 1);
+    square.clear();
+    EXPECT_EQ(World::get()->getIntersection(dvec3(0, 0, 10), dvec3(0, 0, -10), objects), 0);
+    EXPECT_TRUE(objects.empty());
 }

@@ -236,6 +236,11 @@ TEST_F(WorldIndexQueries, AnswerAsAScanOfEveryObjectWhileTheSceneChanges) {
             segments.emplace_back(target + dvec3(lean(scene.random), lean(scene.random), 15),
                                   target - dvec3(lean(scene.random), lean(scene.random), 15));
         }
+        // Along axes: straight down at objects, and sideways through the scene.
+        for (int i = 0; i < 10; ++i) {
+            const dvec3 target = scene.pick(scene.squares)->getWorldPosition();
+            segments.emplace_back(target + dvec3(0, 0, 15), target - dvec3(0, 0, 15));
+        }
         segments.emplace_back(dvec3(-5, 10, 3), dvec3(45, 10, 3));
         int hits = 0;
         for (const auto& [p0, p1] : segments) {

@@ -13,11 +13,12 @@
 
 // A context from the director whose engine runs headless on the given data
 // folder, laid with the engine data first, at a fixed 1/60 s step, its
-// startup world set up. One lives at a time; the director goes with it, so
-// the next one starts a fresh engine.
+// startup world set up; options such as {"-video_app", "null"} are added to
+// the command line. One lives at a time; the director goes with it, so the
+// next one starts a fresh engine.
 class HeadlessContext {
 public:
-    explicit HeadlessContext(const std::string& dataFolder) {
+    explicit HeadlessContext(const std::string& dataFolder, const std::vector<std::string>& options = {}) {
         std::filesystem::path folder(dataFolder);
         if (folder.filename().empty()) folder = folder.parent_path();
         std::string output;
@@ -28,6 +29,7 @@ public:
         m_context.reset(ZKSmartUnigine::GetIUNDirector()->CreateContext(nullptr));
         if (!m_context) return;
         std::vector<std::string> words = {"engine", "-data_path", dataFolder, "-game_ifps", "0.0166666667"};
+        words.insert(words.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         m_started = m_context->StartEngine(int(argv.size()), argv.data());

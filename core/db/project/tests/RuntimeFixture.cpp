@@ -4,49 +4,19 @@
 
 namespace RuntimeTest {
 
-namespace {
-
-struct EngineHolder
-{
-    TempDir data{"zkdb-engine"};
-    std::unique_ptr<HeadlessContext> context;
-};
-
-EngineHolder& holder()
-{
-    static EngineHolder instance;
-    return instance;
-}
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        holder().data.write("Data/readme.txt", "engine data of the runtime tests");
-        holder().context = std::make_unique<HeadlessContext>(holder().data.file("Data") + "/");
-        ASSERT_TRUE(holder().context->IsStarted());
-    }
-    void TearDown() override { holder().context.reset(); }
-};
-
-::testing::Environment* const engineEnvironment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
-
-}  // namespace
-
 HeadlessContext& Engine()
 {
-    return *holder().context;
+    return SharedEngine();
 }
 
 std::string EngineFile(const std::string& relative)
 {
-    return holder().data.file(relative);
+    return sharedengine::holder().data.file(relative);
 }
 
 void WriteWorld(const std::string& name)
 {
-    holder().data.write("Data/" + name + ".world", "<world version=\"2.5.0.2\"></world>");
+    WriteEngineData(name + ".world", "<world version=\"2.5.0.2\"></world>");
 }
 
 SZKFTGuid Guid(int n)

@@ -22,7 +22,7 @@
 #include "core/db/project/CZKDBUpdateMgr.h"
 #include "testing/db/TestMod.h"
 #include "testing/db/TestValues.h"
-#include "testing/engine/context/HeadlessContext.h"
+#include "testing/engine/context/SharedEngine.h"
 
 namespace RuntimeTest {
 

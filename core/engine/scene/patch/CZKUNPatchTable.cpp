@@ -39,11 +39,10 @@ Ptr<Image> CreateDataImage(const SZKUNFloat4& fill) {
     return image;
 }
 
-void WriteTexel(const Ptr<Image>& image, const SZKUNTexel& texel, const SZKUNFloat4& value) {
-    Image::Pixel pixel;
-    std::copy(value.v, value.v + 4, pixel.f);
-    image->set2D(texel.x, texel.y, pixel);
-}
+// The texels of a table image, row after row: instance id n is texel n and
+// PBR record k texels 2k and 2k + 1 (see PatchTexels.h).
+SZKUNFloat4* Texels(const Ptr<Image>& image) { return reinterpret_cast<SZKUNFloat4*>(image->getPixels()); }
+const SZKUNFloat4* ReadTexels(const Image& image) { return reinterpret_cast<const SZKUNFloat4*>(image.getPixels()); }
 
 float ByteToUnit(std::uint8_t value) { return float(value) / 255.0f; }
 
@@ -80,11 +79,13 @@ void CZKUNPatchTable::Upload() {
 bool CZKUNPatchTable::ResetIds(const std::vector<std::int32_t>& ids) {
     if (ids.empty()) return true;
     if (!CheckIds(ids, ids.size(), false, "ResetIds")) return false;
+    SZKUNFloat4* rows[3] = {Texels(m_rows[0]), Texels(m_rows[1]), Texels(m_rows[2])};
+    SZKUNFloat4* colors = Texels(m_color);
+    SZKUNFloat4* visible = Texels(m_visible);
     for (const std::int32_t id : ids) {
-        const SZKUNTexel texel = PatchTexel(id);
-        for (int r = 0; r < 3; ++r) WriteTexel(m_rows[r], texel, kIdentityRows[r]);
-        WriteTexel(m_color, texel, kWhite);
-        WriteTexel(m_visible, texel, kClear);
+        for (int r = 0; r < 3; ++r) rows[r][id] = kIdentityRows[r];
+        colors[id] = kWhite;
+        visible[id] = kClear;
     }
     m_dirty[TransformKind] = m_dirty[ColorKind] = m_dirty[VisibilityKind] = true;
     return true;
@@ -92,13 +93,12 @@ bool CZKUNPatchTable::ResetIds(const std::vector<std::int32_t>& ids) {
 
 bool CZKUNPatchTable::SetTransforms(const std::vector<std::int32_t>& ids, const std::vector<CZKIMTransf>& transforms) {
     if (!CheckIds(ids, transforms.size(), false, "SetTransforms")) return false;
+    SZKUNFloat4* rows[3] = {Texels(m_rows[0]), Texels(m_rows[1]), Texels(m_rows[2])};
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (transforms[i].identity()) continue;
         const ZKIM::GeometryPrimitiveResource::TSMatrixData data = transforms[i].GetCADMatrixData();
-        const SZKUNTexel texel = PatchTexel(ids[i]);
         for (int r = 0; r < 3; ++r)
-            WriteTexel(m_rows[r], texel,
-                       {{float(data[r][0]), float(data[r][1]), float(data[r][2]), float(data[r][3])}});
+            rows[r][ids[i]] = {{float(data[r][0]), float(data[r][1]), float(data[r][2]), float(data[r][3])}};
     }
     m_dirty[TransformKind] = true;
     return true;
@@ -107,9 +107,10 @@ bool CZKUNPatchTable::SetTransforms(const std::vector<std::int32_t>& ids, const 
 bool CZKUNPatchTable::SetColors(const std::vector<std::int32_t>& ids,
                                 const std::vector<ZKSmartZkg::SZKLGZkgClr>& colors) {
     if (!CheckIds(ids, colors.size(), false, "SetColors")) return false;
+    SZKUNFloat4* texels = Texels(m_color);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const ZKSmartZkg::SZKLGZkgClr& c = colors[i];
-        WriteTexel(m_color, PatchTexel(ids[i]), {{ByteToUnit(c.r), ByteToUnit(c.g), ByteToUnit(c.b), ByteToUnit(c.a)}});
+        texels[ids[i]] = {{ByteToUnit(c.r), ByteToUnit(c.g), ByteToUnit(c.b), ByteToUnit(c.a)}};
     }
     m_dirty[ColorKind] = true;
     return true;
@@ -118,12 +119,12 @@ bool CZKUNPatchTable::SetColors(const std::vector<std::int32_t>& ids,
 bool CZKUNPatchTable::SetPbrMats(const std::vector<std::int32_t>& ids,
                                  const std::vector<ZKSmartPyramid::SZKTLSimpPbrMat>& records) {
     if (!CheckIds(ids, records.size(), true, "SetPbrMats")) return false;
+    SZKUNFloat4* texels = Texels(m_pbr);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const ZKSmartPyramid::SZKTLSimpPbrMat& m = records[i];
-        SZKUNTexel texel = PbrTexel(ids[i]);
-        WriteTexel(m_pbr, texel, {{float(m.color.GetX()), float(m.color.GetY()), float(m.color.GetZ()), 1.0f}});
-        ++texel.x;
-        WriteTexel(m_pbr, texel, {{m.factor1, m.factor2, float(m.code) / 255.0f, 1.0f}});
+        SZKUNFloat4* record = texels + 2 * std::size_t(ids[i]);
+        record[0] = {{float(m.color.GetX()), float(m.color.GetY()), float(m.color.GetZ()), 1.0f}};
+        record[1] = {{m.factor1, m.factor2, float(m.code) / 255.0f, 1.0f}};
     }
     m_dirty[PbrKind] = true;
     return true;
@@ -146,8 +147,7 @@ bool CZKUNPatchTable::IsVisible(std::int32_t id) const {
         Unigine::Log::error("CZKUNPatchTable::IsVisible(): id %d has no texel\n", id);
         return false;
     }
-    const SZKUNTexel texel = PatchTexel(id);
-    return !(m_visible->get2D(texel.x, texel.y).f[0] > 0.0f);
+    return !(ReadTexels(*m_visible)[id].v[0] > 0.0f);
 }
 
 bool CZKUNPatchTable::CheckIds(const std::vector<std::int32_t>& ids, std::size_t values, bool pbr,
@@ -168,12 +168,8 @@ bool CZKUNPatchTable::CheckIds(const std::vector<std::int32_t>& ids, std::size_t
 bool CZKUNPatchTable::SetVisibilityChannel(const std::vector<std::int32_t>& ids, const std::vector<bool>& flags,
                                            int channel, const char* what) {
     if (!CheckIds(ids, flags.size(), false, what)) return false;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const SZKUNTexel texel = PatchTexel(ids[i]);
-        Image::Pixel pixel = m_visible->get2D(texel.x, texel.y);
-        pixel.f[channel] = flags[i] ? 1.0f : 0.0f;
-        m_visible->set2D(texel.x, texel.y, pixel);
-    }
+    SZKUNFloat4* texels = Texels(m_visible);
+    for (std::size_t i = 0; i < ids.size(); ++i) texels[ids[i]].v[channel] = flags[i] ? 1.0f : 0.0f;
     m_dirty[VisibilityKind] = true;
     return true;
 }

@@ -76,10 +76,21 @@ public:
         if constexpr (std::is_same_v<typename P::VertexType, float>) {
             FloatFaces faces;
             if (!elementBoxes_.empty() && floatFacesOf(box, faces)) {
+                // The runs met are tested a batch at a time, their boxes fetched
+                // while the tree search goes on: a large tree's runs are rarely cached.
+                RunStart batch[kRunBatch];
+                int pending = 0;
+                const auto testBatch = [&] {
+                    for (int i = 0; i < pending; ++i) testFloatRunByBox(batch[i], faces, elements);
+                    pending = 0;
+                };
                 const int runs = tree_.BoxSearch(query, [&](const RunStart& start) {
-                    testFloatRunByBox(start, faces, elements);
+                    fetchRun(start);
+                    batch[pending++] = start;
+                    if (pending == kRunBatch) testBatch();
                     return true;
                 });
+                testBatch();
                 return runs > 0 && !elements.empty();
             }
         }
@@ -365,6 +376,16 @@ private:
             faces.beyondMin[axis] = detail::LastFloatBeyondMin(box.min[axis], kBoxMargin);
         }
         return true;
+    }
+
+    static constexpr int kRunBatch = 16;
+
+    // Asks for the cache lines a float box test of the run reads.
+    void fetchRun(uint32_t start) const {
+        const float* run = elementBoxes_.data() + size_t(start / RunLength) * kRunFloats;
+        for (size_t line = 0; line < kRunFloats * sizeof(float); line += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(run) + line);
+        if (!order_.empty()) __builtin_prefetch(&order_[start]);
     }
 
     void testFloatRunByBox(uint32_t start, const FloatFaces& faces, std::vector<uint32_t>& elements) const {

@@ -1,0 +1,101 @@
+#include <future>
+#include <thread>
+
+#include "core/db/model/CZKDBModLine.h"
+#include "core/db/model/CZKDBModMesh.h"
+#include "core/db/model/detail/ShowTasks.h"
+#include "core/db/model/tests/KindFixture.h"
+#include "testing/db/TestMod.h"
+
+namespace KindTest {
+namespace {
+
+class PrepareOrder : public KindFixture
+{
+};
+
+}  // namespace
+
+TEST_F(PrepareOrder, APreparationAskedForWhileOneRunsStartsWhenItEnded)
+{
+    auto* mod = new fake::TestMod;
+    mod->show.engineNode = 5;
+    std::promise<void> open;
+    mod->gate = open.get_future().share();
+    CZKDBAss* ass = Add(mod);
+    const pplx::task<std::wstring> first = ass->PrepareShowInfo();
+    const pplx::task<std::wstring> second = ass->PrepareShowInfo();
+    const pplx::task<std::wstring> third = ass->PrepareShowInfo();
+    // The second and third wait for the first, which waits for the gate.
+    EXPECT_FALSE(second.is_done());
+    EXPECT_EQ(mod->showCalls, 1);
+    open.set_value();
+    EXPECT_EQ(third.get(), L"");
+    EXPECT_EQ(first.get(), L"");
+    EXPECT_EQ(second.get(), L"");
+    EXPECT_EQ(mod->showCalls, 3);
+    std::uint32_t cost = 0;
+    EXPECT_TRUE(ass->BuildDraw(cost));
+    EXPECT_FALSE(ass->BuildDraw(cost)) << "the preparations left one prepared draw";
+}
+
+// Run under ThreadSanitizer: preparations asked for from several threads
+// while the line changes on another never touch the same state unguarded.
+TEST_F(PrepareOrder, OverlappingPreparationsFromManyThreadsShareNothing)
+{
+    const std::wstring path = ResPath("modgltf/race.gltf");
+    WriteGltf(path, [](ZKSmartTool::CZKTLGltfSence& sence) {
+        MatMap wall = MapOf(SZKTLMat(), Triangles(3));
+        sence.DealBatchForMatMap(L"wall", L"6f9619ff-8b86-d011-b42d-00c04fc964ff", 0, L"", L"", wall);
+        sence.AddNodeMesh(L"6f9619ff-8b86-d011-b42d-00c04fc964ff", L"wall.bin", wall, false);
+    });
+    auto* mesh = new CZKDBModMesh;
+    mesh->SetPath(path);
+    mesh->EnableTileMod(true);
+    CZKDBAss* meshAss = Add(mesh);
+    auto* line = new CZKDBModLine;
+    CZKDBAss* lineAss = Add(line);
+
+    std::vector<pplx::task<std::wstring>> prepared;
+    std::mutex preparedMutex;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i) {
+                pplx::task<std::wstring> meshTask = meshAss->PrepareShowInfo();
+                pplx::task<std::wstring> lineTask = lineAss->PrepareShowInfo();
+                std::lock_guard<std::mutex> lock(preparedMutex);
+                prepared.push_back(meshTask);
+                prepared.push_back(lineTask);
+            }
+        });
+    threads.emplace_back([line] {
+        for (int i = 0; i < 50; ++i) {
+            line->AddPoint(CZKIMPosition(i, i % 2, 0));
+            line->SetLineWidth(float(i));
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (pplx::task<std::wstring>& task : prepared)
+        EXPECT_EQ(task.get(), L"");
+    Build(meshAss);
+    Build(lineAss);
+    EXPECT_EQ(mesh->GetCompGuidSet().size(), 1u);
+}
+
+TEST(ShowTasks, CancellationAndExceptionsEndAsTexts)
+{
+    pplx::cancellation_token_source cancel;
+    cancel.cancel();
+    const pplx::task<std::wstring> cancelled =
+        pplx::create_task([] { return std::wstring(L"never"); }, cancel.get_token());
+    EXPECT_EQ(detail::TextOnFailure(cancelled).get(), L"show data cancelled");
+    const pplx::task<std::wstring> failed =
+        pplx::create_task([]() -> std::wstring { throw std::runtime_error("decoder broke"); });
+    EXPECT_EQ(detail::TextOnFailure(failed).get(), L"decoder broke");
+    EXPECT_EQ(detail::TextOnFailure(pplx::task_from_result(std::wstring(L"load gltf error"))).get(),
+              L"load gltf error");
+}
+
+}  // namespace KindTest
