@@ -135,7 +135,9 @@ bool CZKDBResMgr::AddResDir(const std::wstring& sourceDir, const std::wstring& r
     return true;
 }
 
-pplx::task<std::wstring> CZKDBResMgr::DownloadRes(const std::wstring& resPath, const std::wstring& url)
+pplx::task<std::wstring> CZKDBResMgr::downloadOnce(
+    const std::wstring& resPath, const std::wstring& url,
+    const std::function<pplx::task<std::wstring>(const std::wstring&)>& fetch)
 {
     if (resPath.empty())
         return done(L"in path empty");
@@ -149,25 +151,21 @@ pplx::task<std::wstring> CZKDBResMgr::DownloadRes(const std::wstring& resPath, c
     if (!net())
         return done(L"not login");
     CZKTLFileTool::CreateAbsentDir(target);
-    return net()->ProcessFileByUrl(target, url);
+    return fetch(target);
+}
+
+pplx::task<std::wstring> CZKDBResMgr::DownloadRes(const std::wstring& resPath, const std::wstring& url)
+{
+    return downloadOnce(resPath, url,
+                        [this, &url](const std::wstring& target) { return net()->ProcessFileByUrl(target, url); });
 }
 
 pplx::task<std::wstring> CZKDBResMgr::DownloadResEx(const std::wstring& resPath, const std::wstring& baseUrl,
                                                     const std::wstring& requestPath)
 {
-    if (resPath.empty())
-        return done(L"in path empty");
-    const std::wstring target = localFile(resPath);
-    if (target.empty())
-        return done(L"path leaves the resource folder");
-    if (!GetAbsPath(resPath).empty())
-        return done(L"");
-    if (baseUrl.empty())
-        return done(L"in url empty");
-    if (!net())
-        return done(L"not login");
-    CZKTLFileTool::CreateAbsentDir(target);
-    return net()->ProcessFileByUrl(target, baseUrl, requestPath);
+    return downloadOnce(resPath, baseUrl, [this, &baseUrl, &requestPath](const std::wstring& target) {
+        return net()->ProcessFileByUrl(target, baseUrl, requestPath);
+    });
 }
 
 pplx::task<std::wstring> CZKDBResMgr::DownloadResAry(const std::wstring& resPath)

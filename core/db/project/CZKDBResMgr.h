@@ -5,6 +5,7 @@
 // of single files and whole server folders. Resource paths begin with "/";
 // a path that would leave the root (".." or "." segments, backslashes) is
 // refused wherever it comes from.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -64,6 +65,9 @@ private:
     bool finished(pplx::task<std::wstring> request) const;
     // The local file of a resource path; empty for a path that leaves the root.
     std::wstring localFile(const std::wstring& resPath) const;
+    // The checks every download of one resource makes, then fetch(target) for a resource not yet local.
+    pplx::task<std::wstring> downloadOnce(const std::wstring& resPath, const std::wstring& url,
+                                          const std::function<pplx::task<std::wstring>(const std::wstring&)>& fetch);
     bool syncFolder(const std::wstring& serverDir, const std::vector<std::wstring>& excluded, bool quick);
     bool downloadPathFiles(const std::vector<SZKDBPathFile>& entries, bool checkMd5);
     bool uploadBatch(std::vector<std::wstring>& paths, std::vector<std::wstring>& files, bool quick);
