@@ -5,6 +5,7 @@
 #include "core/db/import/DensityOctree.h"
 #include "core/db/import/ImportFolderTree.h"
 #include "core/db/import/ImportPaths.h"
+#include "core/db/import/StaticModel.h"
 #include "core/db/model/CZKDBModMesh.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
@@ -49,6 +50,10 @@ void CZKDBZkgImportWalker::OnBegin(const ZKSmartZkg::SZKLGZkgBlockHeadInfo& head
     m_reorient = m_mode == EZkgImportMode::Tiles && reorientsSource(m_sourceType);
     if (m_callback)
         m_callback->SetTotal(static_cast<int>(compTotal));
+    if (m_mode == EZkgImportMode::StaticModel) {
+        m_modelGuid = CZKTLStrTool::GetNewWGuid();
+        m_static = std::make_unique<SZKDBStaticModelState>();
+    }
     m_dirTree[L"name"] = head.modelName;
     m_dirTree[L"dir"] = std::wstring();
     m_dirTree[L"isLeaf"] = compTotal == 0;
@@ -108,7 +113,9 @@ void CZKDBZkgImportWalker::OnDealGeo(const ZKSmartZkg::SZKLGZkgCompGeo& /*compGe
         CZKTLGeoTool::ExtractAttrGeoMapInclude(local, reader, m_includeGeoMap, CZKIMTransf());
     CZKTLGeoTool::CvtAttrMapToMatMap(ZKSmartZkg::SZKLGZkgAttr(), local, m_matMap, m_relIncludeMap, reader,
                                      m_textureCache, m_includeCache, m_includeGeoMap, m_reorient);
-    if (m_mode == EZkgImportMode::Tiles)
+    if (m_mode == EZkgImportMode::StaticModel)
+        countStaticGeometry();
+    else if (m_mode == EZkgImportMode::Tiles)
         collectTilePieces();
 }
 
@@ -140,8 +147,10 @@ void CZKDBZkgImportWalker::OnCompEnd(const SZKLGZkgComp& comp)
 
 void CZKDBZkgImportWalker::OnEnd()
 {
-    // A stopped walk writes no tile set: its components are only made at the end.
-    if (m_mode == EZkgImportMode::Tiles && !m_stopped)
+    // A stopped walk writes no model or tile set: their components are only made at the end.
+    if (m_mode == EZkgImportMode::StaticModel && !m_stopped)
+        FinishModel();
+    else if (m_mode == EZkgImportMode::Tiles && !m_stopped)
         FinishTiles();
     recordSavedFiles();
     if (m_options.setProjInfo)
