@@ -1,38 +1,16 @@
 #pragma once
 
-// One headless engine for the test program and, per test, a project manager
-// on it with a new project in a fresh folder.
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "core/db/project/CZKDBProj.h"
-#include "core/db/project/CZKDBProjMgr.h"
-#include "testing/TempDir.h"
+// The import fixture with the project manager on one headless engine, shared
+// by the test program.
+#include "core/db/import/tests/ImportFixture.h"
 
 namespace ImportTest {
 
-using namespace ZKSmartDB;
-
-std::string Narrow(const std::wstring& text);
-
-class ImportEngineFixture : public ::testing::Test
+class ImportEngineFixture : public ImportFixture
 {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    std::vector<IZKDBComp*> Comps(const std::wstring& type = L"") const;
-    std::vector<CZKDBMod*> Mods(const std::wstring& type = L"") const;
-    // The project's resource root, "/" separated, without a final "/".
-    std::wstring Root() const;
-    std::string LastError() const { return Narrow(mgr->GetLastError()); }
-
-    TempDir temp{"zkdb-import"};
-    std::unique_ptr<CZKDBProjMgr> mgr;
-    CZKDBProj* proj = nullptr;
 };
 
 }  // namespace ImportTest

@@ -79,7 +79,7 @@ TEST_F(ModelDescImport, PlacesOneComponentPerPlacementOnSharedGltfFiles)
         {"name":"first","coordinate":[121.5,31.2,0]},{"name":"second","coordinate":[121.501,31.2,5]}]})");
     ASSERT_TRUE(Import(path)) << LastError();
 
-    const std::vector<IZKDBComp*> comps = Comps(L"Type_House");
+    const std::vector<IZKDBComp*> comps = Comps();
     ASSERT_EQ(comps.size(), 2u);
     const std::vector<CZKDBMod*> mods = Mods(L"MESH");
     ASSERT_EQ(mods.size(), 2u);
