@@ -2,6 +2,7 @@
 
 #include <cpprest/uri.h>
 
+#include "core/db/import/ProjImporterHooks.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/geomodel/CZKIMGeoModelConfig.h"
@@ -64,6 +65,7 @@ IZKDBDirector* GetIDBDirector()
     if (!director()) {
         auto made = std::make_unique<CZKDBDirector>();
         ZKIM::CZKIMGeoModelConfig::InitGeoModel();
+        InstallProjImporters();
         director() = std::move(made);
     }
     return director().get();
