@@ -3,6 +3,7 @@
 #include <cpprest/uri.h>
 
 #include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/providers/RegisterProviderKinds.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/geomodel/CZKIMGeoModelConfig.h"
 
@@ -31,7 +32,10 @@ std::unique_ptr<CZKDBDirector>& director()
 
 }  // namespace
 
-CZKDBDirector::CZKDBDirector() = default;
+CZKDBDirector::CZKDBDirector()
+{
+    RegisterProviderKinds();
+}
 
 CZKDBDirector::~CZKDBDirector() = default;
 
