@@ -7,6 +7,7 @@
 #include "apps/console/CZKCSTerrainJob.h"
 #include "apps/console/ConsoleOutput.h"
 #include "apps/console/TestImport.h"
+#include "core/db/director/CZKDBDirector.h"
 #include "platform/geomodel/CZKIMGeoModelConfig.h"
 
 DEFINE_bool(test, false, "是否开启测试");
@@ -74,7 +75,9 @@ int RunTerrainMode()
 {
     CZKCSTerrainJob job;
     job.Init(FLAGS_terrain_task_url, FLAGS_terrain_task_id);
-    if (job.RunTerrainJob(FLAGS_terrain_input, FLAGS_terrain_output_dir))
+    const bool converted = job.RunTerrainJob(FLAGS_terrain_input, FLAGS_terrain_output_dir);
+    ZKSmartDB::FreeIDBDirector();
+    if (converted)
         return 0;
     PrintLine("cvt terrain error");
     return 1;

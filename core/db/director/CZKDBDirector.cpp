@@ -2,6 +2,7 @@
 
 #include <cpprest/uri.h>
 
+#include "core/db/import/ProjImporterHooks.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/providers/RegisterProviderKinds.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -32,10 +33,7 @@ std::unique_ptr<CZKDBDirector>& director()
 
 }  // namespace
 
-CZKDBDirector::CZKDBDirector()
-{
-    RegisterProviderKinds();
-}
+CZKDBDirector::CZKDBDirector() = default;
 
 CZKDBDirector::~CZKDBDirector() = default;
 
@@ -68,6 +66,8 @@ IZKDBDirector* GetIDBDirector()
     if (!director()) {
         auto made = std::make_unique<CZKDBDirector>();
         ZKIM::CZKIMGeoModelConfig::InitGeoModel();
+        InstallProjImporters();
+        RegisterProviderKinds();
         director() = std::move(made);
     }
     return director().get();

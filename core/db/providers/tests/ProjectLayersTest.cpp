@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         // The director enters the provider kinds and the layer operations.
-        ZKSmartDB::CZKDBDirector director;
+        ASSERT_NE(ZKSmartDB::GetIDBDirector(), nullptr);
         ProviderEngineFixture::SetUp();
         std::string error;
         ASSERT_TRUE(city.Write(ServedFolder("layers-city"), error)) << error;

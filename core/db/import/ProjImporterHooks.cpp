@@ -1,0 +1,81 @@
+#include "core/db/import/ProjImporterHooks.h"
+
+#include "core/db/import/CZKDBZkgImport.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/project/ProjExtensions.h"
+
+namespace ZKSmartDB {
+
+namespace {
+
+bool notBuilt(CZKDBProj& proj, const std::wstring& what)
+{
+    proj.GetOwner()->SetLastError(L"the " + what + L" import is not available");
+    return false;
+}
+
+class Importers : public ProjImporters
+{
+public:
+    bool ImportZkgFile(CZKDBProj& proj, const std::wstring& path, std::uint32_t mode,
+                       const SZKDBImptZkgOpt& options, IZKDBImptZkgCall* progress) override
+    {
+        CZKDBZkgImport import(&proj);
+        return import.ImportZkgFile(path, static_cast<EZkgImportMode>(mode), options, progress);
+    }
+    bool ImportVxmFile(CZKDBProj& proj, const std::wstring& /*path*/, std::uint32_t /*mode*/,
+                       const SZKDBImptZkgOpt& /*options*/, IZKDBImptZkgCall* /*progress*/) override
+    {
+        return notBuilt(proj, L"project-data package");
+    }
+    bool ImportZkgData(CZKDBProj& proj, const ZkgCompList& comps, const ZkgTextureMap& textures, std::uint32_t mode,
+                       const SZKDBImptZkgOpt& options, const std::wstring& sourceType,
+                       std::set<IZKDBComp*>& created) override
+    {
+        CZKDBZkgImport import(&proj);
+        if (!import.ImportZkgData(comps, textures, static_cast<EZkgImportMode>(mode), options, sourceType))
+            return false;
+        created.insert(import.GetComps().begin(), import.GetComps().end());
+        return true;
+    }
+    bool ConvertZkgToEngineMesh(CZKDBProj& proj, const std::wstring& /*path*/, const std::wstring& /*name*/,
+                                const std::wstring& /*outputFolder*/, bool /*flag*/,
+                                const ZKIM::GeometryPrimitiveResource::CZKIMTransf& /*transf*/) override
+    {
+        return notBuilt(proj, L"engine mesh");
+    }
+    bool ImportModelJson(CZKDBProj& proj, const std::wstring& /*path*/) override
+    {
+        return notBuilt(proj, L"model description");
+    }
+    bool ImportDwg(CZKDBProj& proj, const std::wstring& /*path*/, const SZKDBImptZkgOpt& /*options*/) override
+    {
+        return notBuilt(proj, L"DWG");
+    }
+    bool Import3DFile(CZKDBProj& proj, const std::wstring& /*path*/) override { return notBuilt(proj, L"3D file"); }
+    bool Import3DFileList(CZKDBProj& proj, const std::wstring& /*path*/) override
+    {
+        return notBuilt(proj, L"3D file list");
+    }
+    CZKDBMod* ImportLodCluster(CZKDBProj& proj, const std::wstring& /*folder*/) override
+    {
+        notBuilt(proj, L"LOD cluster");
+        return nullptr;
+    }
+    CZKDBMod* ImportGltfFile(CZKDBProj& proj, const std::wstring& /*file*/, const std::wstring& /*modType*/) override
+    {
+        notBuilt(proj, L"glTF file");
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+void InstallProjImporters()
+{
+    static Importers importers;
+    SetProjImporters(&importers);
+}
+
+}  // namespace ZKSmartDB
