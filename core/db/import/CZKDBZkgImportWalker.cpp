@@ -2,6 +2,7 @@
 
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBResMgr.h"
+#include "core/db/import/DensityOctree.h"
 #include "core/db/import/ImportFolderTree.h"
 #include "core/db/import/ImportPaths.h"
 #include "core/db/model/CZKDBModMesh.h"
@@ -107,6 +108,8 @@ void CZKDBZkgImportWalker::OnDealGeo(const ZKSmartZkg::SZKLGZkgCompGeo& /*compGe
         CZKTLGeoTool::ExtractAttrGeoMapInclude(local, reader, m_includeGeoMap, CZKIMTransf());
     CZKTLGeoTool::CvtAttrMapToMatMap(ZKSmartZkg::SZKLGZkgAttr(), local, m_matMap, m_relIncludeMap, reader,
                                      m_textureCache, m_includeCache, m_includeGeoMap, m_reorient);
+    if (m_mode == EZkgImportMode::Tiles)
+        collectTilePieces();
 }
 
 void CZKDBZkgImportWalker::OnCompEnd(const SZKLGZkgComp& comp)
@@ -137,6 +140,9 @@ void CZKDBZkgImportWalker::OnCompEnd(const SZKLGZkgComp& comp)
 
 void CZKDBZkgImportWalker::OnEnd()
 {
+    // A stopped walk writes no tile set: its components are only made at the end.
+    if (m_mode == EZkgImportMode::Tiles && !m_stopped)
+        FinishTiles();
     recordSavedFiles();
     if (m_options.setProjInfo)
         setProjectInfo();
