@@ -5,6 +5,7 @@
 #include "core/db/import/DensityOctree.h"
 #include "core/db/import/ImportFolderTree.h"
 #include "core/db/import/ImportPaths.h"
+#include "core/db/import/SavedFiles.h"
 #include "core/db/import/StaticModel.h"
 #include "core/db/model/CZKDBModMesh.h"
 #include "core/db/project/CZKDBProj.h"
@@ -152,7 +153,7 @@ void CZKDBZkgImportWalker::OnEnd()
         FinishModel();
     else if (m_mode == EZkgImportMode::Tiles && !m_stopped)
         FinishTiles();
-    recordSavedFiles();
+    RecordSavedFiles(*m_project->GetResMgr(), m_savedFiles);
     if (m_options.setProjInfo)
         setProjectInfo();
     m_project->SetParam(L"serialId", L"1");
@@ -208,19 +209,6 @@ void CZKDBZkgImportWalker::writeComponentMesh(const SZKLGZkgComp& comp)
     m_createdMods.insert(mod);
     created->SetBorderInfo(border);
     scene.GetAllSaveFileSet(m_savedFiles);
-}
-
-void CZKDBZkgImportWalker::recordSavedFiles()
-{
-    IZKDBResMgr* resources = m_project->GetResMgr();
-    const std::wstring root = resources->GetRootDir();
-    std::set<std::wstring> relative;
-    for (const std::wstring& file : m_savedFiles) {
-        const std::wstring path = RelativeToRoot(root, file);
-        if (!path.empty() && relative.insert(path).second)
-            resources->MarkResChanged(path);
-    }
-    m_savedFiles = std::move(relative);
 }
 
 void CZKDBZkgImportWalker::setProjectInfo()

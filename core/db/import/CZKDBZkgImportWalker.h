@@ -132,7 +132,6 @@ private:
     bool isSkippedSubType(const ZKSmartZkg::SZKLGZkgComp& comp) const;
     IZKDBComp* createComp(const ZKSmartZkg::SZKLGZkgComp& comp);
     void writeComponentMesh(const ZKSmartZkg::SZKLGZkgComp& comp);
-    void recordSavedFiles();
     // Tiled output: pieces of the current geometry, and the tiles at the end.
     void collectTilePieces();
     void collectInstancePieces();
