@@ -3,14 +3,17 @@
 #include <string>
 
 // Turns an elevation raster (a GeoTIFF) into a quantized-mesh terrain: tiles
-// and "layer.json" in an output folder, which is created when missing.
+// and "layer.json" in an output folder, which is created when missing. Start,
+// success and failure go to the job's task service and to "Task.log" in the
+// folder.
 class CZKCSTerrainJob
 {
 public:
     // The task service the job reports to; ANSI code page.
     void Init(const std::string& taskUrl, const std::string& taskId);
     // Paths in the ANSI code page; a trailing separator of the folder is dropped.
-    // False for an empty path, or when the raster cannot be tiled.
+    // False for an empty path, a start the task service refused, or a raster
+    // that cannot be tiled.
     bool RunTerrainJob(const std::string& input, const std::string& outputDir);
 
 private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/console/tests/ConsoleProcess.h"
+#include "platform/cloud/testing/ServerProcess.h"
 #include "testing/ExternalProgram.h"
 #include "testing/TempDir.h"
 
@@ -25,24 +26,35 @@ std::vector<std::string> tilesIn(const TempDir& dir, const std::string& folder)
     return tiles;
 }
 
+// The sample raster under a UTF-8 name, written once for the program.
+const TempDir& sampleInputs()
+{
+    static const TempDir inputs("console-terrain-inputs");
+    static const bool written = [] {
+        const bool made = runProgram({ZK_CONSOLE_SAMPLES, inputs.path().string()}, inputs.path() / "samples.log") == 0;
+        if (made)
+            fs::rename(inputs.path() / "hill_dem.tif", inputs.path() / "高程.tif");
+        return made;
+    }();
+    (void)written;
+    return inputs;
+}
+
 class TerrainMode : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(runProgram({ZK_CONSOLE_SAMPLES, dir.file("inputs")}, dir.path() / "samples.log"), 0)
-            << fileText(dir.path() / "samples.log");
-        fs::rename(dir.path() / "inputs" / "hill_dem.tif", dem);
-    }
+    void SetUp() override { ASSERT_TRUE(fs::exists(dem)) << sampleInputs().read("samples.log"); }
 
-    ConsoleRun convert(const std::string& outputDir)
+    ConsoleRun convert(const std::string& outputDir, const std::string& input = {}, const std::string& taskUrl = {},
+                       const std::string& taskId = "t1")
     {
-        return runConsole(dir, {"--terrain_cvt", "--terrain_input=" + dem.string(), "--terrain_output_dir=" + outputDir,
-                                "--terrain_task_id=t1"});
+        return runConsole(dir, {"--terrain_cvt", "--terrain_input=" + (input.empty() ? dem.string() : input),
+                                "--terrain_output_dir=" + outputDir, "--terrain_task_url=" + taskUrl,
+                                "--terrain_task_id=" + taskId});
     }
 
     TempDir dir{"console-terrain"};
-    const fs::path dem = dir.path() / "inputs" / "高程.tif";
+    const fs::path dem = sampleInputs().path() / "高程.tif";
 };
 
 TEST_F(TerrainMode, TilesAGeoTiffThatTheDecoderReadsBack)
@@ -88,6 +100,81 @@ TEST_F(TerrainMode, ARasterThatCannotBeReadFailsAndLeavesTheFolder)
     EXPECT_EQ(run.out, "cvt terrain error\n");
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(fs::is_directory(dir.path() / "failed"));
+}
+
+// The job's task on the local cloud service: its reports and the task log.
+class TerrainTask : public TerrainMode
+{
+protected:
+    void SetUp() override
+    {
+        TerrainMode::SetUp();
+        ASSERT_TRUE(server.Started()) << server.Error();
+        const auto reply = server.Send("POST", std::string("/v1.0/service/task/create?access_token=") + kToken, "{}");
+        const auto data = LocalCloud::testing::JsonOf(reply).at("data");
+        taskId = data.at("taskId").as_string();
+        reportUrl = data.at("reportUrl").as_string();
+    }
+    // The reports the task received: status and message (or percent) each.
+    std::vector<std::pair<int, std::string>> reports() const
+    {
+        const auto found = LocalCloud::testing::JsonOf(
+            server.Send("GET", "/v1.0/service/task/find?id=" + taskId + "&access_token=" + kToken));
+        std::vector<std::pair<int, std::string>> seen;
+        for (const auto& report : found.at("data").at("reports").as_array())
+            seen.emplace_back(report.at("status").as_integer(),
+                              report.has_field("msg") ? report.at("msg").as_string() : std::string());
+        return seen;
+    }
+
+    static constexpr const char* kToken = "tok-demo-0123456789";
+    LocalCloud::testing::ServerProcess server{LocalCloud::testing::TestSeed()};
+    std::string taskId;
+    std::string reportUrl;
+};
+
+TEST_F(TerrainTask, StartAndSuccessReachTheTaskAndItsLogLandsInTheFolder)
+{
+    const ConsoleRun run = convert(dir.file("out/tiles") + "\\", {}, reportUrl, taskId);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    using Reports = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(reports(), (Reports{{0, "start"}, {1, "success"}}));
+    const std::string log = dir.read("out/tiles/Task.log");
+    EXPECT_NE(log.find("\tTask Start...\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\tTask Success...\n"), std::string::npos) << log;
+    EXPECT_LT(log.find("Start"), log.find("Success"));
+}
+
+TEST_F(TerrainTask, AFailedConversionReportsItsReasonAfterTheStart)
+{
+    dir.write("not-a-raster.tif", "plain text");
+    const ConsoleRun run = convert(dir.file("failed"), dir.file("not-a-raster.tif"), reportUrl, taskId);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "cvt terrain error\n");
+    using Reports = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(reports(), (Reports{{0, "start"}, {-1, "Terrain Create Fail"}}));
+    EXPECT_NE(dir.read("failed/Task.log").find("\tTask Fail : Terrain Create Fail\n"), std::string::npos);
+}
+
+TEST_F(TerrainTask, ARefusedStartStopsTheJobWithoutFurtherReports)
+{
+    const auto armed = server.Admin(
+        "POST", "/_admin/faults", "{\"method\":\"POST\",\"pathPrefix\":\"/\",\"count\":1,\"status\":500}");
+    ASSERT_EQ(armed.status, 200) << armed.body;
+    const ConsoleRun run = convert(dir.file("refused"), {}, reportUrl, taskId);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "cvt terrain error\n");
+    EXPECT_TRUE(reports().empty());
+    EXPECT_FALSE(dir.exists("refused/layer.json"));
+    EXPECT_NE(dir.read("refused/Task.log").find("Task Start..."), std::string::npos);
+}
+
+TEST_F(TerrainTask, AnEmptyOutputFolderFailsBeforeAnyReport)
+{
+    const ConsoleRun run = convert("", {}, reportUrl, taskId);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "cvt terrain error\n");
+    EXPECT_TRUE(reports().empty());
 }
 
 }  // namespace

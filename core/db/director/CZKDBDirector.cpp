@@ -2,7 +2,9 @@
 
 #include <cpprest/uri.h>
 
+#include "core/db/import/ProjImporterHooks.h"
 #include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/providers/RegisterProviderKinds.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/geomodel/CZKIMGeoModelConfig.h"
 
@@ -64,6 +66,8 @@ IZKDBDirector* GetIDBDirector()
     if (!director()) {
         auto made = std::make_unique<CZKDBDirector>();
         ZKIM::CZKIMGeoModelConfig::InitGeoModel();
+        InstallProjImporters();
+        RegisterProviderKinds();
         director() = std::move(made);
     }
     return director().get();

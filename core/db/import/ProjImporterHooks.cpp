@@ -1,0 +1,87 @@
+#include "core/db/import/ProjImporterHooks.h"
+
+#include "core/db/import/CZKDBDwgImport.h"
+#include "core/db/import/CZKDBModelDescImport.h"
+#include "core/db/import/CZKDBVxmImport.h"
+#include "core/db/import/CZKDBZkgImport.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/project/ProjExtensions.h"
+
+namespace ZKSmartDB {
+
+namespace {
+
+bool notBuilt(CZKDBProj& proj, const std::wstring& what)
+{
+    proj.GetOwner()->SetLastError(L"the " + what + L" import is not available");
+    return false;
+}
+
+class Importers : public ProjImporters
+{
+public:
+    bool ImportZkgFile(CZKDBProj& proj, const std::wstring& path, std::uint32_t mode,
+                       const SZKDBImptZkgOpt& options, IZKDBImptZkgCall* progress) override
+    {
+        CZKDBZkgImport import(&proj);
+        return import.ImportZkgFile(path, static_cast<EZkgImportMode>(mode), options, progress);
+    }
+    bool ImportVxmFile(CZKDBProj& proj, const std::wstring& path, std::uint32_t mode,
+                       const SZKDBImptZkgOpt& options, IZKDBImptZkgCall* progress) override
+    {
+        CZKDBVxmImport import(&proj);
+        return import.ImportVxmFile(path, mode, options, progress);
+    }
+    bool ImportZkgData(CZKDBProj& proj, const ZkgCompList& comps, const ZkgTextureMap& textures, std::uint32_t mode,
+                       const SZKDBImptZkgOpt& options, const std::wstring& sourceType,
+                       std::set<IZKDBComp*>& created) override
+    {
+        CZKDBZkgImport import(&proj);
+        if (!import.ImportZkgData(comps, textures, static_cast<EZkgImportMode>(mode), options, sourceType))
+            return false;
+        created.insert(import.GetComps().begin(), import.GetComps().end());
+        return true;
+    }
+    bool ConvertZkgToEngineMesh(CZKDBProj& proj, const std::wstring& /*path*/, const std::wstring& /*name*/,
+                                const std::wstring& /*outputFolder*/, bool /*flag*/,
+                                const ZKIM::GeometryPrimitiveResource::CZKIMTransf& /*transf*/) override
+    {
+        return notBuilt(proj, L"engine mesh");
+    }
+    bool ImportModelJson(CZKDBProj& proj, const std::wstring& path) override
+    {
+        CZKDBModelDescImport import(&proj);
+        return import.Import(path);
+    }
+    bool ImportDwg(CZKDBProj& proj, const std::wstring& path, const SZKDBImptZkgOpt& options) override
+    {
+        CZKDBDwgImport import(&proj, options);
+        return import.Import(path);
+    }
+    bool Import3DFile(CZKDBProj& proj, const std::wstring& /*path*/) override { return notBuilt(proj, L"3D file"); }
+    bool Import3DFileList(CZKDBProj& proj, const std::wstring& /*path*/) override
+    {
+        return notBuilt(proj, L"3D file list");
+    }
+    CZKDBMod* ImportLodCluster(CZKDBProj& proj, const std::wstring& /*folder*/) override
+    {
+        notBuilt(proj, L"LOD cluster");
+        return nullptr;
+    }
+    CZKDBMod* ImportGltfFile(CZKDBProj& proj, const std::wstring& /*file*/, const std::wstring& /*modType*/) override
+    {
+        notBuilt(proj, L"glTF file");
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+void InstallProjImporters()
+{
+    static Importers importers;
+    SetProjImporters(&importers);
+}
+
+}  // namespace ZKSmartDB
