@@ -1,5 +1,7 @@
 #include "core/db/import/ProjImporterHooks.h"
 
+#include "core/db/import/CZKDBDwgImport.h"
+#include "core/db/import/CZKDBModelDescImport.h"
 #include "core/db/import/CZKDBZkgImport.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
@@ -45,13 +47,15 @@ public:
     {
         return notBuilt(proj, L"engine mesh");
     }
-    bool ImportModelJson(CZKDBProj& proj, const std::wstring& /*path*/) override
+    bool ImportModelJson(CZKDBProj& proj, const std::wstring& path) override
     {
-        return notBuilt(proj, L"model description");
+        CZKDBModelDescImport import(&proj);
+        return import.Import(path);
     }
-    bool ImportDwg(CZKDBProj& proj, const std::wstring& /*path*/, const SZKDBImptZkgOpt& /*options*/) override
+    bool ImportDwg(CZKDBProj& proj, const std::wstring& path, const SZKDBImptZkgOpt& options) override
     {
-        return notBuilt(proj, L"DWG");
+        CZKDBDwgImport import(&proj, options);
+        return import.Import(path);
     }
     bool Import3DFile(CZKDBProj& proj, const std::wstring& /*path*/) override { return notBuilt(proj, L"3D file"); }
     bool Import3DFileList(CZKDBProj& proj, const std::wstring& /*path*/) override
