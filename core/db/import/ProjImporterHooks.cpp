@@ -2,6 +2,7 @@
 
 #include "core/db/import/CZKDBDwgImport.h"
 #include "core/db/import/CZKDBModelDescImport.h"
+#include "core/db/import/CZKDBVxmImport.h"
 #include "core/db/import/CZKDBZkgImport.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
@@ -26,10 +27,11 @@ public:
         CZKDBZkgImport import(&proj);
         return import.ImportZkgFile(path, static_cast<EZkgImportMode>(mode), options, progress);
     }
-    bool ImportVxmFile(CZKDBProj& proj, const std::wstring& /*path*/, std::uint32_t /*mode*/,
-                       const SZKDBImptZkgOpt& /*options*/, IZKDBImptZkgCall* /*progress*/) override
+    bool ImportVxmFile(CZKDBProj& proj, const std::wstring& path, std::uint32_t mode,
+                       const SZKDBImptZkgOpt& options, IZKDBImptZkgCall* progress) override
     {
-        return notBuilt(proj, L"project-data package");
+        CZKDBVxmImport import(&proj);
+        return import.ImportVxmFile(path, mode, options, progress);
     }
     bool ImportZkgData(CZKDBProj& proj, const ZkgCompList& comps, const ZkgTextureMap& textures, std::uint32_t mode,
                        const SZKDBImptZkgOpt& options, const std::wstring& sourceType,
