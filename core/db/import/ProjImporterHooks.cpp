@@ -1,5 +1,8 @@
 #include "core/db/import/ProjImporterHooks.h"
 
+#include <limits>
+
+#include "core/db/import/CZKDB3DFileImport.h"
 #include "core/db/import/CZKDBDwgImport.h"
 #include "core/db/import/CZKDBModelDescImport.h"
 #include "core/db/import/CZKDBVxmImport.h"
@@ -7,6 +10,7 @@
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/project/ProjExtensions.h"
+#include "platform/trans/ZKSmartTrans.h"
 
 namespace ZKSmartDB {
 
@@ -59,10 +63,23 @@ public:
         CZKDBDwgImport import(&proj, options);
         return import.Import(path);
     }
-    bool Import3DFile(CZKDBProj& proj, const std::wstring& /*path*/) override { return notBuilt(proj, L"3D file"); }
-    bool Import3DFileList(CZKDBProj& proj, const std::wstring& /*path*/) override
+    bool Import3DFile(CZKDBProj& proj, const std::wstring& path) override
     {
-        return notBuilt(proj, L"3D file list");
+        CZKDB3DFileImport import(&proj);
+        return import.Import(path) != nullptr;
+    }
+    bool Import3DFileList(CZKDBProj& proj, const std::wstring& path) override
+    {
+        ZkgCompList comps(1);
+        ZkgTextureMap textures;
+        if (!ZKSmartTrans::Cvt3DFileToComp(path, comps.front(), textures, std::numeric_limits<int>::max())) {
+            proj.GetOwner()->SetLastError(L"cannot read the 3D file " + path);
+            return false;
+        }
+        SZKDBImptZkgOpt options;
+        options.setProjInfo = 1;
+        CZKDBZkgImport import(&proj);
+        return import.ImportZkgData(comps, textures, EZkgImportMode::Tiles, options, L"3DModel");
     }
     CZKDBMod* ImportLodCluster(CZKDBProj& proj, const std::wstring& /*folder*/) override
     {
