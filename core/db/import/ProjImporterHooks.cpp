@@ -7,6 +7,7 @@
 #include "core/db/import/CZKDBModelDescImport.h"
 #include "core/db/import/CZKDBVxmImport.h"
 #include "core/db/import/CZKDBZkgImport.h"
+#include "core/db/import/ModelFileImports.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/project/ProjExtensions.h"
@@ -47,11 +48,12 @@ public:
         created.insert(import.GetComps().begin(), import.GetComps().end());
         return true;
     }
-    bool ConvertZkgToEngineMesh(CZKDBProj& proj, const std::wstring& /*path*/, const std::wstring& /*name*/,
-                                const std::wstring& /*outputFolder*/, bool /*flag*/,
-                                const ZKIM::GeometryPrimitiveResource::CZKIMTransf& /*transf*/) override
+    bool ConvertZkgToEngineMesh(CZKDBProj& proj, const std::wstring& path, const std::wstring& name,
+                                const std::wstring& outputFolder, bool flag,
+                                const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf) override
     {
-        return notBuilt(proj, L"engine mesh");
+        CZKDBZkgImport import(&proj);
+        return import.ConvertZkgToEngineMesh(path, name, outputFolder, flag, transf);
     }
     bool ImportModelJson(CZKDBProj& proj, const std::wstring& path) override
     {
@@ -81,15 +83,13 @@ public:
         CZKDBZkgImport import(&proj);
         return import.ImportZkgData(comps, textures, EZkgImportMode::Tiles, options, L"3DModel");
     }
-    CZKDBMod* ImportLodCluster(CZKDBProj& proj, const std::wstring& /*folder*/) override
+    CZKDBMod* ImportLodCluster(CZKDBProj& proj, const std::wstring& folder) override
     {
-        notBuilt(proj, L"LOD cluster");
-        return nullptr;
+        return ImportLodClusterFolder(proj, folder);
     }
-    CZKDBMod* ImportGltfFile(CZKDBProj& proj, const std::wstring& /*file*/, const std::wstring& /*modType*/) override
+    CZKDBMod* ImportGltfFile(CZKDBProj& proj, const std::wstring& file, const std::wstring& modType) override
     {
-        notBuilt(proj, L"glTF file");
-        return nullptr;
+        return ImportGltfModel(proj, file, modType);
     }
 };
 
