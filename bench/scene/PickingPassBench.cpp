@@ -25,7 +25,6 @@
 #include "platform/engine/App.h"
 #include "platform/engine/Objects.h"
 #include "platform/engine/Players.h"
-#include "platform/engine/Render.h"
 
 namespace {
 
@@ -129,7 +128,6 @@ void BM_PatchScreenPick(benchmark::State& state) {
 void BM_PlainGlIdPick(benchmark::State& state) {
     Scene& s = TheScene();
     const int cells = int(state.range(0));
-    Render::get()->getBackendName();  // makes the engine's context current for its display
     const Ptr<Camera> camera = s.player->getCamera();
     const Math::mat4 clip = camera->getProjection() * Math::mat4(camera->getModelview());
     bench::PlainGlIdDraw peer(SheetTriangles(cells), kWidth, kHeight, clip.get());

@@ -33,13 +33,19 @@ GLuint Compile(GLenum stage, const char* source) {
 
 PlainGlIdDraw::PlainGlIdDraw(const IdTriangles& triangles, int width, int height, const float clip[16])
     : width_(width), height_(height), indexCount_(int(triangles.indices.size())) {
-    display_ = eglGetCurrentDisplay();
+    // The surfaceless display the engine draws on (EGL hands out one display per platform).
+    const auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    display_ = getPlatformDisplay ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                                  : EGL_NO_DISPLAY;
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 3,
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    if (display_ != EGL_NO_DISPLAY && eglBindAPI(EGL_OPENGL_API))
+    EGLint major = 0, minor = 0;
+    if (display_ != EGL_NO_DISPLAY && eglInitialize(display_, &major, &minor) && eglBindAPI(EGL_OPENGL_API))
         context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (!context_ || !eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
-        error_ = "no OpenGL 4.3 context of its own for the plain GL peer";
+        error_ = "no OpenGL 4.3 context of its own for the plain GL peer (EGL error " +
+                 std::to_string(eglGetError()) + ")";
         return;
     }
     program_ = glCreateProgram();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The peer of the screen pick: the same triangles drawn by plain OpenGL in a
-// context of its own on the engine's EGL display, one call with a minimal
+// context of its own on the surfaceless EGL display, one call with a minimal
 // shader writing each triangle's id as R + 256 G + 65536 B, then the read-back
 // of the whole view as the engine's image render does.
 #include <cstdint>
@@ -17,7 +17,7 @@ struct IdTriangles {
 
 class PlainGlIdDraw {
 public:
-    // Needs the engine's context current (its display is shared); empty error on success.
+    // On the surfaceless EGL display, as the engine; empty error on success.
     PlainGlIdDraw(const IdTriangles& triangles, int width, int height, const float clip[16]);
     ~PlainGlIdDraw();
     PlainGlIdDraw(const PlainGlIdDraw&) = delete;
