@@ -7,6 +7,7 @@
 #include "apps/console/CZKCSTerrainJob.h"
 #include "apps/console/ConsoleOutput.h"
 #include "apps/console/TestImport.h"
+#include "apps/console/UnigineImportMode.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "platform/geomodel/CZKIMGeoModelConfig.h"
 
@@ -53,13 +54,21 @@ int RunUnavailableMode(const char* mode)
     return 1;
 }
 
-int RunUnigineImportMode()
+int RunUnigineImportMode(const char* program)
 {
     if (FLAGS_unigine_data_path.empty() || FLAGS_unigine_proj_id.empty() || FLAGS_unigine_proj_center_pt.empty()) {
         PrintLine("unigine import param undefine");
         return 1;
     }
-    return RunUnavailableMode("unigine import");
+    SUnigineImportArgs args;
+    args.program = program;
+    args.dataPath = FLAGS_unigine_data_path;
+    args.projId = FLAGS_unigine_proj_id;
+    args.centre = FLAGS_unigine_proj_center_pt;
+    args.imageWidth = FLAGS_unigine_lmt_width;
+    args.imageHeight = FLAGS_unigine_lmt_height;
+    RunUnigineImport(args);
+    return 0;
 }
 
 int RunOutlineMode()
@@ -97,7 +106,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (FLAGS_unigine_import)
-        return RunUnigineImportMode();
+        return RunUnigineImportMode(argv[0]);
     if (FLAGS_outline_mod)
         return RunOutlineMode();
     if (FLAGS_terrain_cvt)

@@ -6,12 +6,22 @@
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
+#include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartDB {
 
 namespace {
 
 constexpr const wchar_t* kModelFolder = L"/modgltf/";
+
+// Tiles go into a folder of their own per import, so that a later tiled
+// import into the project does not replace this one's tileset.
+std::wstring outputFolder(CZKDBProj& proj, EZkgImportMode mode)
+{
+    if (mode != EZkgImportMode::Tiles)
+        return MakeImportFolder(proj, kModelFolder);
+    return MakeImportFolder(proj, kModelFolder + CZKTLStrTool::GetNewWGuid() + L"/");
+}
 
 }  // namespace
 
@@ -28,7 +38,7 @@ bool CZKDBZkgImport::ImportZkgFile(const std::wstring& path, EZkgImportMode mode
 {
     if (path.empty())
         return fail(L"no native model file was given");
-    CZKDBZkgImportWalker walker(m_project, MakeImportFolder(*m_project, kModelFolder), callback);
+    CZKDBZkgImportWalker walker(m_project, outputFolder(*m_project, mode), callback);
     walker.SetMode(mode);
     walker.SetOptions(options);
     CZKTLGeoTool::IterZkg(path, &walker);
@@ -41,7 +51,7 @@ bool CZKDBZkgImport::ImportZkgData(const ZkgCompList& records, const ZkgTextureM
 {
     if (records.empty())
         return fail(L"no component records were given");
-    CZKDBZkgImportWalker walker(m_project, MakeImportFolder(*m_project, kModelFolder), nullptr);
+    CZKDBZkgImportWalker walker(m_project, outputFolder(*m_project, mode), nullptr);
     walker.SetMode(mode);
     walker.SetOptions(options);
     walker.SetTextureStreams(textures);
@@ -76,6 +86,8 @@ bool CZKDBZkgImport::finish(CZKDBZkgImportWalker& walker, const SZKDBImptZkgOpt&
     m_comps = walker.GetCreatedComps();
     if (walker.WasStopped())
         return fail(L"the import was cancelled");
+    if (!walker.GetFailure().empty())
+        return fail(walker.GetFailure());
     if (m_comps.empty())
         return fail(L"the native model holds no component that could be imported");
     if (storeMinLevel)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/SZKDBImptZkgOpt.h"
 #include "core/db/import/SZKDBCompRecord.h"
+#include "core/db/import/TileRecords.h"
 #include "core/tool/geometry/GeoToolMaps.h"
 #include "core/tool/geometry/IZKTLZkgWalk.h"
 #include "core/tool/util/CZKTLJson.h"
@@ -22,6 +25,9 @@ namespace ZKSmartDB {
 
 class CZKDBComp;
 class CZKDBMod;
+struct SZKDBModelFile;
+struct SZKDBOctDensityNode;
+struct SZKDBStaticModelState;
 class CZKDBProj;
 class IZKDBComp;
 
@@ -38,10 +44,30 @@ bool IsValidBorder(const ZKSmartPyramid::SZKTLBorderInfo& border);
 // `nearError` when the diagonal of the border's box is below 1000, else 10^9.
 double GeometricErrorByBorder(const ZKSmartPyramid::SZKTLBorderInfo& border, double nearError);
 
+// Entry of a node map of the tiled output: the pieces registered for the
+// node and what its writing produced.
+struct SZKDBNodeMapEntry
+{
+    std::set<SZKDBTilePiece*> pieces;
+    SZKDBNodeTileRec part;
+};
+using SZKDBNodeMap = std::map<SZKDBOctDensityNode*, SZKDBNodeMapEntry>;
+
+// A node to write with what is below it; nodes at `levelBound` are taken
+// from `lowerMap` when there is one.
+struct SZKDBOctreeNodeJob
+{
+    SZKDBOctDensityNode* node = nullptr;
+    std::uint32_t levelBound = 8;
+    const SZKDBNodeMap* lowerMap = nullptr;
+    SZKDBNodeTileRec* part = nullptr;
+};
+
 class CZKDBZkgImportWalker : public IZKTLZkgWalk
 {
 public:
     using MatMap = ZKSmartPyramid::MatMap;
+    using RecordMaps = std::map<SZKDBCompRecord*, MatMap>;
 
     // `outDir` ends with "/"; every file of the walk is written below it.
     CZKDBZkgImportWalker(CZKDBProj* project, const std::wstring& outDir, IZKDBImptZkgCall* callback);
@@ -72,6 +98,28 @@ public:
     const ZKSmartTool::CZKTLJson& GetDirTree() const { return m_dirTree; }
     // True when the progress callback asked to stop.
     bool WasStopped() const { return m_stopped; }
+    // Why the walk could not finish its output; empty when it could.
+    const std::wstring& GetFailure() const { return m_failure; }
+
+    // Tiled output, used by the octree stages and their jobs.
+    void GetPieceGeometry(const SZKDBTilePiece& piece, MatMap& out);
+    void BuildLodChain(std::uint32_t triangles, double area, std::uint32_t level, MatMap geometry,
+                       std::vector<SZKDBLodLevel>& out) const;
+    void GetPieceLodAry(const SZKDBTilePiece& piece, std::vector<MatMap>& out);
+    void WriteNodeTree(const SZKDBOctreeNodeJob& job, SZKDBOctDensityNode& node, SZKDBNodeTileRec& part,
+                       const ZKSmartLzma::CZKFTEncodeOpt& options);
+    void WriteNodeTile(SZKDBOctDensityNode& node, const std::vector<SZKDBNodeTileRec>& childParts,
+                       SZKDBNodeTileRec& part, const ZKSmartLzma::CZKFTEncodeOpt& options);
+    std::wstring WriteTileContent(const SZKDBTileWriteCtx& context, RecordMaps& maps, const std::wstring& suffix);
+    void GetTileNames(const SZKDBOctDensityNode& node, std::wstring& cellFolder, std::wstring& pathFolder,
+                      std::wstring& baseName) const;
+    const std::wstring& GetOutDir() const { return m_outDir; }
+    std::uint32_t GetMinTileLevel() const { return m_options.minTileLevel; }
+    std::uint32_t GetThreadCount() const { return m_options.threadCount; }
+    std::map<ZKSmartFormat::SZKFTGuid, SZKDBTileInclude>& GetTileIncludes() { return m_tileIncludes; }
+    const ZKSmartPyramid::SZKTLSaveIncludeCache& GetIncludeCache() const { return m_includeCache; }
+    void SetCellSize(std::uint32_t size) { m_cellSize = size; }
+    void AddSavedFiles(const std::set<std::wstring>& files);
     // Engine mesh mode: per component its batches and "main_sub_name", in walk order.
     const std::vector<MatMap>& GetEngineMatMaps() const { return m_engineMatMaps; }
     const std::vector<std::wstring>& GetEngineNames() const { return m_engineNames; }
@@ -84,7 +132,25 @@ private:
     bool isSkippedSubType(const ZKSmartZkg::SZKLGZkgComp& comp) const;
     IZKDBComp* createComp(const ZKSmartZkg::SZKLGZkgComp& comp);
     void writeComponentMesh(const ZKSmartZkg::SZKLGZkgComp& comp);
-    void recordSavedFiles();
+    // Tiled output: pieces of the current geometry, and the tiles at the end.
+    void collectTilePieces();
+    void collectInstancePieces();
+    void FinishTiles();
+    void makeTileComponents();
+    void writeRootTileset(const SZKDBNodeMap& finalMap);
+    void addTileProvider();
+    MatMap instanceGeometry(const SZKDBTilePiece& piece, const MatMap& cached) const;
+    // Static model mode: point counts during the walk, the files at the end.
+    void countStaticGeometry();
+    void FinishModel();
+    void planRelStatic();
+    SZKDBModelFile* openModelFile(bool rel);
+    void beginModelPart();
+    void endModelPart();
+    std::uint64_t resolveCompIncludes(MatMap& batches, ZKSmartPyramid::InstanceMap& references);
+    void addCompToModel(SZKDBCompRecord& record, MatMap& batches, ZKSmartPyramid::InstanceMap& references);
+    void setStructureArea(IZKDBComp* comp, const SZKDBCompRecord& record);
+    void saveModelFile(SZKDBModelFile& file, bool withMesh);
     void setProjectInfo();
 
     CZKDBProj* const m_project;
@@ -117,6 +183,23 @@ private:
     std::int32_t m_geoIndex = -1;
     std::uint32_t m_compCounter = 0;
     bool m_stopped = false;
+    std::wstring m_failure;
+
+    // Static model output, named by one GUID text.
+    std::wstring m_modelGuid;
+    std::unique_ptr<SZKDBStaticModelState> m_static;
+
+    // Tiled output.
+    std::map<ZKSmartFormat::SZKFTGuid, SZKDBCompRecord*> m_recordMap;
+    // Serialises the block reader and the conversions that read through it
+    // into the texture and include caches.
+    std::mutex m_readerMutex;
+    std::list<SZKDBTilePiece> m_pieces;
+    std::map<ZKSmartFormat::SZKFTGuid, SZKDBTileInclude> m_tileIncludes;
+    std::uint32_t m_cellSize = 512;
+    std::mutex m_savedFilesMutex;
+    // Roots of the written octrees, deleted with the walker.
+    std::vector<std::unique_ptr<SZKDBOctDensityNode>> m_tileRoots;
 };
 
 }  // namespace ZKSmartDB

@@ -1,5 +1,8 @@
 #include "core/db/import/ProjImporterHooks.h"
 
+#include "core/db/import/CZKDBDwgImport.h"
+#include "core/db/import/CZKDBModelDescImport.h"
+#include "core/db/import/CZKDBVxmImport.h"
 #include "core/db/import/CZKDBZkgImport.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
@@ -24,10 +27,11 @@ public:
         CZKDBZkgImport import(&proj);
         return import.ImportZkgFile(path, static_cast<EZkgImportMode>(mode), options, progress);
     }
-    bool ImportVxmFile(CZKDBProj& proj, const std::wstring& /*path*/, std::uint32_t /*mode*/,
-                       const SZKDBImptZkgOpt& /*options*/, IZKDBImptZkgCall* /*progress*/) override
+    bool ImportVxmFile(CZKDBProj& proj, const std::wstring& path, std::uint32_t mode,
+                       const SZKDBImptZkgOpt& options, IZKDBImptZkgCall* progress) override
     {
-        return notBuilt(proj, L"project-data package");
+        CZKDBVxmImport import(&proj);
+        return import.ImportVxmFile(path, mode, options, progress);
     }
     bool ImportZkgData(CZKDBProj& proj, const ZkgCompList& comps, const ZkgTextureMap& textures, std::uint32_t mode,
                        const SZKDBImptZkgOpt& options, const std::wstring& sourceType,
@@ -45,13 +49,15 @@ public:
     {
         return notBuilt(proj, L"engine mesh");
     }
-    bool ImportModelJson(CZKDBProj& proj, const std::wstring& /*path*/) override
+    bool ImportModelJson(CZKDBProj& proj, const std::wstring& path) override
     {
-        return notBuilt(proj, L"model description");
+        CZKDBModelDescImport import(&proj);
+        return import.Import(path);
     }
-    bool ImportDwg(CZKDBProj& proj, const std::wstring& /*path*/, const SZKDBImptZkgOpt& /*options*/) override
+    bool ImportDwg(CZKDBProj& proj, const std::wstring& path, const SZKDBImptZkgOpt& options) override
     {
-        return notBuilt(proj, L"DWG");
+        CZKDBDwgImport import(&proj, options);
+        return import.Import(path);
     }
     bool Import3DFile(CZKDBProj& proj, const std::wstring& /*path*/) override { return notBuilt(proj, L"3D file"); }
     bool Import3DFileList(CZKDBProj& proj, const std::wstring& /*path*/) override

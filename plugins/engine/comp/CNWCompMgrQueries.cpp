@@ -1,0 +1,302 @@
+// The read-only operations of the component manager.
+#include "core/db/base/IZKDBProjMgr.h"
+#include "plugins/engine/api/IUnigineProjectMgr.h"
+#include "plugins/engine/comp/CNWComp.h"
+#include "plugins/engine/comp/CNWCompMgr.h"
+#include "plugins/engine/comp/CompGuids.h"
+#include "plugins/engine/comp/CompKinds.h"
+
+#include <unordered_set>
+
+namespace QORA {
+namespace UNIGINE {
+
+namespace {
+
+using CompMap = QMap<QString, std::shared_ptr<IComp>>;
+
+bool IsRoot(IComp* comp)
+{
+    return comp->GetGroupId().isEmpty() || comp->IsGroupHead();
+}
+
+}  // namespace
+
+const CompMap* CNWCompMgr::FlatSet(const QString& guid) const
+{
+    auto project = m_projComps.constFind(guid);
+    if (project != m_projComps.constEnd()) return &project.value();
+    auto bim = m_bimProjComps.constFind(guid);
+    if (bim != m_bimProjComps.constEnd()) return &bim.value();
+    return nullptr;
+}
+
+QList<const CompMap*> CNWCompMgr::BimSet(const QString& guid) const
+{
+    auto bim = m_bimProjComps.constFind(guid);
+    if (bim != m_bimProjComps.constEnd()) return {&bim.value()};
+    QList<const CompMap*> sets;
+    for (const QString& bimGuid : m_projBimGuids.value(guid)) {
+        auto found = m_bimProjComps.constFind(bimGuid);
+        if (found != m_bimProjComps.constEnd()) sets.append(&found.value());
+    }
+    return sets;
+}
+
+std::shared_ptr<IComp> CNWCompMgr::SharedComp(const QString& guid) const
+{
+    for (const Registry* registry : {&m_projComps, &m_bimProjComps})
+        for (const CompMap& comps : *registry) {
+            auto found = comps.constFind(guid);
+            if (found != comps.constEnd()) return found.value();
+        }
+    return nullptr;
+}
+
+IComp* CNWCompMgr::GetComp(const QString& guid)
+{
+    Lock lock(m_registryMutex);
+    return SharedComp(guid).get();
+}
+
+template <class F>
+void CNWCompMgr::ForEachRoot(const QString& guid, F&& fn)
+{
+    if (const CompMap* comps = FlatSet(guid))
+        for (const std::shared_ptr<IComp>& comp : *comps)
+            if (IsRoot(comp.get())) fn(comp.get());
+}
+
+void CNWCompMgr::GetDescendantComps(const QString& guid, QList<IComp*>& out, const QString& type)
+{
+    Lock lock(m_registryMutex);
+    out.clear();
+    out.reserve(m_projComps.size() + m_bimProjComps.size());
+    ForEachRoot(guid, [&](IComp* comp) {
+        if (type.isEmpty() || comp->GetType() == type) out.append(comp);
+    });
+}
+
+void CNWCompMgr::GetDescendantCompGuids(const QString& guid, QStringList& out, const QString& type)
+{
+    Lock lock(m_registryMutex);
+    out.clear();
+    out.reserve(m_projComps.size() + m_bimProjComps.size());
+    ForEachRoot(guid, [&](IComp* comp) {
+        if (type.isEmpty() || comp->GetType() == type) out.append(comp->GetGuid());
+    });
+}
+
+void CNWCompMgr::GetDescendantCompsByInnerType(const QString& guid, QList<IComp*>& out, const QString& innerType)
+{
+    Lock lock(m_registryMutex);
+    out.clear();
+    out.reserve(m_projComps.size() + m_bimProjComps.size());
+    ForEachRoot(guid, [&](IComp* comp) {
+        if (innerType.isEmpty() || comp->GetInnerType() == innerType) out.append(comp);
+    });
+}
+
+void CNWCompMgr::GetAllComps(const QString& guid, QList<IComp*>& out, const QString& type)
+{
+    Lock lock(m_registryMutex);
+    out.clear();
+    if (const CompMap* comps = FlatSet(guid))
+        for (const std::shared_ptr<IComp>& comp : *comps)
+            if (type.isEmpty() || comp->GetType() == type) out.append(comp.get());
+}
+
+void CNWCompMgr::GetAllCompGuids(const QString& guid, QStringList& out, const QString& type)
+{
+    Lock lock(m_registryMutex);
+    out.clear();
+    if (const CompMap* comps = FlatSet(guid))
+        for (const std::shared_ptr<IComp>& comp : *comps)
+            if (type.isEmpty() || comp->GetType() == type) out.append(comp->GetGuid());
+}
+
+void CNWCompMgr::GetCompsByType(const QString& guid, QMap<QString, QList<IComp*>>& out)
+{
+    Lock lock(m_registryMutex);
+    out.clear();
+    if (const CompMap* comps = FlatSet(guid))
+        for (const std::shared_ptr<IComp>& comp : *comps) out[comp->GetType()].append(comp.get());
+}
+
+QStringList CNWCompMgr::CollectDescendantGuids(const QString& guid)
+{
+    Lock lock(m_registryMutex);
+    QStringList types;
+    QSet<QString> seen;
+    if (const CompMap* comps = FlatSet(guid))
+        for (const std::shared_ptr<IComp>& comp : *comps) {
+            const QString type = comp->GetType();
+            if (type.isEmpty() || seen.contains(type)) continue;
+            seen.insert(type);
+            types.append(type);
+        }
+    return types;
+}
+
+void CNWCompMgr::GetChildComps(const QString& guid, QList<IComp*>& out)
+{
+    Lock lock(m_registryMutex);
+    out.clear();
+    for (const CompMap* comps : BimSet(guid))
+        for (const std::shared_ptr<IComp>& comp : *comps) out.append(comp.get());
+}
+
+void CNWCompMgr::GetChildCompGuids(const QString& guid, QStringList& out)
+{
+    Lock lock(m_registryMutex);
+    out.clear();
+    for (const CompMap* comps : BimSet(guid))
+        for (const std::shared_ptr<IComp>& comp : *comps) out.append(comp->GetGuid());
+}
+
+QStringList CNWCompMgr::GetChildGuids(const QString& projGuid)
+{
+    Lock lock(m_registryMutex);
+    return m_projBimGuids.value(projGuid);
+}
+
+QString CNWCompMgr::GetOwnerProjGuid(const QString& compGuid)
+{
+    Lock lock(m_registryMutex);
+    IComp* comp = SharedComp(compGuid).get();
+    if (!comp) return QString();
+    const QString projGuid = comp->GetProjectGuid();
+    for (auto it = m_projBimGuids.constBegin(); it != m_projBimGuids.constEnd(); ++it)
+        if (it.value().contains(projGuid)) return it.key();
+    return QString();
+}
+
+void CNWCompMgr::GetBoundBimCompGuids(const QString& projGuid, QStringList& out)
+{
+    Lock lock(m_registryMutex);
+    QList<std::shared_ptr<IComp>> comps;
+    GetBoundBimComps(projGuid, comps);
+    for (const std::shared_ptr<IComp>& comp : comps) out.append(comp->GetGuid());
+}
+
+void CNWCompMgr::GetBoundBimComps(const QString& projGuid, QList<std::shared_ptr<IComp>>& out)
+{
+    Lock lock(m_registryMutex);
+    auto project = m_projComps.constFind(projGuid);
+    if (project == m_projComps.constEnd()) return;
+    for (const std::shared_ptr<IComp>& comp : project.value()) {
+        if (!comp->IsBimMode()) continue;
+        for (const QString& bimGuid : m_projBimGuids.value(comp->GetParam(kBindBimProjParam))) {
+            auto bim = m_bimProjComps.constFind(bimGuid);
+            if (bim == m_bimProjComps.constEnd()) continue;
+            for (const std::shared_ptr<IComp>& bound : bim.value()) out.append(bound);
+        }
+    }
+}
+
+void CNWCompMgr::GetBimBindings(const QString& projGuid, QMap<QString, QString>& out)
+{
+    Lock lock(m_registryMutex);
+    for (const std::shared_ptr<IComp>& comp : m_projComps.value(projGuid))
+        if (comp->IsBimMode()) out.insert(comp->GetGuid(), comp->GetParam(kBindBimProjParam));
+}
+
+void CNWCompMgr::GetBimProjIdMap(const QString& projGuid, QMap<QString, QStringList>& out)
+{
+    Lock lock(m_registryMutex);
+    for (const std::shared_ptr<IComp>& comp : m_projComps.value(projGuid)) {
+        if (!IsRoot(comp.get())) continue;
+        QStringList ids;
+        comp->GetBimProjectIds(ids);
+        if (!ids.isEmpty()) out[comp->GetGuid()].append(ids);
+    }
+}
+
+void CNWCompMgr::GetCompsWithBimProjIds(const QString& projGuid, QList<std::shared_ptr<IComp>>& out)
+{
+    Lock lock(m_registryMutex);
+    for (const std::shared_ptr<IComp>& comp : m_projComps.value(projGuid)) {
+        if (!IsRoot(comp.get())) continue;
+        QStringList ids;
+        comp->GetBimProjectIds(ids);
+        if (!ids.isEmpty()) out.append(comp);
+    }
+}
+
+void CNWCompMgr::GroupWalk(const QString& compGuid, const std::function<void(IComp*)>& fn)
+{
+    IComp* comp = SharedComp(compGuid).get();
+    if (!comp) return;
+    IComp* head = SharedComp(comp->GetGroupId()).get();
+    if (!head) {
+        fn(comp);
+        return;
+    }
+    // Children come from the registries; a component met twice (a cycle in
+    // stored data) is visited once.
+    std::unordered_set<IComp*> visited;
+    std::function<void(IComp*)> visit = [&](IComp* node) {
+        if (!visited.insert(node).second) return;
+        fn(node);
+        const QString children = node->GetParam(kChildrenParam);
+        if (children.isEmpty()) return;
+        for (const QString& part : SplitChildren(children))
+            if (IComp* child = part.isEmpty() ? nullptr : SharedComp(part).get()) visit(child);
+    };
+    visit(head);
+}
+
+void CNWCompMgr::ForEachComp(const QString& compGuid, std::function<void(IComp*)> fn)
+{
+    Lock lock(m_registryMutex);
+    GroupWalk(compGuid, fn);
+}
+
+void CNWCompMgr::GetSubtreeGuids(const QString& compGuid, QStringList& out)
+{
+    Lock lock(m_registryMutex);
+    GroupWalk(compGuid, [&out](IComp* comp) {
+        if (!comp->GetAssGuids().isEmpty()) out.append(comp->GetGuid());
+    });
+}
+
+void CNWCompMgr::GetSubtreeBox(const QString& compGuid, CZKIMBoundingBox& box)
+{
+    Lock lock(m_registryMutex);
+    GroupWalk(compGuid, [&box](IComp* comp) {
+        if (comp->GetInnerType() == CompKinds::kBimMode) {
+            const QSharedPointer<IServerProjectModel> record = ProjectRecord(comp->GetParam(kBindBimProjParam), false);
+            if (!record) return;
+            CZKIMBoundingBox bimBox;
+            record->GetBimBox(bimBox);
+            box.AddBox(bimBox);
+            return;
+        }
+        CZKIMBoundingBox own;
+        if (comp->GetBorderBox(own)) box.AddBox(own);
+    });
+}
+
+void CNWCompMgr::GetCompTransf(const QString& compGuid, CZKIMTransf& transf)
+{
+    Lock lock(m_registryMutex);
+    if (IComp* comp = SharedComp(compGuid).get()) transf = comp->GetTransf();
+}
+
+const QStringList& CNWCompMgr::GetPendingCompGuids()
+{
+    return m_pendingCompGuids;
+}
+
+QList<IComp*> CNWCompMgr::CollectByGuids(const QStringList& guids)
+{
+    const QSet<QString> wanted(guids.begin(), guids.end());
+    QList<IComp*> found;
+    for (const CompMap& comps : m_projComps)
+        for (const std::shared_ptr<IComp>& comp : comps)
+            if (wanted.contains(comp->GetGuid())) found.append(comp.get());
+    return found;
+}
+
+}  // namespace UNIGINE
+}  // namespace QORA
