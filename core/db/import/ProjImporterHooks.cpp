@@ -1,12 +1,17 @@
 #include "core/db/import/ProjImporterHooks.h"
 
+#include <limits>
+
+#include "core/db/import/CZKDB3DFileImport.h"
 #include "core/db/import/CZKDBDwgImport.h"
 #include "core/db/import/CZKDBModelDescImport.h"
 #include "core/db/import/CZKDBVxmImport.h"
 #include "core/db/import/CZKDBZkgImport.h"
+#include "core/db/import/ModelFileImports.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/project/ProjExtensions.h"
+#include "platform/trans/ZKSmartTrans.h"
 
 namespace ZKSmartDB {
 
@@ -43,11 +48,12 @@ public:
         created.insert(import.GetComps().begin(), import.GetComps().end());
         return true;
     }
-    bool ConvertZkgToEngineMesh(CZKDBProj& proj, const std::wstring& /*path*/, const std::wstring& /*name*/,
-                                const std::wstring& /*outputFolder*/, bool /*flag*/,
-                                const ZKIM::GeometryPrimitiveResource::CZKIMTransf& /*transf*/) override
+    bool ConvertZkgToEngineMesh(CZKDBProj& proj, const std::wstring& path, const std::wstring& name,
+                                const std::wstring& outputFolder, bool flag,
+                                const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf) override
     {
-        return notBuilt(proj, L"engine mesh");
+        CZKDBZkgImport import(&proj);
+        return import.ConvertZkgToEngineMesh(path, name, outputFolder, flag, transf);
     }
     bool ImportModelJson(CZKDBProj& proj, const std::wstring& path) override
     {
@@ -59,20 +65,31 @@ public:
         CZKDBDwgImport import(&proj, options);
         return import.Import(path);
     }
-    bool Import3DFile(CZKDBProj& proj, const std::wstring& /*path*/) override { return notBuilt(proj, L"3D file"); }
-    bool Import3DFileList(CZKDBProj& proj, const std::wstring& /*path*/) override
+    bool Import3DFile(CZKDBProj& proj, const std::wstring& path) override
     {
-        return notBuilt(proj, L"3D file list");
+        CZKDB3DFileImport import(&proj);
+        return import.Import(path) != nullptr;
     }
-    CZKDBMod* ImportLodCluster(CZKDBProj& proj, const std::wstring& /*folder*/) override
+    bool Import3DFileList(CZKDBProj& proj, const std::wstring& path) override
     {
-        notBuilt(proj, L"LOD cluster");
-        return nullptr;
+        ZkgCompList comps(1);
+        ZkgTextureMap textures;
+        if (!ZKSmartTrans::Cvt3DFileToComp(path, comps.front(), textures, std::numeric_limits<int>::max())) {
+            proj.GetOwner()->SetLastError(L"cannot read the 3D file " + path);
+            return false;
+        }
+        SZKDBImptZkgOpt options;
+        options.setProjInfo = 1;
+        CZKDBZkgImport import(&proj);
+        return import.ImportZkgData(comps, textures, EZkgImportMode::Tiles, options, L"3DModel");
     }
-    CZKDBMod* ImportGltfFile(CZKDBProj& proj, const std::wstring& /*file*/, const std::wstring& /*modType*/) override
+    CZKDBMod* ImportLodCluster(CZKDBProj& proj, const std::wstring& folder) override
     {
-        notBuilt(proj, L"glTF file");
-        return nullptr;
+        return ImportLodClusterFolder(proj, folder);
+    }
+    CZKDBMod* ImportGltfFile(CZKDBProj& proj, const std::wstring& file, const std::wstring& modType) override
+    {
+        return ImportGltfModel(proj, file, modType);
     }
 };
 
