@@ -9,13 +9,15 @@
 #include <memory>
 #include <thread>
 
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/project/CZKDBUpdateMgr.h"
 #include "core/db/providers/CZKDBMod3DTileProvider.h"
 #include "core/db/providers/TilesetSelect.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "testing/TempDir.h"
-#include "testing/db/FakeProjMgr.h"
 #include "testing/db/TestValues.h"
 #include "testing/db/TiledCity.h"
 #include "testing/engine/context/HeadlessContext.h"
@@ -71,7 +73,7 @@ struct Runtime
     TempDir data{"zkdb-select-bench"};
     TempDir root{"zkdb-select-root"};
     std::unique_ptr<HeadlessContext> engine;
-    std::unique_ptr<ZKSmartDB::testing::FakeProjMgr> mgr;
+    std::unique_ptr<ZKSmartDB::CZKDBProjMgr> mgr;
     CZKDBMod3DTileProvider* provider = nullptr;
     CZKTLCesiumTileset tileset;
     ZKSmartPyramid::SZKTLCamera camera;
@@ -83,9 +85,16 @@ struct Runtime
     {
         data.write("Data/readme.txt", "engine data of the selection benchmark");
         engine = std::make_unique<HeadlessContext>(data.file("Data") + "/");
-        mgr = std::make_unique<ZKSmartDB::testing::FakeProjMgr>();
+        mgr = std::make_unique<ZKSmartDB::CZKDBProjMgr>();
+        mgr->SetUpdateOnOpen(false);
         mgr->SetContext(engine->Get());
-        ZKSmartDB::testing::FakeProj* proj = mgr->AddProj(ZKSmartDB::testing::TestGuid(9200), root.wide());
+        // The tileset lies in the project folder, so nothing is fetched.
+        auto* proj = static_cast<ZKSmartDB::CZKDBProj*>(mgr->CreateProj(
+            ZKSmartDB::testing::TestGuid(9200), L"select", L"CIM", CZKIMPosition(0, 0, 0), root.wide()));
+        if (!proj) {
+            error = "cannot make the project";
+            return;
+        }
         const std::wstring folder = L"/" + proj->GetFolderName() + L"/tileset/big/";
 
         // The shared content: the root tile of a small generated city.
@@ -119,12 +128,14 @@ struct Runtime
         view->SetCameraPosition(CZKIMPosition(kTreeSize * 2.5, kTreeSize / 2, 1500));
         view->SetCameraDirection(CZKIMVector(0.3, 0, -1), CZKIMVector(0, 1, 0));
         mgr->AddMod(proj, provider);
-        mgr->GetUpdate()->QueueRebuild(provider->GetAss());
+        update()->QueueRebuild(provider->GetAss());
         settle();
         // From here on the benchmark makes the camera passes.
-        mgr->GetUpdate()->RemoveProviderAss(provider->GetAss());
+        update()->RemoveProviderAss(provider->GetAss());
         takeCamera();
     }
+
+    ZKSmartDB::CZKDBUpdateMgr* update() const { return static_cast<ZKSmartDB::CZKDBUpdateMgr*>(mgr->GetUpdateMgr()); }
 
     // Frames until every selected tile is shown and nothing changes any more.
     void settle()
@@ -136,7 +147,7 @@ struct Runtime
             engine->Frame();
             std::vector<ZKSmartUnigine::IZKUNSceneObject*> objects;
             engine->Get()->GetSceneManager()->GetSceneObjects(objects);
-            quiet = mgr->GetUpdate()->GetOpCount() == 0 && objects.size() == last ? quiet + 1 : 0;
+            quiet = update()->GetOpCount() == 0 && objects.size() == last ? quiet + 1 : 0;
             last = objects.size();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -162,6 +173,10 @@ struct Runtime
 
     ~Runtime()
     {
+        if (provider) {
+            provider->OnRemoveInScene();
+            update()->WaitAllDeleted();
+        }
         mgr.reset();
         if (engine)
             engine->Frame();

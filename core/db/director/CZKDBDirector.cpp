@@ -4,6 +4,7 @@
 
 #include "core/db/import/ProjImporterHooks.h"
 #include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/providers/RegisterProviderKinds.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/geomodel/CZKIMGeoModelConfig.h"
 
@@ -66,6 +67,7 @@ IZKDBDirector* GetIDBDirector()
         auto made = std::make_unique<CZKDBDirector>();
         ZKIM::CZKIMGeoModelConfig::InitGeoModel();
         InstallProjImporters();
+        RegisterProviderKinds();
         director() = std::move(made);
     }
     return director().get();

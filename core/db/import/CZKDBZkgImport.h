@@ -11,6 +11,7 @@
 #include "core/db/base/SZKDBImptZkgOpt.h"
 #include "core/db/import/CZKDBZkgImportWalker.h"
 #include "core/tool/util/CZKTLJson.h"
+#include "platform/geomodel/CZKIMTransf.h"
 
 namespace ZKSmartDB {
 
@@ -32,6 +33,13 @@ public:
     // Records held in memory with the images they refer to.
     bool ImportZkgData(const ZkgCompList& records, const ZkgTextureMap& textures, EZkgImportMode mode,
                        const SZKDBImptZkgOpt& options, const std::wstring& sourceType);
+
+    // The file's components as engine mesh objects moved by `transf`, written
+    // by the engine's model export into "<destination>/<subFolder>/"; the
+    // textures go below the engine data path + `subFolder`.
+    bool ConvertZkgToEngineMesh(const std::wstring& path, const std::wstring& destination,
+                                const std::wstring& subFolder, bool flag,
+                                const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf);
 
     const std::wstring& GetSourceType() const { return m_sourceType; }
     const std::set<IZKDBComp*>& GetComps() const { return m_comps; }

@@ -5,6 +5,8 @@
 #include "core/db/import/DensityOctree.h"
 #include "core/db/import/ImportFolderTree.h"
 #include "core/db/import/ImportPaths.h"
+#include "core/db/import/SavedFiles.h"
+#include "core/db/import/StaticModel.h"
 #include "core/db/model/CZKDBModMesh.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
@@ -49,6 +51,10 @@ void CZKDBZkgImportWalker::OnBegin(const ZKSmartZkg::SZKLGZkgBlockHeadInfo& head
     m_reorient = m_mode == EZkgImportMode::Tiles && reorientsSource(m_sourceType);
     if (m_callback)
         m_callback->SetTotal(static_cast<int>(compTotal));
+    if (m_mode == EZkgImportMode::StaticModel) {
+        m_modelGuid = CZKTLStrTool::GetNewWGuid();
+        m_static = std::make_unique<SZKDBStaticModelState>();
+    }
     m_dirTree[L"name"] = head.modelName;
     m_dirTree[L"dir"] = std::wstring();
     m_dirTree[L"isLeaf"] = compTotal == 0;
@@ -108,7 +114,9 @@ void CZKDBZkgImportWalker::OnDealGeo(const ZKSmartZkg::SZKLGZkgCompGeo& /*compGe
         CZKTLGeoTool::ExtractAttrGeoMapInclude(local, reader, m_includeGeoMap, CZKIMTransf());
     CZKTLGeoTool::CvtAttrMapToMatMap(ZKSmartZkg::SZKLGZkgAttr(), local, m_matMap, m_relIncludeMap, reader,
                                      m_textureCache, m_includeCache, m_includeGeoMap, m_reorient);
-    if (m_mode == EZkgImportMode::Tiles)
+    if (m_mode == EZkgImportMode::StaticModel)
+        countStaticGeometry();
+    else if (m_mode == EZkgImportMode::Tiles)
         collectTilePieces();
 }
 
@@ -140,10 +148,12 @@ void CZKDBZkgImportWalker::OnCompEnd(const SZKLGZkgComp& comp)
 
 void CZKDBZkgImportWalker::OnEnd()
 {
-    // A stopped walk writes no tile set: its components are only made at the end.
-    if (m_mode == EZkgImportMode::Tiles && !m_stopped)
+    // A stopped walk writes no model or tile set: their components are only made at the end.
+    if (m_mode == EZkgImportMode::StaticModel && !m_stopped)
+        FinishModel();
+    else if (m_mode == EZkgImportMode::Tiles && !m_stopped)
         FinishTiles();
-    recordSavedFiles();
+    RecordSavedFiles(*m_project->GetResMgr(), m_savedFiles);
     if (m_options.setProjInfo)
         setProjectInfo();
     m_project->SetParam(L"serialId", L"1");
@@ -199,19 +209,6 @@ void CZKDBZkgImportWalker::writeComponentMesh(const SZKLGZkgComp& comp)
     m_createdMods.insert(mod);
     created->SetBorderInfo(border);
     scene.GetAllSaveFileSet(m_savedFiles);
-}
-
-void CZKDBZkgImportWalker::recordSavedFiles()
-{
-    IZKDBResMgr* resources = m_project->GetResMgr();
-    const std::wstring root = resources->GetRootDir();
-    std::set<std::wstring> relative;
-    for (const std::wstring& file : m_savedFiles) {
-        const std::wstring path = RelativeToRoot(root, file);
-        if (!path.empty() && relative.insert(path).second)
-            resources->MarkResChanged(path);
-    }
-    m_savedFiles = std::move(relative);
 }
 
 void CZKDBZkgImportWalker::setProjectInfo()

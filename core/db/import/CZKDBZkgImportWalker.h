@@ -25,7 +25,9 @@ namespace ZKSmartDB {
 
 class CZKDBComp;
 class CZKDBMod;
+struct SZKDBModelFile;
 struct SZKDBOctDensityNode;
+struct SZKDBStaticModelState;
 class CZKDBProj;
 class IZKDBComp;
 
@@ -130,7 +132,6 @@ private:
     bool isSkippedSubType(const ZKSmartZkg::SZKLGZkgComp& comp) const;
     IZKDBComp* createComp(const ZKSmartZkg::SZKLGZkgComp& comp);
     void writeComponentMesh(const ZKSmartZkg::SZKLGZkgComp& comp);
-    void recordSavedFiles();
     // Tiled output: pieces of the current geometry, and the tiles at the end.
     void collectTilePieces();
     void collectInstancePieces();
@@ -139,6 +140,17 @@ private:
     void writeRootTileset(const SZKDBNodeMap& finalMap);
     void addTileProvider();
     MatMap instanceGeometry(const SZKDBTilePiece& piece, const MatMap& cached) const;
+    // Static model mode: point counts during the walk, the files at the end.
+    void countStaticGeometry();
+    void FinishModel();
+    void planRelStatic();
+    SZKDBModelFile* openModelFile(bool rel);
+    void beginModelPart();
+    void endModelPart();
+    std::uint64_t resolveCompIncludes(MatMap& batches, ZKSmartPyramid::InstanceMap& references);
+    void addCompToModel(SZKDBCompRecord& record, MatMap& batches, ZKSmartPyramid::InstanceMap& references);
+    void setStructureArea(IZKDBComp* comp, const SZKDBCompRecord& record);
+    void saveModelFile(SZKDBModelFile& file, bool withMesh);
     void setProjectInfo();
 
     CZKDBProj* const m_project;
@@ -172,6 +184,10 @@ private:
     std::uint32_t m_compCounter = 0;
     bool m_stopped = false;
     std::wstring m_failure;
+
+    // Static model output, named by one GUID text.
+    std::wstring m_modelGuid;
+    std::unique_ptr<SZKDBStaticModelState> m_static;
 
     // Tiled output.
     std::map<ZKSmartFormat::SZKFTGuid, SZKDBCompRecord*> m_recordMap;

@@ -35,17 +35,21 @@ double SumArea(const ZKSmartPyramid::MatMap& map)
     return area;
 }
 
+void AddGatherToBox(const ZKSmartPyramid::SZKTLTrangleGether& gether, CZKIMBoundingBox& box)
+{
+    for (const auto& [flag, set] : gether.trangleMap) {
+        for (const auto& point : set.positions)
+            box.AddPosition(point);
+    }
+    for (const auto& point : gether.stepLine.points)
+        box.AddPosition(point);
+}
+
 CZKIMBoundingBox MapBox(const ZKSmartPyramid::MatMap& map)
 {
     CZKIMBoundingBox box;
-    for (const auto& [mat, gether] : map) {
-        for (const auto& [flag, set] : gether.trangleMap) {
-            for (const auto& point : set.positions)
-                box.AddPosition(point);
-        }
-        for (const auto& point : gether.stepLine.points)
-            box.AddPosition(point);
-    }
+    for (const auto& [mat, gether] : map)
+        AddGatherToBox(gether, box);
     return box;
 }
 

@@ -81,6 +81,9 @@ struct SZKDBTileWriteCtx
 // Triangles (index count / 3) of every batch of the map.
 std::uint32_t CountTriangles(const ZKSmartPyramid::MatMap& map);
 double SumArea(const ZKSmartPyramid::MatMap& map);
+// Grows the box by every triangle-set point and step-line point.
+void AddGatherToBox(const ZKSmartPyramid::SZKTLTrangleGether& gether,
+                    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box);
 // Box of every triangle-set point and step-line point.
 ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox MapBox(const ZKSmartPyramid::MatMap& map);
 // The target level of n triangles over area a: 3 - trunc(log2(n / a) / -3), kept in 3..8.

@@ -28,6 +28,9 @@ public:
     CZKDBModRegion();
     ~CZKDBModRegion() override;
 
+    // A region made in code names the parts it stands for without components.
+    using CZKDBMod::SetCompGuidSet;
+
     std::wstring GetType() const override;
     pplx::task<std::wstring> GetShowInfo(std::shared_ptr<SZKDBShowInfo> info) override;
     // Turns "angle_fade" off and binds the in-memory fill image.

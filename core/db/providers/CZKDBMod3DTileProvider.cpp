@@ -289,7 +289,13 @@ SZKDBSubTilesetLoad CZKDBMod3DTileProvider::CreateTilesetTask(const CZKTLCesiumT
                         } catch (const std::exception&) {
                             return false;
                         }
-                        return LoadNestedTileset(*tileset, res->GetAbsPath(localPath), ownerTransf);
+                        const std::wstring file = res->GetAbsPath(localPath);
+                        if (LoadNestedTileset(*tileset, file, ownerTransf))
+                            return true;
+                        // A copy that does not read is fetched again on the next try.
+                        if (!file.empty())
+                            CZKTLFileTool::DeleteIfExsit(file);
+                        return false;
                     });
     return load;
 }

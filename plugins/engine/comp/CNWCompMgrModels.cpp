@@ -142,7 +142,7 @@ IComp* CNWCompMgr::CreateSimplifyModeComp(const QString& projGuid, const QString
     if (!context.dbProject || !context.dbMgr) return nullptr;
     ZKSmartDB::IZKDBProj* source = context.dbMgr->OpenProj(GuidOf(sourceProjGuid), std::wstring());
     if (!source) return nullptr;
-    ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->LoadComp(GuidOf(NewCompGuid()), context.dbProject);
+    ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateCompByGuid(GuidOf(NewCompGuid()), context.dbProject);
     if (!dbComp) return nullptr;
     // Named before it is registered, as the observers of the name are told.
     auto comp = std::make_shared<CNWComp>(dbComp, this);

@@ -59,7 +59,7 @@ IComp* CNWCompMgr::CreateFolderComp(const QString& projGuid, bool notify)
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
     if (!context.dbProject || !context.dbMgr) return nullptr;
-    ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->LoadComp(GuidOf(NewCompGuid()), context.dbProject);
+    ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateCompByGuid(GuidOf(NewCompGuid()), context.dbProject);
     if (!dbComp) return nullptr;
     CNWComp* comp = Register(projGuid, dbComp);
     comp->SetInnerType(CompKinds::kFolder);

@@ -27,13 +27,13 @@ protected:
     {
         ProviderEngineFixture::SetUp();
         std::string error;
-        ASSERT_TRUE(layer.Write(ProjFolderPath("i3s/layer"), error)) << error;
+        ASSERT_TRUE(layer.Write(ServedFolder("layer"), error)) << error;
     }
 
     CZKDBModI3sProvider* AddLayer()
     {
         auto* provider = new CZKDBModI3sProvider(proj);
-        EXPECT_TRUE(provider->SetI3sLayer(ProjFolder("i3s/layer"), L"http://127.0.0.1:1/layer", true));
+        EXPECT_TRUE(provider->SetI3sLayer(ProjFolder("i3s/layer"), ServedUrl("layer"), true));
         Show(provider);
         return provider;
     }
@@ -76,20 +76,20 @@ TEST_F(I3sStreaming, NodesRefineUnderTheCameraAndParentsWaitForTheirChildren)
 TEST_F(I3sStreaming, AMissingNodeIsPolledABoundedNumberOfTimesAndReported)
 {
     const SI3sLayerWriter::SNode& lost = layer.nodes[layer.nodes[1].children.front()];
-    const std::filesystem::path dir = ProjFolderPath("i3s/layer") / "nodes" / lost.id;
+    const std::filesystem::path dir = ServedFolder("layer") / "nodes" / lost.id;
     std::filesystem::remove_all(dir);
     CZKDBModI3sProvider* provider = AddLayer();
+    const std::int64_t mark = JournalMark();
     LookDownFrom(CZKIMPosition(-1500, -1500, 600));
     ASSERT_TRUE(FramesUntil([this] { return mgr->GetLastError().find(L"could not be read") != std::wstring::npos; }));
     for (int i = 0; i < 200; ++i)
         Engine().Frame();
     Update()->RemoveProviderAss(provider->GetAss());
 
-    const std::wstring wanted = L"nodes/" + std::wstring(lost.id.begin(), lost.id.end()) + L"/";
-    const auto& downloads = proj->resMgr.downloads;
-    EXPECT_EQ(std::count_if(downloads.begin(), downloads.end(),
-                            [&wanted](const std::wstring& path) { return path.find(wanted) != std::wstring::npos; }),
-              long(CZKDBModI3sProvider::kNodeAttempts));
+    // Only the lost node's document is missing, asked for once per attempt.
+    const SServed served = ServedSince(mark);
+    EXPECT_EQ(served.missing, int(CZKDBModI3sProvider::kNodeAttempts));
+    EXPECT_GT(served.ok, 0);
 }
 
 }  // namespace

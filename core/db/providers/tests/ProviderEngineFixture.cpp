@@ -6,16 +6,24 @@
 
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/object/IZKUNSceneObject.h"
+#include "testing/db/CloudClientFixture.h"
+#include "testing/db/ServiceManager.h"
 #include "testing/db/TestValues.h"
 
 namespace ProviderTest {
 
 namespace {
 
+// A map layer for the terrain and map tile layers; its tiles are not served.
+constexpr const char* kSeed = R"({"wmts": [
+    {"identifier": "city", "dir": "city", "set": "EPSG:4326", "format": "image/png", "maxLevel": 18,
+     "bbox": [-1.0, -1.0, 1.0, 1.0]}]})";
+
 struct EngineHolder
 {
     TempDir data{"zkdb-provider-engine"};
     std::unique_ptr<HeadlessContext> context;
+    std::unique_ptr<LocalCloud::testing::ServerProcess> server;
 };
 
 EngineHolder& holder()
@@ -32,8 +40,14 @@ public:
         holder().data.write("Data/readme.txt", "engine data of the provider tests");
         holder().context = std::make_unique<HeadlessContext>(holder().data.file("Data") + "/");
         ASSERT_TRUE(holder().context->IsStarted());
+        holder().server = std::make_unique<LocalCloud::testing::ServerProcess>(kSeed);
+        ASSERT_TRUE(holder().server->Started()) << holder().server->Error();
     }
-    void TearDown() override { holder().context.reset(); }
+    void TearDown() override
+    {
+        holder().server.reset();
+        holder().context.reset();
+    }
 };
 
 ::testing::Environment* const engineEnvironment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
@@ -53,6 +67,11 @@ bool sameShown(const std::vector<SShown>& a, const std::vector<SShown>& b)
 HeadlessContext& Engine()
 {
     return *holder().context;
+}
+
+LocalCloud::testing::ServerProcess& Server()
+{
+    return *holder().server;
 }
 
 bool CoversXY(const CZKIMBoundingBox& box, double x, double y)
@@ -76,15 +95,62 @@ void SCoverWatch::operator()(const std::vector<SShown>& shown)
 
 void ProviderEngineFixture::SetUp()
 {
-    mgr = std::make_unique<fake::FakeProjMgr>();
+    mgr = std::make_unique<CZKDBProjMgr>();
+    fake::ConnectManager(*mgr, Server().Url());
     mgr->SetContext(Engine().Get());
-    proj = mgr->AddProj(fake::TestGuid(9100), temp.path().wstring());
+    proj = static_cast<CZKDBProj*>(
+        mgr->CreateProj(fake::TestGuid(9100), L"providers", L"CIM", CZKIMPosition(0, 0, 0), temp.wide()));
+    ASSERT_NE(proj, nullptr) << mgr->GetLastError();
 }
 
 void ProviderEngineFixture::TearDown()
 {
+    if (mgr && proj)
+        HideAll();
     mgr.reset();
     Engine().Frame();
+}
+
+void ProviderEngineFixture::HideAll()
+{
+    // A related project shown by a provider closes when the provider leaves.
+    Update()->HideProj(proj);
+    Update()->WaitAllDeleted();
+}
+
+std::filesystem::path ProviderEngineFixture::ServedFolder(const std::string& name)
+{
+    return std::filesystem::path(Server().DataFolder()) / "gis" / "files" / name;
+}
+
+std::wstring ProviderEngineFixture::ServedUrl(const std::string& name)
+{
+    return fake::Wide(Server().Url() + "/gis/files/" + name);
+}
+
+std::int64_t ProviderEngineFixture::JournalMark()
+{
+    std::int64_t seq = 0;
+    const web::json::value entries = Server().Journal(0);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        seq = std::max<std::int64_t>(seq, entries.at(i).at("seq").as_number().to_int64());
+    return seq;
+}
+
+SServed ProviderEngineFixture::ServedSince(std::int64_t mark) const
+{
+    SServed served;
+    const web::json::value entries = Server().Journal(mark);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).at("route").as_string().rfind("/gis/files/", 0) != 0)
+            continue;
+        const int status = entries.at(i).at("status").as_integer();
+        if (status == 200)
+            ++served.ok;
+        else if (status == 404)
+            ++served.missing;
+    }
+    return served;
 }
 
 std::wstring ProviderEngineFixture::ProjFolder(const std::string& name) const

@@ -1,10 +1,13 @@
 #pragma once
 
-// One headless engine for the whole test program and, per test, a fake
-// project manager on it with a project in a fresh folder, the real update
-// manager driven by engine frames, and a camera the test places.
+// One headless engine and one local cloud service for the whole test
+// program and, per test, the real project manager logged in to the service
+// with a project in a fresh folder, its update manager driven by engine
+// frames, and a camera the test places. Layers are served as static folders
+// below "gis/files/<name>/" and reach the project over HTTP.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,10 +15,14 @@
 #include <vector>
 
 #include "core/db/model/CZKDBAss.h"
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/project/CZKDBUpdateMgr.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "platform/cloud/testing/ServerProcess.h"
 #include "platform/geomodel/CZKIMBoundingBox.h"
 #include "testing/TempDir.h"
-#include "testing/db/FakeProjMgr.h"
+#include "testing/db/CloudClientFixture.h"
 #include "testing/engine/context/HeadlessContext.h"
 
 namespace ProviderTest {
@@ -27,6 +34,7 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartFormat::SZKFTGuid;
 
 HeadlessContext& Engine();
+LocalCloud::testing::ServerProcess& Server();
 
 // A scene object of the engine scene with its box in scene coordinates.
 struct SShown
@@ -48,6 +56,13 @@ struct SCoverWatch
 
 bool CoversXY(const CZKIMBoundingBox& box, double x, double y);
 
+// The service's answers after a journal mark, by status.
+struct SServed
+{
+    int ok = 0;
+    int missing = 0;
+};
+
 class ProviderEngineFixture : public ::testing::Test
 {
 protected:
@@ -55,7 +70,13 @@ protected:
     void TearDown() override;
 
     ZKSmartUnigine::IZKUNSceneManager* Scene() const { return Engine()->GetSceneManager(); }
-    CZKDBUpdateMgr* Update() const { return mgr->GetUpdate(); }
+    CZKDBUpdateMgr* Update() const { return static_cast<CZKDBUpdateMgr*>(mgr->GetUpdateMgr()); }
+    // The folder the service serves as "gis/files/<name>", and its URL.
+    static std::filesystem::path ServedFolder(const std::string& name);
+    static std::wstring ServedUrl(const std::string& name);
+    // The static files the service answered since the mark.
+    SServed ServedSince(std::int64_t mark) const;
+    static std::int64_t JournalMark();
     // The resource path of a folder below the project ("/proj_<guid>/<name>/").
     std::wstring ProjFolder(const std::string& name) const;
     std::filesystem::path ProjFolderPath(const std::string& name) const;
@@ -80,10 +101,12 @@ protected:
     {
         return framesUntil([&pred] { return pred(); });
     }
+    // Takes the project out of the scene and waits for its assemblies to go.
+    void HideAll();
 
     TempDir temp{"zkdb-providers"};
-    std::unique_ptr<fake::FakeProjMgr> mgr;
-    fake::FakeProj* proj = nullptr;
+    std::unique_ptr<CZKDBProjMgr> mgr;
+    CZKDBProj* proj = nullptr;
 
 private:
     bool settle(const std::function<void(const std::vector<SShown>&)>& check);

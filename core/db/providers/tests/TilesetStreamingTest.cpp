@@ -37,7 +37,9 @@ protected:
         ProviderEngineFixture::SetUp();
         city.earthCentred = false;
         std::string error;
-        ASSERT_TRUE(city.Write(ProjFolderPath("tileset/city"), error)) << error;
+        // Written once for the program; a test that breaks a file mends it.
+        if (!std::filesystem::exists(ServedFolder("city") / "tileset.json"))
+            ASSERT_TRUE(city.Write(ServedFolder("city"), error)) << error;
     }
 
     // A flattened provider on the city folder, read and handed to the scene.
@@ -47,7 +49,7 @@ protected:
         ZKSmartTool::CZKTLJson properties;
         ZKSmartTool::CZKTLJson::Parse(LR"({"flatten3DTiles": true})", properties);
         provider->LoadForwardInfo(properties, properties);
-        EXPECT_TRUE(provider->Set3DTileUrl(ProjFolder("tileset/city"), L"http://127.0.0.1:1/gis/files/city"));
+        EXPECT_TRUE(provider->Set3DTileUrl(ProjFolder("tileset/city"), ServedUrl("city")));
         Show(provider);
         return provider;
     }
@@ -122,7 +124,7 @@ TEST_F(TilesetStreaming, FlyingDownLoadsTheFinestLevelUnderTheCameraAndNeverLeav
 
 TEST_F(TilesetStreaming, AFailedNestedTilesetIsReportedRetriedAndThenShown)
 {
-    const std::filesystem::path nested = ProjFolderPath("tileset/city") / "q3" / "tileset.json";
+    const std::filesystem::path nested = ServedFolder("city") / "q3" / "tileset.json";
     std::filesystem::rename(nested, nested.string() + ".kept");
     { std::ofstream(nested) << "{ not a tileset"; }
     AddCity();
@@ -206,11 +208,11 @@ TEST_F(TilesetStreaming, ChangingTheUrlDeletesOnlyTheProvidersOwnFolder)
     std::filesystem::create_directories(neighbour);
     { std::ofstream(neighbour / "kept.b3dm") << "kept"; }
 
-    provider->Change3DTileUrl(L"http://127.0.0.1:1/gis/files/next");
+    provider->Change3DTileUrl(ServedUrl("next"));
     EXPECT_FALSE(std::filesystem::exists(own / "stale.b3dm"));
     EXPECT_TRUE(std::filesystem::exists(neighbour / "kept.b3dm"));
     EXPECT_TRUE(std::filesystem::exists(ProjFolderPath("tileset/city") / "tileset.json"))
-        << "a folder the provider did not write is left alone";
+        << "a folder the provider was not given is left alone";
     EXPECT_EQ(provider->GetPath(), ProjFolder(ownName));
 }
 

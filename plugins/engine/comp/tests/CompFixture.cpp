@@ -1,6 +1,11 @@
 #include "plugins/engine/comp/tests/CompFixture.h"
 
+#include "core/db/project/CZKDBUpdateMgr.h"
 #include "core/db/director/CZKDBDirector.h"
+#include "core/db/model/CZKDBAss.h"
+#include "core/db/model/CZKDBMod.h"
+#include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/engine/comp/CompGuids.h"
 #include "testing/db/TestValues.h"
@@ -90,6 +95,33 @@ QString CompFixture::Text(int n) const
 QString CompFixture::ProjGuid() const
 {
     return QORA::UNIGINE::GuidText(project->GetGuid());
+}
+
+std::vector<ZKSmartDB::CZKDBMod*> CompFixture::ModsOf(IComp* comp)
+{
+    std::vector<ZKSmartDB::CZKDBMod*> mods;
+    for (const QString& guid : comp->GetAssGuids())
+        if (ZKSmartDB::CZKDBMod* mod = dbMgr->GetMod(QORA::UNIGINE::GuidOf(guid))) mods.push_back(mod);
+    return mods;
+}
+
+std::size_t CompFixture::ShownNodes(ZKSmartDB::CZKDBMod* mod)
+{
+    auto* update = static_cast<ZKSmartDB::CZKDBUpdateMgr*>(dbMgr->GetUpdateMgr());
+    ZKSmartDB::CZKDBAss* ass = mod ? mod->GetAss() : nullptr;
+    if (!ass || !update) return 0;
+    // Built now, whatever the view selects, as a build job and the frame would.
+    if (!update->IsAssBuilt(ass) && update->BeginBuild(ass, false)) {
+        update->FinishBuild(ass, ass->PrepareShowInfo().get());
+        update->OnUpdate();
+        SharedEngine().Frame();
+    }
+    ZKSmartUnigine::IZKUNSceneObject* object =
+        SharedEngine()->GetSceneManager()->GetSceneObject(mod->GetGuid(), false);
+    if (!object) return 0;
+    std::vector<Unigine::Ptr<Unigine::Node>> nodes;
+    object->GetNodes(nodes);
+    return nodes.size();
 }
 
 QStringList CompFixture::Guids(const QList<IComp*>& comps)

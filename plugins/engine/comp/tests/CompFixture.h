@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBProj.h"
@@ -21,6 +22,10 @@
 #include "plugins/engine/comp/CNWCompMgr.h"
 #include "plugins/engine/comp/tests/FakeProjectModel.h"
 #include "testing/TempDir.h"
+
+namespace ZKSmartDB {
+class CZKDBMod;
+}
 
 namespace CompTest {
 
@@ -123,6 +128,11 @@ protected:
     QString Text(int n) const;
     QString ProjGuid() const;
     IComp* Comp(int n) { return mgr->GetComp(Text(n)); }
+    // The scene objects that draw the component.
+    std::vector<ZKSmartDB::CZKDBMod*> ModsOf(IComp* comp);
+    // Runs frames until the scene object's assembly is built (ten seconds at
+    // most); the number of engine nodes that then show it.
+    std::size_t ShownNodes(ZKSmartDB::CZKDBMod* mod);
     // The GUID texts of the components, in list order.
     static QStringList Guids(const QList<IComp*>& comps);
 
