@@ -116,7 +116,8 @@ TEST_F(EngineTab, ShowsTheEnginesFrameInTheHostWindowAndEndsOnQuit) {
     Start("Project A");
     const QJsonObject ready = Report();
     ASSERT_EQ(ready.value("ready"), 1) << StandardError();
-    EXPECT_TRUE(waitUntil([] { return ScreenPixel(kX + kWidth / 2, kY + kHeight / 2) == QColor(255, 0, 0); }))
+    EXPECT_TRUE(waitUntil([] { return ScreenPixel(kX + kWidth / 2, kY + kHeight / 2) == QColor(255, 0, 0); },
+                          kTimeoutMs))
         << ScreenPixel(kX + kWidth / 2, kY + kHeight / 2).name().toStdString();
     socket->write("quit\n");
     socket->flush();
