@@ -7,13 +7,10 @@
 #include <fstream>
 
 #include "core/db/import/CZKDBVxmImport.h"
-#include "core/db/import/PropertyKeyTables.h"
 #include "core/db/import/tests/ImportFixture.h"
-#include "platform/zipworks/ZipWorks.h"
-#include "platform/zkimdb/CZKIMDBWriter.h"
+#include "core/db/import/tests/PackageWriter.h"
 
 using namespace ImportTest;
-using namespace ZKIMEXPIMP::Interface;
 
 namespace {
 
@@ -56,28 +53,13 @@ protected:
     // attribute database with a property for component A, and the location tree.
     void WritePackageFiles(const std::wstring& sourceType, bool withTree = true)
     {
-        fs::create_directories(temp.path() / "pkg");
-        WriteComps(comps_, "pkg/EngExp", sourceType);
-        CZKIMDBWriter writer;
-        ASSERT_TRUE(writer.Create(temp.wide("pkg/Project.zkim")));
-        ASSERT_TRUE(writer.AddFloor(L"F1", L"K1"));
-        const std::int64_t wall = writer.AddTemplate(L"Wall", 0, ZKIM::Product::eCompWall);
-        writer.AddProductProperty(EZKIMOwner::eTemplate, wall, 1, GetPropIdByKey(L"Width").value(), {L"240", L""});
-        const std::int64_t a = writer.AddComponent(
-            {comps_[0].bimGuid.GetText(), L"K1", L"A", L"Wall", ZKIM::Product::eCompWall, 0});
-        writer.AddProductProperty(EZKIMOwner::eComponent, a, 1, GetPropIdByKey(L"Height").value(), {L"3000", L""});
-        writer.AddInstallItem({L"F1", comps_[1].bimGuid.GetText(), L"B", L"Press:1.6"});
-        ASSERT_TRUE(writer.Close());
-        if (withTree)
-            temp.write("pkg/buwei.xml", "<root><node name=\"Site\"><node name=\"A\"><node name=\"A1\"/></node>"
-                                        "<node name=\"B\"/></node></root>");
+        ImportTest::WritePackageFiles(temp, "pkg", {comps_, sourceType, withTree});
     }
 
     std::wstring Pack(const std::string& name)
     {
-        ZipInterface::CZipWorks* zip = ZipInterface::CZipWorks::CreateInstance();
-        EXPECT_TRUE(zip->Zip(temp.file("pkg"), temp.file(name)));
-        ZipInterface::CZipWorks::ReleaseInstance();
+        const std::wstring packed = PackFolder(temp.file("pkg"));
+        fs::rename(fs::path(packed), temp.path() / name);
         return temp.wide(name);
     }
 
