@@ -1,14 +1,19 @@
 // ZKSmartConsole: one batch job per run, chosen by a mode flag, then exit.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <gflags/gflags.h>
 
+#include "apps/console/CZKCSBimprojJob.h"
 #include "apps/console/CZKCSOutlineCvt.h"
 #include "apps/console/CZKCSTerrainJob.h"
+#include "apps/console/CZKCSVxmJob.h"
 #include "apps/console/ConsoleOutput.h"
 #include "apps/console/TestImport.h"
 #include "apps/console/UnigineImportMode.h"
 #include "core/db/director/CZKDBDirector.h"
+#include "core/tool/util/CZKTLStrTool.h"
 #include "platform/geomodel/CZKIMGeoModelConfig.h"
 
 DEFINE_bool(test, false, "是否开启测试");
@@ -47,13 +52,6 @@ constexpr char kUsage[] =
     "  one mode per run, the first set of: --test, --unigine_import, --outline_mod, --terrain_cvt,\n"
     "  --bimproj_upload, --vxm_cvt; without a mode nothing is done";
 
-// The jobs of these modes are not built yet.
-int RunUnavailableMode(const char* mode)
-{
-    PrintLine(std::string(mode) + " is not available in this build");
-    return 1;
-}
-
 int RunUnigineImportMode(const char* program)
 {
     if (FLAGS_unigine_data_path.empty() || FLAGS_unigine_proj_id.empty() || FLAGS_unigine_proj_center_pt.empty()) {
@@ -69,6 +67,26 @@ int RunUnigineImportMode(const char* program)
     args.imageHeight = FLAGS_unigine_lmt_height;
     RunUnigineImport(args);
     return 0;
+}
+
+int RunBimprojMode()
+{
+    CZKCSBimprojJob job;
+    if (job.RunBimprojJob(FLAGS_bimproj_input))
+        return 0;
+    PrintLine(CZKTLStrTool::CvtWStrToAnsi(job.GetError()));
+    return 1;
+}
+
+int RunVxmMode()
+{
+    CZKCSVxmJob job;
+    job.Init(FLAGS_vxm_id, FLAGS_vxm_appid, FLAGS_vxm_secret, FLAGS_vxm_url, FLAGS_vxm_inner);
+    const bool done = job.RunVxmJob(FLAGS_vxm_file, FLAGS_vxm_cvt_type, FLAGS_vxm_cvt_option);
+    PrintLine(done ? job.PrintStatusLine(CZKCSVxmJob::kSucceeded, 100) : job.PrintStatusLine(CZKCSVxmJob::kFailed, 0));
+    // The job runner reads the last line before the process goes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    return done ? 0 : 1;
 }
 
 int RunOutlineMode()
@@ -112,8 +130,8 @@ int main(int argc, char** argv)
     if (FLAGS_terrain_cvt)
         return RunTerrainMode();
     if (FLAGS_bimproj_upload)
-        return RunUnavailableMode("bimproj upload");
+        return RunBimprojMode();
     if (FLAGS_vxm_cvt)
-        return RunUnavailableMode("vxm convert");
+        return RunVxmMode();
     return 0;
 }

@@ -67,9 +67,13 @@ public:
     int getFormat() const { return format_; }
     // Bytes per pixel; 0 for block-compressed formats.
     int getPixelSize() const;
-    // Null without pixels.
+    // Null without pixels. The writable form counts as a change of the pixels.
     unsigned char* getPixels(int face = 0);
     const unsigned char* getPixels(int face = 0) const;
+    // Differs from every stamp seen before once the pixels may have changed
+    // (loaded, created, converted, copied, set2D or the writable getPixels);
+    // no two images share one, so textures made from an image are keyed by it.
+    uint64_t getChangeStamp() const;
     size_t getFaceSize() const;
 
     // Out of range or compressed: logs and reads an empty pixel / writes nothing.
@@ -82,8 +86,10 @@ private:
     Image() = default;
     bool checkTexel(int x, int y, const char* what) const;
     void take(std::vector<uint8_t> pixels, int width, int height, int format, int faces);
+    const unsigned char* facePixels(int face) const;
 
     std::vector<uint8_t> pixels_;
+    mutable uint64_t stamp_ = 0;  // 0: changed since the last stamp was drawn
     int width_ = 0;
     int height_ = 0;
     int format_ = FORMAT_RGBA8;

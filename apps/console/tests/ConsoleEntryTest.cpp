@@ -121,8 +121,9 @@ TEST(ConsoleEntry, RunsTheFirstModeSetAndExitsWithItsCode)
         {"terrain without an output folder", {"--terrain_cvt", "--terrain_input=absent.tif"}, "cvt terrain error\n", 1},
         {"terrain without an input", {"--terrain_cvt", "--terrain_output_dir=" + terrainDir}, "cvt terrain error\n", 1},
         {"outline without paths", {"--outline_mod"}, "cvt outline mod error\n", 1},
-        {"a mode whose job is not built", {"--vxm_cvt", "--vxm_inner=2"}, "vxm convert is not available in this build\n",
-         1},
+        {"vxm with a bad service address", {"--vxm_cvt", "--vxm_id=j1", "--vxm_url=not an address", "--vxm_inner=2"},
+         "[trans]{\"id\":\"j1\",\"msg\":\"执行失败:输入错误的url\",\"projectId\":\"\",\"status\":-1}\n", 1},
+        {"bimproj without a job file", {"--bimproj_upload"}, "输入的key为空\n", 1},
     };
     for (const Case& c : cases) {
         const ConsoleRun run = runConsole(dir, c.arguments);

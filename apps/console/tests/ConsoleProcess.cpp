@@ -6,7 +6,12 @@
 
 ConsoleRun runConsole(const TempDir& dir, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> command{ZK_CONSOLE_PROGRAM};
+    return runConsoleProgram(ZK_CONSOLE_PROGRAM, dir, arguments);
+}
+
+ConsoleRun runConsoleProgram(const std::string& program, const TempDir& dir, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{program};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const std::filesystem::path out = dir.path() / "console.out";
     const std::filesystem::path err = dir.path() / "console.err";

@@ -15,6 +15,8 @@ struct ConsoleRun
 
 // Runs the console with the arguments (flags); its output streams are kept in `dir`.
 ConsoleRun runConsole(const TempDir& dir, const std::vector<std::string>& arguments);
+// The same with another copy of the console program.
+ConsoleRun runConsoleProgram(const std::string& program, const TempDir& dir, const std::vector<std::string>& arguments);
 
 // The folder of the console program, with a final "/".
 std::string consoleFolder();

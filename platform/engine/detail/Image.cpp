@@ -1,6 +1,7 @@
 #include "platform/engine/Image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -40,6 +41,7 @@ Ptr<Image> Image::create(const char* path) {
 }
 
 void Image::take(std::vector<uint8_t> pixels, int width, int height, int format, int faces) {
+    stamp_ = 0;
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
@@ -149,13 +151,24 @@ size_t Image::getFaceSize() const {
     return detail::faceBytes(format_, width_, height_);
 }
 
-unsigned char* Image::getPixels(int face) {
+const unsigned char* Image::facePixels(int face) const {
     if (!isLoaded() || face < 0 || face >= faces_) return nullptr;
     return pixels_.data() + getFaceSize() * size_t(face);
 }
 
+unsigned char* Image::getPixels(int face) {
+    stamp_ = 0;
+    return const_cast<unsigned char*>(facePixels(face));
+}
+
 const unsigned char* Image::getPixels(int face) const {
-    return const_cast<Image*>(this)->getPixels(face);
+    return facePixels(face);
+}
+
+uint64_t Image::getChangeStamp() const {
+    static std::atomic<uint64_t> last{0};
+    if (stamp_ == 0) stamp_ = ++last;
+    return stamp_;
 }
 
 int Image::convertToFormat(int format) {

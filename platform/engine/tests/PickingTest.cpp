@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/engine/render/gl/GlScene.h"
 #include "platform/engine/tests/RenderFixture.h"
 
 using namespace Unigine;
@@ -91,6 +92,39 @@ TEST_F(EnginePicking, IdRenderDecodesPatchIdsExactlyAndNothingElse) {
     }
 }
 
+TEST_F(EnginePicking, ImageTexturesFollowTheirPixelsAndStayWhileUnchanged) {
+    const Ptr<Material> material = child("custom_mesh_base");
+    material->setParameterFloat(material->findParameter("select_mode"), 0.0f);
+    const Ptr<Image> visible = Image::create();
+    visible->create2D(1024, PATCH / 1024 + 1, Image::FORMAT_RGBA32F);
+    material->setTextureImage(material->findTexture("patch_visible"), visible);
+    const Ptr<ObjectMeshStatic> object = ObjectMeshStatic::create(patchSquare(PATCH));
+    object->setMaterial(material, "*");
+    const auto pick = [] {
+        const Ptr<Image> image = Image::create();
+        EXPECT_TRUE(Render::get()->renderImage2D(cameraFromZ(), image, SIZE, SIZE, 0, -1));
+        return decode(image->get2D(SIZE / 2, SIZE / 2));
+    };
+    Image::Pixel hidden;
+    hidden.f[0] = 1.0f;
+    const Ptr<Image> hiding = Image::create();
+    hiding->copy(visible);
+    hiding->set2D(PATCH % 1024, PATCH / 1024, hidden);
+
+    EXPECT_EQ(pick(), PATCH);
+    const uint64_t uploads = detail::glImageUploads();
+    EXPECT_EQ(pick(), PATCH);
+    EXPECT_EQ(detail::glImageUploads(), uploads) << "an unchanged image went up again";
+
+    visible->set2D(PATCH % 1024, PATCH / 1024, hidden);
+    EXPECT_EQ(pick(), 0) << "set2D";
+    reinterpret_cast<float*>(visible->getPixels())[4 * PATCH] = 0.0f;
+    EXPECT_EQ(pick(), PATCH) << "the writable pixels";
+    visible->copy(hiding);
+    EXPECT_EQ(pick(), 0) << "copy";
+    EXPECT_EQ(detail::glImageUploads(), uploads + 3) << "one upload per change";
+}
+
 TEST_F(EnginePicking, PatchRowsPlaceThePatch) {
     // Row texels move the patch 0.8 to the right (x' = x + 0.8).
     const Ptr<Material> material = child("custom_mesh_base");
@@ -162,5 +196,9 @@ TEST_F(EngineComputeSelection, MarksIdsInsideTheViewAndClearsBeforeEachPass) {
     // The hidden flag (patch_visible R) drops an id.
     compute->setTextureImage(compute->findTexture("patch_visible"), patchTable(5, rgba8(255, 0, 0, 0)));
     EXPECT_TRUE(pass({vec4(0, 0, 0, 5)}).empty());
+    // The tables go up once, not on every pass.
+    const uint64_t uploads = detail::glImageUploads();
+    EXPECT_TRUE(pass({vec4(0, 0, 0, 5)}).empty());
+    EXPECT_EQ(detail::glImageUploads(), uploads);
     compute->setTextureImage(compute->findTexture("patch_visible"), Ptr<Image>());
 }

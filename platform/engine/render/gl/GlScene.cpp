@@ -180,6 +180,7 @@ struct GlScene::Item {
 GlScene::~GlScene() {
     for (auto& [id, mesh] : meshes_) mesh.release();
     for (auto& [path, texture] : fileTextures_) glDeleteTextures(1, &texture);
+    for (auto& [image, kept] : imageTextures_) releaseImageTexture(kept);
     endDraw();
     if (emptyArray_) glDeleteVertexArrays(1, &emptyArray_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,6 +58,13 @@ public:
 
 private:
     struct Item;
+    struct ImageTexture {
+        GLuint texture = 0;
+        uint64_t stamp = 0;  // the image's change stamp the texels were taken at
+        int width = 0, height = 0;
+        GLenum internalFormat = 0;
+        uint64_t lastDraw = 0;
+    };
     GlMesh* meshOf(const Object& object);
     void collect(const RenderView& view, std::vector<Item>& items);
     void drawItem(const RenderView& view, const Item& item, bool edges);
@@ -64,7 +72,10 @@ private:
     std::string bindTextures(const Item& item);
     GlProgram& meshProgram(const std::string& defines);
     void evictMeshes();
+    // The image's texture, kept between draws and filled again only when its pixels changed.
     GLuint uploadImage(const Image& image);
+    static void releaseImageTexture(ImageTexture& kept);
+    void evictImageTextures();
     // A file below the data path or a built-in image, kept; white when unreadable.
     GLuint fileTexture(const std::string& path);
     // The textures object GUIs and texts draw with in place of their material's, for this draw.
@@ -73,7 +84,8 @@ private:
     std::map<int, GlMesh> meshes_;
     std::map<std::string, std::unique_ptr<GlProgram>> programs_;
     std::map<std::string, GLuint> fileTextures_;
-    std::map<const Image*, GLuint> frameTextures_;  // images of this draw, freed after it
+    std::map<const Image*, ImageTexture> imageTextures_;  // freed after draws that don't use them
+    uint64_t draws_ = 0;
     std::map<const Object*, GLuint> objectTextures_;  // GUIs and texts of this draw, freed after it
     GLuint emptyArray_ = 0;
     GLuint surfaceMasks_ = 0;  // the material masks decals of this draw test
@@ -85,7 +97,10 @@ private:
     Math::vec3 ambient_;
 };
 
-// The Parts' GL projection for our targets: y flipped so row 0 is the top of
+// How many times image texels went up to GL in this process.
+uint64_t glImageUploads();
+
+// The camera's GL projection for our targets: y flipped so row 0 is the top of
 // the view, reversed depth (1 at the near plane, 0 at infinity) for glClipControl 0..1.
 Math::mat4 targetProjection(const Math::mat4& projection);
 // A matrix from a material's array parameter of four rows (identity when absent).

@@ -3,8 +3,13 @@
 namespace Unigine {
 namespace detail {
 
-// Material textures: built-in images, files (kept) and images (uploaded per draw).
+// Material textures: built-in images, files and images, all kept.
 namespace {
+
+// Draws an image texture outlives without being used.
+constexpr uint64_t KEPT_IMAGE_DRAWS = 64;
+
+uint64_t imageUploads = 0;
 
 const uint8_t BUILTIN_WHITE[4] = {255, 255, 255, 255};
 const uint8_t BUILTIN_NORMAL[4] = {128, 128, 255, 255};
@@ -32,26 +37,62 @@ GLuint uploadTexels(GLenum internalFormat, GLenum type, int width, int height, c
 }  // namespace
 
 GLuint GlScene::uploadImage(const Image& image) {
-    auto found = frameTextures_.find(&image);
-    if (found != frameTextures_.end()) return found->second;
-    GLuint texture = 0;
-    if (image.isLoaded() && !image.isCube()) {
-        if (image.getFormat() == Image::FORMAT_RGBA8) {
-            texture = uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, image.getWidth(), image.getHeight(),
-                                   image.getPixels());
-        } else {
-            Ptr<Image> copy = image.clone();
-            const bool floats =
-                image.getFormat() >= Image::FORMAT_R16F && image.getFormat() <= Image::FORMAT_RGBA32F;
-            if (copy->convertToFormat(floats ? Image::FORMAT_RGBA32F : Image::FORMAT_RGBA8))
-                texture = floats ? uploadTexels(GL_RGBA32F, GL_FLOAT, copy->getWidth(), copy->getHeight(),
-                                                copy->getPixels())
-                                 : uploadTexels(GL_RGBA8, GL_UNSIGNED_BYTE, copy->getWidth(),
-                                                copy->getHeight(), copy->getPixels());
-        }
+    const uint64_t stamp = image.getChangeStamp();
+    ImageTexture& kept = imageTextures_[&image];
+    kept.lastDraw = draws_;
+    if (kept.stamp == stamp) return kept.texture;
+    kept.stamp = stamp;
+    if (!image.isLoaded() || image.isCube()) {
+        releaseImageTexture(kept);
+        return 0;
     }
-    frameTextures_[&image] = texture;
-    return texture;
+    const Image* texels = &image;
+    Ptr<Image> converted;
+    const int format = image.getFormat();
+    const bool floats = format >= Image::FORMAT_R16F && format <= Image::FORMAT_RGBA32F;
+    const int uploaded = floats ? Image::FORMAT_RGBA32F : Image::FORMAT_RGBA8;
+    if (format != uploaded) {
+        converted = image.clone();
+        if (!converted->convertToFormat(uploaded)) {
+            releaseImageTexture(kept);
+            return 0;
+        }
+        texels = converted.get();
+    }
+    const GLenum internalFormat = floats ? GL_RGBA32F : GL_RGBA8;
+    const GLenum type = floats ? GL_FLOAT : GL_UNSIGNED_BYTE;
+    if (kept.texture && kept.width == texels->getWidth() && kept.height == texels->getHeight() &&
+        kept.internalFormat == internalFormat) {
+        glBindTexture(GL_TEXTURE_2D, kept.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kept.width, kept.height, GL_RGBA, type, texels->getPixels());
+    } else {
+        releaseImageTexture(kept);
+        kept.texture = uploadTexels(internalFormat, type, texels->getWidth(), texels->getHeight(),
+                                    texels->getPixels());
+        kept.width = texels->getWidth();
+        kept.height = texels->getHeight();
+        kept.internalFormat = internalFormat;
+    }
+    ++imageUploads;
+    return kept.texture;
+}
+
+void GlScene::releaseImageTexture(ImageTexture& kept) {
+    if (kept.texture) glDeleteTextures(1, &kept.texture);
+    kept.texture = 0;
+    kept.width = kept.height = 0;
+}
+
+void GlScene::evictImageTextures() {
+    for (auto at = imageTextures_.begin(); at != imageTextures_.end();) {
+        if (draws_ - at->second.lastDraw < KEPT_IMAGE_DRAWS) {
+            ++at;
+            continue;
+        }
+        releaseImageTexture(at->second);
+        at = imageTextures_.erase(at);
+    }
 }
 
 GLuint GlScene::materialTexture(const Material& material, const char* name, bool imageOnly) {
@@ -81,9 +122,13 @@ GLuint GlScene::fileTexture(const std::string& path) {
     return texture;
 }
 
+uint64_t glImageUploads() {
+    return imageUploads;
+}
+
 void GlScene::endDraw() {
-    for (auto& [image, texture] : frameTextures_) glDeleteTextures(1, &texture);
-    frameTextures_.clear();
+    ++draws_;
+    evictImageTextures();
     for (auto& [object, texture] : objectTextures_) glDeleteTextures(1, &texture);
     objectTextures_.clear();
 }
