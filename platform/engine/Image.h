@@ -5,6 +5,7 @@
 
 #include "platform/engine/Base.h"
 #include "platform/engine/MathLib.h"
+#include "platform/engine/detail/PixelBytes.h"
 
 namespace Unigine {
 
@@ -85,10 +86,10 @@ public:
 private:
     Image() = default;
     bool checkTexel(int x, int y, const char* what) const;
-    void take(std::vector<uint8_t> pixels, int width, int height, int format, int faces);
+    void take(detail::PixelBytes pixels, int width, int height, int format, int faces);
     const unsigned char* facePixels(int face) const;
 
-    std::vector<uint8_t> pixels_;
+    detail::PixelBytes pixels_;
     mutable uint64_t stamp_ = 0;  // 0: changed since the last stamp was drawn
     int width_ = 0;
     int height_ = 0;

@@ -30,16 +30,15 @@ std::string lowerExtension(const char* path) {
     return extension;
 }
 
-// Cleared pixels; large blocks are backed by huge pages where the kernel offers
-// them, so that first writes fault once per 2 MiB rather than once per page.
-std::vector<uint8_t> clearedPixels(size_t bytes) {
-    std::vector<uint8_t> pixels;
-    pixels.reserve(bytes);
+// Cleared pixels, left as zero pages until written; large blocks are backed by
+// huge pages where the kernel offers them, so that first writes fault once per
+// 2 MiB rather than once per page.
+detail::PixelBytes clearedPixels(size_t bytes) {
+    detail::PixelBytes pixels(bytes);
     constexpr uintptr_t huge = uintptr_t(2) << 20;
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels.data()) + huge - 1) & ~(huge - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels.data()) + bytes) & ~(huge - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    pixels.resize(bytes);
     return pixels;
 }
 
@@ -55,7 +54,7 @@ Ptr<Image> Image::create(const char* path) {
     return image;
 }
 
-void Image::take(std::vector<uint8_t> pixels, int width, int height, int format, int faces) {
+void Image::take(detail::PixelBytes pixels, int width, int height, int format, int faces) {
     stamp_ = 0;
     pixels_ = std::move(pixels);
     width_ = width;
@@ -136,7 +135,7 @@ int Image::createCube(int size, int format) {
         Log::error("Image::createCube(): bad size %d or format %d\n", size, format);
         return 0;
     }
-    take(std::vector<uint8_t>(detail::faceBytes(format, size, size) * 6), size, size, format, 6);
+    take(detail::PixelBytes(detail::faceBytes(format, size, size) * 6), size, size, format, 6);
     return 1;
 }
 
@@ -193,7 +192,7 @@ int Image::convertToFormat(int format) {
     }
     if (format == format_) return 1;
     if (isCompressed()) {
-        std::vector<uint8_t> rgba(detail::faceBytes(FORMAT_RGBA8, width_, height_) * faces_);
+        detail::PixelBytes rgba(detail::faceBytes(FORMAT_RGBA8, width_, height_) * faces_);
         for (int face = 0; face < faces_; ++face)
             detail::decodeDxt(format_ == FORMAT_DXT5, getPixels(face), width_, height_,
                               rgba.data() + detail::faceBytes(FORMAT_RGBA8, width_, height_) * face);
@@ -206,7 +205,7 @@ int Image::convertToFormat(int format) {
     detail::pixelLayout(format_, from);
     detail::pixelLayout(format, to);
     const size_t texels = size_t(width_) * height_ * faces_;
-    std::vector<uint8_t> converted(texels * to.pixelSize());
+    detail::PixelBytes converted(texels * to.pixelSize());
     for (size_t i = 0; i < texels; ++i) {
         const Pixel pixel = detail::readPixel(pixels_.data() + i * from.pixelSize(), from);
         detail::writePixel(converted.data() + i * to.pixelSize(), to, detail::convertPixel(pixel, from, to));

@@ -46,7 +46,7 @@ bool decodeUncompressed(const PixelFormat& pf, const uint8_t* texels, DdsImage& 
         }
     }
     const size_t count = size_t(image.width) * image.height;
-    image.rgba.resize(count * 4);
+    image.rgba = PixelBytes(count * 4);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* in = texels + i * pixelBytes;
         uint8_t* out = image.rgba.data() + i * 4;
@@ -109,7 +109,7 @@ bool readDds(const uint8_t* data, size_t size, DdsImage& image, std::string& rea
             reason = "truncated DDS texels";
             return false;
         }
-        image.rgba.resize(size_t(width) * height * 4);
+        image.rgba = PixelBytes(size_t(width) * height * 4);
         decodeDxt(dxt5, blocks, image.width, image.height, image.rgba.data());
         image.sourceFormat = format;
         return true;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/detail/PixelBytes.h"
+
 namespace Unigine {
 namespace detail {
 
@@ -13,7 +15,7 @@ struct DdsImage {
     int width = 0;
     int height = 0;
     int sourceFormat = 0;
-    std::vector<uint8_t> rgba;
+    PixelBytes rgba;
 };
 
 bool readDds(const uint8_t* data, size_t size, DdsImage& image, std::string& reason);

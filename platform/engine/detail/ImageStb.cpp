@@ -54,7 +54,7 @@ bool decodeWithStb(const uint8_t* data, size_t size, DecodedImage& image, std::s
     image.height = height;
     image.format = (wide ? Image::FORMAT_R16 : Image::FORMAT_R8) + channels - 1;
     const size_t bytes = size_t(width) * height * channels * (wide ? 2 : 1);
-    image.pixels.resize(bytes);
+    image.pixels = PixelBytes(bytes);
     std::memcpy(image.pixels.data(), pixels, bytes);
     stbi_image_free(pixels);
     return true;

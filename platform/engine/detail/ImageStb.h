@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/detail/PixelBytes.h"
+
 namespace Unigine {
 namespace detail {
 
@@ -11,7 +13,7 @@ struct DecodedImage {
     int width = 0;
     int height = 0;
     int format = 0;
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
 };
 
 // png, jpg, tga or bmp (8 or 16 bits per channel), up to 16384 on a side.
