@@ -61,5 +61,8 @@ int main(int argc, char* argv[]) {
     config.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/appConfig.json"));
     QORA::RegisterQuickResources(config);
     if (!QORA::LoadTabPlugins(config, *framework->GetFuncPlugMgr())) return 0;
-    return application.exec();
+    const int code = application.exec();
+    // The plug-ins stop their work and shut the engine down while everything they use is still there.
+    framework->GetFuncPlugMgr()->UnloadAll();
+    return code;
 }

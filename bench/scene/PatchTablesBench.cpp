@@ -1,10 +1,12 @@
-// Writing per-instance data: 1,000,000 patch transforms and colours into the
-// float images of one patch table by id, the same through the scene manager
-// by GUID (both tables), and as the floor the same floats stored by a plain
-// loop into arrays of the images' layout. Entries per second.
+// Writing per-instance data: 10k, 100k or 1M patch transforms and colours into
+// the float images of one patch table by id, the same through the scene
+// manager by GUID (both tables), and as the floor the same floats stored by a
+// plain loop into arrays of the images' layout. Entries per second.
+// Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
@@ -17,7 +19,6 @@ namespace {
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 using ZKSmartZkg::SZKLGZkgClr;
 
-constexpr std::int32_t kEntries = 1000000;
 
 struct Input {
     std::vector<std::int32_t> ids;
@@ -25,8 +26,8 @@ struct Input {
     std::vector<SZKLGZkgClr> colors;
     std::vector<ZKSmartFormat::SZKFTGuid> guids;
 
-    Input() {
-        for (std::int32_t n = 1; n <= kEntries; ++n) {
+    explicit Input(std::int32_t entries) {
+        for (std::int32_t n = 1; n <= entries; ++n) {
             ids.push_back(n);
             ZKIM::GeometryPrimitiveResource::TSMatrixData data;
             data[0][3] = n;
@@ -43,48 +44,54 @@ struct Input {
     }
 };
 
-const Input& input() {
-    static const Input data;
-    return data;
+const Input& input(std::int64_t entries) {
+    static std::map<std::int64_t, Input> made;
+    auto found = made.find(entries);
+    if (found == made.end()) found = made.emplace(entries, Input(std::int32_t(entries))).first;
+    return found->second;
 }
 
 void PatchTableById(benchmark::State& state) {
-    const Input& in = input();
+    const Input& in = input(state.range(0));
     ZKSmartUnigine::CZKUNPatchTable table("custom_mesh_base");
-    for (auto _ : state) {
+    const auto write = [&] {
         table.SetTransforms(in.ids, in.transforms);
         table.SetColors(in.ids, in.colors);
         table.Upload();
-    }
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    };
+    write();
+    for (auto _ : state) write();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(PatchTableById)->Unit(benchmark::kMillisecond);
+BENCHMARK(PatchTableById)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void SceneManagerByGuid(benchmark::State& state) {
-    const Input& in = input();
+    const Input& in = input(state.range(0));
     ZKSmartUnigine::CZKUNSceneManager scene(nullptr);
     scene.InitScene();
     std::vector<std::int32_t> ids;
     scene.AddPatchIds(in.guids, ids);
-    for (auto _ : state) {
+    const auto write = [&] {
         scene.SetPatchTransforms(in.guids, in.transforms);
         scene.SetPatchColors(in.guids, in.colors);
         scene.Update();
-    }
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    };
+    write();
+    for (auto _ : state) write();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
     scene.ResetScene();
     // The world's nodes go before the engine's statics.
     Unigine::detail::WorldLoader::unload();
 }
-BENCHMARK(SceneManagerByGuid)->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneManagerByGuid)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same texels written straight into float arrays: three rows and a colour per id.
 void PlainFloatArrays(benchmark::State& state) {
-    const Input& in = input();
+    const Input& in = input(state.range(0));
     const std::size_t texels = std::size_t(ZKSmartUnigine::kPatchTableSize) * ZKSmartUnigine::kPatchTableSize * 4;
     std::vector<float> rows[3] = {std::vector<float>(texels), std::vector<float>(texels), std::vector<float>(texels)};
     std::vector<float> colors(texels);
-    for (auto _ : state) {
+    const auto write = [&] {
         for (std::size_t i = 0; i < in.ids.size(); ++i) {
             const std::size_t at = std::size_t(in.ids[i]) * 4;
             const ZKIM::GeometryPrimitiveResource::TSMatrixData data = in.transforms[i].GetCADMatrixData();
@@ -98,9 +105,11 @@ void PlainFloatArrays(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(colors.data());
         benchmark::DoNotOptimize(rows[0].data());
-    }
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    };
+    write();
+    for (auto _ : state) write();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(PlainFloatArrays)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainFloatArrays)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,8 @@
 //   the view back (PlainGlIdDraw.h).
 // - The compute selection of 10k, 100k or 1M patch-id vertices (buffer fill,
 //   dispatch, read-back and the scan of the 1024 x 1024 selection image). Its
-//   peer is a plain CPU loop that transforms the same vertices by the same
-//   matrices and lists the same ids.
+//   peer is a plain CPU loop that reads the same tables, transforms the same
+//   vertices by the same matrices and lists the same ids.
 // Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 
@@ -161,7 +161,9 @@ void BM_ComputeSelection(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(grid) * grid);
 }
 
-// The peer: the same vertices, matrices, clip test, flag image and scan on the CPU.
+// The peer: the same vertices, tables, matrices, clip test, flag image and scan
+// on the CPU. Like the shader it skips hidden ids and places each vertex by the
+// rows of its id (identity rows, as the table holds).
 void BM_CpuSelectionLoop(benchmark::State& state) {
     const int grid = int(state.range(0));
     const Ptr<Mesh> mesh = PointGrid(grid);
@@ -172,14 +174,22 @@ void BM_CpuSelectionLoop(benchmark::State& state) {
     }
     const Math::mat4 clip = ZKSmartUnigine::CvtMatrix4ToMat4(kProjection) *
                             Math::mat4(ZKSmartUnigine::CvtMatrix4ToDMat4(kView));
-    constexpr int size = ZKSmartUnigine::kPatchTableSize;
-    std::vector<std::uint8_t> flags(std::size_t(size) * size);
+    constexpr std::size_t texels = std::size_t(ZKSmartUnigine::kPatchTableSize) * ZKSmartUnigine::kPatchTableSize;
+    const std::vector<Math::vec4> hidden(texels, Math::vec4(0, 0, 0, 0));
+    const std::vector<Math::vec4> rows[3] = {std::vector<Math::vec4>(texels, Math::vec4(1, 0, 0, 0)),
+                                             std::vector<Math::vec4>(texels, Math::vec4(0, 1, 0, 0)),
+                                             std::vector<Math::vec4>(texels, Math::vec4(0, 0, 1, 0))};
+    std::vector<std::uint8_t> flags(texels);
     const auto select = [&](std::vector<std::int32_t>& ids) {
         std::fill(flags.begin(), flags.end(), std::uint8_t(0));
         for (const Math::vec4& v : vertices) {
-            const Math::vec4 c = clip * Math::vec4(v.x, v.y, v.z, 1.0f);
-            if (c.w > 0 && std::abs(c.x) <= c.w && std::abs(c.y) <= c.w && std::abs(c.z) <= c.w)
-                flags[std::size_t(v.w)] = 255;
+            const std::size_t id = std::size_t(v.w);
+            if (hidden[id].x > 0) continue;
+            const Math::vec4 p(v.x, v.y, v.z, 1.0f);
+            const Math::vec4 placed(Math::dot(rows[0][id], p), Math::dot(rows[1][id], p), Math::dot(rows[2][id], p),
+                                    1.0f);
+            const Math::vec4 c = clip * placed;
+            if (c.w > 0 && std::abs(c.x) <= c.w && std::abs(c.y) <= c.w && std::abs(c.z) <= c.w) flags[id] = 255;
         }
         for (std::size_t n = 0; n < flags.size(); ++n)
             if (flags[n] == 255) ids.push_back(std::int32_t(n));

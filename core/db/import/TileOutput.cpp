@@ -3,15 +3,14 @@
 #include <cmath>
 
 #include "core/db/base/IZKDBComp.h"
-#include "core/db/base/ModTypeKeys.h"
 #include "core/db/import/CZKDBZkgImportWalker.h"
 #include "core/db/import/DensityOctree.h"
 #include "core/db/import/ImportPaths.h"
 #include "core/db/import/OctreeStage.h"
 #include "core/db/model/CZKDBMod.h"
-#include "core/db/model/ModFactory.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/providers/CZKDBModZKTileProvider.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/gis/CZKTLCesiumTileset.h"
 
@@ -291,12 +290,11 @@ void CZKDBZkgImportWalker::writeRootTileset(const SZKDBNodeMap& finalMap)
 
 void CZKDBZkgImportWalker::addTileProvider()
 {
-    std::unique_ptr<CZKDBMod> provider = ModFactory::Create(ModType::kZKTileProvider, m_project);
-    if (!provider) {
-        m_failure = L"no tiled-model provider is registered";
+    auto provider = std::make_unique<CZKDBModZKTileProvider>(m_project);
+    if (!provider->SetTilesetPath(RelativeToRoot(m_project->GetResMgr()->GetRootDir(), m_outDir + L"tileset.json"))) {
+        m_failure = L"the written tileset cannot be read back";
         return;
     }
-    provider->SetPath(RelativeToRoot(m_project->GetResMgr()->GetRootDir(), m_outDir + L"tileset.json"));
     provider->SetValue(L"Param_ImportSrcType", m_sourceType);
     ZKSmartPyramid::SZKTLBorderInfo border;
     CZKTLGeoTool::GetBoxBorderInfo(m_totalBox, CZKIMTransf(), border);

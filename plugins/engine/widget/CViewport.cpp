@@ -77,7 +77,7 @@ void CViewport::Wheel(int orientation, int delta) {
 }
 
 void CViewport::Resize(QResizeEvent*) {
-    if (!m_app) return;
+    if (!m_app || !m_widget) return;
     m_width = m_widget->width();
     m_height = m_widget->height();
     m_app->ResizeWindow();
@@ -156,6 +156,7 @@ const char* CViewport::GetVideoApi() {
 }
 
 int CViewport::SetPosition(int x, int y) {
+    if (!m_widget) return 0;
     if (QWidget* parent = m_widget->parentWidget())
         parent->move(m_widget->mapFromParent(QPoint(x, y)));
     else
@@ -164,17 +165,18 @@ int CViewport::SetPosition(int x, int y) {
 }
 
 int CViewport::GetPositionX() {
-    return m_widget->mapToGlobal(QPoint(0, 0)).x();
+    return m_widget ? m_widget->mapToGlobal(QPoint(0, 0)).x() : 0;
 }
 
 int CViewport::GetPositionY() {
-    return m_widget->mapToGlobal(QPoint(0, 0)).y();
+    return m_widget ? m_widget->mapToGlobal(QPoint(0, 0)).y() : 0;
 }
 
 int CViewport::SetVideoMode(int width, int height, int flags, int) {
     m_width = width;
     m_height = height;
     m_flags = flags;
+    if (!m_widget) return 0;
     // The parent keeps its margins around the widget.
     if (QWidget* parent = m_widget->parentWidget())
         parent->resize(parent->size() + QSize(width, height) - m_widget->size());
@@ -196,12 +198,13 @@ int CViewport::SetGamma(float) {
 void CViewport::SetMouse(int x, int y) {
     m_mouseX = x;
     m_mouseY = y;
-    QCursor::setPos(m_widget->mapToGlobal(QPoint(x, y)));
+    if (m_widget) QCursor::setPos(m_widget->mapToGlobal(QPoint(x, y)));
 }
 
 void CViewport::SetMouseGrab(int grab) {
     if (grab == m_mouseGrab) return;
     m_mouseGrab = grab;
+    if (!m_widget) return;
     if (grab)
         m_widget->grabMouse();
     else
@@ -211,7 +214,7 @@ void CViewport::SetMouseGrab(int grab) {
 void CViewport::SetMouseShow(int show) {
     if (show == m_mouseShow) return;
     m_mouseShow = show;
-    m_widget->setCursor(show ? Qt::ArrowCursor : Qt::BlankCursor);
+    if (m_widget) m_widget->setCursor(show ? Qt::ArrowCursor : Qt::BlankCursor);
 }
 
 void CViewport::SetMouseAxis(int axis, int value) {
@@ -273,7 +276,7 @@ void CViewport::DoSwap() {
 }
 
 void CViewport::Exit() {
-    m_widget->close();
+    if (m_widget) m_widget->close();
 }
 
 }  // namespace UNIGINE

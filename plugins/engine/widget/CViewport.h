@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include <array>
 
 #include "core/engine/api/IZKUNAppCall.h"
 #include "core/engine/host/app/ClipboardText.h"
 #include "plugins/engine/widget/EngineKeys.h"
 #include "plugins/engine/widget/IViewport.h"
-
-class QWidget;
 
 namespace QORA {
 namespace UNIGINE {
@@ -112,7 +113,8 @@ private:
     int m_mouseGrab = 0;
     int m_mouseShow = 1;
     std::array<int, EngineKey::Count> m_keys{};
-    QWidget* m_widget;
+    // The engine may outlive the widget at shutdown; then the window calls do nothing.
+    QPointer<QWidget> m_widget;
     ZKSmartUnigine::IZKUNApp* m_app = nullptr;
     ZKSmartUnigine::ClipboardText m_clipboard;
 };

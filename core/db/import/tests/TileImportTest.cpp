@@ -7,10 +7,8 @@
 #include "core/db/import/CZKDBZkgImport.h"
 #include "core/db/import/tests/ImportFixture.h"
 #include "core/db/model/CZKDBMod.h"
-#include "core/db/model/ModFactory.h"
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
 #include "core/tool/gis/CZKTLCesiumTileset.h"
-#include "testing/db/TestMod.h"
 
 namespace ImportTest {
 namespace {
@@ -89,14 +87,6 @@ void ScanTile(const ZKSmartTool::CZKTLCesiumTile& tile, const fs::path& base, co
 class ImportTiles : public ImportFixture
 {
 protected:
-    void SetUp() override
-    {
-        ImportFixture::SetUp();
-        SZKDBModKind kind;
-        if (!ModFactory::Find(L"ZKTILE_PROVIDER", kind))
-            ZKSmartDB::testing::TestMod::Register(L"ZKTILE_PROVIDER");
-    }
-
     // The folder of the one tile set written into the project.
     fs::path TileFolder() const
     {

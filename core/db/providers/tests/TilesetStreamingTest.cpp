@@ -4,44 +4,17 @@
 #include <fstream>
 
 #include "core/db/providers/CZKDBMod3DTileProvider.h"
-#include "core/db/providers/tests/ProviderEngineFixture.h"
+#include "core/db/providers/tests/CityFixture.h"
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 #include "core/tool/util/CZKTLJson.h"
-#include "testing/db/TiledCity.h"
 #include "testing/db/TestValues.h"
 
 namespace ProviderTest {
 namespace {
 
-using fake::STiledCity;
-
-enum class Level { root, quadrant, leaf };
-
-// The city's tiles by their width: the whole city, a quadrant, a block of 5 x 5.
-Level LevelOf(const CZKIMBoundingBox& box)
-{
-    const double width = box.HighPt().GetX() - box.LowPt().GetX();
-    return width > 3000 ? Level::root : width > 1000 ? Level::quadrant : Level::leaf;
-}
-
-bool CoversXY(const CZKIMBoundingBox& box, const CZKIMPosition& p)
-{
-    return ProviderTest::CoversXY(box, p.GetX(), p.GetY());
-}
-
-class TilesetStreaming : public ProviderEngineFixture
+class TilesetStreaming : public CityFixture
 {
 protected:
-    void SetUp() override
-    {
-        ProviderEngineFixture::SetUp();
-        city.earthCentred = false;
-        std::string error;
-        // Written once for the program; a test that breaks a file mends it.
-        if (!std::filesystem::exists(ServedFolder("city") / "tileset.json"))
-            ASSERT_TRUE(city.Write(ServedFolder("city"), error)) << error;
-    }
-
     // A flattened provider on the city folder, read and handed to the scene.
     CZKDBMod3DTileProvider* AddCity()
     {
@@ -53,29 +26,6 @@ protected:
         Show(provider);
         return provider;
     }
-
-    // Every leaf block lies under some shown tile from the first full view on.
-    SCoverWatch LeafWatch() const
-    {
-        SCoverWatch watch;
-        for (const CZKIMBoundingBox& leaf : leaves)
-            watch.points.emplace_back(leaf.MiddlePt().GetX(), leaf.MiddlePt().GetY());
-        return watch;
-    }
-
-    static int CountOf(const std::vector<SShown>& shown, Level level)
-    {
-        return int(std::count_if(shown.begin(), shown.end(), [level](const SShown& s) { return LevelOf(s.box) == level; }));
-    }
-
-    static bool ShowsLeafAt(const std::vector<SShown>& shown, const CZKIMPosition& p)
-    {
-        return std::any_of(shown.begin(), shown.end(),
-                           [&p](const SShown& s) { return LevelOf(s.box) == Level::leaf && CoversXY(s.box, p); });
-    }
-
-    STiledCity city;
-    std::vector<CZKIMBoundingBox> leaves = city.LeafBoxes();
 };
 
 TEST_F(TilesetStreaming, FlyingDownLoadsTheFinestLevelUnderTheCameraAndNeverLeavesAGap)

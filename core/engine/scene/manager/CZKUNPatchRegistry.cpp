@@ -1,5 +1,8 @@
 #include "core/engine/scene/manager/CZKUNPatchRegistry.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/engine/scene/patch/PatchIdPick.h"
 #include "core/engine/scene/patch/PatchTexels.h"
 #include "platform/engine/Base.h"
@@ -14,29 +17,67 @@ namespace {
 constexpr const char* kMeshBaseName = "custom_mesh_base";
 constexpr const char* kVirtualBaseName = "vir_base";
 
-template <class Value>
-Value Same(const Value& value) {
-    return value;
+std::vector<bool> Negated(const std::vector<bool>& values) {
+    std::vector<bool> negated(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) negated[i] = !values[i];
+    return negated;
 }
 
-bool Negated(bool value) {
-    return !value;
+std::uint64_t Mix(std::uint64_t value) {
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdull;
+    value ^= value >> 33;
+    return value;
 }
 
 }  // namespace
 
-template <class Value, class Passed, class Convert>
-bool CZKUNPatchRegistry::CollectRegistered(const std::vector<SZKFTGuid>& guids, const std::vector<Value>& values,
-                                           std::vector<std::int32_t>& ids, std::vector<Passed>& passed,
-                                           Convert convert) const {
-    if (guids.size() != values.size()) return false;
-    for (std::size_t i = 0; i < guids.size(); ++i) {
-        const auto found = m_ids.find(guids[i]);
-        if (found == m_ids.end()) continue;
-        ids.push_back(found->second);
-        passed.push_back(convert(values[i]));
+std::size_t CZKUNPatchRegistry::GuidHash::operator()(const SZKFTGuid& guid) const {
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, guid.Data4, sizeof tail);
+    const std::uint64_t head = std::uint64_t(guid.Data1) << 32 | std::uint64_t(guid.Data2) << 16 | guid.Data3;
+    const std::size_t name = guid.text.empty() ? 0 : std::hash<std::wstring>()(guid.text);
+    return std::size_t(Mix(head ^ Mix(tail)) ^ name);
+}
+
+template <class Value, class Write>
+void CZKUNPatchRegistry::WriteRegistered(const std::vector<SZKFTGuid>& guids, const std::vector<Value>& values,
+                                         Write write) {
+    if (guids.size() != values.size()) return;
+    std::vector<std::int32_t> ids;
+    ids.reserve(guids.size());
+    std::int32_t previous = kNoPatchId;
+    for (const SZKFTGuid& guid : guids) {
+        const std::int32_t id = FindId(guid, previous);
+        ids.push_back(id);
+        if (id != kNoPatchId) previous = id;
     }
-    return !ids.empty();
+    const std::size_t missing = std::size_t(std::count(ids.begin(), ids.end(), kNoPatchId));
+    if (missing == ids.size()) return;
+    if (missing == 0) {
+        ForEachTable([&](CZKUNPatchTable& table) { write(table, ids, values); });
+        return;
+    }
+    std::vector<std::int32_t> registeredIds;
+    std::vector<Value> registered;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == kNoPatchId) continue;
+        registeredIds.push_back(ids[i]);
+        registered.push_back(values[i]);
+    }
+    ForEachTable([&](CZKUNPatchTable& table) { write(table, registeredIds, registered); });
+}
+
+std::int32_t CZKUNPatchRegistry::FindId(const SZKFTGuid& guid, std::int32_t previous) const {
+    const std::size_t next = std::size_t(previous) + 1;
+    if (next < m_guids.size() && m_guids[next] && *m_guids[next] == guid) return std::int32_t(next);
+    const auto found = m_ids.find(guid);
+    return found == m_ids.end() ? kNoPatchId : found->second;
+}
+
+const ZKSmartFormat::SZKFTGuid* CZKUNPatchRegistry::FindGuid(std::int32_t id) const {
+    if (id <= 0 || std::size_t(id) >= m_guids.size() || !m_guids[std::size_t(id)]) return nullptr;
+    return &*m_guids[std::size_t(id)];
 }
 
 template <class Write>
@@ -64,7 +105,8 @@ void CZKUNPatchRegistry::Upload() {
 
 void CZKUNPatchRegistry::GetGuids(std::vector<SZKFTGuid>& guids) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    for (const auto& [id, guid] : m_guids) guids.push_back(guid);
+    for (const std::optional<SZKFTGuid>& guid : m_guids)
+        if (guid) guids.push_back(*guid);
 }
 
 bool CZKUNPatchRegistry::AddIds(const std::vector<SZKFTGuid>& guids, std::vector<std::int32_t>& ids) {
@@ -80,7 +122,8 @@ bool CZKUNPatchRegistry::AddIds(const std::vector<SZKFTGuid>& guids, std::vector
         } else {
             ++m_lastId;
             m_ids.emplace(guid, m_lastId);
-            m_guids.emplace(m_lastId, guid);
+            m_guids.resize(std::size_t(m_lastId) + 1);
+            m_guids.back() = guid;
             ids.push_back(m_lastId);
         }
     }
@@ -125,7 +168,7 @@ void CZKUNPatchRegistry::RemoveIds(const std::vector<SZKFTGuid>& guids) {
         const auto found = m_ids.find(guid);
         if (found == m_ids.end()) continue;
         freed.push_back(found->second);
-        m_guids.erase(found->second);
+        m_guids[std::size_t(found->second)].reset();
         m_ids.erase(found);
     }
     ForEachTable([&](CZKUNPatchTable& table) { table.ResetIds(freed); });
@@ -134,35 +177,31 @@ void CZKUNPatchRegistry::RemoveIds(const std::vector<SZKFTGuid>& guids) {
 void CZKUNPatchRegistry::SetTransforms(const std::vector<SZKFTGuid>& guids,
                                        const std::vector<CZKIMTransf>& transforms) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    std::vector<std::int32_t> ids;
-    std::vector<CZKIMTransf> passed;
-    if (!CollectRegistered(guids, transforms, ids, passed, Same<CZKIMTransf>)) return;
-    ForEachTable([&](CZKUNPatchTable& table) { table.SetTransforms(ids, passed); });
+    WriteRegistered(guids, transforms, [](CZKUNPatchTable& table, const auto& ids, const auto& values) {
+        table.SetTransforms(ids, values);
+    });
 }
 
 void CZKUNPatchRegistry::SetColors(const std::vector<SZKFTGuid>& guids,
                                    const std::vector<ZKSmartZkg::SZKLGZkgClr>& colors) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    std::vector<std::int32_t> ids;
-    std::vector<ZKSmartZkg::SZKLGZkgClr> passed;
-    if (!CollectRegistered(guids, colors, ids, passed, Same<ZKSmartZkg::SZKLGZkgClr>)) return;
-    ForEachTable([&](CZKUNPatchTable& table) { table.SetColors(ids, passed); });
+    WriteRegistered(guids, colors, [](CZKUNPatchTable& table, const auto& ids, const auto& values) {
+        table.SetColors(ids, values);
+    });
 }
 
 void CZKUNPatchRegistry::SetVisible(const std::vector<SZKFTGuid>& guids, const std::vector<bool>& visible) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    std::vector<std::int32_t> ids;
-    std::vector<bool> hidden;
-    if (!CollectRegistered(guids, visible, ids, hidden, Negated)) return;
-    ForEachTable([&](CZKUNPatchTable& table) { table.SetHidden(ids, hidden); });
+    WriteRegistered(guids, Negated(visible), [](CZKUNPatchTable& table, const auto& ids, const auto& hidden) {
+        table.SetHidden(ids, hidden);
+    });
 }
 
 void CZKUNPatchRegistry::SetFlag(const std::vector<SZKFTGuid>& guids, const std::vector<bool>& flags) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    std::vector<std::int32_t> ids;
-    std::vector<bool> negated;
-    if (!CollectRegistered(guids, flags, ids, negated, Negated)) return;
-    ForEachTable([&](CZKUNPatchTable& table) { table.SetFlag(ids, negated); });
+    WriteRegistered(guids, Negated(flags), [](CZKUNPatchTable& table, const auto& ids, const auto& negated) {
+        table.SetFlag(ids, negated);
+    });
 }
 
 void CZKUNPatchRegistry::SetTransparent(bool on) {
@@ -186,8 +225,8 @@ void CZKUNPatchRegistry::SetHighlight(const std::vector<std::int32_t>& ids, bool
 
 ZKSmartFormat::SZKFTGuid CZKUNPatchRegistry::GetGuid(std::int32_t id) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    const auto found = m_guids.find(id);
-    return found == m_guids.end() ? SZKFTGuid() : found->second;
+    const SZKFTGuid* guid = FindGuid(id);
+    return guid ? *guid : SZKFTGuid();
 }
 
 std::int32_t CZKUNPatchRegistry::GetId(const SZKFTGuid& guid) {
@@ -203,13 +242,12 @@ bool CZKUNPatchRegistry::IsEmpty() {
 
 ZKSmartFormat::SZKFTGuid CZKUNPatchRegistry::PickAtScreen(std::int32_t x, std::int32_t y) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    if (m_guids.empty()) return SZKFTGuid();
+    if (m_ids.empty()) return SZKFTGuid();
     std::vector<std::int32_t> ids;
     PickPatchIdsAtScreen(x, y, {m_meshTable.get(), m_virtualTable.get()}, ids);
     for (const std::int32_t id : ids) {
         if (id == kNoPatchId) continue;
-        const auto found = m_guids.find(id);
-        if (found != m_guids.end()) return found->second;
+        if (const SZKFTGuid* guid = FindGuid(id)) return *guid;
     }
     return SZKFTGuid();
 }
@@ -220,10 +258,8 @@ void CZKUNPatchRegistry::SelectInView(std::set<SZKFTGuid>& guids, const Unigine:
     if (!m_meshTable || !mesh) return;
     std::vector<std::int32_t> ids;
     m_meshTable->SelectIdsByCompute(mesh, modelview, projection, ids);
-    for (const std::int32_t id : ids) {
-        const auto found = m_guids.find(id);
-        if (found != m_guids.end()) guids.insert(found->second);
-    }
+    for (const std::int32_t id : ids)
+        if (const SZKFTGuid* guid = FindGuid(id)) guids.insert(*guid);
 }
 
 }  // namespace ZKSmartUnigine

@@ -9,10 +9,11 @@
 // may register, write and look up; the tables are made, dropped, uploaded and
 // drawn for picking on the engine thread.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
@@ -72,17 +73,30 @@ public:
                       const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& modelview);
 
 private:
-    // The ids of the registered GUIDs with their values, converted; false for
-    // lists of different lengths or no registered GUID.
-    template <class Value, class Passed, class Convert>
-    bool CollectRegistered(const std::vector<SZKFTGuid>& guids, const std::vector<Value>& values,
-                           std::vector<std::int32_t>& ids, std::vector<Passed>& passed, Convert convert) const;
+    // The GUID's fields and name as they are, without making its text. Not
+    // noexcept on purpose: libstdc++ then keeps each entry's hash, so lookups
+    // compare GUIDs only on equal hashes and never hash the stored ones again.
+    struct GuidHash {
+        std::size_t operator()(const SZKFTGuid& guid) const;
+    };
+
+    // Calls write(table, ids, values) on each table with the ids of the
+    // registered GUIDs and their values; nothing for lists of different
+    // lengths or no registered GUID.
+    template <class Value, class Write>
+    void WriteRegistered(const std::vector<SZKFTGuid>& guids, const std::vector<Value>& values, Write write);
     template <class Write>
     void ForEachTable(Write write);
+    // Null for an id that is not registered.
+    const SZKFTGuid* FindGuid(std::int32_t id) const;
+    // kNoPatchId for a GUID that is not registered. The id after previous is
+    // tried first: batches mostly come in the order their GUIDs were registered.
+    std::int32_t FindId(const SZKFTGuid& guid, std::int32_t previous) const;
 
     std::mutex m_lock;
-    std::map<SZKFTGuid, std::int32_t> m_ids;
-    std::map<std::int32_t, SZKFTGuid> m_guids;
+    std::unordered_map<SZKFTGuid, std::int32_t, GuidHash> m_ids;
+    // By id (slot 0 unused); a removed id keeps its empty slot, as ids are never reused.
+    std::vector<std::optional<SZKFTGuid>> m_guids{1};
     std::int32_t m_lastId = 0;
     CZKUNPbrMatRegistry m_pbrMats;
     std::unique_ptr<CZKUNPatchTable> m_meshTable;

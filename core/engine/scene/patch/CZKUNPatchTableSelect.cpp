@@ -92,6 +92,9 @@ void CZKUNPatchTable::RunSelectCompute(const Ptr<Unigine::Mesh>& mesh, const CZK
 int CZKUNPatchTable::FillVertexBuffer(const Ptr<Unigine::StructuredBuffer>& buffer, const Ptr<Unigine::Mesh>& mesh) {
     std::vector<SZKUNVertexElement> elements;
     if (mesh) {
+        std::size_t total = 0;
+        for (int s = 0; s < mesh->getNumSurfaces(); ++s) total += std::size_t(mesh->getNumVertex(s));
+        elements.reserve(total);
         for (int s = 0; s < mesh->getNumSurfaces(); ++s) {
             const int vertices = mesh->getNumVertex(s);
             // A vertex without a second coordinate set carries id 0, which is never handed out.

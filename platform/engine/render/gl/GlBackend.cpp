@@ -15,6 +15,14 @@ namespace detail {
 
 namespace {
 
+// Sizes the image for a read-back that overwrites every pixel, keeping its storage when it fits.
+bool sizeForReadBack(Image& image, int width, int height, int format) {
+    if (image.isLoaded() && !image.isCube() && image.getWidth() == width && image.getHeight() == height &&
+        image.getFormat() == format)
+        return true;
+    return image.create2D(width, height, format) != 0;
+}
+
 GLenum glFormatOf(int format) {
     switch (format) {
         case Texture::FORMAT_RGBA32F:
@@ -107,8 +115,8 @@ public:
     bool readTexture(const Texture& texture, Image& image) override {
         if (!context_.makeCurrent() || !texture.getGLName()) return false;
         const bool floats = texture.getFormat() == Texture::FORMAT_RGBA32F;
-        if (!image.create2D(texture.getWidth(), texture.getHeight(),
-                            floats ? Image::FORMAT_RGBA32F : Image::FORMAT_RGBA8))
+        if (!sizeForReadBack(image, texture.getWidth(), texture.getHeight(),
+                             floats ? Image::FORMAT_RGBA32F : Image::FORMAT_RGBA8))
             return false;
         glMemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT);
         glBindTexture(GL_TEXTURE_2D, texture.getGLName());
@@ -239,7 +247,7 @@ private:
     }
 
     static bool readColor(GLuint framebuffer, int width, int height, Image& image) {
-        if (!image.create2D(width, height, Image::FORMAT_RGBA8)) return false;
+        if (!sizeForReadBack(image, width, height, Image::FORMAT_RGBA8)) return false;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -46,9 +46,15 @@ struct ReadyCounter : IUnigineContextCallBack {
     int calls = 0;
 };
 
+struct FrameCounter : ZKSmartUnigine::IZKUNContextObserver {
+    void OnUpdate() override { ++frames; }
+    int frames = 0;
+};
+
 XvfbServer* xvfb = nullptr;
 QWidget* window = nullptr;
 ReadyCounter ready;
+FrameCounter frameCounter;
 std::string setUpFailure;
 
 IUnigineContextMgr* ContextMgr() {
@@ -82,8 +88,11 @@ protected:
         window->show();
         if (!ContextMgr()->CreateViewport(&ready)) setUpFailure = "the engine did not start";
         else if (!waitUntil([] { return ready.calls > 0; }, kStartTimeoutMs)) setUpFailure = "no context ready";
+        else ContextMgr()->GetEngineContext()->AddObserver(&frameCounter);
     }
     static void TearDownTestSuite() {
+        if (ContextMgr() && ContextMgr()->GetEngineContext())
+            ContextMgr()->GetEngineContext()->RemoveObserver(&frameCounter);
         QORA::GetFramework()->UnRegisterMgrObject(kContextMgrName);
         delete window;
         delete xvfb;
@@ -99,7 +108,10 @@ protected:
     static QWidget* Widget() { return ContextMgr()->GetUnigineWidget()->GetWidget(); }
     static CZKIMPosition Camera() { return EngineMgr()->GetCameraPosition(); }
     // Lets the timer run a few frames.
-    static void Frames() { QTest::qWait(100); }
+    static void Frames() {
+        const int until = frameCounter.frames + 3;
+        EXPECT_TRUE(waitUntil([until] { return frameCounter.frames >= until; }, kStartTimeoutMs));
+    }
     static QColor ScreenPixel(const QPoint& at) {
         return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(Widget()->mapToGlobal(at));
     }
@@ -114,7 +126,7 @@ protected:
 TEST_F(EngineView, TheWindowShowsTheEnginesFrameOfTheStartupWorld) {
     EXPECT_EQ(ready.calls, 1);
     const QPoint centre(kWidth / 2, kHeight / 2);
-    EXPECT_TRUE(waitUntil([&] { return ScreenPixel(centre) == QColor(255, 0, 0); }))
+    EXPECT_TRUE(waitUntil([&] { return ScreenPixel(centre) == QColor(255, 0, 0); }, kStartTimeoutMs))
         << ScreenPixel(centre).name().toStdString();
     EXPECT_NE(ScreenPixel(QPoint(4, 4)), QColor(255, 0, 0)) << "the box leaves the corner to the sky";
 }

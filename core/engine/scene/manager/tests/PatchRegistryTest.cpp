@@ -134,6 +134,24 @@ TEST_F(PatchRegistry, WritesEveryInstanceValueIntoBothTables) {
     EXPECT_EQ(Texel("custom_mesh_base", "patch_visible", PatchTexel(2)), (Float4{0, 0, 0, 0}));
 }
 
+TEST_F(PatchRegistry, WritesReachTheirIdsInAnyOrder) {
+    patches.CreateTables();
+    std::vector<std::int32_t> ids;
+    patches.AddIds({Guid(1), Guid(2), Guid(3), Guid(4), Guid(5), Guid(6)}, ids);
+    patches.RemoveIds({Guid(3)});
+    // Registration order in runs (1 2, 4 5), out of it (6 first, 1 after 6), a
+    // removed GUID after its predecessor and a GUID never registered.
+    const std::vector<SZKFTGuid> order = {Guid(6), Guid(1), Guid(2), Guid(3), Guid(4), Guid(5), Guid(7)};
+    std::vector<SZKLGZkgClr> colors;
+    for (std::size_t i = 0; i < order.size(); ++i) colors.emplace_back(std::uint8_t(10 * (i + 1)), 0, 0, 255);
+    patches.SetColors(order, colors);
+    const std::pair<std::int32_t, float> expected[] = {{6, 10}, {1, 20}, {2, 30}, {4, 50}, {5, 60}};
+    for (const auto& [id, red] : expected)
+        EXPECT_EQ(Texel("custom_mesh_base", "patch_color", PatchTexel(id)), (Float4{red / 255.0f, 0, 0, 1})) << id;
+    EXPECT_EQ(Texel("custom_mesh_base", "patch_color", PatchTexel(3)), (Float4{1, 1, 1, 1}));
+    EXPECT_EQ(Texel("custom_mesh_base", "patch_color", PatchTexel(7)), (Float4{0, 0, 0, 0}));
+}
+
 TEST_F(PatchRegistry, RegistersPbrRecordsOnceAndWritesOnlyNewOnes) {
     patches.CreateTables();
     std::vector<std::int32_t> ids;

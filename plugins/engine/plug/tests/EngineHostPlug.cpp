@@ -1,0 +1,103 @@
+// A plug-in that hosts the engine as the business framework's main window
+// does: it places the render widget in its window at the tab's rectangle and
+// asks the engine context manager for the viewport. Over the local socket
+// named "ipcServer" it reports {"ready": <context-ready calls>} once the
+// context is ready, and quits on "quit". With the tab name "close mid-load"
+// it opens a project of many components, starts their load, reports
+// {"loading": true}, closes its window and ends the tab, as the main window
+// does when it is closed.
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "core/db/base/IZKDBProjMgr.h"
+#include "core/db/director/CZKDBDirector.h"
+#include "framework/kernel/IFramework.h"
+#include "framework/kernel/IFuncPlug.h"
+#include "plugins/engine/api/IUnigineProjectMgr.h"
+#include "plugins/engine/context/IUnigineContextMgr.h"
+#include "plugins/engine/widget/IUnigineWidget.h"
+
+namespace {
+
+using namespace QORA::UNIGINE;
+
+constexpr int kComponents = 3000;
+const QString kProjectGuid = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000f00d");
+
+template <class T>
+T* Manager(const char* name) {
+    return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(name)));
+}
+
+class EngineHostPlug : public QORA::IFuncPlug, public IUnigineContextCallBack {
+public:
+    QString GetGuid() override { return QStringLiteral("engine_host_test_plug"); }
+    bool Init() override {
+        auto* context = Manager<IUnigineContextMgr>(kContextMgrName);
+        if (!context) return false;
+        m_window = new QWidget;
+        auto* layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(context->GetUnigineWidget()->GetWidget());
+        m_window->setWindowFlag(Qt::FramelessWindowHint);
+        m_window->setGeometry(qApp->property("x").toInt(), qApp->property("y").toInt(), qApp->property("w").toInt(),
+                              qApp->property("h").toInt());
+        m_window->show();
+        m_socket = new QLocalSocket;
+        QObject::connect(m_socket, &QLocalSocket::readyRead, [this] {
+            if (m_socket->readAll().contains("quit")) QCoreApplication::quit();
+        });
+        m_socket->connectToServer(qApp->property("ipcServer").toString());
+        return context->CreateViewport(this);
+    }
+    bool UnInit() override { return true; }
+    void Release() override {
+        delete m_socket;
+        delete m_window;
+        delete this;
+    }
+
+    void OnContextReady() override {
+        ++m_ready;
+        Report({{"ready", m_ready}});
+        if (qApp->property("tabName").toString() == QLatin1String("close mid-load")) CloseMidLoad();
+    }
+
+private:
+    void Report(const QJsonObject& report) {
+        m_socket->write(QJsonDocument(report).toJson(QJsonDocument::Compact) + "\n");
+        m_socket->flush();
+    }
+
+    void CloseMidLoad() {
+        auto* context = Manager<IUnigineContextMgr>(kContextMgrName);
+        auto* projects = Manager<IUnigineProjectMgr>(kProjectMgrName);
+        if (!context->InitProjMgr(QString())) return;
+        SProjectCreateInfo info;
+        info.name = L"many components";
+        info.type = L"CIM";
+        info.rootDir = (QCoreApplication::applicationDirPath() + "/projects/").toStdWString();
+        if (!projects->CreateProject(info, kProjectGuid)) return;
+        QSharedPointer<IServerProjectModel> record;
+        projects->GetProjectRecord(record, kProjectGuid, false);
+        ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+        for (int i = 0; i < kComponents; ++i) db->CreateComp(record->GetProject());
+        db->SaveChange();
+        projects->LoadProjects({kProjectGuid});
+        Report({{"loading", record->IsLoading()}});
+        m_window->close();
+        QCoreApplication::quit();
+    }
+
+    QWidget* m_window = nullptr;
+    QLocalSocket* m_socket = nullptr;
+    int m_ready = 0;
+};
+
+}  // namespace
+
+extern "C" QORA::IFuncPlug* GetFuncPlug() { return new EngineHostPlug; }
