@@ -12,7 +12,6 @@
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "framework/kernel/IFramework.h"
-#include "plugins/engine/api/IUnigineProjectMgr.h"
 #include "plugins/engine/comp/CNWCompMgr.h"
 #include "plugins/engine/comp/CompGuids.h"
 #include "plugins/engine/comp/tests/FakeProjectModel.h"
@@ -27,24 +26,13 @@ using QORA::UNIGINE::GuidText;
 constexpr int kProjectComps = 100000;
 constexpr int kColoured = 10000;
 
-class ProjectRecords : public QORA::IMgrObject, public QORA::UNIGINE::IUnigineProjectMgr {
-public:
-    QString GetName() const override { return QString::fromLatin1(QORA::UNIGINE::kProjectMgrName); }
-    void GetProjectRecord(QSharedPointer<QORA::UNIGINE::IServerProjectModel>& out, const QString& guid,
-                          bool) override
-    {
-        out = guid == projGuid ? record : nullptr;
-    }
-    QString projGuid;
-    QSharedPointer<QORA::UNIGINE::IServerProjectModel> record;
-};
 
 // One offline project of 100,000 components, made once for the program.
 struct Project {
     TempDir temp{"components-bench"};
     ZKSmartDB::IZKDBProjMgr* dbMgr = nullptr;
     ZKSmartDB::IZKDBProj* proj = nullptr;
-    ProjectRecords* records = new ProjectRecords;
+    CompTest::FakeUnigineProjectMgr* records = new CompTest::FakeUnigineProjectMgr;
     QString guid;
 
     Project()
@@ -56,8 +44,7 @@ struct Project {
                                  ZKIM::GeometryPrimitiveResource::CZKIMPosition(121.5, 31.2, 0), temp.wide());
         for (int n = 0; n < kProjectComps; ++n) dbMgr->CreateCompByGuid(ZKSmartDB::testing::TestGuid(100 + n), proj);
         guid = GuidText(proj->GetGuid());
-        records->projGuid = guid;
-        records->record = QSharedPointer<CompTest::FakeProjectModel>::create(proj);
+        records->records.insert(guid, QSharedPointer<CompTest::FakeProjectModel>::create(proj));
         QORA::GetFramework()->RegisterMgrObject(records);
     }
 };
