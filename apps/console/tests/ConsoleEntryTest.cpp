@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/console/tests/ConsoleProcess.h"
+#include "testing/ExternalProgram.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -177,6 +178,32 @@ TEST(ConsoleEntry, TestImportOfAnAbsentFileDoesNothing)
         EXPECT_EQ(run.err, "") << file;
     }
     EXPECT_FALSE(std::filesystem::exists(dataFolder));
+}
+
+TEST(ConsoleEntry, TestImportOfAPresentFileMakesAProjectBesideTheProgram)
+{
+    TempDir dir("console-test-import");
+    ASSERT_EQ(runProgram({ZK_CONSOLE_SAMPLES, dir.file("inputs")}, dir.path() / "samples.log"), 0)
+        << fileText(dir.path() / "samples.log");
+    // A copy of the program, so that its "data" folder is the test's.
+    const std::string program = dir.file("bin/ZKSmartConsole");
+    std::filesystem::create_directories(dir.path() / "bin");
+    std::filesystem::copy_file(ZK_CONSOLE_PROGRAM, program);
+    const ScopedEnvironment setting("ZK_CONSOLE_TEST_ZKG", dir.file("inputs/city_block.zkg"));
+    const ConsoleRun run = runConsoleProgram(program, dir, {"--test"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    std::vector<std::filesystem::path> projects;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "bin" / "data"))
+        projects.push_back(entry.path());
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects[0].filename().string().rfind("proj_", 0), 0u) << projects[0];
+    EXPECT_TRUE(std::filesystem::exists(projects[0] / "projdata.db3"));
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(projects[0]))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_GT(files, 1u) << "the model's files beside the store";
 }
 
 }  // namespace

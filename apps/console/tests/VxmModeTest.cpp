@@ -4,8 +4,10 @@
 
 #include <chrono>
 
+#include "core/db/import/tests/PackageWriter.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "testing/db/ZkgCityBlock.h"
 
 namespace {
 
@@ -85,6 +87,24 @@ TEST_F(VxmMode, ADrawingIsConvertedAndUploadedWithRisingProgress)
               done.out.rfind("[trans]"));
     EXPECT_GT(CountRoute("/v1.0/service/uc/auth/token"), 0u);
     EXPECT_GT(server.Journal().size(), 2u) << "the project went up";
+}
+
+TEST_F(VxmMode, APackageIsConvertedWithItsOwnProgressThenUploaded)
+{
+    ZKSmartDB::testing::SZkgCityBlock block;
+    block.columns = 1;
+    const std::string folder = ImportTest::WritePackageFiles(jobs, "tower", {block.Components()});
+    const std::wstring package = ImportTest::PackFolder(folder);
+    const ConsoleRun done = convert(CZKTLStrTool::CvtWStrToUtf8(package), 2);
+    const std::vector<CZKTLJson> lines = checkLines(done, 1);
+    ASSERT_GE(lines.size(), 3u) << done.out;
+    // Conversion lines up to 50, then the upload's from 60, then the final 100.
+    std::size_t upload = 0;
+    while (upload + 1 < lines.size() && lines[upload][L"progress"].AsInt() < 60)
+        EXPECT_LE(lines[upload++][L"progress"].AsInt(), 50);
+    EXPECT_GT(upload, 0u) << "the conversion reported its progress: " << done.out;
+    EXPECT_EQ(lines[upload][L"progress"].AsInt(), 60) << done.out;
+    EXPECT_EQ(lines.back()[L"progress"].AsInt(), 100);
 }
 
 TEST_F(VxmMode, ARefusedLoginPrintsOneFailureLineWithoutProject)

@@ -17,12 +17,6 @@ namespace ZKSmartDB {
 
 namespace {
 
-bool notBuilt(CZKDBProj& proj, const std::wstring& what)
-{
-    proj.GetOwner()->SetLastError(L"the " + what + L" import is not available");
-    return false;
-}
-
 class Importers : public ProjImporters
 {
 public:

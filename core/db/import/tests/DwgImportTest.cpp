@@ -221,16 +221,21 @@ TEST_F(DwgImport, GroupsElementsByHandleAndLayerIntoBatchesWrittenInLayerOrder)
         .add(line(placed(L"H1", L"A"), 0, 0, 1000, 1000))
         .add(square(placed(L"H2", L"A"), 2000, 0, 500))
         .add(line(attrs({}), 5000, 0, 6000, 0));
+    auto clippedAway = square(placed(L"H3", L"C"), 0, 0, 500);
+    clippedAway->SetSpatialFilterPoly(std::make_unique<CDwgPolyline>(
+        std::vector<CDwgPolyline::Vertex>{{{9000, 9000, 0}}, {{9500, 9000, 0}}, {{9500, 9500, 0}}}, true));
+    elements.add(std::move(clippedAway));
     ASSERT_TRUE(ImportElements(elements)) << LastError();
 
     const std::vector<fs::path> files = B3dmFiles();
     ASSERT_EQ(files.size(), 1u);
     const B3dm b3dm = readB3dm(files[0]);
-    EXPECT_EQ(b3dm.featureTable.value("BATCH_LENGTH", 0), 4) << "(H1, A), (H2, A), (H1, B) and the unnamed one";
+    EXPECT_EQ(b3dm.featureTable.value("BATCH_LENGTH", 0), 4)
+        << "(H1, A), (H2, A), (H1, B) and the unnamed one; the clipped-away one gives none";
     const nlohmann::json config = FloorConfig();
     std::vector<std::string> children;
     for (const auto& child : config["children"]) children.push_back(child["name"]);
-    EXPECT_EQ(children, (std::vector<std::string>{"", "A", "B"}));
+    EXPECT_EQ(children, (std::vector<std::string>{"", "A", "B"})) << "layer C lost all its geometry";
 }
 
 TEST_F(DwgImport, SplitsFilesByWeightAndNumbersBatchesAcrossThem)

@@ -129,6 +129,7 @@ TEST_F(VxmImport, SavesTheBimPropertiesWithTheProject)
 TEST_F(VxmImport, InstallationPackagesReadTheInstallationItemsAndNamesIgnoreCase)
 {
     WritePackageFiles(L"安装", false);
+    temp.write("pkg/EngExp.hsf", "not converted: the native model file is there");
     fs::rename(temp.file("pkg/EngExp.zkg"), temp.file("pkg/engexp.ZKG"));
     fs::rename(temp.file("pkg/Project.zkim"), temp.file("pkg/PROJECT.zkim"));
     ASSERT_TRUE(Import(Pack("Pipes.vxm"))) << LastError();
@@ -157,6 +158,7 @@ TEST_F(VxmImport, RefusesBadPackagesAndLeavesTheProjectAsItWas)
          "cannot open the package's attribute database"},
         {"nomodel.vxm", {{"Project.zkim", database}}, "no EngExp.zkg"},
         {"notzkg.vxm", {{"EngExp.zkg", "no model"}, {"Project.zkim", database}}, "no native model file"},
+        {"hsf.vxm", {{"EngExp.hsf", "no model"}, {"Project.zkim", database}}, "cannot convert"},
     };
     for (const auto& test : cases) {
         // A scratch folder left by an earlier import lends nothing to the next one.

@@ -5,6 +5,9 @@
 #include "core/db/model/tests/KindFixture.h"
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "platform/cloud/testing/ServerProcess.h"
+#include "testing/db/CloudClientFixture.h"
+#include "testing/db/ServiceManager.h"
 
 namespace KindTest {
 namespace {
@@ -275,6 +278,35 @@ TEST_F(MeshKind, ShowsInTheEngineWithItsPatchIds)
         for (const auto& entry : batch.trangleMap)
             triangles += entry.second.indices.size() / 3;
     EXPECT_EQ(triangles, 4u);
+}
+
+TEST_F(MeshKind, AModelKeptOnlyInTheCloudIsFetchedAndShown)
+{
+    LocalCloud::testing::ServerProcess server(LocalCloud::testing::TestSeed());
+    ASSERT_TRUE(server.Started()) << server.Error();
+    fake::ConnectManager(*mgr, server.Url());
+    CZKDBModMesh* mesh = NewMesh(WriteWallAndDoors());
+    ASSERT_TRUE(mgr->SaveChange()) << CZKTLStrTool::CvtWStrToUtf8(mgr->GetLastError());
+    ASSERT_TRUE(mgr->UploadProj(proj->GetGuid(), temp.wide(), true, nullptr))
+        << CZKTLStrTool::CvtWStrToUtf8(mgr->GetLastError());
+    // Only the service has the model and its buffers now.
+    const std::filesystem::path local = temp.path() / Local(ResPath("modgltf"));
+    std::filesystem::remove_all(local);
+    const std::size_t before = fake::CountRoute(server.Journal(), "/v1.0/service");
+
+    Build(mesh->GetAss());
+    ZKSmartUnigine::IZKUNSceneObject* object = Scene()->GetSceneObject(mesh->GetGuid(), false);
+    ASSERT_NE(object, nullptr);
+    std::map<SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether> shown;
+    object->GetMesh(shown);
+    std::size_t triangles = 0;
+    for (const auto& [key, batch] : shown)
+        for (const auto& entry : batch.trangleMap)
+            triangles += entry.second.indices.size() / 3;
+    EXPECT_EQ(triangles, 4u);
+    for (const char* file : {"house.gltf", "wall.bin", "door.bin"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(local / file)) << file << " was fetched into the project folder";
+    EXPECT_GT(fake::CountRoute(server.Journal(), "/v1.0/service"), before) << "through the service";
 }
 
 }  // namespace KindTest

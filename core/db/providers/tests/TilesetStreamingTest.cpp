@@ -99,8 +99,8 @@ TEST_F(TilesetStreaming, BordersArePickedBackAndHolesReachTheEngine)
     const CZKIMPosition centre = block.MiddlePt();
     LookDownFrom(CZKIMPosition(centre.GetX(), centre.GetY(), 300));
     ASSERT_TRUE(Settle());
-    ASSERT_TRUE(std::any_of(Shown().begin(), Shown().end(),
-                            [](const SShown& s) { return LevelOf(s.box) == Level::leaf; }));
+    const std::vector<SShown> settled = Shown();
+    ASSERT_TRUE(std::any_of(settled.begin(), settled.end(), [](const SShown& s) { return LevelOf(s.box) == Level::leaf; }));
 
     ZKSmartPyramid::SZKTLBorderInfo border;
     border.border = {CZKIMPosition(centre.GetX() - 30, centre.GetY() - 30, 0),

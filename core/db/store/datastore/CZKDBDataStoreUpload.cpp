@@ -481,15 +481,17 @@ bool CZKDBDataStore::UploadStore()
             if (!UploadStoreFile(store.word, store.copy))
                 return false;
         }
+        // The service knows the project once its stores are extracted; the
+        // files, and the project size posted after them, come then.
+        for (const auto& store : stores) {
+            if (!WaitStoreExtract(store.word))
+                return false;
+        }
         std::vector<std::wstring> files;
         CZKTLFileTool::GetFileAryByDir(GetProjDir(), L"*.*", files, true);
         files.erase(std::remove_if(files.begin(), files.end(), isStoreFile), files.end());
         if (!uploadFiles(files, true))
             return false;
-        for (const auto& store : stores) {
-            if (!WaitStoreExtract(store.word))
-                return false;
-        }
         return MarkStoreUploaded();
     });
     for (const auto& store : stores)
