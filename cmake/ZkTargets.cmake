@@ -5,11 +5,14 @@
 #   run in the build folder of the program; NO_LEAK_CHECK turns LeakSanitizer
 #   off for libraries (Qt, Mesa) that keep process-lifetime allocations; SERIAL
 #   registers every case on its own and runs it alone, for tests with time-outs
-#   or loopback ports that a loaded machine would upset.
+#   or loopback ports that a loaded machine would upset. The test code itself is
+#   compiled without optimisation (it mostly calls the libraries, which keep
+#   the build type's), which halves its compile time.
 function(zk_add_gtest name)
     cmake_parse_arguments(ARG "NO_LEAK_CHECK;SERIAL" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zk_testing GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_options(${name} PRIVATE -O0)
     if(ZK_SANITIZE)
         set(leaks 1)
         if(ARG_NO_LEAK_CHECK)
@@ -21,6 +24,8 @@ function(zk_add_gtest name)
     if(ARG_SERIAL)
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
+            # Listing the cases of a sanitized program takes seconds on a loaded machine.
+            DISCOVERY_TIMEOUT 60
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
     else()
@@ -44,6 +49,7 @@ function(zk_add_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
     if(NOT TARGET fuzzers)
@@ -55,9 +61,15 @@ endfunction()
 # zk_module(TARGET): registers a library as the module of its folder for the
 #   include check (scripts/check-layers). Every file under the folder, tests and
 #   folders of other modules aside, may include only its own module and the
-#   modules the target links.
+#   modules the target links. Under ZK_FUZZ the module's code gets libFuzzer's
+#   coverage instrumentation, so that the tests and the fuzz targets link the
+#   same libraries.
 function(zk_module target)
     set_property(GLOBAL APPEND PROPERTY ZK_MODULES ${target})
+    get_target_property(type ${target} TYPE)
+    if(ZK_FUZZ AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
 endfunction()
 
 # zk_write_module_map(FILE): writes one line per registered module, in the

@@ -20,6 +20,12 @@ bool CPluginMgr::Load(const QString& path, int& id) {
     return true;
 }
 
+// Exports hand out pointers of their own types (the plug-in's interface, a
+// journal), all returned alike; clang's function-type check would refuse the
+// call through the one generic type.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
 void* CPluginMgr::Resolve(int id, const QString& entry) {
     QLibrary* library = m_libraries.value(id);
     if (!library) return nullptr;

@@ -46,7 +46,6 @@ ByteRange ParseByteRange(const std::string& header, std::uint64_t size)
         return {};
     const std::string from = trimmed(spec.substr(0, dash));
     const std::string to = trimmed(spec.substr(dash + 1));
-    ByteRange range;
     if (from.empty()) {
         const auto suffix = number(to);
         if (!suffix)

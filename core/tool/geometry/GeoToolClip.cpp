@@ -3,10 +3,12 @@
 #include <deque>
 
 // Boost 1.74's geometry headers include headers it marks deprecated, and its
-// rescale policy trips GCC's maybe-uninitialized analysis at -O2.
+// rescale policy trips GCC's maybe-uninitialized analysis at -O2 (clang has no such warning).
 #define BOOST_ALLOW_DEPRECATED_HEADERS
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>

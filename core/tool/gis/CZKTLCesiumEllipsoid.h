@@ -37,16 +37,16 @@ private:
     Position ScaleToSurface(const Position& cartesian) const;
     SZKTLUtmPos ProjectUtm(const Position& degrees, std::int32_t zone) const;
 
-    double m_radiusX;
-    double m_radiusY;
-    double m_radiusZ;
+    [[maybe_unused]] double m_radiusX;
+    [[maybe_unused]] double m_radiusY;
+    [[maybe_unused]] double m_radiusZ;
     Position m_radii;
     Position m_radiiSquared;
     Position m_oneOverRadii;
     Position m_oneOverRadiiSquared;
     double m_maxRadius;
     double m_centerToleranceSquared = 0.1;
-    bool m_initialised = false;
+    [[maybe_unused]] bool m_initialised = false;
 };
 
 }  // namespace ZKSmartTool

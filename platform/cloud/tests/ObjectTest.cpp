@@ -175,10 +175,12 @@ TEST_F(Objects, InterruptedUploadLeavesNoObject)
 
 TEST_F(Objects, LargeObjectDownloadedInRangesEqualsTheOriginal)
 {
-    const std::size_t size = 200u << 20;
+    // Several times the server's 1 MiB read chunk, in pieces that end off the
+    // chunk bounds and a short last piece.
+    const std::size_t size = (6u << 20) + 12345;
     const std::string content = randomBytes(size, 11);
     const auto target = stored("/r/large.bin", content);
-    const std::size_t piece = 32u << 20;
+    const std::size_t piece = (2u << 20) + 777;
     std::string joined;
     for (std::size_t first = 0; first < size; first += piece) {
         const auto last = std::min(first + piece, size) - 1;

@@ -36,7 +36,7 @@ QtReply QtClient::Send(const QByteArray& method, const QString& url, const QByte
     request.setRawHeader("Cache-control", "no-cache");
     request.setRawHeader("Pragma", "no-cache");
     request.setRawHeader("Accept-Encoding", "deflate");
-    request.setAttribute(QNetworkRequest::FollowRedirectsAttribute, true);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     QBuffer data;

@@ -119,7 +119,7 @@ TEST(GisFiles, StayBelowTheRootAndFindIndexAndExtensionForms)
     root.write("set/tileset.json", "{}");
     const std::string base = root.path().string();
     EXPECT_EQ(FileBelow(base, {"a", "b"}), base + "/a/b");
-    for (const std::vector<std::string> segments :
+    for (const std::vector<std::string>& segments :
          {std::vector<std::string>{".."}, {"a", ".."}, {"."}, {""}, {"a/b"}, {"a\\b"}, {std::string("a\0b", 3)}})
         EXPECT_FALSE(FileBelow(base, segments)) << segments.back();
     struct Case

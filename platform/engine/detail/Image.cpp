@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include <sys/mman.h>
+
 #include "platform/engine/detail/ImageDds.h"
 #include "platform/engine/detail/ImageDxt.h"
 #include "platform/engine/detail/ImageFormats.h"
@@ -26,6 +28,19 @@ std::string lowerExtension(const char* path) {
     std::string extension = p.substr(dot + 1);
     for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
     return extension;
+}
+
+// Cleared pixels; large blocks are backed by huge pages where the kernel offers
+// them, so that first writes fault once per 2 MiB rather than once per page.
+std::vector<uint8_t> clearedPixels(size_t bytes) {
+    std::vector<uint8_t> pixels;
+    pixels.reserve(bytes);
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels.data()) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels.data()) + bytes) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    pixels.resize(bytes);
+    return pixels;
 }
 
 }  // namespace
@@ -112,7 +127,7 @@ int Image::create2D(int width, int height, int format, int, int, int) {
         Log::error("Image::create2D(): bad size %dx%d or format %d\n", width, height, format);
         return 0;
     }
-    take(std::vector<uint8_t>(detail::faceBytes(format, width, height)), width, height, format, 1);
+    take(clearedPixels(detail::faceBytes(format, width, height)), width, height, format, 1);
     return 1;
 }
 

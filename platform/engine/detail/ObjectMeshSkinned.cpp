@@ -300,7 +300,10 @@ detail::DrawGeometry ObjectMeshSkinned::getDrawGeometry() const {
         skinnedFrom_ = from;
         skinnedRevision_ = detail::nextDrawRevision();
     }
-    return {skinned_.get(), skinnedRevision_};
+    detail::DrawGeometry geometry;
+    geometry.mesh = skinned_.get();
+    geometry.revision = skinnedRevision_;
+    return geometry;
 }
 
 int ObjectMeshSkinned::saveXml(const Ptr<Xml>& xml) const {

@@ -206,7 +206,8 @@ EdgeGaps edgeGaps(const ctb::MeshTile& first, const ctb::MeshTile& second, int a
         return gaps;
     }
     for (const auto& [position, height] : one) {
-        const auto match = std::find_if(other.begin(), other.end(), [&](const auto& p) { return p.first == position; });
+        const auto match = std::find_if(other.begin(), other.end(),
+                                        [at = position](const auto& p) { return p.first == at; });
         if (match != other.end()) {
             gaps.shared = std::max(gaps.shared, std::fabs(height - match->second));
             ++gaps.sharedCount;

@@ -51,7 +51,8 @@ TEST(CZKTLJsonAccess, WritesThroughHandlesChangeTheParent)
     doc[L"a"][L"list"].AryPushBack() = 1.5;
     EXPECT_EQ(doc.Serialize(), L"{\"a\":{\"list\":[\"x\",1.5]},\"b\":2}");
 
-    CZKTLJson copy(std::move(doc[L"a"]));
+    CZKTLJson handle = doc[L"a"];
+    CZKTLJson copy(std::move(handle));
     copy[L"list"] = 0;
     EXPECT_TRUE(doc[L"a"][L"list"].IsArray());
 }

@@ -21,10 +21,10 @@ TEST(HostBridge, EngineInputAndQueriesReachTheHostsState) {
     CZKUNApp app(&host);
     app.keyPress('w');
     app.keyPress(App::KEY_F12);
-    EXPECT_EQ(host.keys['w'], 1);
+    EXPECT_EQ(host.keys[int('w')], 1);
     EXPECT_EQ(app.getKeyState(App::KEY_F12), 1);
     app.keyRelease('w');
-    EXPECT_EQ(host.keys['w'], 0);
+    EXPECT_EQ(host.keys[int('w')], 0);
     EXPECT_EQ(app.clearKeyState(App::KEY_F12), 1);
     EXPECT_EQ(app.getKeyState(App::KEY_F12), 0);
     app.setKeyState(289, 1);

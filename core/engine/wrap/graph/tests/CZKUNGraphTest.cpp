@@ -58,7 +58,8 @@ TEST_F(GraphScene, EmptyGraphsAndCopies) {
     CZKUNGraph copy(graph);
     EXPECT_TRUE(copy.IsValid());
     EXPECT_EQ(copy, graph);
-    graph = graph;
+    const CZKUNGraph& itself = graph;
+    graph = itself;
     EXPECT_TRUE(graph.IsValid());
     graph = empty;
     EXPECT_FALSE(graph.IsValid());
