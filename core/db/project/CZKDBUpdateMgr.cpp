@@ -168,7 +168,9 @@ void CZKDBUpdateMgr::queueRemoval(CZKDBAss* ass, int code)
     std::lock_guard<std::mutex> lock(m_mainMutex);
     if (DeferIfBuilding(ass, code))
         return;
-    if (opOf(ass) == OP_REBUILD) {
+    // An assembly handed over for deletion leaves every selection at once, so a
+    // job picked for it before cannot start a build of it once it is gone.
+    if (opOf(ass) == OP_REBUILD || code == OP_DELETE) {
         m_borderIndex.Remove(ass);
         m_unconditional.erase(ass);
         m_selected.erase(ass);

@@ -20,6 +20,8 @@ public:
     CNWComp(ZKSmartDB::IZKDBComp* dbComp, CNWCompMgr* manager);
 
     ZKSmartDB::IZKDBComp* GetDbComp() const { return m_dbComp; }
+    // The GUID text taken at construction, the key the registries file it under.
+    const QString& GuidKey() const { return m_guidList.first(); }
 
     QString GetProjectGuid() override;
     QString GetGuid() override;

@@ -27,7 +27,8 @@ CompMap WrapProjectComps(ZKSmartDB::IZKDBProj* project, CNWCompMgr* manager)
     mgr->GetCompAry(project, dbComps, std::wstring());
     for (ZKSmartDB::IZKDBComp* dbComp : dbComps) {
         auto comp = std::make_shared<CNWComp>(dbComp, manager);
-        comps.insert(comp->GetGuid(), comp);
+        const QString key = comp->GuidKey();
+        comps.insert(key, std::move(comp));
     }
     return comps;
 }
@@ -36,8 +37,12 @@ CompMap WrapProjectComps(ZKSmartDB::IZKDBProj* project, CNWCompMgr* manager)
 void Merge(CNWCompMgr::Registry& registry, const QString& key, const CompMap& comps)
 {
     if (comps.isEmpty()) return;
-    CompMap& registered = registry[key];
-    for (auto it = comps.begin(); it != comps.end(); ++it) registered.insert(it.key(), it.value());
+    auto found = registry.find(key);
+    if (found == registry.end()) {
+        registry.insert(key, comps);
+        return;
+    }
+    for (auto it = comps.begin(); it != comps.end(); ++it) found->insert(it.key(), it.value());
 }
 
 }  // namespace
@@ -81,7 +86,7 @@ CNWCompMgr::ProjectContext CNWCompMgr::Context(const QString& projGuid)
 CNWComp* CNWCompMgr::Register(const QString& projGuid, ZKSmartDB::IZKDBComp* dbComp)
 {
     auto comp = std::make_shared<CNWComp>(dbComp, this);
-    m_projComps[projGuid].insert(comp->GetGuid(), comp);
+    m_projComps[projGuid].insert(comp->GuidKey(), comp);
     return comp.get();
 }
 

@@ -2,11 +2,13 @@
 
 // One headless engine for a whole test program: started on a data folder of
 // its own before the first test, stopped after the last. Include it in the
-// programs that use it only.
+// programs that use it only. A program compiled with
+// ZK_SHARED_ENGINE_NULL_VIDEO runs it on the null video backend (no GL).
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testing/TempDir.h"
 #include "testing/engine/context/HeadlessContext.h"
@@ -31,7 +33,11 @@ public:
     void SetUp() override
     {
         holder().data.write("Data/readme.txt", "engine data of a test program");
-        holder().context = std::make_unique<HeadlessContext>(holder().data.file("Data") + "/");
+        std::vector<std::string> options;
+#ifdef ZK_SHARED_ENGINE_NULL_VIDEO
+        options = {"-video_app", "null"};
+#endif
+        holder().context = std::make_unique<HeadlessContext>(holder().data.file("Data") + "/", options);
         ASSERT_TRUE(holder().context->IsStarted());
     }
     void TearDown() override { holder().context.reset(); }

@@ -85,6 +85,8 @@ TEST_F(UpdateMgr, RequestsMoveThroughTheirStates)
     EXPECT_EQ(Update()->GetOp(doomed), Op::OP_DELETE);
     Update()->QueueRebuild(doomed);
     EXPECT_EQ(Update()->GetOp(doomed), Op::OP_DELETE);
+    // The cluster stays selectable after its failed build; it goes the same way.
+    Update()->QueueDelete(cluster.release());
     Update()->WaitAllDeleted();
     EXPECT_EQ(Update()->GetOpCount(), 0u);
 }

@@ -15,16 +15,6 @@ namespace CompTest {
 
 FakeUnigineProjectMgr* CompFixture::projectMgr = nullptr;
 
-void FakeUnigineProjectMgr::GetProjectRecord(QSharedPointer<QORA::UNIGINE::IServerProjectModel>& out,
-                                             const QString& guid, bool open)
-{
-    if (open && !records.contains(guid) && dbMgr) {
-        if (ZKSmartDB::IZKDBProj* opened = dbMgr->OpenProj(QORA::UNIGINE::GuidOf(guid), rootDir))
-            records.insert(guid, QSharedPointer<FakeProjectModel>::create(opened));
-    }
-    out = records.value(guid);
-}
-
 QStringList RecordingObserver::Take()
 {
     QStringList lines;

@@ -1,5 +1,8 @@
 #include "plugins/engine/comp/tests/FakeProjectModel.h"
 
+#include "core/db/base/IZKDBProjMgr.h"
+#include "plugins/engine/comp/CompGuids.h"
+
 namespace CompTest {
 
 void FakeProjectModel::GetBimBox(ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box)
@@ -23,6 +26,16 @@ QString FakeProjectModel::GetType()
 QString FakeProjectModel::GetName()
 {
     return m_project ? QString::fromStdWString(m_project->GetName()) : QString();
+}
+
+void FakeUnigineProjectMgr::GetProjectRecord(QSharedPointer<QORA::UNIGINE::IServerProjectModel>& out,
+                                             const QString& guid, bool open)
+{
+    if (open && !records.contains(guid) && dbMgr) {
+        if (ZKSmartDB::IZKDBProj* opened = dbMgr->OpenProj(QORA::UNIGINE::GuidOf(guid), rootDir))
+            records.insert(guid, QSharedPointer<FakeProjectModel>::create(opened));
+    }
+    out = records.value(guid);
 }
 
 }  // namespace CompTest

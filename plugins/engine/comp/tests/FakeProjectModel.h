@@ -1,9 +1,17 @@
 #pragma once
 
-// A project model over one database project, for the component side's tests.
+// A project model over one database project and a project manager of such
+// records, for the component side's tests and benchmarks.
 #include <QList>
 
+#include <QMap>
+#include <QSharedPointer>
+
+#include <string>
+
+#include "framework/kernel/IMgrObject.h"
 #include "plugins/engine/api/IServerProjectModel.h"
+#include "plugins/engine/api/IUnigineProjectMgr.h"
 
 namespace CompTest {
 
@@ -46,6 +54,47 @@ public:
 
 private:
     ZKSmartDB::IZKDBProj* m_project;
+};
+
+// The records of the opened projects, by GUID text.
+class FakeUnigineProjectMgr : public QORA::IMgrObject, public QORA::UNIGINE::IUnigineProjectMgr {
+public:
+    QString GetName() const override { return QString::fromLatin1(QORA::UNIGINE::kProjectMgrName); }
+    void GetProjectRecord(QSharedPointer<QORA::UNIGINE::IServerProjectModel>& out, const QString& guid,
+                          bool open) override;
+
+    // What the component side does not use.
+    bool CreateProject(const QORA::UNIGINE::SProjectCreateInfo&, const QString&) override { return false; }
+    bool CloseProject(const QString&, bool) override { return false; }
+    bool LoadProjects(const QStringList&) override { return false; }
+    bool CloseProjects(const QStringList&) override { return false; }
+    bool ClearProject(const QString&) override { return false; }
+    bool ImportEngineScene(const QString&, const QString&) override { return false; }
+    QString ImportFbxModel(const QString&, const QString&, const QString&) override { return {}; }
+    void GetFbxModelGuids(const QString&, const QString&, QStringList&) override {}
+    bool ImportZkgModel(const QString&, const QString&) override { return false; }
+    bool AddModel(const QString&, const QString&, const QString&) override { return false; }
+    bool ReplaceModel(const QString&, const QString&, const QString&, const QString&) override { return false; }
+    ZKSmartDB::IZKDBProj* LoadModel(const QString&, const QString&) override { return nullptr; }
+    void RemoveModel(const QString&, const QString&) override {}
+    bool HasDwgModel(const QString&) override { return false; }
+    bool DownloadProject(const QStringList&, const QString&, bool, bool) override { return false; }
+    void OpenProjects(const QStringList&, const QString&, bool) override {}
+    bool LoginByToken(const QString&, const QString&) override { return false; }
+    bool GetAllProjects(QList<QSharedPointer<QORA::UNIGINE::IServerProjectModel>>&) override { return false; }
+    bool GetProjectGuids(QStringList&) override { return false; }
+    void GetMainProjects(QStringList&) override {}
+    bool GetLoadedGuids(QVector<QString>&) override { return false; }
+    QHash<QString, QString> GetProjectMap() override { return {}; }
+    void SetProjMgrSwitch(bool) override {}
+    void AddProjectObserver(QORA::UNIGINE::IProjectObserver*) override {}
+    void RemoveProjectObserver(QORA::UNIGINE::IProjectObserver*) override {}
+    bool GetBimMode() override { return false; }
+
+    QMap<QString, QSharedPointer<FakeProjectModel>> records;
+    // Opens projects asked for with open, like the real manager.
+    ZKSmartDB::IZKDBProjMgr* dbMgr = nullptr;
+    std::wstring rootDir;
 };
 
 }  // namespace CompTest

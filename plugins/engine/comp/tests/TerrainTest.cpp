@@ -73,8 +73,12 @@ TEST_F(TerrainTest, AHoleComponentPerProviderThatTakesIt)
     const QStringList made = mgr->CreateTerrainHoleComp(ProjGuid(), Text(50), "", 5, true);
     ASSERT_EQ(made.size(), 3);
     EXPECT_EQ(Holes(tiles), std::vector<ZKSmartFormat::SZKFTGuid>{GuidOf(made[0])});
-    EXPECT_EQ(Holes(near), std::vector<ZKSmartFormat::SZKFTGuid>{GuidOf(made[1])});
-    EXPECT_EQ(Holes(far), std::vector<ZKSmartFormat::SZKFTGuid>{GuidOf(made[2])});
+    // The 3D Tiles providers follow in the project manager's order.
+    std::vector<ZKSmartDB::CZKDBMod*> order;
+    dbMgr->GetModAry(project, order, L"3D_TILES");
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(Holes(static_cast<CZKDBMod3DTileProvider*>(order[0])), std::vector<ZKSmartFormat::SZKFTGuid>{GuidOf(made[1])});
+    EXPECT_EQ(Holes(static_cast<CZKDBMod3DTileProvider*>(order[1])), std::vector<ZKSmartFormat::SZKFTGuid>{GuidOf(made[2])});
     QStringList expected;
     for (const QString& guid : made) {
         IComp* hole = mgr->GetComp(guid);
@@ -90,7 +94,7 @@ TEST_F(TerrainTest, AHoleComponentPerProviderThatTakesIt)
     EXPECT_EQ(observer.Take(), expected);
     ZKSmartPyramid::SZKTLHoleInfo info;
     bool wall = false;
-    ASSERT_TRUE(near->GetHoleInfo(GuidOf(made[1]), info, wall));
+    ASSERT_TRUE(static_cast<CZKDBMod3DTileProvider*>(order[0])->GetHoleInfo(GuidOf(made[1]), info, wall));
     EXPECT_TRUE(wall);
     EXPECT_EQ(info.border.size(), 5u);  // closed by the provider
 
