@@ -12,25 +12,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QScreen>
-#include <QUuid>
 
 #include <memory>
 
 #include "testing/TempDir.h"
-#include "testing/XvfbServer.h"
+#include "testing/qt/ChildProcess.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/TabHomeChannel.h"
+#include "testing/qt/XvfbAppTest.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
 constexpr int startTimeoutMs = 60000;
-
-XvfbServer* xvfb = nullptr;
 
 QString fileText(const QString& path) {
     QFile file(path);
@@ -39,17 +36,8 @@ QString fileText(const QString& path) {
 
 // The tab program copied into a folder of its own, where its appConfig.json,
 // resources, journal and log go.
-class EditorTab : public ::testing::Test {
+class EditorTab : public XvfbAppTest {
 protected:
-    static void SetUpTestSuite() {
-        xvfb = new XvfbServer;
-        std::string reason;
-        ASSERT_TRUE(qtTestAppOnXvfb(*xvfb, reason)) << reason;
-    }
-    static void TearDownTestSuite() {
-        delete xvfb;
-        xvfb = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(QFile::copy(ZK_EDITOR_TAB, at("HalvoEditorTab")));
         ASSERT_TRUE(QFile::copy(ZK_TAB_RCC, at("tab.rcc")));
@@ -66,23 +54,11 @@ protected:
     // Starts the tab with these arguments after its program path.
     void start(const QStringList& arguments) {
         process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TMPDIR", at("tmp"));
-        // The tab keeps its plug-ins loaded until the process ends.
-        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-        process->setProcessEnvironment(environment);
-        process->start(at("HalvoEditorTab"), arguments);
-        ASSERT_TRUE(process->waitForStarted()) << process->errorString().toStdString();
+        std::string reason;
+        ASSERT_TRUE(startChildProcess(*process, at("HalvoEditorTab"), arguments, at("tmp"), reason)) << reason;
     }
     // Waits for the end; the exit code, or -1 when it crashed or did not end.
-    int finished() {
-        if (!waitUntil([&] { return process->state() == QProcess::NotRunning; }, startTimeoutMs)) {
-            process->kill();
-            process->waitForFinished();
-            return -1;
-        }
-        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    }
+    int finished() { return childExitCode(*process, startTimeoutMs); }
     QString standardError() { return QString::fromUtf8(process->readAllStandardError()); }
     QString logText() const {
         QString text;
@@ -96,32 +72,6 @@ protected:
 
     TempDir folder{"editortab"};
     std::unique_ptr<QProcess> process;
-};
-
-// The home page's side of the tab's local channel: the report of the window plug-in.
-class HomeChannel {
-public:
-    HomeChannel() { server.listen("zk-editortab-" + QUuid::createUuid().toString(QUuid::WithoutBraces)); }
-    ~HomeChannel() { server.close(); }
-    QString name() const { return server.fullServerName(); }
-    // The plug-in's report, empty when none came in time.
-    QJsonObject report() {
-        const bool came = waitUntil(
-            [&] {
-                if (!socket && server.hasPendingConnections()) socket = server.nextPendingConnection();
-                return socket && socket->canReadLine();
-            },
-            startTimeoutMs);
-        return came ? QJsonDocument::fromJson(socket->readLine()).object() : QJsonObject();
-    }
-    void quit() {
-        socket->write("quit\n");
-        socket->flush();
-    }
-
-private:
-    QLocalServer server;
-    QLocalSocket* socket = nullptr;
 };
 
 QJsonObject fullArgument(const QString& ipcServer) {
@@ -145,13 +95,13 @@ QJsonObject fullArgument(const QString& ipcServer) {
 }
 
 TEST_F(EditorTab, CopiesItsArgumentLoadsItsPluginsShowsTheirWindowAndQuitsWhenTheyEndIt) {
-    HomeChannel home;
+    TabHomeChannel home{"zk-editortab-"};
     configure({{"quickRes", QJsonArray{"tab.rcc", "missing.rcc"}},
                {"plugDll", QJsonArray{ZK_TAB_PLUG_WINDOW}},
                {"FullScreen", true},
                {"Margins", 4}});
     start({argumentText(fullArgument(home.name()))});
-    const QJsonObject report = home.report();
+    const QJsonObject report = home.report(startTimeoutMs);
     ASSERT_FALSE(report.isEmpty()) << standardError().toStdString();
     // Every key of the argument but "epName", the two the home page never writes, and the tab's own.
     QJsonObject expected = fullArgument(home.name());
@@ -176,7 +126,7 @@ TEST_F(EditorTab, CopiesItsArgumentLoadsItsPluginsShowsTheirWindowAndQuitsWhenTh
 }
 
 TEST_F(EditorTab, KeysGivenAmissReadAsEmptyAndOptionalOnesStayUnset) {
-    HomeChannel home;
+    TabHomeChannel home{"zk-editortab-"};
     configure({{"plugDll", QJsonArray{ZK_TAB_PLUG_WINDOW}}});
     start({argumentText({{"ipcServer", home.name()},
                          {"tabName", 7},
@@ -186,7 +136,7 @@ TEST_F(EditorTab, KeysGivenAmissReadAsEmptyAndOptionalOnesStayUnset) {
                          {"h", 60},
                          {"subProj", QJsonArray{"p1", 2}},
                          {"ShowLatter", "false"}})});
-    const QJsonObject report = home.report();
+    const QJsonObject report = home.report(startTimeoutMs);
     ASSERT_FALSE(report.isEmpty()) << standardError().toStdString();
     EXPECT_EQ(report.value("tabName"), "");
     EXPECT_EQ(report.value("token"), "");

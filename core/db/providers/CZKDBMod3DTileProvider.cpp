@@ -147,30 +147,12 @@ bool CZKDBMod3DTileProvider::ReadTileset()
 void CZKDBMod3DTileProvider::RemoveInScene()
 {
     SZKDB3DTileProviderData& data = *m_provider;
-    std::vector<pplx::task<bool>> loads = data.tree.UnfinishedLoads();
-    if (!loads.empty()) {
-        try {
-            pplx::when_all(loads.begin(), loads.end()).wait();
-        } catch (const std::exception&) {
-            // A failed load has ended all the same.
-        }
-    }
-    std::vector<CZKDBAss*> asses;
-    data.tree.ForEachEntry([&asses](const CZKTLCesiumTile&, detail::STileRecord& record) {
-        if (record.ass)
-            asses.push_back(record.ass);
-    });
+    const std::vector<CZKDBAss*> asses = data.tree.SettledAssemblies();
     {
         std::lock_guard<std::mutex> lock(data.mutex);
         data.tileIndex.Clear();
     }
-    UpdateMgrInternal* update = UpdateMgrOf(data.proj);
-    for (CZKDBAss* ass : asses) {
-        if (update)
-            update->QueueDelete(ass);
-        else
-            delete ass;
-    }
+    detail::DeleteAssemblies(data.proj, asses);
     data.tree.Clear();
     data.tileset = CZKTLCesiumTileset();
 }
@@ -260,11 +242,7 @@ void CZKDBMod3DTileProvider::SelectNestedTile(const CZKTLCesiumTile& tile, const
     SZKDB3DTileProviderData& data = *m_provider;
     const std::wstring file = record.file;
     const CZKTLCesiumTile* root = data.tree.NestedRoot(
-        tile, [this, &tile, &file] { return CreateTilesetTask(tile, file); },
-        [&data](const std::wstring& failed) {
-            if (ProjMgrInternal* mgr = ProjMgrOf(data.proj))
-                mgr->SetLastError(L"the nested tileset \"" + failed + L"\" could not be read; it is tried again");
-        });
+        tile, [this, &tile, &file] { return CreateTilesetTask(tile, file); }, detail::NestedFailureReport(data.proj));
     // The tiles above stay shown while it loads, or after a failure until it is read.
     if (!root) {
         ready = false;
@@ -339,21 +317,7 @@ void CZKDBMod3DTileProvider::RemoveAss(CZKDBAss* ass)
 
 void CZKDBMod3DTileProvider::RemoveDepthAss(const CZKTLCesiumTile& tile)
 {
-    detail::CTileTree& tree = m_provider->tree;
-    detail::STileRecord* record = tree.Find(tile);
-    // A subtree without tile assemblies is not walked.
-    if (!record || !detail::CTileTree::HasEntries(*record))
-        return;
-    if (record->nested) {
-        if (const CZKTLCesiumTile* root = tree.LoadedNestedRoot(tile))
-            RemoveDepthAss(*root);
-    } else if (record->hasEntry) {
-        if (record->ass)
-            RemoveAss(record->ass);
-        tree.EraseEntry(tile, *record);
-    }
-    for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
-        RemoveDepthAss(*child);
+    m_provider->tree.EraseEntriesFrom(tile, [this](CZKDBAss* ass) { RemoveAss(ass); });
 }
 
 void CZKDBMod3DTileProvider::ChangeProjMapCenterPt()

@@ -104,28 +104,7 @@ bool CZKDBModZKTileProvider::ReadTileset()
 void CZKDBModZKTileProvider::RemoveInScene()
 {
     SZKDBZKTileProviderData& data = *m_tiles;
-    std::vector<pplx::task<bool>> loads = data.tree.UnfinishedLoads();
-    if (!loads.empty()) {
-        try {
-            pplx::when_all(loads.begin(), loads.end()).wait();
-        } catch (const std::exception&) {
-            // A failed load has ended all the same.
-        }
-    }
-    std::vector<CZKDBAss*> asses;
-    data.tree.ForEachEntry([&asses](const CZKTLCesiumTile&, detail::STileRecord& record) {
-        if (record.prepare)
-            record.prepare->wait();
-        if (record.ass)
-            asses.push_back(record.ass);
-    });
-    UpdateMgrInternal* update = UpdateMgrOf(data.proj);
-    for (CZKDBAss* ass : asses) {
-        if (update)
-            update->QueueDelete(ass);
-        else
-            delete ass;
-    }
+    detail::DeleteAssemblies(data.proj, data.tree.SettledAssemblies());
     data.tree.Clear();
     data.tileset = CZKTLCesiumTileset();
 }
@@ -170,10 +149,7 @@ void CZKDBModZKTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, bool& re
         const std::wstring file = record.file;
         const CZKTLCesiumTile* root = data.tree.NestedRoot(
             tile, [this, &tile, &file] { return CreateTilesetTask(tile, file); },
-            [&data](const std::wstring& failed) {
-                if (ProjMgrInternal* mgr = ProjMgrOf(data.proj))
-                    mgr->SetLastError(L"the nested tileset \"" + failed + L"\" could not be read; it is tried again");
-            });
+            detail::NestedFailureReport(data.proj));
         if (!root) {
             ready = false;
             return;
@@ -238,20 +214,8 @@ CZKDBAss* CZKDBModZKTileProvider::CreateAssByTile(const CZKTLCesiumTile& tile, d
 
 void CZKDBModZKTileProvider::RemoveDepthAss(const CZKTLCesiumTile& tile)
 {
-    detail::CTileTree& tree = m_tiles->tree;
-    detail::STileRecord* record = tree.Find(tile);
-    if (!record || !detail::CTileTree::HasEntries(*record))
-        return;
-    if (record->nested) {
-        if (const CZKTLCesiumTile* root = tree.LoadedNestedRoot(tile))
-            RemoveDepthAss(*root);
-    } else if (record->hasEntry) {
-        if (record->ass)
-            UpdateMgrOf(m_tiles->proj)->QueueDelete(record->ass);
-        tree.EraseEntry(tile, *record);
-    }
-    for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
-        RemoveDepthAss(*child);
+    UpdateMgrInternal* update = UpdateMgrOf(m_tiles->proj);
+    m_tiles->tree.EraseEntriesFrom(tile, [update](CZKDBAss* ass) { update->QueueDelete(ass); });
 }
 
 SZKDBSubTilesetLoad CZKDBModZKTileProvider::CreateTilesetTask(const CZKTLCesiumTile& tile, const std::wstring& file)

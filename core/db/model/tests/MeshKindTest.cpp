@@ -71,6 +71,24 @@ protected:
         EXPECT_TRUE(Scene()->AddPatchIds(guids, ids));
         return ids;
     }
+
+    // The triangles of the built mesh's scene object; none, and a failure,
+    // when the scene has no object for it.
+    std::size_t ShownTriangles(const CZKDBModMesh& mesh)
+    {
+        ZKSmartUnigine::IZKUNSceneObject* object = Scene()->GetSceneObject(mesh.GetGuid(), false);
+        if (!object) {
+            ADD_FAILURE() << "no scene object for the mesh";
+            return 0;
+        }
+        std::map<SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether> shown;
+        object->GetMesh(shown);
+        std::size_t triangles = 0;
+        for (const auto& [key, batch] : shown)
+            for (const auto& entry : batch.trangleMap)
+                triangles += entry.second.indices.size() / 3;
+        return triangles;
+    }
 };
 
 }  // namespace
@@ -269,15 +287,7 @@ TEST_F(MeshKind, ShowsInTheEngineWithItsPatchIds)
 {
     CZKDBModMesh* mesh = NewMesh(WriteWallAndDoors());
     Build(mesh->GetAss());
-    ZKSmartUnigine::IZKUNSceneObject* object = Scene()->GetSceneObject(mesh->GetGuid(), false);
-    ASSERT_NE(object, nullptr);
-    std::map<SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether> shown;
-    object->GetMesh(shown);
-    std::size_t triangles = 0;
-    for (const auto& [key, batch] : shown)
-        for (const auto& entry : batch.trangleMap)
-            triangles += entry.second.indices.size() / 3;
-    EXPECT_EQ(triangles, 4u);
+    EXPECT_EQ(ShownTriangles(*mesh), 4u);
 }
 
 TEST_F(MeshKind, AModelKeptOnlyInTheCloudIsFetchedAndShown)
@@ -295,15 +305,7 @@ TEST_F(MeshKind, AModelKeptOnlyInTheCloudIsFetchedAndShown)
     const std::size_t before = fake::CountRoute(server.Journal(), "/v1.0/service");
 
     Build(mesh->GetAss());
-    ZKSmartUnigine::IZKUNSceneObject* object = Scene()->GetSceneObject(mesh->GetGuid(), false);
-    ASSERT_NE(object, nullptr);
-    std::map<SZKTLSurfaceIndex, ZKSmartPyramid::SZKTLTrangleGether> shown;
-    object->GetMesh(shown);
-    std::size_t triangles = 0;
-    for (const auto& [key, batch] : shown)
-        for (const auto& entry : batch.trangleMap)
-            triangles += entry.second.indices.size() / 3;
-    EXPECT_EQ(triangles, 4u);
+    EXPECT_EQ(ShownTriangles(*mesh), 4u);
     for (const char* file : {"house.gltf", "wall.bin", "door.bin"})
         EXPECT_TRUE(std::filesystem::is_regular_file(local / file)) << file << " was fetched into the project folder";
     EXPECT_GT(fake::CountRoute(server.Journal(), "/v1.0/service"), before) << "through the service";

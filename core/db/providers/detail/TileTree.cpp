@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/db/base/RuntimeInternals.h"
+#include "core/db/model/CZKDBAss.h"
 #include "core/db/providers/ProviderPaths.h"
 
 namespace ZKSmartDB::detail {
@@ -58,6 +60,43 @@ void CTileTree::EraseEntry(const Tile& tile, STileRecord& record)
     record.hasEntry = false;
     for (const Tile* up = GetRealParentTile(tile); up; up = GetRealParentTile(*up))
         --Record(*up).entriesBelow;
+}
+
+void CTileTree::EraseEntriesFrom(const Tile& tile, const std::function<void(CZKDBAss*)>& release)
+{
+    STileRecord* record = Find(tile);
+    if (!record || !HasEntries(*record))
+        return;
+    if (record->nested) {
+        if (const Tile* root = LoadedNestedRoot(tile))
+            EraseEntriesFrom(*root, release);
+    } else if (record->hasEntry) {
+        if (record->ass)
+            release(record->ass);
+        EraseEntry(tile, *record);
+    }
+    for (const Tile* child : tile.GetSubTileAry())
+        EraseEntriesFrom(*child, release);
+}
+
+std::vector<CZKDBAss*> CTileTree::SettledAssemblies()
+{
+    std::vector<pplx::task<bool>> loads = UnfinishedLoads();
+    if (!loads.empty()) {
+        try {
+            pplx::when_all(loads.begin(), loads.end()).wait();
+        } catch (const std::exception&) {
+            // A failed load has ended all the same.
+        }
+    }
+    std::vector<CZKDBAss*> asses;
+    ForEachEntry([&asses](const Tile&, STileRecord& record) {
+        if (record.prepare)
+            record.prepare->wait();
+        if (record.ass)
+            asses.push_back(record.ass);
+    });
+    return asses;
 }
 
 const CTileTree::Tile* CTileTree::GetRealParentTile(const Tile& tile) const
@@ -129,6 +168,25 @@ void CTileTree::Clear()
     m_records.clear();
     m_nested.clear();
     m_owners.clear();
+}
+
+void DeleteAssemblies(ProjInternal* proj, const std::vector<CZKDBAss*>& asses)
+{
+    UpdateMgrInternal* update = UpdateMgrOf(proj);
+    for (CZKDBAss* ass : asses) {
+        if (update)
+            update->QueueDelete(ass);
+        else
+            delete ass;
+    }
+}
+
+CTileTree::ReportFailure NestedFailureReport(ProjInternal* proj)
+{
+    return [proj](const std::wstring& failed) {
+        if (ProjMgrInternal* mgr = ProjMgrOf(proj))
+            mgr->SetLastError(L"the nested tileset \"" + failed + L"\" could not be read; it is tried again");
+    };
 }
 
 }  // namespace ZKSmartDB::detail

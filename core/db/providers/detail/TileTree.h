@@ -21,6 +21,7 @@
 namespace ZKSmartDB {
 
 class CZKDBAss;
+class ProjInternal;
 
 namespace detail {
 
@@ -85,6 +86,14 @@ public:
                 visit(*tile, record);
     }
 
+    // Erases the entries of the tile and of every tile below it, nested
+    // tilesets included, handing each assembly to release; a subtree without
+    // entries is not walked.
+    void EraseEntriesFrom(const Tile& tile, const std::function<void(CZKDBAss*)>& release);
+    // Waits for the unfinished nested loads and for the preparations of the
+    // tile assemblies, and returns the assemblies, which the tree still holds.
+    std::vector<CZKDBAss*> SettledAssemblies();
+
     // The parent, or for the root of a nested tileset the tile that refers to it.
     const Tile* GetRealParentTile(const Tile& tile) const;
 
@@ -109,6 +118,13 @@ private:
     std::map<const ZKSmartTool::CZKTLCesiumTileset*, const Tile*> m_owners;
     std::uint64_t m_pass = 0;
 };
+
+// Hands the assemblies to the project's update manager for deletion, or
+// deletes them at once when the project has none.
+void DeleteAssemblies(ProjInternal* proj, const std::vector<CZKDBAss*>& asses);
+
+// Reports a failed nested tileset read as the project manager's last error.
+CTileTree::ReportFailure NestedFailureReport(ProjInternal* proj);
 
 }  // namespace detail
 }  // namespace ZKSmartDB

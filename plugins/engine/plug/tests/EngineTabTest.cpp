@@ -12,41 +12,29 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QUuid>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "testing/TempDir.h"
-#include "testing/XvfbServer.h"
 #include "testing/engine/BoxWorld.h"
 #include "testing/engine/EngineData.h"
+#include "testing/qt/ChildProcess.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/TabHomeChannel.h"
+#include "testing/qt/XvfbAppTest.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 90000;
 constexpr int kX = 40, kY = 30, kWidth = 240, kHeight = 180;
 
-XvfbServer* xvfb = nullptr;
-
-class EngineTab : public ::testing::Test {
+class EngineTab : public XvfbAppTest {
 protected:
-    static void SetUpTestSuite() {
-        xvfb = new XvfbServer;
-        std::string reason;
-        ASSERT_TRUE(qtTestAppOnXvfb(*xvfb, reason)) << reason;
-    }
-    static void TearDownTestSuite() {
-        delete xvfb;
-        xvfb = nullptr;
-    }
     // The tab program in a folder of its own, with the engine data beside it
     // and a red box as the startup world.
     void SetUp() override {
@@ -61,48 +49,29 @@ protected:
         QFile config(At("appConfig.json"));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         config.write(QJsonDocument(QJsonObject{{"plugDll", QJsonArray{ZK_ENGINE_PLUG, ZK_ENGINE_HOST_PLUG}}}).toJson());
-        ASSERT_TRUE(home.listen("zk-enginetab-" + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        ASSERT_TRUE(home.listening());
     }
     QString At(const QString& relative) const {
         return QString::fromStdString(folder.path().string()) + QLatin1Char('/') + relative;
     }
     void Start(const QString& tabName) {
-        const QJsonObject argument{{"tabName", tabName}, {"ipcServer", home.fullServerName()},
+        const QJsonObject argument{{"tabName", tabName}, {"ipcServer", home.name()},
                                    {"x", kX}, {"y", kY}, {"w", kWidth}, {"h", kHeight}};
         process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TMPDIR", folder.file("").c_str());
-        // AddressSanitizer stays on; the leak check at exit is left out, as its
-        // tracer does not always survive the many service threads of the tab.
-        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-        process->setProcessEnvironment(environment);
-        process->start(At("HalvoEditorTab"), {QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact))});
-        ASSERT_TRUE(process->waitForStarted()) << process->errorString().toStdString();
+        std::string reason;
+        ASSERT_TRUE(startChildProcess(*process, At("HalvoEditorTab"),
+                                      {QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact))},
+                                      folder.file("").c_str(), reason))
+            << reason;
     }
     // The next report of the host plug-in, empty when none came in time.
-    QJsonObject Report() {
-        const bool came = waitUntil(
-            [&] {
-                if (!socket && home.hasPendingConnections()) socket = home.nextPendingConnection();
-                return socket && socket->canReadLine();
-            },
-            kTimeoutMs);
-        return came ? QJsonDocument::fromJson(socket->readLine()).object() : QJsonObject();
-    }
+    QJsonObject Report() { return home.report(kTimeoutMs); }
     // The exit code, or -1 when the tab crashed or did not end.
-    int Finished() {
-        if (!waitUntil([&] { return process->state() == QProcess::NotRunning; }, kTimeoutMs)) {
-            process->kill();
-            process->waitForFinished();
-            return -1;
-        }
-        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    }
+    int Finished() { return childExitCode(*process, kTimeoutMs); }
     std::string StandardError() { return process->readAllStandardError().toStdString(); }
 
     TempDir folder{"enginetab"};
-    QLocalServer home;
-    QLocalSocket* socket = nullptr;
+    TabHomeChannel home{"zk-enginetab-"};
     std::unique_ptr<QProcess> process;
 };
 
@@ -119,8 +88,7 @@ TEST_F(EngineTab, ShowsTheEnginesFrameInTheHostWindowAndEndsOnQuit) {
     EXPECT_TRUE(waitUntil([] { return ScreenPixel(kX + kWidth / 2, kY + kHeight / 2) == QColor(255, 0, 0); },
                           kTimeoutMs))
         << ScreenPixel(kX + kWidth / 2, kY + kHeight / 2).name().toStdString();
-    socket->write("quit\n");
-    socket->flush();
+    home.quit();
     EXPECT_EQ(Finished(), 0) << StandardError();
 }
 

@@ -1,0 +1,26 @@
+#include "testing/qt/ChildProcess.h"
+
+#include <QProcessEnvironment>
+
+#include "testing/qt/QtTestApp.h"
+
+bool startChildProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                       const QString& tmpDir, std::string& reason) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", tmpDir);
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (process.waitForStarted()) return true;
+    reason = process.errorString().toStdString();
+    return false;
+}
+
+int childExitCode(QProcess& process, int timeoutMs) {
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}

@@ -1,0 +1,28 @@
+#include "testing/qt/TabHomeChannel.h"
+
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QUuid>
+
+#include "testing/qt/QtTestApp.h"
+
+TabHomeChannel::TabHomeChannel(const QString& namePrefix) {
+    server.listen(namePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+TabHomeChannel::~TabHomeChannel() { server.close(); }
+
+QJsonObject TabHomeChannel::report(int timeoutMs) {
+    const bool came = waitUntil(
+        [&] {
+            if (!socket && server.hasPendingConnections()) socket = server.nextPendingConnection();
+            return socket && socket->canReadLine();
+        },
+        timeoutMs);
+    return came ? QJsonDocument::fromJson(socket->readLine()).object() : QJsonObject();
+}
+
+void TabHomeChannel::quit() {
+    socket->write("quit\n");
+    socket->flush();
+}
