@@ -1,3 +1,31 @@
+# Default sanitizer options of the test programs (cmake/SanitizerOptions.cpp),
+# compiled once for the programs with leak detection and once for those without.
+if(ZK_SANITIZE)
+    add_library(zk_sanitizer_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp)
+    target_compile_definitions(zk_sanitizer_options PRIVATE ZK_DETECT_LEAKS=1)
+    add_library(zk_sanitizer_options_no_leak_check OBJECT ${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp)
+    target_compile_definitions(zk_sanitizer_options_no_leak_check PRIVATE ZK_DETECT_LEAKS=0)
+endif()
+
+# The test programs share one precompiled header of GoogleTest, the standard
+# library and cpprestsdk's JSON and tasks, which most test files parse (about a
+# third of their compile time). Its owner has the compile flags of the test code;
+# extra definitions of a program are allowed, other flags must match.
+# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without it.
+add_library(zk_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
+target_link_libraries(zk_test_pch PRIVATE zk_testing GTest::gtest GTest::gmock)
+set(ZK_TEST_CODE_OPTIONS -O0 -fPIC)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without a time stamp in it the header can come from ccache.
+    list(APPEND ZK_TEST_CODE_OPTIONS "SHELL:-Xclang -fno-pch-timestamp")
+endif()
+target_compile_options(zk_test_pch PRIVATE ${ZK_TEST_CODE_OPTIONS})
+target_precompile_headers(zk_test_pch PRIVATE
+    <gtest/gtest.h>
+    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
+    <functional> <map> <memory> <mutex> <set> <sstream> <string> <thread> <vector>
+    <cpprest/json.h> <pplx/pplxtasks.h>)
+
 # zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [SERIAL])
 #   A GoogleTest program, linked with the test support of testing/ and
 #   registered with CTest as one test, so that its cases share one process
@@ -7,19 +35,21 @@
 #   registers every case on its own and runs it alone, for tests with time-outs
 #   or loopback ports that a loaded machine would upset. The test code itself is
 #   compiled without optimisation (it mostly calls the libraries, which keep
-#   the build type's), which halves its compile time.
+#   the build type's), which halves its compile time, and with the shared
+#   precompiled header (position independent like library code, as Qt asks
+#   of its users, so that one header serves every program).
 function(zk_add_gtest name)
     cmake_parse_arguments(ARG "NO_LEAK_CHECK;SERIAL" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zk_testing GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_options(${name} PRIVATE -O0)
+    target_compile_options(${name} PRIVATE ${ZK_TEST_CODE_OPTIONS})
+    target_precompile_headers(${name} REUSE_FROM zk_test_pch)
     if(ZK_SANITIZE)
-        set(leaks 1)
         if(ARG_NO_LEAK_CHECK)
-            set(leaks 0)
+            target_link_libraries(${name} PRIVATE zk_sanitizer_options_no_leak_check)
+        else()
+            target_link_libraries(${name} PRIVATE zk_sanitizer_options)
         endif()
-        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
-        target_compile_definitions(${name} PRIVATE ZK_DETECT_LEAKS=${leaks})
     endif()
     if(ARG_SERIAL)
         gtest_discover_tests(${name}
@@ -35,11 +65,17 @@ function(zk_add_gtest name)
 endfunction()
 
 # zk_add_benchmark(NAME SOURCES <files...> LIBS <targets...>)
+#   In a sanitized tree the benchmarks are only built, so that they keep
+#   compiling; their timings mean nothing there, so their own code is compiled
+#   without optimisation, like test code. Measure in a Release tree.
 function(zk_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     find_package(benchmark REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    if(ZK_SANITIZE)
+        target_compile_options(${name} PRIVATE -O0)
+    endif()
 endfunction()
 
 # zk_add_fuzzer(NAME SOURCES <files...> LIBS <targets...>): a libFuzzer target, built into
