@@ -62,14 +62,14 @@ void main() {
     v_pbrMat = int(a_texcoord1.x);
     vec2 texcoord0 = a_texcoord0;
 #endif
+    ivec2 texel = ivec2(v_patch % 1024, v_patch / 1024);
 #if defined(ID_RENDER) && defined(PATCH_VISIBLE)
-    v_patchVisible = texelFetch(u_patchVisible, ivec2(v_patch % 1024, v_patch / 1024), 0);
+    v_patchVisible = texelFetch(u_patchVisible, texel, 0);
 #endif
 #if defined(ID_RENDER) && defined(PATCH_COLOR)
-    v_patchColor = texelFetch(u_patchColor, ivec2(v_patch % 1024, v_patch / 1024), 0);
+    v_patchColor = texelFetch(u_patchColor, texel, 0);
 #endif
 #ifdef PATCH_ROWS
-    ivec2 texel = ivec2(v_patch % 1024, v_patch / 1024);
     mat4 rows = mat4(texelFetch(u_patchRow0, texel, 0), texelFetch(u_patchRow1, texel, 0),
                      texelFetch(u_patchRow2, texel, 0), vec4(0.0, 0.0, 0.0, 1.0));
     mat4 placement = transpose(rows);
@@ -134,6 +134,12 @@ flat in vec4 v_patchVisible;
 #endif
 #if defined(ID_RENDER) && defined(PATCH_COLOR)
 flat in vec4 v_patchColor;
+#endif
+// The fragment's entry of a patch table: the vertex's in id renders.
+#ifdef ID_RENDER
+#define PATCH_ENTRY(entry, table) entry
+#else
+#define PATCH_ENTRY(entry, table) texelFetch(table, texel, 0)
 #endif
 
 ivec2 tableTexel(int n) {
@@ -207,11 +213,7 @@ void main() {
     bool pickable = true;
     float highlight = 0.0;
 #ifdef PATCH_VISIBLE
-#ifdef ID_RENDER
-    vec4 visible = v_patchVisible;
-#else
-    vec4 visible = texelFetch(u_patchVisible, texel, 0);
-#endif
+    vec4 visible = PATCH_ENTRY(v_patchVisible, u_patchVisible);
     if (visible.r > 0.0) discard;
     pickable = visible.g <= 0.0;
     highlight = visible.a;
@@ -229,11 +231,7 @@ void main() {
     albedo *= texture(u_pointImage, gl_PointCoord);
 #endif
 #ifdef PATCH_COLOR
-#ifdef ID_RENDER
-    vec4 patchColor = v_patchColor;
-#else
-    vec4 patchColor = texelFetch(u_patchColor, texel, 0);
-#endif
+    vec4 patchColor = PATCH_ENTRY(v_patchColor, u_patchColor);
     if (patchColor.a > 0.0) albedo = patchColor;
 #endif
 #ifdef ALPHA_TEST
