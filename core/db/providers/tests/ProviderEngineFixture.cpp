@@ -8,6 +8,7 @@
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "testing/db/CloudClientFixture.h"
 #include "testing/db/ServiceManager.h"
+#include "testing/db/SettleUpdates.h"
 #include "testing/db/TestValues.h"
 
 namespace ProviderTest {
@@ -53,10 +54,6 @@ public:
 ::testing::Environment* const engineEnvironment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 constexpr auto kLongest = std::chrono::seconds(20);
-// Frames and whole provider passes without a change before the view counts as
-// settled; the pass under way when the quiet began does not count.
-constexpr int kQuietFrames = 5;
-constexpr std::uint64_t kQuietPasses = 2;
 
 bool sameShown(const std::vector<SShown>& a, const std::vector<SShown>& b)
 {
@@ -199,33 +196,19 @@ std::vector<SShown> ProviderEngineFixture::Shown() const
 
 ::testing::AssertionResult ProviderEngineFixture::settle(const std::function<void(const std::vector<SShown>&)>& check)
 {
-    const auto end = std::chrono::steady_clock::now() + kLongest;
     std::vector<SShown> last;
-    int quiet = 0;
-    std::uint64_t quietFrom = 0;
-    std::size_t queued = 0;
-    CZKDBUpdateMgr::SProviderPasses passes;
-    while (std::chrono::steady_clock::now() < end) {
-        Engine().Frame();
-        // The pass count first: what is read after it is no older than that pass.
-        passes = Update()->GetProviderPasses();
+    const auto unchanged = [&] {
         std::vector<SShown> shown = Shown();
         check(shown);
-        queued = Update()->GetOpCount();
-        if (queued == 0 && !passes.loading && sameShown(shown, last)) {
-            if (quiet++ == 0)
-                quietFrom = passes.done;
-        } else {
-            quiet = 0;
-        }
-        if (quiet >= kQuietFrames && passes.done >= quietFrom + kQuietPasses)
-            return ::testing::AssertionSuccess();
+        const bool same = sameShown(shown, last);
         last = std::move(shown);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return ::testing::AssertionFailure() << "the view did not settle within " << kLongest.count() << " s: " << queued
-                                         << " requests queued, providers " << (passes.loading ? "loading" : "idle")
-                                         << ", " << passes.done << " camera passes, " << last.size() << " objects shown";
+        return same;
+    };
+    fake::SSettleLeft left;
+    if (fake::SettleUpdates(*Update(), [] { Engine().Frame(); }, unchanged, kLongest, left))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the view did not settle within " << kLongest.count() << " s: " << left.Text()
+                                         << ", " << last.size() << " objects shown";
 }
 
 bool ProviderEngineFixture::framesUntil(const std::function<bool()>& pred)

@@ -86,10 +86,9 @@ protected:
     void LookDownFrom(const CZKIMPosition& eye);
     // The scene objects with a box.
     std::vector<SShown> Shown() const;
-    // Engine frames until nothing is outstanding: no request queued, no
-    // provider loading, and two whole camera passes of the providers that
-    // changed neither, with the shown set the same; at most twenty seconds.
-    // check sees every frame's shown set. On the time-out, what was left.
+    // Engine frames until the update manager has nothing outstanding and the
+    // shown set stays the same (testing/db/SettleUpdates.h), at most twenty
+    // seconds; check sees every frame's shown set. On the time-out, what was left.
     template <class Check>
     ::testing::AssertionResult Settle(Check check)
     {
