@@ -9,9 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
-#include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,9 @@ using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 
-constexpr const char* kCityRoute = "/gis/files/city";
+constexpr const char* kCityUrl = "/gis/files/city";
+// The journal names the route of the static files, not the file.
+constexpr const char* kFilesRoute = "/gis/files/";
 // The update manager's client timeout for tile fetches.
 constexpr std::chrono::seconds kClientTimeout(1800);
 
@@ -112,20 +113,22 @@ struct Runtime
         return seq;
     }
 
-    // The city's files answered with 200 since the mark.
-    SFlight served(std::int64_t mark) const
+    // The static files answered with 200 since the mark, and the paths of
+    // the copies the provider keeps in its folder.
+    SFlight served(std::int64_t mark, const std::filesystem::path& copies) const
     {
         SFlight flight;
-        std::set<std::string> routes;
         const web::json::value entries = server->Journal(mark);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::string route = entries.at(i).at("route").as_string();
-            if (route.rfind(kCityRoute, 0) != 0 || entries.at(i).at("status").as_integer() != 200)
-                continue;
-            ++flight.fetched;
-            routes.insert(route);
-        }
-        flight.routes.assign(routes.begin(), routes.end());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries.at(i).at("route").as_string().rfind(kFilesRoute, 0) == 0 &&
+                entries.at(i).at("status").as_integer() == 200)
+                ++flight.fetched;
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(copies, failed))
+            if (entry.is_regular_file())
+                flight.routes.push_back(std::string(kCityUrl) + "/" +
+                                        std::filesystem::relative(entry.path(), copies).generic_string());
+        std::sort(flight.routes.begin(), flight.routes.end());
         return flight;
     }
 
@@ -153,7 +156,7 @@ struct Runtime
         ZKSmartTool::CZKTLJson::Parse(LR"({"flatten3DTiles": true})", properties);
         provider->LoadForwardInfo(properties, properties);
         const std::wstring folder = L"/" + proj->GetFolderName() + L"/tileset/city/";
-        const bool read = provider->Set3DTileUrl(folder, ZKSmartDB::testing::Wide(server->Url() + kCityRoute));
+        const bool read = provider->Set3DTileUrl(folder, ZKSmartDB::testing::Wide(server->Url() + kCityUrl));
         mgr->AddMod(proj, provider);
         update->QueueRebuild(provider->GetAss());
         ZKSmartDB::testing::SSettleLeft left;
@@ -174,7 +177,7 @@ struct Runtime
 
         if (state)
             state->PauseTiming();
-        flight = served(mark);
+        flight = served(mark, projects.path() / proj->GetFolderName() / "tileset" / "city");
         update->HideProj(proj);
         update->WaitAllDeleted();
         mgr.reset();
