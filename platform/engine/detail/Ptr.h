@@ -40,6 +40,9 @@ protected:
 private:
     template <class T>
     friend class Unigine::Ptr;
+    // The block that handles to the object count, for making them later
+    // without reading the object.
+    friend PtrBlock* handleBlockOf(const SelfHandle& object) { return object.selfBlock_; }
     PtrBlock* selfBlock_ = nullptr;
 };
 
@@ -84,10 +87,13 @@ public:
     }
 
     // A further handle to an object made by adopt.
-    static Ptr of(T* object) {
+    static Ptr of(T* object) { return object ? of(object, object->selfBlock_) : Ptr(); }
+    // The same from the block that handleBlockOf(*object) gave, without
+    // reading the object.
+    static Ptr of(T* object, detail::PtrBlock* block) {
         Ptr result;
-        if (!object || !object->selfBlock_) return result;
-        result.block_ = object->selfBlock_;
+        if (!object || !block) return result;
+        result.block_ = block;
         result.object_ = object;
         result.retain();
         return result;
