@@ -40,9 +40,6 @@ protected:
 private:
     template <class T>
     friend class Unigine::Ptr;
-    // The block that handles to the object count, for making them later
-    // without reading the object.
-    friend PtrBlock* handleBlockOf(const SelfHandle& object) { return object.selfBlock_; }
     PtrBlock* selfBlock_ = nullptr;
 };
 
@@ -87,13 +84,10 @@ public:
     }
 
     // A further handle to an object made by adopt.
-    static Ptr of(T* object) { return object ? of(object, object->selfBlock_) : Ptr(); }
-    // The same from the block that handleBlockOf(*object) gave, without
-    // reading the object.
-    static Ptr of(T* object, detail::PtrBlock* block) {
+    static Ptr of(T* object) {
         Ptr result;
-        if (!object || !block) return result;
-        result.block_ = block;
+        if (!object || !object->selfBlock_) return result;
+        result.block_ = object->selfBlock_;
         result.object_ = object;
         result.retain();
         return result;

@@ -32,7 +32,6 @@ const WorldIndex& WorldIndex::current() {
 void WorldIndex::rebuild() {
     std::vector<Entry> found;
     std::vector<Placement> foundPlacements;
-    std::vector<int> foundIds;
     Placing placing;
     for (const auto& [id, node] : NodeRegistry::get().nodes()) {
         if (!node->isObject() || !node->isEnabledInScene()) continue;
@@ -40,15 +39,13 @@ void WorldIndex::rebuild() {
         const Math::dmat4 transform = object->getWorldTransform();
         const Math::WorldBoundBox box = transformBox(object->getBoundBox(), transform);
         if (!box.isValid()) continue;
-        found.push_back({box, object, handleBlockOf(*object)});
+        found.push_back({box, object, object->getID()});
         foundPlacements.push_back({Math::inverse(transform), transform});
-        foundIds.push_back(object->getID());
         placing.boxes.push_back(box);
         placing.centres.push_back(box.getCenter());
     }
     entries_.clear();
     placements_.clear();
-    ids_.clear();
     nodes_.clear();
     if (found.empty()) return;
     placing.order.resize(found.size());
@@ -58,11 +55,9 @@ void WorldIndex::rebuild() {
     build(placing, 0, int(found.size()), cover);
     entries_.reserve(found.size());
     placements_.reserve(found.size());
-    ids_.reserve(found.size());
     for (const int k : placing.order) {
         entries_.push_back(found[size_t(k)]);
         placements_.push_back(foundPlacements[size_t(k)]);
-        ids_.push_back(foundIds[size_t(k)]);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/engine/MathLib.h"
-#include "platform/engine/detail/Ptr.h"
 #include "platform/engine/detail/SceneBounds.h"
 #include "platform/engine/detail/SegmentSlabs.h"
 
@@ -20,12 +19,12 @@ namespace detail {
 // (sceneChanged); each kept box is the one the object reports at build time.
 class WorldIndex {
 public:
-    // An indexed object: what the box tests and the handles to it need, on a
+    // An indexed object: what the box tests and ordering by id need, on a
     // cache line of its own.
     struct alignas(64) Entry {
         Math::WorldBoundBox box;  // the object's world box
         Object* object;
-        PtrBlock* handleBlock;    // what its handles count
+        int id;  // the object's
     };
     static_assert(sizeof(Entry) == 64, "an entry fills one cache line");
     // Where an indexed object stands, kept apart for the segment tests.
@@ -37,8 +36,9 @@ public:
     // The index of the scene as it stands now.
     static const WorldIndex& current();
 
-    const Placement& placementOf(const Entry& entry) const { return placements_[placeOf(entry)]; }
-    int idOf(const Entry& entry) const { return ids_[placeOf(entry)]; }
+    const Placement& placementOf(const Entry& entry) const {
+        return placements_[size_t(&entry - entries_.data())];
+    }
 
     // Visits the entries whose box the segment enters, nearer boxes first, as
     // visit(entry, entry fraction). Boxes entered beyond reach (a fraction of
@@ -98,13 +98,8 @@ private:
     template <class SlotsMeet, class Meets, class Visit>
     void forEachMeeting(SlotsMeet slotsMeet, Meets meets, Visit visit) const;
 
-    size_t placeOf(const Entry& entry) const { return size_t(&entry - entries_.data()); }
-
     std::vector<Entry> entries_;
-    // Of each entry: where it stands, and its object's id (side by side, so
-    // that ordering results by id seldom reads far).
-    std::vector<Placement> placements_;
-    std::vector<int> ids_;
+    std::vector<Placement> placements_;  // of each entry
     std::vector<TreeNode> nodes_;
     unsigned long long revision_ = 0;
 };

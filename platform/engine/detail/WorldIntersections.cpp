@@ -22,23 +22,19 @@ double hitSlack(const Math::dvec3& p0, const Math::dvec3& p1) {
 }
 
 // Handles to the objects of the entries that forEachFound(visit) visits, by
-// id. They are made from the entries without reading the objects, and each
-// handle block is fetched as its entry is met, so that their misses overlap.
+// id. Each object is fetched as its entry is met, so that their cache misses
+// overlap.
 template <class ForEachFound>
-void handlesById(const detail::WorldIndex& index, ForEachFound forEachFound, Vector<Ptr<Node>>& nodes) {
-    struct Found {
-        int id;
-        const Entry* entry;
-    };
-    thread_local std::vector<Found> found;
+void handlesById(ForEachFound forEachFound, Vector<Ptr<Node>>& nodes) {
+    thread_local std::vector<std::pair<int, Object*>> found;
     found.clear();
     forEachFound([&](const Entry& entry) {
-        __builtin_prefetch(entry.handleBlock);
-        found.push_back({index.idOf(entry), &entry});
+        __builtin_prefetch(entry.object);
+        found.emplace_back(entry.id, entry.object);
     });
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.id < b.id; });
+    std::sort(found.begin(), found.end());
     nodes.reserve(found.size());
-    for (const Found& f : found) nodes.push_back(Ptr<Node>::of(f.entry->object, f.entry->handleBlock));
+    for (const auto& idAndObject : found) nodes.push_back(Ptr<Node>::of(idAndObject.second));
 }
 
 // The nearest object that hitsObject(object, local p0, local p1, hit) reports
@@ -60,7 +56,7 @@ Ptr<Object> nearestObjectHit(const Math::dvec3& p0, const Math::dvec3& p1, HitsO
         const Math::dvec3 point = placement.transform * Math::dvec3(hit.point);
         const double distance = Math::length(point - p0);
         if (nearest && (distance > nearestDistance ||
-                        (distance == nearestDistance && index.idOf(entry) > index.idOf(*nearest))))
+                        (distance == nearestDistance && entry.id > nearest->id)))
             return;
         nearest = &entry;
         nearestDistance = distance;
@@ -74,7 +70,7 @@ Ptr<Object> nearestObjectHit(const Math::dvec3& p0, const Math::dvec3& p1, HitsO
         const Math::vec3 normal = normalToWorld(nearestHit.normal, index.placementOf(*nearest).transform);
         intersection->set(nearestPoint, normal, nearestHit.surface, nearestHit.instance, nearestHit.index);
     }
-    return Ptr<Object>::of(nearest->object, nearest->handleBlock);
+    return Ptr<Object>::of(nearest->object);
 }
 
 }  // namespace
@@ -106,26 +102,26 @@ int World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<
     double reach = std::numeric_limits<double>::max();
     const detail::WorldIndex& index = detail::WorldIndex::current();
     index.forEachOnSegment(p0, p1, reach, [&](const Entry& entry, double fraction) {
-        entered.push_back({fraction, index.idOf(entry), &entry});
+        entered.push_back({fraction, entry.id, &entry});
     });
     std::sort(entered.begin(), entered.end(), [](const Entered& a, const Entered& b) {
         return a.entry != b.entry ? a.entry < b.entry : a.id < b.id;
     });
-    for (const Entered& e : entered) objects.push_back(Ptr<Object>::of(e.at->object, e.at->handleBlock));
+    for (const Entered& e : entered) objects.push_back(Ptr<Object>::of(e.at->object));
     return objects.empty() ? 0 : 1;
 }
 
 int World::getIntersection(const Math::WorldBoundBox& box, Vector<Ptr<Node>>& nodes) {
     nodes.clear();
     const detail::WorldIndex& index = detail::WorldIndex::current();
-    handlesById(index, [&](auto visit) { index.forEachInBox(box, visit); }, nodes);
+    handlesById([&](auto visit) { index.forEachInBox(box, visit); }, nodes);
     return nodes.empty() ? 0 : 1;
 }
 
 int World::getIntersection(const Math::WorldBoundFrustum& frustum, Vector<Ptr<Node>>& nodes) {
     nodes.clear();
     const detail::WorldIndex& index = detail::WorldIndex::current();
-    handlesById(index, [&](auto visit) { index.forEachInFrustum(frustum, visit); }, nodes);
+    handlesById([&](auto visit) { index.forEachInFrustum(frustum, visit); }, nodes);
     return nodes.empty() ? 0 : 1;
 }
 
