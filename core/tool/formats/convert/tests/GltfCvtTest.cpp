@@ -67,14 +67,16 @@ TEST(GltfCvt, NativeModelBecomesItsOutlineWithEveryPlacement)
     TempDir dir;
     SZKLGZkgGeo wall;
     wall.trangles.push_back(box(1000));
+    // Five doors in a row after the wall, one bar with it: a compact model
+    // takes the outline renderer few zoomed views.
     for (int i = 0; i < 5; ++i) {
         ZKSmartZkg::SZKLGZkgGeoInclude door;
         door.identification = L"door";
-        door.transf = ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(2000.0 * (i + 1), 0, 0));
+        door.transf = ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(1000.0 * (i + 1), 0, 0));
         wall.includes.push_back(door);
     }
     SZKLGZkgGeo door;
-    door.trangles.push_back(box(500));
+    door.trangles.push_back(box(1000));
     geotooltest::WriteZkg(dir.path() / "model.zkg", {{L"door", door}}, {componentOf(wall)});
 
     // A folder given with "\" and no final separator.
@@ -87,13 +89,13 @@ TEST(GltfCvt, NativeModelBecomesItsOutlineWithEveryPlacement)
     EXPECT_EQ(names[1].substr(name.size()), L".gltf");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "out" / CZKTLStrTool::CvtWStrToUtf8(name + L".zkbin")));
 
-    // The wall in metres, and the fifth door 10 m along x.
+    // The wall in metres, and the fifth door 5 m along x.
     const auto positions = writtenPositions(dir.wide("out/"), {names[1]});
     ASSERT_FALSE(positions.empty());
     const auto [low, high] = std::minmax_element(positions.begin(), positions.end(),
                                                  [](const auto& a, const auto& b) { return a[0] < b[0]; });
     EXPECT_NEAR((*low)[0], -0.5, 1e-4);
-    EXPECT_NEAR((*high)[0], 10.25, 1e-4);
+    EXPECT_NEAR((*high)[0], 5.5, 1e-4);
 }
 
 TEST(GltfCvt, NativeModelFailures)
