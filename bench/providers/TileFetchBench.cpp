@@ -209,7 +209,10 @@ void ProviderStreamsTheCameraPath(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         SFlight flight;
-        if (!rt.fly(flight, &state)) {
+        const bool flown = rt.fly(flight, &state);
+        // An iteration ends with the timing running.
+        state.ResumeTiming();
+        if (!flown) {
             state.SkipWithError(rt.error.c_str());
             return;
         }

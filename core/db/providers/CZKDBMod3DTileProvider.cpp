@@ -168,9 +168,11 @@ void CZKDBMod3DTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
     m_camera = camera;
     m_camera.position = camera.position * data.proj->GetTransf().inverse();
     m_viewHeight = viewHeight;
+    m_update = UpdateMgrOf(data.proj);
     data.tree.NextPass();
     bool ready = true;
-    SelectCurTile(data.tileset.GetRootTile(), ready, std::wstring());
+    const CZKTLCesiumTile& root = data.tileset.GetRootTile();
+    SelectCurTile(root, data.tree.Record(root), ready, std::wstring());
 }
 
 bool CZKDBMod3DTileProvider::IsLoading() const
@@ -189,13 +191,16 @@ const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& CZKDBMod3DTileProvider:
     return record.box;
 }
 
-void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, bool& ready, const std::wstring& baseDir)
+void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, detail::STileRecord& record, bool& ready,
+                                           const std::wstring& baseDir)
 {
     SZKDB3DTileProviderData& data = *m_provider;
-    detail::STileRecord& record = data.tree.Resolved(tile, baseDir);
+    data.tree.Resolve(tile, record, baseDir);
+    const std::vector<CZKTLCesiumTile*>& subTiles = tile.GetSubTileAry();
+    const std::vector<detail::STileRecord*>& children = data.tree.Children(tile, record);
     if (record.file.empty()) {
-        for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
-            SelectCurTile(*child, ready, baseDir);
+        for (std::size_t i = 0; i < subTiles.size(); ++i)
+            SelectCurTile(*subTiles[i], *children[i], ready, baseDir);
         return;
     }
     const bool fine = CheckGeoError(m_camera, m_viewHeight, SceneBox(tile, record), tile);
@@ -203,41 +208,41 @@ void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, bool& re
         SelectNestedTile(tile, record, ready);
         return;
     }
-    UpdateMgrInternal* update = UpdateMgrOf(data.proj);
+    UpdateMgrInternal& update = *m_update;
     const auto request = [&] {
         CZKDBAss* ass = CreateAssByTile(tile, record);
         data.tree.SetEntry(tile, record, ass);
-        update->QueueRebuild(ass);
+        update.QueueRebuild(ass);
     };
     if (fine) {
         if (!record.ass)
             request();
-        if (!update->IsAssBuilt(record.ass)) {
-            update->RemoveAssBorder(record.ass);
+        if (!detail::CTileTree::IsShown(update, record)) {
+            update.RemoveAssBorder(record.ass);
             ready = false;
             return;
         }
-        for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
-            RemoveDepthAss(*child);
+        for (std::size_t i = 0; i < subTiles.size(); ++i)
+            RemoveDepthAss(*subTiles[i], *children[i]);
         return;
     }
     // Refined: the tile's own content first, then the children replace it
     // once every one of them can be shown.
     if (!record.hasEntry)
         request();
-    if (record.ass && !update->IsAssBuilt(record.ass)) {
+    if (record.ass && !detail::CTileTree::IsShown(update, record)) {
         // Built whatever the view, as a fine tile is: a parent waits for
         // every child, and one outside the view would otherwise never come.
-        update->RemoveAssBorder(record.ass);
+        update.RemoveAssBorder(record.ass);
         ready = false;
         return;
     }
     bool childrenReady = true;
-    for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
-        SelectCurTile(*child, childrenReady, baseDir);
-    if (childrenReady && !tile.GetSubTileAry().empty() && record.ass) {
+    for (std::size_t i = 0; i < subTiles.size(); ++i)
+        SelectCurTile(*subTiles[i], *children[i], childrenReady, baseDir);
+    if (childrenReady && !subTiles.empty() && record.ass) {
         RemoveAss(record.ass);
-        record.ass = nullptr;
+        detail::CTileTree::DropAss(record);
     }
 }
 
@@ -253,7 +258,7 @@ void CZKDBMod3DTileProvider::SelectNestedTile(const CZKTLCesiumTile& tile, const
         ready = false;
         return;
     }
-    SelectCurTile(*root, ready, ContentDir(file));
+    SelectCurTile(*root, data.tree.Record(*root), ready, ContentDir(file));
 }
 
 SZKDBSubTilesetLoad CZKDBMod3DTileProvider::CreateTilesetTask(const CZKTLCesiumTile& tile, const std::wstring& file)
@@ -320,9 +325,10 @@ void CZKDBMod3DTileProvider::RemoveAss(CZKDBAss* ass)
     UpdateMgrOf(data.proj)->QueueDelete(ass);
 }
 
-void CZKDBMod3DTileProvider::RemoveDepthAss(const CZKTLCesiumTile& tile)
+void CZKDBMod3DTileProvider::RemoveDepthAss(const CZKTLCesiumTile& tile, detail::STileRecord& record)
 {
-    m_provider->tree.EraseEntriesFrom(tile, [this](CZKDBAss* ass) { RemoveAss(ass); });
+    if (detail::CTileTree::HasEntries(record))
+        m_provider->tree.EraseEntriesFrom(tile, record, [this](CZKDBAss* ass) { RemoveAss(ass); });
 }
 
 void CZKDBMod3DTileProvider::ChangeProjMapCenterPt()

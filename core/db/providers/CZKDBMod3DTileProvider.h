@@ -24,6 +24,7 @@ class IZKUNSceneManager;
 namespace ZKSmartDB {
 
 class CZKDBMod3DTile;
+class UpdateMgrInternal;
 struct SZKDB3DTileProviderData;
 
 namespace detail {
@@ -83,11 +84,12 @@ public:
 private:
     bool ReadTileset();
     void RemoveInScene();
-    void SelectCurTile(const ZKSmartTool::CZKTLCesiumTile& tile, bool& ready, const std::wstring& baseDir);
+    void SelectCurTile(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record, bool& ready,
+                       const std::wstring& baseDir);
     void SelectNestedTile(const ZKSmartTool::CZKTLCesiumTile& tile, const detail::STileRecord& record, bool& ready);
     CZKDBAss* CreateAssByTile(const ZKSmartTool::CZKTLCesiumTile& tile, const detail::STileRecord& record);
     void RemoveAss(CZKDBAss* ass);
-    void RemoveDepthAss(const ZKSmartTool::CZKTLCesiumTile& tile);
+    void RemoveDepthAss(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record);
     SZKDBSubTilesetLoad CreateTilesetTask(const ZKSmartTool::CZKTLCesiumTile& tile, const std::wstring& file);
     // The tile's box in scene coordinates, cached.
     const CZKIMBoundingBox& SceneBox(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record);
@@ -110,6 +112,7 @@ private:
     // The camera position of the current pass, in the project's frame.
     ZKSmartPyramid::SZKTLCamera m_camera;
     double m_viewHeight = 0.0;
+    UpdateMgrInternal* m_update = nullptr;
 };
 
 }  // namespace ZKSmartDB

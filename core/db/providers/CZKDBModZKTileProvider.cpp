@@ -126,7 +126,8 @@ void CZKDBModZKTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
     data.viewHeight = viewHeight;
     data.tree.NextPass();
     bool ready = true;
-    SelectCurTile(data.tileset.GetRootTile(), ready, std::wstring());
+    const CZKTLCesiumTile& root = data.tileset.GetRootTile();
+    SelectCurTile(root, data.tree.Record(root), ready, std::wstring());
 }
 
 bool CZKDBModZKTileProvider::IsLoading() const
@@ -135,15 +136,18 @@ bool CZKDBModZKTileProvider::IsLoading() const
     return m_tiles->tree.HasUnfinishedLoads();
 }
 
-void CZKDBModZKTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, bool& ready, const std::wstring& baseDir)
+void CZKDBModZKTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, detail::STileRecord& record, bool& ready,
+                                           const std::wstring& baseDir)
 {
     SZKDBZKTileProviderData& data = *m_tiles;
-    detail::STileRecord& record = data.tree.Resolved(tile, baseDir);
+    data.tree.Resolve(tile, record, baseDir);
+    const std::vector<CZKTLCesiumTile*>& subTiles = tile.GetSubTileAry();
+    const std::vector<detail::STileRecord*>& children = data.tree.Children(tile, record);
     // A tile without content is walked through, as a 3D Tiles tile is: the
     // import writes such roots, and the model must not vanish at a distance.
     if (record.file.empty()) {
-        for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
-            SelectCurTile(*child, ready, baseDir);
+        for (std::size_t i = 0; i < subTiles.size(); ++i)
+            SelectCurTile(*subTiles[i], *children[i], ready, baseDir);
         return;
     }
     if (!record.boxed) {
@@ -160,7 +164,7 @@ void CZKDBModZKTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, bool& re
             ready = false;
             return;
         }
-        SelectCurTile(*root, ready, ContentDir(file));
+        SelectCurTile(*root, data.tree.Record(*root), ready, ContentDir(file));
         return;
     }
     UpdateMgrInternal* update = UpdateMgrOf(data.proj);
@@ -178,23 +182,23 @@ void CZKDBModZKTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, bool& re
             update->QueueRebuild(record.ass);
             record.prepare.reset();
         }
-        if (!update->IsAssBuilt(record.ass)) {
+        if (!detail::CTileTree::IsShown(*update, record)) {
             update->RemoveAssBorder(record.ass);
             ready = false;
             return;
         }
     }
     if (fine) {
-        for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
-            RemoveDepthAss(*child);
+        for (std::size_t i = 0; i < subTiles.size(); ++i)
+            RemoveDepthAss(*subTiles[i], *children[i]);
         return;
     }
     bool childrenReady = true;
-    for (const CZKTLCesiumTile* child : tile.GetSubTileAry())
-        SelectCurTile(*child, childrenReady, baseDir);
-    if (childrenReady && !tile.GetSubTileAry().empty() && record.ass) {
+    for (std::size_t i = 0; i < subTiles.size(); ++i)
+        SelectCurTile(*subTiles[i], *children[i], childrenReady, baseDir);
+    if (childrenReady && !subTiles.empty() && record.ass) {
         update->QueueDelete(record.ass);
-        record.ass = nullptr;
+        detail::CTileTree::DropAss(record);
     }
 }
 
@@ -218,10 +222,12 @@ CZKDBAss* CZKDBModZKTileProvider::CreateAssByTile(const CZKTLCesiumTile& tile, d
     return ass;
 }
 
-void CZKDBModZKTileProvider::RemoveDepthAss(const CZKTLCesiumTile& tile)
+void CZKDBModZKTileProvider::RemoveDepthAss(const CZKTLCesiumTile& tile, detail::STileRecord& record)
 {
+    if (!detail::CTileTree::HasEntries(record))
+        return;
     UpdateMgrInternal* update = UpdateMgrOf(m_tiles->proj);
-    m_tiles->tree.EraseEntriesFrom(tile, [update](CZKDBAss* ass) { update->QueueDelete(ass); });
+    m_tiles->tree.EraseEntriesFrom(tile, record, [update](CZKDBAss* ass) { update->QueueDelete(ass); });
 }
 
 SZKDBSubTilesetLoad CZKDBModZKTileProvider::CreateTilesetTask(const CZKTLCesiumTile& tile, const std::wstring& file)

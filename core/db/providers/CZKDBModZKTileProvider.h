@@ -45,10 +45,11 @@ public:
 private:
     bool ReadTileset();
     void RemoveInScene();
-    void SelectCurTile(const ZKSmartTool::CZKTLCesiumTile& tile, bool& ready, const std::wstring& baseDir);
+    void SelectCurTile(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record, bool& ready,
+                       const std::wstring& baseDir);
     CZKDBAss* CreateAssByTile(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record);
     pplx::task<std::wstring> PrepareAss(CZKDBAss* ass);
-    void RemoveDepthAss(const ZKSmartTool::CZKTLCesiumTile& tile);
+    void RemoveDepthAss(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record);
     SZKDBSubTilesetLoad CreateTilesetTask(const ZKSmartTool::CZKTLCesiumTile& tile, const std::wstring& file);
     // The folder of the set's "tileset.json", relative to the resource root.
     std::wstring setFolder() const;

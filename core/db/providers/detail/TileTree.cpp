@@ -10,24 +10,26 @@ namespace ZKSmartDB::detail {
 
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 
-STileRecord* CTileTree::Find(const Tile& tile)
+void CTileTree::Resolve(const Tile& tile, STileRecord& record, const std::wstring& baseDir)
 {
-    const auto found = m_records.find(&tile);
-    return found == m_records.end() ? nullptr : &found->second;
-}
-
-STileRecord& CTileTree::Resolved(const Tile& tile, const std::wstring& baseDir)
-{
-    STileRecord& record = Record(tile);
     if (record.resolved)
-        return record;
+        return;
     record.resolved = true;
     std::wstring file;
     if (!tile.GetContentUri().empty() && ResolveContentPath(tile.GetContentUri(), baseDir, file)) {
         record.file = file;
         record.nested = IsTilesetContent(file);
     }
-    return record;
+}
+
+const std::vector<STileRecord*>& CTileTree::Children(const Tile& tile, STileRecord& record)
+{
+    if (!record.linked) {
+        record.linked = true;
+        for (const Tile* child : tile.GetSubTileAry())
+            record.children.push_back(&Record(*child));
+    }
+    return record.children;
 }
 
 const CZKIMTransf& CTileTree::Transf(const Tile& tile)
@@ -44,6 +46,7 @@ const CZKIMTransf& CTileTree::Transf(const Tile& tile)
 void CTileTree::SetEntry(const Tile& tile, STileRecord& record, CZKDBAss* ass)
 {
     record.ass = ass;
+    record.shown = false;
     if (record.hasEntry)
         return;
     record.hasEntry = true;
@@ -53,7 +56,7 @@ void CTileTree::SetEntry(const Tile& tile, STileRecord& record, CZKDBAss* ass)
 
 void CTileTree::EraseEntry(const Tile& tile, STileRecord& record)
 {
-    record.ass = nullptr;
+    DropAss(record);
     record.prepare.reset();
     if (!record.hasEntry)
         return;
@@ -62,21 +65,35 @@ void CTileTree::EraseEntry(const Tile& tile, STileRecord& record)
         --Record(*up).entriesBelow;
 }
 
-void CTileTree::EraseEntriesFrom(const Tile& tile, const std::function<void(CZKDBAss*)>& release)
+void CTileTree::DropAss(STileRecord& record)
 {
-    STileRecord* record = Find(tile);
-    if (!record || !HasEntries(*record))
+    record.ass = nullptr;
+    record.shown = false;
+}
+
+bool CTileTree::IsShown(UpdateMgrInternal& update, STileRecord& record)
+{
+    if (!record.shown && record.ass)
+        record.shown = update.IsAssBuilt(record.ass);
+    return record.shown;
+}
+
+void CTileTree::EraseEntriesFrom(const Tile& tile, STileRecord& record, const std::function<void(CZKDBAss*)>& release)
+{
+    if (!HasEntries(record))
         return;
-    if (record->nested) {
+    if (record.nested) {
         if (const Tile* root = LoadedNestedRoot(tile))
-            EraseEntriesFrom(*root, release);
-    } else if (record->hasEntry) {
-        if (record->ass)
-            release(record->ass);
-        EraseEntry(tile, *record);
+            EraseEntriesFrom(*root, Record(*root), release);
+    } else if (record.hasEntry) {
+        if (record.ass)
+            release(record.ass);
+        EraseEntry(tile, record);
     }
-    for (const Tile* child : tile.GetSubTileAry())
-        EraseEntriesFrom(*child, release);
+    // Entries below were made through the linked records.
+    const std::vector<Tile*>& subTiles = tile.GetSubTileAry();
+    for (std::size_t i = 0; i < record.children.size(); ++i)
+        EraseEntriesFrom(*subTiles[i], *record.children[i], release);
 }
 
 std::vector<CZKDBAss*> CTileTree::SettledAssemblies()

@@ -22,6 +22,7 @@ namespace ZKSmartDB {
 
 class CZKDBAss;
 class ProjInternal;
+class UpdateMgrInternal;
 
 namespace detail {
 
@@ -41,11 +42,18 @@ struct STileRecord
     // null while the tile is replaced by its children.
     bool hasEntry = false;
     CZKDBAss* ass = nullptr;
+    // The update manager has shown the assembly. Kept once true: only the
+    // provider takes its assemblies out of the scene again.
+    bool shown = false;
     // The content transform given to the tile's object.
     ZKIM::GeometryPrimitiveResource::CZKIMTransf contentTransf;
     std::optional<pplx::task<std::wstring>> prepare;
     // Entries of the tiles below, nested tilesets included.
     std::uint32_t entriesBelow = 0;
+    // The records of the sub-tiles in their order, once linked, so that a
+    // camera pass walks the records without looking them up.
+    bool linked = false;
+    std::vector<STileRecord*> children;
 };
 
 struct SNestedLoad
@@ -67,16 +75,23 @@ public:
     // Passes before a failed nested load is tried again: 2, 4, 8, ... up to 2 ^ this.
     static constexpr std::uint32_t kRetryDoublings = 8;
 
+    // Records stay where they are until Clear.
     STileRecord& Record(const Tile& tile) { return m_records[&tile]; }
-    STileRecord* Find(const Tile& tile);
     // Resolves the content once, against the folder (relative to the provider
     // folder) of the tileset that holds the tile.
-    STileRecord& Resolved(const Tile& tile, const std::wstring& baseDir);
+    void Resolve(const Tile& tile, STileRecord& record, const std::wstring& baseDir);
+    // The records of the tile's sub-tiles, in the order of GetSubTileAry.
+    const std::vector<STileRecord*>& Children(const Tile& tile, STileRecord& record);
     // The accumulated transform of the tile, cached from its parent's.
     const ZKIM::GeometryPrimitiveResource::CZKIMTransf& Transf(const Tile& tile);
 
     void SetEntry(const Tile& tile, STileRecord& record, CZKDBAss* ass);
     void EraseEntry(const Tile& tile, STileRecord& record);
+    // The entry stays while its children replace the tile's own assembly.
+    static void DropAss(STileRecord& record);
+    // Whether the update manager has shown the record's assembly; asks it
+    // only until it has.
+    static bool IsShown(UpdateMgrInternal& update, STileRecord& record);
     static bool HasEntries(const STileRecord& record) { return record.hasEntry || record.entriesBelow != 0; }
     template <class Visit>
     void ForEachEntry(Visit visit)
@@ -89,7 +104,7 @@ public:
     // Erases the entries of the tile and of every tile below it, nested
     // tilesets included, handing each assembly to release; a subtree without
     // entries is not walked.
-    void EraseEntriesFrom(const Tile& tile, const std::function<void(CZKDBAss*)>& release);
+    void EraseEntriesFrom(const Tile& tile, STileRecord& record, const std::function<void(CZKDBAss*)>& release);
     // Waits for the unfinished nested loads and for the preparations of the
     // tile assemblies, and returns the assemblies, which the tree still holds.
     std::vector<CZKDBAss*> SettledAssemblies();
