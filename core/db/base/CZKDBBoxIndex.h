@@ -4,6 +4,7 @@
 // (box, value) pairs and a map from value to box beside it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@ public:
         const Box entry = toBox(box);
         m_tree.insert(Entry(entry, value));
         m_boxes.emplace(value, entry);
+        ++m_version;
     }
 
     void Remove(T* value)
@@ -43,15 +45,20 @@ public:
             return;
         m_tree.remove(Entry(found->second, value));
         m_boxes.erase(found);
+        ++m_version;
     }
 
     bool Contains(T* value) const { return m_boxes.count(value) != 0; }
     std::size_t Size() const { return m_boxes.size(); }
+    // Grows with every change of the contents, so an answer taken at one
+    // version holds while the version stays.
+    std::uint64_t Version() const { return m_version; }
 
     void Clear()
     {
         m_tree.clear();
         m_boxes.clear();
+        ++m_version;
     }
 
     // Appends every value whose box meets the box, touching included.
@@ -144,6 +151,7 @@ private:
 
     Tree m_tree;
     std::map<T*, Box> m_boxes;
+    std::uint64_t m_version = 0;
 };
 
 }  // namespace ZKSmartDB

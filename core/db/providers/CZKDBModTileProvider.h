@@ -30,6 +30,7 @@ class IZKUNSceneManager;
 namespace ZKSmartDB {
 
 class CZKDBModTile;
+struct SZKDBTileEntry;
 struct SZKDBTileProviderData;
 
 class CZKDBModTileProvider : public CZKDBMod
@@ -127,7 +128,8 @@ private:
     static void GetLvlTileKeyAryByProjBox(const SZKDBTileMatrixSet& set, const CZKIMBoundingBox& box,
                                           std::uint32_t level, std::vector<Key>& keys);
     void GetProjBoxByTileKey(Ter* ter, const Key& key, CZKIMBoundingBox& box) const;
-    void RemoveDepthAss(const CZKIMBoundingBox& box, const Key& key, Ter* ter);
+    // Removes the deeper tiles mostly under the built tile of the entry.
+    void RemoveDepthAss(SZKDBTileEntry& entry, const Key& key, Ter* ter);
     CZKDBAss* CreateAssByTileKey(const CZKIMBoundingBox& box, const Key& key, Ter* ter);
     void SelectModTileByBox(const CZKIMBoundingBox& box, std::set<CZKDBModTile*>& tiles);
     // Starts the tile's show data; false when the update manager refuses.

@@ -174,7 +174,7 @@ void CZKDBModTileProvider::OnDealTile(const ZKSmartPyramid::SZKTLCamera& camera,
             entry.attempts = StartTileBuild(entry.ass, entry.task) ? 1 : 0;
         }
         if (update->IsAssBuilt(entry.ass))
-            RemoveDepthAss(entry.terBox, key, ter);
+            RemoveDepthAss(entry, key, ter);
         else
             ready = false;
         return;
@@ -292,13 +292,18 @@ void CZKDBModTileProvider::GetProjBoxByTileKey(Ter* ter, const Key& key, CZKIMBo
                                   y0 - Product(tm.tileHeight, key.y + 1) * tm.resolution, 0.0));
 }
 
-void CZKDBModTileProvider::RemoveDepthAss(const CZKIMBoundingBox& box, const Key& key, Ter* ter)
+void CZKDBModTileProvider::RemoveDepthAss(SZKDBTileEntry& shown, const Key& key, Ter* ter)
 {
     SZKDBTileProviderData& data = *m_provider;
-    UpdateMgrInternal* update = UpdateMgrOf(data.proj);
     std::lock_guard<std::mutex> lock(data.mutex);
+    // Nothing was left under it, and no tile has come or gone since.
+    if (shown.settledAt == data.tileIndex.Version())
+        return;
+    UpdateMgrInternal* update = UpdateMgrOf(data.proj);
+    const CZKIMBoundingBox& box = shown.terBox;
     std::vector<CZKDBAss*> candidates;
     data.tileIndex.Query(box, candidates);
+    bool loading = false;
     for (CZKDBAss* candidate : candidates) {
         const Key deeper = static_cast<CZKDBModTile*>(candidate->GetMod())->GetTileKey();
         if (std::uint32_t(deeper.level) <= std::uint32_t(key.level))
@@ -311,8 +316,10 @@ void CZKDBModTileProvider::RemoveDepthAss(const CZKIMBoundingBox& box, const Key
             continue;
         if (entry->second.task) {
             // Still loading: a later pass removes it.
-            if (!entry->second.task->is_done())
+            if (!entry->second.task->is_done()) {
+                loading = true;
                 continue;
+            }
             update->FinishBuild(candidate, waitFor(*entry->second.task));
         }
         data.tiles.erase(entry);
@@ -320,6 +327,8 @@ void CZKDBModTileProvider::RemoveDepthAss(const CZKIMBoundingBox& box, const Key
         update->QueueDelete(candidate);
         data.terTiles.erase(deeper);
     }
+    if (!loading)
+        shown.settledAt = data.tileIndex.Version();
 }
 
 CZKDBAss* CZKDBModTileProvider::CreateAssByTileKey(const CZKIMBoundingBox& box, const Key& key, Ter* ter)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -55,6 +56,33 @@ TEST(CZKDBBoxIndex, ReplacesRemovesAndFindsTouchingBoxes)
     found.clear();
     index.Query(Box(-10, -10, -10, 10, 10, 10), found);
     EXPECT_EQ(found, (std::vector<int*>{&b}));
+}
+
+TEST(CZKDBBoxIndex, VersionChangesWithEveryChangeOfTheContents)
+{
+    int a = 0, b = 0;
+    CZKDBBoxIndex<int> index;
+    std::uint64_t version = index.Version();
+    const auto changed = [&index, &version] {
+        const bool grew = index.Version() > version;
+        version = index.Version();
+        return grew;
+    };
+    index.Insert(&a, Box(0, 0, 0, 1, 1, 1));
+    EXPECT_TRUE(changed()) << "insert";
+    index.Insert(&a, Box(2, 0, 0, 3, 1, 1));
+    EXPECT_TRUE(changed()) << "replace";
+    index.Remove(&b);
+    index.Insert(&b, CZKIMBoundingBox());
+    std::vector<int*> found;
+    index.Query(Box(-10, -10, -10, 10, 10, 10), found);
+    EXPECT_FALSE(changed()) << "absent removal, empty box and queries change nothing";
+    index.Remove(&a);
+    EXPECT_TRUE(changed()) << "remove";
+    index.Insert(&b, Box(0, 0, 0, 1, 1, 1));
+    version = index.Version();
+    index.Clear();
+    EXPECT_TRUE(changed()) << "clear";
 }
 
 TEST(CZKDBBoxIndex, FrustumQueryMatchesATestOfEveryBoxNearestFirst)

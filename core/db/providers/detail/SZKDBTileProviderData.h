@@ -2,6 +2,7 @@
 
 // The private state of a terrain and map tile provider.
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,9 @@ struct SZKDBTileEntry
     // The show-data task not yet handed to the update manager.
     std::shared_ptr<pplx::task<std::wstring>> task;
     int attempts = 0;
+    // The tile index's version when no deeper tile under this one was left to
+    // remove or to wait for; the index has not been searched for it since.
+    std::uint64_t settledAt = std::numeric_limits<std::uint64_t>::max();
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox projBox;
     // Scene coordinates.
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox terBox;

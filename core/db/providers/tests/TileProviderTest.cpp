@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/db/providers/tests/TileProviderFixture.h"
+#include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/tool/gis/terrain/IZKTLCesiumTerMgr.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "testing/db/TestValues.h"
@@ -42,6 +44,33 @@ TEST_F(TileProvider, TerrainAndImageryRefineAsTheCameraDescends)
     EXPECT_FALSE(Since().map.empty()) << "the imagery of the tiles was fetched";
     // The tiles of the view and their imagery are in the provider's cache.
     EXPECT_FALSE(temp.files(CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1)) + "/map").empty());
+}
+
+TEST_F(TileProvider, RisingAgainShowsTheCoarseTilesAloneOnceMore)
+{
+    ASSERT_TRUE(Make(TerUrl(), MapUrl()));
+    const CZKIMPosition middle = Scene(kCentreX, kCentreY);
+    // The count of shown tiles once nothing is queued and it stayed the same for a row of passes.
+    const auto shownOnceStill = [this](const ZKSmartPyramid::SZKTLCamera& camera) {
+        Settle(camera);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::size_t last = 0;
+        int still = 0;
+        while (still < 60 && std::chrono::steady_clock::now() < end) {
+            Pass(camera);
+            std::vector<ZKSmartUnigine::IZKUNSceneObject*> objects;
+            Engine()->GetSceneManager()->GetSceneObjects(objects);
+            still = Update()->GetOpCount() == 0 && objects.size() == last ? still + 1 : 0;
+            last = objects.size();
+        }
+        return last;
+    };
+    const std::size_t high = shownOnceStill(Above(middle.GetX(), middle.GetY(), 400000.0));
+    const std::size_t low = shownOnceStill(Above(middle.GetX(), middle.GetY(), 8000.0));
+    ASSERT_GT(high, 0u);
+    ASSERT_NE(low, high) << "the low view shows other tiles";
+    // The deeper tiles loaded meanwhile lie under the coarse tiles shown again and go.
+    EXPECT_EQ(shownOnceStill(Above(middle.GetX(), middle.GetY(), 400000.0)), high);
 }
 
 TEST_F(TileProvider, NeighbouringTilesMeetWithoutCracks)
