@@ -342,7 +342,9 @@ std::string GlScene::bindTextures(const Item& item) {
         if (texture && define) defines += std::string("#define ") + define + "\n";
         return texture != 0;
     };
-    bind(0, colorTextureOf(item.base), false, nullptr);
+    // With "pretrans" on, an image given as the pre-transferred texture (a tile's imagery) is the colour.
+    if (item.state("pretrans") != 1 || !bind(0, "pretrans_image", true, nullptr))
+        bind(0, colorTextureOf(item.base), false, nullptr);
     const auto own = objectTextures_.find(item.object);
     if (own != objectTextures_.end()) glBindTexture(GL_TEXTURE_2D, own->second);
     if (isPatchBase(item.base)) {

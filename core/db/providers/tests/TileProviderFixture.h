@@ -1,0 +1,99 @@
+#pragma once
+
+// The terrain and map tile provider against the local cloud service: WMTS
+// layers and a quantized-mesh terrain that the project's own tiler writes from
+// a generated DEM, one headless engine and one service for the program, and
+// per test the real project manager with a project in a fresh folder.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/db/project/CZKDBProj.h"
+#include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/project/CZKDBUpdateMgr.h"
+#include "core/db/providers/CZKDBModTileProvider.h"
+#include "core/tool/gis/terrain/IZKTLCesiumTer.h"
+#include "platform/cloud/testing/ServerProcess.h"
+#include "platform/zkg/SZKLGZkgGeoTrangle.h"
+#include "testing/TempDir.h"
+#include "testing/engine/context/HeadlessContext.h"
+
+namespace TileTest {
+
+using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
+using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+using ZKIM::GeometryPrimitiveResource::CZKIMVector;
+using ZKSmartDB::CZKDBModTileProvider;
+using ZKSmartTool::IZKTLCesiumTer;
+
+// The DEM and the map layers cover this square of degrees.
+constexpr double kWest = 116.0;
+constexpr double kSouth = 39.0;
+constexpr double kSide = 1.0;
+constexpr double kCentreX = kWest + kSide / 2;
+constexpr double kCentreY = kSouth + kSide / 2;
+
+// The DEM is a tilted plane, so that a misplaced tile shows as a height step.
+double DemHeight(double lon, double lat);
+
+// The colours of the four quadrants of every tile the "quads" layer serves,
+// north-west, north-east, south-west, south-east.
+extern const int kQuadrantColours[4][3];
+
+HeadlessContext& Engine();
+LocalCloud::testing::ServerProcess& Server();
+
+std::wstring ServiceUrl(const std::string& rest);
+// A WMTS layer of the service: "city" and "quads" in EPSG:4326, "merc" in EPSG:3857.
+std::wstring MapUrl(const std::string& layer = "city", const std::string& set = "EPSG:4326",
+                    const std::string& extra = "");
+std::wstring TerUrl();
+
+// Looking straight down from the height above the point.
+ZKSmartPyramid::SZKTLCamera Above(double x, double y, double height);
+
+// The requests of the service after the sequence number: map tiles by the
+// level of their TileMatrix, and every request as "route?query status".
+struct Requests
+{
+    std::vector<int> map;
+    std::vector<std::string> all;
+};
+Requests RequestsSince(std::int64_t seq);
+std::size_t CountOf(const std::vector<std::string>& requests, const std::string& part);
+std::int64_t LastSeq();
+int Deepest(const std::vector<int>& levels);
+
+class TileProvider : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ZKSmartDB::CZKDBUpdateMgr* Update() const { return static_cast<ZKSmartDB::CZKDBUpdateMgr*>(mgr->GetUpdateMgr()); }
+    Requests Since() const { return RequestsSince(mark); }
+    // Levels of the terrain tiles in the provider's cache.
+    std::vector<int> CachedTerrain() const;
+    // The scene point of a geographic one.
+    CZKIMPosition Scene(double lon, double lat) const { return provider->CvtTerPt(CZKIMPosition(lon, lat, 0)); }
+    // A provider of the project with its services read.
+    bool Make(const std::wstring& terUrl, const std::wstring& mapUrl);
+    std::wstring Folder() const;
+    // One selection pass, then the frame that builds what it handed on.
+    void Pass(const ZKSmartPyramid::SZKTLCamera& camera);
+    // Passes until the service has had no request in a row of passes, at most 20 s.
+    void Settle(const ZKSmartPyramid::SZKTLCamera& camera);
+    // The triangles a tile of the key shows, with the node's terrain.
+    ZKSmartZkg::SZKLGZkgGeoTrangle TileTriangles(IZKTLCesiumTer* node);
+
+    TempDir temp{"zkdb-tile-proj"};
+    std::unique_ptr<ZKSmartDB::CZKDBProjMgr> mgr;
+    ZKSmartDB::CZKDBProj* proj = nullptr;
+    CZKDBModTileProvider* provider = nullptr;
+    std::int64_t mark = 0;
+};
+
+}  // namespace TileTest

@@ -1,0 +1,222 @@
+// The provider's flat tiles as the OpenGL view shows them: the imagery of the
+// "quads" layer, every tile in four coloured quadrants, seen where it is
+// served, and a hole with its wall and floor cut into the loaded tiles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/db/providers/tests/TileProviderFixture.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
+#include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "core/engine/scene/object/IZKUNSceneObject.h"
+#include "core/engine/wrap/image/CZKUNImage.h"
+#include "core/engine/wrap/util/NodeUtils.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Players.h"
+#include "platform/engine/Render.h"
+#include "testing/db/TestValues.h"
+
+namespace TileTest {
+namespace {
+
+namespace fake = ZKSmartDB::testing;
+using Colour = std::array<int, 3>;
+
+// A point on the ground and the colour the view must show there.
+struct SSample
+{
+    CZKIMPosition point;
+    Colour expected;
+};
+
+// The floor and walls of a hole without a wall image.
+constexpr Colour kEarth = {237, 189, 101};
+
+// Colours compared by hue: each scaled to its largest channel, so that the
+// light on a surface does not change which one it is.
+double HueDistance(const Colour& a, const Colour& b)
+{
+    const double ma = std::max(1, *std::max_element(a.begin(), a.end()));
+    const double mb = std::max(1, *std::max_element(b.begin(), b.end()));
+    double sum = 0.0;
+    for (int c = 0; c < 3; ++c)
+        sum += std::pow(a[std::size_t(c)] / ma - b[std::size_t(c)] / mb, 2);
+    return std::sqrt(sum);
+}
+
+std::string Text(const Colour& c)
+{
+    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+}
+
+class TileProviderPixels : public TileProvider
+{
+protected:
+    void SetUp() override
+    {
+        TileProvider::SetUp();
+        ASSERT_STREQ(Unigine::Render::get()->getBackendName(), "opengl")
+            << "OpenGL 4.3 through EGL is missing (scripts/setup installs Mesa)";
+        ASSERT_TRUE(Make(L"", MapUrl("quads")));
+        ASSERT_TRUE(provider->IsFlatTerrain());
+        // Obliquely from the south, 2 km above the ground, 4 km from the middle of the layer.
+        middle = Scene(kCentreX, kCentreY);
+        ZKSmartUnigine::IZKUNEngineMgr* engine = Engine()->GetEngineMgr();
+        engine->SetCameraProjection(60.0f, 1.0f, 1e6f);
+        engine->SetCameraPosition(CZKIMPosition(middle.GetX(), middle.GetY() - 4000.0, 2000.0));
+        engine->SetCameraDirection(CZKIMVector(0, 2, -1).normalise(), CZKIMVector(0, 1, 2).normalise());
+        engine->GetViewSize(width, height);
+        ViewPass();
+        for (int i = 0; i < 2000 && !Loaded(); ++i)
+            ViewPass();
+        ASSERT_TRUE(Loaded()) << "the tiles of the view were not shown";
+    }
+
+    // The engine camera's view handed to the provider, then a frame.
+    void ViewPass()
+    {
+        ZKSmartUnigine::SZKUNCameraInfo info;
+        info.aspect = 1.0;
+        Engine()->GetEngineMgr()->GetCameraInfo(info);
+        ZKSmartPyramid::SZKTLCamera camera;
+        camera.position = info.position;
+        camera.direction = info.direction;
+        camera.up = info.up;
+        camera.nearPlane = info.nearPlane;
+        camera.farPlane = info.farPlane;
+        camera.fov = info.fov;
+        camera.aspect = info.aspect;
+        provider->OnCamera(camera, ZKSmartTool::SZKTLFrustum::FromCamera(camera), width, height);
+        Update()->OnUpdate();
+        Engine().Frame();
+    }
+
+    // The view's tiles are shown and the service has been quiet for a while.
+    bool Loaded()
+    {
+        const std::size_t requests = Since().all.size();
+        quiet = requests == seen && Update()->GetOpCount() == 0 ? quiet + 1 : 0;
+        seen = requests;
+        return quiet >= 60 && !Tiles().empty();
+    }
+
+    std::vector<CZKIMBoundingBox> Tiles() const
+    {
+        std::vector<ZKSmartUnigine::IZKUNSceneObject*> objects;
+        Engine()->GetSceneManager()->GetSceneObjects(objects);
+        std::vector<CZKIMBoundingBox> boxes;
+        for (ZKSmartUnigine::IZKUNSceneObject* object : objects) {
+            CZKIMBoundingBox box;
+            if (object->GetWorldBoundBox(box) && box.HighPt().GetZ() - box.LowPt().GetZ() < 1.0)
+                boxes.push_back(box);
+        }
+        return boxes;
+    }
+
+    bool OnScreen(const CZKIMPosition& point, int margin) const
+    {
+        int x = 0, y = 0;
+        ZKSmartUnigine::GetCurrentPlayer()->getScreenPosition(
+            x, y, Unigine::Math::dvec3(point.GetX(), point.GetY(), point.GetZ()), int(width), int(height));
+        return x >= margin && y >= margin && x < int(width) - margin && y < int(height) - margin;
+    }
+
+    // The imagery colour at a ground point: the quadrant of the finest shown tile there.
+    Colour Imagery(const CZKIMPosition& point, const std::vector<CZKIMBoundingBox>& tiles) const
+    {
+        const CZKIMBoundingBox* finest = nullptr;
+        for (const CZKIMBoundingBox& box : tiles)
+            if (box.LowPt().GetX() <= point.GetX() && point.GetX() <= box.HighPt().GetX() &&
+                box.LowPt().GetY() <= point.GetY() && point.GetY() <= box.HighPt().GetY() &&
+                (!finest || box.HighPt().GetX() - box.LowPt().GetX() < finest->HighPt().GetX() - finest->LowPt().GetX()))
+                finest = &box;
+        if (!finest)
+            return {-1, -1, -1};
+        const bool east = point.GetX() > finest->MiddlePt().GetX();
+        const bool north = point.GetY() > finest->MiddlePt().GetY();
+        const int* c = kQuadrantColours[(north ? 0 : 2) + (east ? 1 : 0)];
+        return {c[0], c[1], c[2]};
+    }
+
+    // The quadrant middles on screen of the shown tiles nearest the middle of the view, 64 of them.
+    std::vector<SSample> QuadrantSamples() const
+    {
+        const std::vector<CZKIMBoundingBox> shown = Tiles();
+        std::vector<CZKIMBoundingBox> tiles = shown;
+        const CZKIMPosition aim(middle.GetX(), middle.GetY(), 0);
+        std::sort(tiles.begin(), tiles.end(), [&aim](const CZKIMBoundingBox& a, const CZKIMBoundingBox& b) {
+            return a.MiddlePt().DistToPt(aim) < b.MiddlePt().DistToPt(aim);
+        });
+        std::vector<SSample> samples;
+        for (const CZKIMBoundingBox& box : tiles)
+            for (const double fy : {0.25, 0.75})
+                for (const double fx : {0.25, 0.75}) {
+                    const CZKIMPosition p(box.LowPt().GetX() + fx * (box.HighPt().GetX() - box.LowPt().GetX()),
+                                          box.LowPt().GetY() + fy * (box.HighPt().GetY() - box.LowPt().GetY()), 0.0);
+                    if (samples.size() < 64 && OnScreen(p, 4))
+                        samples.push_back({p, Imagery(p, shown)});
+                }
+        return samples;
+    }
+
+    // The view's colours at the samples.
+    std::vector<Colour> Colours(const std::vector<SSample>& samples)
+    {
+        ZKSmartUnigine::CZKUNImage image;
+        EXPECT_TRUE(Engine()->GetEngineMgr()->RenderToImage(int(width), int(height), image));
+        std::vector<Colour> colours;
+        const auto player = ZKSmartUnigine::GetCurrentPlayer();
+        for (const SSample& sample : samples) {
+            int x = 0, y = 0;
+            player->getScreenPosition(
+                x, y, Unigine::Math::dvec3(sample.point.GetX(), sample.point.GetY(), sample.point.GetZ()), int(width),
+                int(height));
+            const Unigine::Image::Pixel p = image.GetImagePtr() ? image.GetImagePtr()->get2D(x, y) : Unigine::Image::Pixel();
+            colours.push_back({p.i[0], p.i[1], p.i[2]});
+        }
+        return colours;
+    }
+
+    CZKIMPosition middle;
+    double width = 0.0, height = 0.0;
+    std::size_t seen = 0;
+    int quiet = 0;
+};
+
+// The candidate a colour is nearest to by hue.
+template <std::size_t N>
+std::size_t Nearest(const Colour& seen, const std::array<Colour, N>& candidates)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < N; ++i)
+        if (HueDistance(seen, candidates[i]) < HueDistance(seen, candidates[best]))
+            best = i;
+    return best;
+}
+
+std::array<Colour, 5> Candidates()
+{
+    std::array<Colour, 5> all;
+    for (std::size_t i = 0; i < 4; ++i)
+        all[i] = {kQuadrantColours[i][0], kQuadrantColours[i][1], kQuadrantColours[i][2]};
+    all[4] = kEarth;
+    return all;
+}
+
+TEST_F(TileProviderPixels, EachTileShowsItsImageryWhereItIsServed)
+{
+    const std::vector<SSample> samples = QuadrantSamples();
+    ASSERT_EQ(samples.size(), 64u);
+    const std::vector<Colour> seen = Colours(samples);
+    const std::array<Colour, 5> candidates = Candidates();
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        EXPECT_EQ(candidates[Nearest(seen[i], candidates)], samples[i].expected)
+            << "sample " << i << " shows " << Text(seen[i]) << ", served " << Text(samples[i].expected);
+}
+
+}  // namespace
+}  // namespace TileTest

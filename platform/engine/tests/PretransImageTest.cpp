@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/tests/RenderFixture.h"
+
+using namespace Unigine;
+using Math::vec2;
+using Math::vec3;
+using Math::vec4;
+
+namespace {
+
+constexpr int SIZE = 64;
+
+// An 8 x 8 image in four flat quadrants: red, green on the first rows, blue, yellow below.
+Ptr<Image> quadrants() {
+    const Ptr<Image> image = Image::create();
+    image->create2D(8, 8, Image::FORMAT_RGBA8);
+    const int colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int* c = colours[(y / 4) * 2 + x / 4];
+            Image::Pixel p;
+            p.i[0] = c[0], p.i[1] = c[1], p.i[2] = c[2], p.i[3] = 255;
+            image->set2D(x, y, p);
+        }
+    return image;
+}
+
+// The square of side 2 at the origin facing +z, its texcoords spanning the unit square.
+Ptr<ObjectMeshStatic> texturedSquare(const Ptr<Material>& material) {
+    const auto mesh = Mesh::create();
+    const int s = mesh->addSurface("square");
+    const vec2 uvs[4] = {vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 1)};
+    const vec3 corners[4] = {vec3(-1, -1, 0), vec3(1, -1, 0), vec3(1, 1, 0), vec3(-1, 1, 0)};
+    for (int i = 0; i < 4; ++i) {
+        mesh->addVertex(corners[i], s);
+        mesh->addTexCoord0(uvs[i], s);
+    }
+    for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, s);
+    mesh->createBounds();
+    const auto object = ObjectMeshStatic::create(mesh);
+    object->setMaterial(material, "*");
+    object->release();
+    return object;
+}
+
+// The view's colours at the middles of the square's four quadrants.
+std::vector<std::string> quadrantColours(const Ptr<Camera>& camera) {
+    const Ptr<Image> image = Image::create();
+    EXPECT_TRUE(Render::get()->renderImage2D(camera, image, SIZE, SIZE, 0, 0));
+    std::vector<std::string> colours;
+    for (const int y : {SIZE / 2 - 8, SIZE / 2 + 8})
+        for (const int x : {SIZE / 2 - 8, SIZE / 2 + 8}) colours.push_back(rgba(image->get2D(x, y)));
+    return colours;
+}
+
+}  // namespace
+
+using PretransImagePixels = RenderTest;
+
+// A tile's imagery comes as the pre-transferred image of a terrain material;
+// with "pretrans" on it is drawn as an albedo image of the same content would be.
+TEST_F(PretransImagePixels, ThePretransImageIsTheColourWhereTheStateIsOn) {
+    const Ptr<Material> albedo = child("terrain_mesh_base");
+    albedo->setTextureImage(albedo->findTexture("albedo"), quadrants());
+    texturedSquare(albedo);
+    const std::vector<std::string> expected = quadrantColours(cameraFromZ());
+    detail::WorldLoader::unload();
+    ASSERT_EQ(expected.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = i + 1; j < 4; ++j) ASSERT_NE(expected[i], expected[j]) << "quadrants told apart";
+
+    const struct {
+        const char* base;
+        bool state;
+        bool image;
+        bool imagery;
+    } cases[] = {{"terrain_mesh_base", true, true, true},
+                 {"mesh_base", true, true, true},
+                 {"terrain_mesh_base", false, true, false},
+                 {"terrain_mesh_base", true, false, false}};
+    const std::vector<std::string> white(4, "255,255,255,255");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + (c.state ? " pretrans on" : " pretrans off") +
+                     (c.image ? ", image" : ", no image"));
+        const Ptr<Material> material = child(c.base);
+        material->setState("pretrans", c.state ? 1 : 0);
+        if (c.image) material->setTextureImage(material->findTexture("pretrans_image"), quadrants());
+        texturedSquare(material);
+        EXPECT_EQ(quadrantColours(cameraFromZ()), c.imagery ? expected : white);
+        detail::WorldLoader::unload();
+    }
+}
