@@ -1,5 +1,8 @@
-// Upload and download of a 200 MB object through the local cloud service over
-// loopback, against the floor of copying the same file with `cp`.
+// Upload and download of a 200 MiB object through the local cloud service over
+// loopback with curl, file to file, against the floor of copying the same
+// file with `cp`. Every case runs once untimed first; compare medians of
+// interleaved repetitions (--benchmark_repetitions=3
+// --benchmark_enable_random_interleaving=true).
 
 #include <cstdint>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -49,23 +53,27 @@ struct Fixture
         std::ofstream(source, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
     }
 
-    // Uploads the object to the path; the PUT's status.
-    int upload(const std::string& path)
+    // An upload slot for the object at the path: the PUT's URL and its token header.
+    std::pair<std::string, std::string> uploadSlot(const std::string& path)
     {
         const auto slots = JsonOf(server.Send(
             "POST", "/v1.0/service/rf/resource/postForUploadResourceUrlList?access_token=" + std::string(token),
             R"([{"md5":")" + md5 + R"(","path":")" + path + "\"}]"));
         const auto& slot = slots.at("data").at(0);
-        return server
-            .Send("PUT", "/oss" + slot.at("uploadPath").as_string(), content,
-                  "X-LC-Upload-Token: " + slot.at("headers").at(0).at("value").as_string() + "\r\n")
-            .status;
+        return {server.Url() + "/oss" + slot.at("uploadPath").as_string(),
+                "X-LC-Upload-Token: " + slot.at("headers").at(0).at("value").as_string()};
     }
-    std::string downloadTarget(const std::string& path)
+    // Uploads the object's file to the path with curl; curl's exit code.
+    int upload(const std::string& path)
+    {
+        const auto [url, header] = uploadSlot(path);
+        return runProgram({"curl", "-sSf", "-T", source, "-H", header, url}, folder.path() / "curl.log");
+    }
+    std::string downloadUrl(const std::string& path)
     {
         const auto listed = JsonOf(server.Send(
             "POST", "/v1.0/service/rf/resource/listByPaths?access_token=" + std::string(token), "[\"" + path + "\"]"));
-        return "/oss" + listed.at("data").at(0).at("downloadPath").as_string();
+        return server.Url() + "/oss" + listed.at("data").at(0).at("downloadPath").as_string();
     }
 };
 
@@ -75,29 +83,35 @@ Fixture& fixture()
     return instance;
 }
 
-void UploadOverLoopback(benchmark::State& state)
+void UploadWithCurl(benchmark::State& state)
 {
     auto& f = fixture();
     int n = 0;
+    if (f.upload("/bench/warm") != 0)
+        state.SkipWithError("upload refused");
     for (auto _ : state)
-        if (f.upload("/bench/up" + std::to_string(n++)) != 200)
+        if (f.upload("/bench/up" + std::to_string(n++)) != 0)
             state.SkipWithError("upload refused");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * objectBytes));
 }
 
-void DownloadOverLoopback(benchmark::State& state)
+void DownloadWithCurl(benchmark::State& state)
 {
     auto& f = fixture();
-    if (f.upload("/bench/down") != 200) {
+    if (f.upload("/bench/down") != 0) {
         state.SkipWithError("upload refused");
         return;
     }
-    const auto target = f.downloadTarget("/bench/down");
-    for (auto _ : state) {
-        const auto reply = f.server.Send("GET", target);
-        if (reply.status != 200 || reply.body.size() != objectBytes)
+    const auto url = f.downloadUrl("/bench/down");
+    const auto target = (f.folder.path() / "down.bin").string();
+    const auto download = [&] {
+        return runProgram({"curl", "-sSf", "-o", target, url}, f.folder.path() / "curl.log") == 0 &&
+               std::filesystem::file_size(target) == objectBytes;
+    };
+    download();
+    for (auto _ : state)
+        if (!download())
             state.SkipWithError("download failed");
-    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * objectBytes));
 }
 
@@ -107,14 +121,16 @@ void CopyWithCp(benchmark::State& state)
     auto& f = fixture();
     const auto target = (f.folder.path() / "copy.bin").string();
     const auto log = f.folder.path() / "cp.log";
+    const auto copy = [&] { return runProgram({"cp", f.source, target}, log) == 0; };
+    copy();
     for (auto _ : state)
-        if (runProgram({"cp", f.source, target}, log) != 0)
+        if (!copy())
             state.SkipWithError("cp failed");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * objectBytes));
 }
 
-BENCHMARK(UploadOverLoopback)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(DownloadOverLoopback)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(UploadWithCurl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(DownloadWithCurl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

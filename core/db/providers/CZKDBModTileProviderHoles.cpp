@@ -34,8 +34,12 @@ bool CZKDBModTileProvider::AddHole(const SZKFTGuid& guid, const ZKSmartPyramid::
         RemoveHole(guid);
     m_provider->holes.emplace(guid, hole);
     AddHoleSpatial(guid);
-    if (ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager())
+    if (ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager()) {
         scene->AddHole(guid, hole.info, haveWall);
+        // The walls meet the tiles already shown; later refinements build them again.
+        if (haveWall)
+            scene->BuildHoleMesh(guid);
+    }
     NotifyModChanged();
     return true;
 }

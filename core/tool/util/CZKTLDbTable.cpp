@@ -84,12 +84,13 @@ bool storeValue(IZKTLDbField* field, const Value& value)
     return true;
 }
 
-bool bindTexts(sqlite3_stmt* statement, const std::vector<std::string>& values)
+// Texts that outlive the statement's next step may be bound static.
+bool bindTexts(sqlite3_stmt* statement, const std::vector<std::string>& values,
+               sqlite3_destructor_type keep = SQLITE_TRANSIENT)
 {
     int index = 1;
     for (const auto& value : values) {
-        if (sqlite3_bind_text64(statement, index++, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-            SQLITE_OK)
+        if (sqlite3_bind_text64(statement, index++, value.data(), value.size(), keep, SQLITE_UTF8) != SQLITE_OK)
             return false;
     }
     return true;
@@ -213,6 +214,8 @@ bool CZKTLDbTable::Close()
 }
 
 bool CZKTLDbTable::IsValid() const { return m_connection != nullptr; }
+
+void CZKTLDbTable::UseTable(const std::string& tableName) { m_tableName = tableName; }
 
 bool CZKTLDbTable::BeginTransaction() { return runTransactionCommand("begin transaction;"); }
 
@@ -571,6 +574,33 @@ bool CZKTLDbTable::Execute(const std::string& sql, const std::vector<std::string
         return false;
     }
     return stepOnceAndFinalize(statement);
+}
+
+bool CZKTLDbTable::BeginExecute(const std::string& sql) { return prepareIntoSlot(sql); }
+
+// The texts are bound without a copy: they stay unchanged until the step and
+// the bindings are cleared after it.
+bool CZKTLDbTable::PostExecute(const std::vector<std::string>& values)
+{
+    if (!m_connection || !m_statement)
+        return fail("execute without BeginExecute");
+    bool done = false;
+    if (!bindTexts(m_statement, values, SQLITE_STATIC)) {
+        fail("bind");
+    } else if (sqlite3_step(m_statement) != SQLITE_DONE) {
+        fail("step");
+    } else {
+        done = true;
+    }
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    return done && succeed();
+}
+
+bool CZKTLDbTable::EndExecute()
+{
+    finalizeSlot();
+    return m_connection ? succeed() : fail("execute");
 }
 
 bool CZKTLDbTable::RunDelete()

@@ -42,6 +42,8 @@ public:
     bool Connect(const std::string& dbPath, const std::string& tableName, bool create);
     bool Close();
     bool IsValid() const;
+    // Makes another table of the open database the one the built statements name.
+    void UseTable(const std::string& tableName);
 
     bool BeginTransaction();
     bool CommitTransaction();
@@ -111,6 +113,12 @@ public:
     // Runs the first statement of the text; true when it completes without a row.
     bool Execute(const std::string& sql);
     bool Execute(const std::string& sql, const std::vector<std::string>& values);
+    // A run of one statement: BeginExecute prepares it once, each PostExecute
+    // binds the texts in order and runs it, EndExecute ends the run.
+    bool BeginExecute(const std::string& sql);
+    // False when the texts cannot be bound or the statement does not complete without a row.
+    bool PostExecute(const std::vector<std::string>& values);
+    bool EndExecute();
     // Deletes the rows matching the conditions (every row without conditions).
     bool RunDelete();
     // Writes the field values, except the excluded fields, into the matching rows.

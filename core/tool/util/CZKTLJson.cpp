@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/JsonUtf8Text.h"
 #include "core/tool/util/detail/NativePath.h"
 
 namespace ZKSmartTool {
@@ -108,9 +109,17 @@ CZKTLJson::CZKTLJson(const CZKTLJson& other)
 {
 }
 
+// An owned value moves over and `other` is left null; a referred one is copied.
 CZKTLJson::CZKTLJson(CZKTLJson&& other)
-    : owned_(std::make_unique<web::json::value>(*other.value_)), value_(owned_.get())
 {
+    if (other.owned_) {
+        owned_ = std::move(other.owned_);
+        other.owned_ = std::make_unique<web::json::value>();
+        other.value_ = other.owned_.get();
+    } else {
+        owned_ = std::make_unique<web::json::value>(*other.value_);
+    }
+    value_ = owned_.get();
 }
 
 CZKTLJson::CZKTLJson(web::json::value* value) : value_(value) {}
@@ -361,14 +370,26 @@ void CZKTLJson::Clear()
 
 void CZKTLJson::Parse(const std::wstring& text, CZKTLJson& target)
 {
+    ParseUtf8(utf8(text), target);
+}
+
+bool ParseUtf8(const std::string& text, CZKTLJson& target)
+{
     web::json::value parsed;
-    if (parseUtf8(utf8(text), parsed))
-        target = parsed;
+    if (!parseUtf8(text, parsed))
+        return false;
+    target.GetInnerJsonVal() = std::move(parsed);
+    return true;
 }
 
 std::wstring CZKTLJson::Serialize() const
 {
-    return CZKTLStrTool::CvtUtf8ToWStr(value_->serialize());
+    return CZKTLStrTool::CvtUtf8ToWStr(SerializeUtf8(*this));
+}
+
+std::string SerializeUtf8(const CZKTLJson& doc)
+{
+    return doc.GetInnerJsonVal().serialize();
 }
 
 void CZKTLJson::FileParse(const std::wstring& path, CZKTLJson& target)

@@ -1,18 +1,13 @@
 #include "core/db/providers/tests/TileProviderFixture.h"
 
-#include <gdal_priv.h>
-#include <ogr_spatialref.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <thread>
 
 #include "core/db/model/ShowRecords.h"
 #include "core/db/providers/CZKDBModTile.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
-#include "core/tool/gis/terrain/IZKTLCesiumTerMgr.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "testing/db/ServiceManager.h"
 #include "testing/db/TestValues.h"
@@ -22,68 +17,7 @@ namespace TileTest {
 namespace fs = std::filesystem;
 namespace fake = ZKSmartDB::testing;
 
-const int kQuadrantColours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}};
-
 namespace {
-
-constexpr int kDemCells = 129;
-
-void WriteDem(const std::string& path)
-{
-    GDALDataset* dataset =
-        GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), kDemCells, kDemCells, 1, GDT_Float32,
-                                                                 nullptr);
-    ASSERT_NE(dataset, nullptr);
-    const double cell = kSide / kDemCells;
-    double geoTransform[6] = {kWest, cell, 0, kSouth + kSide, 0, -cell};
-    dataset->SetGeoTransform(geoTransform);
-    OGRSpatialReference srs;
-    srs.importFromEPSG(4326);
-    dataset->SetSpatialRef(&srs);
-    std::vector<float> heights(kDemCells * kDemCells);
-    for (int row = 0; row < kDemCells; ++row)
-        for (int column = 0; column < kDemCells; ++column)
-            heights[row * kDemCells + column] =
-                float(DemHeight(kWest + (column + 0.5) * cell, kSouth + kSide - (row + 0.5) * cell));
-    ASSERT_EQ(dataset->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, kDemCells, kDemCells, heights.data(), kDemCells,
-                                                  kDemCells, GDT_Float32, 0, 0, nullptr),
-              CE_None);
-    GDALClose(dataset);
-}
-
-// A 256 x 256 three-channel PNG; colour gives each pixel's value in a band (1 to 3).
-void WritePng(const fs::path& path, const std::function<GByte(int band, int x, int y)>& colour)
-{
-    constexpr int kSize = 256;
-    fs::create_directories(path.parent_path());
-    GDALDataset* memory = GetGDALDriverManager()->GetDriverByName("MEM")->Create("", kSize, kSize, 3, GDT_Byte, nullptr);
-    ASSERT_NE(memory, nullptr);
-    std::vector<GByte> values(kSize * kSize);
-    for (int band = 1; band <= 3; ++band) {
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                values[y * kSize + x] = colour(band, x, y);
-        ASSERT_EQ(memory->GetRasterBand(band)->RasterIO(GF_Write, 0, 0, kSize, kSize, values.data(), kSize, kSize,
-                                                        GDT_Byte, 0, 0, nullptr),
-                  CE_None);
-    }
-    GDALDataset* png = GetGDALDriverManager()->GetDriverByName("PNG")->CreateCopy(path.string().c_str(), memory,
-                                                                                   FALSE, nullptr, nullptr, nullptr);
-    ASSERT_NE(png, nullptr);
-    GDALClose(png);
-    GDALClose(memory);
-}
-
-std::string Seed()
-{
-    return R"({"wmts": [
-        {"identifier": "city", "dir": "city", "set": "EPSG:4326", "format": "image/png", "maxLevel": 18,
-         "bbox": [115.9, 38.9, 117.1, 40.1], "fill": "fill.png"},
-        {"identifier": "quads", "dir": "quads", "set": "EPSG:4326", "format": "image/png", "maxLevel": 18,
-         "bbox": [115.9, 38.9, 117.1, 40.1], "fill": "quads.png"},
-        {"identifier": "merc", "dir": "city", "set": "EPSG:3857", "format": "image/png", "maxLevel": 18,
-         "bbox": [115.9, 38.9, 117.1, 40.1], "fill": "fill.png"}]})";
-}
 
 struct Services
 {
@@ -103,22 +37,13 @@ class ServicesEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        GDALAllRegister();
         Services& s = services();
         s.folder.write("Data/readme.txt", "engine data of the tile provider tests");
         s.engine = std::make_unique<HeadlessContext>(s.folder.file("Data") + "/");
         ASSERT_TRUE(s.engine->IsStarted());
         s.server = std::make_unique<LocalCloud::testing::ServerProcess>(Seed());
         ASSERT_TRUE(s.server->Started()) << s.server->Error();
-        const fs::path wmts = fs::path(s.server->DataFolder()) / "gis" / "wmts";
-        WritePng(wmts / "city" / "fill.png", [](int band, int, int) { return GByte(band * 60); });
-        WritePng(wmts / "quads" / "quads.png", [](int band, int x, int y) {
-            return GByte(kQuadrantColours[(y < 128 ? 0 : 2) + (x < 128 ? 0 : 1)][band - 1]);
-        });
-        WriteDem(s.folder.file("dem.tif"));
-        std::unique_ptr<ZKSmartTool::IZKTLCesiumTerMgr> tiler(ZKSmartTool::CreateCesiumTerMgr());
-        ASSERT_TRUE(tiler->CvtDemFile(s.folder.wide("dem.tif"), (wmts.parent_path() / "terrain" / "dem").wstring(),
-                                      nullptr));
+        ASSERT_EQ(WriteData(s.server->DataFolder(), s.folder.path()), "");
     }
     void TearDown() override
     {
@@ -130,11 +55,6 @@ public:
 ::testing::Environment* const servicesEnvironment = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);
 
 }  // namespace
-
-double DemHeight(double lon, double lat)
-{
-    return 100.0 + 2000.0 * (lon - kWest) + 1000.0 * (lat - kSouth);
-}
 
 HeadlessContext& Engine()
 {

@@ -1,8 +1,7 @@
 #pragma once
 
-// The terrain and map tile provider against the local cloud service: WMTS
-// layers and a quantized-mesh terrain that the project's own tiler writes from
-// a generated DEM, one headless engine and one service for the program, and
+// The terrain and map tile provider against the tile services of the local
+// cloud service: one headless engine and one service for the program, and
 // per test the real project manager with a project in a fresh folder.
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "platform/cloud/testing/ServerProcess.h"
 #include "platform/zkg/SZKLGZkgGeoTrangle.h"
 #include "testing/TempDir.h"
+#include "testing/db/TileServiceData.h"
 #include "testing/engine/context/HeadlessContext.h"
 
 namespace TileTest {
@@ -29,19 +29,7 @@ using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 using ZKSmartDB::CZKDBModTileProvider;
 using ZKSmartTool::IZKTLCesiumTer;
 
-// The DEM and the map layers cover this square of degrees.
-constexpr double kWest = 116.0;
-constexpr double kSouth = 39.0;
-constexpr double kSide = 1.0;
-constexpr double kCentreX = kWest + kSide / 2;
-constexpr double kCentreY = kSouth + kSide / 2;
-
-// The DEM is a tilted plane, so that a misplaced tile shows as a height step.
-double DemHeight(double lon, double lat);
-
-// The colours of the four quadrants of every tile the "quads" layer serves,
-// north-west, north-east, south-west, south-east.
-extern const int kQuadrantColours[4][3];
+using namespace ZKSmartDB::testing::tiles;
 
 HeadlessContext& Engine();
 LocalCloud::testing::ServerProcess& Server();

@@ -218,5 +218,52 @@ TEST_F(TileProviderPixels, EachTileShowsItsImageryWhereItIsServed)
             << "sample " << i << " shows " << Text(seen[i]) << ", served " << Text(samples[i].expected);
 }
 
+// A hole through the loaded tiles shows its earth-coloured floor and walls
+// inside and leaves the imagery around it as it was; removed, it gives the
+// imagery back.
+TEST_F(TileProviderPixels, AHoleShowsItsWallAndFloorUntilItIsRemoved)
+{
+    // A square 800 m across in the middle of the view, from 60 m below the ground to 60 m above it.
+    constexpr double kHalf = 400.0;
+    const double x = middle.GetX(), y = middle.GetY();
+    ZKSmartPyramid::SZKTLHoleInfo hole;
+    hole.border = {CZKIMPosition(x - kHalf, y - kHalf, 0), CZKIMPosition(x + kHalf, y - kHalf, 0),
+                   CZKIMPosition(x + kHalf, y + kHalf, 0), CZKIMPosition(x - kHalf, y + kHalf, 0)};
+    hole.bottom = -60.0;
+    hole.height = 120.0;
+    // 64 ground points 200 m apart across the hole and around it, each 100 m or more from its edge.
+    std::vector<SSample> samples;
+    std::vector<bool> inside;
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i) {
+            const double dx = (i - 3.5) * 200.0, dy = (j - 3.5) * 200.0;
+            samples.push_back({CZKIMPosition(x + dx, y + dy, 0), kEarth});
+            inside.push_back(std::fabs(dx) < kHalf && std::fabs(dy) < kHalf);
+        }
+    const std::vector<Colour> before = Colours(samples);
+    const std::array<Colour, 5> candidates = Candidates();
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_NE(candidates[Nearest(before[i], candidates)], kEarth) << "sample " << i << " before the cut";
+
+    ASSERT_TRUE(provider->AddHole(fake::TestGuid(1), hole, true));
+    provider->RefreshHole();
+    for (int i = 0; i < 3; ++i)
+        ViewPass();
+    const std::vector<Colour> cut = Colours(samples);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (inside[i])
+            EXPECT_EQ(candidates[Nearest(cut[i], candidates)], kEarth)
+                << "sample " << i << " inside the hole shows " << Text(cut[i]);
+        else
+            EXPECT_EQ(cut[i], before[i]) << "sample " << i << " outside the hole changed";
+    }
+
+    provider->RemoveHole(fake::TestGuid(1));
+    provider->RefreshHole();
+    for (int i = 0; i < 3; ++i)
+        ViewPass();
+    EXPECT_EQ(Colours(samples), before) << "the imagery is back where the hole was";
+}
+
 }  // namespace
 }  // namespace TileTest

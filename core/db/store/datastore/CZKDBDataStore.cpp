@@ -9,6 +9,7 @@
 #include "core/tool/util/CZKTLDbTable.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/JsonUtf8Text.h"
 
 // Folder, tables, readers and local writers of the project store.
 namespace ZKSmartDB {
@@ -127,11 +128,17 @@ std::string CZKDBDataStore::StorePath(int kind) const { return storePathIn(GetPr
 
 ZKSmartTool::Status CZKDBDataStore::openKindTable(DbTable& db, const std::string& path, int kind, bool create) const
 {
-    const std::string table = GetTableName(kind);
-    if (path.empty() || table.empty())
+    if (path.empty() || GetTableName(kind).empty())
         return Status::Failure("no store file for kind " + IntText(kind));
-    if (!db.Connect(path, table, create))
+    if (!db.Connect(path, GetTableName(kind), create))
         return db.LastStatus();
+    return useKindTable(db, kind, create);
+}
+
+ZKSmartTool::Status CZKDBDataStore::useKindTable(DbTable& db, int kind, bool create) const
+{
+    const std::string table = GetTableName(kind);
+    db.UseTable(table);
     const auto listed = IsTableListed(db, table);
     if (!listed || listed.value())
         return listed.status();
@@ -293,19 +300,32 @@ bool CZKDBDataStore::ReadRelProjGuidSet(std::set<Guid>& guids) const
     return true;
 }
 
+// The rows of the project store file go in one transaction; the BIM
+// properties, in a file of their own, follow in another. A change without the
+// project row marks the stored one changed, so it needs the store to exist.
 bool CZKDBDataStore::WriteChange(const SZKDBChangeSet& change)
 {
-    if (change.projRows.empty()) {
-        if (change.compRows.empty() && change.bimPropRows.empty() && change.assRows.empty() &&
-            change.resRows.empty())
-            return true;
-        if (!MarkProjRowChanged())
-            return false;
-    }
-    CreateProjDir();
-    return WriteRows(KIND_PROJ, change.projRows) && WriteRows(KIND_COMP, change.compRows) &&
-           WriteRows(KIND_BIMPROP, change.bimPropRows) && WriteRows(KIND_ASS, change.assRows) &&
-           WriteResRows(change.resRows);
+    const bool inProjStore =
+        !change.projRows.empty() || !change.compRows.empty() || !change.assRows.empty() || !change.resRows.empty();
+    if (!inProjStore && change.bimPropRows.empty())
+        return true;
+    const bool markProj = change.projRows.empty();
+    if (!markProj)
+        CreateProjDir();
+    DbTable db;
+    if (!reported(openKindTable(db, StorePath(KIND_PROJ), KIND_PROJ, !markProj)))
+        return false;
+    const bool written = reported(InTransaction(db, [&]() -> Status {
+        Status done = markProj ? markProjRowChangedIn(db) : Status();
+        for (const auto& [kind, rows] : {std::pair{KIND_PROJ, &change.projRows}, std::pair{KIND_COMP, &change.compRows},
+                                         std::pair{KIND_ASS, &change.assRows}}) {
+            if (done && !rows->empty())
+                done = writeRowsIn(db, kind, *rows);
+        }
+        return done && !change.resRows.empty() ? writeResRowsIn(db, change.resRows) : done;
+    }));
+    db.Close();
+    return written && WriteRows(KIND_BIMPROP, change.bimPropRows);
 }
 
 bool CZKDBDataStore::MarkProjRowChanged()
@@ -313,15 +333,20 @@ bool CZKDBDataStore::MarkProjRowChanged()
     DbTable db;
     if (!reported(openKindTable(db, StorePath(KIND_PROJ), KIND_PROJ, false)))
         return false;
+    return reported(InTransaction(db, [&] { return markProjRowChangedIn(db); }));
+}
+
+ZKSmartTool::Status CZKDBDataStore::markProjRowChangedIn(DbTable& db) const
+{
+    if (Status used = useKindTable(db, KIND_PROJ, false); !used)
+        return used;
     const std::string table = GetTableName(KIND_PROJ);
     std::vector<SStoredRow> rows;
-    if (!reported(SelectRows(db, table, "", {}, rows)))
-        return false;
+    if (Status selected = SelectRows(db, table, "", {}, rows); !selected)
+        return selected;
     if (rows.empty() || rows.front().flag != FLAG_CLEAN)
-        return true;
-    return reported(InTransaction(db, [&] {
-        return Run(db, "UPDATE " + table + " SET Flag = 2 WHERE Guid = ?", {rows.front().guid});
-    }));
+        return Status();
+    return Run(db, "UPDATE " + table + " SET Flag = 2 WHERE Guid = ?", {rows.front().guid});
 }
 
 bool CZKDBDataStore::WriteRows(int kind, const RowChangeMap& changes)
@@ -331,80 +356,76 @@ bool CZKDBDataStore::WriteRows(int kind, const RowChangeMap& changes)
     DbTable db;
     if (kind == KIND_RES || !reported(openKindTable(db, StorePath(kind), kind, true)))
         return false;
+    return reported(InTransaction(db, [&] { return writeRowsIn(db, kind, changes); }));
+}
+
+ZKSmartTool::Status CZKDBDataStore::writeRowsIn(DbTable& db, int kind, const RowChangeMap& changes) const
+{
+    if (Status used = useKindTable(db, kind, true); !used)
+        return used;
     const std::string table = GetTableName(kind);
-    return reported(InTransaction(db, [&]() -> Status {
-        for (const auto& [operation, docs] : changes) {
-            if (operation == ROW_CREATED) {
-                std::vector<SStoredRow> rows;
-                for (const auto& doc : docs)
-                    rows.push_back({utf8(doc[L"id"].AsStr()), utf8(doc.Serialize()), 0, FLAG_CREATED});
-                if (Status inserted = InsertRows(db, rows); !inserted)
-                    return inserted;
-                continue;
-            }
-            for (const auto& doc : docs) {
-                const std::string guid = utf8(doc[L"id"].AsStr());
-                const auto flag = ReadFlag(db, table, guid);
-                if (!flag)
-                    return flag.status();
-                if (!flag.value())
-                    continue;
-                Status written;
-                if (operation == ROW_CHANGED) {
-                    const int newFlag = *flag.value() == FLAG_CLEAN ? FLAG_CHANGED : *flag.value();
-                    written = Run(db, "UPDATE " + table + " SET Info = ?, Flag = ? WHERE Guid = ?",
-                                  {utf8(doc.Serialize()), IntText(newFlag), guid});
-                } else if (operation == ROW_REMOVED) {
-                    written = Run(db, "UPDATE " + table + " SET Flag = 3 WHERE Guid = ?", {guid});
-                }
-                if (!written)
-                    return written;
-            }
+    for (const auto& [operation, docs] : changes) {
+        if (operation == ROW_CREATED) {
+            std::vector<SStoredRow> rows;
+            rows.reserve(docs.size());
+            for (const auto& doc : docs)
+                rows.push_back({utf8(doc[L"id"].AsStr()), ZKSmartTool::SerializeUtf8(doc), 0, FLAG_CREATED});
+            if (Status inserted = InsertRows(db, rows); !inserted)
+                return inserted;
+            continue;
         }
-        return Status();
-    }));
+        // A changed row keeps the flag of a row not yet uploaded; a missing row is left alone.
+        Status written;
+        if (operation == ROW_CHANGED) {
+            written = RunForEach(db,
+                                 "UPDATE " + table +
+                                     " SET Info = ?, Flag = CASE Flag WHEN 0 THEN 2 ELSE Flag END WHERE Guid = ?",
+                                 docs, [](const Json& doc) {
+                                     return std::vector<std::string>{ZKSmartTool::SerializeUtf8(doc),
+                                                                     utf8(doc[L"id"].AsStr())};
+                                 });
+        } else if (operation == ROW_REMOVED) {
+            written = RunForEach(db, "UPDATE " + table + " SET Flag = 3 WHERE Guid = ?", docs,
+                                 [](const Json& doc) { return std::vector<std::string>{utf8(doc[L"id"].AsStr())}; });
+        }
+        if (!written)
+            return written;
+    }
+    return Status();
 }
 
 bool CZKDBDataStore::WriteResRows(const ResChangeMap& changes)
 {
     if (changes.empty())
         return true;
-    const std::string path = StorePath(KIND_RES);
-    struct SResEntry
-    {
-        int flag;
-        std::string path;
-        std::string md5;
-    };
     DbTable db;
-    if (!reported(openKindTable(db, path, KIND_RES, true)))
+    if (!reported(openKindTable(db, StorePath(KIND_RES), KIND_RES, true)))
         return false;
+    return reported(InTransaction(db, [&] { return writeResRowsIn(db, changes); }));
+}
+
+// A path already in the journal takes the new flag and digest in place.
+ZKSmartTool::Status CZKDBDataStore::writeResRowsIn(DbTable& db, const ResChangeMap& changes) const
+{
+    if (Status used = useKindTable(db, KIND_RES, true); !used)
+        return used;
     const std::string table = resTable;
-    std::vector<SResEntry> inserts, updates;
     for (const auto& [flag, entries] : changes) {
         for (const auto& [resPath, md5] : entries) {
-            SResEntry entry{flag, utf8(resPath), utf8(md5)};
-            const auto known = HasRow(db, table, "Path", entry.path);
+            const std::string path = utf8(resPath);
+            const auto known = HasRow(db, table, "Path", path);
             if (!known)
-                return reported(known.status());
-            (known.value() ? updates : inserts).push_back(entry);
+                return known.status();
+            const Status run = known.value()
+                                   ? Run(db, "UPDATE " + table + " SET Md5 = ?, Flag = ? WHERE Path = ?",
+                                         {utf8(md5), IntText(flag), path})
+                                   : Run(db, "INSERT INTO " + table + "(Path, Md5, Flag) VALUES(?, ?, ?)",
+                                         {path, utf8(md5), IntText(flag)});
+            if (!run)
+                return run;
         }
     }
-    return reported(InTransaction(db, [&]() -> Status {
-        for (const auto& entry : inserts) {
-            if (Status run = Run(db, "INSERT INTO " + table + "(Path, Md5, Flag) VALUES(?, ?, ?)",
-                                 {entry.path, entry.md5, IntText(entry.flag)});
-                !run)
-                return run;
-        }
-        for (const auto& entry : updates) {
-            if (Status run = Run(db, "UPDATE " + table + " SET Md5 = ?, Flag = ? WHERE Path = ?",
-                                 {entry.md5, IntText(entry.flag), entry.path});
-                !run)
-                return run;
-        }
-        return Status();
-    }));
+    return Status();
 }
 
 void CZKDBDataStore::StripServerKeys(Json& row)

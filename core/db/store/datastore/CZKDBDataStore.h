@@ -170,6 +170,13 @@ private:
     std::string storePathIn(const std::wstring& projDir, int kind) const;
     // Opens the kind's table in the file; with create, makes file and table.
     Status openKindTable(DbTable& db, const std::string& path, int kind, bool create) const;
+    // Makes the kind's table of the open store the connection's table; with
+    // create, makes the table when it is missing.
+    Status useKindTable(DbTable& db, int kind, bool create) const;
+    // Local writers on an open store, inside the caller's transaction.
+    Status markProjRowChangedIn(DbTable& db) const;
+    Status writeRowsIn(DbTable& db, int kind, const RowChangeMap& changes) const;
+    Status writeResRowsIn(DbTable& db, const ResChangeMap& changes) const;
     // Opens the kind's table in the project's store for an upload step; false
     // when there is nothing to do: no BIM store file, or no such table.
     ZKSmartTool::Result<bool> openStoredKindTable(DbTable& db, int kind) const;
@@ -192,13 +199,11 @@ private:
     template <typename SendKind, typename SendResources>
     bool uploadKinds(SendKind sendKind, SendResources sendResources, bool removeFlagged);
     bool UploadKindChange(SBatchContext& context);
+    // Flagged rows as upload batches; removed rows by GUID.
     bool CollectKindChange(int kind, std::vector<Json>& created, std::vector<Json>& changed,
                            std::vector<std::string>& removed) const;
-    bool CollectRowsByFlag(DbTable& db, int kind, int flag, std::vector<Json>& docs) const;
-    static Json UploadDocOf(const std::string& info, int ver);
-    template <typename Send>
-    static bool sendInBatches(const std::vector<Json>& docs, Send send);
-    bool UploadKindList(SBatchContext& context, int operation, const std::vector<Json>& docs);
+    bool CollectRowsByFlag(DbTable& db, int kind, int flag, std::vector<Json>& batches) const;
+    bool UploadKindList(SBatchContext& context, int operation, const std::vector<Json>& batches);
     bool UploadKindBatch(SBatchContext& context, int operation, const Json& batch);
     bool ForceUploadBatch(SBatchContext& context, const Json& batch);
     bool takeBatchReply(SBatchContext& context, const Json& batch, const Json& reply);
@@ -207,7 +212,7 @@ private:
     bool DeleteServerProj();
     bool MarkLiveRowsUnsent();
     bool ForceUploadKind(SBatchContext& context);
-    bool CollectLiveRows(int kind, std::vector<Json>& docs) const;
+    bool CollectLiveRows(int kind, std::vector<Json>& batches) const;
     bool UploadAllRes();
     static void DropTileFolders(std::vector<std::wstring>& folders);
     std::wstring resPathOf(const std::wstring& file) const;

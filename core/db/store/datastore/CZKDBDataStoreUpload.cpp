@@ -13,6 +13,7 @@
 #include "core/tool/util/CZKTLDbTable.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/JsonUtf8Text.h"
 
 // Incremental, full and whole-store upload of the project store, each with
 // the heartbeat that reports the upload status to the service.
@@ -41,6 +42,20 @@ std::string utf8(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(
 std::wstring wide(const std::string& text) { return CZKTLStrTool::CvtUtf8ToWStr(text); }
 
 bool isStoreFile(const std::wstring& path) { return CZKTLFileTool::GetExtName(path) == storeExtension; }
+
+// The stored rows as the upload sends them, each with its version, appended
+// in batches of batchSize; every document is parsed in its place in its batch.
+void appendUploadBatches(const std::vector<SStoredRow>& rows, std::vector<ZKSmartTool::CZKTLJson>& batches)
+{
+    batches.reserve(batches.size() + rows.size() / batchSize + 1);
+    for (const auto& row : rows) {
+        if (batches.empty() || batches.back().GetArySize() == batchSize)
+            batches.emplace_back();
+        ZKSmartTool::CZKTLJson doc = batches.back().AryPushBack();
+        ZKSmartTool::ParseUtf8(row.info, doc);
+        doc[L"version"] = row.ver;
+    }
+}
 
 }  // namespace
 
@@ -154,44 +169,22 @@ bool CZKDBDataStore::CollectKindChange(int kind, std::vector<Json>& created, std
     return true;
 }
 
-bool CZKDBDataStore::CollectRowsByFlag(DbTable& db, int kind, int flag, std::vector<Json>& docs) const
+bool CZKDBDataStore::CollectRowsByFlag(DbTable& db, int kind, int flag, std::vector<Json>& batches) const
 {
     std::vector<SStoredRow> rows;
     if (!reported(SelectRows(db, GetTableName(kind), "Flag = ?", {IntText(flag)}, rows)))
         return false;
-    for (const auto& row : rows)
-        docs.push_back(UploadDocOf(row.info, row.ver));
+    appendUploadBatches(rows, batches);
     return true;
 }
 
-CZKDBDataStore::Json CZKDBDataStore::UploadDocOf(const std::string& info, int ver)
+bool CZKDBDataStore::UploadKindList(SBatchContext& context, int operation, const std::vector<Json>& batches)
 {
-    Json doc;
-    Json::Parse(wide(info), doc);
-    doc[L"version"] = ver;
-    return doc;
-}
-
-bool CZKDBDataStore::UploadKindList(SBatchContext& context, int operation, const std::vector<Json>& docs)
-{
-    return sendInBatches(docs, [&](const Json& batch) { return UploadKindBatch(context, operation, batch); });
-}
-
-template <typename Send>
-bool CZKDBDataStore::sendInBatches(const std::vector<Json>& docs, Send send)
-{
-    Json batch;
-    std::size_t count = 0;
-    for (const auto& doc : docs) {
-        batch.AryPushBack() = doc;
-        if (++count == batchSize) {
-            if (!send(batch))
-                return false;
-            batch = Json();
-            count = 0;
-        }
+    for (const auto& batch : batches) {
+        if (!UploadKindBatch(context, operation, batch))
+            return false;
     }
-    return count == 0 || send(batch);
+    return true;
 }
 
 bool CZKDBDataStore::UploadKindBatch(SBatchContext& context, int operation, const Json& batch)
@@ -246,15 +239,15 @@ bool CZKDBDataStore::writeBackKind(const SBatchContext& context, bool removeFlag
         return reported(stored.status());
     const std::string table = GetTableName(context.kind);
     return reported(InTransaction(db, [&]() -> Status {
-        for (const auto& [guid, version] : context.versions) {
-            if (Status run = Run(db, "UPDATE " + table + " SET Ver = ?, Flag = 0 WHERE Guid = ?", {IntText(version), guid});
-                !run)
-                return run;
-        }
-        for (const auto& guid : context.removed) {
-            if (Status run = Run(db, "DELETE FROM " + table + " WHERE Guid = ?", {guid}); !run)
-                return run;
-        }
+        Status done = RunForEach(db, "UPDATE " + table + " SET Ver = ?, Flag = 0 WHERE Guid = ?", context.versions,
+                                 [](const auto& confirmed) {
+                                     return std::vector<std::string>{IntText(confirmed.second), confirmed.first};
+                                 });
+        if (done)
+            done = RunForEach(db, "DELETE FROM " + table + " WHERE Guid = ?", context.removed,
+                              [](const std::string& guid) { return std::vector<std::string>{guid}; });
+        if (!done)
+            return done;
         return removeFlagged ? Run(db, "DELETE FROM " + table + " WHERE Flag = 3") : Status();
     }));
 }
@@ -324,13 +317,17 @@ bool CZKDBDataStore::UploadAll()
 
 bool CZKDBDataStore::ForceUploadKind(SBatchContext& context)
 {
-    std::vector<Json> docs;
-    if (!CollectLiveRows(context.kind, docs))
+    std::vector<Json> batches;
+    if (!CollectLiveRows(context.kind, batches))
         return false;
-    return sendInBatches(docs, [&](const Json& batch) { return ForceUploadBatch(context, batch); });
+    for (const auto& batch : batches) {
+        if (!ForceUploadBatch(context, batch))
+            return false;
+    }
+    return true;
 }
 
-bool CZKDBDataStore::CollectLiveRows(int kind, std::vector<Json>& docs) const
+bool CZKDBDataStore::CollectLiveRows(int kind, std::vector<Json>& batches) const
 {
     DbTable db;
     const auto stored = openStoredKindTable(db, kind);
@@ -339,8 +336,7 @@ bool CZKDBDataStore::CollectLiveRows(int kind, std::vector<Json>& docs) const
     std::vector<SStoredRow> rows;
     if (!reported(SelectRows(db, GetTableName(kind), "Flag <> 3", {}, rows)))
         return false;
-    for (const auto& row : rows)
-        docs.push_back(UploadDocOf(row.info, row.ver));
+    appendUploadBatches(rows, batches);
     return true;
 }
 

@@ -400,6 +400,50 @@ TEST_F(CZKTLDbTableTest, ExecuteRunsOnlyTheFirstStatementAndRefusesRows)
     EXPECT_EQ(allGuids(), std::vector<std::string>{"one"});
 }
 
+TEST_F(CZKTLDbTableTest, PreparedRunsBindEachRowAndReportTheRowThatFails)
+{
+    insertRows({"a", "b", "c"});
+    CZKTLDbTable table;
+    connectRowTable(table);
+    ASSERT_TRUE(table.BeginExecute("UPDATE t SET Info = ? WHERE Guid = ?"));
+    for (const char* guid : {"c", "a", "missing"}) {
+        // Each row's texts live only through its own run.
+        const std::vector<std::string> values{std::string("new ") + guid, guid};
+        EXPECT_TRUE(table.PostExecute(values)) << guid;
+    }
+    EXPECT_FALSE(table.PostExecute({"too", "many", "values"}));
+    EXPECT_FALSE(table.LastStatus());
+    EXPECT_TRUE(table.EndExecute());
+    EXPECT_FALSE(table.PostExecute({"x", "a"})) << "no statement after the run ended";
+
+    ASSERT_TRUE(table.BeginExecute("INSERT INTO t(Guid) VALUES(?)"));
+    EXPECT_TRUE(table.PostExecute({"d"}));
+    EXPECT_FALSE(table.PostExecute({"d"}));
+    EXPECT_NE(table.LastStatus().reason().find("UNIQUE constraint failed: t.Guid"), std::string::npos);
+    EXPECT_TRUE(table.PostExecute({"e"})) << "the statement was reset after the failure";
+    EXPECT_TRUE(table.EndExecute());
+
+    std::vector<std::string> infos;
+    table.ClearTableFields();
+    table.AddTableField("Info", IZKTLDbField::FIELD_STR);
+    ASSERT_TRUE(table.OpenRows("SELECT COALESCE(Info, '') FROM t ORDER BY Guid"));
+    while (table.NextRow())
+        infos.push_back(table.GetStringField("Info"));
+    EXPECT_EQ(infos, (std::vector<std::string>{"new a", "info b", "new c", "", ""}));
+}
+
+TEST_F(CZKTLDbTableTest, UseTableSwitchesTheTableOfTheBuiltStatements)
+{
+    CZKTLDbTable table;
+    connectRowTable(table);
+    ASSERT_TRUE(table.Execute("CREATE TABLE other(Guid TEXT, Info TEXT, Ver INTEGER)"));
+    table.UseTable("other");
+    ASSERT_TRUE(table.BeginInsert());
+    ASSERT_TRUE(insertRow(table, "elsewhere", "", 1));
+    EXPECT_EQ(selectGuids(table), std::vector<std::string>{"elsewhere"});
+    EXPECT_TRUE(allGuids().empty());
+}
+
 TEST_F(CZKTLDbTableTest, ConnectFailuresLeaveNoConnection)
 {
     CZKTLDbTable table;

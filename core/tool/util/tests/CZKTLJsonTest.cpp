@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/JsonUtf8Text.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -55,6 +56,21 @@ TEST(CZKTLJsonAccess, WritesThroughHandlesChangeTheParent)
     CZKTLJson copy(std::move(handle));
     copy[L"list"] = 0;
     EXPECT_TRUE(doc[L"a"][L"list"].IsArray());
+}
+
+TEST(CZKTLJsonAccess, MovingAnOwnedValueTakesItAndLeavesANull)
+{
+    CZKTLJson doc;
+    doc[L"a"][L"list"].AryPushBack() = 1;
+    CZKTLJson child = doc[L"a"];
+    CZKTLJson moved(std::move(doc));
+    EXPECT_EQ(moved.Serialize(), L"{\"a\":{\"list\":[1]}}");
+    // Handles into the value follow it.
+    child[L"list"].AryPushBack() = 2;
+    EXPECT_EQ(moved[L"a"][L"list"].GetArySize(), 2u);
+    EXPECT_TRUE(doc.IsNull());
+    doc[L"again"] = true;
+    EXPECT_EQ(doc.Serialize(), L"{\"again\":true}");
 }
 
 TEST(CZKTLJsonAccess, ConstReadsLeaveTheDocumentUnchanged)
@@ -167,6 +183,19 @@ TEST(CZKTLJsonText, ParseFailuresLeaveTheTargetUnchanged)
     // A pair is one character; an escaped backslash before "udc00" is no escape.
     CZKTLJson::Parse(L"[\"\\ud83d\\ude00\", \"\\\\udc00\"]", target);
     EXPECT_EQ(target.Serialize(), L"[\"\U0001F600\",\"\\\\udc00\"]");
+}
+
+TEST(CZKTLJsonText, Utf8TextIsTheWideTextEncoded)
+{
+    CZKTLJson doc;
+    EXPECT_TRUE(ParseUtf8("{\"name\":\"\xE4\xB8\xAD\",\"n\":[1,\"\\ud83d\\ude00\"]}", doc));
+    EXPECT_EQ(doc[L"name"].AsStr(), L"\u4E2D");
+    EXPECT_EQ(SerializeUtf8(doc), "{\"n\":[1,\"\xF0\x9F\x98\x80\"],\"name\":\"\xE4\xB8\xAD\"}");
+    EXPECT_EQ(SerializeUtf8(doc), CZKTLStrTool::CvtWStrToUtf8(doc.Serialize()));
+    CZKTLJson kept(5);
+    EXPECT_FALSE(ParseUtf8("[1,", kept));
+    EXPECT_FALSE(ParseUtf8("\"\\udc00\"", kept));
+    EXPECT_EQ(kept.AsInt(), 5);
 }
 
 TEST(CZKTLJsonText, FilesRoundTripAsUtf8)

@@ -40,6 +40,25 @@ Result<bool> HasRow(CZKTLDbTable& db, const std::string& table, const std::strin
 Result<std::optional<int>> ReadFlag(CZKTLDbTable& db, const std::string& table, const std::string& guid);
 // Prepares one insert of rows (Guid, Info, Ver, Flag) into the table and posts them.
 Status InsertRows(CZKTLDbTable& db, const std::vector<SStoredRow>& rows);
+// Runs one statement, prepared once, for every item, with the texts
+// valuesOf(item) gives bound in order; nothing for no items.
+template <typename Items, typename ValuesOf>
+Status RunForEach(CZKTLDbTable& db, const std::string& sql, const Items& items, ValuesOf valuesOf)
+{
+    if (items.empty())
+        return Status();
+    if (!db.BeginExecute(sql))
+        return db.LastStatus();
+    for (const auto& item : items) {
+        if (!db.PostExecute(valuesOf(item))) {
+            const Status failed = db.LastStatus();
+            db.EndExecute();
+            return failed;
+        }
+    }
+    db.EndExecute();
+    return db.LastStatus();
+}
 // Runs the work (returning Status) inside a transaction, rolled back when it fails.
 template <typename Work>
 Status InTransaction(CZKTLDbTable& db, Work work)

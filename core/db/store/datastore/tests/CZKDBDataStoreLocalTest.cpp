@@ -127,6 +127,35 @@ TEST_F(DataStoreLocalTest, ComponentChangeMarksACleanProjectRowChanged)
     }
 }
 
+TEST_F(DataStoreLocalTest, AChangeThatFailsWritesNoneOfItsRows)
+{
+    CreateRows(store_, KIND_COMP, 2, L"c");
+    SetRawRow(store_.StorePath(KIND_PROJ), "zkdb_proj", projGuid(), 3, FLAG_CLEAN);
+    SZKDBChangeSet change = ChangeOf(KIND_COMP, ROW_CHANGED, {RowDoc(L"c0", proj_, L"edited")});
+    change.compRows[ROW_REMOVED] = {RowDoc(L"c1", proj_, L"")};
+    change.resRows[FLAG_CREATED] = {{L"/p/a.gltf", L"m1"}};
+    // The second assembly has the first one's GUID: its insert fails after the
+    // other kinds were written.
+    change.assRows[ROW_CREATED] = {RowDoc(L"a", proj_, L"a"), RowDoc(L"a", proj_, L"again")};
+    EXPECT_FALSE(store_.WriteChange(change));
+    EXPECT_NE(owner_.lastError.find(L"UNIQUE"), std::wstring::npos) << utf8(owner_.lastError);
+
+    EXPECT_EQ(RawRows(store_.StorePath(KIND_PROJ), "zkdb_proj").at(projGuid()).flag, FLAG_CLEAN);
+    const auto rows = comps();
+    EXPECT_NE(rows.at("c0").info.find("row 0"), std::string::npos);
+    EXPECT_EQ(rows.at("c1").flag, FLAG_CREATED);
+    EXPECT_TRUE(RawRows(compPath(), "zkdb_ass").empty());
+    EXPECT_FALSE(store_.RowExists(compPath(), "zkdb_res", "Path", "/p/a.gltf"));
+
+    change.assRows[ROW_CREATED].pop_back();
+    ASSERT_TRUE(store_.WriteChange(change));
+    EXPECT_EQ(RawRows(store_.StorePath(KIND_PROJ), "zkdb_proj").at(projGuid()).flag, FLAG_CHANGED);
+    EXPECT_NE(comps().at("c0").info.find("edited"), std::string::npos);
+    EXPECT_EQ(comps().at("c1").flag, FLAG_REMOVED);
+    EXPECT_EQ(RawRows(compPath(), "zkdb_ass").size(), 1u);
+    EXPECT_TRUE(store_.RowExists(compPath(), "zkdb_res", "Path", "/p/a.gltf"));
+}
+
 TEST_F(DataStoreLocalTest, ReadersLeaveOutRemovedRowsButTheSetReadersDoNot)
 {
     Json sub = RowDoc(L"sub", proj_, L"s");

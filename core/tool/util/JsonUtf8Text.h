@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "core/tool/util/CZKTLJson.h"
+
+// JSON documents read from and written as UTF-8 text directly, for text that
+// is stored or sent as UTF-8 and never needs to be wide.
+namespace ZKSmartTool {
+
+// The compact text of Serialize, as UTF-8.
+std::string SerializeUtf8(const CZKTLJson& doc);
+// Parses as CZKTLJson::Parse does; false, with `target` unchanged, on a syntax error.
+bool ParseUtf8(const std::string& text, CZKTLJson& target);
+
+}  // namespace ZKSmartTool
