@@ -1,8 +1,9 @@
 // World intersections over scenes of 1,000 to 100,000 static meshes of 100
 // triangles each: World::getIntersection by segment (rays per second) next to
-// Embree (one instance per mesh, the same rays), and by box next to a
-// Boost.Geometry R-tree of the meshes' world boxes (the same boxes). The
-// fitted complexity lines show how each cost grows with the mesh count.
+// Embree (one instance per mesh over its own triangles, the same rays), and
+// by box next to a Boost.Geometry R-tree of the meshes' world boxes (the same
+// boxes). Every case runs its queries once before timing. The fitted
+// complexity lines show how each cost grows with the mesh count.
 
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
@@ -11,6 +12,7 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -146,7 +148,7 @@ void worldBoxes(benchmark::State& state) {
     const auto queries = boxes(count);
     Unigine::Vector<Unigine::Ptr<Unigine::Node>> found;
     // The first query builds the world's index.
-    Unigine::World::get()->getIntersection(queries.front(), found);
+    for (const auto& box : queries) Unigine::World::get()->getIntersection(box, found);
     size_t next = 0, total = 0;
     for (auto _ : state) {
         Unigine::World::get()->getIntersection(queries[next++ % queries.size()], found);
@@ -157,28 +159,14 @@ void worldBoxes(benchmark::State& state) {
     state.counters["found"] = double(total) / double(state.iterations());
 }
 
-// Embree: the patch once, one instance per placement.
+// Embree: one instance per placement, each over a scene of its own copy of
+// the patch, as every engine object holds its own mesh and triangle trees.
 class EmbreeScene {
 public:
     explicit EmbreeScene(int count) : device_(rtcNewDevice(nullptr)), scene_(rtcNewScene(device_)) {
         const auto mesh = patchMesh();
-        RTCScene patch = rtcNewScene(device_);
-        RTCGeometry triangles = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
-        const int vertices = mesh->getNumVertex(0), indices = mesh->getNumCIndices(0);
-        auto* xyz = static_cast<float*>(rtcSetNewGeometryBuffer(triangles, RTC_BUFFER_TYPE_VERTEX, 0,
-                                                                RTC_FORMAT_FLOAT3, 3 * sizeof(float), size_t(vertices)));
-        for (int v = 0; v < vertices; ++v) {
-            const vec3 p = mesh->getVertex(v, 0);
-            xyz[3 * v] = p.x, xyz[3 * v + 1] = p.y, xyz[3 * v + 2] = p.z;
-        }
-        auto* index = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
-            triangles, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), size_t(indices / 3)));
-        for (int i = 0; i < indices; ++i) index[i] = unsigned(mesh->getCIndex(i, 0));
-        rtcCommitGeometry(triangles);
-        rtcAttachGeometry(patch, triangles);
-        rtcReleaseGeometry(triangles);
-        rtcCommitScene(patch);
         for (const Placement& p : placements(count)) {
+            RTCScene patch = patchScene(*mesh);
             RTCGeometry instance = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_INSTANCE);
             rtcSetGeometryInstancedScene(instance, patch);
             const Unigine::Math::dmat4 m = transformOf(p);
@@ -189,8 +177,8 @@ public:
             rtcCommitGeometry(instance);
             rtcAttachGeometry(scene_, instance);
             rtcReleaseGeometry(instance);
+            rtcReleaseScene(patch);
         }
-        rtcReleaseScene(patch);
         rtcCommitScene(scene_);
     }
     ~EmbreeScene() {
@@ -213,14 +201,43 @@ public:
     }
 
 private:
+    // A committed scene of the patch's triangles.
+    RTCScene patchScene(Unigine::Mesh& mesh) const {
+        RTCScene patch = rtcNewScene(device_);
+        RTCGeometry triangles = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
+        const int vertices = mesh.getNumVertex(0), indices = mesh.getNumCIndices(0);
+        auto* xyz = static_cast<float*>(rtcSetNewGeometryBuffer(
+            triangles, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), size_t(vertices)));
+        for (int v = 0; v < vertices; ++v) {
+            const vec3 p = mesh.getVertex(v, 0);
+            xyz[3 * v] = p.x, xyz[3 * v + 1] = p.y, xyz[3 * v + 2] = p.z;
+        }
+        auto* index = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+            triangles, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), size_t(indices / 3)));
+        for (int i = 0; i < indices; ++i) index[i] = unsigned(mesh.getCIndex(i, 0));
+        rtcCommitGeometry(triangles);
+        rtcAttachGeometry(patch, triangles);
+        rtcReleaseGeometry(triangles);
+        rtcCommitScene(patch);
+        return patch;
+    }
+
     RTCDevice device_;
     RTCScene scene_;
 };
 
 void embreeRays(benchmark::State& state) {
     const int count = int(state.range(0));
-    const EmbreeScene scene(count);
+    static std::unique_ptr<EmbreeScene> kept;
+    static int keptCount = 0;
+    if (!kept || keptCount != count) {
+        kept.reset();
+        kept = std::make_unique<EmbreeScene>(count);
+        keptCount = count;
+    }
+    const EmbreeScene& scene = *kept;
     const auto queries = rays(count);
+    for (const auto& [p0, p1] : queries) benchmark::DoNotOptimize(scene.hits(p0, p1));
     size_t next = 0, hits = 0;
     for (auto _ : state) {
         const auto& [p0, p1] = queries[next++ % queries.size()];
@@ -259,6 +276,7 @@ void boostBoxes(benchmark::State& state) {
     const bgi::rtree<BoostEntry, bgi::quadratic<16>> tree(entries.begin(), entries.end());
     const auto queries = boxes(count);
     std::vector<BoostEntry> found;
+    for (const auto& box : queries) tree.query(bgi::intersects(toBoost(box)), std::back_inserter(found));
     size_t next = 0, total = 0;
     for (auto _ : state) {
         found.clear();

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
@@ -18,6 +17,7 @@
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "testing/TempDir.h"
+#include "testing/db/SettleUpdates.h"
 #include "testing/db/TestValues.h"
 #include "testing/db/TiledCity.h"
 #include "testing/engine/context/HeadlessContext.h"
@@ -140,17 +140,18 @@ struct Runtime
     // Frames until every selected tile is shown and nothing changes any more.
     void settle()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         std::size_t last = 0;
-        int quiet = 0;
-        while (quiet < 60 && std::chrono::steady_clock::now() < end) {
-            engine->Frame();
+        const auto unchanged = [&] {
             std::vector<ZKSmartUnigine::IZKUNSceneObject*> objects;
             engine->Get()->GetSceneManager()->GetSceneObjects(objects);
-            quiet = update()->GetOpCount() == 0 && objects.size() == last ? quiet + 1 : 0;
+            const bool same = objects.size() == last;
             last = objects.size();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return same;
+        };
+        ZKSmartDB::testing::SSettleLeft left;
+        if (!ZKSmartDB::testing::SettleUpdates(*update(), [this] { engine->Frame(); }, unchanged,
+                                               std::chrono::minutes(2), left))
+            error = "the view did not settle: " + left.Text();
         shown = last;
     }
 

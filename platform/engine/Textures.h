@@ -45,18 +45,17 @@ public:
     static Ptr<StructuredBuffer> create();
     ~StructuredBuffer();
 
-    // Copies count elements of elementSize bytes; 0 (logged) for bad sizes.
+    // Copies count elements of elementSize bytes to the renderer, into the
+    // storage it already has when the size is unchanged; 0 (logged) for bad sizes.
     int create(int flags, const void* data, int elementSize, int count);
     int getElementSize() const { return elementSize_; }
     int getNumElements() const { return count_; }
-    const std::vector<uint8_t>& getData() const { return data_; }
 
     unsigned getGLName() const { return glName_; }
     void setGLName(unsigned name) { glName_ = name; }
 
 private:
     StructuredBuffer() = default;
-    std::vector<uint8_t> data_;
     int elementSize_ = 0, count_ = 0;
     unsigned glName_ = 0;
 };

@@ -30,6 +30,7 @@ public:
     bool SaveForwardInfo(Json& root, Json& properties) const override;
     void OnCamera(const ZKSmartPyramid::SZKTLCamera& camera, const ZKSmartTool::SZKTLFrustum& frustum,
                   double viewWidth, double viewHeight) override;
+    bool IsLoading() const override { return loading; }
     void OnAddInScene() override { ++added; }
     void OnRemoveInScene() override { ++removed; }
 
@@ -51,6 +52,8 @@ public:
     std::atomic<int> removed{0};
     std::atomic<int> cameras{0};
     std::atomic<int> showCalls{0};
+    // What the object answers after each camera pass.
+    std::atomic<bool> loading{false};
     double lastViewWidth = 0.0;
 
 private:

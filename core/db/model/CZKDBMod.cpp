@@ -58,6 +58,11 @@ void CZKDBMod::OnCamera(const ZKSmartPyramid::SZKTLCamera& /*camera*/, const ZKS
 {
 }
 
+bool CZKDBMod::IsLoading() const
+{
+    return false;
+}
+
 void CZKDBMod::OnRemoveInScene() {}
 
 void CZKDBMod::OnAddInScene() {}

@@ -54,6 +54,9 @@ public:
     virtual bool OnMat(ZKSmartUnigine::CZKUNMat& material, const ZKSmartPyramid::SZKTLMat& description);
     virtual void OnCamera(const ZKSmartPyramid::SZKTLCamera& camera, const ZKSmartTool::SZKTLFrustum& frustum,
                           double viewWidth, double viewHeight);
+    // Asked on the camera thread after each OnCamera: true while a fetch or a
+    // read that the camera passes started has not ended. None by default.
+    virtual bool IsLoading() const;
     virtual void OnRemoveInScene();
     virtual void OnAddInScene();
 

@@ -4,6 +4,7 @@
 // requests are queued per assembly, prepared by build jobs chosen from the
 // camera (visible ones nearest first) and applied once per frame on the
 // engine thread within a budget. Providers follow the camera instead.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -86,6 +87,14 @@ public:
     // The state of an assembly: its operation code, OP_NONE without one.
     int GetOp(CZKDBAss* ass);
     std::size_t GetOpCount();
+    // The providers' camera passes finished so far, and whether a provider
+    // was still loading after the last one or is still reading its service.
+    struct SProviderPasses
+    {
+        std::uint64_t done = 0;
+        bool loading = false;
+    };
+    SProviderPasses GetProviderPasses();
 
 private:
     struct SOpEntry
@@ -128,6 +137,8 @@ private:
     std::set<CZKDBAss*> m_providers;
     // Providers reading their service outside the provider lock, not yet in m_providers.
     std::set<CZKDBAss*> m_starting;
+    std::atomic<bool> m_providersLoading{false};
+    std::atomic<std::uint64_t> m_providerPasses{0};
 
     std::mutex m_shownMutex;
     std::set<CZKDBAss*> m_shown;

@@ -54,9 +54,24 @@ void CZKDBUpdateMgr::providerWork()
         if (ZKSmartUnigine::IZKUNEngineMgr* mgr = engine ? engine->GetEngineMgr() : nullptr)
             mgr->GetViewSize(width, height);
         std::lock_guard<std::mutex> lock(m_providerMutex);
-        for (CZKDBAss* ass : m_providers)
+        bool loading = false;
+        for (CZKDBAss* ass : m_providers) {
             ass->GetMod()->OnCamera(camera, frustum, width, height);
+            loading = ass->GetMod()->IsLoading() || loading;
+        }
+        // The state first: a reader that sees the new count sees this pass's state or a later one.
+        m_providersLoading.store(loading);
+        m_providerPasses.fetch_add(1);
     }
+}
+
+CZKDBUpdateMgr::SProviderPasses CZKDBUpdateMgr::GetProviderPasses()
+{
+    SProviderPasses passes;
+    passes.done = m_providerPasses.load();
+    std::lock_guard<std::mutex> lock(m_providerMutex);
+    passes.loading = m_providersLoading.load() || !m_starting.empty();
+    return passes;
 }
 
 }  // namespace ZKSmartDB

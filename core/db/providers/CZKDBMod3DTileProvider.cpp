@@ -173,6 +173,11 @@ void CZKDBMod3DTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
     SelectCurTile(data.tileset.GetRootTile(), ready, std::wstring());
 }
 
+bool CZKDBMod3DTileProvider::IsLoading() const
+{
+    return m_provider->tree.HasUnfinishedLoads();
+}
+
 const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& CZKDBMod3DTileProvider::SceneBox(const CZKTLCesiumTile& tile,
                                                                                          detail::STileRecord& record)
 {

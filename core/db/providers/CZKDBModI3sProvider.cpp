@@ -1,5 +1,6 @@
 #include "core/db/providers/CZKDBModI3sProvider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -173,6 +174,12 @@ void CZKDBModI3sProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
     ++data.pass;
     bool allReady = false;
     SelectNode(root, allReady);
+}
+
+bool CZKDBModI3sProvider::IsLoading() const
+{
+    return std::any_of(m_i3s->pending.begin(), m_i3s->pending.end(),
+                       [](const auto& entry) { return !entry.second.is_done(); });
 }
 
 bool CZKDBModI3sProvider::CheckNodeValid(IZKTLI3sNode* node)

@@ -1,5 +1,6 @@
 #include "core/db/providers/CZKDBModProjProvider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -194,6 +195,12 @@ void CZKDBModProjProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera, c
     for (CZKDBAss* ass : m_rel->shownProviders)
         if (ass->GetMod())
             ass->GetMod()->OnCamera(camera, frustum, viewWidth, viewHeight);
+}
+
+bool CZKDBModProjProvider::IsLoading() const
+{
+    return std::any_of(m_rel->shownProviders.begin(), m_rel->shownProviders.end(),
+                       [](CZKDBAss* ass) { return ass->GetMod() && ass->GetMod()->IsLoading(); });
 }
 
 void CZKDBModProjProvider::SetDecalMode(bool on)

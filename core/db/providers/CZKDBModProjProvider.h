@@ -38,6 +38,7 @@ public:
     bool SaveForwardInfo(Json& root, Json& properties) const override;
     void OnCamera(const ZKSmartPyramid::SZKTLCamera& camera, const ZKSmartTool::SZKTLFrustum& frustum, double viewWidth,
                   double viewHeight) override;
+    bool IsLoading() const override;
     void OnRemoveInScene() override;
     void OnAddInScene() override;
 

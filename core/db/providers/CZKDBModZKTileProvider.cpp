@@ -129,6 +129,12 @@ void CZKDBModZKTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
     SelectCurTile(data.tileset.GetRootTile(), ready, std::wstring());
 }
 
+bool CZKDBModZKTileProvider::IsLoading() const
+{
+    std::lock_guard<std::mutex> lock(m_tiles->mutex);
+    return m_tiles->tree.HasUnfinishedLoads();
+}
+
 void CZKDBModZKTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, bool& ready, const std::wstring& baseDir)
 {
     SZKDBZKTileProviderData& data = *m_tiles;

@@ -52,7 +52,8 @@ public:
 
     virtual bool createTexture(Texture& texture) = 0;
     virtual bool readTexture(const Texture& texture, Image& image) = 0;
-    virtual bool createBuffer(StructuredBuffer& buffer) = 0;
+    // The buffer's elements (getNumElements() of getElementSize() bytes at data) into its GL storage.
+    virtual bool createBuffer(StructuredBuffer& buffer, const void* data) = 0;
     // Dispatches a compute material into the target's outputs.
     virtual bool dispatch(const Material& material, const TextureRender& target, int x, int y, int z) = 0;
     // A screen material over the colour texture 0 of the enabled target (or the frame).

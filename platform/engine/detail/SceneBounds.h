@@ -1,12 +1,29 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/engine/MathLib.h"
 
 namespace Unigine {
 namespace detail {
+
+// The largest float not above v, and the smallest not below it: the ends of a
+// float box that holds a double one. Values beyond the floats' range go to
+// the infinity on their side.
+inline float floatBelow(double v) {
+    constexpr double top = std::numeric_limits<float>::max();
+    if (v >= top) return float(top);
+    if (!(v >= -top)) return -std::numeric_limits<float>::infinity();
+    const float f = float(v);
+    return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+inline float floatAbove(double v) {
+    return -floatBelow(-v);
+}
 
 // The world box around a local box placed by transform; empty for an empty box.
 inline Math::WorldBoundBox transformBox(const Math::BoundBox& box, const Math::dmat4& transform) {

@@ -70,11 +70,9 @@ int StructuredBuffer::create(int, const void* data, int elementSize, int count) 
         Log::error("StructuredBuffer::create(): bad buffer of %d elements of %d bytes", count, elementSize);
         return 0;
     }
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    data_.assign(bytes, bytes + size_t(count) * size_t(elementSize));
     elementSize_ = elementSize;
     count_ = count;
-    return detail::renderBackend().createBuffer(*this) ? 1 : 0;
+    return detail::renderBackend().createBuffer(*this, data) ? 1 : 0;
 }
 
 Ptr<TextureRender> TextureRender::create() {

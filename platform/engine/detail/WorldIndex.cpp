@@ -31,6 +31,7 @@ const WorldIndex& WorldIndex::current() {
 
 void WorldIndex::rebuild() {
     std::vector<Entry> found;
+    std::vector<Placement> foundPlacements;
     Placing placing;
     for (const auto& [id, node] : NodeRegistry::get().nodes()) {
         if (!node->isObject() || !node->isEnabledInScene()) continue;
@@ -38,12 +39,13 @@ void WorldIndex::rebuild() {
         const Math::dmat4 transform = object->getWorldTransform();
         const Math::WorldBoundBox box = transformBox(object->getBoundBox(), transform);
         if (!box.isValid()) continue;
-        found.push_back({object, object->getID(), transform, Math::inverse(transform)});
+        found.push_back({box, object, object->getID()});
+        foundPlacements.push_back({Math::inverse(transform), transform});
         placing.boxes.push_back(box);
-        placing.objects.push_back(object);
         placing.centres.push_back(box.getCenter());
     }
     entries_.clear();
+    placements_.clear();
     nodes_.clear();
     if (found.empty()) return;
     placing.order.resize(found.size());
@@ -51,7 +53,12 @@ void WorldIndex::rebuild() {
     nodes_.reserve(found.size() / 2 + 1);
     Math::WorldBoundBox cover;
     build(placing, 0, int(found.size()), cover);
-    for (const int k : placing.order) entries_.push_back(found[size_t(k)]);
+    entries_.reserve(found.size());
+    placements_.reserve(found.size());
+    for (const int k : placing.order) {
+        entries_.push_back(found[size_t(k)]);
+        placements_.push_back(foundPlacements[size_t(k)]);
+    }
 }
 
 // Puts the place dividing begin..end of order in halves where it belongs, the
@@ -95,21 +102,16 @@ int WorldIndex::build(Placing& placing, int begin, int end, Math::WorldBoundBox&
     for (int slot = 0; slot < used; ++slot) {
         Math::WorldBoundBox box;
         int child = ~bounds[slot];
-        Object* object = nullptr;
-        if (bounds[slot + 1] - bounds[slot] == 1) {
-            const int k = placing.order[size_t(bounds[slot])];
-            box = placing.boxes[size_t(k)];
-            object = placing.objects[size_t(k)];
-        } else {
+        if (bounds[slot + 1] - bounds[slot] == 1)
+            box = placing.boxes[size_t(placing.order[size_t(bounds[slot])])];
+        else
             child = build(placing, bounds[slot], bounds[slot + 1], box);
-        }
         TreeNode& node = nodes_[size_t(at)];
         for (int axis = 0; axis < 3; ++axis) {
-            node.lo[axis][slot] = box.minimum[axis];
-            node.hi[axis][slot] = box.maximum[axis];
+            node.lo[axis][slot] = floatBelow(box.minimum[axis]);
+            node.hi[axis][slot] = floatAbove(box.maximum[axis]);
         }
         node.child[slot] = child;
-        node.object[slot] = object;
         node.count = slot + 1;
         cover.expand(box);
     }

@@ -21,11 +21,20 @@ double hitSlack(const Math::dvec3& p0, const Math::dvec3& p1) {
     return 1e-4 * (Math::length(p1 - p0) + Math::length(p0) + Math::length(p1)) + 1e-6;
 }
 
-// Handles to the objects that forEachFound(visit) visits, by id.
+// Handles to the objects of the entries that forEachFound(visit) visits, by
+// id. Each object is fetched as its entry is met, so that their cache misses
+// overlap.
 template <class ForEachFound>
 void handlesById(ForEachFound forEachFound, Vector<Ptr<Node>>& nodes) {
-    forEachFound([&](Object* object) { nodes.push_back(Ptr<Node>::of(object)); });
-    std::sort(nodes.begin(), nodes.end(), [](const Ptr<Node>& a, const Ptr<Node>& b) { return a->getID() < b->getID(); });
+    thread_local std::vector<std::pair<int, Object*>> found;
+    found.clear();
+    forEachFound([&](const Entry& entry) {
+        __builtin_prefetch(entry.object);
+        found.emplace_back(entry.id, entry.object);
+    });
+    std::sort(found.begin(), found.end());
+    nodes.reserve(found.size());
+    for (const auto& idAndObject : found) nodes.push_back(Ptr<Node>::of(idAndObject.second));
 }
 
 // The nearest object that hitsObject(object, local p0, local p1, hit) reports
@@ -38,12 +47,16 @@ Ptr<Object> nearestObjectHit(const Math::dvec3& p0, const Math::dvec3& p1, HitsO
     Math::dvec3 nearestPoint;
     detail::SurfaceHit nearestHit;
     double reach = std::numeric_limits<double>::max();
-    detail::WorldIndex::current().forEachOnSegment(p0, p1, reach, [&](const Entry& entry, double) {
+    const detail::WorldIndex& index = detail::WorldIndex::current();
+    index.forEachOnSegment(p0, p1, reach, [&](const Entry& entry, double) {
+        const detail::WorldIndex::Placement& placement = index.placementOf(entry);
         detail::SurfaceHit hit;
-        if (!hitsObject(*entry.object, Math::vec3(entry.toLocal * p0), Math::vec3(entry.toLocal * p1), hit)) return;
-        const Math::dvec3 point = entry.transform * Math::dvec3(hit.point);
+        const Math::vec3 a(placement.toLocal * p0), b(placement.toLocal * p1);
+        if (!hitsObject(*entry.object, a, b, hit)) return;
+        const Math::dvec3 point = placement.transform * Math::dvec3(hit.point);
         const double distance = Math::length(point - p0);
-        if (nearest && (distance > nearestDistance || (distance == nearestDistance && entry.id > nearest->id)))
+        if (nearest && (distance > nearestDistance ||
+                        (distance == nearestDistance && entry.id > nearest->id)))
             return;
         nearest = &entry;
         nearestDistance = distance;
@@ -53,9 +66,10 @@ Ptr<Object> nearestObjectHit(const Math::dvec3& p0, const Math::dvec3& p1, HitsO
         if (length > 0) reach = (distance + hitSlack(p0, p1)) / length;
     });
     if (!nearest) return {};
-    if (intersection)
-        intersection->set(nearestPoint, normalToWorld(nearestHit.normal, nearest->transform), nearestHit.surface,
-                          nearestHit.instance, nearestHit.index);
+    if (intersection) {
+        const Math::vec3 normal = normalToWorld(nearestHit.normal, index.placementOf(*nearest).transform);
+        intersection->set(nearestPoint, normal, nearestHit.surface, nearestHit.instance, nearestHit.index);
+    }
     return Ptr<Object>::of(nearest->object);
 }
 
@@ -82,29 +96,32 @@ int World::getIntersection(const Math::dvec3& p0, const Math::dvec3& p1, Vector<
     struct Entered {
         double entry;
         int id;
-        Object* object;
+        const Entry* at;
     };
     std::vector<Entered> entered;
     double reach = std::numeric_limits<double>::max();
-    detail::WorldIndex::current().forEachOnSegment(p0, p1, reach, [&](const Entry& entry, double fraction) {
-        entered.push_back({fraction, entry.id, entry.object});
+    const detail::WorldIndex& index = detail::WorldIndex::current();
+    index.forEachOnSegment(p0, p1, reach, [&](const Entry& entry, double fraction) {
+        entered.push_back({fraction, entry.id, &entry});
     });
     std::sort(entered.begin(), entered.end(), [](const Entered& a, const Entered& b) {
         return a.entry != b.entry ? a.entry < b.entry : a.id < b.id;
     });
-    for (const Entered& e : entered) objects.push_back(Ptr<Object>::of(e.object));
+    for (const Entered& e : entered) objects.push_back(Ptr<Object>::of(e.at->object));
     return objects.empty() ? 0 : 1;
 }
 
 int World::getIntersection(const Math::WorldBoundBox& box, Vector<Ptr<Node>>& nodes) {
     nodes.clear();
-    handlesById([&](auto visit) { detail::WorldIndex::current().forEachInBox(box, visit); }, nodes);
+    const detail::WorldIndex& index = detail::WorldIndex::current();
+    handlesById([&](auto visit) { index.forEachInBox(box, visit); }, nodes);
     return nodes.empty() ? 0 : 1;
 }
 
 int World::getIntersection(const Math::WorldBoundFrustum& frustum, Vector<Ptr<Node>>& nodes) {
     nodes.clear();
-    handlesById([&](auto visit) { detail::WorldIndex::current().forEachInFrustum(frustum, visit); }, nodes);
+    const detail::WorldIndex& index = detail::WorldIndex::current();
+    handlesById([&](auto visit) { index.forEachInFrustum(frustum, visit); }, nodes);
     return nodes.empty() ? 0 : 1;
 }
 

@@ -36,9 +36,31 @@ Image::Pixel rgba8(int r, int g, int b, int a) {
     return p;
 }
 
+void alphaTested(Material& material, float alpha) {
+    material.setTransparent(Material::TRANSPARENT_ALPHA_TEST);
+    material.setParameterFloat4(material.findParameter("albedo_color"), vec4(1, 1, 1, alpha));
+}
+
 }  // namespace
 
-using EnginePicking = RenderTest;
+class EnginePicking : public RenderTest {
+protected:
+    // An alpha-tested mesh_base square in front of the patch.
+    void alphaTestedInFront(float alpha) {
+        const Ptr<Material> material = child("mesh_base");
+        alphaTested(*material, alpha);
+        quad(material, 1);
+    }
+    // A decal of the decal mask in the patch's plane, larger than the patch of the surface mask,
+    // which is opaque so that the decal draws after it.
+    void decalOver(Material& patch, const char* surfaceMask, const char* decalMask) {
+        patch.setTransparent(Material::TRANSPARENT_NONE);
+        patch.setParameter(patch.findParameter("material_mask"), surfaceMask);
+        const Ptr<Material> material = child("decal_base");
+        material->setParameter(material->findParameter("material_mask"), decalMask);
+        quad(material, 0)->setWorldTransform(Math::dmat4(Math::scale(vec3(3, 3, 1))));
+    }
+};
 
 TEST_F(EnginePicking, IdRenderDecodesPatchIdsExactlyAndNothingElse) {
     struct Case {
@@ -67,6 +89,23 @@ TEST_F(EnginePicking, IdRenderDecodesPatchIdsExactlyAndNothingElse) {
          0},
         {"a disabled surface is not drawn",
          [](EnginePicking&, Material&, ObjectMeshStatic& o) { o.setEnabled(0, 0); }, 0},
+        {"an alpha-tested quad in front, clear below alpha 0.5, shows the id",
+         [this](EnginePicking&, Material&, ObjectMeshStatic&) { alphaTestedInFront(0.25f); }, PATCH},
+        {"an alpha-tested quad in front, opaque from alpha 0.5, reads 0",
+         [this](EnginePicking&, Material&, ObjectMeshStatic&) { alphaTestedInFront(0.75f); }, 0},
+        {"an alpha-tested patch material below alpha 0.5 draws no id",
+         [](EnginePicking&, Material& m, ObjectMeshStatic&) { alphaTested(m, 0.25f); }, 0},
+        {"an opaque patch colour lifts the alpha of an alpha-tested patch material",
+         [](EnginePicking&, Material& m, ObjectMeshStatic&) {
+             alphaTested(m, 0.25f);
+             m.setTextureImage(m.findTexture("patch_color"), patchTable(PATCH, rgba8(9, 9, 9, 255)));
+         },
+         PATCH},
+        {"a decal sharing a mask bit with the patch covers the id",
+         [this](EnginePicking&, Material& m, ObjectMeshStatic&) { decalOver(m, "0x00000001", "0x00000003"); }, 0},
+        {"a decal of other mask bits leaves the id",
+         [this](EnginePicking&, Material& m, ObjectMeshStatic&) { decalOver(m, "0x00000001", "0x00000002"); },
+         PATCH},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -268,3 +268,62 @@ TEST_F(WorldIndexQueries, AnswerAsAScanOfEveryObjectWhileTheSceneChanges) {
         EXPECT_EQ(idsOf(found), scanInFrustum(frustum));
     }
 }
+
+TEST(WorldIndexFloatBounds, HoldTheDoubleTheyRound) {
+    constexpr float top = std::numeric_limits<float>::max(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        double value;
+        float below, above;
+    } cases[] = {
+        {0.0, 0.0f, 0.0f},
+        {1.5, 1.5f, 1.5f},
+        {0.1, std::nextafter(0.1f, 0.0f), 0.1f},
+        {-0.1, -0.1f, std::nextafter(-0.1f, 0.0f)},
+        {6378137.123, 6378137.0f, 6378137.5f},
+        {double(top), top, top},
+        {1e300, top, inf},
+        {-1e300, -inf, -top},
+        {std::numeric_limits<double>::quiet_NaN(), -inf, inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(detail::floatBelow(c.value), c.below);
+        EXPECT_EQ(detail::floatAbove(c.value), c.above);
+    }
+}
+
+// Far from the origin, where floats step by half a unit, objects a unit apart
+// are told apart, and boxes and segments that only touch an object's box
+// still find it.
+TEST_F(WorldIndexQueries, TellApartObjectsFarFromTheOriginAndFindThoseTouched) {
+    const dvec3 far(6378137.25, 4500000.75, 120.125);
+    std::vector<Ptr<ObjectMeshStatic>> squares;
+    for (int i = 0; i < 40; ++i)
+        squares.push_back(squareAt(far + dvec3(2.0625 * (i % 8), 2.0625 * (i / 8), 0)));
+    for (const auto& square : squares) {
+        const Math::WorldBoundBox box = boxOf(square.get());
+        const Math::WorldBoundBox touching[] = {
+            {dvec3(box.maximum.x, box.minimum.y, -1), box.maximum + dvec3(0.5, 0, 1)},
+            {box.minimum - dvec3(0.5, 0.5, 1), dvec3(box.minimum.x, box.minimum.y, 200)},
+            {box.minimum + dvec3(0.5, 0.5, 0), box.maximum - dvec3(0.5, 0.5, 0)},
+            {box.maximum + dvec3(1e-6, 0, -1), box.maximum + dvec3(0.5, 0.5, 1)},
+        };
+        for (const Math::WorldBoundBox& query : touching) {
+            Vector<Ptr<Node>> found;
+            World::get()->getIntersection(query, found);
+            EXPECT_EQ(idsOf(found), scanInBox(query));
+        }
+        const dvec3 centre = square->getWorldPosition();
+        const std::pair<dvec3, dvec3> segments[] = {
+            {centre + dvec3(0, 0, 5), centre - dvec3(0, 0, 5)},
+            {dvec3(box.maximum.x, centre.y, 130), dvec3(box.maximum.x, centre.y, 110)},
+            {box.minimum - dvec3(3, 0, 0), dvec3(box.maximum.x + 3, box.minimum.y, box.minimum.z)},
+        };
+        for (const auto& [p0, p1] : segments) {
+            EXPECT_EQ(worldNearest(p0, p1, 1), scanNearest(p0, p1, 1));
+            Vector<Ptr<Object>> entered;
+            World::get()->getIntersection(p0, p1, entered);
+            EXPECT_EQ(idsOf(entered), scanEntered(p0, p1));
+        }
+    }
+}

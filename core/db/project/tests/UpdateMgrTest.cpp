@@ -176,6 +176,21 @@ TEST_F(UpdateMgr, ProvidersFollowTheCameraUntilWithdrawn)
         return provider->cameras > 0;
     }));
     EXPECT_GT(provider->lastViewWidth, 0.0);
+
+    // The passes report a provider that is still loading until one finds it done.
+    provider->loading = true;
+    const std::uint64_t before = Update()->GetProviderPasses().done;
+    ASSERT_TRUE(Eventually([&] {
+        Engine().Frame();
+        return Update()->GetProviderPasses().done >= before + 2;
+    }));
+    EXPECT_TRUE(Update()->GetProviderPasses().loading);
+    provider->loading = false;
+    ASSERT_TRUE(Eventually([&] {
+        Engine().Frame();
+        return !Update()->GetProviderPasses().loading;
+    }));
+
     Update()->RemoveProviderAss(ass);
     const int seen = provider->cameras;
     for (int i = 0; i < 20; ++i)

@@ -157,6 +157,12 @@ std::vector<pplx::task<bool>> CTileTree::UnfinishedLoads() const
     return tasks;
 }
 
+bool CTileTree::HasUnfinishedLoads() const
+{
+    return std::any_of(m_nested.begin(), m_nested.end(),
+                       [](const auto& entry) { return !entry.second.load.IsFinished(); });
+}
+
 void CTileTree::ResetFrames()
 {
     for (auto& [tile, record] : m_records)

@@ -104,6 +104,7 @@ public:
     // The root of a read nested tileset of the tile, null otherwise.
     const Tile* LoadedNestedRoot(const Tile& tile) const;
     std::vector<pplx::task<bool>> UnfinishedLoads() const;
+    bool HasUnfinishedLoads() const;
 
     void NextPass() { ++m_pass; }
     // Frames are recomputed, entries and loads stay.

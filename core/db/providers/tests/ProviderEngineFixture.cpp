@@ -8,6 +8,7 @@
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "testing/db/CloudClientFixture.h"
 #include "testing/db/ServiceManager.h"
+#include "testing/db/SettleUpdates.h"
 #include "testing/db/TestValues.h"
 
 namespace ProviderTest {
@@ -53,8 +54,6 @@ public:
 ::testing::Environment* const engineEnvironment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 constexpr auto kLongest = std::chrono::seconds(20);
-// Frames without a change before the view counts as settled.
-constexpr int kQuietFrames = 40;
 
 bool sameShown(const std::vector<SShown>& a, const std::vector<SShown>& b)
 {
@@ -195,25 +194,21 @@ std::vector<SShown> ProviderEngineFixture::Shown() const
     return shown;
 }
 
-bool ProviderEngineFixture::settle(const std::function<void(const std::vector<SShown>&)>& check)
+::testing::AssertionResult ProviderEngineFixture::settle(const std::function<void(const std::vector<SShown>&)>& check)
 {
-    const auto end = std::chrono::steady_clock::now() + kLongest;
     std::vector<SShown> last;
-    int quiet = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        Engine().Frame();
+    const auto unchanged = [&] {
         std::vector<SShown> shown = Shown();
         check(shown);
-        if (Update()->GetOpCount() == 0 && sameShown(shown, last))
-            ++quiet;
-        else
-            quiet = 0;
-        if (quiet >= kQuietFrames)
-            return true;
+        const bool same = sameShown(shown, last);
         last = std::move(shown);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+        return same;
+    };
+    fake::SSettleLeft left;
+    if (fake::SettleUpdates(*Update(), [] { Engine().Frame(); }, unchanged, kLongest, left))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the view did not settle within " << kLongest.count() << " s: " << left.Text()
+                                         << ", " << last.size() << " objects shown";
 }
 
 bool ProviderEngineFixture::framesUntil(const std::function<bool()>& pred)

@@ -86,15 +86,15 @@ protected:
     void LookDownFrom(const CZKIMPosition& eye);
     // The scene objects with a box.
     std::vector<SShown> Shown() const;
-    // Engine frames until nothing is queued and the shown set stayed the same
-    // for a while, at most twenty seconds; check sees every frame's shown set.
-    // False on the time-out.
+    // Engine frames until the update manager has nothing outstanding and the
+    // shown set stays the same (testing/db/SettleUpdates.h), at most twenty
+    // seconds; check sees every frame's shown set. On the time-out, what was left.
     template <class Check>
-    bool Settle(Check check)
+    ::testing::AssertionResult Settle(Check check)
     {
         return settle([&check](const std::vector<SShown>& shown) { check(shown); });
     }
-    bool Settle() { return settle([](const std::vector<SShown>&) {}); }
+    ::testing::AssertionResult Settle() { return settle([](const std::vector<SShown>&) {}); }
     // Frames until the condition holds, at most twenty seconds.
     template <class Pred>
     bool FramesUntil(Pred pred)
@@ -109,7 +109,7 @@ protected:
     CZKDBProj* proj = nullptr;
 
 private:
-    bool settle(const std::function<void(const std::vector<SShown>&)>& check);
+    ::testing::AssertionResult settle(const std::function<void(const std::vector<SShown>&)>& check);
     bool framesUntil(const std::function<bool()>& pred);
 };
 

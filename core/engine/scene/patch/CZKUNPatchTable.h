@@ -62,9 +62,13 @@ public:
     void RunSelectCompute(const Unigine::Ptr<Unigine::Mesh>& mesh,
                           const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& view,
                           const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& projection);
-    // One 16-byte element (position, instance id) per vertex of every surface; the element count.
-    static int FillVertexBuffer(const Unigine::Ptr<Unigine::StructuredBuffer>& buffer,
-                                const Unigine::Ptr<Unigine::Mesh>& mesh);
+    // What the compute selection reads of a vertex.
+    struct SZKUNVertexElement {
+        float x, y, z, id;
+    };
+    // One element per vertex of every surface, surface by surface; elements keeps its storage.
+    static void CollectVertexElements(const Unigine::Ptr<Unigine::Mesh>& mesh,
+                                      std::vector<SZKUNVertexElement>& elements);
     void SetComputeParams(const Unigine::Ptr<Unigine::Material>& material,
                           const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& view,
                           const ZKIM::GeometryPrimitiveResource::CZKIMMatrix4& projection);
@@ -78,6 +82,9 @@ private:
     void Bind(Kind kind);
 
     Unigine::Ptr<Unigine::TextureRender> m_renderTarget;
+    // The compute selection's vertices and their buffer, kept from pass to pass.
+    std::vector<SZKUNVertexElement> m_vertexElements;
+    Unigine::Ptr<Unigine::StructuredBuffer> m_vertexBuffer;
     Unigine::Ptr<Unigine::Material> m_material;
     Unigine::Ptr<Unigine::Texture> m_selectionTexture;
     Unigine::Ptr<Unigine::Image> m_selectionImage;

@@ -23,10 +23,7 @@ constexpr int kThreadGroupSize = 512;
 constexpr int kSelectionOutput = 0;
 constexpr int kVertexBufferSlot = 1;
 
-struct SZKUNVertexElement {
-    float x, y, z, id;
-};
-static_assert(sizeof(SZKUNVertexElement) == 16, "one 16-byte element per vertex");
+static_assert(sizeof(CZKUNPatchTable::SZKUNVertexElement) == 16, "one 16-byte element per vertex");
 
 // Four rows as the array parameter, when the material has it.
 void SetRowsParameter(const Ptr<Material>& material, const char* name, const Unigine::Math::mat4& m) {
@@ -67,8 +64,10 @@ void CZKUNPatchTable::SelectIdsByCompute(Ptr<Unigine::Mesh> mesh, const CZKIMMat
 
 void CZKUNPatchTable::RunSelectCompute(const Ptr<Unigine::Mesh>& mesh, const CZKIMMatrix4& view,
                                        const CZKIMMatrix4& projection) {
-    Ptr<Unigine::StructuredBuffer> buffer = Unigine::StructuredBuffer::create();
-    const int count = FillVertexBuffer(buffer, mesh);
+    CollectVertexElements(mesh, m_vertexElements);
+    const int count = int(m_vertexElements.size());
+    if (!m_vertexBuffer) m_vertexBuffer = Unigine::StructuredBuffer::create();
+    m_vertexBuffer->create(0, m_vertexElements.data(), int(sizeof(SZKUNVertexElement)), count);
     Ptr<Material> compute = Unigine::Materials::get()->findMaterial(kComputeMaterialName);
     if (!compute) {
         Unigine::Log::error("CZKUNPatchTable::RunSelectCompute(): no material \"%s\"\n", kComputeMaterialName);
@@ -80,7 +79,7 @@ void CZKUNPatchTable::RunSelectCompute(const Ptr<Unigine::Mesh>& mesh, const CZK
         m_renderTarget->create2D(kPatchTableSize, kPatchTableSize, 0);
     }
     m_renderTarget->setUnorderedAccessTexture(kSelectionOutput, m_selectionTexture, 0);
-    m_renderTarget->setStructuredBuffer(kVertexBufferSlot, buffer);
+    m_renderTarget->setStructuredBuffer(kVertexBufferSlot, m_vertexBuffer);
     m_renderTarget->enableCompute(1);
     const int groups = count / kThreadGroupSize + (count % kThreadGroupSize ? 1 : 0);
     compute->renderCompute(groups, 1, 1);
@@ -89,26 +88,22 @@ void CZKUNPatchTable::RunSelectCompute(const Ptr<Unigine::Mesh>& mesh, const CZK
     m_renderTarget->unbindStructuredBuffer(-1);
 }
 
-int CZKUNPatchTable::FillVertexBuffer(const Ptr<Unigine::StructuredBuffer>& buffer, const Ptr<Unigine::Mesh>& mesh) {
-    std::vector<SZKUNVertexElement> elements;
-    if (mesh) {
-        std::size_t total = 0;
-        for (int s = 0; s < mesh->getNumSurfaces(); ++s) total += std::size_t(mesh->getNumVertex(s));
-        elements.reserve(total);
-        for (int s = 0; s < mesh->getNumSurfaces(); ++s) {
-            const int vertices = mesh->getNumVertex(s);
-            // A vertex without a second coordinate set carries id 0, which is never handed out.
-            const int ids = mesh->getNumTexCoords1(s);
-            for (int v = 0; v < vertices; ++v) {
-                const Unigine::Math::vec3 p = mesh->getVertex(v, s, 0);
-                const float id = v < ids ? mesh->getTexCoord1(v, s).y : 0.0f;
-                elements.push_back({p.x, p.y, p.z, id});
-            }
+void CZKUNPatchTable::CollectVertexElements(const Ptr<Unigine::Mesh>& mesh,
+                                            std::vector<SZKUNVertexElement>& elements) {
+    std::size_t total = 0;
+    const int surfaces = mesh ? mesh->getNumSurfaces() : 0;
+    for (int s = 0; s < surfaces; ++s) total += std::size_t(mesh->getNumVertex(s));
+    elements.resize(total);
+    SZKUNVertexElement* next = elements.data();
+    for (int s = 0; s < surfaces; ++s) {
+        const int vertices = mesh->getNumVertex(s);
+        // A vertex without a second coordinate set carries id 0, which is never handed out.
+        const int ids = mesh->getNumTexCoords1(s);
+        for (int v = 0; v < vertices; ++v) {
+            const Unigine::Math::vec3 p = mesh->getVertex(v, s, 0);
+            *next++ = {p.x, p.y, p.z, v < ids ? mesh->getTexCoord1(v, s).y : 0.0f};
         }
     }
-    const int count = int(elements.size());
-    buffer->create(0, elements.empty() ? nullptr : elements.data(), int(sizeof(SZKUNVertexElement)), count);
-    return count;
 }
 
 void CZKUNPatchTable::SetComputeParams(const Ptr<Material>& material, const CZKIMMatrix4& view,

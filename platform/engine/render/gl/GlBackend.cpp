@@ -125,18 +125,25 @@ public:
         return true;
     }
 
-    bool createBuffer(StructuredBuffer& buffer) override {
+    bool createBuffer(StructuredBuffer& buffer, const void* data) override {
         if (!context_.makeCurrent()) return false;
-        releaseGLBuffer(buffer.getGLName());
-        GLuint name = 0;
-        glGenBuffers(1, &name);
+        GLuint name = buffer.getGLName();
+        if (!name) {
+            glGenBuffers(1, &name);
+            buffer.setGLName(name);
+        }
         glBindBuffer(GL_SHADER_STORAGE_BUFFER, name);
         // An empty buffer still gets storage so that binding it is valid.
-        const std::vector<uint8_t>& data = buffer.getData();
-        const std::vector<uint8_t> empty(16, 0);
-        const std::vector<uint8_t>& stored = data.empty() ? empty : data;
-        glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(stored.size()), stored.data(), GL_STATIC_DRAW);
-        buffer.setGLName(name);
+        const GLsizeiptr bytes = GLsizeiptr(buffer.getNumElements()) * buffer.getElementSize();
+        const uint8_t empty[16] = {};
+        const GLsizeiptr stored = bytes > 0 ? bytes : GLsizeiptr(sizeof(empty));
+        const void* from = bytes > 0 ? data : empty;
+        GLint64 held = 0;
+        glGetBufferParameteri64v(GL_SHADER_STORAGE_BUFFER, GL_BUFFER_SIZE, &held);
+        if (held == stored)
+            glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, stored, from);
+        else
+            glBufferData(GL_SHADER_STORAGE_BUFFER, stored, from, GL_DYNAMIC_DRAW);
         return true;
     }
 

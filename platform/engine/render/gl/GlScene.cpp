@@ -384,7 +384,10 @@ std::string GlScene::bindTextures(const Item& item) {
 
 void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     const Material& m = *item.material;
-    GlProgram& p = meshProgram(bindTextures(item));
+    std::string defines = bindTextures(item);
+    if (m.getTransparent() == Material::TRANSPARENT_ALPHA_TEST) defines += "#define ALPHA_TEST\n";
+    if (view.idRender) defines += "#define ID_RENDER\n";
+    GlProgram& p = meshProgram(defines);
     p.use();
     const Math::mat4 modelview = toFloat(view.modelview * item.world);
     glUniformMatrix4fv(p.uniform("u_modelview"), 1, GL_FALSE, modelview.get());
@@ -397,9 +400,7 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     glUniform4f(p.uniform("u_uvTransform"), uv.x, uv.y, uv.z, uv.w);
     const Math::vec4 color = item.float4(colorParameterOf(item.base), Math::vec4(1, 1, 1, 1));
     glUniform4f(p.uniform("u_albedoColor"), color.x, color.y, color.z, color.w);
-    glUniform1i(p.uniform("u_alphaTest"), m.getTransparent() == Material::TRANSPARENT_ALPHA_TEST);
     glUniform1i(p.uniform("u_idOutput"), parameterFloat(m, "select_mode", -1.0f) >= 0.0f);
-    glUniform1i(p.uniform("u_idRender"), view.idRender);
     glUniform3f(p.uniform("u_lightDirection"), lightDirection_.x, lightDirection_.y, lightDirection_.z);
     glUniform3f(p.uniform("u_lightColor"), lightColor_.x, lightColor_.y, lightColor_.z);
     glUniform3f(p.uniform("u_ambient"), ambient_.x, ambient_.y, ambient_.z);
@@ -454,7 +455,20 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
 
 void GlScene::draw(const RenderView& view, GlTargets& targets) {
     drawObjectTextures(view);
-    glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
+    std::vector<Item> items;
+    if (!view.noScene) {
+        evictMeshes();
+        collect(view, items);
+    }
+    // Decals read the masks the surfaces under them wrote, through a framebuffer without them.
+    const bool decals =
+        std::any_of(items.begin(), items.end(), [](const Item& item) { return item.pass == PASS_DECAL; });
+    const bool masks = !view.idRender || decals;
+    const GLuint surfaces = !view.idRender ? targets.framebuffer
+                            : decals       ? targets.idMaskFramebuffer
+                                           : targets.idFramebuffer;
+    const GLuint overSurfaces = view.idRender ? targets.idFramebuffer : targets.decalFramebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, surfaces);
     glViewport(0, 0, targets.width, targets.height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -463,7 +477,7 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     glClearDepth(0.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const GLuint noMask[4] = {0, 0, 0, 0};
-    glClearBufferuiv(GL_COLOR, 3, noMask);
+    if (masks) glClearBufferuiv(GL_COLOR, MASK_DRAW_BUFFER, noMask);
     last_ = targets;
     if (view.noScene) {
         if (view.gui) drawGui(*Gui::get(), targets.width, targets.height);
@@ -496,13 +510,8 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
         glClearBufferfv(GL_COLOR, 0, sky);
     }
 
-    evictMeshes();
-    std::vector<Item> items;
-    collect(view, items);
-    // Decals read the masks the surfaces under them wrote, through a framebuffer without them.
     const auto drawInto = [&](const Item& item, bool edges) {
-        glBindFramebuffer(GL_FRAMEBUFFER,
-                          item.pass == PASS_DECAL ? targets.decalFramebuffer : targets.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, item.pass == PASS_DECAL ? overSurfaces : surfaces);
         drawItem(view, item, edges);
     };
     for (const Item& item : items) drawInto(item, false);

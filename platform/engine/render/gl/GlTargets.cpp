@@ -1,7 +1,5 @@
 #include "platform/engine/render/gl/GlTargets.h"
 
-#include <initializer_list>
-
 namespace Unigine {
 namespace detail {
 
@@ -27,6 +25,28 @@ GLuint framebufferFor(GLuint texture) {
     return framebuffer;
 }
 
+namespace {
+
+// A framebuffer over depth and the colour textures given, each drawn by the
+// fragment output of its place (0: none).
+GLuint framebufferOver(GLuint depth, const GLuint (&colors)[4], bool& complete) {
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLenum buffers[4];
+    for (int n = 0; n < 4; ++n) {
+        const GLenum attachment = GLenum(GL_COLOR_ATTACHMENT0 + n);
+        buffers[n] = colors[n] ? attachment : GL_NONE;
+        if (colors[n]) glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, colors[n], 0);
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+    glDrawBuffers(4, buffers);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return framebuffer;
+}
+
+}  // namespace
+
 bool GlTargets::create(int w, int h, GLenum format) {
     width = w;
     height = h;
@@ -37,20 +57,10 @@ bool GlTargets::create(int w, int h, GLenum format) {
     depth = createGlTexture(GL_DEPTH_COMPONENT32F, w, h);
     mask = createGlTexture(GL_R32UI, w, h);
     bool complete = true;
-    for (GLuint* made : {&framebuffer, &decalFramebuffer}) {
-        const bool withMask = made == &framebuffer;
-        glGenFramebuffers(1, made);
-        glBindFramebuffer(GL_FRAMEBUFFER, *made);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, auxiliary, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, normal, 0);
-        if (withMask) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT3, GL_TEXTURE_2D, mask, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-        const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
-                                  GL_COLOR_ATTACHMENT3};
-        glDrawBuffers(withMask ? 4 : 3, buffers);
-        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
+    framebuffer = framebufferOver(depth, {color, auxiliary, normal, mask}, complete);
+    decalFramebuffer = framebufferOver(depth, {color, auxiliary, normal, 0}, complete);
+    idFramebuffer = framebufferOver(depth, {color, 0, 0, 0}, complete);
+    idMaskFramebuffer = framebufferOver(depth, {color, 0, 0, mask}, complete);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     return complete;
 }
@@ -58,8 +68,8 @@ bool GlTargets::create(int w, int h, GLenum format) {
 void GlTargets::release() {
     const GLuint textures[] = {color, auxiliary, normal, depth, mask};
     glDeleteTextures(5, textures);
-    const GLuint framebuffers[] = {framebuffer, decalFramebuffer};
-    glDeleteFramebuffers(2, framebuffers);
+    const GLuint framebuffers[] = {framebuffer, decalFramebuffer, idFramebuffer, idMaskFramebuffer};
+    glDeleteFramebuffers(4, framebuffers);
     *this = GlTargets();
 }
 

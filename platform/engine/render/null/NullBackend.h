@@ -15,7 +15,7 @@ public:
     bool readFrame(Image& image) override;
     bool createTexture(Texture&) override { return true; }
     bool readTexture(const Texture& texture, Image& image) override;
-    bool createBuffer(StructuredBuffer&) override { return true; }
+    bool createBuffer(StructuredBuffer&, const void*) override { return true; }
     bool dispatch(const Material&, const TextureRender&, int, int, int) override { return true; }
     bool renderScreenMaterial(const Material&, TextureRender*) override { return true; }
 

@@ -59,21 +59,22 @@ TEST(PatchIdCode, DecodesIdColoursAndNothingElse) {
 }
 
 TEST(PatchVertexBuffer, OneElementPerVertexOfEverySurface) {
-    for (const int count : {0, 1024, 1025}) {
+    // The elements of a larger mesh are held before each, as from pass to pass.
+    std::vector<CZKUNPatchTable::SZKUNVertexElement> elements(2000, {9, 9, 9, 9});
+    for (const int count : {1025, 1024, 0}) {
         const auto mesh = Unigine::Mesh::create();
         for (int s = 0; s < 2; ++s) mesh->addSurface(s ? "b" : "a");
         for (int v = 0; v < count; ++v) {
             mesh->addVertex(vec3(float(v), 1, 2), v % 2);
             mesh->addTexCoord1(vec2(0, float(v)), v % 2);
         }
-        const auto buffer = Unigine::StructuredBuffer::create();
-        EXPECT_EQ(CZKUNPatchTable::FillVertexBuffer(buffer, mesh), count);
-        EXPECT_EQ(buffer->getNumElements(), count);
-        EXPECT_EQ(buffer->getElementSize(), 16);
+        CZKUNPatchTable::CollectVertexElements(mesh, elements);
+        ASSERT_EQ(elements.size(), std::size_t(count));
         if (count == 0) continue;
         // Surface 0 holds the even vertices first.
-        const float* first = reinterpret_cast<const float*>(buffer->getData().data());
+        const float* first = &elements[0].x;
         EXPECT_EQ(std::vector<float>(first, first + 8), (std::vector<float>{0, 1, 2, 0, 2, 1, 2, 2}));
+        EXPECT_EQ(elements.back().x, float(count % 2 ? count - 2 : count - 1)) << "the last of surface 1";
     }
 }
 
@@ -142,6 +143,9 @@ TEST_F(PatchPicking, ComputeSelectionReportsIdsWithAVertexInsideTheVolume) {
     // The next pass holds only its own ids, in ascending order.
     EXPECT_EQ(select(Points({{vec3(0, 0, 1), 2053}, {vec3(0, 0, 100), 5}, {vec3(1, 1, 1), 7}})),
               (std::vector<std::int32_t>{7, 2053}));
+    EXPECT_EQ(select(Points({{vec3(0, 0, 1), 9}, {vec3(0, 0, 100), 2053}, {vec3(1, 1, 1), 5}})),
+              (std::vector<std::int32_t>{5, 9}))
+        << "as many vertices as before, elsewhere";
     EXPECT_TRUE(select(Points({})).empty());
     // A hidden instance has no vertex anywhere.
     ASSERT_TRUE(table.SetHidden({5}, {true}));

@@ -39,6 +39,16 @@ layout(binding = 1) uniform sampler2D u_patchRow0;
 layout(binding = 2) uniform sampler2D u_patchRow1;
 layout(binding = 3) uniform sampler2D u_patchRow2;
 #endif
+// An id render looks the patch's entries up once a vertex: v_patch is flat, so
+// every fragment takes the provoking vertex's, as a lookup per fragment would.
+#if defined(ID_RENDER) && defined(PATCH_VISIBLE)
+layout(binding = 5) uniform sampler2D u_patchVisible;
+flat out vec4 v_patchVisible;
+#endif
+#if defined(ID_RENDER) && defined(PATCH_COLOR)
+layout(binding = 4) uniform sampler2D u_patchColor;
+flat out vec4 v_patchColor;
+#endif
 
 void main() {
     vec4 position = vec4(a_position, 1.0);
@@ -52,8 +62,14 @@ void main() {
     v_pbrMat = int(a_texcoord1.x);
     vec2 texcoord0 = a_texcoord0;
 #endif
-#ifdef PATCH_ROWS
     ivec2 texel = ivec2(v_patch % 1024, v_patch / 1024);
+#if defined(ID_RENDER) && defined(PATCH_VISIBLE)
+    v_patchVisible = texelFetch(u_patchVisible, texel, 0);
+#endif
+#if defined(ID_RENDER) && defined(PATCH_COLOR)
+    v_patchColor = texelFetch(u_patchColor, texel, 0);
+#endif
+#ifdef PATCH_ROWS
     mat4 rows = mat4(texelFetch(u_patchRow0, texel, 0), texelFetch(u_patchRow1, texel, 0),
                      texelFetch(u_patchRow2, texel, 0), vec4(0.0, 0.0, 0.0, 1.0));
     mat4 placement = transpose(rows);
@@ -75,7 +91,8 @@ void main() {
 // Features are compiled in by defines (llvmpipe runs both sides of a branch):
 // PATCH_COLOR, PATCH_PBRMAT, PATCH_VISIBLE, HOLES, DEPTH_MASK, BOARD_MASK, BOARD_ID, LIT,
 // POINT_IMAGE (vir_image over each point), DECAL (only over surfaces whose
-// material mask shares a bit with the decal's).
+// material mask shares a bit with the decal's), ALPHA_TEST, ID_RENDER (the id
+// colour alone; the colour is looked at only for the alpha test).
 const char* const MESH_FRAGMENT_SHADER = R"glsl(
 in vec3 v_world;
 in vec3 v_normal;
@@ -90,9 +107,7 @@ layout(location = 3) out uint o_mask;
 
 layout(binding = 0) uniform sampler2D u_albedo;
 uniform vec4 u_albedoColor;
-uniform int u_alphaTest;
-uniform int u_idOutput;     // the material's select_mode is 0 or more
-uniform int u_idRender;     // an id render: other materials draw black
+uniform int u_idOutput;     // the material's select_mode is 0 or more; other materials draw black in id renders
 uniform vec3 u_lightDirection;  // toward the light, world
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
@@ -114,6 +129,18 @@ layout(binding = 11) uniform sampler2D u_pointImage;
 layout(binding = 12) uniform usampler2D u_surfaceMask;
 layout(binding = 13) uniform sampler2D u_patchPbrMat;
 uniform uint u_materialMask;
+#if defined(ID_RENDER) && defined(PATCH_VISIBLE)
+flat in vec4 v_patchVisible;
+#endif
+#if defined(ID_RENDER) && defined(PATCH_COLOR)
+flat in vec4 v_patchColor;
+#endif
+// The fragment's entry of a patch table: the vertex's in id renders.
+#ifdef ID_RENDER
+#define PATCH_ENTRY(entry, table) entry
+#else
+#define PATCH_ENTRY(entry, table) texelFetch(table, texel, 0)
+#endif
 
 ivec2 tableTexel(int n) {
     return ivec2(n % 1024, n / 1024);
@@ -153,6 +180,10 @@ vec4 encodeId(int n) {
     return vec4(float(n & 255), float((n >> 8) & 255), float((n >> 16) & 255), 255.0) / 255.0;
 }
 
+vec4 idColor(bool pickable) {
+    return u_idOutput != 0 && pickable ? encodeId(v_patch) : vec4(0.0, 0.0, 0.0, 1.0);
+}
+
 void main() {
     ivec2 texel = tableTexel(v_patch);
     o_mask = u_materialMask;
@@ -181,6 +212,16 @@ void main() {
 #endif
     bool pickable = true;
     float highlight = 0.0;
+#ifdef PATCH_VISIBLE
+    vec4 visible = PATCH_ENTRY(v_patchVisible, u_patchVisible);
+    if (visible.r > 0.0) discard;
+    pickable = visible.g <= 0.0;
+    highlight = visible.a;
+#endif
+#if defined(ID_RENDER) && !defined(ALPHA_TEST)
+    o_color = idColor(pickable);
+    return;
+#endif
     vec4 albedoColor = u_albedoColor;
 #ifdef PATCH_PBRMAT
     albedoColor.rgb = pbrMatColor(v_pbrMat, albedoColor.rgb);
@@ -189,17 +230,17 @@ void main() {
 #ifdef POINT_IMAGE
     albedo *= texture(u_pointImage, gl_PointCoord);
 #endif
-#ifdef PATCH_VISIBLE
-    vec4 visible = texelFetch(u_patchVisible, texel, 0);
-    if (visible.r > 0.0) discard;
-    pickable = visible.g <= 0.0;
-    highlight = visible.a;
-#endif
 #ifdef PATCH_COLOR
-    vec4 patchColor = texelFetch(u_patchColor, texel, 0);
+    vec4 patchColor = PATCH_ENTRY(v_patchColor, u_patchColor);
     if (patchColor.a > 0.0) albedo = patchColor;
 #endif
-    if (u_alphaTest != 0 && albedo.a < 0.5) discard;
+#ifdef ALPHA_TEST
+    if (albedo.a < 0.5) discard;
+#endif
+#ifdef ID_RENDER
+    o_color = idColor(pickable);
+    return;
+#endif
     if (u_flat != 0) {
         o_color = u_flatColor;
         o_auxiliary = vec4(0.0);
@@ -215,11 +256,7 @@ void main() {
 #endif
     o_normal = vec4(normalize(v_normal) * 0.5 + 0.5, 1.0);
     if (u_idOutput != 0) {
-        o_color = pickable ? encodeId(v_patch) : vec4(0.0, 0.0, 0.0, 1.0);
-        return;
-    }
-    if (u_idRender != 0) {
-        o_color = vec4(0.0, 0.0, 0.0, 1.0);
+        o_color = idColor(pickable);
         return;
     }
     vec3 color = albedo.rgb;
