@@ -5,7 +5,9 @@
 // straight into engine meshes and scene objects. Objects per second.
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/db/model/CZKDBAss.h"
@@ -133,6 +135,44 @@ Runtime& runtime()
     return instance;
 }
 
+// Finished preparations, counted as their builds are handed back, so that the
+// frames run whenever there is something new to apply.
+class Handovers
+{
+public:
+    void Add()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_count;
+        }
+        m_signal.notify_one();
+    }
+    // Waits for more than seen handovers; the count now.
+    std::size_t WaitBeyond(std::size_t seen)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_signal.wait(lock, [this, seen] { return m_count > seen; });
+        return m_count;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_signal;
+    std::size_t m_count = 0;
+};
+
+std::wstring preparedText(const pplx::task<std::wstring>& prepared)
+{
+    try {
+        return prepared.get();
+    } catch (const std::exception&) {
+        return L"show data failed";
+    }
+}
+
+// As the update manager's jobs do, each preparation hands its build back when
+// it ends, while the frames apply what is ready.
 void MeshObjectsFromRows(benchmark::State& state)
 {
     Runtime& rt = runtime();
@@ -143,13 +183,20 @@ void MeshObjectsFromRows(benchmark::State& state)
             ass->LoadInfo(row);
             asses.push_back(ass.release());
         }
-        std::vector<pplx::task<std::wstring>> prepared;
+        Handovers handovers;
+        std::vector<pplx::task<void>> finished;
         for (CZKDBAss* ass : asses) {
             rt.update()->BeginBuild(ass, false);
-            prepared.push_back(ass->PrepareShowInfo());
+            finished.push_back(ass->PrepareShowInfo().then([&rt, &handovers, ass](const pplx::task<std::wstring>& done) {
+                rt.update()->FinishBuild(ass, preparedText(done));
+                handovers.Add();
+            }));
         }
-        for (std::size_t i = 0; i < asses.size(); ++i)
-            rt.update()->FinishBuild(asses[i], prepared[i].get());
+        for (std::size_t seen = 0; seen < asses.size();) {
+            seen = handovers.WaitBeyond(seen);
+            rt.update()->OnUpdate();
+        }
+        pplx::when_all(finished.begin(), finished.end()).wait();
         rt.settle();
         if (!rt.update()->IsAssBuilt(asses.back()))
             state.SkipWithError("the last object was not built");
@@ -161,7 +208,9 @@ void MeshObjectsFromRows(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(MeshObjectsFromRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// One pass per repetition: run with --benchmark_repetitions=3
+// --benchmark_enable_random_interleaving=true for interleaved medians.
+BENCHMARK(MeshObjectsFromRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void EngineMeshesDirect(benchmark::State& state)
 {
@@ -187,6 +236,6 @@ void EngineMeshesDirect(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(EngineMeshesDirect)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(EngineMeshesDirect)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

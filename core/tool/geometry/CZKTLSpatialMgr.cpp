@@ -125,21 +125,32 @@ std::unique_ptr<Spatial> buildStepLineSpatial(const SZKTLStepLine& line)
     return spatial;
 }
 
-// Only positions, indices, vertex ids and edge flags are indexed.
+// The part of a set that is indexed: positions, indices, vertex ids and edge flags.
+SZKLGZkgGeoTrangle indexedPart(const SZKLGZkgGeoTrangle& set)
+{
+    SZKLGZkgGeoTrangle part;
+    part.positions = set.positions;
+    part.indices = set.indices;
+    part.batchIds = set.batchIds;
+    part.edgeFlags = set.edgeFlags;
+    return part;
+}
+
 BuiltSpatials buildSpatials(const CZKTLSpatialMgr::SurfaceMap& batches)
 {
-    SZKLGZkgGeoTrangle triangles;
+    std::vector<const SZKLGZkgGeoTrangle*> sets;
     SZKTLStepLine lines;
     for (const auto& entry : batches) {
-        for (const auto& flagged : entry.second.trangleMap) {
-            SZKLGZkgGeoTrangle copy = flagged.second;
-            copy.normals.clear();
-            copy.uvs.clear();
-            copy.materialIds.clear();
-            triangles.Append(copy);
-        }
+        for (const auto& flagged : entry.second.trangleMap)
+            sets.push_back(&flagged.second);
         lines.Append(entry.second.stepLine);
     }
+    // A single set is indexed as it stands; several are merged first.
+    if (sets.size() == 1)
+        return {buildTriangleSpatial(*sets.front()), buildStepLineSpatial(lines)};
+    SZKLGZkgGeoTrangle triangles;
+    for (const SZKLGZkgGeoTrangle* set : sets)
+        triangles.Append(indexedPart(*set));
     return {buildTriangleSpatial(triangles), buildStepLineSpatial(lines)};
 }
 

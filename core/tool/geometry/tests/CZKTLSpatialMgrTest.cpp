@@ -103,6 +103,31 @@ TEST(SpatialMgrTest, PicksTheNearestSelectableTriangle)
     }
 }
 
+// Sets of several batches are merged into one index per object: each set's
+// vertex ids go with its own triangles, and normals play no part.
+TEST(SpatialMgrTest, SeveralBatchesOfOneObjectAreIndexedTogether)
+{
+    CZKTLSpatialMgr mgr;
+    const SZKFTGuid guid = guidOf(L"two");
+    SZKLGZkgGeoTrangle lit = square(0, 0, 0, 10, 3);
+    lit.normals.assign(4, CZKIMVector(0, 0, 1));
+    SZKTLTrangleGether first, second;
+    first.AddGeoTrangle(lit);
+    second.AddGeoTrangle(square(50, 0, 2, 10, 4));
+    SZKTLSurfaceIndex other;
+    other.code1 = 0;
+    mgr.SetTriangleGether(guid, {{SZKTLSurfaceIndex(), first}, {other, second}});
+
+    SZKTLTrianglePickSel near, far;
+    ASSERT_TRUE(pickAt(mgr, 1, 1, near));
+    ASSERT_TRUE(pickAt(mgr, 51, 1, far));
+    EXPECT_EQ(near.guid, guid);
+    EXPECT_EQ(far.guid, guid);
+    EXPECT_EQ(near.trangle.batchIds, (std::vector<std::int32_t>{3, 3, 3}));
+    EXPECT_EQ(far.trangle.batchIds, (std::vector<std::int32_t>{4, 4, 4}));
+    EXPECT_NEAR(far.point.GetZ(), 2.0, 1e-3);
+}
+
 TEST(SpatialMgrTest, TransformsAndSelectabilityGoWithTheGeometry)
 {
     CZKTLSpatialMgr mgr;
