@@ -30,7 +30,7 @@ LocalCloud::Server& server()
     static LocalCloud::RequestLog log;
     static std::unique_ptr<LocalCloud::Server> instance = [] {
         const auto& folder = data.path;
-        auto created = std::make_unique<LocalCloud::Server>(LocalCloud::ServerOptions{{"/proxy"}, "admin-key"}, log);
+        auto created = std::make_unique<LocalCloud::Server>(LocalCloud::ServerOptions{{"/proxy"}, "admin-key", ""}, log);
         std::string error;
         if (!created->Open(folder.string(), error))
             std::abort();

@@ -20,7 +20,7 @@ constexpr int kLineKind = 5;
 }  // namespace
 
 CZKDBDrawMgr::CZKDBDrawMgr(ZKSmartUnigine::IZKUNContext* context, IZKDBProjMgr* owner)
-    : m_context(context), m_owner(owner)
+    : m_context(context)
 {
     if (context)
         m_cmdMgr = std::make_unique<CZKDBCmdMgr>(owner);

@@ -47,7 +47,6 @@ private:
     std::string enginePath(const std::wstring& resPath, CZKDBAss* ass) const;
 
     ZKSmartUnigine::IZKUNContext* const m_context;
-    IZKDBProjMgr* const m_owner;
     std::mutex m_mutex;
     std::map<SZKTLMat, SZKFTGuid> m_descriptions;
     std::map<SZKFTGuid, SZKTLMat> m_pending;
