@@ -36,7 +36,7 @@ ZKSmartPyramid::SZKTLBorderInfo Square(double x)
 
 // The project's import bodies with a glTF import that makes a mesh-type test
 // object per file (none for a file named "bad.gltf") and records the paths.
-class GltfImporters : public ZKSmartDB::ProjImporters {
+class GltfImporters final : public ZKSmartDB::ProjImporters {
 public:
     explicit GltfImporters(ZKSmartDB::ProjImporters* others) : m_others(others) {}
 
