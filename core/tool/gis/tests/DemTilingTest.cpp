@@ -39,11 +39,11 @@ double cone(double lon, double lat)
     return 3000.0 * std::max(0.0, 1.0 - r / 1.5);
 }
 
-struct DatasetCloser
+struct DemDatasetCloser
 {
     void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
 };
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+using DatasetPtr = std::unique_ptr<GDALDataset, DemDatasetCloser>;
 
 DatasetPtr makeGeoTiff(const std::string& path, double (*height)(double, double))
 {
