@@ -87,10 +87,11 @@ TEST_F(UpdateMgr, RequestsMoveThroughTheirStates)
     EXPECT_EQ(Update()->GetOp(indexed.get()), Op::OP_NONE);
     EXPECT_FALSE(Update()->IsAssBuilt(indexed.get()));
 
-    // A failed build leaves the assembly idle.
-    ASSERT_TRUE(Update()->BeginBuild(cluster.get(), false));
-    Update()->FinishBuild(cluster.get(), L"load gltf error");
-    EXPECT_EQ(Update()->GetOp(cluster.get()), Op::OP_NONE);
+    // A failed build leaves the assembly idle. (Not the cluster: every frame's
+    // camera selects it, so a job may be building it by now.)
+    ASSERT_TRUE(Update()->BeginBuild(unbordered.get(), false));
+    Update()->FinishBuild(unbordered.get(), L"load gltf error");
+    EXPECT_EQ(Update()->GetOp(unbordered.get()), Op::OP_NONE);
 
     // A delete during the build wins over a later rebuild, and a rebuild after a delete is ignored.
     ASSERT_TRUE(Update()->BeginBuild(indexed.get(), false));
@@ -101,7 +102,7 @@ TEST_F(UpdateMgr, RequestsMoveThroughTheirStates)
     EXPECT_EQ(Update()->GetOp(doomed), Op::OP_DELETE);
     Update()->QueueRebuild(doomed);
     EXPECT_EQ(Update()->GetOp(doomed), Op::OP_DELETE);
-    // The cluster stays selectable after its failed build; it goes the same way.
+    // The cluster, built by a job or not, goes the same way.
     Update()->QueueDelete(cluster.release());
     Update()->WaitAllDeleted();
     EXPECT_EQ(Update()->GetOpCount(), 0u);
