@@ -367,11 +367,12 @@ ZKSmartTool::Status CZKDBDataStore::writeRowsIn(DbTable& db, int kind, const Row
     const std::string table = GetTableName(kind);
     for (const auto& [operation, docs] : changes) {
         if (operation == ROW_CREATED) {
-            std::vector<SStoredRow> rows;
-            rows.reserve(docs.size());
-            for (const auto& doc : docs)
-                rows.push_back({MemberUtf8(doc, "id"), ZKSmartTool::SerializeUtf8(doc), 0, FLAG_CREATED});
-            if (Status inserted = InsertRows(db, rows); !inserted)
+            const auto& created = docs;
+            const Status inserted = InsertMadeRows(db, created.size(), [&created](std::size_t i) {
+                const Json& doc = created[i];
+                return SStoredRow{MemberUtf8(doc, "id"), ZKSmartTool::SerializeUtf8(doc), 0, FLAG_CREATED};
+            });
+            if (!inserted)
                 return inserted;
             continue;
         }
