@@ -6,7 +6,7 @@
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/model/CZKDBComp.h"
-#include "core/engine/api/IZKUNEngineMgr.h"
+#include "core/db/project/EngineCamera.h"
 
 namespace ZKSmartDB {
 
@@ -299,17 +299,7 @@ void CZKDBUpdateMgr::pushCamera()
     ZKSmartUnigine::IZKUNEngineMgr* mgr = engine ? engine->GetEngineMgr() : nullptr;
     if (!mgr)
         return;
-    ZKSmartUnigine::SZKUNCameraInfo info;
-    info.aspect = 1.0;
-    mgr->GetCameraInfo(info);
-    ZKSmartPyramid::SZKTLCamera camera;
-    camera.position = info.position;
-    camera.direction = info.direction;
-    camera.up = info.up;
-    camera.nearPlane = info.nearPlane;
-    camera.farPlane = info.farPlane;
-    camera.fov = info.fov;
-    camera.aspect = info.aspect;
+    const ZKSmartPyramid::SZKTLCamera camera = ReadEngineCamera(*mgr);
     {
         std::lock_guard<std::mutex> lock(m_cameraMutex);
         for (std::optional<ZKSmartPyramid::SZKTLCamera>& slot : m_cameras)

@@ -5,6 +5,7 @@
 #include "core/db/store/datastore/IZKDBDataStoreOwner.h"
 #include "core/db/store/datastore/detail/RequestWait.h"
 #include "core/db/store/datastore/detail/StoreSql.h"
+#include "core/db/store/datastore/detail/StoreText.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "core/tool/util/CZKTLDbTable.h"
 #include "core/tool/util/CZKTLFileTool.h"
@@ -21,27 +22,15 @@ namespace {
 
 constexpr const char* projStoreFile = "projdata.db3";
 constexpr const char* bimPropStoreFile = "bimpropdata.db3";
-constexpr const char* resTable = "zkdb_res";
 
 constexpr const wchar_t* serverOnlyKeys[] = {L"appId",     L"assignProjList", L"size",       L"createById",
                                              L"createDate", L"updateById",     L"updateDate", L"uploadStatus"};
-
-std::string utf8(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(text); }
-
-std::wstring wide(const std::string& text) { return CZKTLStrTool::CvtUtf8ToWStr(text); }
 
 ZKSmartTool::CZKTLJson parsed(const std::string& info)
 {
     ZKSmartTool::CZKTLJson doc;
     ZKSmartTool::CZKTLJson::Parse(wide(info), doc);
     return doc;
-}
-
-ZKSmartFormat::SZKFTGuid guidOf(const std::wstring& text)
-{
-    ZKSmartFormat::SZKFTGuid guid;
-    guid.SetText(text);
-    return guid;
 }
 
 }  // namespace
