@@ -16,6 +16,7 @@
 namespace ZKSmartDB {
 
 using namespace detail;
+using ZKSmartTool::MemberUtf8;
 
 namespace {
 
@@ -355,11 +356,12 @@ ZKSmartTool::Status CZKDBDataStore::writeRowsIn(DbTable& db, int kind, const Row
     const std::string table = GetTableName(kind);
     for (const auto& [operation, docs] : changes) {
         if (operation == ROW_CREATED) {
-            std::vector<SStoredRow> rows;
-            rows.reserve(docs.size());
-            for (const auto& doc : docs)
-                rows.push_back({utf8(doc[L"id"].AsStr()), ZKSmartTool::SerializeUtf8(doc), 0, FLAG_CREATED});
-            if (Status inserted = InsertRows(db, rows); !inserted)
+            const auto& created = docs;
+            const Status inserted = InsertMadeRows(db, created.size(), [&created](std::size_t i) {
+                const Json& doc = created[i];
+                return SStoredRow{MemberUtf8(doc, "id"), ZKSmartTool::SerializeUtf8(doc), 0, FLAG_CREATED};
+            });
+            if (!inserted)
                 return inserted;
             continue;
         }
@@ -371,11 +373,11 @@ ZKSmartTool::Status CZKDBDataStore::writeRowsIn(DbTable& db, int kind, const Row
                                      " SET Info = ?, Flag = CASE Flag WHEN 0 THEN 2 ELSE Flag END WHERE Guid = ?",
                                  docs, [](const Json& doc) {
                                      return std::vector<std::string>{ZKSmartTool::SerializeUtf8(doc),
-                                                                     utf8(doc[L"id"].AsStr())};
+                                                                     MemberUtf8(doc, "id")};
                                  });
         } else if (operation == ROW_REMOVED) {
             written = RunForEach(db, "UPDATE " + table + " SET Flag = 3 WHERE Guid = ?", docs,
-                                 [](const Json& doc) { return std::vector<std::string>{utf8(doc[L"id"].AsStr())}; });
+                                 [](const Json& doc) { return std::vector<std::string>{MemberUtf8(doc, "id")}; });
         }
         if (!written)
             return written;

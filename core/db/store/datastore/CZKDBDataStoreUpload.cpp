@@ -25,6 +25,7 @@
 namespace ZKSmartDB {
 
 using namespace detail;
+using ZKSmartTool::MemberUtf8;
 
 namespace {
 
@@ -205,11 +206,11 @@ bool CZKDBDataStore::takeBatchReply(SBatchContext& context, const Json& batch, c
 {
     std::set<std::string> unconfirmed;
     for (unsigned long long i = 0; i < batch.GetArySize(); ++i)
-        unconfirmed.insert(utf8(batch[i][L"id"].AsStr()));
+        unconfirmed.insert(MemberUtf8(batch[i], "id"));
     const Json& stored = reply;
     for (unsigned long long i = 0; i < stored.GetArySize(); ++i) {
         const Json element = stored[i];
-        const std::string id = utf8(element[L"id"].AsStr());
+        const std::string id = MemberUtf8(element, "id");
         if (unconfirmed.erase(id) == 0 || !element[L"version"].IsInt())
             continue;
         context.versions[id] = element[L"version"].AsInt();
