@@ -26,6 +26,16 @@ target_precompile_headers(zk_test_pch PRIVATE
     <functional> <map> <memory> <mutex> <set> <sstream> <string> <thread> <vector>
     <cpprest/json.h> <pplx/pplxtasks.h>)
 
+# zk_unity_batches(TARGET): under ZK_UNITY_BUILD the target's sources are
+#   compiled in batches of ZK_UNITY_BATCH_SIZE files, so that each batch parses
+#   the heavy headers (cpprestsdk, boost, Qt, GDAL, the engine, GoogleTest) once;
+#   file-local names therefore have to be unique within a module or test program.
+function(zk_unity_batches target)
+    if(ZK_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZK_UNITY_BATCH_SIZE})
+    endif()
+endfunction()
+
 # zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [SERIAL])
 #   A GoogleTest program, linked with the test support of testing/ and
 #   registered with CTest as one test, so that its cases share one process
@@ -37,13 +47,15 @@ target_precompile_headers(zk_test_pch PRIVATE
 #   compiled without optimisation (it mostly calls the libraries, which keep
 #   the build type's), which halves its compile time, and with the shared
 #   precompiled header (position independent like library code, as Qt asks
-#   of its users, so that one header serves every program).
+#   of its users, so that one header serves every program), in batches
+#   (zk_unity_batches).
 function(zk_add_gtest name)
     cmake_parse_arguments(ARG "NO_LEAK_CHECK;SERIAL" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zk_testing GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_options(${name} PRIVATE ${ZK_TEST_CODE_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM zk_test_pch)
+    zk_unity_batches(${name})
     if(ZK_SANITIZE)
         if(ARG_NO_LEAK_CHECK)
             target_link_libraries(${name} PRIVATE zk_sanitizer_options_no_leak_check)
@@ -99,13 +111,17 @@ endfunction()
 #   folders of other modules aside, may include only its own module and the
 #   modules the target links. Under ZK_FUZZ the module's code gets libFuzzer's
 #   coverage instrumentation, so that the tests and the fuzz targets link the
-#   same libraries.
+#   same libraries. Its sources are compiled in batches (zk_unity_batches).
 function(zk_module target)
     set_property(GLOBAL APPEND PROPERTY ZK_MODULES ${target})
     get_target_property(type ${target} TYPE)
-    if(ZK_FUZZ AND NOT type STREQUAL "INTERFACE_LIBRARY")
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        return()
+    endif()
+    if(ZK_FUZZ)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
+    zk_unity_batches(${target})
 endfunction()
 
 # zk_write_module_map(FILE): writes one line per registered module, in the

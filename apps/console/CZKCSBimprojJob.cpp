@@ -16,7 +16,7 @@ namespace {
 
 using ZKSmartTool::CZKTLJson;
 
-const ZKIM::GeometryPrimitiveResource::CZKIMPosition kCentre(121.0, 31.0, 0.0);
+const ZKIM::GeometryPrimitiveResource::CZKIMPosition kBimprojCentre(121.0, 31.0, 0.0);
 
 // A key names one file of the job folder.
 bool IsPlainName(const std::wstring& key)
@@ -135,7 +135,7 @@ bool CZKCSBimprojJob::UploadBimproj(const std::wstring& jobFile)
     if (m_guid.empty()) {
         m_guid = CZKTLStrTool::GetNewWGuid();
         guid.SetText(m_guid);
-        bim = m_projMgr->CreateProj(guid, m_name, L"BIM", kCentre, root);
+        bim = m_projMgr->CreateProj(guid, m_name, L"BIM", kBimprojCentre, root);
         ZKSmartDB::IZKDBBimMgr* bimMgr = bim ? bim->GetBimMgr() : nullptr;
         if (bimMgr)
             attached = bimMgr->CreateBimProj(m_package, m_options, m_typeText);

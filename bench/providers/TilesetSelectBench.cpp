@@ -11,6 +11,7 @@
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/project/CZKDBUpdateMgr.h"
+#include "core/db/project/EngineCamera.h"
 #include "core/db/providers/CZKDBMod3DTileProvider.h"
 #include "core/db/providers/TilesetSelect.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
@@ -159,16 +160,7 @@ struct Runtime
     void takeCamera()
     {
         ZKSmartUnigine::IZKUNEngineMgr* view = engine->Get()->GetEngineMgr();
-        ZKSmartUnigine::SZKUNCameraInfo info;
-        info.aspect = 1.0;
-        view->GetCameraInfo(info);
-        camera.position = info.position;
-        camera.direction = info.direction;
-        camera.up = info.up;
-        camera.nearPlane = info.nearPlane;
-        camera.farPlane = info.farPlane;
-        camera.fov = info.fov;
-        camera.aspect = info.aspect;
+        camera = ReadEngineCamera(*view);
         view->GetViewSize(viewWidth, viewHeight);
     }
 

@@ -17,14 +17,14 @@ namespace LocalCloud {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // Bytes read from the socket at a time.
 constexpr std::size_t readChunk = 256 * 1024;
 
-IoTimeout leftUntil(Clock::time_point deadline)
+IoTimeout leftUntil(SteadyClock::time_point deadline)
 {
-    return std::max(IoTimeout(0), std::chrono::duration_cast<IoTimeout>(deadline - Clock::now()));
+    return std::max(IoTimeout(0), std::chrono::duration_cast<IoTimeout>(deadline - SteadyClock::now()));
 }
 
 // Where a body goes: memory, or a file.
@@ -131,14 +131,14 @@ void HttpConnection::Serve()
     for (;;) {
         scanner.Reset();
         bool begun = false;
-        auto deadline = Clock::now() + settings_.idleTimeout;
+        auto deadline = SteadyClock::now() + settings_.idleTimeout;
         HeadScanner::State state;
         while ((state = scanner.Scan(received_)) == HeadScanner::State::NeedMore) {
             if (!begun && !received_.empty()) {
                 if (!gate_.begin())
                     return;
                 begun = true;
-                deadline = Clock::now() + settings_.headTimeout;
+                deadline = SteadyClock::now() + settings_.headTimeout;
             }
             std::size_t n = 0;
             const IoResult read = ReadSome(socket_, buffer.data(), buffer.size(), leftUntil(deadline), n);
@@ -292,7 +292,7 @@ HttpConnection::Next HttpConnection::refuse(const HttpRefusal& refusal, Next nex
 void HttpConnection::linger()
 {
     ::shutdown(socket_, SHUT_WR);
-    const auto deadline = Clock::now() + settings_.lingerTimeout;
+    const auto deadline = SteadyClock::now() + settings_.lingerTimeout;
     std::vector<char> dropped(readChunk);
     std::size_t n = 0;
     while (ReadSome(socket_, dropped.data(), dropped.size(), leftUntil(deadline), n) == IoResult::Ok) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/cloud/AsciiCase.h"
+
 namespace LocalCloud {
 
 namespace {
@@ -26,14 +28,6 @@ bool isToken(std::string_view text)
 bool isControl(unsigned char c)
 {
     return c < 0x20 || c == 0x7f;
-}
-
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (auto& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
 }
 
 std::string_view trimmed(std::string_view text)

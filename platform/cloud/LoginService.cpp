@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/cloud/AsciiCase.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/JsonFields.h"
 #include "platform/cloud/LoginPages.h"
@@ -40,12 +41,6 @@ CloudReply notLoggedIn()
 
 // The form sends the password's MD5 as lower-case hex; a login given the
 // digest directly may spell it in capitals.
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // "epid" as text (as the editor sends it) or as a number.
 std::optional<std::int64_t> enterpriseOf(const web::json::value& body)
 {

@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/cloud/AsciiCase.h"
+
 namespace LocalCloud {
-
-namespace {
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-} // namespace
 
 bool IsSecretName(const std::string& name)
 {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/cloud/AsciiCase.h"
 #include "platform/cloud/Clock.h"
 #include "platform/cloud/JsonFields.h"
 #include "platform/cloud/ObjectStore.h"
@@ -24,13 +25,6 @@ struct Listed
     std::int64_t size = 0;
     std::string objectId;
 };
-
-std::string lowerCase(std::string text)
-{
-    for (auto& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::optional<Listed> findResource(Store& store, const std::string& path, std::int64_t enterpriseId)
 {

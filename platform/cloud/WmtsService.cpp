@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/cloud/AsciiCase.h"
 #include "platform/cloud/FileReply.h"
 #include "platform/cloud/GisFiles.h"
 #include "platform/cloud/Store.h"
@@ -12,13 +13,6 @@ namespace LocalCloud {
 namespace {
 
 constexpr int deepestLevel = 30;
-
-std::string lowerCase(std::string text)
-{
-    for (auto& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // An OWS ExceptionReport with the HTTP status.
 CloudReply exception(int status, const std::string& code, const std::string& locator, const std::string& text)

@@ -55,6 +55,9 @@ public:
     int create2D(int width, int height, int format, int layers = 1, int clear = 1, int allocate = 1);
     int createCube(int size, int format);
     void clear();
+    // Sets every texel of every face to pixel (uncompressed formats only; logs
+    // and returns 0 otherwise). The texels are written on first access.
+    int fill(const Pixel& pixel);
     // Replaces this image with a copy of the other.
     int copy(const Ptr<Image>& source);
     Ptr<Image> clone() const;

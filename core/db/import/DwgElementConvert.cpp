@@ -33,7 +33,7 @@ constexpr double kOverlineOffset = 0.055;
 constexpr double kSmallTextHeight = 10.0;
 constexpr double kSmallTextEnlargement = 100.0;
 
-std::wstring attribute(CDwgElement* element, const wchar_t* key)
+std::wstring elementAttribute(CDwgElement* element, const wchar_t* key)
 {
     const CDwgAttr* attrs = element->GetAttr();
     const wchar_t* value = attrs ? attrs->Get(key) : nullptr;
@@ -239,7 +239,7 @@ void CZKDBDwgImport::ConvertElement(CDwgElement* element, DwgComp& comp)
 
     // The base attribute of the component is cached by the colour text, so an
     // element without colour never takes another element's colour.
-    const std::wstring colour = attribute(element, L"PSEUDO_COM_GeoColor");
+    const std::wstring colour = elementAttribute(element, L"PSEUDO_COM_GeoColor");
     const SZKLGZkgAttr elementAttr = colourAttr(colour);
     comp.record.attr = m_attrCache.emplace(colour, elementAttr).first->second;
 
@@ -266,7 +266,7 @@ void CZKDBDwgImport::ConvertElement(CDwgElement* element, DwgComp& comp)
         }
     } else if (type == DwgBlockElementType) {
         const auto* block = dynamic_cast<const CDwgBlockElement*>(element);
-        if (block && block->GetBlockModel() && !attribute(element, L"PSEUDO_COM_HatchBlock").empty())
+        if (block && block->GetBlockModel() && !elementAttribute(element, L"PSEUDO_COM_HatchBlock").empty())
             convertHatch(*block->GetBlockModel(), transf, geo);
     } else if (type == DwgTextElementType) {
         convertText(element, geo, transf);
@@ -279,7 +279,7 @@ void CZKDBDwgImport::convertText(CDwgElement* element, SZKLGZkgGeo& geo, const C
     if (!text)
         return;
     CZKIMTransf rotation;
-    const std::wstring angle = attribute(element, L"PSEUDO_COM_RotationAngle");
+    const std::wstring angle = elementAttribute(element, L"PSEUDO_COM_RotationAngle");
     if (!angle.empty())
         rotation = rotate_transf(leadingNumber(angle), CZKIMVector::ZAxis);
 
@@ -293,9 +293,9 @@ void CZKDBDwgImport::convertText(CDwgElement* element, SZKLGZkgGeo& geo, const C
     }
 
     CZKIMTransf mirror;
-    if (!attribute(element, L"PSEUDO_COM_MirrorX").empty())
+    if (!elementAttribute(element, L"PSEUDO_COM_MirrorX").empty())
         mirror = mirror * reflect_transf(CZKIMVector::XAxis);
-    if (!attribute(element, L"PSEUDO_COM_MirrorY").empty())
+    if (!elementAttribute(element, L"PSEUDO_COM_MirrorY").empty())
         mirror = mirror * reflect_transf(CZKIMVector::YAxis);
     double insert[3] = {0, 0, 0};
     text->GetInsertPoint(insert);
@@ -309,10 +309,10 @@ void CZKDBDwgImport::convertText(CDwgElement* element, SZKLGZkgGeo& geo, const C
         size = height * kSmallTextEnlargement;
         transf = scale_transf(1.0 / kSmallTextEnlargement) * transf;
     }
-    const double widthFactor = leadingNumber(attribute(element, L"PSEUDO_COM_TextWidthFactor"));
+    const double widthFactor = leadingNumber(elementAttribute(element, L"PSEUDO_COM_TextWidthFactor"));
 
     CZKIMBoundingBox box;
-    if (attribute(element, L"PSEUDO_COM_TextFont").empty()) {
+    if (elementAttribute(element, L"PSEUDO_COM_TextFont").empty()) {
         std::vector<CZKIMLineSegment> segments;
         m_textDeal.CvtTextToLines(content, size, segments);
         for (CZKIMLineSegment& segment : segments) {

@@ -17,7 +17,7 @@ using ZKIM::GeometryPrimitiveResource::CZKIMMatrix4;
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 using Json = ZKSmartTool::CZKTLJson;
 
-constexpr int kDataVersion = 2;
+constexpr int kCompDataVersion = 2;
 
 std::atomic<long long> bimFetchWaitMs{5000};
 
@@ -111,7 +111,7 @@ bool CZKDBComp::SaveInfo(Json& row) const
     row[L"code"] = m_code;
     row[L"dir"] = m_dir;
     row[L"system"] = m_system;
-    row[L"dataVersion"] = kDataVersion;
+    row[L"dataVersion"] = kCompDataVersion;
     if (m_subProjGuid.text != L"none") {
         Json subProjects = row[L"subProjectIds"];
         subProjects.AryPushBack() = std::wstring();

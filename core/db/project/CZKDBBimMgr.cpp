@@ -19,7 +19,7 @@ using ZKIM::GeometryPrimitiveResource::CZKIMMatrix4;
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 
-pplx::task<std::wstring> done(const wchar_t* text)
+pplx::task<std::wstring> finishedWith(const wchar_t* text)
 {
     return pplx::task_from_result(std::wstring(text));
 }
@@ -251,9 +251,9 @@ pplx::task<std::wstring> CZKDBBimMgr::DownloadBimProjStore(const SZKFTGuid& guid
 {
     CZKDBNetAccess* net = m_host->GetOwner()->GetNetAccess();
     if (!net->IsLoggedIn(false))
-        return done(L"no login");
+        return finishedWith(L"no login");
     if (guid.GetText().empty() || !guid.text.empty())
-        return done(L"no project GUID");
+        return finishedWith(L"no project GUID");
     auto state = std::make_shared<std::wstring>();
     const std::wstring target = rootDir() + L"/proj_" + guid.GetText() + L"/projdata.db3";
     return net->GetDb3ExtractStatus(guid, L"BUSINESS_PROPERTIES", state)
@@ -271,7 +271,7 @@ pplx::task<std::wstring> CZKDBBimMgr::DownloadBimProjExport(const SZKFTGuid& gui
 {
     CZKDBNetAccess* net = m_host->GetOwner()->GetNetAccess();
     if (!net->IsLoggedIn(false))
-        return done(L"no login");
+        return finishedWith(L"no login");
     auto record = std::make_shared<Json>();
     const std::wstring remote = L"/proj_" + guid.GetText() + L"/engexp.zkg";
     return net->GetJsonByProjId(guid, record).then([net, remote, localFile](const std::wstring& error) {

@@ -15,7 +15,7 @@ namespace {
 
 using Json = ZKSmartTool::CZKTLJson;
 
-ZKSmartFormat::SZKFTGuid guidOf(const Json& text)
+ZKSmartFormat::SZKFTGuid transferGuidOf(const Json& text)
 {
     ZKSmartFormat::SZKFTGuid guid;
     guid.SetText(text.AsStr());
@@ -120,7 +120,7 @@ bool CZKDBProjMgr::GetAssignProjTypeMap(const SZKFTGuid& guid, const std::wstrin
     const Json assigned = row[L"assignProj"];
     for (unsigned long long i = 0; i < assigned.GetArySize(); ++i) {
         const std::wstring id = assigned[i][L"id"].AsStr();
-        const SZKFTGuid child = guidOf(assigned[i][L"id"]);
+        const SZKFTGuid child = transferGuidOf(assigned[i][L"id"]);
         std::shared_ptr<CZKDBProj> attached = MakeTempProj(child, rootDir);
         Json childRow;
         if (!attached || !readRow(*attached, KIND_PROJ, child, childRow))
@@ -178,7 +178,7 @@ bool CZKDBProjMgr::downloadProj(const SZKFTGuid& guid, const std::wstring& rootD
     if (type == L"BIM") {
         const Json assigned = (*record)[L"assignProj"];
         for (unsigned long long i = 0; i < assigned.GetArySize(); ++i)
-            if (!downloadProj(guidOf(assigned[i][L"id"]), rootDir, seen))
+            if (!downloadProj(transferGuidOf(assigned[i][L"id"]), rootDir, seen))
                 return false;
     }
     CZKDBDataStore* store = proj->GetDataStore();

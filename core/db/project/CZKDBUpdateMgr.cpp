@@ -6,7 +6,7 @@
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/model/CZKDBComp.h"
-#include "core/engine/api/IZKUNEngineMgr.h"
+#include "core/db/project/EngineCamera.h"
 
 namespace ZKSmartDB {
 
@@ -68,10 +68,11 @@ void CZKDBUpdateMgr::RecordOp(CZKDBAss* ass, int code)
     }
     if (found != m_ops.end()) {
         found->second.code = code;
+        ++found->second.version;
         return;
     }
     const std::uint64_t order = m_nextOrder++;
-    m_ops.emplace(ass, SOpEntry{code, order});
+    m_ops.emplace(ass, SOpEntry{code, order, 0});
     m_opOrder.emplace(order, ass);
 }
 
@@ -253,44 +254,63 @@ void CZKDBUpdateMgr::OnWorldLoaded() {}
 void CZKDBUpdateMgr::OnUpdate()
 {
     pushCamera();
-    std::lock_guard<std::mutex> lock(m_mainMutex);
     std::uint64_t budget = 0;
-    // Once the budget is spent every later entry waits, so the walk can stop there.
-    for (auto it = m_opOrder.begin(); it != m_opOrder.end() && budget < kFrameBudget;) {
-        CZKDBAss* ass = it->second;
-        const int code = m_ops[ass].code;
-        ++it;
-        if (ApplyOp(ass, code, budget))
-            RecordOp(ass, OP_NONE);
+    // The operations are applied outside the main lock, so that job threads
+    // handing back their builds never wait for a frame; an entry changed
+    // meanwhile keeps its new operation.
+    for (const SDueOp& due : dueOps()) {
+        if (budget >= kFrameBudget)
+            break;
+        {
+            std::lock_guard<std::mutex> lock(m_mainMutex);
+            if (!isUnchanged(due))
+                continue;
+        }
+        ApplyOp(due.ass, due.code, budget);
+        std::lock_guard<std::mutex> lock(m_mainMutex);
+        if (due.code == OP_DELETE) {
+            m_deferred.erase(due.ass);
+            RecordOp(due.ass, OP_NONE);
+            delete due.ass;
+        } else if (isUnchanged(due)) {
+            RecordOp(due.ass, OP_NONE);
+        }
     }
 }
 
-bool CZKDBUpdateMgr::ApplyOp(CZKDBAss* ass, int code, std::uint64_t& budget)
+std::vector<CZKDBUpdateMgr::SDueOp> CZKDBUpdateMgr::dueOps()
 {
-    if (budget >= kFrameBudget)
-        return false;
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    std::vector<SDueOp> due;
+    for (const auto& [order, ass] : m_opOrder) {
+        const SOpEntry& entry = m_ops.at(ass);
+        if (entry.code == OP_SHOW || entry.code == OP_REMOVE || entry.code == OP_DELETE)
+            due.push_back({ass, entry.code, entry.version});
+    }
+    return due;
+}
+
+bool CZKDBUpdateMgr::isUnchanged(const SDueOp& due) const
+{
+    const auto found = m_ops.find(due.ass);
+    return found != m_ops.end() && found->second.code == due.code && found->second.version == due.version;
+}
+
+void CZKDBUpdateMgr::ApplyOp(CZKDBAss* ass, int code, std::uint64_t& budget)
+{
     if (code == OP_SHOW) {
         std::uint32_t cost = 0;
         ass->BuildDraw(cost);
         budget += cost;
         std::lock_guard<std::mutex> lock(m_shownMutex);
         m_shown.insert(ass);
-        return true;
+        return;
     }
-    if (code != OP_REMOVE && code != OP_DELETE)
-        return false;
-    {
-        std::lock_guard<std::mutex> lock(m_shownMutex);
-        if (m_shown.erase(ass) != 0) {
-            budget += kRemovalCost;
-            ass->RemoveFromScene();
-        }
+    std::lock_guard<std::mutex> lock(m_shownMutex);
+    if (m_shown.erase(ass) != 0) {
+        budget += kRemovalCost;
+        ass->RemoveFromScene();
     }
-    if (code == OP_DELETE) {
-        m_deferred.erase(ass);
-        delete ass;
-    }
-    return true;
 }
 
 void CZKDBUpdateMgr::pushCamera()
@@ -299,17 +319,7 @@ void CZKDBUpdateMgr::pushCamera()
     ZKSmartUnigine::IZKUNEngineMgr* mgr = engine ? engine->GetEngineMgr() : nullptr;
     if (!mgr)
         return;
-    ZKSmartUnigine::SZKUNCameraInfo info;
-    info.aspect = 1.0;
-    mgr->GetCameraInfo(info);
-    ZKSmartPyramid::SZKTLCamera camera;
-    camera.position = info.position;
-    camera.direction = info.direction;
-    camera.up = info.up;
-    camera.nearPlane = info.nearPlane;
-    camera.farPlane = info.farPlane;
-    camera.fov = info.fov;
-    camera.aspect = info.aspect;
+    const ZKSmartPyramid::SZKTLCamera camera = ReadEngineCamera(*mgr);
     {
         std::lock_guard<std::mutex> lock(m_cameraMutex);
         for (std::optional<ZKSmartPyramid::SZKTLCamera>& slot : m_cameras)

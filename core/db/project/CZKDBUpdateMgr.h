@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "core/db/base/CZKDBBoxIndex.h"
 #include "core/db/base/RuntimeInternals.h"
@@ -101,13 +102,27 @@ private:
     {
         int code = OP_NONE;
         std::uint64_t order = 0;
+        // Counts the changes of the code, so that a frame applying the entry
+        // outside the main lock sees whether it changed meanwhile.
+        std::uint64_t version = 0;
+    };
+    // An entry a frame is to apply, as it stood when the frame began.
+    struct SDueOp
+    {
+        CZKDBAss* ass = nullptr;
+        int code = OP_NONE;
+        std::uint64_t version = 0;
     };
 
     // With the main lock held.
     void RecordOp(CZKDBAss* ass, int code);
     bool DeferIfBuilding(CZKDBAss* ass, int code);
-    bool ApplyOp(CZKDBAss* ass, int code, std::uint64_t& budget);
+    bool isUnchanged(const SDueOp& due) const;
     int opOf(CZKDBAss* ass) const;
+    // The shown, removed and deleted entries in the order they came (takes the main lock).
+    std::vector<SDueOp> dueOps();
+    // Without the main lock: builds or removes the engine objects of a due entry.
+    void ApplyOp(CZKDBAss* ass, int code, std::uint64_t& budget);
     void queueRemoval(CZKDBAss* ass, int code);
     bool hasPendingDelete(const std::map<CZKDBAss*, int>& codes) const;
     bool hasPendingDelete() const;

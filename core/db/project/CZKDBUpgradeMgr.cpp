@@ -9,7 +9,7 @@ namespace ZKSmartDB {
 
 namespace {
 
-bool isCityType(const std::wstring& type)
+bool isCityProjType(const std::wstring& type)
 {
     return type == L"CIM" || type == L"SUBCIM";
 }
@@ -32,7 +32,7 @@ bool CZKDBUpgradeMgr::NeedUpgrade(const ZKSmartFormat::SZKFTGuid& guid, const st
     ZKSmartTool::CZKTLJson row;
     if (!proj || !proj->GetDataStore()->ReadRow(KIND_PROJ, guid, row))
         return false;
-    return isCityType(row[L"type"].AsStr()) && row[L"dataVersion"].AsInt() < kCurrentVersion;
+    return isCityProjType(row[L"type"].AsStr()) && row[L"dataVersion"].AsInt() < kCurrentVersion;
 }
 
 bool CZKDBUpgradeMgr::UpgradeProj(const ZKSmartFormat::SZKFTGuid& guid, const std::wstring& rootDir)
@@ -41,7 +41,7 @@ bool CZKDBUpgradeMgr::UpgradeProj(const ZKSmartFormat::SZKFTGuid& guid, const st
     ZKSmartTool::CZKTLJson row;
     if (!proj || !proj->GetDataStore()->ReadRow(KIND_PROJ, guid, row))
         return false;
-    if (!isCityType(row[L"type"].AsStr()))
+    if (!isCityProjType(row[L"type"].AsStr()))
         return true;
     const int version = row[L"dataVersion"].AsInt();
     if (version == kCurrentVersion)

@@ -43,7 +43,7 @@ pplx::task<std::wstring> done(const wchar_t* text)
 
 // The drawable of a content material: unlit photo textures for binary
 // content, flat normals for text glTF.
-SZKTLSurfaceIndex surfaceOf(const SZKTLMat& material, bool binary)
+SZKTLSurfaceIndex tileSurfaceOf(const SZKTLMat& material, bool binary)
 {
     SZKTLSurfaceIndex key;
     key.mat = material;
@@ -204,7 +204,7 @@ std::wstring CZKDBMod3DTile::fill(ProjInternal& proj, CZKTLGltfSence& scene, SZK
                 for (std::int32_t& id : set.batchIds)
                     id = id >= 0 && std::size_t(id) < patchIds.size() ? patchIds[id] : 0;
             }
-            info.FindOrAddItem(surfaceOf(material, binary)).Merge(batch);
+            info.FindOrAddItem(tileSurfaceOf(material, binary)).Merge(batch);
         }
     }
     return std::wstring();

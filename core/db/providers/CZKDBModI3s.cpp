@@ -42,7 +42,7 @@ ZKSmartFormat::SZKFTGuid featureGuid(const std::wstring& storeId, std::int32_t i
 
 // The drawable of a decoded material: photo textures unlit; with features,
 // the features' own material and flat normals.
-SZKTLSurfaceIndex surfaceOf(const SZKTLMat& material, bool features)
+SZKTLSurfaceIndex i3sSurfaceOf(const SZKTLMat& material, bool features)
 {
     SZKTLSurfaceIndex key;
     key.mat = material;
@@ -157,7 +157,7 @@ void CZKDBModI3s::fill(SZKDBShowInfo& info)
                 for (std::int32_t& id : set.batchIds)
                     id = id >= 0 && std::size_t(id) < patchIds.size() ? patchIds[id] : 0;
         }
-        info.FindOrAddItem(surfaceOf(material, !featureIds.empty())).Merge(batch);
+        info.FindOrAddItem(i3sSurfaceOf(material, !featureIds.empty())).Merge(batch);
     }
 }
 

@@ -47,7 +47,7 @@ struct SZKDBI3sProviderData
 
 namespace {
 
-constexpr const wchar_t* kFolderWord = L"i3s";
+constexpr const wchar_t* kI3sFolderWord = L"i3s";
 
 }  // namespace
 
@@ -366,8 +366,8 @@ void CZKDBModI3sProvider::ChangeLayerUrl(const std::wstring& baseUrl, bool local
     RemoveInScene();
     const std::wstring projFolder = data.proj->GetFolderName();
     const std::wstring guid = GetGuid().GetText();
-    const std::wstring own = ProviderFolder(projFolder, kFolderWord, guid);
-    if (!IsProviderFolder(GetPath(), projFolder, kFolderWord, guid))
+    const std::wstring own = ProviderFolder(projFolder, kI3sFolderWord, guid);
+    if (!IsProviderFolder(GetPath(), projFolder, kI3sFolderWord, guid))
         SetPath(own);
     if (IZKDBResMgr* res = data.proj->GetResMgr())
         CZKTLFileTool::DeleteDirIfExsit(res->GetRootDir() + own);

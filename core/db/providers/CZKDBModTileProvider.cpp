@@ -23,7 +23,7 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 
 namespace {
 
-constexpr const wchar_t* kFolderWord = L"tiles";
+constexpr const wchar_t* kTilesFolderWord = L"tiles";
 // Half the side of the square that flat terrain covers at most, in map units.
 constexpr double kFlatHalfSide = 100000.0;
 
@@ -103,7 +103,7 @@ void CZKDBModTileProvider::ChangeTileUrl(const std::wstring& mapUrl, const std::
     RemoveInScene();
     // Only the provider's own cache folder is emptied; a provider kept
     // elsewhere moves to that folder, so that nothing of the old services is read.
-    const std::wstring folder = L"/" + data.proj->GetFolderName() + L"/" + kFolderWord + L"/" + GetGuid().GetText();
+    const std::wstring folder = L"/" + data.proj->GetFolderName() + L"/" + kTilesFolderWord + L"/" + GetGuid().GetText();
     if (WithoutEndSeparator(GetPath()) != folder)
         SetPath(folder);
     if (IZKDBResMgr* res = data.proj->GetResMgr(); res && !data.proj->GetFolderName().empty())

@@ -207,10 +207,10 @@ private:
 };
 
 // Collects the triangles of every geometry of a file, sub-geometries and includes flattened.
-class CZKTLZkgCvtWalker : public IZKTLZkgWalk
+class CZKTLZkgEdgeWalker : public IZKTLZkgWalk
 {
 public:
-    explicit CZKTLZkgCvtWalker(SZKLGZkgGeoTrangle& output) : output_(output) {}
+    explicit CZKTLZkgEdgeWalker(SZKLGZkgGeoTrangle& output) : output_(output) {}
 
     bool IsSplitSubGeo() override { return false; }
     void OnDealGeo(const ZKSmartZkg::SZKLGZkgCompGeo& /*compGeo*/, const ZKSmartZkg::SZKLGZkgAttr& attr,
@@ -339,7 +339,7 @@ void CZKTLGeoTool::FormMatMapOutlineCoord(ZKSmartPyramid::MatMap& map)
 
 void CZKTLGeoTool::CvtZkgToGeoTrangle(const std::wstring& path, SZKLGZkgGeoTrangle& set)
 {
-    CZKTLZkgCvtWalker walker(set);
+    CZKTLZkgEdgeWalker walker(set);
     IterZkg(path, &walker);
 }
 

@@ -28,7 +28,7 @@ using ZKSmartZkg::SZKLGZkgGeoTrangle;
 // Native model coordinates are millimetres.
 constexpr double kMetresToModel = 1000.0;
 
-struct DatasetCloser
+struct ShpDatasetCloser
 {
     void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
 };
@@ -250,7 +250,7 @@ bool CZKTLShpDeal::LoadShp(const std::wstring& path)
     }
 
     const std::string native = detail::toNativePath(path).string();
-    std::unique_ptr<GDALDataset, DatasetCloser> dataset(
+    std::unique_ptr<GDALDataset, ShpDatasetCloser> dataset(
         GDALDataset::Open(native.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
     if (!dataset)
         return false;

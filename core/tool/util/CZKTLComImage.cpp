@@ -19,9 +19,9 @@ namespace ZKSmartTool {
 
 namespace {
 
-constexpr int kJpegQuality = 75;
+constexpr int kComImageJpegQuality = 75;
 
-std::string nativeText(const std::wstring& path)
+std::string imageNativePath(const std::wstring& path)
 {
     return detail::toNativePath(path).string();
 }
@@ -120,7 +120,7 @@ void CZKTLComImage::SetRgbaImage(SZKTLRgbaImage image)
 
 bool CZKTLComImage::LoadFile(const std::wstring& path)
 {
-    *image_ = LoadImageRgba(nativeText(path));
+    *image_ = LoadImageRgba(imageNativePath(path));
     return IsValid();
 }
 
@@ -161,7 +161,7 @@ bool CZKTLComImage::LoadByZkgGeoImageStream(const ZKSmartZkg::SZKLGZkgGeoImageSt
 
 bool CZKTLComImage::SaveFile(const std::wstring& path)
 {
-    const std::string native = nativeText(path);
+    const std::string native = imageNativePath(path);
     const std::string extension = GetImageExtName(native);
     if (extension != ".png" && extension != ".jpg")
         return false;
@@ -174,7 +174,7 @@ bool CZKTLComImage::SaveFile(const std::wstring& path)
     if (extension == ".png")
         return stbi_write_png(native.c_str(), image_->width, image_->height, 4, image_->pixels.data(),
                               image_->width * 4) != 0;
-    return stbi_write_jpg(native.c_str(), image_->width, image_->height, 4, image_->pixels.data(), kJpegQuality) != 0;
+    return stbi_write_jpg(native.c_str(), image_->width, image_->height, 4, image_->pixels.data(), kComImageJpegQuality) != 0;
 }
 
 bool CZKTLComImage::NormlizePowerTwo()
@@ -267,7 +267,7 @@ unsigned CZKTLComImage::GetDataSize() const
 
 bool CZKTLComImage::IsJpgFile(const std::wstring& path)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(nativeText(path).c_str(), "rb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(imageNativePath(path).c_str(), "rb"), std::fclose);
     if (!file || std::fgetc(file.get()) != 0xFF)
         return false;
     int marker = std::fgetc(file.get());

@@ -392,6 +392,16 @@ std::string SerializeUtf8(const CZKTLJson& doc)
     return doc.GetInnerJsonVal().serialize();
 }
 
+std::string MemberUtf8(const CZKTLJson& doc, const std::string& key)
+{
+    const web::json::value& value = doc.GetInnerJsonVal();
+    if (!value.is_object())
+        return {};
+    const auto& object = value.as_object();
+    const auto found = object.find(key);
+    return found != object.end() && found->second.is_string() ? found->second.as_string() : std::string();
+}
+
 void CZKTLJson::FileParse(const std::wstring& path, CZKTLJson& target)
 {
     std::ifstream file(detail::toNativePath(path), std::ios::binary);

@@ -8,7 +8,6 @@
 namespace DwgWorks::detail {
 namespace {
 
-constexpr double twoPi = 6.28318530717958647692;
 constexpr int lwPolylineClosed = 512;  // the LWPOLYLINE flag bit
 constexpr int polylineClosed = 1;  // the POLYLINE flag bit
 constexpr int splineFrameVertex = 16;  // a spline's frame control point, not on the curve

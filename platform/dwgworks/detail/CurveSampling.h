@@ -6,6 +6,8 @@
 
 namespace DwgWorks::detail {
 
+constexpr double twoPi = 6.28318530717958647692;
+
 // Curves become points: arcs and ellipses every 5 degrees of their parameter,
 // NURBS curves at 8 points per knot span. Each result runs from the start to
 // the end point, both included.

@@ -9,7 +9,6 @@
 namespace DwgWorks::detail {
 namespace {
 
-constexpr double twoPi = 6.28318530717958647692;
 constexpr int polylinePath = 2;  // boundary path flag
 enum EdgeType { lineEdge = 1, circularEdge = 2, ellipticEdge = 3, splineEdge = 4 };
 

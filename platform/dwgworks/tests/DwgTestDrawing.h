@@ -74,3 +74,6 @@ struct WorldPoint
 // insertion point) taken to world coordinates by its CAD matrix.
 std::vector<WorldPoint> worldPoints(CDwgElement& element);
 WorldPoint toWorld(CDwgElement& element, double x, double y, double z);
+
+// The record fields of a point.
+inline nlohmann::json xyz(double x, double y, double z) { return {{"x", x}, {"y", y}, {"z", z}}; }

@@ -9,9 +9,7 @@
 namespace {
 
 using Json = nlohmann::json;
-constexpr double pi = 3.14159265358979323846;
-
-Json xyz(double x, double y, double z) { return {{"x", x}, {"y", y}, {"z", z}}; }
+constexpr double attrPi = 3.14159265358979323846;
 
 Json line(const Json& extra = Json::object())
 {
@@ -118,7 +116,7 @@ TEST(Attributes, TextsCarryRotationMirrorWidthAndTrueTypeFont)
     DwgTestDrawing drawing;
     drawing.Style("Standard", "txt").Style("Song", "SimSun.TTC");
     const Json mirrored = {{"type", "TEXT"}, {"text", "%%u中文 ok"}, {"startPoint", {{"x", 1}, {"y", 2}}},
-                           {"elevation", 7.5}, {"textHeight", 2.5}, {"rotation", pi / 6}, {"xScale", 0.8},
+                           {"elevation", 7.5}, {"textHeight", 2.5}, {"rotation", attrPi / 6}, {"xScale", 0.8},
                            {"generationFlag", 2}, {"styleName", "Standard"}};
     const Json upsideDown = {{"type", "TEXT"}, {"text", "x"}, {"textHeight", 1}, {"generationFlag", 4},
                              {"styleName", "Song"}, {"xScale", 0}};
@@ -133,7 +131,7 @@ TEST(Attributes, TextsCarryRotationMirrorWidthAndTrueTypeFont)
     EXPECT_EQ(text.GetInsertPoint(at), at);
     EXPECT_EQ(at[2], 7.5);
     EXPECT_EQ(attribute(text, L"PSEUDO_COM_RotationAngle"), L"0.52359877559829882");
-    EXPECT_EQ(std::stod(attribute(text, L"PSEUDO_COM_RotationAngle")), pi / 6) << "17 digits round-trip";
+    EXPECT_EQ(std::stod(attribute(text, L"PSEUDO_COM_RotationAngle")), attrPi / 6) << "17 digits round-trip";
     EXPECT_EQ(attribute(text, L"PSEUDO_COM_MirrorX"), L"1");
     EXPECT_EQ(attribute(text, L"PSEUDO_COM_MirrorY"), L"");
     EXPECT_EQ(attribute(text, L"PSEUDO_COM_TextWidthFactor"), L"0.80000000000000004");
@@ -158,7 +156,7 @@ TEST(Attributes, MTextLinesLoseTheirFormatCodes)
         auto& text = static_cast<CDwgTextElement&>(elements[k]);
         EXPECT_STREQ(text.GetText(), lines[k]);
         EXPECT_EQ(attribute(text, L"PSEUDO_COM_TextFont"), L"SimHei");
-        EXPECT_NEAR(std::stod(attribute(text, L"PSEUDO_COM_RotationAngle")), pi / 2, 1e-15);
+        EXPECT_NEAR(std::stod(attribute(text, L"PSEUDO_COM_RotationAngle")), attrPi / 2, 1e-15);
         // Turned 90 degrees: "down" is +x; lines 5/3 of the height apart.
         const WorldPoint p = worldPoints(text)[0];
         EXPECT_NEAR(p.x, 10 + 5.0 * k, 1e-9);

@@ -13,7 +13,6 @@ using Json = nlohmann::json;
 constexpr double pi = 3.14159265358979323846;
 
 Json xy(double x, double y) { return {{"x", x}, {"y", y}}; }
-Json xyz(double x, double y, double z) { return {{"x", x}, {"y", y}, {"z", z}}; }
 
 std::vector<double> doubles(SDwgDoubleArray array)
 {

@@ -14,9 +14,7 @@
 namespace {
 
 using Json = nlohmann::json;
-constexpr double pi = 3.14159265358979323846;
-
-Json xyz(double x, double y, double z) { return {{"x", x}, {"y", y}, {"z", z}}; }
+constexpr double placementPi = 3.14159265358979323846;
 
 Json line(double x0, double y0, double x1, double y1, const std::string& layer = "0")
 {
@@ -55,12 +53,12 @@ TEST(Placement, BlockReferencesRotateScaleAndNest)
 {
     DwgTestDrawing drawing;
     drawing.Block("B1").Entity(line(0, 0, 3, 4));
-    drawing.Block("B2").Entity(line(0, 0, 3, 4)).Entity(insert("B1", 5, 0, pi / 2, 2, 2));
+    drawing.Block("B2").Entity(line(0, 0, 3, 4)).Entity(insert("B1", 5, 0, placementPi / 2, 2, 2));
     drawing.Block("BASED", 1, 1).Entity(line(1, 1, 2, 1));
     drawing.ModelSpace()
-        .Entity(insert("B1", 100, 0, pi / 4, -1, 1))
+        .Entity(insert("B1", 100, 0, placementPi / 4, -1, 1))
         .Entity(insert("B2", 200, 0))
-        .Entity(insert("BASED", 50, 50, pi / 2));
+        .Entity(insert("BASED", 50, 50, placementPi / 2));
     TempDir dir;
     dir.write("references.jsonl", drawing.Records());
     keepAsFuzzSeed(dir.file("references.jsonl"), "dwg_records_fuzz", "references.jsonl");
@@ -81,7 +79,7 @@ TEST(Placement, BlockReferencesRotateScaleAndNest)
 
 TEST(Placement, MultipleInsertsRepeatTheBlockOnARotatedGrid)
 {
-    Json cells = insert("P", 100, 0, pi / 2);
+    Json cells = insert("P", 100, 0, placementPi / 2);
     cells["columnCount"] = 2;
     cells["rowCount"] = 3;
     cells["columnSpacing"] = 10;
@@ -201,7 +199,7 @@ TEST(Placement, TransformComesRowByRowOrColumnByColumn)
 {
     DwgTestDrawing drawing;
     drawing.Block("B").Entity(line(0, 0, 1, 0));
-    drawing.ModelSpace().Entity(insert("B", 7, 8, pi / 2));
+    drawing.ModelSpace().Entity(insert("B", 7, 8, placementPi / 2));
     BuiltElements elements(drawing.Records());
     ASSERT_EQ(elements.size(), 1u);
     const double* rows = elements[0].GetTransform(true);

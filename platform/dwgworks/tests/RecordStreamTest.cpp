@@ -6,7 +6,7 @@
 namespace {
 
 const std::string header = R"({"rec":"header","version":"AC1015","insunits":4,"codepage":30})";
-const std::string line =
+const std::string recordLine =
     R"({"rec":"ent","block":"","type":"LINE","handle":"1","layer":"0","startPoint":{"x":0,"y":0,"z":0},"endPoint":{"x":1,"y":0,"z":0}})";
 
 TEST(RecordStream, RefusesMalformedMisplacedOrIncompleteRecords)
@@ -20,11 +20,11 @@ TEST(RecordStream, RefusesMalformedMisplacedOrIncompleteRecords)
         {"not JSON", header + "\n{\"rec\":\"ent\",\n", "malformed"},
         {"not an object", header + "\n[1,2]\n", "malformed"},
         {"unknown record", header + "\n{\"rec\":\"viewport\"}\n", "unknown record \"viewport\""},
-        {"no header", line + "\n{\"rec\":\"end\",\"entities\":1}\n", "before the header"},
+        {"no header", recordLine + "\n{\"rec\":\"end\",\"entities\":1}\n", "before the header"},
         {"two headers", header + "\n" + header + "\n", "second header"},
-        {"no end", header + "\n" + line + "\n", "without an end record"},
-        {"count disagrees", header + "\n" + line + "\n{\"rec\":\"end\",\"entities\":2}\n", "counts 2 entities, 1 came"},
-        {"after the end", header + "\n{\"rec\":\"end\",\"entities\":0}\n" + line + "\n", "after the end"},
+        {"no end", header + "\n" + recordLine + "\n", "without an end record"},
+        {"count disagrees", header + "\n" + recordLine + "\n{\"rec\":\"end\",\"entities\":2}\n", "counts 2 entities, 1 came"},
+        {"after the end", header + "\n{\"rec\":\"end\",\"entities\":0}\n" + recordLine + "\n", "after the end"},
         {"unknown block", header + "\n{\"rec\":\"ent\",\"block\":\"B\",\"type\":\"LINE\"}\n", "unknown block \"B\""},
         {"entity without type", header + "\n{\"rec\":\"ent\",\"block\":\"\"}\n", "without a type"},
         {"error record", "{\"rec\":\"error\",\"message\":\"not a readable DWG drawing\"}\n", "not a readable DWG"},

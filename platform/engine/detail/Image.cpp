@@ -6,8 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include <sys/mman.h>
-
 #include "platform/engine/detail/ImageDds.h"
 #include "platform/engine/detail/ImageDxt.h"
 #include "platform/engine/detail/ImageFormats.h"
@@ -28,18 +26,6 @@ std::string lowerExtension(const char* path) {
     std::string extension = p.substr(dot + 1);
     for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
     return extension;
-}
-
-// Cleared pixels, left as zero pages until written; large blocks are backed by
-// huge pages where the kernel offers them, so that first writes fault once per
-// 2 MiB rather than once per page.
-detail::PixelBytes clearedPixels(size_t bytes) {
-    detail::PixelBytes pixels(bytes);
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels.data()) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels.data()) + bytes) & ~(huge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    return pixels;
 }
 
 }  // namespace
@@ -126,7 +112,8 @@ int Image::create2D(int width, int height, int format, int, int, int) {
         Log::error("Image::create2D(): bad size %dx%d or format %d\n", width, height, format);
         return 0;
     }
-    take(clearedPixels(detail::faceBytes(format, width, height)), width, height, format, 1);
+    const std::uint8_t zero = 0;
+    take(detail::PixelBytes::filled(detail::faceBytes(format, width, height), &zero, 1), width, height, format, 1);
     return 1;
 }
 
@@ -150,6 +137,20 @@ Ptr<Image> Image::clone() const {
     Ptr<Image> copy = create();
     copy->take(pixels_, width_, height_, format_, faces_);
     return copy;
+}
+
+int Image::fill(const Pixel& pixel) {
+    if (!isLoaded() || isCompressed()) {
+        Log::error("Image::fill(): no pixels or a compressed format %d\n", format_);
+        return 0;
+    }
+    detail::PixelLayout layout;
+    detail::pixelLayout(format_, layout);
+    std::uint8_t texel[detail::PixelBytes::kMaxTexel] = {};
+    detail::writePixel(texel, layout, pixel);
+    take(detail::PixelBytes::filled(pixels_.size(), texel, size_t(layout.pixelSize())), width_, height_, format_,
+         faces_);
+    return 1;
 }
 
 bool Image::isCompressed() const {

@@ -12,7 +12,7 @@ namespace Unigine {
 namespace detail {
 namespace {
 
-constexpr int MAX_SIZE = 16384;
+constexpr int MAX_STB_SIZE = 16384;
 // A header alone makes stb allocate, so large claims are refused before decoding.
 constexpr long long MAX_PIXELS = 8192ll * 8192ll;
 constexpr int JPEG_QUALITY = 95;
@@ -37,7 +37,7 @@ bool decodeWithStb(const uint8_t* data, size_t size, DecodedImage& image, std::s
         reason = stbi_failure_reason() ? stbi_failure_reason() : "unknown image format";
         return false;
     }
-    if (width <= 0 || height <= 0 || width > MAX_SIZE || height > MAX_SIZE ||
+    if (width <= 0 || height <= 0 || width > MAX_STB_SIZE || height > MAX_STB_SIZE ||
         (long long)width * height > MAX_PIXELS) {
         reason = "image size out of range";
         return false;

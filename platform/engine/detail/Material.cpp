@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/detail/InRange.h"
 #include "platform/engine/detail/MaterialDefinition.h"
 #include "platform/engine/detail/Paths.h"
 
@@ -10,10 +11,7 @@ namespace {
 
 using detail::MaterialOverrides;
 
-template <class List>
-bool inRange(const List& list, int num) {
-    return num >= 0 && size_t(num) < list.size();
-}
+using detail::inRange;
 
 // The nearest own value along the chain of editable (or value-writable) materials, else null.
 template <class Pick>

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "platform/engine/Mesh.h"
+#include "platform/engine/detail/InRange.h"
 #include "platform/engine/detail/MeshData.h"
 
 namespace Unigine {
 namespace detail {
-
-template <class List>
-bool inRange(const List& list, int num) {
-    return num >= 0 && size_t(num) < list.size();
-}
 
 // Surface and item access with the logged refusals, shared by the members.
 struct MeshAccess {

@@ -7,8 +7,8 @@ namespace Unigine {
 
 namespace {
 
-constexpr float MAX_THETA = 89.9f;
-constexpr float DEGREES = 57.29577951308232f;
+constexpr float MAX_ACTOR_THETA = 89.9f;
+constexpr float ACTOR_DEGREES = 57.29577951308232f;
 constexpr float GRAVITY = 9.81f;
 constexpr float JUMP_VELOCITY = 4.0f;
 
@@ -19,7 +19,7 @@ float axis(const Controls& controls, int plus, int minus) {
 }  // namespace
 
 PlayerActor::PlayerActor()
-    : AnglePlayer(PLAYER_ACTOR, -MAX_THETA, MAX_THETA), body_(Ptr<Body>::adopt(new Body)) {
+    : AnglePlayer(PLAYER_ACTOR, -MAX_ACTOR_THETA, MAX_ACTOR_THETA), body_(Ptr<Body>::adopt(new Body)) {
     applyAngles();
 }
 
@@ -67,7 +67,7 @@ void PlayerActor::turnByKeys(const Controls& controls, float ifps) {
 
 // Along the heading only: looking down does not slow the walk.
 void PlayerActor::walk(const Controls& controls, float ifps) {
-    const float phi = getPhiAngle() / DEGREES;
+    const float phi = getPhiAngle() / ACTOR_DEGREES;
     const Math::vec3 forward(std::cos(phi), -std::sin(phi), 0.0f), right(-std::sin(phi), -std::cos(phi), 0.0f);
     const Math::vec3 move = forward * axis(controls, Controls::STATE_FORWARD, Controls::STATE_BACKWARD) +
                             right * axis(controls, Controls::STATE_MOVE_RIGHT, Controls::STATE_MOVE_LEFT);

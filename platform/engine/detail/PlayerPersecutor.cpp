@@ -8,11 +8,11 @@ namespace Unigine {
 
 namespace {
 
-constexpr float MAX_THETA = 89.9f;
+constexpr float MAX_PERSECUTOR_THETA = 89.9f;
 
 }  // namespace
 
-PlayerPersecutor::PlayerPersecutor() : AnglePlayer(PLAYER_PERSECUTOR, -MAX_THETA, MAX_THETA) {
+PlayerPersecutor::PlayerPersecutor() : AnglePlayer(PLAYER_PERSECUTOR, -MAX_PERSECUTOR_THETA, MAX_PERSECUTOR_THETA) {
     applyAngles();
 }
 

@@ -5,7 +5,7 @@ namespace Unigine {
 
 namespace {
 
-constexpr size_t INSTANCE_NUMBERS = 12;
+constexpr size_t TRANSFORM_ROW_NUMBERS = 12;
 
 std::string formatRows(const Math::dmat4& transform) {
     std::vector<double> numbers;
@@ -16,7 +16,7 @@ std::string formatRows(const Math::dmat4& transform) {
 
 bool parseRows(const char* text, Math::dmat4& transform) {
     std::vector<double> numbers;
-    if (!detail::parseNumbers(text, INSTANCE_NUMBERS, numbers)) return false;
+    if (!detail::parseNumbers(text, TRANSFORM_ROW_NUMBERS, numbers)) return false;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 4; ++column) transform.set(row, column, numbers[size_t(row * 4 + column)]);
     return true;

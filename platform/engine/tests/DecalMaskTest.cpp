@@ -8,8 +8,6 @@ using Math::vec4;
 
 namespace {
 
-constexpr int SIZE = 64;
-
 Ptr<Material> withMask(const Ptr<Material>& material, const char* mask, const vec4& color) {
     material->setParameter(material->findParameter("material_mask"), mask);
     material->setParameterFloat4(material->findParameter("albedo_color"), color);

@@ -13,14 +13,6 @@ using Math::vec4;
 
 namespace {
 
-constexpr int SIZE = 64;
-
-Ptr<Image> render(const Ptr<Camera>& camera) {
-    const Ptr<Image> image = Image::create();
-    EXPECT_TRUE(Render::get()->renderImage2D(camera, image, SIZE, SIZE, 0, 0));
-    return image;
-}
-
 // A canvas polygon over the rectangle, clockwise on screen.
 int addRectangle(WidgetCanvas& canvas, float x0, float y0, float x1, float y1, const vec4& color) {
     const int id = canvas.addPolygon();

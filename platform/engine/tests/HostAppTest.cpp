@@ -21,8 +21,6 @@ using Unigine::Math::vec4;
 
 namespace {
 
-constexpr int SIZE = 64;
-
 // A host application: its video mode makes an EGL context of its own and
 // hands it to the engine; it records the calls and the key states it is given.
 class HostApp : public App {

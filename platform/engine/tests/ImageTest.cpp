@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <stb_image_write.h>
@@ -213,4 +214,78 @@ TEST(EngineImage, FormatsConvertAndMissingChannelsReadAsDefaults) {
     cube->getPixels(4)[(1 * 4 + 2) * 4 + 3] = 255;  // +z face, texel (2, 1)
     EXPECT_EQ(cube->getCube(Math::vec3(0.1f, 0.4f, 1)).i[3], 255);
     EXPECT_EQ(cube->getCube(Math::vec3(0, 0, -1)).i[3], 0);
+}
+
+namespace {
+
+// The bytes set2D writes for one texel of the format.
+std::vector<uint8_t> texelBytes(int format, const Image::Pixel& pixel) {
+    Ptr<Image> one = Image::create();
+    EXPECT_EQ(one->create2D(1, 1, format), 1);
+    one->set2D(0, 0, pixel);
+    return pixelsOf(one);
+}
+
+}  // namespace
+
+TEST(EngineImage, FilledImagesReadTheFillEverywhereAndKeepLaterWrites) {
+    struct Case {
+        int format;
+        int width, height;
+    };
+    Image::Pixel fill;
+    fill.i[0] = 7, fill.i[1] = 200, fill.i[2] = 255, fill.i[3] = 1;
+    fill.f[0] = 1.0f, fill.f[1] = -0.5f, fill.f[2] = 0.25f, fill.f[3] = 2.0f;
+    Image::Pixel mark;
+    mark.i[0] = 9, mark.f[0] = 3.0f;
+    // Odd sizes: the fill must reach the last texel of a block that is no power of two.
+    for (const Case& c : {Case{Image::FORMAT_RGBA32F, 1024, 1024}, Case{Image::FORMAT_RGB32F, 7, 5},
+                          Case{Image::FORMAT_RGBA8, 3, 3}, Case{Image::FORMAT_R16F, 9, 1}}) {
+        SCOPED_TRACE(c.format);
+        Ptr<Image> image = Image::create();
+        ASSERT_EQ(image->create2D(c.width, c.height, c.format), 1);
+        ASSERT_EQ(image->fill(fill), 1);
+        const Ptr<Image> copy = image->clone();
+        image->set2D(c.width - 1, c.height - 1, mark);
+
+        const std::vector<uint8_t> filled = texelBytes(c.format, fill);
+        const std::vector<uint8_t> marked = texelBytes(c.format, mark);
+        const std::vector<uint8_t> copied = pixelsOf(copy);
+        const std::vector<uint8_t> written = pixelsOf(image);
+        ASSERT_EQ(copied.size(), size_t(c.width) * c.height * filled.size());
+        ASSERT_EQ(written.size(), copied.size());
+        for (size_t at = 0; at < copied.size(); at += filled.size()) {
+            ASSERT_TRUE(std::equal(filled.begin(), filled.end(), copied.begin() + long(at))) << "texel " << at;
+            const std::vector<uint8_t>& expected = at + filled.size() == written.size() ? marked : filled;
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), written.begin() + long(at))) << "texel " << at;
+        }
+    }
+}
+
+TEST(EngineImage, ReadersOnManyThreadsSeeOneFilledBlock) {
+    Ptr<Image> image = Image::create();
+    ASSERT_EQ(image->create2D(512, 512, Image::FORMAT_RGBA32F), 1);
+    Image::Pixel fill;
+    fill.f[0] = fill.f[1] = fill.f[2] = fill.f[3] = 0.5f;
+    ASSERT_EQ(image->fill(fill), 1);
+    const Image& shared = *image;
+    std::vector<const unsigned char*> seen(4);
+    std::vector<std::thread> readers;
+    for (size_t r = 0; r < seen.size(); ++r) readers.emplace_back([&shared, &seen, r] { seen[r] = shared.getPixels(); });
+    for (std::thread& reader : readers) reader.join();
+    for (const unsigned char* pixels : seen) EXPECT_EQ(pixels, seen[0]);
+    const float last = reinterpret_cast<const float*>(seen[0])[512 * 512 * 4 - 1];
+    EXPECT_EQ(last, 0.5f);
+}
+
+TEST(EngineImage, FillIsRefusedWithoutPixelsOrWhenCompressed) {
+    LogCapture log;
+    Ptr<Image> empty = Image::create();
+    EXPECT_EQ(empty->fill(Image::Pixel()), 0);
+    Ptr<Image> compressed = pattern(4, 4, Image::FORMAT_RGBA8);
+    ASSERT_EQ(compressImage(compressed, 0, Image::FORMAT_DXT5), 1);
+    const std::vector<uint8_t> blocks = pixelsOf(compressed);
+    EXPECT_EQ(compressed->fill(Image::Pixel()), 0);
+    EXPECT_EQ(pixelsOf(compressed), blocks);
+    EXPECT_EQ(log.errors.size(), 2u);
 }

@@ -8,8 +8,6 @@ using Math::vec4;
 
 namespace {
 
-constexpr int SIZE = 64;
-
 Vector<vec4> rowsOf(const Math::mat4& m) {
     Vector<vec4> rows;
     for (int r = 0; r < 4; ++r) rows.push_back(m.getRow(r));

@@ -15,12 +15,12 @@ using namespace Unigine::Math;
 
 namespace {
 
-std::vector<uint8_t> readBytes(const std::string& path) {
+std::vector<uint8_t> readMeshBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+void writeMeshBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
@@ -74,7 +74,7 @@ TEST(EngineMesh, SkinnedMeshWithAnimationReadsBackEqual) {
     ASSERT_EQ(back->getNumSurfaces(), 2);
     const std::string again = folder.file("again.mesh");
     ASSERT_EQ(back->save(again.c_str()), 1);
-    EXPECT_EQ(readBytes(again), readBytes(path));
+    EXPECT_EQ(readMeshBytes(again), readMeshBytes(path));
 
     EXPECT_STREQ(back->getSurfaceName(1), "roof");
     EXPECT_EQ(back->findSurface("wall"), 0);
@@ -110,7 +110,7 @@ TEST(EngineMesh, AnimationFilesReadBackEqual) {
     Ptr<Mesh> other = Mesh::create();
     ASSERT_EQ(other->loadAnimation(path.c_str()), 0);
     ASSERT_EQ(other->saveAnimation(folder.file("again.anim").c_str(), 0), 1);
-    EXPECT_EQ(readBytes(folder.file("again.anim")), readBytes(path));
+    EXPECT_EQ(readMeshBytes(folder.file("again.anim")), readMeshBytes(path));
     EXPECT_EQ(other->getNumAnimationFrames(0), 2);
 }
 
@@ -118,7 +118,7 @@ TEST(EngineMesh, BrokenFilesAreRefusedAndLeaveTheMeshEmpty) {
     TempDir folder;
     const std::string good = folder.file("good.mesh");
     ASSERT_EQ(skinnedMesh()->save(good.c_str()), 1);
-    const std::vector<uint8_t> bytes = readBytes(good);
+    const std::vector<uint8_t> bytes = readMeshBytes(good);
     // Header: magic 8, version 4, surfaces 4, bounds 24; the first surface starts
     // with its name "wall" (4 + 4) and 4 vertices (4 + 48), then normals.
     const size_t surfaceCount = 12, firstVertexCount = 40 + 8;
@@ -144,7 +144,7 @@ TEST(EngineMesh, BrokenFilesAreRefusedAndLeaveTheMeshEmpty) {
     }
     for (size_t i = 0; i < broken.size(); ++i) {
         SCOPED_TRACE(i);
-        writeBytes(folder.file("broken.mesh"), broken[i]);
+        writeMeshBytes(folder.file("broken.mesh"), broken[i]);
         LogCapture log;
         Ptr<Mesh> mesh = skinnedMesh();
         EXPECT_EQ(mesh->load(folder.file("broken.mesh").c_str()), 0);

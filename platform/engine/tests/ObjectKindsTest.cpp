@@ -20,13 +20,13 @@ using Math::vec4;
 
 namespace {
 
-void writeText(const std::string& path, const std::string& text) {
+void writeKindsText(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
 // "<n>.ter" with a 3 x 2 grid, step 2 and height scale 10, and its 8-bit height image.
 void writeTerrain(const TempDir& folder, const std::string& name, int imageWidth = 3) {
-    writeText(folder.file(name), "<terrain><size>3 2</size><step>2</step><height_scale>10</height_scale></terrain>");
+    writeKindsText(folder.file(name), "<terrain><size>3 2</size><step>2</step><height_scale>10</height_scale></terrain>");
     const Ptr<Image> heights = Image::create();
     heights->create2D(imageWidth, 2, Image::FORMAT_R8);
     for (int x = 0; x < imageWidth; ++x)
@@ -199,13 +199,13 @@ TEST_F(EngineObjectKinds, EveryWrittenKindReadsBackWithItsIdsAndSettings) {
 }
 
 TEST_F(EngineObjectKinds, WorldClustersListTheirReferencesAndWriteThemBack) {
-    writeText(folder.file("tree.node"),
+    writeKindsText(folder.file("tree.node"),
               "<nodes version=\"2.5.0.2\"><node type=\"NodeDummy\" id=\"300\" name=\"tree\"/></nodes>");
     const std::string cluster =
         "<node type=\"WorldCluster\" id=\"301\" name=\"forest\"><reference>tree.node</reference>"
         "<instance ref=\"0\">1 0 0 4 0 1 0 0 0 0 1 0</instance><instance ref=\"7\">1 0 0 0 0 1 0 0 0 0 1 0</instance>"
         "</node>";
-    writeText(folder.file("forest.node"), "<nodes version=\"2.5.0.2\">" + cluster + "</nodes>");
+    writeKindsText(folder.file("forest.node"), "<nodes version=\"2.5.0.2\">" + cluster + "</nodes>");
     keepAsFuzzSeed(folder.file("forest.node"), "engine_node_fuzz", "forest.node");
     const auto forest = WorldCluster::cast(World::get()->loadNode("forest.node"));
     ASSERT_TRUE(forest);
@@ -453,12 +453,12 @@ TEST_F(EngineObjectKinds, TextsAreHitOnlyUnderMask8) {
 }
 
 TEST_F(EngineObjectKinds, WorldRenderSettingsLoadWithTheWorldAndWriteBack) {
-    writeText(folder.file("lit.world"),
+    writeKindsText(folder.file("lit.world"),
               "<world version=\"2.5.0.2\"><render shadows=\"0\" shadow_distance=\"50\" preset0_color=\"0 0 0 1\" "
               "preset1_intensity=\"0\"/></world>");
-    writeText(folder.file("bad.world"),
+    writeKindsText(folder.file("bad.world"),
               "<world version=\"2.5.0.2\"><render shadows=\"many\" shadow_distance=\"75\"/></world>");
-    writeText(folder.file("plain.world"), "<world version=\"2.5.0.2\"/>");
+    writeKindsText(folder.file("plain.world"), "<world version=\"2.5.0.2\"/>");
     const detail::RenderSettings defaults;
 
     ASSERT_TRUE(detail::WorldLoader::load("lit"));

@@ -8,7 +8,6 @@ using Math::vec4;
 
 namespace {
 
-constexpr int SIZE = 64;
 constexpr int LAST_RECORD = 512 * 1024 - 1;  // texels (1022, 1023) and (1023, 1023)
 
 Image::Pixel floats(const vec4& v) {

@@ -12,7 +12,6 @@ using Math::vec4;
 
 namespace {
 
-constexpr int SIZE = 64;
 constexpr int PATCH = 70000;  // texel (368, 68) of the patch tables
 
 int decode(const Image::Pixel& p) {

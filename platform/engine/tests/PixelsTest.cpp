@@ -20,14 +20,6 @@ using Math::vec4;
 
 namespace {
 
-constexpr int SIZE = 64;
-
-Ptr<Image> render(const Ptr<Camera>& camera, int skip = 0) {
-    const Ptr<Image> image = Image::create();
-    EXPECT_TRUE(Render::get()->renderImage2D(camera, image, SIZE, SIZE, 0, skip));
-    return image;
-}
-
 bool samePixels(const Image& a, const Image& b) {
     return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight() &&
            std::equal(a.getPixels(), a.getPixels() + a.getFaceSize(), b.getPixels());

@@ -9,8 +9,6 @@ using Math::vec4;
 
 namespace {
 
-constexpr int SIZE = 64;
-
 // An 8 x 8 image in four flat quadrants: red, green on the first rows, blue, yellow below.
 Ptr<Image> quadrants() {
     const Ptr<Image> image = Image::create();

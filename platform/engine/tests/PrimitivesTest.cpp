@@ -11,7 +11,6 @@ using Math::vec4;
 
 namespace {
 
-constexpr int SIZE = 64;
 constexpr int CENTRE = SIZE / 2;
 
 // The layout of the layer's dynamic meshes and virtual primitives: position,
@@ -49,12 +48,6 @@ Ptr<ObjectDynamic> dynamicObject(int mode, const std::vector<Vertex>& vertices,
     object->setMaterial(material, "*");
     object->release();
     return object;
-}
-
-Ptr<Image> render(const Ptr<Camera>& camera, int skip = 0) {
-    const Ptr<Image> image = Image::create();
-    EXPECT_TRUE(Render::get()->renderImage2D(camera, image, SIZE, SIZE, 0, skip));
-    return image;
 }
 
 // A 2x2 image: red, green on top; blue, white below.

@@ -5,8 +5,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/engine/Image.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/tests/SceneFixture.h"
+
+// The side of the images the render tests draw.
+constexpr int SIZE = 64;
+
+// The world through the camera in a SIZE x SIZE image; skip -1 is the id render.
+inline Unigine::Ptr<Unigine::Image> render(const Unigine::Ptr<Unigine::Camera>& camera, int skip = 0) {
+    const Unigine::Ptr<Unigine::Image> image = Unigine::Image::create();
+    EXPECT_TRUE(Unigine::Render::get()->renderImage2D(camera, image, SIZE, SIZE, 0, skip));
+    return image;
+}
 
 // A scene test that draws with OpenGL (EGL surfaceless on llvmpipe). Without
 // OpenGL it fails, unless ZK_ENGINE_ALLOW_NO_GL=1 lets it skip; a GL_KHR_debug

@@ -9,8 +9,6 @@ using Math::vec4;
 
 namespace {
 
-constexpr int SIZE = 64;
-
 Ptr<Texture> eyeTexture() {
     const Ptr<Texture> texture = Texture::create();
     EXPECT_TRUE(texture->create2D(SIZE, SIZE, Texture::FORMAT_RGBA8, Texture::FLAGS_RENDER));

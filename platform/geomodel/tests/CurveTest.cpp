@@ -22,7 +22,7 @@ CZKIMPolyline polygon(const std::vector<CZKIMPosition>& points)
     return CZKIMPolyline(points, true);
 }
 
-void expectNear(const CZKIMPosition& actual, const CZKIMPosition& expected, double tol = 1e-12)
+void expectNearPoint(const CZKIMPosition& actual, const CZKIMPosition& expected, double tol = 1e-12)
 {
     EXPECT_NEAR(actual.DistToPt(expected), 0.0, tol) << actual.GetX() << " " << actual.GetY() << " " << actual.GetZ();
 }
@@ -43,7 +43,7 @@ TEST(ArcTest, QuarterBulgeGivesANinetyDegreeArcOnTheCircle)
         const CZKIMPosition end(0, 1, 0);
         CZKIMPosition centre;
         ASSERT_TRUE(CZKIMComAlgorithm::CalCenter(start, end, CZKIMVector::ZAxis, c.bulge, centre));
-        expectNear(centre, c.centre);
+        expectNearPoint(centre, c.centre);
 
         CZKIMBoundArc arc;
         ASSERT_TRUE(CZKIMBoundArc::FromBulge(start, end, c.bulge, CZKIMVector::ZAxis, arc));
@@ -51,8 +51,8 @@ TEST(ArcTest, QuarterBulgeGivesANinetyDegreeArcOnTheCircle)
         std::vector<CZKIMPosition> points;
         ASSERT_TRUE(CZKIMCurveAlgorithm::BreakArcToPtVec(arc, points));
         ASSERT_GE(points.size(), 10u);
-        expectNear(points.front(), start);
-        expectNear(points.back(), end);
+        expectNearPoint(points.front(), start);
+        expectNearPoint(points.back(), end);
         for (std::size_t i = 0; i < points.size(); ++i) {
             EXPECT_NEAR(points[i].DistToPt(c.centre), 1.0, 1e-12);
             if (i > 0) {
@@ -77,14 +77,14 @@ TEST(ArcTest, NoArcWithoutBulgeOrChord)
 TEST(ArcTest, AnglesFollowTheCadFrameAndTransformsKeepTheShape)
 {
     const CZKIMBoundArc arc = CZKIMBoundArc::FromAngles(CZKIMPosition(1, 1, 0), 2.0, CZKIMVector::ZAxis, 0, M_PI);
-    expectNear(arc.GetStartPoint(), CZKIMPosition(3, 1, 0));
-    expectNear(arc.GetEndPoint(), CZKIMPosition(-1, 1, 0));
-    expectNear(arc.GetPointAtAngle(M_PI / 2), CZKIMPosition(1, 3, 0));
+    expectNearPoint(arc.GetStartPoint(), CZKIMPosition(3, 1, 0));
+    expectNearPoint(arc.GetEndPoint(), CZKIMPosition(-1, 1, 0));
+    expectNearPoint(arc.GetPointAtAngle(M_PI / 2), CZKIMPosition(1, 3, 0));
 
     CZKIMBoundArc mirrored(arc);
     mirrored.TransformBy(reflect_transf(CZKIMVector::YAxis));
-    expectNear(mirrored.GetPointAtAngle(M_PI / 2), CZKIMPosition(1, -3, 0));
-    expectNear(mirrored.GetEndPoint(), CZKIMPosition(-1, -1, 0));
+    expectNearPoint(mirrored.GetPointAtAngle(M_PI / 2), CZKIMPosition(1, -3, 0));
+    expectNearPoint(mirrored.GetEndPoint(), CZKIMPosition(-1, -1, 0));
 }
 
 TEST(PolylineTest, PointListKeepsBulgesInStep)
@@ -125,7 +125,7 @@ TEST(PolylineTest, SegmentsAndCurvesBySpan)
     const auto first = poly.GetCurveByIndex(0);
     ASSERT_NE(CZKIMBoundArc::cast(first.get()), nullptr);
     EXPECT_EQ(CZKIMLineSegment::cast(first.get()), nullptr);
-    expectNear(CZKIMBoundArc::cast(first.get())->GetCenter(), CZKIMPosition(0, 1, 0));
+    expectNearPoint(CZKIMBoundArc::cast(first.get())->GetCenter(), CZKIMPosition(0, 1, 0));
     EXPECT_NE(CZKIMLineSegment::cast(poly.GetCurveByIndex(1).get()), nullptr);
     EXPECT_EQ(poly.GetCurveByIndex(3), nullptr);
     EXPECT_EQ(poly.GetBoundingBox().HighPt(), CZKIMPosition(1, 2, 0));
@@ -160,7 +160,7 @@ TEST(PolylineTest, TransformCarriesTheNormalSoArcsKeepTheirShape)
     EXPECT_TRUE(poly.GetNormal().IsEqual(CZKIMVector(0, 0, -1), 1e-12));
     const auto arc = poly.GetCurveByIndex(0);
     ASSERT_NE(CZKIMBoundArc::cast(arc.get()), nullptr);
-    expectNear(CZKIMBoundArc::cast(arc.get())->GetCenter(), CZKIMPosition(0, 0, 0));
+    expectNearPoint(CZKIMBoundArc::cast(arc.get())->GetCenter(), CZKIMPosition(0, 0, 0));
 }
 
 TEST(PolyAlgorithmTest, OrientationAreaAndReversal)
@@ -203,7 +203,7 @@ TEST(PolyAlgorithmTest, ReversalKeepsArcsOnTheirSpans)
         ++shift;
     ASSERT_LT(shift, n);
     for (std::size_t i = 0; i < n; ++i)
-        expectNear(a[i], b[(shift + n - i) % n]);
+        expectNearPoint(a[i], b[(shift + n - i) % n]);
 }
 
 TEST(PolyAlgorithmTest, SelfIntersection)
@@ -262,12 +262,12 @@ TEST(CurveAlgorithmTest, ClosestPointWithExtensions)
         {CZKIMPosition(15, 3, 0), 2, CZKIMPosition(15, 0, 0)}, {CZKIMPosition(-5, 3, 0), 3, CZKIMPosition(-5, 0, 0)},
     };
     for (const Case& c : cases)
-        expectNear(CZKIMCurveAlgorithm::GetClosePtOnCurveByEx(c.query, segment, c.extension), c.expected);
+        expectNearPoint(CZKIMCurveAlgorithm::GetClosePtOnCurveByEx(c.query, segment, c.extension), c.expected);
 
     const CZKIMPolyline3D path({CZKIMPosition(0, 0, 0), CZKIMPosition(10, 0, 0), CZKIMPosition(10, 10, 0)});
     CZKIMPosition closest;
     ASSERT_TRUE(CZKIMCurveAlgorithm::GetClosePtOnCurve(CZKIMPosition(12, 4, 1), path, closest));
-    expectNear(closest, CZKIMPosition(10, 4, 0));
+    expectNearPoint(closest, CZKIMPosition(10, 4, 0));
     EXPECT_FALSE(CZKIMCurveAlgorithm::GetClosePtOnCurve(CZKIMPosition(), CZKIMPolyline3D(), closest));
 }
 
@@ -285,7 +285,7 @@ TEST(CurveAlgorithmTest, SegmentParametersAndIntersections)
     CZKIMPosition crossing;
     ASSERT_TRUE(CZKIMCurveAlgorithm::IntersectTwoSeg(
         segment, CZKIMLineSegment(CZKIMPosition(-1, 1, 0), CZKIMPosition(1, 1, 0)), crossing));
-    expectNear(crossing, CZKIMPosition(0, 1, 0));
+    expectNearPoint(crossing, CZKIMPosition(0, 1, 0));
     EXPECT_FALSE(CZKIMCurveAlgorithm::IntersectTwoSeg(
         segment, CZKIMLineSegment(CZKIMPosition(-1, 1, 1), CZKIMPosition(1, 1, 1)), crossing));
     EXPECT_FALSE(CZKIMCurveAlgorithm::IntersectTwoSeg(
@@ -299,8 +299,8 @@ TEST(CurveAlgorithmTest, FrameAroundASegment)
                                                          0.1, 0.1, frame, CZKIMVector::ZAxis));
     ASSERT_EQ(frame.CountOfPoint(), 4);
     EXPECT_TRUE(frame.GetClosedFlag());
-    expectNear(frame.GetPointAt(0), CZKIMPosition(-0.1, -0.1, 0));
-    expectNear(frame.GetPointAt(2), CZKIMPosition(2.1, 0.1, 0));
+    expectNearPoint(frame.GetPointAt(0), CZKIMPosition(-0.1, -0.1, 0));
+    expectNearPoint(frame.GetPointAt(2), CZKIMPosition(2.1, 0.1, 0));
     EXPECT_FALSE(CZKIMPolyAlgorithm::IsClockWise(frame));
     EXPECT_FALSE(CZKIMCurveAlgorithm::GetFrameLineLineSeg(CZKIMLineSegment(CZKIMPosition(), CZKIMPosition()), 0.1, 0.1,
                                                           frame, CZKIMVector::ZAxis));

@@ -14,7 +14,7 @@ namespace {
 
 // Components a BIM project brings in are shown from the start.
 const QString kImportCompType = QStringLiteral("Type_ImportComp");
-const QString kBimProjectType = QStringLiteral("BIM");
+const QString kBimOwnerType = QStringLiteral("BIM");
 
 void Show(const QList<IComp*>& comps, bool visible) {
     for (IComp* comp : comps) comp->SetVisible(visible, true);
@@ -29,7 +29,7 @@ ICompMgr* CNWCompVisibleMgr::CompMgr() {
 void CNWCompVisibleMgr::InitVisibility() {
     QMap<QString, bool> visible;
     if (ICompMgr* compMgr = CompMgr()) {
-        if (m_owner->GetType() == kBimProjectType) visible.insert(kImportCompType, true);
+        if (m_owner->GetType() == kBimOwnerType) visible.insert(kImportCompType, true);
         for (const QString& type : compMgr->CollectDescendantGuids(m_owner->GetGuid())) visible.insert(type, true);
     }
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -3,8 +3,10 @@
 // camera pass and the waits.
 #include "core/db/project/tests/RuntimeFixture.h"
 
+#include <functional>
 #include <future>
 #include <mutex>
+#include <utility>
 
 using namespace RuntimeTest;
 using Op = CZKDBUpdateMgr::EOp;
@@ -28,6 +30,20 @@ fake::TestMod* TestModOf(CZKDBAss* ass)
 {
     return static_cast<fake::TestMod*>(ass->GetMod());
 }
+
+// Runs `whileBuilt` once from inside the next build of the object.
+class BuildHookMod : public fake::TestMod
+{
+public:
+    std::wstring GetType() const override
+    {
+        if (armed.exchange(false))
+            whileBuilt();
+        return TestMod::GetType();
+    }
+    std::function<void()> whileBuilt;
+    mutable std::atomic<bool> armed{false};
+};
 
 ZKSmartPyramid::SZKTLCamera AlongY()
 {
@@ -71,10 +87,11 @@ TEST_F(UpdateMgr, RequestsMoveThroughTheirStates)
     EXPECT_EQ(Update()->GetOp(indexed.get()), Op::OP_NONE);
     EXPECT_FALSE(Update()->IsAssBuilt(indexed.get()));
 
-    // A failed build leaves the assembly idle.
-    ASSERT_TRUE(Update()->BeginBuild(cluster.get(), false));
-    Update()->FinishBuild(cluster.get(), L"load gltf error");
-    EXPECT_EQ(Update()->GetOp(cluster.get()), Op::OP_NONE);
+    // A failed build leaves the assembly idle. (Not the cluster: every frame's
+    // camera selects it, so a job may be building it by now.)
+    ASSERT_TRUE(Update()->BeginBuild(unbordered.get(), false));
+    Update()->FinishBuild(unbordered.get(), L"load gltf error");
+    EXPECT_EQ(Update()->GetOp(unbordered.get()), Op::OP_NONE);
 
     // A delete during the build wins over a later rebuild, and a rebuild after a delete is ignored.
     ASSERT_TRUE(Update()->BeginBuild(indexed.get(), false));
@@ -85,7 +102,7 @@ TEST_F(UpdateMgr, RequestsMoveThroughTheirStates)
     EXPECT_EQ(Update()->GetOp(doomed), Op::OP_DELETE);
     Update()->QueueRebuild(doomed);
     EXPECT_EQ(Update()->GetOp(doomed), Op::OP_DELETE);
-    // The cluster stays selectable after its failed build; it goes the same way.
+    // The cluster, built by a job or not, goes the same way.
     Update()->QueueDelete(cluster.release());
     Update()->WaitAllDeleted();
     EXPECT_EQ(Update()->GetOpCount(), 0u);
@@ -237,4 +254,47 @@ TEST_F(UpdateMgr, AJobWhoseShowDataThrowsEndsItsBuild)
     Update()->SelectForView(camera, ZKSmartTool::SZKTLFrustum::FromCamera(camera));
     ASSERT_TRUE(Eventually([&] { return throwing->showCalls > 0 && Update()->GetOp(ass) == Op::OP_NONE; }));
     EXPECT_FALSE(Update()->IsAssBuilt(ass));
+}
+
+// A frame builds outside the manager's lock: a job handing back its build, or
+// a request for the very object being built, does not wait for the frame, and
+// the request is not lost when the frame ends.
+TEST_F(UpdateMgr, AFrameBuildingAnObjectKeepsRequestsMadeMeanwhile)
+{
+    auto built = std::make_unique<CZKDBAss>(proj);
+    auto hooked = std::make_unique<BuildHookMod>();
+    hooked->SetBorderInfo(BorderAt(0, 5));
+    hooked->show = ShowOf(Triangles(1));
+    BuildHookMod* hook = hooked.get();
+    built->SetMod(std::move(hooked));
+    auto other = Standalone(proj, 1, 5);
+    ASSERT_TRUE(Update()->BeginBuild(built.get(), false));
+    Update()->FinishBuild(built.get(), built->PrepareShowInfo().get());
+    ASSERT_TRUE(Update()->BeginBuild(other.get(), false));
+    const std::wstring otherShown = other->PrepareShowInfo().get();
+
+    std::future<void> requests;
+    bool madeDuringTheBuild = false;
+    hook->whileBuilt = [&] {
+        requests = std::async(std::launch::async, [&] {
+            Update()->FinishBuild(other.get(), otherShown);
+            Update()->QueueRemove(built.get());
+        });
+        madeDuringTheBuild = requests.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    };
+    hook->armed = true;
+    Update()->OnUpdate();
+    requests.wait();
+    EXPECT_TRUE(madeDuringTheBuild) << "the requests waited for the frame";
+    EXPECT_TRUE(Update()->IsAssBuilt(built.get()));
+    EXPECT_EQ(Update()->GetOp(built.get()), Op::OP_REMOVE);
+    EXPECT_EQ(Update()->GetOp(other.get()), Op::OP_SHOW);
+    Update()->OnUpdate();
+    EXPECT_FALSE(Update()->IsAssBuilt(built.get()));
+    EXPECT_TRUE(Update()->IsAssBuilt(other.get()));
+    EXPECT_EQ(Update()->GetOpCount(), 0u);
+    Update()->QueueDelete(built.release());
+    Update()->QueueDelete(other.release());
+    Update()->WaitAllDeleted();
+    EXPECT_EQ(Update()->GetOpCount(), 0u);
 }

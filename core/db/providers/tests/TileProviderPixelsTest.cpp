@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/db/project/EngineCamera.h"
 #include "core/db/providers/tests/TileProviderFixture.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
@@ -79,17 +80,7 @@ protected:
     // The engine camera's view handed to the provider, then a frame.
     void ViewPass()
     {
-        ZKSmartUnigine::SZKUNCameraInfo info;
-        info.aspect = 1.0;
-        Engine()->GetEngineMgr()->GetCameraInfo(info);
-        ZKSmartPyramid::SZKTLCamera camera;
-        camera.position = info.position;
-        camera.direction = info.direction;
-        camera.up = info.up;
-        camera.nearPlane = info.nearPlane;
-        camera.farPlane = info.farPlane;
-        camera.fov = info.fov;
-        camera.aspect = info.aspect;
+        const ZKSmartPyramid::SZKTLCamera camera = ZKSmartDB::ReadEngineCamera(*Engine()->GetEngineMgr());
         provider->OnCamera(camera, ZKSmartTool::SZKTLFrustum::FromCamera(camera), width, height);
         Update()->OnUpdate();
         Engine().Frame();

@@ -5,6 +5,7 @@
 #include "core/db/store/datastore/IZKDBDataStoreOwner.h"
 #include "core/db/store/datastore/detail/RequestWait.h"
 #include "core/db/store/datastore/detail/StoreSql.h"
+#include "core/db/store/datastore/detail/StoreText.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "core/tool/util/CZKTLDbTable.h"
 #include "core/tool/util/CZKTLFileTool.h"
@@ -15,32 +16,21 @@
 namespace ZKSmartDB {
 
 using namespace detail;
+using ZKSmartTool::MemberUtf8;
 
 namespace {
 
 constexpr const char* projStoreFile = "projdata.db3";
 constexpr const char* bimPropStoreFile = "bimpropdata.db3";
-constexpr const char* resTable = "zkdb_res";
 
 constexpr const wchar_t* serverOnlyKeys[] = {L"appId",     L"assignProjList", L"size",       L"createById",
                                              L"createDate", L"updateById",     L"updateDate", L"uploadStatus"};
-
-std::string utf8(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(text); }
-
-std::wstring wide(const std::string& text) { return CZKTLStrTool::CvtUtf8ToWStr(text); }
 
 ZKSmartTool::CZKTLJson parsed(const std::string& info)
 {
     ZKSmartTool::CZKTLJson doc;
     ZKSmartTool::CZKTLJson::Parse(wide(info), doc);
     return doc;
-}
-
-ZKSmartFormat::SZKFTGuid guidOf(const std::wstring& text)
-{
-    ZKSmartFormat::SZKFTGuid guid;
-    guid.SetText(text);
-    return guid;
 }
 
 }  // namespace
@@ -366,11 +356,12 @@ ZKSmartTool::Status CZKDBDataStore::writeRowsIn(DbTable& db, int kind, const Row
     const std::string table = GetTableName(kind);
     for (const auto& [operation, docs] : changes) {
         if (operation == ROW_CREATED) {
-            std::vector<SStoredRow> rows;
-            rows.reserve(docs.size());
-            for (const auto& doc : docs)
-                rows.push_back({utf8(doc[L"id"].AsStr()), ZKSmartTool::SerializeUtf8(doc), 0, FLAG_CREATED});
-            if (Status inserted = InsertRows(db, rows); !inserted)
+            const auto& created = docs;
+            const Status inserted = InsertMadeRows(db, created.size(), [&created](std::size_t i) {
+                const Json& doc = created[i];
+                return SStoredRow{MemberUtf8(doc, "id"), ZKSmartTool::SerializeUtf8(doc), 0, FLAG_CREATED};
+            });
+            if (!inserted)
                 return inserted;
             continue;
         }
@@ -382,11 +373,11 @@ ZKSmartTool::Status CZKDBDataStore::writeRowsIn(DbTable& db, int kind, const Row
                                      " SET Info = ?, Flag = CASE Flag WHEN 0 THEN 2 ELSE Flag END WHERE Guid = ?",
                                  docs, [](const Json& doc) {
                                      return std::vector<std::string>{ZKSmartTool::SerializeUtf8(doc),
-                                                                     utf8(doc[L"id"].AsStr())};
+                                                                     MemberUtf8(doc, "id")};
                                  });
         } else if (operation == ROW_REMOVED) {
             written = RunForEach(db, "UPDATE " + table + " SET Flag = 3 WHERE Guid = ?", docs,
-                                 [](const Json& doc) { return std::vector<std::string>{utf8(doc[L"id"].AsStr())}; });
+                                 [](const Json& doc) { return std::vector<std::string>{MemberUtf8(doc, "id")}; });
         }
         if (!written)
             return written;

@@ -8,6 +8,7 @@
 #include "core/db/store/datastore/detail/RequestWait.h"
 #include "core/db/store/datastore/detail/ServerRows.h"
 #include "core/db/store/datastore/detail/StoreSql.h"
+#include "core/db/store/datastore/detail/StoreText.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "core/db/store/transfer/FileFetch.h"
 #include "core/tool/util/CZKTLDbTable.h"
@@ -22,21 +23,9 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t batchSize = 500;
+constexpr std::size_t downloadBatchSize = 500;
 // Batch requests in flight at once, as many as the download threads.
 constexpr std::size_t batchesInFlight = 8;
-constexpr const wchar_t* businessStore = L"BUSINESS_PROPERTIES";
-
-std::string utf8(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(text); }
-
-std::wstring wide(const std::string& text) { return CZKTLStrTool::CvtUtf8ToWStr(text); }
-
-ZKSmartFormat::SZKFTGuid guidOf(const std::wstring& text)
-{
-    ZKSmartFormat::SZKFTGuid guid;
-    guid.SetText(text);
-    return guid;
-}
 
 }  // namespace
 
@@ -222,11 +211,11 @@ bool CZKDBDataStore::FetchKindRows(int kind, std::vector<Json>& rows)
         return false;
     std::vector<std::shared_ptr<Json>> batches;
     std::wstring errors;
-    for (std::size_t first = 0; first < ids->size(); first += batchSize * batchesInFlight) {
+    for (std::size_t first = 0; first < ids->size(); first += downloadBatchSize * batchesInFlight) {
         std::vector<pplx::task<std::wstring>> running;
-        for (std::size_t start = first; start < ids->size() && start < first + batchSize * batchesInFlight;
-             start += batchSize) {
-            const auto end = ids->begin() + static_cast<std::ptrdiff_t>(std::min(ids->size(), start + batchSize));
+        for (std::size_t start = first; start < ids->size() && start < first + downloadBatchSize * batchesInFlight;
+             start += downloadBatchSize) {
+            const auto end = ids->begin() + static_cast<std::ptrdiff_t>(std::min(ids->size(), start + downloadBatchSize));
             batches.push_back(std::make_shared<Json>());
             running.push_back(net()->GetJsonByKindIdAry(
                 m_guid, std::vector<Guid>(ids->begin() + static_cast<std::ptrdiff_t>(start), end),

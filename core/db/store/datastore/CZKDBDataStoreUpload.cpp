@@ -8,6 +8,7 @@
 #include "core/db/store/datastore/SZKDBResChange.h"
 #include "core/db/store/datastore/detail/RequestWait.h"
 #include "core/db/store/datastore/detail/StoreSql.h"
+#include "core/db/store/datastore/detail/StoreText.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "core/db/store/transfer/FileFetch.h"
 #include "core/tool/util/CZKTLDbTable.h"
@@ -24,32 +25,27 @@
 namespace ZKSmartDB {
 
 using namespace detail;
+using ZKSmartTool::MemberUtf8;
 
 namespace {
 
-constexpr std::size_t batchSize = 500;
-constexpr const wchar_t* businessStore = L"BUSINESS_PROPERTIES";
+constexpr std::size_t uploadBatchSize = 500;
 constexpr const wchar_t* bimStore = L"BIM_PROPERTIES";
 constexpr const wchar_t* statusRunning = L"0";
 constexpr const wchar_t* statusDone = L"1";
 constexpr const wchar_t* statusFailed = L"-1";
-constexpr const char* resTable = "zkdb_res";
 constexpr const wchar_t* storeExtension = L".db3";
 constexpr int rowKinds[] = {KIND_PROJ, KIND_COMP, KIND_BIMPROP, KIND_ASS};
-
-std::string utf8(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(text); }
-
-std::wstring wide(const std::string& text) { return CZKTLStrTool::CvtUtf8ToWStr(text); }
 
 bool isStoreFile(const std::wstring& path) { return CZKTLFileTool::GetExtName(path) == storeExtension; }
 
 // The stored rows as the upload sends them, each with its version, appended
-// in batches of batchSize; every document is parsed in its place in its batch.
+// in batches of uploadBatchSize; every document is parsed in its place in its batch.
 void appendUploadBatches(const std::vector<SStoredRow>& rows, std::vector<ZKSmartTool::CZKTLJson>& batches)
 {
-    batches.reserve(batches.size() + rows.size() / batchSize + 1);
+    batches.reserve(batches.size() + rows.size() / uploadBatchSize + 1);
     for (const auto& row : rows) {
-        if (batches.empty() || batches.back().GetArySize() == batchSize)
+        if (batches.empty() || batches.back().GetArySize() == uploadBatchSize)
             batches.emplace_back();
         ZKSmartTool::CZKTLJson doc = batches.back().AryPushBack();
         ZKSmartTool::ParseUtf8(row.info, doc);
@@ -210,11 +206,11 @@ bool CZKDBDataStore::takeBatchReply(SBatchContext& context, const Json& batch, c
 {
     std::set<std::string> unconfirmed;
     for (unsigned long long i = 0; i < batch.GetArySize(); ++i)
-        unconfirmed.insert(utf8(batch[i][L"id"].AsStr()));
+        unconfirmed.insert(MemberUtf8(batch[i], "id"));
     const Json& stored = reply;
     for (unsigned long long i = 0; i < stored.GetArySize(); ++i) {
         const Json element = stored[i];
-        const std::string id = utf8(element[L"id"].AsStr());
+        const std::string id = MemberUtf8(element, "id");
         if (unconfirmed.erase(id) == 0 || !element[L"version"].IsInt())
             continue;
         context.versions[id] = element[L"version"].AsInt();

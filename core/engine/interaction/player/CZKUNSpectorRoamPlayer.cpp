@@ -7,12 +7,12 @@ using Unigine::Math::quat;
 
 namespace {
 
-constexpr float kNearClip = 0.001f;
+constexpr float kRoamNearClip = 0.001f;
 
 }  // namespace
 
 CZKUNSpectorRoamPlayer::CZKUNSpectorRoamPlayer() : SpectatorPlayerBase(Unigine::PlayerSpectator::create()) {
-    m_spectator->setZNear(kNearClip);
+    m_spectator->setZNear(kRoamNearClip);
     m_spectator->setZFar(kFarClip);
     m_spectator->setCollision(0);
     AdoptEnginePlayer(m_spectator);

@@ -17,7 +17,7 @@ namespace {
 
 const char* const SurfaceProperty = "surface_base";
 
-std::string Utf8(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(text); }
+std::string cvtUtf8(const std::wstring& text) { return CZKTLStrTool::CvtWStrToUtf8(text); }
 
 void PrefixTexture(std::wstring& path, const std::wstring& folder) {
     if (!path.empty()) path = folder + path;
@@ -70,7 +70,7 @@ void CZKUNGeoModelCvt::CvtObject(const SurfaceMap& object, const std::wstring& n
     mesh.CreateTangents();
     mesh.CreateBounds();
 
-    const std::string meshFile = Utf8(m_folder.GetFolder() + CZKTLStrTool::GetNewWGuid() + L".mesh");
+    const std::string meshFile = cvtUtf8(m_folder.GetFolder() + CZKTLStrTool::GetNewWGuid() + L".mesh");
     if (!mesh.GetMeshPtr()->save(meshFile.c_str())) return;
     const Ptr<Unigine::ObjectMeshStatic> node = Unigine::ObjectMeshStatic::create(meshFile.c_str(), 0);
     HandOverNode(node);
@@ -78,12 +78,12 @@ void CZKUNGeoModelCvt::CvtObject(const SurfaceMap& object, const std::wstring& n
     for (int i = 0; i < int(surfaces.size()) && i < node->getNumSurfaces(); ++i) {
         const SZKUNSurfaceInfo& surface = surfaces[size_t(i)];
         node->setCollision(surface.displayFlagA ? 1 : 0, i);
-        node->setMaterial(Utf8(surface.material.GetText()).c_str(), i);
+        node->setMaterial(cvtUtf8(surface.material.GetText()).c_str(), i);
         node->setMinVisibleDistance(float(surface.minVisibleDistance), i);
         node->setMaxVisibleDistance(float(surface.maxVisibleDistance), i);
         node->setProperty(SurfaceProperty, i);
     }
-    if (!name.empty() && name != L"none") node->setName(Utf8(name).c_str());
+    if (!name.empty() && name != L"none") node->setName(cvtUtf8(name).c_str());
     m_root->addChild(node);
 }
 
@@ -101,7 +101,7 @@ CZKUNMat CZKUNGeoModelCvt::MaterialOf(const SZKTLMat& record) {
     PrefixTexture(applied.emissionTexture, folder);
     PrefixTexture(applied.lightmapTexture, folder);
     material.SetMat(applied);
-    const std::string file = Utf8(folder) + guid + ".mat";
+    const std::string file = cvtUtf8(folder) + guid + ".mat";
     material.SetPath(file);
     if (!material.Save() && m_materialFailure.empty()) m_materialFailure = "can't save the material file \"" + file + "\"";
     m_materials.emplace(record, material);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/engine/scene/manager/BaseMaterialNames.h"
 #include "core/engine/scene/patch/PatchIdPick.h"
 #include "core/engine/scene/patch/PatchTexels.h"
 #include "platform/engine/Base.h"
@@ -13,9 +14,6 @@ using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 namespace ZKSmartUnigine {
 
 namespace {
-
-constexpr const char* kMeshBaseName = "custom_mesh_base";
-constexpr const char* kVirtualBaseName = "vir_base";
 
 std::vector<bool> Negated(const std::vector<bool>& values) {
     std::vector<bool> negated(values.size());

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/engine/scene/manager/BaseMaterialNames.h"
 #include "core/engine/scene/manager/CZKUNSceneBoards.h"
 #include "core/engine/scene/patch/PatchTexels.h"
 #include "core/engine/wrap/mesh/MeshSurfaces.h"
@@ -21,7 +22,6 @@ namespace ZKSmartUnigine {
 
 namespace {
 
-constexpr const char* kTerrainBaseName = "terrain_mesh_base";
 constexpr const char* kBoardFlagsSlot = "board_id";
 constexpr int kShownChannel = 0;
 constexpr int kSelectedChannel = 1;

@@ -4,6 +4,7 @@
 
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
+#include "core/engine/scene/manager/BaseMaterialNames.h"
 #include "core/engine/scene/manager/CZKUNSceneHoles.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/engine/wrap/mesh/MeshSurfaces.h"
@@ -30,8 +31,6 @@ namespace ZKSmartUnigine {
 
 namespace {
 
-constexpr const char* kTerrainBaseName = "terrain_mesh_base";
-constexpr const char* kHoleMeshBaseName = "mesh_base";
 constexpr const char* kHoleState = "hole";
 constexpr int kIndexImageSize = 128;
 constexpr int kPlaneImageSize = 256;

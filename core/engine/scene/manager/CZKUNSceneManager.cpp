@@ -1,5 +1,6 @@
 #include "core/engine/scene/manager/CZKUNSceneManager.h"
 
+#include "core/engine/scene/manager/BaseMaterialNames.h"
 #include "core/engine/wrap/util/MaterialUtils.h"
 #include "core/engine/wrap/util/NodeUtils.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -15,8 +16,6 @@ namespace ZKSmartUnigine {
 namespace {
 
 constexpr const char* kSceneRootName = "zk_un_scenemgr";
-constexpr const char* kMeshBaseName = "custom_mesh_base";
-constexpr const char* kVirtualBaseName = "vir_base";
 constexpr const char* kOutlineState = "outline";
 constexpr const char* kEdgeLineState = "show_edge_line";
 

@@ -9,7 +9,7 @@ namespace ZKSmartUnigine {
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
+std::wstring pathWide(const std::string& text) {
     return CZKTLStrTool::CvtUtf8ToWStr(text);
 }
 std::string Utf8(const std::wstring& text) {
@@ -29,7 +29,7 @@ std::string PackPathText(const std::wstring& path) {
 }
 
 std::string PackPathKey(const std::string& path) {
-    std::wstring key = Wide(path);
+    std::wstring key = pathWide(path);
     CZKTLStrTool::NormalizePath(key);
     return Utf8(key);
 }
@@ -39,16 +39,16 @@ bool PackPathStartsWith(const std::string& path, const std::string& prefix) {
 }
 
 std::string PackPathFolder(const std::string& path) {
-    return Utf8(CZKTLFileTool::GetFileDir(Wide(path)));
+    return Utf8(CZKTLFileTool::GetFileDir(pathWide(path)));
 }
 std::string PackPathFileName(const std::string& path) {
-    return Utf8(CZKTLFileTool::GetRealFileName(Wide(path)));
+    return Utf8(CZKTLFileTool::GetRealFileName(pathWide(path)));
 }
 std::string PackPathStem(const std::string& path) {
-    return Utf8(CZKTLFileTool::GetPureName(Wide(path)));
+    return Utf8(CZKTLFileTool::GetPureName(pathWide(path)));
 }
 std::string PackPathExtension(const std::string& path) {
-    return Utf8(CZKTLFileTool::GetExtName(Wide(path)));
+    return Utf8(CZKTLFileTool::GetExtName(pathWide(path)));
 }
 
 std::string PackFolderText(const std::wstring& folder) {

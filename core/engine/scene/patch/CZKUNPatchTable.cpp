@@ -34,8 +34,9 @@ Ptr<Image> CreateDataImage(const SZKUNFloat4& fill) {
     Ptr<Image> image = Image::create();
     image->create2D(kPatchTableSize, kPatchTableSize, Image::FORMAT_RGBA32F, 1, 1, 1);
     if (std::equal(fill.v, fill.v + 4, kClear.v)) return image;
-    auto* texels = reinterpret_cast<SZKUNFloat4*>(image->getPixels());
-    std::fill(texels, texels + std::size_t(kPatchTableSize) * kPatchTableSize, fill);
+    Image::Pixel texel;
+    std::copy_n(fill.v, 4, texel.f);
+    image->fill(texel);
     return image;
 }
 

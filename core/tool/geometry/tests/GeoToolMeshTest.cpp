@@ -18,8 +18,8 @@ using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 using ZKIM::GeometryPrimitiveResource::translate_transf;
 using ZKSmartZkg::SZKLGZkgGeoPipe;
 
-constexpr double kPi = 3.14159265358979323846;
-const double kQuarterBulge = std::tan(kPi / 8.0);
+constexpr double kMeshPi = 3.14159265358979323846;
+const double kQuarterBulge = std::tan(kMeshPi / 8.0);
 
 CZKIMPolyline polyline(const std::vector<CZKIMPosition>& points, bool closed = false)
 {
@@ -82,7 +82,7 @@ TEST(GeoToolMesh, FineSphereIsClosedAndOutward)
     ASSERT_TRUE(CZKTLGeoTool::GenerateSphereMesh(CZKIMPosition(0, 0, 0), 1.0f, 33, 17, sphere));
     const MeshShape shape = AnalyseMesh(sphere);
     EXPECT_TRUE(shape.closed);
-    EXPECT_NEAR(shape.volume, 4.0 / 3.0 * kPi, 0.1);
+    EXPECT_NEAR(shape.volume, 4.0 / 3.0 * kMeshPi, 0.1);
 }
 
 TEST(GeoToolMesh, SphereWithOneRowOrColumnHasFiniteVerticesAndNoTriangles)
@@ -204,7 +204,7 @@ TEST(GeoToolMesh, StraightPipeIsClosedAndOutward)
         EXPECT_EQ(set.indices.size(), (88u + 2 * 42u) * 3);
         const MeshShape shape = AnalyseMesh(set);
         EXPECT_TRUE(shape.closed);
-        EXPECT_NEAR(shape.volume, kPi * 10.0, 0.2);  // a 44-gon of radius 1 is a little smaller
+        EXPECT_NEAR(shape.volume, kMeshPi * 10.0, 0.2);  // a 44-gon of radius 1 is a little smaller
     }
 }
 
@@ -216,7 +216,7 @@ struct SweepCase
 
 std::vector<SweepCase> sweepCases()
 {
-    const double c45 = std::cos(kPi / 4.0) * 10.0;
+    const double c45 = std::cos(kMeshPi / 4.0) * 10.0;
     CZKIMPolyline uTurn;  // a 180 degree arc between two straight runs
     uTurn.AddPoint({0, 0, 0});
     uTurn.AddPoint({20, 0, 0}, 1.0);

@@ -19,7 +19,7 @@ using ZKSmartTool::CZKTLJson;
 
 namespace {
 
-void expectNear(const CZKIMPosition& actual, const CZKIMPosition& expected, double tolerance)
+void expectNearTileset(const CZKIMPosition& actual, const CZKIMPosition& expected, double tolerance)
 {
     EXPECT_NEAR(actual.GetX(), expected.GetX(), tolerance);
     EXPECT_NEAR(actual.GetY(), expected.GetY(), tolerance);
@@ -80,8 +80,8 @@ TEST_F(CesiumTileset, BoundingVolumesBecomeBoxes)
                                                   R"(,"geometricError":3)")))
             << c.volume;
         const CZKIMBoundingBox box = tileset.GetRootTile().GetBox();
-        expectNear(box.LowPt(), c.low, 1e-12);
-        expectNear(box.HighPt(), c.high, 1e-12);
+        expectNearTileset(box.LowPt(), c.low, 1e-12);
+        expectNearTileset(box.HighPt(), c.high, 1e-12);
         EXPECT_DOUBLE_EQ(tileset.GetRootTile().GetGeometricError(), 3.0);
     }
 }
@@ -96,14 +96,14 @@ TEST_F(CesiumTileset, RegionBecomesEarthCentredBoxInTheTileFrame)
     const CZKIMBoundingBox expected = ZKSmartTool::GetCesiumEllipsoid()->CartographicBoxToCartesian(
         CZKIMBoundingBox(CZKIMPosition(0, 0, 0), CZKIMPosition(0.001, 0.001, 10)));
     const CZKTLCesiumTile& root = tileset.GetRootTile();
-    expectNear(root.GetBox().LowPt(), expected.LowPt(), 1e-6);
-    expectNear(root.GetBox().HighPt(), expected.HighPt(), 1e-6);
+    expectNearTileset(root.GetBox().LowPt(), expected.LowPt(), 1e-6);
+    expectNearTileset(root.GetBox().HighPt(), expected.HighPt(), 1e-6);
     EXPECT_NEAR(root.GetBox().HighPt().GetX(), 6378147.0, 1e-6);
 
     // The child's region is taken into its own frame, shifted by its transform.
     ASSERT_EQ(root.GetSubTileAry().size(), 1u);
     const CZKTLCesiumTile& child = *root.GetSubTileAry()[0];
-    expectNear(child.GetBox().HighPt(), expected.HighPt() - CZKIMVector(6378137, 0, 0), 1e-6);
+    expectNearTileset(child.GetBox().HighPt(), expected.HighPt() - CZKIMVector(6378137, 0, 0), 1e-6);
     EXPECT_EQ(child.GetTransf().translation(), CZKIMVector(6378137, 0, 0));
 }
 

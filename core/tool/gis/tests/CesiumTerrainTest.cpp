@@ -27,7 +27,7 @@ using ZKSmartTool::SZKTLCesiumTileKey;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kTerrainPi = 3.141592653589793;
 
 SZKTLCesiumTileKey key(int level, int x, int y)
 {
@@ -113,9 +113,9 @@ TEST(CesiumTer, RootRectangleBoxAndGeometricError)
     auto* east = static_cast<CZKTLCesiumTer*>(manager.GetRootTerAry()[1]);
     EXPECT_EQ(east->GetTileKey().x, 1);
     EXPECT_NEAR(east->GetRect().west, 0.0, 1e-15);
-    EXPECT_NEAR(east->GetRect().east, kPi, 1e-15);
-    EXPECT_NEAR(east->GetRect().south, -kPi / 2, 1e-15);
-    EXPECT_NEAR(east->GetRect().north, kPi / 2, 1e-15);
+    EXPECT_NEAR(east->GetRect().east, kTerrainPi, 1e-15);
+    EXPECT_NEAR(east->GetRect().south, -kTerrainPi / 2, 1e-15);
+    EXPECT_NEAR(east->GetRect().north, kTerrainPi / 2, 1e-15);
     EXPECT_DOUBLE_EQ(east->GetGeometricError(), 77067.33977995862);
     EXPECT_NEAR(east->GetBox().LowPt().GetZ(), -329.0, 1e-9);
     EXPECT_NEAR(east->GetBox().HighPt().GetZ(), 6970.0, 1e-9);
@@ -182,7 +182,7 @@ TEST(CesiumTer, FlatTileLoadsAndBrokenFilesAreRejected)
     EXPECT_TRUE(flat.CreateFlatTer());
     // The skirt hangs below the flat surface.
     EXPECT_LT(flat.GetBox().LowPt().GetZ(), 0.0);
-    EXPECT_NEAR(flat.GetBox().LowPt().GetX(), -kPi / 2, 1e-9);
+    EXPECT_NEAR(flat.GetBox().LowPt().GetX(), -kTerrainPi / 2, 1e-9);
 
     // The flat tile is built in memory: no temporary folder is needed.
     const char* temporary = std::getenv("TMPDIR");
@@ -257,8 +257,8 @@ TEST(CesiumTerMgr, LayerJsonRangesRootsAndExtent)
     ASSERT_TRUE(manager->LoadLayerJson(writeLayer(dir, R"([{"startX":1,"startY":0,"endX":1,"endY":0}],[null])")));
     ASSERT_EQ(manager->GetRootTerAry().size(), 1u);
     EXPECT_EQ(manager->GetRootTerAry()[0]->GetTileKey().x, 1);
-    EXPECT_NEAR(manager->GetExtentWidth(), kPi / 2, 1e-12);
-    EXPECT_NEAR(manager->GetExtentHeight(), kPi / 2, 1e-12);
+    EXPECT_NEAR(manager->GetExtentWidth(), kTerrainPi / 2, 1e-12);
+    EXPECT_NEAR(manager->GetExtentHeight(), kTerrainPi / 2, 1e-12);
     EXPECT_NEAR(manager->GetCenterPt().GetX(), -135.0, 1e-9);
     EXPECT_NEAR(manager->GetCenterPt().GetY(), -45.0, 1e-9);
     EXPECT_NEAR(manager->GetBox().LowPt().GetX(), -180.0, 1e-9);
@@ -352,7 +352,7 @@ TEST(CesiumTerMgr, InitByBoxCoversSixteenLevels)
     EXPECT_EQ(range.endY, static_cast<int>((40.7 + 90) / tile));
     EXPECT_NEAR(manager.GetBox().LowPt().GetX(), range.startX * tile - 180, 1e-9);
     EXPECT_NEAR(manager.GetBox().HighPt().GetY(), (range.endY + 1) * tile - 90, 1e-9);
-    EXPECT_NEAR(manager.GetExtentWidth(), (range.endX - range.startX + 1) * tile * kPi / 180, 1e-12);
+    EXPECT_NEAR(manager.GetExtentWidth(), (range.endX - range.startX + 1) * tile * kTerrainPi / 180, 1e-12);
 
     // An inverted box is refused and leaves the ranges alone.
     EXPECT_FALSE(manager.InitByBox(CZKIMPosition(2, 0, 0), CZKIMPosition(1, 1, 0)));

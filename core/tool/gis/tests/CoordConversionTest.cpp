@@ -17,7 +17,7 @@ using ZKSmartTool::CZKTLProj4Wrapper;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kCoordPi = 3.141592653589793;
 constexpr const char* kWgs84 = "+proj=longlat +ellps=WGS84 +datum=WGS84 +no_defs";
 constexpr const char* kUtm50 = "+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs";
 constexpr const char* kWebMercator =
@@ -38,7 +38,7 @@ const std::wstring kEsriUtm50 =
     L"PARAMETER[\"Central_Meridian\",117.0],PARAMETER[\"Scale_Factor\",0.9996],"
     L"PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
 
-void expectNear(const CZKIMPosition& actual, const CZKIMPosition& expected, double tolerance)
+void expectNearCoords(const CZKIMPosition& actual, const CZKIMPosition& expected, double tolerance)
 {
     EXPECT_NEAR(actual.GetX(), expected.GetX(), tolerance);
     EXPECT_NEAR(actual.GetY(), expected.GetY(), tolerance);
@@ -66,13 +66,13 @@ TEST(GdalCvtCoord, ConvertsBetweenEpsgCodesInLongitudeLatitudeOrder)
     EXPECT_FALSE(converter.IsValid());
     ASSERT_TRUE(converter.ImportDstEPSG(32650));
     EXPECT_TRUE(converter.IsValid());
-    expectNear(converter.CvtPt(kGeographic), kUtm50Point, 1e-3);
+    expectNearCoords(converter.CvtPt(kGeographic), kUtm50Point, 1e-3);
     EXPECT_FALSE(converter.IsValid());
-    expectNear(converter.CvtPt(kGeographic), kUtm50Point, 1e-3);
+    expectNearCoords(converter.CvtPt(kGeographic), kUtm50Point, 1e-3);
 
     ASSERT_TRUE(converter.ImportDstEPSG(3857));
     EXPECT_TRUE(converter.IsValid());
-    expectNear(converter.CvtPt(kGeographicEurope), kWebMercatorPoint, 1e-3);
+    expectNearCoords(converter.CvtPt(kGeographicEurope), kWebMercatorPoint, 1e-3);
 }
 
 TEST(GdalCvtCoord, RefusesBadReferencesAndPassesPointsThrough)
@@ -115,10 +115,10 @@ TEST(GdalCvtCoordWGS84, ConvertsToAndFromDegrees)
         SCOPED_TRACE(c.name);
         CZKTLGdalCvtCoordToWGS84 toDegrees;
         ASSERT_TRUE(importReference(toDegrees, c.reference));
-        expectNear(toDegrees.CvtToMapPt(c.projected), c.geographic, 1e-8);
+        expectNearCoords(toDegrees.CvtToMapPt(c.projected), c.geographic, 1e-8);
         CZKTLGdalCvtCoordFromWGS84 fromDegrees;
         ASSERT_TRUE(importReference(fromDegrees, c.reference));
-        expectNear(fromDegrees.CvtFromMapPt(c.geographic), c.projected, 1e-3);
+        expectNearCoords(fromDegrees.CvtFromMapPt(c.geographic), c.projected, 1e-3);
     }
 }
 
@@ -153,8 +153,8 @@ TEST(Proj4Wrapper, GeographicDestinationComesBackInRadians)
     ASSERT_TRUE(wrapper.Init(kWgs84, kWgs84));
     const CZKIMPosition input(116.5, 39.75, 42);
     const CZKIMPosition radians = wrapper.TranformPt(input);
-    expectNear(radians, CZKIMPosition(116.5 * kPi / 180, 39.75 * kPi / 180, 42), 1e-12);
-    expectNear(wrapper.InverseTranformPt(radians), input, 1e-9);
+    expectNearCoords(radians, CZKIMPosition(116.5 * kCoordPi / 180, 39.75 * kCoordPi / 180, 42), 1e-12);
+    expectNearCoords(wrapper.InverseTranformPt(radians), input, 1e-9);
 }
 
 TEST(Proj4Wrapper, ProjectsToKnownCoordinates)
@@ -173,8 +173,8 @@ TEST(Proj4Wrapper, ProjectsToKnownCoordinates)
     for (const Case& c : cases) {
         CZKTLProj4Wrapper wrapper;
         ASSERT_TRUE(wrapper.Init(kWgs84, c.definition)) << c.definition;
-        expectNear(wrapper.TranformPt(c.geographic), c.projected, 1e-3);
-        expectNear(wrapper.InverseTranformPt(c.projected), c.geographic, 1e-8);
+        expectNearCoords(wrapper.TranformPt(c.geographic), c.projected, 1e-3);
+        expectNearCoords(wrapper.InverseTranformPt(c.projected), c.geographic, 1e-8);
     }
 }
 

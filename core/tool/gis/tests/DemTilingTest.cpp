@@ -39,17 +39,17 @@ double cone(double lon, double lat)
     return 3000.0 * std::max(0.0, 1.0 - r / 1.5);
 }
 
-struct DatasetCloser
+struct DemDatasetCloser
 {
     void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
 };
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+using DemDatasetPtr = std::unique_ptr<GDALDataset, DemDatasetCloser>;
 
-DatasetPtr makeGeoTiff(const std::string& path, double (*height)(double, double))
+DemDatasetPtr makeGeoTiff(const std::string& path, double (*height)(double, double))
 {
     ZKSmartTool::CZKTLGdalTool::GetInstance()->InitGDAL();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    DatasetPtr dataset(driver->Create(path.c_str(), kSize, kSize, 1, GDT_Float32, nullptr));
+    DemDatasetPtr dataset(driver->Create(path.c_str(), kSize, kSize, 1, GDT_Float32, nullptr));
     double gt[6] = {kWest - kPixel / 2, kPixel, 0, kNorth + kPixel / 2, 0, -kPixel};
     dataset->SetGeoTransform(gt);
     OGRSpatialReference srs;
@@ -75,7 +75,7 @@ bool insideData(const Bounds<double>& b)
 TEST(DemTiling, WarpPlacesPixelCentresOnTheMeshVertices)
 {
     TempDir dir;
-    DatasetPtr dataset = makeGeoTiff((dir.path() / "ramp.tif").string(), ramp);
+    DemDatasetPtr dataset = makeGeoTiff((dir.path() / "ramp.tif").string(), ramp);
     ctb::TilerOptions options;
     options.resampleAlg = GRA_Bilinear;
     MeshTiler tiler(dataset.get(), TileGrid::GlobalGeodetic(), options);
@@ -104,7 +104,7 @@ TEST(DemTiling, WarpPlacesPixelCentresOnTheMeshVertices)
 TEST(DemTiling, HeightsReadFromTheBandMatchTheWarp)
 {
     TempDir dir;
-    DatasetPtr dataset = makeGeoTiff((dir.path() / "ramp.tif").string(), ramp);
+    DemDatasetPtr dataset = makeGeoTiff((dir.path() / "ramp.tif").string(), ramp);
     MeshTiler tiler(dataset.get(), TileGrid::GlobalGeodetic());
     // Raster extent, and whether a sample's pixel lies wholly inside it or
     // beyond the warper's reach of one pixel past its edge.
@@ -146,7 +146,7 @@ TEST(DemTiling, HeightsReadFromTheBandMatchTheWarp)
 TEST(DemTiling, ConeTilesToItsMaximumLevelWithinTheLevelError)
 {
     TempDir dir;
-    DatasetPtr dataset = makeGeoTiff((dir.path() / "cone.tif").string(), cone);
+    DemDatasetPtr dataset = makeGeoTiff((dir.path() / "cone.tif").string(), cone);
     MeshTiler tiler(dataset.get(), TileGrid::GlobalGeodetic());
     const TileGrid& grid = tiler.GetGrid();
     const std::uint16_t maxLevel = tiler.MaxLevel();

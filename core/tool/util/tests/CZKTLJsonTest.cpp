@@ -198,6 +198,30 @@ TEST(CZKTLJsonText, Utf8TextIsTheWideTextEncoded)
     EXPECT_EQ(kept.AsInt(), 5);
 }
 
+TEST(CZKTLJsonText, MemberUtf8IsTheStoredTextOfAStringMember)
+{
+    CZKTLJson doc;
+    ASSERT_TRUE(ParseUtf8("{\"id\":\"\xE4\xB8\xAD-7\",\"n\":3,\"o\":{\"id\":\"x\"}}", doc));
+    doc.GetInnerJsonVal()["raw"] = web::json::value::string("a\xFF");
+    const CZKTLJson number(4);
+    const struct
+    {
+        const CZKTLJson& doc;
+        const char* key;
+        std::string text;
+    } cases[] = {
+        {doc, "id", "\xE4\xB8\xAD-7"},
+        {doc, "raw", "a\xFF"}, // kept, where AsUtf8Str reads it as ""
+        {doc, "n", ""},
+        {doc, "o", ""},
+        {doc, "missing", ""},
+        {number, "id", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MemberUtf8(c.doc, c.key), c.text) << c.key;
+    EXPECT_EQ(MemberUtf8(doc, "id"), doc[L"id"].AsUtf8Str());
+}
+
 TEST(CZKTLJsonText, FilesRoundTripAsUtf8)
 {
     TempDir dir;

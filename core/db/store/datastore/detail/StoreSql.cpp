@@ -98,12 +98,17 @@ Result<std::optional<int>> ReadFlag(CZKTLDbTable& db, const std::string& table, 
     return firstFlag(db, "SELECT Flag FROM " + table + " WHERE Guid = ? LIMIT 1", guid);
 }
 
-Status InsertRows(CZKTLDbTable& db, const std::vector<SStoredRow>& rows)
+namespace {
+
+// One prepared insert posting rowAt(0) ... rowAt(count - 1).
+template <typename RowAt>
+Status insertEach(CZKTLDbTable& db, std::size_t count, RowAt rowAt)
 {
     useRowFields(db);
     if (!db.BeginInsert())
         return db.LastStatus();
-    for (const auto& row : rows) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const SStoredRow& row = rowAt(i);
         db.SetStringField("Guid", row.guid);
         db.SetStringField("Info", row.info);
         db.SetIntField("Ver", row.ver);
@@ -113,6 +118,22 @@ Status InsertRows(CZKTLDbTable& db, const std::vector<SStoredRow>& rows)
     }
     db.EndInsert();
     return db.LastStatus();
+}
+
+}  // namespace
+
+Status InsertRows(CZKTLDbTable& db, const std::vector<SStoredRow>& rows)
+{
+    return insertEach(db, rows.size(), [&rows](std::size_t i) -> const SStoredRow& { return rows[i]; });
+}
+
+Status InsertMadeRows(CZKTLDbTable& db, std::size_t count, const std::function<SStoredRow(std::size_t)>& rowAt)
+{
+    SStoredRow made;
+    return insertEach(db, count, [&](std::size_t i) -> const SStoredRow& {
+        made = rowAt(i);
+        return made;
+    });
 }
 
 }  // namespace ZKSmartDB::detail

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ Result<bool> HasRow(CZKTLDbTable& db, const std::string& table, const std::strin
 Result<std::optional<int>> ReadFlag(CZKTLDbTable& db, const std::string& table, const std::string& guid);
 // Prepares one insert of rows (Guid, Info, Ver, Flag) into the table and posts them.
 Status InsertRows(CZKTLDbTable& db, const std::vector<SStoredRow>& rows);
+// The same for rows made by rowAt(0) ... rowAt(count - 1), each just before it
+// is posted, so that one row's texts are held at a time and not all of them.
+Status InsertMadeRows(CZKTLDbTable& db, std::size_t count, const std::function<SStoredRow(std::size_t)>& rowAt);
 // Runs one statement, prepared once, for every item, with the texts
 // valuesOf(item) gives bound in order; nothing for no items.
 template <typename Items, typename ValuesOf>

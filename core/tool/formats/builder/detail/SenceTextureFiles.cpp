@@ -9,7 +9,7 @@ namespace ZKSmartTool::detail {
 
 namespace {
 
-bool isAbsolute(const std::wstring& path)
+bool isAbsoluteSource(const std::wstring& path)
 {
     return CZKTLFileTool::StartWithDrive(path) || (!path.empty() && (path[0] == L'/' || path[0] == L'\\'));
 }
@@ -70,7 +70,7 @@ std::wstring PlaceTextureFile(SZKTLGltfSenceState& state, const std::wstring& so
     }
 
     // A relative name must stay inside the texture folder.
-    if (isAbsolute(source)) {
+    if (isAbsoluteSource(source)) {
         resolved = CZKTLStrTool::WithForwardSlashes(source);
     } else {
         if (!ygltf::detail::IsContainedUri(CZKTLStrTool::CvtWStrToUtf8(source)))

@@ -16,7 +16,7 @@ namespace {
 using ygltf::SceneTriangle;
 using ygltf::SceneVec2;
 using ygltf::SceneVec3;
-using Bytes = std::vector<char>;
+using CharBytes = std::vector<char>;
 
 struct Decoded {
     std::vector<SceneVec3> positions;
@@ -27,19 +27,19 @@ struct Decoded {
     std::vector<SceneTriangle> triangles;
 };
 
-Status decode(const Bytes& data, Decoded& out) {
+Status decode(const CharBytes& data, Decoded& out) {
     return DecodeDracoPrimitive(data.data(), std::int32_t(data.size()), out.positions, out.texcoords, out.normals,
                                 out.batchIds, out.materialIds, out.triangles);
 }
 
 // Draco's own encoder, lossless (no quantization).
-Bytes encodeMesh(const draco::Mesh& mesh, int method = draco::MESH_EDGEBREAKER_ENCODING) {
+CharBytes encodeMesh(const draco::Mesh& mesh, int method = draco::MESH_EDGEBREAKER_ENCODING) {
     draco::Encoder encoder;
     encoder.SetEncodingMethod(method);
     draco::EncoderBuffer buffer;
     const draco::Status status = encoder.EncodeMeshToBuffer(mesh, &buffer);
     EXPECT_TRUE(status.ok()) << status.error_msg_string();
-    return Bytes(buffer.data(), buffer.data() + buffer.size());
+    return CharBytes(buffer.data(), buffer.data() + buffer.size());
 }
 
 // A unit quad of two triangles. Each corner of a vertex carries the same normal,
@@ -208,12 +208,12 @@ TEST(DracoPrimitiveDecoder, FailuresGiveTheirReasonWithoutPrinting) {
 
     const struct {
         const char* name;
-        Bytes data;
+        CharBytes data;
         std::string reason;
     } cases[] = {
         {"mesh without faces", encodeMesh(noFaces, draco::MESH_SEQUENTIAL_ENCODING), "Failed to decode geometry data."},
-        {"point cloud", Bytes(buffer.data(), buffer.data() + buffer.size()), "Failed to decode the input data"},
-        {"not Draco", Bytes{'n', 'o', 't', ' ', 'd', 'r', 'a', 'c', 'o'}, ""},
+        {"point cloud", CharBytes(buffer.data(), buffer.data() + buffer.size()), "Failed to decode the input data"},
+        {"not Draco", CharBytes{'n', 'o', 't', ' ', 'd', 'r', 'a', 'c', 'o'}, ""},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);

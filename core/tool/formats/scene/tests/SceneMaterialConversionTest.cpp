@@ -45,7 +45,7 @@ std::unique_ptr<SceneTextureInfo> sampling(int wrapS, int wrapT, int magFilter, 
     return info;
 }
 
-glTF throughText(const glTF& document) {
+glTF materialThroughText(const glTF& document) {
     json value;
     WriteDocument(document, value);
     glTF read;
@@ -179,7 +179,7 @@ TEST(SceneMaterialConversion, MaterialsRoundTripThroughADocument) {
     EXPECT_FLOAT_EQ(0.5f, document.materials[0]->normalTexture->scale);
     EXPECT_EQ(5u, document.textures.size());  // one texture per slot
 
-    const glTF read = throughText(document);
+    const glTF read = materialThroughText(document);
     SceneGroup back;
     ReadImages(read, back);
     ReadMaterials(read, back);
