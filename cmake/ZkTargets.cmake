@@ -1,8 +1,12 @@
 # Default sanitizer options of the test programs (cmake/SanitizerOptions.cpp),
-# compiled once for the programs with leak detection and once for those without.
+# compiled once for the programs with leak detection and once for those without;
+# the programs with leak detection check for leaks once their tests have run
+# (cmake/LeakCheckAfterTests.cpp).
 if(ZK_SANITIZE)
-    add_library(zk_sanitizer_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp)
+    add_library(zk_sanitizer_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp
+                                            ${CMAKE_CURRENT_LIST_DIR}/LeakCheckAfterTests.cpp)
     target_compile_definitions(zk_sanitizer_options PRIVATE ZK_DETECT_LEAKS=1)
+    target_link_libraries(zk_sanitizer_options PRIVATE GTest::gtest)
     add_library(zk_sanitizer_options_no_leak_check OBJECT ${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp)
     target_compile_definitions(zk_sanitizer_options_no_leak_check PRIVATE ZK_DETECT_LEAKS=0)
 endif()
