@@ -85,6 +85,12 @@ protected:
             if (state.uid == uid && !state.file.isEmpty()) result.push_back(state.state);
         return result;
     }
+    // A converter stopped once it listens may have said it was converting
+    // before the stop came, but never a final state.
+    bool endedUnfinished(const QString& uid) const {
+        const std::vector<int> got = statesOf(uid);
+        return got.empty() || got == std::vector<int>{1};
+    }
     size_t firstIndexOf(const QString& uid) const {
         for (size_t i = 0; i < states.size(); ++i)
             if (states[i].uid == uid) return i;
@@ -139,7 +145,7 @@ TEST_F(ConvertMgr, AConverterThatDiesMidJobFailsItAndTheQueueGoesOn) {
     kill(pid, SIGKILL);
     ASSERT_TRUE(waitForEnd(killed));
     ASSERT_TRUE(waitForEnd(next));
-    EXPECT_TRUE(statesOf(killed).empty());
+    EXPECT_TRUE(endedUnfinished(killed));
     EXPECT_EQ(trailing(killed), 1);
     EXPECT_LT(firstIndexOf(killed), firstIndexOf(next));
     EXPECT_EQ(statesOf(next), std::vector<int>{3});
@@ -164,6 +170,6 @@ TEST_F(ConvertMgr, CancellingEndsTheRunningConverterAndLaterRequestsRun) {
     mgr.ConvertDwg(later, QString::fromStdString(inputs.file("none.dwg")));
     ASSERT_TRUE(waitForEnd(later));
     EXPECT_EQ(statesOf(later), std::vector<int>{3});
-    EXPECT_TRUE(statesOf(cancelled).empty());
+    EXPECT_TRUE(endedUnfinished(cancelled));
     EXPECT_EQ(firstIndexOf(waiting), states.size());
 }
