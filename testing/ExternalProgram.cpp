@@ -1,9 +1,7 @@
 #include "testing/ExternalProgram.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-extern char** environ;
+#include "platform/os/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -29,24 +27,18 @@ namespace {
 // Spawns the program with standard output in `out` and standard error in `err`,
 // or beside it when `err` is empty, and waits for it.
 int spawnAndWait(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err.empty())
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    using zkos::ChildProcess;
+    ChildProcess::Options options;
+    options.argv = arguments;
+    options.searchPath = true;
+    options.output = ChildProcess::Stream::File;
+    options.outputFile = out.string();
+    options.errors = err.empty() ? ChildProcess::Stream::Output : ChildProcess::Stream::File;
+    options.errorFile = err.string();
+    ChildProcess child;
+    std::string error;
+    if (!child.Start(options, error) || !child.Wait(std::chrono::steady_clock::time_point::max())) return -1;
+    return child.ExitStatus().signalled ? -1 : child.ExitStatus().code;
 }
 
 }  // namespace

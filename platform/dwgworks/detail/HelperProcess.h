@@ -14,7 +14,7 @@ struct HelperRun
     bool stopped = false;  // the line handler asked to stop
     int exitCode = -1;  // -1 when ended by a signal
     int signal = 0;
-    std::string errorTail;  // the last 4 KB of standard error
+    std::string errorTail;  // the last 4 KB of standard error (zkos::ChildProcess::ErrorTailBytes)
 };
 
 // Starts the program (argument vector, no shell; looked up on PATH without a
