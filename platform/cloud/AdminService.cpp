@@ -95,6 +95,7 @@ CloudReply AdminService::revokeSessions(Call& call)
         return BadRequest("needs \"user\" and \"reason\" (\"elsewhere\" or \"expired\")");
     if (!context_.credentials.RevokeSessions(*user, *reason))
         return NotFound("user", *user);
+    context_.credentials.NoteRevocation();
     return OkWithoutData();
 }
 

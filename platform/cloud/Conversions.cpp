@@ -12,7 +12,7 @@ namespace {
 constexpr const char* columns =
     "id, project_id, name, path, md5, COALESCE(object_id, ''), COALESCE(old_model_id, ''), type, "
     "COALESCE(option, ''), COALESCE(origin, ''), status, COALESCE(progress, 0), COALESCE(error, ''), "
-    "COALESCE(model_project_id, ''), COALESCE(replaced, 0), created, updated";
+    "COALESCE(model_project_id, ''), COALESCE(replaced, 0), created, updated, COALESCE(enterprise_id, 0)";
 
 Conversion read(const Statement& row)
 {
@@ -34,6 +34,7 @@ Conversion read(const Statement& row)
     conversion.replaced = row.Int(14) != 0;
     conversion.created = row.Int(15);
     conversion.updated = row.Int(16);
+    conversion.enterpriseId = row.Int(17);
     return conversion;
 }
 
@@ -53,12 +54,14 @@ std::optional<Conversion> Find(Store& store, const std::string& id)
     return first(statement);
 }
 
-std::vector<Conversion> OfProject(Store& store, const std::string& projectId, const std::vector<std::string>& states)
+std::vector<Conversion> OfProject(Store& store, const std::string& projectId, std::optional<std::int64_t> enterpriseId,
+                                  const std::vector<std::string>& states)
 {
-    auto statement =
-        store.Prepare((std::string("SELECT ") + columns + " FROM vxm WHERE project_id = ? ORDER BY created, rowid")
-                          .c_str());
-    statement.BindAll(projectId);
+    auto statement = store.Prepare((std::string("SELECT ") + columns +
+                                    " FROM vxm WHERE project_id = ? AND (? = 0 OR enterprise_id = ?) ORDER BY created, rowid")
+                                       .c_str());
+    const std::int64_t enterprise = enterpriseId.value_or(0);
+    statement.BindAll(projectId, std::int64_t(enterpriseId ? 1 : 0), enterprise);
     std::vector<Conversion> found;
     while (statement.Step()) {
         auto conversion = read(statement);
@@ -77,11 +80,11 @@ void Add(Store& store, Conversion& conversion, std::int64_t now)
     conversion.updated = now;
     store
         .Prepare("INSERT INTO vxm(id, project_id, name, path, md5, object_id, old_model_id, type, option, origin, "
-                 "status, progress, error, model_project_id, replaced, created, updated) "
-                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, '', '', 0, ?, ?)")
+                 "status, progress, error, model_project_id, replaced, created, updated, enterprise_id) "
+                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, '', '', 0, ?, ?, ?)")
         .BindAll(conversion.id, conversion.projectId, conversion.name, conversion.path, conversion.md5,
                  conversion.objectId, conversion.oldModelId, conversion.type, conversion.option, conversion.origin,
-                 conversion.status, now, now)
+                 conversion.status, now, now, conversion.enterpriseId)
         .Run();
 }
 

@@ -22,6 +22,8 @@ struct Conversion
 {
     std::string id;
     std::string projectId;
+    // The enterprise whose project it converts: a later project of the same id is not it.
+    std::int64_t enterpriseId = 0;
     std::string name;
     std::string path;
     std::string md5;
@@ -44,8 +46,9 @@ struct Conversion
 namespace Conversions {
 
 std::optional<Conversion> Find(Store& store, const std::string& id);
-// The project's conversions in the states given, oldest first.
-std::vector<Conversion> OfProject(Store& store, const std::string& projectId, const std::vector<std::string>& states);
+// The project's conversions of the enterprise (any with none) in the states given, oldest first.
+std::vector<Conversion> OfProject(Store& store, const std::string& projectId, std::optional<std::int64_t> enterpriseId,
+                                  const std::vector<std::string>& states);
 // Records a new queued conversion (its id is set here).
 void Add(Store& store, Conversion& conversion, std::int64_t now);
 void Remove(Store& store, const std::string& id);

@@ -142,27 +142,28 @@ std::string Credentials::userName(std::int64_t userId, const Prepare& prepare)
     return statement.Step() ? statement.Text(0) : std::string();
 }
 
-std::string Credentials::IssueToken(const std::string& kind, const Principal& principal, std::int64_t ttlSeconds)
+std::string Credentials::IssueToken(const std::string& kind, const Principal& principal, std::int64_t ttlSeconds,
+                                    const std::string& scope)
 {
     const std::string token = RandomKey();
     if (token.empty())
         return {};
-    StoreToken(token, kind, principal, ttlSeconds);
+    StoreToken(token, kind, principal, ttlSeconds, scope);
     return token;
 }
 
 void Credentials::StoreToken(const std::string& token, const std::string& kind, const Principal& principal,
-                             std::int64_t ttlSeconds)
+                             std::int64_t ttlSeconds, const std::string& scope)
 {
     const std::int64_t now = clock_.Now();
     store_
-        .Prepare("INSERT INTO tokens(hash, kind, user_id, app_id, enterprise_id, session_id, created, expires, revoked) "
-                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(hash) DO UPDATE SET kind = excluded.kind, "
+        .Prepare("INSERT INTO tokens(hash, kind, user_id, app_id, enterprise_id, session_id, created, expires, revoked, "
+                 "scope) VALUES(?, ?, ?, ?, ?, ?, ?, ?, NULL, ?) ON CONFLICT(hash) DO UPDATE SET kind = excluded.kind, "
                  "user_id = excluded.user_id, app_id = excluded.app_id, enterprise_id = excluded.enterprise_id, "
                  "session_id = excluded.session_id, created = excluded.created, expires = excluded.expires, "
-                 "revoked = NULL")
+                 "revoked = NULL, scope = excluded.scope")
         .BindAll(Sha256Hex(token), kind, optionalId(principal.userId), principal.appId, principal.enterpriseId,
-                 optionalId(principal.sessionId), now, now + ttlSeconds)
+                 optionalId(principal.sessionId), now, now + ttlSeconds, scope)
         .Run();
 }
 

@@ -51,11 +51,13 @@ public:
     // The principal of a live editor session key (the heartbeat keeps the session alive).
     std::optional<Principal> SessionPrincipal(const std::string& key);
 
-    // A new token of the kind ("app", "user", "client", "ticket") living ttl seconds.
-    std::string IssueToken(const std::string& kind, const Principal& principal, std::int64_t ttlSeconds);
+    // A new token of the kind ("app", "user", "client", "ticket") living ttl
+    // seconds; a ticket's scope names the page it opens.
+    std::string IssueToken(const std::string& kind, const Principal& principal, std::int64_t ttlSeconds,
+                           const std::string& scope = {});
     // Stores a given token (seeds); it lives ttl seconds from now.
     void StoreToken(const std::string& token, const std::string& kind, const Principal& principal,
-                    std::int64_t ttlSeconds);
+                    std::int64_t ttlSeconds, const std::string& scope = {});
     // A seeded editor session with a given key.
     void StoreSession(const std::string& key, std::int64_t userId, std::int64_t enterpriseId);
     // Revokes the user's sessions (and the tokens issued for them). False: no such user.
@@ -65,6 +67,15 @@ public:
     std::optional<Principal> CheckUser(const std::string& name, const std::string& passwordMd5);
     // An application by id and secret.
     std::optional<Principal> CheckApp(const std::string& appId, const std::string& secret);
+
+    // Called once revoked credentials are committed; tells the listener
+    // (the hub, which then checks the credentials of its sockets again).
+    void SetRevocationListener(std::function<void()> listener) { revocationListener_ = std::move(listener); }
+    void NoteRevocation() const
+    {
+        if (revocationListener_)
+            revocationListener_();
+    }
 
 private:
     using Prepare = std::function<Statement(const char*)>;
@@ -78,6 +89,7 @@ private:
     Store& store_;
     const Clock& clock_;
     const ServiceConfig& config_;
+    std::function<void()> revocationListener_;
 };
 
 // The first enterprise of the user, 0 without one.

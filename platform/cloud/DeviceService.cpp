@@ -58,6 +58,8 @@ struct SceneProjectBody
         const auto givenName = TextMember(json, "name");
         if (!givenId || givenId->empty() || !givenName)
             return badRequest("needs \"id\" and \"name\" (texts)");
+        if (givenId->size() > maxIdBytes || !IsBoundedName(*givenName))
+            return badRequest("\"id\" or \"name\" too long");
         id = *givenId;
         name = *givenName;
         return std::nullopt;
@@ -127,7 +129,8 @@ CloudReply DeviceService::sceneProjects(Call& call)
     auto statement = context_.store.Prepare(
         "SELECT s.id, COALESCE(s.name, ''), COALESCE(s.dept_id, ''), COALESCE(d.name, ''), COALESCE(s.code, ''), "
         "COALESCE(s.basemap, ''), COALESCE(s.proj4, ''), COALESCE(s.x, 0), COALESCE(s.y, 0) FROM scene_projects s "
-        "LEFT JOIN departments d ON d.id = s.dept_id WHERE s.enterprise_id = ? ORDER BY s.id");
+        "LEFT JOIN departments d ON d.id = s.dept_id AND d.enterprise_id = s.enterprise_id "
+        "WHERE s.enterprise_id = ? ORDER BY s.id");
     statement.BindAll(call.principal.enterpriseId);
     auto list = web::json::value::array();
     std::size_t count = 0;
@@ -146,6 +149,16 @@ CloudReply DeviceService::sceneProjects(Call& call)
         list[count++] = project;
     }
     return Ok(list);
+}
+
+bool DeviceService::isOwnDepartment(const std::string& department, std::int64_t enterpriseId)
+{
+    // None, or the organisation tree's root (the enterprise itself), or one of its departments.
+    if (department.empty() || department == std::to_string(enterpriseId))
+        return true;
+    auto owned = context_.store.Prepare("SELECT 1 FROM departments WHERE id = ? AND enterprise_id = ?");
+    owned.BindAll(department, enterpriseId);
+    return owned.Step();
 }
 
 std::optional<std::int64_t> DeviceService::sceneProjectOwner(const std::string& id)
@@ -173,11 +186,14 @@ CloudReply DeviceService::createSceneProject(Call& call)
     // An existing id is updated, unless another enterprise has it.
     if (const auto owner = sceneProjectOwner(body.id); owner && *owner != call.principal.enterpriseId)
         return refuse(403, "403", "no permission");
+    const auto department = TextMember(body.json, "deptId").value_or("");
+    if (!isOwnDepartment(department, call.principal.enterpriseId))
+        return refuse(403, "403", "no permission");
     context_.store
         .Prepare("INSERT INTO scene_projects(id, enterprise_id, name, dept_id, code, basemap, proj4, x, y) "
                  "VALUES(?, ?, ?, ?, '', '', '', 0, 0) "
                  "ON CONFLICT(id) DO UPDATE SET name = excluded.name, dept_id = excluded.dept_id")
-        .BindAll(body.id, call.principal.enterpriseId, body.name, TextMember(body.json, "deptId").value_or(""))
+        .BindAll(body.id, call.principal.enterpriseId, body.name, department)
         .Run();
     return OkWithoutData();
 }

@@ -30,6 +30,7 @@ private:
 
     // Registers a route whose handler runs only for a valid credential.
     void add(Router& router, const char* method, const char* path, CloudReply (DeviceService::*member)(Call&));
+    bool isOwnDepartment(const std::string& department, std::int64_t enterpriseId);
     std::optional<std::int64_t> sceneProjectOwner(const std::string& id);
     // The refusal when the scene project is not the caller's.
     std::optional<CloudReply> refuseSceneProject(const Call& call, const std::string& id);

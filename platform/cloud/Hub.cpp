@@ -3,6 +3,7 @@
 #include <websocketpp/config/asio_no_tls.hpp>
 #include <websocketpp/server.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -18,10 +19,21 @@ namespace {
 
 using WebSocketServer = websocketpp::server<websocketpp::config::asio>;
 using Handle = websocketpp::connection_hdl;
+using SteadyClock = std::chrono::steady_clock;
 
-constexpr long pingMilliseconds = 30000;
 // How long Close waits for the clients to answer the closing handshake.
 constexpr auto closeGrace = std::chrono::seconds(2);
+// How long a closing socket that does not answer keeps its connection.
+constexpr long closeHandshakeMs = 2000;
+constexpr std::int64_t shortestPingMs = 50;
+// How often the hub looks whether a ping round is due (settings change meanwhile).
+constexpr std::int64_t longestTickMs = 1000;
+
+// Who counts against the per-principal socket limit.
+std::string principalKey(const Principal& principal)
+{
+    return std::to_string(principal.enterpriseId) + "/" + std::to_string(principal.userId) + "/" + principal.appId;
+}
 
 } // namespace
 
@@ -36,18 +48,32 @@ std::string HubChannel(const std::string& target)
 
 struct Hub::Sockets
 {
-    explicit Sockets(Authenticate check) : authenticate(std::move(check)) {}
+    explicit Sockets(HubRules given) : rules(std::move(given)) {}
 
-    Authenticate authenticate;
+    struct Socket
+    {
+        std::string channel;
+        std::string principal;
+        CloudRequest handshake;
+        // Pings sent since the last pong.
+        int unanswered = 0;
+        // Welcomed: publications go to it from then on.
+        bool open = false;
+    };
+
+    HubRules rules;
     WebSocketServer server;
     std::thread thread;
     int port = 0;
     bool closing = false;
     std::mutex mutex;
     std::condition_variable changed;
-    // Open sockets and their channels; guarded by mutex.
-    std::map<Handle, std::string, std::owner_less<Handle>> channels;
+    // Accepted sockets; guarded by mutex. The library is called outside the
+    // lock, so none of its handlers can meet it taken.
+    std::map<Handle, Socket, std::owner_less<Handle>> sockets;
     WebSocketServer::timer_ptr pingTimer;
+    // When sockets were last pinged; only the hub's thread uses it.
+    SteadyClock::time_point lastRound = SteadyClock::now();
 
     bool validate(Handle handle)
     {
@@ -57,62 +83,144 @@ struct Hub::Sockets
         handshake.target = connection->get_resource();
         for (const char* name : {"access_token", "cookie"})
             handshake.headers[name] = connection->get_request_header(name);
-        if (HubChannel(handshake.target).empty()) {
+        const auto channel = HubChannel(handshake.target);
+        if (channel.empty()) {
             connection->set_status(websocketpp::http::status_code::not_found);
             return false;
         }
-        if (!authenticate(handshake)) {
-            connection->set_status(websocketpp::http::status_code::unauthorized);
-            return false;
-        }
-        return true;
+        const auto principal = rules.authenticate(handshake);
+        const int status = !principal                                        ? 401
+                           : !rules.mayUse(channel, principal->enterpriseId) ? 403
+                                                                              : admit(handle, channel, *principal, handshake);
+        rules.handshakeDone(status, principal ? principal->Name() : std::string());
+        if (status == 101)
+            return true;
+        connection->set_status(static_cast<websocketpp::http::status_code::value>(status));
+        return false;
     }
 
-    // The open sockets of the channel (all with an empty one). The library is
-    // called outside the lock, so none of its handlers can meet it taken.
-    std::vector<Handle> socketsOf(const std::string& channel)
+    // 101 when the socket is within the limits (it is then listed), else the refusal's status.
+    int admit(Handle handle, const std::string& channel, const Principal& principal, const CloudRequest& handshake)
+    {
+        const auto limits = rules.limits();
+        const auto key = principalKey(principal);
+        std::lock_guard<std::mutex> lock(mutex);
+        std::int64_t ofPrincipal = 0;
+        for (const auto& entry : sockets)
+            ofPrincipal += entry.second.principal == key ? 1 : 0;
+        if (ofPrincipal >= limits.socketsPerPrincipal)
+            return 429;
+        if (static_cast<std::int64_t>(sockets.size()) >= limits.sockets)
+            return 503;
+        sockets[handle] = Socket{channel, key, handshake, 0, false};
+        return 101;
+    }
+
+    std::vector<Handle> openSockets(const std::string& channel)
     {
         std::vector<Handle> handles;
         std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& [handle, subscribed] : channels)
-            if (channel.empty() || subscribed == channel)
+        for (const auto& [handle, socket] : sockets)
+            if (socket.open && (channel.empty() || socket.channel == channel))
                 handles.push_back(handle);
         return handles;
     }
 
     void opened(Handle handle)
     {
-        const auto channel = HubChannel(server.get_con_from_hdl(handle)->get_resource());
+        const auto connection = server.get_con_from_hdl(handle);
+        connection->set_close_handshake_timeout(closeHandshakeMs);
+        const auto channel = HubChannel(connection->get_resource());
         auto welcome = web::json::value::object();
         welcome["type"] = web::json::value::string("welcome");
         welcome["channel"] = web::json::value::string(channel);
-        // Sent before the socket is listed, so that it comes first.
+        // Sent before the socket is open to publications, so that it comes first.
         websocketpp::lib::error_code ignored;
         server.send(handle, welcome.serialize(), websocketpp::frame::opcode::text, ignored);
         std::lock_guard<std::mutex> lock(mutex);
-        channels[handle] = channel;
+        const auto socket = sockets.find(handle);
+        if (socket != sockets.end())
+            socket->second.open = true;
     }
 
     void closed(Handle handle)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            channels.erase(handle);
+            sockets.erase(handle);
         }
         changed.notify_all();
     }
 
+    void ponged(Handle handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto socket = sockets.find(handle);
+        if (socket != sockets.end())
+            socket->second.unanswered = 0;
+    }
+
+    // Takes the socket off the lists at once and closes it on the hub's thread.
+    void drop(Handle handle, const std::string& reason)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            sockets.erase(handle);
+        }
+        changed.notify_all();
+        server.get_io_service().post([this, handle, reason] {
+            websocketpp::lib::error_code ignored;
+            server.close(handle, websocketpp::close::status::policy_violation, reason, ignored);
+        });
+    }
+
+    // On the hub's thread.
+    void revalidate()
+    {
+        std::vector<std::pair<Handle, CloudRequest>> listed;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const auto& [handle, socket] : sockets)
+                listed.emplace_back(handle, socket.handshake);
+        }
+        for (const auto& [handle, handshake] : listed)
+            if (!rules.authenticate(handshake))
+                drop(handle, "credential revoked");
+    }
+
+    // On the hub's thread: sockets that answered neither of the last two pings go, the others are pinged.
+    void ping()
+    {
+        std::vector<std::pair<Handle, bool>> listed;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto& [handle, socket] : sockets)
+                if (socket.open)
+                    listed.emplace_back(handle, ++socket.unanswered > 2);
+        }
+        for (const auto& [handle, silent] : listed) {
+            websocketpp::lib::error_code ignored;
+            if (silent)
+                drop(handle, "no answer to pings");
+            else
+                server.ping(handle, "", ignored);
+        }
+    }
+
     void armPing()
     {
-        pingTimer = server.set_timer(pingMilliseconds, [this](const websocketpp::lib::error_code& error) {
-            if (error || isClosing())
-                return;
-            for (const auto& handle : socketsOf("")) {
-                websocketpp::lib::error_code ignored;
-                server.ping(handle, "", ignored);
-            }
-            armPing();
-        });
+        const auto interval = std::chrono::milliseconds(std::max(shortestPingMs, rules.limits().pingMs));
+        pingTimer = server.set_timer(std::min(interval.count(), longestTickMs),
+                                     [this, interval](const websocketpp::lib::error_code& error) {
+                                         if (error || isClosing())
+                                             return;
+                                         if (SteadyClock::now() - lastRound >= interval) {
+                                             lastRound = SteadyClock::now();
+                                             ping();
+                                             revalidate();
+                                         }
+                                         armPing();
+                                     });
     }
 
     // On the hub's thread: no new sockets, every open one closed normally.
@@ -122,7 +230,7 @@ struct Hub::Sockets
         server.stop_listening(ignored);
         if (pingTimer)
             pingTimer->cancel();
-        for (const auto& handle : socketsOf(""))
+        for (const auto& handle : openSockets(""))
             server.close(handle, websocketpp::close::status::normal, "service stops", ignored);
     }
 
@@ -133,7 +241,7 @@ struct Hub::Sockets
     }
 };
 
-Hub::Hub(Authenticate authenticate) : sockets_(std::make_unique<Sockets>(std::move(authenticate)))
+Hub::Hub(HubRules rules) : sockets_(std::make_unique<Sockets>(std::move(rules)))
 {
     auto& server = sockets_->server;
     // The library would print to the standard streams.
@@ -141,10 +249,12 @@ Hub::Hub(Authenticate authenticate) : sockets_(std::make_unique<Sockets>(std::mo
     server.clear_error_channels(websocketpp::log::elevel::all);
     server.init_asio();
     server.set_reuse_addr(true);
+    server.set_max_message_size(MaxMessageBytes);
     server.set_validate_handler([this](Handle handle) { return sockets_->validate(handle); });
     server.set_open_handler([this](Handle handle) { sockets_->opened(handle); });
     server.set_close_handler([this](Handle handle) { sockets_->closed(handle); });
     server.set_fail_handler([this](Handle handle) { sockets_->closed(handle); });
+    server.set_pong_handler([this](Handle handle, const std::string&) { sockets_->ponged(handle); });
 }
 
 Hub::~Hub()
@@ -186,17 +296,32 @@ int Hub::Port() const
 
 int Hub::Publish(const std::string& channel, const web::json::value& object)
 {
-    const std::string text = object.serialize();
-    int delivered = 0;
     if (channel.empty())
         return 0;
-    for (const auto& handle : sockets_->socketsOf(channel)) {
+    const std::string text = object.serialize();
+    const auto queueBytes = static_cast<std::size_t>(std::max<std::int64_t>(0, sockets_->rules.limits().queueBytes));
+    int delivered = 0;
+    for (const auto& handle : sockets_->openSockets(channel)) {
         websocketpp::lib::error_code failure;
+        const auto connection = sockets_->server.get_con_from_hdl(handle, failure);
+        if (failure)
+            continue;
+        // A client that does not read would have the service keep all it is sent.
+        if (connection->get_buffered_amount() + text.size() > queueBytes) {
+            sockets_->drop(handle, "too much unread");
+            continue;
+        }
         sockets_->server.send(handle, text, websocketpp::frame::opcode::text, failure);
         if (!failure)
             ++delivered;
     }
     return delivered;
+}
+
+void Hub::Revalidate()
+{
+    if (sockets_->thread.joinable())
+        sockets_->server.get_io_service().post([this] { sockets_->revalidate(); });
 }
 
 void Hub::Close()
@@ -211,7 +336,7 @@ void Hub::Close()
     sockets.server.get_io_service().post([&sockets] { sockets.closeAll(); });
     {
         std::unique_lock<std::mutex> lock(sockets.mutex);
-        sockets.changed.wait_for(lock, closeGrace, [&sockets] { return sockets.channels.empty(); });
+        sockets.changed.wait_for(lock, closeGrace, [&sockets] { return sockets.sockets.empty(); });
     }
     sockets.server.stop();
     sockets.thread.join();

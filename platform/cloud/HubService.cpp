@@ -2,6 +2,7 @@
 
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/Hub.h"
+#include "platform/cloud/HubChannels.h"
 #include "platform/cloud/Redaction.h"
 
 namespace LocalCloud {
@@ -10,11 +11,17 @@ namespace {
 
 const char* const methods[] = {"GET", "POST", "PUT", "DELETE", "PATCH"};
 
+// Hub refusals carry their code as the HTTP status too.
+CloudReply refusal(int code, const std::string& message)
+{
+    CloudReply reply = Fail(code, message);
+    reply.status = code;
+    return reply;
+}
+
 CloudReply unauthorised()
 {
-    CloudReply reply = Fail(401, "token invalid or expired");
-    reply.status = 401;
-    return reply;
+    return refusal(401, "token invalid or expired");
 }
 
 } // namespace
@@ -27,6 +34,8 @@ void HubService::Register(Router& router)
         if (!principal)
             return unauthorised();
         call.principal = *principal;
+        if (!ClaimHubChannel(context_.store, call.captures[0], principal->enterpriseId))
+            return refusal(403, "no permission");
         return publish(call, call.captures[0]);
     });
     for (const char* method : methods)
@@ -57,6 +66,9 @@ CloudReply HubService::echo(Call& call)
 
 CloudReply HubService::publish(Call& call, const std::string& channel)
 {
+    // Every socket of the channel is sent a copy.
+    if (call.request.body.size() > Hub::MaxMessageBytes)
+        return refusal(413, "a publication is at most " + std::to_string(Hub::MaxMessageBytes) + " bytes");
     web::json::value body;
     if (!call.JsonBody(body) || !body.is_object())
         return BadRequest("a publication is a JSON object");

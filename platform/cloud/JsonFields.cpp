@@ -36,4 +36,12 @@ web::json::value ParseStored(const std::string& text)
     return error ? web::json::value::object() : value;
 }
 
+bool IsBoundedName(const std::string& utf8)
+{
+    std::size_t characters = 0;
+    for (const unsigned char byte : utf8)
+        characters += (byte & 0xC0) != 0x80 ? 1 : 0;
+    return characters <= maxNameCharacters;
+}
+
 } // namespace LocalCloud

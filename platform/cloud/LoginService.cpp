@@ -145,6 +145,8 @@ CloudReply LoginService::chooseEnterprise(Call& call)
     Transaction transaction(context_.store);
     logins_.OpenSession(*found, *enterprise);
     transaction.Commit();
+    // Earlier sessions are superseded.
+    context_.credentials.NoteRevocation();
     call.principal.enterpriseId = *enterprise;
     return answer(200, "ok");
 }
@@ -196,8 +198,10 @@ CloudReply LoginService::clientToken(Call& call)
 
 CloudReply LoginService::logout(Call& call)
 {
-    if (const auto found = login(call))
+    if (const auto found = login(call)) {
         logins_.Close(*found);
+        context_.credentials.NoteRevocation();
+    }
     return answer(200, "ok");
 }
 

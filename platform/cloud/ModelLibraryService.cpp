@@ -1,5 +1,7 @@
 #include "platform/cloud/ModelLibraryService.h"
 
+#include <set>
+
 #include <algorithm>
 
 #include "platform/cloud/Clock.h"
@@ -10,6 +12,8 @@
 namespace LocalCloud {
 
 namespace {
+
+constexpr std::size_t maxDownloadIds = 1000;
 
 constexpr std::int64_t largestPage = 100;
 
@@ -91,11 +95,17 @@ CloudReply ModelLibraryService::download(Call& call)
     const auto ids = TextArray(body);
     if (!ids)
         return BadRequest("body must be an array of template ids");
+    if (ids->size() > maxDownloadIds)
+        return BadRequest("at most " + std::to_string(maxDownloadIds) + " template ids");
     Store& store = context_.store;
     Transaction transaction(store);
     auto list = web::json::value::array();
     std::size_t at = 0;
+    // An id listed again is one download.
+    std::set<std::string> counted;
     for (const auto& id : *ids) {
+        if (!counted.insert(id).second)
+            continue;
         auto found = store.Prepare(
             "UPDATE templates SET download_count = download_count + 1 WHERE id = ? RETURNING object_id, filename");
         found.BindAll(id);

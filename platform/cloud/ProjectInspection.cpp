@@ -66,7 +66,7 @@ web::json::value conversions(Store& store, const std::string& projectId)
 {
     auto list = web::json::value::array();
     for (const auto& conversion : Conversions::OfProject(
-             store, projectId, {conversionQueued, conversionRunning, conversionDone, conversionFailed})) {
+             store, projectId, std::nullopt, {conversionQueued, conversionRunning, conversionDone, conversionFailed})) {
         auto entry = web::json::value::object();
         entry["id"] = web::json::value::string(conversion.id);
         entry["name"] = web::json::value::string(conversion.name);

@@ -9,6 +9,7 @@
 #include "platform/cloud/Projects.h"
 #include "platform/cloud/ServiceConfig.h"
 #include "platform/cloud/Store.h"
+#include "platform/cloud/WebService.h"
 
 namespace LocalCloud {
 
@@ -135,8 +136,8 @@ CloudReply ProjectService::uploadStatus(Call& call)
     extracting.BindAll(id);
     if (extracting.Step())
         return Ok(web::json::value::string("3"));
-    auto beat = context_.store.Prepare("SELECT status, at FROM upload_status WHERE project_id = ?");
-    beat.BindAll(id);
+    auto beat = context_.store.Prepare("SELECT status, at FROM upload_status WHERE project_id = ? AND enterprise_id = ?");
+    beat.BindAll(id, call.principal.enterpriseId);
     if (beat.Step()) {
         const auto status = beat.Text(0);
         const bool stale = beat.Int(1) + context_.config.Get().staleUploadSeconds <= context_.clock.Now();
@@ -181,10 +182,10 @@ CloudReply ProjectService::heartbeat(Call& call)
     if (const auto refused = refuseForeign(context_.store, *id, call.principal))
         return *refused;
     context_.store
-        .Prepare("INSERT INTO upload_status(project_id, status, type, at) VALUES(?, ?, ?, ?) "
-                 "ON CONFLICT(project_id) DO UPDATE SET status = excluded.status, type = excluded.type, "
-                 "at = excluded.at")
-        .BindAll(*id, *status, *type, context_.clock.Now())
+        .Prepare("INSERT INTO upload_status(project_id, enterprise_id, status, type, at) VALUES(?, ?, ?, ?, ?) "
+                 "ON CONFLICT(project_id, enterprise_id) DO UPDATE SET status = excluded.status, "
+                 "type = excluded.type, at = excluded.at")
+        .BindAll(*id, call.principal.enterpriseId, *status, *type, context_.clock.Now())
         .Run();
     return OkWithoutData();
 }
@@ -229,13 +230,15 @@ void ProjectService::deleteProjects(const std::vector<std::string>& ids)
     std::vector<std::string> storeObjects;
     for (const auto& id : ids) {
         auto files = store.Prepare(
-            "SELECT COALESCE(object_id, ''), COALESCE(pending_object_id, '') FROM store_files WHERE project_id = ?");
+            "SELECT COALESCE(object_id, ''), COALESCE(pending_object_id, '') FROM store_files WHERE project_id = ?1 "
+            "UNION ALL SELECT COALESCE(object_id, ''), '' FROM vxm WHERE project_id = ?1 "
+            "UNION ALL SELECT COALESCE(object_id, ''), '' FROM slots WHERE project_id = ?1 AND purpose = 'vxm'");
         files.BindAll(id);
         while (files.Step())
             storeObjects.insert(storeObjects.end(), {files.Text(0), files.Text(1)});
         DeleteProject(store, id);
     }
-    // The store files go with the project; resources stay.
+    // The store files and packages go with the project; resources stay.
     for (const auto& objectId : storeObjects)
         context_.objects.RemoveIfUnreferenced(store, objectId);
     transaction.Commit();
@@ -285,14 +288,14 @@ CloudReply ProjectService::deleteAssign(Call& call)
     return OkWithoutData();
 }
 
-std::string ProjectService::ticket(const Call& call)
+std::string ProjectService::ticket(const Call& call, const std::string& page)
 {
-    return context_.credentials.IssueToken("ticket", call.principal, ticketSeconds);
+    return context_.credentials.IssueToken("ticket", call.principal, ticketSeconds, page);
 }
 
 CloudReply ProjectService::dashboardUrl(Call& call)
 {
-    return Ok(web::json::value::string(context_.publicUrl + "/web/console?ticket=" + ticket(call)));
+    return Ok(web::json::value::string(context_.publicUrl + "/web/console?ticket=" + ticket(call, ConsolePage())));
 }
 
 CloudReply ProjectService::previewUrl(Call& call)
@@ -306,7 +309,7 @@ CloudReply ProjectService::previewUrl(Call& call)
     if (access == ProjectAccess::Absent)
         return NotFound("project", id);
     return Ok(web::json::value::string(context_.publicUrl + "/web/preview/" + web::uri::encode_data_string(id) +
-                                       "?ticket=" + ticket(call)));
+                                       "?ticket=" + ticket(call, PreviewPage(id))));
 }
 
 CloudReply ProjectService::rename(Call& call)
@@ -318,6 +321,8 @@ CloudReply ProjectService::rename(Call& call)
     const auto name = TextMember(body, "name");
     if (!id || id->empty() || !name)
         return BadRequest("needs \"id\" and \"name\" (texts)");
+    if (!IsBoundedName(*name))
+        return BadRequest("\"name\" is longer than " + std::to_string(maxNameCharacters) + " characters");
     const auto access = AccessOf(context_.store, *id, call.principal);
     if (access == ProjectAccess::Foreign)
         return NoPermission();

@@ -36,7 +36,8 @@ private:
     CloudReply previewUrl(Call& call);
     CloudReply rename(Call& call);
 
-    std::string ticket(const Call& call);
+    // A single-use ticket for the page.
+    std::string ticket(const Call& call, const std::string& page);
 
     ServiceContext& context_;
 };

@@ -31,10 +31,10 @@ web::json::value childList(Store& store, const ProjectInfo& parent)
     return children;
 }
 
-std::string uploadStatus(Store& store, const std::string& projectId)
+std::string uploadStatus(Store& store, const ProjectInfo& project)
 {
-    auto statement = store.Prepare("SELECT status FROM upload_status WHERE project_id = ?");
-    statement.BindAll(projectId);
+    auto statement = store.Prepare("SELECT status FROM upload_status WHERE project_id = ? AND enterprise_id = ?");
+    statement.BindAll(project.id, project.enterpriseId);
     return statement.Step() ? statement.Text(0) : std::string();
 }
 
@@ -79,6 +79,10 @@ void TouchProject(Store& store, const std::string& id, const Principal& principa
                  "ON CONFLICT(id) DO UPDATE SET updated_by = excluded.updated_by, updated = excluded.updated")
         .BindAll(id, principal.enterpriseId, principal.appId, principal.userId, now, principal.userId, now)
         .Run();
+    // Beats other enterprises sent before the project existed are not its.
+    store.Prepare("DELETE FROM upload_status WHERE project_id = ? AND enterprise_id <> ?")
+        .BindAll(id, principal.enterpriseId)
+        .Run();
 }
 
 web::json::value ProjectRecord(Store& store, const ProjectInfo& project)
@@ -103,7 +107,7 @@ web::json::value ProjectRecord(Store& store, const ProjectInfo& project)
     record["createDate"] = web::json::value::string(FormatDate(project.created));
     record["updateById"] = web::json::value::string(std::to_string(project.updatedBy));
     record["updateDate"] = web::json::value::string(FormatDate(project.updated));
-    record["uploadStatus"] = web::json::value::string(uploadStatus(store, project.id));
+    record["uploadStatus"] = web::json::value::string(uploadStatus(store, project));
     return record;
 }
 
@@ -118,7 +122,8 @@ bool IsServerKey(const std::string& name)
 void DeleteProject(Store& store, const std::string& id)
 {
     for (const char* sql : {"DELETE FROM rows WHERE project_id = ?", "DELETE FROM store_files WHERE project_id = ?",
-                            "DELETE FROM extractions WHERE project_id = ?",
+                            "DELETE FROM extractions WHERE project_id = ?", "DELETE FROM vxm WHERE project_id = ?",
+                            "DELETE FROM slots WHERE project_id = ? AND purpose = 'vxm'",
                             "DELETE FROM assign WHERE parent_id = ?1 OR child_id = ?1",
                             "DELETE FROM projects WHERE id = ?"})
         store.Prepare(sql).BindAll(id).Run();

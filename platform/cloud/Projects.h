@@ -44,8 +44,9 @@ web::json::value ProjectRecord(Store& store, const ProjectInfo& project);
 // True for the keys ProjectRecord adds (and "version"): never stored in a row document.
 bool IsServerKey(const std::string& name);
 
-// Deletes the project's rows, store files, extraction state and links; keeps
-// resources, history and upload status. Unknown ids are fine.
+// Deletes the project's rows, store files, extraction state, links,
+// conversions and package uploads; keeps resources, history and upload
+// status. Unknown ids are fine.
 void DeleteProject(Store& store, const std::string& id);
 
 // Every type but "CIM", "SUBCIM" and "BIM" names a model project.

@@ -33,6 +33,8 @@ std::string validateRows(const web::json::value& body, const std::string& kind, 
         const auto projectId = kind == projectKind ? id : TextMember(doc, "projectId");
         if (!projectId || projectId->empty())
             return "row " + std::to_string(i) + " without projectId";
+        if (id->size() > maxIdBytes || projectId->size() > maxIdBytes)
+            return "row " + std::to_string(i) + " with an id longer than " + std::to_string(maxIdBytes) + " bytes";
         rows.push_back({*id, *projectId, WithoutServerKeys(doc)});
     }
     return {};

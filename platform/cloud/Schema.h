@@ -4,7 +4,7 @@ namespace LocalCloud {
 
 class Store;
 
-constexpr int schemaVersion = 2;
+constexpr int schemaVersion = 3;
 
 // Creates the tables that are missing and records the schema version.
 void CreateSchema(Store& store);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/cloud/Crypto.h"
+#include "platform/cloud/HubChannels.h"
 #include "platform/cloud/Seed.h"
 
 namespace LocalCloud {
@@ -35,7 +36,7 @@ Server::Server(ServerOptions options, RequestLog& log)
       credentials_(store_, clock_, config_),
       context_{store_, credentials_, clock_, config_, objects_, "", ""},
       extractor_(context_),
-      hub_([this](const CloudRequest& handshake) { return authenticateHandshake(handshake); }),
+      hub_(hubRules()),
       runner_(context_, log),
       userCentre_(context_),
       projects_(context_),
@@ -75,6 +76,7 @@ Server::Server(ServerOptions options, RequestLog& log)
     web_.Register(router_);
     runner_.SetConsole(options_.console);
     admin_.Register(router_);
+    credentials_.SetRevocationListener([this] { hub_.Revalidate(); });
 }
 
 bool Server::Open(const std::string& dataFolder, std::string& error)
@@ -134,22 +136,34 @@ bool Server::OpenHub(int port, std::string& error)
     return hub_.Open(port, error);
 }
 
-bool Server::authenticateHandshake(const CloudRequest& handshake)
+HubRules Server::hubRules()
 {
-    const auto started = std::chrono::steady_clock::now();
-    const RequestTarget target = ParseRequestTarget(handshake.target, suffixes_);
-    std::int64_t session = 0;
-    std::optional<Principal> principal;
-    try {
-        principal = credentials_.Lookup(handshake, target, session);
-    } catch (const std::exception&) {
-        principal.reset();
-    }
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    log_.Write({clock_.Now(), "GET", "/hub/socket/{channel}", principal ? 101 : 401, 0,
-                std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(),
-                principal ? principal->Name() : std::string()});
-    return principal.has_value();
+    HubRules rules;
+    rules.authenticate = [this](const CloudRequest& handshake) -> std::optional<Principal> {
+        std::int64_t session = 0;
+        try {
+            return credentials_.Lookup(handshake, ParseRequestTarget(handshake.target, suffixes_), session);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    rules.mayUse = [this](const std::string& channel, std::int64_t enterpriseId) {
+        auto lock = store_.Lock();
+        try {
+            return ClaimHubChannel(store_, channel, enterpriseId);
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    rules.limits = [this] {
+        const auto settings = config_.Get();
+        return HubLimits{settings.hubPingMs, settings.hubQueueBytes, settings.hubSocketsPerPrincipal,
+                         settings.hubSockets};
+    };
+    rules.handshakeDone = [this](int status, const std::string& principal) {
+        log_.Write({clock_.Now(), "GET", "/hub/socket/{channel}", status, 0, 0, principal});
+    };
+    return rules;
 }
 
 bool Server::isAdmin(const CloudRequest& request) const

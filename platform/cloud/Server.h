@@ -81,7 +81,7 @@ private:
     CloudReply callHandler(const Router::Route& route, Call& call, std::int64_t session);
     CloudReply internalError(const Router::Route& route, const std::exception& failure);
     bool isAdmin(const CloudRequest& request) const;
-    bool authenticateHandshake(const CloudRequest& handshake);
+    HubRules hubRules();
 
     ServerOptions options_;
     std::vector<std::string> suffixes_;

@@ -31,6 +31,10 @@ const std::map<std::string, Setter>& setters()
         {"tokenTtlSeconds", integer(&ServiceSettings::tokenTtlSeconds)},
         {"sessionIdleSeconds", integer(&ServiceSettings::sessionIdleSeconds)},
         {"urlTtlSeconds", integer(&ServiceSettings::urlTtlSeconds)},
+        {"hubPingMs", integer(&ServiceSettings::hubPingMs)},
+        {"hubQueueBytes", integer(&ServiceSettings::hubQueueBytes)},
+        {"hubSocketsPerPrincipal", integer(&ServiceSettings::hubSocketsPerPrincipal)},
+        {"hubSockets", integer(&ServiceSettings::hubSockets)},
         {"extractFail",
          [](ServiceSettings& settings, const web::json::value& value) {
              if (!value.is_boolean())

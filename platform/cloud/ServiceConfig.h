@@ -25,6 +25,12 @@ struct ServiceSettings
     std::int64_t tokenTtlSeconds = 12 * 3600;
     std::int64_t sessionIdleSeconds = 7200;
     std::int64_t urlTtlSeconds = 3600;
+    // Hub sockets: the ping interval (a socket that answers none for two is
+    // closed), what may wait unsent for one socket, and how many may be open.
+    std::int64_t hubPingMs = 30000;
+    std::int64_t hubQueueBytes = 8 << 20;
+    std::int64_t hubSocketsPerPrincipal = 64;
+    std::int64_t hubSockets = 1024;
 };
 
 class ServiceConfig

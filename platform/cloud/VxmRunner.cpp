@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/cloud/Clock.h"
-#include "platform/cloud/ConsoleProcess.h"
 #include "platform/cloud/Conversions.h"
+#include "platform/cloud/Credentials.h"
 #include "platform/cloud/Crypto.h"
 #include "platform/cloud/JsonFields.h"
 #include "platform/cloud/ObjectStore.h"
@@ -13,6 +13,8 @@
 #include "platform/cloud/ServiceConfig.h"
 #include "platform/cloud/Store.h"
 #include "platform/cloud/StoreError.h"
+#include "platform/os/ChildProcess.h"
+#include "platform/os/ProcessMark.h"
 
 namespace LocalCloud {
 
@@ -23,6 +25,13 @@ constexpr const char* statusPrefix = "[trans]";
 constexpr const char* runAppPrefix = "lc-vxm-run-";
 // How often an idle worker looks for work it was not woken for (a mode change).
 constexpr auto idleCheck = std::chrono::seconds(1);
+// How long a console that is asked to stop has before it is killed.
+constexpr auto stopGrace = std::chrono::seconds(5);
+// Longer output lines are cut: no status line comes near it.
+constexpr std::size_t maxConsoleLine = 1 << 20;
+// The console's gflags take the run's secret from FLAGS_vxm_secret, so it is on no command line.
+constexpr const char* secretFromEnvironment = "--fromenv=vxm_secret";
+constexpr const char* secretVariable = "FLAGS_vxm_secret=";
 
 // One status line of the console: "[trans]" and a JSON object.
 struct StatusLine
@@ -65,7 +74,33 @@ struct VxmRunner::Job
 
 void VxmRunner::Start()
 {
+    recover();
     thread_ = std::thread([this] { run(); });
+}
+
+void VxmRunner::recover()
+{
+    auto lock = context_.store.Lock();
+    try {
+        Store& store = context_.store;
+        // Consoles of a service that was killed may still run, each in its group.
+        auto runs = store.Prepare("SELECT conversion_id, group_id, leader_mark FROM console_runs");
+        while (runs.Step())
+            if (zkos::KillLeftoverGroup(static_cast<pid_t>(runs.Int(1)), runs.Text(2)))
+                log_.Note("stopped the console left running for conversion " + runs.Text(0));
+        Transaction transaction(store);
+        store.Prepare("DELETE FROM console_runs").Run();
+        store
+            .Prepare("UPDATE tokens SET revoked = 'service restarted' WHERE revoked IS NULL AND "
+                     "substr(app_id, 1, length(?1)) = ?1")
+            .BindAll(std::string(runAppPrefix))
+            .Run();
+        store.Prepare("DELETE FROM apps WHERE substr(app_id, 1, length(?1)) = ?1").BindAll(std::string(runAppPrefix)).Run();
+        transaction.Commit();
+        context_.credentials.NoteRevocation();
+    } catch (const StoreError& failure) {
+        log_.Note("conversion runs of an earlier start not cleared: " + std::string(failure.what()));
+    }
 }
 
 void VxmRunner::Stop()
@@ -126,9 +161,8 @@ bool VxmRunner::take(Job& job)
         Store& store = context_.store;
         const std::int64_t now = context_.clock.Now();
         Transaction transaction(store);
-        // Nothing runs now: a "3" or a run's application is left over from a stopped service.
+        // Nothing runs now: a "3" is left over from a stopped service or another mode.
         store.Prepare("UPDATE vxm SET status = '6', progress = 0 WHERE status = '3'").Run();
-        store.Prepare("DELETE FROM apps WHERE substr(app_id, 1, length(?1)) = ?1").BindAll(std::string(runAppPrefix)).Run();
         const auto next = Conversions::NextQueued(store);
         if (!next) {
             transaction.Commit();
@@ -175,11 +209,13 @@ void VxmRunner::finish(const Job& job, const std::string& status, const std::str
         store.Prepare("UPDATE tokens SET revoked = 'run ended' WHERE app_id = ? AND revoked IS NULL")
             .BindAll(job.appId)
             .Run();
+        store.Prepare("DELETE FROM console_runs WHERE conversion_id = ?").BindAll(job.id).Run();
         const auto current = Conversions::Find(store, job.id);
         const bool recorded = current && current->status == conversionRunning;
         if (recorded)
             Conversions::SetState(store, job.id, status, 0, detail, context_.clock.Now());
         transaction.Commit();
+        context_.credentials.NoteRevocation();
         if (recorded && status == conversionFailed)
             log_.Note("conversion " + job.id + " failed: " + detail);
     } catch (const StoreError& failure) {
@@ -209,15 +245,20 @@ void VxmRunner::convert(const Job& job)
     }
     const auto timeout = context_.config.Get().vxmTimeoutSeconds;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
-    ConsoleProcess console;
+    zkos::ChildProcess console;
+    zkos::ChildProcess::Options options;
+    options.argv = {console_, "--vxm_cvt=true", "--vxm_id=" + job.id, "--vxm_appid=" + job.appId,
+                    secretFromEnvironment, "--vxm_url=" + job.serviceUrl, "--vxm_file=" + package,
+                    "--vxm_cvt_type=" + job.type, "--vxm_cvt_option=" + job.option};
+    options.environment = {secretVariable + job.secret};
+    options.output = zkos::ChildProcess::Stream::Pipe;
+    options.maxLine = maxConsoleLine;
     std::string error;
-    if (!console.Start({console_, "--vxm_cvt=true", "--vxm_id=" + job.id, "--vxm_appid=" + job.appId,
-                        "--vxm_secret=" + job.secret, "--vxm_url=" + job.serviceUrl, "--vxm_file=" + package,
-                        "--vxm_cvt_type=" + job.type, "--vxm_cvt_option=" + job.option},
-                       error)) {
+    if (!console.Start(options, error)) {
         finish(job, conversionFailed, error);
         return;
     }
+    recordRun(job, console.Pid());
     const auto stop = [&] {
         std::lock_guard<std::mutex> lock(mutex_);
         return cancelled_ || stopping_;
@@ -226,8 +267,8 @@ void VxmRunner::convert(const Job& job)
     std::string line;
     for (;;) {
         const auto read = console.ReadLine(line, deadline, stop);
-        if (read == ConsoleProcess::Read::Stopped) {
-            console.Stop();
+        if (read == zkos::ChildProcess::Read::Stopped) {
+            console.Stop(stopGrace);
             bool shuttingDown = false;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -237,13 +278,16 @@ void VxmRunner::convert(const Job& job)
             finish(job, shuttingDown ? conversionQueued : conversionFailed, "cancelled");
             return;
         }
-        if (read == ConsoleProcess::Read::TimedOut) {
-            console.Stop();
+        if (read == zkos::ChildProcess::Read::TimedOut) {
+            console.Stop(stopGrace);
             finish(job, conversionFailed, "console timed out after " + std::to_string(timeout) + " s");
             return;
         }
-        if (read == ConsoleProcess::Read::End)
+        if (read == zkos::ChildProcess::Read::End)
             break;
+        if (console.LineWasCut())
+            log_.Note("conversion " + job.id + ": a console line longer than " + std::to_string(maxConsoleLine) +
+                      " bytes was cut");
         const auto status = statusLine(line, job.id);
         if (!status || result)
             continue;
@@ -254,13 +298,28 @@ void VxmRunner::convert(const Job& job)
             result = status;
         }
     }
-    const std::string ending = console.Wait(deadline);
+    if (!console.Wait(deadline))
+        console.Stop(stopGrace);
+    const std::string ending = console.ExitStatus().Describe();
     if (!result)
         finish(job, conversionFailed, "console ended without a result (" + ending + ")");
     else if (result->status == 1)
         finish(job, conversionDone, result->projectId);
     else
         finish(job, conversionFailed, result->message.empty() ? "conversion failed" : result->message);
+}
+
+void VxmRunner::recordRun(const Job& job, pid_t group)
+{
+    auto lock = context_.store.Lock();
+    try {
+        context_.store
+            .Prepare("INSERT OR REPLACE INTO console_runs(conversion_id, group_id, leader_mark) VALUES(?, ?, ?)")
+            .BindAll(job.id, static_cast<std::int64_t>(group), zkos::ProcessStartMark(group))
+            .Run();
+    } catch (const StoreError& failure) {
+        log_.Note("console run of conversion " + job.id + " not recorded: " + failure.what());
+    }
 }
 
 } // namespace LocalCloud

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -14,7 +16,10 @@ class RequestLog;
 // The "console" conversion mode: one worker that runs the console converter
 // for each queued conversion in turn, by argument vector with a time limit,
 // and follows its "[trans]" status lines. For each run an application of the
-// conversion's enterprise is made whose secret lives for that run only.
+// conversion's enterprise is made whose secret lives for that run only; the
+// secret reaches the console through its environment. Each console runs in
+// a process group of its own, recorded, so that a later start of the service
+// ends the runs a killed one left behind.
 class VxmRunner
 {
 public:
@@ -25,6 +30,7 @@ public:
 
     // The console program (empty: conversions fail with the reason).
     void SetConsole(const std::string& path) { console_ = path; }
+    // Ends what an earlier start left (consoles, run applications and their tokens), then works.
     void Start();
     // Stops a running conversion (it is queued again) and ends the worker.
     void Stop();
@@ -35,9 +41,11 @@ public:
 
 private:
     struct Job;
+    void recover();
     void run();
     bool take(Job& job);
     void convert(const Job& job);
+    void recordRun(const Job& job, pid_t group);
     // Records the end of a run, unless the conversion was cancelled meanwhile.
     void finish(const Job& job, const std::string& status, const std::string& detail);
 

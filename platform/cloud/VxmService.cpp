@@ -145,9 +145,12 @@ CloudReply VxmService::save(Call& call)
     conversion.md5 = *md5;
     conversion.type = *type;
     conversion.name = TextMember(body, "name").value_or("");
+    if (!IsBoundedName(conversion.name))
+        return BadRequest("\"name\" is longer than " + std::to_string(maxNameCharacters) + " characters");
     conversion.oldModelId = TextMember(body, "oldModelId").value_or("");
     conversion.option = TextMember(body, "option").value_or("");
     conversion.origin = TextMember(body, "origin").value_or("");
+    conversion.enterpriseId = call.principal.enterpriseId;
     if (const auto refused = refuseProject(call, conversion.projectId, false))
         return *refused;
 
@@ -163,7 +166,8 @@ CloudReply VxmService::save(Call& call)
     conversion.objectId = slot.Text(1);
     if (!conversion.oldModelId.empty()) {
         const auto old = Conversions::Find(store, conversion.oldModelId);
-        if (!old || old->projectId != conversion.projectId || old->status != conversionDone || old->replaced)
+        if (!old || old->projectId != conversion.projectId || old->enterpriseId != conversion.enterpriseId ||
+            old->status != conversionDone || old->replaced)
             return NotFound("model", conversion.oldModelId);
     }
     Conversions::Add(store, conversion, context_.clock.Now());
@@ -183,6 +187,11 @@ std::optional<Conversion> VxmService::ownConversion(const Call& call, const std:
     const auto conversion = Conversions::Find(context_.store, id);
     const auto access =
         conversion ? AccessOf(context_.store, conversion->projectId, call.principal) : ProjectAccess::Absent;
+    // A conversion of an earlier project of that id is another enterprise's.
+    if (access == ProjectAccess::Own && conversion->enterpriseId != call.principal.enterpriseId) {
+        refusal = NoPermission();
+        return std::nullopt;
+    }
     if (access == ProjectAccess::Own)
         return conversion;
     refusal = access == ProjectAccess::Absent ? NotFound("conversion", id) : NoPermission();
@@ -217,7 +226,7 @@ CloudReply VxmService::projectList(Call& call, const std::vector<std::string>& s
         return *refused;
     auto list = web::json::value::array();
     std::size_t at = 0;
-    for (const auto& conversion : Conversions::OfProject(context_.store, projectId, states))
+    for (const auto& conversion : Conversions::OfProject(context_.store, projectId, call.principal.enterpriseId, states))
         list[at++] = entry(conversion);
     return Ok(list);
 }
@@ -265,7 +274,8 @@ CloudReply VxmService::convertedModels(Call& call)
     auto list = web::json::value::array();
     std::size_t at = 0;
     for (const auto& id : *ids)
-        for (const auto& conversion : Conversions::OfProject(context_.store, id, {conversionDone}))
+        for (const auto& conversion :
+             Conversions::OfProject(context_.store, id, call.principal.enterpriseId, {conversionDone}))
             if (!conversion.replaced)
                 list[at++] = modelEntry(conversion);
     return Ok(list);

@@ -53,16 +53,26 @@ void WebService::Register(Router& router)
     router.Add("GET", "/web/preview/{projectId}", Access::Open, [this](Call& call) { return preview(call); });
 }
 
-std::optional<Principal> WebService::useTicket(const Call& call)
+std::string ConsolePage()
+{
+    return "console";
+}
+
+std::string PreviewPage(const std::string& projectId)
+{
+    return "preview/" + projectId;
+}
+
+std::optional<Principal> WebService::useTicket(const Call& call, const std::string& page)
 {
     const auto ticket = call.target.query.Get("ticket");
     if (ticket.empty())
         return std::nullopt;
     const auto hash = Sha256Hex(ticket);
     auto statement = context_.store.Prepare(
-        "UPDATE tokens SET revoked = 'used' WHERE hash = ? AND kind = 'ticket' AND revoked IS NULL AND expires > ? "
-        "RETURNING hash, COALESCE(user_id, 0), enterprise_id");
-    statement.BindAll(hash, context_.clock.Now());
+        "UPDATE tokens SET revoked = 'used' WHERE hash = ? AND kind = 'ticket' AND scope = ? AND revoked IS NULL "
+        "AND expires > ? RETURNING hash, COALESCE(user_id, 0), enterprise_id");
+    statement.BindAll(hash, page, context_.clock.Now());
     if (!statement.Step() || !ConstantTimeEqual(statement.Text(0), hash))
         return std::nullopt;
     Principal principal;
@@ -78,7 +88,7 @@ std::optional<Principal> WebService::useTicket(const Call& call)
 
 CloudReply WebService::console(Call& call)
 {
-    const auto principal = useTicket(call);
+    const auto principal = useTicket(call, ConsolePage());
     if (!principal)
         return refused();
     call.principal = *principal;
@@ -95,7 +105,7 @@ CloudReply WebService::console(Call& call)
 
 CloudReply WebService::preview(Call& call)
 {
-    const auto principal = useTicket(call);
+    const auto principal = useTicket(call, PreviewPage(call.captures[0]));
     if (!principal)
         return refused();
     call.principal = *principal;

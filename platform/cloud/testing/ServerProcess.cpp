@@ -1,17 +1,10 @@
 #include "platform/cloud/testing/ServerProcess.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <random>
-#include <thread>
-
-extern char** environ;
 
 namespace LocalCloud::testing {
 
@@ -61,34 +54,18 @@ ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std:
     }
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
 
-    int input[2];
-    int output[2];
-    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
-        error_ = "cannot make pipes";
+    zkos::ChildProcess::Options options;
+    options.argv = arguments;
+    // The program ends when this pipe does (--parent-watch).
+    options.input = zkos::ChildProcess::Stream::Pipe;
+    options.output = zkos::ChildProcess::Stream::Pipe;
+    options.errors = zkos::ChildProcess::Stream::Inherit;
+    if (!child_.Start(options, error_))
         return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(input[0]);
-    ::close(output[1]);
-    stdinPipe_ = input[1];
-    if (spawned != 0) {
-        pid_ = -1;
-        ::close(output[0]);
-        error_ = "cannot start " + arguments[0];
-        return;
-    }
+    pid_ = child_.Pid();
     std::string line;
-    const bool ready = readLine(output[0], line, 10);
-    ::close(output[0]);
+    const bool ready = readLine(child_.OutputFd(), line, 10);
+    child_.CloseOutput();
     std::error_code parseError;
     const auto readyLine = web::json::value::parse(line, parseError);
     if (!ready || parseError || !readyLine.has_field("url")) {
@@ -104,27 +81,16 @@ ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std:
 ServerProcess::~ServerProcess()
 {
     Stop();
-    if (stdinPipe_ >= 0)
-        ::close(stdinPipe_);
 }
 
 int ServerProcess::Stop()
 {
     if (pid_ <= 0)
         return -1;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    for (int waited = 0; waited < 1000; ++waited) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
     pid_ = -1;
-    return -1;
+    child_.Stop(std::chrono::seconds(10));
+    const auto& exit = child_.ExitStatus();
+    return exit.signalled ? -1 : exit.code;
 }
 
 HttpResult ServerProcess::Send(const std::string& method, const std::string& target, const std::string& body,
@@ -155,32 +121,21 @@ std::string ServerProcess::LogText() const
 
 int RunServerProgram(const std::vector<std::string>& arguments, int timeoutSeconds, const std::string& outputFile)
 {
-    std::vector<std::string> command = {LOCAL_CLOUD_SERVER_PROGRAM};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : command)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.empty() ? "/dev/null" : outputFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    for (int waited = 0; waited < timeoutSeconds * 100; ++waited) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    zkos::ChildProcess::Options options;
+    options.argv = {LOCAL_CLOUD_SERVER_PROGRAM};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    if (!outputFile.empty()) {
+        options.output = zkos::ChildProcess::Stream::File;
+        options.outputFile = outputFile;
+        options.fileMode = 0600;
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
+    zkos::ChildProcess child;
+    std::string error;
+    if (!child.Start(options, error))
+        return -1;
+    if (!child.Wait(std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds)))
+        return -1;
+    return child.ExitStatus().signalled ? -1 : child.ExitStatus().code;
 }
 
 web::json::value JsonOf(const HttpResult& result)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cloud/testing/HttpExchange.h"
+#include "platform/os/ChildProcess.h"
 #include "testing/TempDir.h"
 
 namespace LocalCloud::testing {
@@ -48,8 +49,8 @@ public:
 private:
     TempDir folder_{"zk_cloud"};
     std::string adminKey_;
+    zkos::ChildProcess child_;
     pid_t pid_ = -1;
-    int stdinPipe_ = -1;
     int port_ = 0;
     std::string hubUrl_;
     std::string error_;

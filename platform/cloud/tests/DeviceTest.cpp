@@ -85,6 +85,10 @@ TEST_F(Devices, SceneProjectsAreListedCreatedAndRenamedWithinTheEnterprise)
         {"PUT", R"({"id":"s404","name":"Nowhere"})", "404 404"},
         {"POST", R"({"id":"s9","name":"Taken"})", "403 403"},
         {"PUT", R"({"id":"s9","name":"Taken"})", "403 403"},
+        // Another enterprise's department, or none of the caller's.
+        {"POST", R"({"id":"s4","name":"Spy","deptId":"x1"})", "403 403"},
+        {"POST", R"({"id":"s4","name":"Spy","deptId":"no-such-department"})", "403 403"},
+        {"POST", R"({"id":"s4","name":")" + std::string(256, 'n') + R"("})", "400 400"},
         {"POST", R"({"name":"No id"})", "400 400"},
         {"PUT", "not json", "400 400"},
     };

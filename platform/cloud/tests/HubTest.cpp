@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/cloud/tests/CloudTestSupport.h"
+#include "platform/cloud/tests/LoginTestSupport.h"
 #include "platform/os/LoopbackPort.h"
 #include "testing/qt/QtTestApp.h"
 
@@ -61,6 +62,43 @@ protected:
                             (token.empty() ? "" : "access_token: " + token + "\r\n") +
                                 "Content-Type: application/json\r\n");
     }
+    // How many sockets a publication reached (-1 when refused).
+    int publish(const std::string& channel, const std::string& object, const std::string& token = demoToken)
+    {
+        const auto reply = JsonOf(hub("POST", "publish/" + channel, object, token));
+        return codeOf(reply) == 200 ? reply.at("data").at("delivered").as_integer() : -1;
+    }
+    int configure(const std::string& settings)
+    {
+        return codeOf(JsonOf(server_.Admin("POST", "/_admin/config", settings)));
+    }
+    int hubPort() const
+    {
+        const auto url = server_.HubUrl();
+        return std::stoi(url.substr(url.rfind(':') + 1));
+    }
+};
+
+// A hostile client: it completes the handshake and then reads nothing, so
+// it answers no ping either.
+class SilentSocket
+{
+public:
+    SilentSocket(int port, const std::string& target) : connection_(port)
+    {
+        connection_.Send("GET " + target +
+                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        const auto replies = connection_.Replies(1);
+        upgraded_ = !replies.empty() && replies[0].status == 101;
+    }
+    bool Upgraded() const { return upgraded_; }
+    // Whether the service drops the connection (reading what is left).
+    bool Dropped() { return connection_.EndsWithin(std::chrono::seconds(30)); }
+
+private:
+    RawConnection connection_;
+    bool upgraded_ = false;
 };
 
 TEST_F(Hub, SocketsReceiveWhatIsPublishedToTheirChannel)
@@ -143,6 +181,124 @@ TEST_F(Hub, HubRoutesEchoWithACredential)
         EXPECT_EQ(hub("GET", "devices/7", {}, token).status, 401) << token;
         EXPECT_EQ(hub("POST", "publish/alarms", R"({"x":1})", token).status, 401) << token;
     }
+}
+
+TEST_F(Hub, AChannelBelongsToTheEnterpriseThatUsedItFirst)
+{
+    HubSocket ours(socketUrl("alarms"));
+    ASSERT_TRUE(ours.WaitOpen());
+    HubSocket intruder(socketUrl("alarms", otherToken));
+    EXPECT_FALSE(intruder.WaitOpen());
+    EXPECT_NE(intruder.Socket().errorString().toStdString().find("403"), std::string::npos)
+        << intruder.Socket().errorString().toStdString();
+    const auto forged = hub("POST", "publish/alarms", R"({"forged":true})", otherToken);
+    EXPECT_EQ(forged.status, 403);
+    EXPECT_EQ(codeOf(JsonOf(forged)), 403);
+    EXPECT_EQ(publish("alarms", R"({"seq":1})"), 1);
+    ASSERT_TRUE(ours.WaitMessages(2));
+    EXPECT_EQ(ours.Message(1)["seq"].toInt(), 1);
+
+    // A channel the other enterprise published to first is theirs.
+    EXPECT_EQ(publish("meters", R"({"m":1})", otherToken), 0);
+    HubSocket late(socketUrl("meters"));
+    EXPECT_FALSE(late.WaitOpen());
+    EXPECT_EQ(publish("meters", R"({"m":2})"), -1);
+    HubSocket theirs(socketUrl("meters", otherToken));
+    ASSERT_TRUE(theirs.WaitOpen());
+    EXPECT_EQ(publish("meters", R"({"m":3})", otherToken), 1);
+    // The service's own publications go anywhere.
+    EXPECT_EQ(JsonOf(server_.Admin("POST", "/_admin/publish/meters", R"({"m":4})")).at("data").at("delivered").as_integer(),
+              1);
+    ASSERT_TRUE(theirs.WaitMessages(3));
+    EXPECT_EQ(theirs.Message(1)["m"].toInt(), 3);
+    EXPECT_EQ(ours.Count(), 2);
+}
+
+TEST_F(Hub, SocketsCloseWhenTheLoginBehindTheirTokenEnds)
+{
+    const auto login = logIn(server_, "demo", "demo123");
+    ASSERT_FALSE(login.sessionKey.empty());
+    const std::string cookie = "Cookie: " + login.cookie + "\r\n";
+    const auto clientToken = server_.Send("GET", "/rs/cim/halvo/client_token", {}, cookie).body;
+    ASSERT_FALSE(clientToken.empty());
+    HubSocket byClientToken(socketUrl("alarms", clientToken));
+    HubSocket bySeedToken(socketUrl("alarms"));
+    ASSERT_TRUE(byClientToken.WaitOpen());
+    ASSERT_TRUE(bySeedToken.WaitOpen());
+    ASSERT_EQ(server_.Send("GET", "/rs/casLogin/logout", {}, cookie).status, 200);
+    ASSERT_TRUE(byClientToken.WaitClosed());
+    EXPECT_EQ(byClientToken.Socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(publish("alarms", R"({"after":"logout"})"), 1);
+
+    // Sessions revoked by the service end their sockets alike.
+    const auto again = logIn(server_, "demo", "demo123");
+    const auto secondToken =
+        server_.Send("GET", "/rs/cim/halvo/client_token", {}, "Cookie: " + again.cookie + "\r\n").body;
+    HubSocket bySecondToken(socketUrl("alarms", secondToken));
+    ASSERT_TRUE(bySecondToken.WaitOpen());
+    ASSERT_EQ(server_.Admin("POST", "/_admin/sessions/revoke", R"({"user":"demo","reason":"expired"})").status, 200);
+    ASSERT_TRUE(bySecondToken.WaitClosed());
+    EXPECT_EQ(bySecondToken.Socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(bySeedToken.Socket().state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(Hub, SocketsAreCountedPerPrincipalAndInAll)
+{
+    ASSERT_EQ(configure(R"({"hubSocketsPerPrincipal":2,"hubSockets":3})"), 200);
+    HubSocket first(socketUrl("feed"));
+    HubSocket second(socketUrl("feed"));
+    ASSERT_TRUE(first.WaitOpen());
+    ASSERT_TRUE(second.WaitOpen());
+    HubSocket third(socketUrl("feed"));
+    EXPECT_FALSE(third.WaitOpen());
+    EXPECT_NE(third.Socket().errorString().toStdString().find("429"), std::string::npos)
+        << third.Socket().errorString().toStdString();
+    HubSocket theirs(socketUrl("theirs", otherToken));
+    ASSERT_TRUE(theirs.WaitOpen());
+    HubSocket fourth(socketUrl("theirs", otherToken));
+    EXPECT_FALSE(fourth.WaitOpen());
+    EXPECT_NE(fourth.Socket().errorString().toStdString().find("503"), std::string::npos)
+        << fourth.Socket().errorString().toStdString();
+}
+
+TEST_F(Hub, AClientThatReadsNothingIsClosedOnceTooMuchWaitsForIt)
+{
+    ASSERT_EQ(configure(R"({"hubQueueBytes":1048576})"), 200);
+    SilentSocket silent(hubPort(), "/hub/socket/feed?access_token=" + std::string(demoToken));
+    ASSERT_TRUE(silent.Upgraded());
+    const std::string quarter = R"({"blob":")" + std::string(256 * 1024, 'b') + R"("})";
+    int published = 0;
+    int delivered = 1;
+    // What the kernel's buffers take comes first; the bound is met well within 100 publications.
+    while (delivered == 1 && published < 400) {
+        delivered = publish("feed", quarter);
+        ++published;
+    }
+    EXPECT_EQ(delivered, 0) << published;
+    EXPECT_TRUE(silent.Dropped());
+    HubSocket reader(socketUrl("feed"));
+    ASSERT_TRUE(reader.WaitOpen());
+    EXPECT_EQ(publish("feed", quarter), 1);
+    ASSERT_TRUE(reader.WaitMessages(2));
+
+    // No frame beyond 1 MiB either way.
+    EXPECT_EQ(hub("POST", "publish/feed", R"({"blob":")" + std::string(1 << 20, 'b') + R"("})").status, 413);
+    reader.Socket().sendTextMessage(QString(2 << 20, 'x'));
+    ASSERT_TRUE(reader.WaitClosed());
+    EXPECT_EQ(reader.Socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+}
+
+TEST_F(Hub, ASocketThatAnswersNoPingsIsClosed)
+{
+    ASSERT_EQ(configure(R"({"hubPingMs":1000})"), 200);
+    HubSocket answering(socketUrl("feed"));
+    ASSERT_TRUE(answering.WaitOpen());
+    SilentSocket silent(hubPort(), "/hub/socket/feed?access_token=" + std::string(demoToken));
+    ASSERT_TRUE(silent.Upgraded());
+    // The answering socket's pongs go out while the wait runs Qt's events.
+    EXPECT_TRUE(waitUntil([&] { return publish("feed", R"({"beat":1})") == 1; }, 30000));
+    EXPECT_EQ(answering.Socket().state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(silent.Dropped());
 }
 
 TEST(HubPort, IsTheOneGivenOrAFreeOne)

@@ -110,11 +110,16 @@ TEST_F(Library, TemplatesComeInPagesWithThumbnailsAndCountedDownloads)
     const auto fetched = server_.Send("GET", targetOf(archive, server_.Url()));
     EXPECT_EQ(fetched.body, "PK archive 01");
     EXPECT_EQ(fetched.headers.at("content-type"), "application/zip");
-    EXPECT_EQ(call("POST", "/rf/template/download", R"(["t01"])").at("data").size(), 1u);
+    // An id listed again in one request is one download.
+    EXPECT_EQ(call("POST", "/rf/template/download", R"(["t01","t01","t01"])").at("data").size(), 1u);
     EXPECT_EQ(call("GET", "/rf/template/findPage?pageNo=1&pageSize=1").at("data").at("list").at(0).at("downloadCount")
                   .as_integer(),
               2);
     EXPECT_EQ(codeOf(call("POST", "/rf/template/download", R"({"id":"t01"})")), 400);
+    std::string many = "[";
+    for (int i = 0; i < 1001; ++i)
+        many += std::string(i ? "," : "") + "\"t01\"";
+    EXPECT_EQ(codeOf(call("POST", "/rf/template/download", many + "]")), 400);
 
     // Handed-out URLs live a day.
     ASSERT_EQ(server_.Admin("POST", "/_admin/clock", R"({"advanceSeconds":86401})").status, 200);

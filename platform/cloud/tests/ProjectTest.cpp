@@ -71,6 +71,26 @@ TEST_F(Projects, UploadStatusFollowsHeartbeatsAndTheClock)
     EXPECT_EQ(codeOf(call("POST", "/bp/project/heartbeat", R"({"id":"cim","type":"CIM","uploadStatus":0})")), 400);
 }
 
+TEST_F(Projects, AHeartbeatBeforeTheProjectExistsCountsForItsEnterpriseOnly)
+{
+    heartbeat("early", "-1");
+    EXPECT_EQ(status("early"), "-1");
+    const auto theirs = [&] {
+        return call("GET", "/bp/project/getUploadStatusById?id=early", {}, otherToken).at("data").as_string();
+    };
+    EXPECT_EQ(theirs(), "2");
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/heartbeat", R"({"id":"early","type":"CIM","uploadStatus":"0"})", otherToken)),
+              200);
+    EXPECT_EQ(theirs(), "0");
+    EXPECT_EQ(status("early"), "-1");
+    // The enterprise that creates the project keeps its beat; the other's goes.
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/batchInsert", R"([{"id":"early","name":"Early","type":"CIM"}])", otherToken)),
+              200);
+    EXPECT_EQ(theirs(), "0");
+    EXPECT_EQ(codeOf(call("GET", "/bp/project/getUploadStatusById?id=early")), 403);
+    EXPECT_EQ(call("GET", "/bp/project/find?id=early", {}, otherToken).at("data").at("uploadStatus").as_string(), "0");
+}
+
 TEST_F(Projects, SizeAssignmentsAndRenaming)
 {
     struct Case
@@ -110,6 +130,15 @@ TEST_F(Projects, SizeAssignmentsAndRenaming)
     EXPECT_EQ(renamed.at("name").as_string(), "Renamed");
     EXPECT_EQ(renamed.at("version"), version);
     EXPECT_EQ(call("GET", "/bp/project/list?type=CIM").at("data").at(0).at("name").as_string(), "Renamed");
+    // 255 characters at most, counted as characters: "楼" is three bytes.
+    const auto rename = [&](const std::string& name) {
+        return codeOf(call("POST", "/bp/project/setProjectName?", R"({"id":"cim","name":")" + name + R"("})"));
+    };
+    EXPECT_EQ(rename(std::string(256, 'n')), 400);
+    std::string tower;
+    for (int i = 0; i < 255; ++i)
+        tower += "楼";
+    EXPECT_EQ(rename(tower), 200);
 }
 
 // Another enterprise may neither link this one's projects nor see them

@@ -95,6 +95,11 @@ TEST_F(Rows, OneBadRowStoresNothingOfItsBatch)
         {"component", "[" + good + R"(,{"id":7,"projectId":"p1"}])", 400, "bad request: row 1 without id"},
         {"component", "[" + good + R"(,{"id":"c2"}])", 400, "bad request: row 1 without projectId"},
         {"component", "[" + good + R"(,"c2"])", 400, "bad request: row 1 without id"},
+        // Longer ids could not be named in a GET's request line.
+        {"component", "[" + good + R"(,{"id":")" + std::string(1025, 'i') + R"(","projectId":"p1"}])", 400,
+         "bad request: row 1 with an id longer than 1024 bytes"},
+        {"project", R"([{"id":")" + std::string(1025, 'p') + R"("}])", 400,
+         "bad request: row 0 with an id longer than 1024 bytes"},
         {"component", "[" + good + R"(,{"id":"c2","projectId":"foreign"}])", 403, "no permission"},
         {"project", R"([{"id":"p9"},{"id":"foreign"}])", 403, "no permission"},
         {"component", good, 400, "bad request: body must be an array of rows"},

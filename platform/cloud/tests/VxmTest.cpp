@@ -1,9 +1,12 @@
+#include <signal.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "platform/cloud/tests/ConversionTestSupport.h"
+#include "testing/ProcessState.h"
 
 using namespace LocalCloud::testing;
 
@@ -155,6 +158,27 @@ TEST_F(TimedConversions, RequestsStayWithinTheEnterpriseAndThePackagePath)
     EXPECT_EQ(codeOf(call("POST", "/bp/project/findVxmVoByBimIds", R"(["b1"])", otherToken)), 403);
     EXPECT_EQ(codeOf(call("POST", "/rf/vxm/save", record("b1", "b1/a1/Hall.vxm", md5Hex("hall")), otherToken)), 403);
     EXPECT_EQ(listed("b1", id), "3 0");
+    // Names are bounded: every list would carry them.
+    EXPECT_EQ(codeOf(call("POST", "/rf/vxm/save", record("b1", "b1/a9/" + std::string(256, 'n') + ".vxm", md5))), 400);
+}
+
+TEST_F(TimedConversions, ConversionsGoWithTheirProjectAndNeverPassToTheNextOwnerOfItsId)
+{
+    ASSERT_EQ(configure(R"({"vxmMode":"manual"})"), 200);
+    const auto queued = convert("b1", "b1/a1/Queued.vxm", "queued");
+    const auto done = convert("b1", "b1/a2/Done.vxm", "done");
+    ASSERT_EQ(server_.Admin("POST", "/_admin/vxm/" + done, R"({"status":"2"})").status, 200);
+    ASSERT_EQ(models("b1"), done);
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/delete?id=b1", "null")), 200);
+    EXPECT_EQ(JsonOf(server_.Admin("GET", "/_admin/projects/b1")).at("data").at("conversions").size(), 0u);
+
+    bimProject("b1", otherToken);
+    EXPECT_EQ(call("GET", "/rf/vxm/trans/bim?projectId=b1", {}, otherToken).at("data").size(), 0u);
+    EXPECT_EQ(call("POST", "/bp/project/findVxmVoByBimIds", R"(["b1"])", otherToken).at("data").size(), 0u);
+    for (const auto& id : {queued, done}) {
+        EXPECT_EQ(codeOf(call("GET", "/rf/vxm/progress?id=" + id, {}, otherToken)), 404) << id;
+        EXPECT_EQ(codeOf(call("GET", "/rf//vxm/cancel/" + id, {}, otherToken)), 404) << id;
+    }
 }
 
 // The console converter's place taken by a program that acts as each
@@ -179,6 +203,13 @@ protected:
     std::string error(const std::string& id) { return inspected("b1", id).at("error").as_string(); }
     // The console's arguments of the conversion, one a line.
     std::string arguments(const std::string& id) const { return arguments_->read(id + ".args"); }
+    // A process id the console wrote (".pid": its own, ".sleeper": its child's); 0 when none.
+    pid_t processOf(const std::string& id, const std::string& suffix) const
+    {
+        const auto text = arguments_->read(id + suffix);
+        EXPECT_FALSE(text.empty()) << id << suffix;
+        return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+    }
 
     static inline std::unique_ptr<TempDir> arguments_;
 };
@@ -210,10 +241,13 @@ TEST_F(ConsoleConversions, RunsTheConsoleAndFollowsItsStatusLines)
     const auto package = argumentValue(given, "--vxm_file");
     EXPECT_EQ(package.substr(package.size() - 4), ".vxm");
     EXPECT_FALSE(std::ifstream(package).good()) << "the package copy outlived its run";
-    // The run's application and secret served that run only.
+    // The run's application and secret served that run only; the secret
+    // came through the environment, on no command line.
     const auto app = argumentValue(given, "--vxm_appid");
-    const auto secret = argumentValue(given, "--vxm_secret");
+    const auto secret = arguments_->read(id + ".secret");
     EXPECT_EQ(secret.size(), 43u);
+    EXPECT_EQ(argumentValue(given, "--fromenv"), "vxm_secret");
+    EXPECT_EQ(given.find(secret), std::string::npos) << given;
     EXPECT_EQ(codeOf(call("GET", "/uc/auth/token?appid=" + app + "&secret=" + secret, {}, "")), 401);
     EXPECT_EQ(server_.LogText().find(secret), std::string::npos);
     EXPECT_EQ(server_.Journal().serialize().find(secret), std::string::npos);
@@ -244,9 +278,9 @@ TEST_F(ConsoleConversions, FailuresHangsAndCrashesEndInStateFourWithTheirReason)
     EXPECT_NE(server_.LogText().find("console timed out"), std::string::npos);
 }
 
-TEST_F(ConsoleConversions, CancellingARunningConversionStopsItsConsole)
+TEST_F(ConsoleConversions, CancellingARunningConversionStopsItsConsoleAndWhatItStarted)
 {
-    const auto hanging = convert("b1", "b1/a1/Slow.vxm", "progress 20\nhang\n");
+    const auto hanging = convert("b1", "b1/a1/Slow.vxm", "sleeper\nprogress 20\nhang\n");
     const auto next = convert("b1", "b1/a2/Next.vxm", "progress 50\nsucceed\n");
     EXPECT_EQ(listed("b1", next), "6 1");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -256,7 +290,45 @@ TEST_F(ConsoleConversions, CancellingARunningConversionStopsItsConsole)
     EXPECT_EQ(listed("b1", hanging), "3 0");
     EXPECT_EQ(cancel(hanging), 200);
     EXPECT_TRUE(inspected("b1", hanging).is_null());
+    EXPECT_TRUE(processEnds(processOf(hanging, ".pid")));
+    EXPECT_TRUE(processEnds(processOf(hanging, ".sleeper")));
     ASSERT_TRUE(reaches("b1", next, "2"));
+}
+
+TEST_F(ConsoleConversions, ARunEndsWithItsConsoleWhateverTheConsoleLeavesOrPrints)
+{
+    // A child of the console holds its output open; the run ends with the console, the child with the run.
+    const auto leaving = convert("b1", "b1/a1/Leaving.vxm", "sleeper\nsucceed\n");
+    ASSERT_TRUE(reaches("b1", leaving, "2")) << inspected("b1", leaving).serialize();
+    EXPECT_TRUE(processEnds(processOf(leaving, ".sleeper")));
+    // A line without an end for megabytes is cut at 1 MiB, and what follows it still counts.
+    const auto endless = convert("b1", "b1/a2/Endless.vxm", "progress 10\nlong 8\nsucceed\n");
+    ASSERT_TRUE(reaches("b1", endless, "2")) << inspected("b1", endless).serialize();
+    EXPECT_NE(server_.LogText().find("conversion " + endless + ": a console line longer than 1048576 bytes was cut"),
+              std::string::npos);
+}
+
+TEST_F(ConsoleConversions, AStartAfterAKillEndsTheRunsLeftBehindAndTheirCredentials)
+{
+    const auto id = convert("b1", "b1/a1/Stuck.vxm", "login\nsleeper\nprogress 10\nhang\n");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (progress(id) != 10 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(progress(id), 10);
+    const pid_t console = processOf(id, ".pid");
+    const pid_t sleeper = processOf(id, ".sleeper");
+    const auto token = arguments_->read(id + ".token");
+    EXPECT_EQ(codeOf(call("GET", "/bp/project/list", {}, token)), 200);
+
+    ASSERT_EQ(::kill(server_.Pid(), SIGKILL), 0);
+    ASSERT_TRUE(processEnds(server_.Pid()));
+    EXPECT_TRUE(processRuns(console)) << "a killed service cannot stop its runs";
+    ServerProcess restarted(TestSeed(), {"--console", FAKE_SMART_CONSOLE, "--data", server_.DataFolder()});
+    ASSERT_TRUE(restarted.Started()) << restarted.Error();
+    EXPECT_TRUE(processEnds(console));
+    EXPECT_TRUE(processEnds(sleeper));
+    const auto refused = restarted.Send("GET", std::string(service) + "/bp/project/list?access_token=" + token);
+    EXPECT_EQ(codeOf(JsonOf(refused)), 40014);
 }
 
 } // namespace

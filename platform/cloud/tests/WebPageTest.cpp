@@ -41,6 +41,16 @@ TEST_F(WebPages, EachTicketOpensOnePageOnce)
     for (const std::string target : {"/web/console", "/web/console?ticket=made-up-ticket-value",
                                      "/web/preview/p1?ticket=made-up-ticket-value"})
         EXPECT_EQ(server_.Send("GET", target).status, 403) << target;
+    // A ticket opens the page it was made for only, and stays good for it.
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/batchInsert", R"([{"id":"p2","name":"Annex","type":"CIM"}])")), 200);
+    const auto forP1 = pageTarget("/bp/project/webPreviewUrl?&access_token=&projectId=p1");
+    const auto forConsole = pageTarget("/bp/project/dashboardLoginUrl?&access_token=");
+    const auto ticketOf = [](const std::string& target) { return target.substr(target.find("?ticket=")); };
+    EXPECT_EQ(server_.Send("GET", "/web/preview/p2" + ticketOf(forP1)).status, 403);
+    EXPECT_EQ(server_.Send("GET", "/web/preview/p1" + ticketOf(forConsole)).status, 403);
+    EXPECT_EQ(server_.Send("GET", "/web/console" + ticketOf(forP1)).status, 403);
+    EXPECT_EQ(server_.Send("GET", forP1).status, 200);
+    EXPECT_EQ(server_.Send("GET", forConsole).status, 200);
     // A ticket is no access token.
     const auto ticket = pageTarget("/bp/project/dashboardLoginUrl?&access_token=");
     const auto value = ticket.substr(ticket.find("ticket=") + 7);
