@@ -267,25 +267,25 @@ bool ChildProcess::takeLine(std::string& line)
     return true;
 }
 
-bool ChildProcess::readOutput()
+long ChildProcess::readOutput()
 {
     char chunk[chunkBytes];
     const ssize_t got = ::read(output_, chunk, sizeof chunk);
     if (got < 0)
-        return errno == EAGAIN || errno == EINTR;
+        return errno == EAGAIN || errno == EINTR ? -1 : 0;
     if (got == 0)
-        return false;
+        return 0;
     const char* from = chunk;
     const char* const end = chunk + got;
     if (dropping_) {
         const auto* lineEnd = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(got)));
         if (!lineEnd)
-            return true;
+            return got;
         dropping_ = false;
         from = lineEnd + 1;
     }
     buffered_.append(from, end);
-    return true;
+    return got;
 }
 
 void ChildProcess::readErrors()
@@ -321,17 +321,15 @@ void ChildProcess::pump(milliseconds wait)
                 continue;
             if (watched[i].fd == errors_)
                 readErrors();
-            else if (watched[i].fd == output_ && !readOutput())
+            else if (watched[i].fd == output_ && readOutput() == 0)
                 closeFd(output_);
         }
     }
     if (!reaped_ && reap(WNOHANG)) {
         // What the child wrote is in the pipes by now; a grandchild that holds them open is not waited for.
-        for (std::size_t read = 0; output_ >= 0 && read < drainAfterExitBytes; read += chunkBytes) {
-            const auto before = buffered_.size();
-            if (!readOutput() || buffered_.size() == before)
-                break;
-        }
+        long got = 0;
+        for (std::size_t read = 0; output_ >= 0 && read < drainAfterExitBytes && (got = readOutput()) > 0;)
+            read += static_cast<std::size_t>(got);
         closeFd(output_);
         if (errors_ >= 0)
             readErrors();

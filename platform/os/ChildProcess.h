@@ -101,8 +101,8 @@ private:
     // Waits at most the time for output, captured errors or the child's end; reads what came.
     void pump(std::chrono::milliseconds wait);
     void readErrors();
-    // Appends what standard output holds now; false at its end of file.
-    bool readOutput();
+    // Takes what standard output holds now: the bytes read, 0 at its end, -1 when none are there yet.
+    long readOutput();
     bool takeLine(std::string& line);
     void closeFd(int& fd);
 
