@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "plugins/sdk/tests/SdkTestSupport.h"
+
+#include <QNetworkCookie>
+
+#include <cstdlib>
+
+#include "plugins/sdk/CLoginActor.h"
+#include "plugins/sdk/SdkHttp.h"
+
+void useTemporaryConfigFolder() {
+    static TempDir folder("sdk_config");
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+}
+
+std::unique_ptr<LocalCloud::testing::ServerProcess> startCloud(const std::string& extraSeed) {
+    std::string seed = LocalCloud::testing::TestSeed();
+    if (!extraSeed.empty()) {
+        // The additions are members of the seed's top object.
+        seed.erase(seed.find_last_of('}'));
+        seed += "," + extraSeed + "}";
+    }
+    return std::make_unique<LocalCloud::testing::ServerProcess>(seed);
+}
+
+QString urlOf(const LocalCloud::testing::ServerProcess& server) { return QString::fromStdString(server.Url()); }
+
+::testing::AssertionResult logInDemo(HalvoPlugin::CLoginActor& actor, const QString& url) {
+    const QString error = actor.login("demo", "demo123", url, "");
+    if (!error.isEmpty()) return ::testing::AssertionFailure() << error.toStdString();
+    actor.onLogin(url, "1001", "Demo");
+    return ::testing::AssertionSuccess();
+}
+
+void forgetCookies() { HalvoPlugin::GetCookiesJar()->setAllCookies({}); }
