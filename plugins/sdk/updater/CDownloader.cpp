@@ -64,12 +64,11 @@ void CDownloader::onFinished() {
         emit downloadFinished(m_filePath);
 }
 
-// The transfer is ended before the reply goes, so that it reports nothing more.
+// Deleting the failed reply ends its transfer; it reports nothing more.
 void CDownloader::onError(QNetworkReply::NetworkError) {
     if (!m_pReply) return;
     QNetworkReply* reply = takeReply();
     const QString error = reply->errorString();
-    reply->abort();
     reply->deleteLater();
     emit downloadError(m_filePath, error);
 }
