@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QStringList>
 #include <QThread>
 
@@ -13,7 +15,6 @@
 
 class QQmlComponent;
 class QQmlContext;
-class QQuickItem;
 class QStandardItem;
 
 namespace NWUTILITY {
@@ -100,7 +101,7 @@ private:
     CBimProjWorker m_worker;
     QQmlContext* m_pContext = nullptr;
     QQmlComponent* m_pComponent = nullptr;
-    QQuickItem* m_pDialog = nullptr;
+    QPointer<QQuickItem> m_pDialog;  // owned by its parent item
     QQuickItem* m_pDialogParent = nullptr;
     BIMObject m_webObject;
     HalvoSDK::IHalvoSDKPlugin* m_pPlugin = nullptr;
