@@ -10,12 +10,14 @@
 #include <QSharedMemory>
 #include <QSystemSemaphore>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <future>
 
 #include "framework/sdk/CHalvoSession.h"
 #include "framework/sdk/SDKObservers.h"
 #include "plugins/sdk/CLoginActor.h"
+#include "plugins/sdk/CasLoginPages.h"
 #include "plugins/sdk/CLoginCmdLineMgr.h"
 #include "plugins/sdk/CLoginMgr.h"
 #include "plugins/sdk/SdkHttp.h"
@@ -63,6 +65,61 @@ protected:
     SessionRecorder recorder;
 };
 LocalCloud::testing::ServerProcess* LoginProtocol::server = nullptr;
+
+// Forwards the login to the service, but hands out a login page whose ticket
+// has been used already.
+class StaleTicketProxy : public QObject {
+public:
+    StaleTicketProxy(int upstreamPort, const QByteArray& stalePage) : port_(upstreamPort), page_(stalePage) {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+private:
+    void serve(QTcpSocket* socket) {
+        QByteArray& request = pending_[socket];
+        request += socket->readAll();
+        const int headEnd = request.indexOf("\r\n\r\n");
+        if (headEnd < 0) return;
+        const QList<QByteArray> lines = request.left(headEnd).split('\n');
+        std::string headers;
+        int length = 0;
+        for (const QByteArray& line : lines.mid(1)) {
+            const QByteArray name = line.left(line.indexOf(':')).trimmed().toLower();
+            if (name == "cookie" || name == "content-type") headers += line.trimmed().toStdString() + "\r\n";
+            if (name == "content-length") length = line.mid(line.indexOf(':') + 1).trimmed().toInt();
+        }
+        if (request.size() < headEnd + 4 + length) return;
+        const QList<QByteArray> requestLine = lines[0].trimmed().split(' ');
+        const QByteArray body = request.mid(headEnd + 4, length);
+        pending_.remove(socket);
+        LocalCloud::testing::HttpResult result;
+        if (requestLine[0] == "GET" && requestLine[1] == "/login") {
+            result.status = 200;
+            result.body = page_.toStdString();
+        } else {
+            result = LocalCloud::testing::HttpExchange(port_, requestLine[0].toStdString(),
+                                                       requestLine[1].toStdString(), body.toStdString(), headers);
+        }
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(result.status) + " Forwarded\r\n";
+        if (result.headers.count("set-cookie"))
+            reply += "Set-Cookie: " + QByteArray::fromStdString(result.headers["set-cookie"]) + "\r\n";
+        reply += "Content-Length: " + QByteArray::number(int(result.body.size())) + "\r\nConnection: close\r\n\r\n";
+        socket->write(reply + QByteArray::fromStdString(result.body));
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    int port_;
+    QByteArray page_;
+    QHash<QTcpSocket*, QByteArray> pending_;
+};
 
 // A loopback port nobody listens on.
 QString closedAddress() {
@@ -128,6 +185,21 @@ TEST_F(LoginProtocol, AFailedLoginEndsWithItsMessageAndTellsTheObserversOnce) {
     }
     forgetCookies();
     EXPECT_TRUE(logInDemo(actor(), url));
+}
+
+TEST_F(LoginProtocol, ALoginPageWhoseTicketWasUsedEndsTheLogin) {
+    const std::string page = server->Send("GET", "/login").body;
+    CasLoginForm form;
+    ASSERT_TRUE(ParseCasLoginForm(QByteArray::fromStdString(page), form));
+    const QByteArray body = LoginFormBody(form, "demo", LoginPasswordField("demo123", false));
+    ASSERT_NE(server->Send("POST", "/login", body.toStdString(), "Content-Type: application/x-www-form-urlencoded\r\n")
+                  .headers.count("set-cookie"),
+              0u);
+
+    forgetCookies();
+    StaleTicketProxy proxy(server->Port(), QByteArray::fromStdString(page));
+    EXPECT_EQ(actor().login("demo", "demo123", proxy.url(), ""), "Host requires authentication");
+    EXPECT_EQ(recorder.failures, 1);
 }
 
 TEST_F(LoginProtocol, TheFormPostCarriesTheTicketAndTheEncodedCredentials) {

@@ -37,6 +37,7 @@ TEST(SdkPlugin, TheSdkManagerLoadsTheOneObjectAndItsManagersLiveFromInitToUnInit
     ASSERT_EQ(plugin, GetHalvoSDKPlugin());
     EXPECT_EQ(plugin->GetVersion(), L"1.0.0");
     EXPECT_EQ(plugin->GetLoginMgr(), nullptr);
+    EXPECT_EQ(plugin->GetWebMgr(), nullptr);
 
     const QString folder = QCoreApplication::applicationDirPath();
     {
