@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -198,6 +199,44 @@ TEST_F(LoginWindow, AWrongPasswordShowsTheMessageAndTheWindowStaysUsable) {
     typeInto(item("serverAddress"), "127.0.0.1");
     click(item("loginButton"));
     EXPECT_EQ(item("errorText")->property("text").toString(), "Editor 地址错误！");
+}
+
+TEST_F(LoginWindow, AnOfferedUpdateIsDownloadedAndADamagedPackageIsNotInstalled) {
+    TempDir packages("sdk_update");
+    const QString package = QString::fromStdString((packages.path() / "editor.zip").string());
+    {
+        QFile file(package);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 no archive");
+    }
+    const QByteArray seed = R"({"products":[{"productId":"editor","version":"9.0.0","remarks":"faster\nsmaller",)"
+                            R"("package":")" + package.toUtf8() + "\"}]}";
+    ASSERT_EQ(server->Admin("POST", "/_admin/seed", seed.toStdString()).status, 200);
+    const QString appDir = QCoreApplication::applicationDirPath();
+    open();
+    manager->actor()->updater().checkVersion(urlOf(*server), "tok-demo-0123456789", "editor");
+    QQuickItem* offer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (offer = manager->window().rootObject()->findChild<QQuickItem*>("updateText")); }));
+    EXPECT_EQ(offer->property("text").toString(), "9.0.0<br/> 更新内容: <br/>faster<br/>smaller");
+    click(item("upgradeButton"));
+    QQuickItem* install = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        install = manager->window().rootObject()->findChild<QQuickItem*>("installButton");
+        return install && install->property("enabled").toBool();
+    }, 20000));
+    EXPECT_TRUE(item("downloadProgressText")->property("text").toString().endsWith(" MB"));
+    click(install);
+    QQuickItem* messages = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        messages = manager->window().rootObject()->findChild<QQuickItem*>("coverMessages");
+        return messages && messages->property("text").toString().contains("解压失败");
+    }, 20000));
+    EXPECT_TRUE(manager->window().isVisible());
+    EXPECT_FALSE(QFileInfo::exists(appDir + "/HalvoUnCompress"));
+    EXPECT_FALSE(QFileInfo::exists(appDir + "/cover.sh"));
+    manager.reset();
+    QDir(appDir + "/HalvoUpdate").removeRecursively();
+    QFile::remove(appDir + "/HalvoUpdateState.dat");
 }
 
 }  // namespace
