@@ -8,6 +8,10 @@
 
 #include <functional>
 
+#include "core/db/base/IZKDBBimMgr.h"
+#include "core/db/base/IZKDBProj.h"
+#include "core/db/base/IZKDBProjMgr.h"
+#include "core/db/director/CZKDBDirector.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/IWebMgr.h"
 #include "framework/utility/CTreeModel.h"
@@ -165,6 +169,32 @@ void CVxmMgr::searchBydeptId(QString deptId) {
     for (const QJsonValue& entry : m_allBimProj)
         if (deptId.isEmpty() || ids.contains(entry.toObject().value("deptId").toString())) m_bimProjList.append(entry);
     emit bimProjListChanged();
+}
+
+void CVxmMgr::getPdsProj(QString strGuid) {
+    ZKSmartDB::IZKDBProjMgr* store = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+    if (!store) return;
+    ZKSmartFormat::SZKFTGuid guid;
+    guid.SetText(strGuid.toStdWString());
+    store->CloseProj(guid);
+    ZKSmartDB::IZKDBProj* project = store->OpenProj(guid, L"");
+    if (!project) return;
+    m_currentProj = strGuid;
+    m_pdsProjList = QJsonArray();
+    if (ZKSmartDB::IZKDBBimMgr* bim = project->GetBimMgr()) {
+        std::vector<ZKSmartFormat::SZKFTGuid> models;
+        bim->GetBimProjGuidAry(models);
+        for (const ZKSmartFormat::SZKFTGuid& model : models) {
+            ZKSmartDB::IZKDBProj* data = store->OpenProj(model, L"");
+            if (!data || data->GetType() == L"DWG" || !data->GetParam(L"editor_import_source_type").empty()) continue;
+            m_pdsProjList.append(QJsonObject{{"name", QString::fromStdWString(data->GetName())},
+                                             {"guid", QString::fromStdWString(model.GetText())}});
+        }
+    }
+    m_checkList.clear();
+    emit bCheckedPdsChanged();
+    emit pdsProjListChanged();
+    emit checkListChanged();
 }
 
 void CVxmMgr::checkPdsProj(QString strGuid, bool bCheck) {

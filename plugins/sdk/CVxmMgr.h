@@ -65,6 +65,8 @@ public:
     Q_INVOKABLE void onCloseDialog();
     Q_INVOKABLE void getBimProj();
     Q_INVOKABLE void getDWGBimProj();
+    // The project-data models attached to the local BIM project, through the project store.
+    Q_INVOKABLE void getPdsProj(QString strGuid);
     Q_INVOKABLE void checkPdsProj(QString strGuid, bool bCheck = true);
     Q_INVOKABLE void downLoadBimProj(QString bimProj);
     Q_INVOKABLE void convertSimplyMode(QString bimProj, bool bCompletionFirst);
