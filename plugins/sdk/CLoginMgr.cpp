@@ -19,7 +19,11 @@ CLoginMgr::CLoginMgr() : m_pActor(new CLoginActor(&m_view)) {
     QObject::connect(m_view.engine(), &QQmlEngine::quit, qApp, &QCoreApplication::quit);
 }
 
-CLoginMgr::~CLoginMgr() { delete m_pActor; }
+// The page goes first, so that none of its bindings reads the actor after it.
+CLoginMgr::~CLoginMgr() {
+    m_view.setSource(QUrl());
+    delete m_pActor;
+}
 
 HalvoSDK::ILoginActor* CLoginMgr::GetLoginActor() { return m_pActor; }
 

@@ -117,15 +117,6 @@ protected:
         EXPECT_TRUE(found) << name;
         return found;
     }
-    // A visible item of the window by name, popups included.
-    static QQuickItem* shownItem(QQuickItem* under, const QString& name) {
-        for (QQuickItem* child : under->childItems()) {
-            if (!child->isVisible()) continue;
-            if (child->objectName() == name) return child;
-            if (QQuickItem* found = shownItem(child, name)) return found;
-        }
-        return nullptr;
-    }
     QQuickItem* popupItem(const QString& name) { return shownItem(view.contentItem(), name); }
     void click(QQuickItem* target) {
         ASSERT_TRUE(target);

@@ -162,6 +162,26 @@ TEST_F(LoginWindow, TypingTheCredentialsLogsInRemembersTheUserAndTheNextStartOff
     EXPECT_EQ(sessions.received[1].loginName, L"Demo");
 }
 
+TEST_F(LoginWindow, AUserOfTwoCompaniesChoosesOneFromTheList) {
+    ASSERT_EQ(server->Admin("POST", "/_admin/seed",
+                            R"({"users":[{"name":"multi","password":"multi123","enterprises":[1001,1002]}]})")
+                  .status,
+              200);
+    QFile::remove(CLoginActor::LoginCachePath());
+    open();
+    typeInto(item("userName"), "multi");
+    typeInto(item("password"), "multi123");
+    click(item("loginButton"));
+    QQuickItem* other = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (other = shownItem(manager->window().contentItem(), "company_1")); }));
+    EXPECT_EQ(other->property("text").toString(), "Other");
+    EXPECT_TRUE(sessions.received.empty());
+    click(other);
+    ASSERT_TRUE(handedOver(1));
+    EXPECT_EQ(sessions.received[0].loginName, L"Other");
+    EXPECT_EQ(sessions.received[0].extras.at(L"epId"), L"1002");
+}
+
 TEST_F(LoginWindow, ATamperedCacheIsIgnored) {
     {
         QFile cache(CLoginActor::LoginCachePath());

@@ -3,6 +3,7 @@
 #include "plugins/sdk/tests/SdkTestSupport.h"
 
 #include <QNetworkCookie>
+#include <QQuickItem>
 
 #include <cstdlib>
 
@@ -34,3 +35,12 @@ QString urlOf(const LocalCloud::testing::ServerProcess& server) { return QString
 }
 
 void forgetCookies() { HalvoPlugin::GetCookiesJar()->setAllCookies({}); }
+
+QQuickItem* shownItem(QQuickItem* under, const QString& name) {
+    for (QQuickItem* child : under->childItems()) {
+        if (!child->isVisible()) continue;
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = shownItem(child, name)) return found;
+    }
+    return nullptr;
+}

@@ -9,6 +9,7 @@
 #include "testing/TempDir.h"
 
 class QNetworkCookie;
+class QQuickItem;
 
 namespace HalvoPlugin {
 class CLoginActor;
@@ -29,3 +30,6 @@ QString urlOf(const LocalCloud::testing::ServerProcess& server);
 
 // Empties the plug-in's shared cookie jar, so that a test starts logged out.
 void forgetCookies();
+
+// A visible item below the given one by its name, rows of views and popups included.
+QQuickItem* shownItem(QQuickItem* under, const QString& name);
