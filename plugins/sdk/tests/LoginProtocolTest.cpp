@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QNetworkCookie>
+#include <QProcess>
 #include <QSharedMemory>
 #include <QSystemSemaphore>
 #include <QTcpServer>
@@ -291,6 +292,46 @@ TEST_F(LoginProtocol, ACommandLineLoginHandsOverTheSessionAndTellsTheLauncher) {
     if (!set) event.release();
     EXPECT_TRUE(set);
 
+}
+
+TEST_F(LoginProtocol, TheEditorStartedWithALoginArgumentLogsInWithoutAWindowAndTellsItsLauncher) {
+    const QString names = QString::number(QCoreApplication::applicationPid());
+    QSharedMemory memory;
+    memory.setNativeKey("sdk_host_memory_" + names);
+    ASSERT_TRUE(memory.create(8));
+    std::memset(memory.data(), 0, 8);
+    QSystemSemaphore event("sdk_host_event_" + names, 0, QSystemSemaphore::Create);
+    const auto run = [&](const QString& argument, QByteArray& output) {
+        QProcess host;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        host.setProcessEnvironment(environment);
+        host.start(COMMAND_LINE_HOST, {argument});
+        EXPECT_TRUE(host.waitForFinished(30000));
+        output = host.readAllStandardOutput();
+        return host.exitCode();
+    };
+    QByteArray output;
+    const QString md5 = "62cc2d8b4bf2d8728120d052163a77df";
+    // The launcher waits for the event while the editor runs.
+    auto signalled = std::async(std::launch::async, [&event] { return event.acquire(); });
+    EXPECT_EQ(run("demo$$" + md5 + "$$" + urlOf(*server).mid(7) + "$$" + event.key() + "$$" + memory.nativeKey() +
+                      "$$1001",
+                  output),
+              0);
+    EXPECT_EQ(output, "loginName=Demo epId=1001\n");
+    EXPECT_EQ(std::string(static_cast<const char*>(memory.constData())), "1");
+    const bool set = signalled.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!set) event.release();
+    EXPECT_TRUE(set);
+
+    // Five fields: no login, the program quits, and there is no launcher to tell.
+    std::memset(memory.data(), 0, 8);
+    EXPECT_EQ(run("demo$$" + md5 + "$$" + urlOf(*server).mid(7) + "$$" + event.key() + "$$" + memory.nativeKey(),
+                  output),
+              10);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(static_cast<const char*>(memory.constData())[0], 0);
 }
 
 }  // namespace
