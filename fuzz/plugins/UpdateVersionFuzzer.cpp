@@ -9,13 +9,11 @@
 
 #include "plugins/sdk/updater/UpdateVersion.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
+extern "C" const char* __lsan_default_suppressions() {
     return "leak:libQt5Core.so\n";
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QJsonObject reply =
         QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(data), int(size))).object();
     UpdateVersion version;

@@ -14,8 +14,8 @@ struct Profession {
 
 // The source applications and estimating products of the model files.
 constexpr Profession professions[] = {
-    {1, "Revit"},       {2, "Tekla"},   {3, "Bentley"},     {4, "Navisworks"},  {5, "SketchUp"},
-    {7, "广联达算量"},  {9, "鲁班算量"}, {10, "斯维尔算量"}, {11, "品茗算量"}, {12, "IFC"},
+    {1, "Revit"},      {2, "Tekla"},    {3, "Bentley"},     {4, "Navisworks"}, {5, "SketchUp"},
+    {7, "广联达算量"}, {9, "鲁班算量"}, {10, "斯维尔算量"}, {11, "品茗算量"},  {12, "IFC"},
 };
 
 const QString imageFolder = QStringLiteral("qrc:/HalvoPlugin/qmls/images/");

@@ -9,9 +9,13 @@
 
 namespace HalvoPlugin {
 
-void CBimProjWorker::getBimProjList() { fetch(QStringLiteral("/bim/relation/"), false); }
+void CBimProjWorker::getBimProjList() {
+    fetch(QStringLiteral("/bim/relation/"), false);
+}
 
-void CBimProjWorker::getDWGBimProjList() { fetch(QStringLiteral("/bim/relation/dwg"), true); }
+void CBimProjWorker::getDWGBimProjList() {
+    fetch(QStringLiteral("/bim/relation/dwg"), true);
+}
 
 // The session's address carries its key, so the list needs no cookies here.
 void CBimProjWorker::fetch(const QString& route, bool dwg) {

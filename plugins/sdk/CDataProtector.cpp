@@ -36,7 +36,8 @@ bool createKeyFile(const QString& path, QByteArray& key) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     key.resize(keySize);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), keySize) != 1) return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     const bool written = ::write(fd, key.constData(), keySize) == keySize;
     ::close(fd);
@@ -46,7 +47,8 @@ bool createKeyFile(const QString& path, QByteArray& key) {
 
 }  // namespace
 
-CDataProtector::CDataProtector(const QString& keyPath) : m_keyPath(keyPath.isEmpty() ? DefaultKeyPath() : keyPath) {}
+CDataProtector::CDataProtector(const QString& keyPath)
+    : m_keyPath(keyPath.isEmpty() ? DefaultKeyPath() : keyPath) {}
 
 QString CDataProtector::DefaultKeyPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -77,10 +79,10 @@ bool CDataProtector::Protect(const QString& secret, const QString& context, QByt
         EVP_EncryptInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr,
                            reinterpret_cast<const unsigned char*>(m_key.constData()),
                            reinterpret_cast<const unsigned char*>(nonce.constData())) != 1 ||
-        EVP_EncryptUpdate(cipher.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(aad.constData()),
-                          aad.size()) != 1 ||
-        EVP_EncryptUpdate(cipher.get(), data, &length, reinterpret_cast<const unsigned char*>(plain.constData()),
-                          plain.size()) != 1 ||
+        EVP_EncryptUpdate(cipher.get(), nullptr, &length,
+                          reinterpret_cast<const unsigned char*>(aad.constData()), aad.size()) != 1 ||
+        EVP_EncryptUpdate(cipher.get(), data, &length,
+                          reinterpret_cast<const unsigned char*>(plain.constData()), plain.size()) != 1 ||
         EVP_EncryptFinal_ex(cipher.get(), data + length, &length) != 1 ||
         EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_GET_TAG, tagSize, data + plain.size()) != 1)
         return false;
@@ -105,8 +107,8 @@ CDataProtector::Opened CDataProtector::Unprotect(const QByteArray& sealedText, c
     if (!cipher ||
         EVP_DecryptInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr,
                            reinterpret_cast<const unsigned char*>(m_key.constData()), nonce) != 1 ||
-        EVP_DecryptUpdate(cipher.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(aad.constData()),
-                          aad.size()) != 1 ||
+        EVP_DecryptUpdate(cipher.get(), nullptr, &length,
+                          reinterpret_cast<const unsigned char*>(aad.constData()), aad.size()) != 1 ||
         EVP_DecryptUpdate(cipher.get(), data, &length, cipherText, cipherSize) != 1 ||
         EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1 ||
         EVP_DecryptFinal_ex(cipher.get(), data + length, &length) != 1)

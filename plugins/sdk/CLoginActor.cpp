@@ -27,13 +27,16 @@ namespace {
 const QString editorServerName = QStringLiteral("kelvarn-editor");
 const QString iotServerName = QStringLiteral("iot_new");
 
-QString appDir() { return QCoreApplication::applicationDirPath(); }
+QString appDir() {
+    return QCoreApplication::applicationDirPath();
+}
 
 // A request of the form login; false with the reply's error text.
 bool formRequest(const QString& url, const QByteArray* body, QByteArray& replyBody, QString& error) {
     QNetworkRequest request = MakeDefaultRequest();
     request.setUrl(QUrl(url));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
     QNetworkAccessManager* manager = GetNetworkManager();
     std::unique_ptr<QNetworkReply> reply(body ? manager->post(request, *body) : manager->get(request));
     WaitForReply(*reply);
@@ -82,12 +85,15 @@ CLoginActor::CLoginActor(QQuickView* view, QObject* parent) : QObject(parent), m
     }
 }
 
-QString CLoginActor::LoginCachePath() { return appDir() + QStringLiteral("/loginchache.json"); }
+QString CLoginActor::LoginCachePath() {
+    return appDir() + QStringLiteral("/loginchache.json");
+}
 
 QString CLoginActor::login(QString userName, QString passwd, QString cimUrl, QString vxmUrl, bool pwdIsMd5) {
     Q_UNUSED(vxmUrl);
     const QString error = formLogin(userName, passwd, cimUrl, pwdIsMd5);
-    if (!error.isEmpty()) NotifyObservers([](HalvoSDK::ILoginObserver* observer) { observer->OnLoginFailed(); });
+    if (!error.isEmpty())
+        NotifyObservers([](HalvoSDK::ILoginObserver* observer) { observer->OnLoginFailed(); });
     return error;
 }
 
@@ -109,7 +115,8 @@ QString CLoginActor::formLogin(const QString& userName, const QString& passwd, c
     if (!CheckCasLoginResult(page)) return QStringLiteral("parsePostResult failed");
     m_loginUrl = cimUrl;
     QByteArray companies;
-    if (!formRequest(cimUrl + QStringLiteral("/rs/casLogin/listCompany"), nullptr, companies, error)) return error;
+    if (!formRequest(cimUrl + QStringLiteral("/rs/casLogin/listCompany"), nullptr, companies, error))
+        return error;
     QJsonParseError parseError;
     const QJsonDocument list = QJsonDocument::fromJson(companies, &parseError);
     if (list.isNull()) {
@@ -121,11 +128,12 @@ QString CLoginActor::formLogin(const QString& userName, const QString& passwd, c
     return {};
 }
 
-void CLoginActor::onResetCache(QVariant user, QVariant passwd, QVariant cimUrl, QVariant vxmUrl, QVariant bKeep) {
+void CLoginActor::onResetCache(QVariant user, QVariant passwd, QVariant cimUrl, QVariant vxmUrl,
+                               QVariant bKeep) {
     const QString path = LoginCachePath();
     QList<LoginCacheEntry> entries = ReadLoginCache(path, m_protector);
-    RememberLogin(entries, user.toString(), bKeep.toBool() ? passwd.toString() : QString(""), cimUrl.toString(),
-                  vxmUrl.toString());
+    RememberLogin(entries, user.toString(), bKeep.toBool() ? passwd.toString() : QString(""),
+                  cimUrl.toString(), vxmUrl.toString());
     WriteLoginCache(path, entries, m_protector);
 }
 
@@ -138,10 +146,11 @@ void CLoginActor::onLogin(QString cimUrl, QString epID, QString epName) {
     if (HttpGetJsonArray(m_loginUrl, QStringLiteral("/rs/casLogin/serverUrl"), nullptr, addresses))
         logJsonLines(request);
     QString iotToken;
-    if (HttpGet(m_loginUrl, QStringLiteral("/rs/cim/halvo/client_token"), nullptr, [&iotToken](const QByteArray& body) {
-            iotToken = QString::fromUtf8(body);
-            return true;
-        }))
+    if (HttpGet(m_loginUrl, QStringLiteral("/rs/cim/halvo/client_token"), nullptr,
+                [&iotToken](const QByteArray& body) {
+                    iotToken = QString::fromUtf8(body);
+                    return true;
+                }))
         logJsonLines(request);
 
     QString editorUrl;
@@ -194,7 +203,8 @@ void CLoginActor::ShowLoginWindow() {
     m_pView->setSource(QUrl(QStringLiteral("qrc:/HalvoPlugin/qmls/Main.qml")));
     m_pView->show();
     if (QQuickItem* root = m_pView->rootObject())
-        root->setProperty("userInfos", LoginCacheToJson(ReadLoginCache(LoginCachePath(), m_protector)).toVariantList());
+        root->setProperty("userInfos",
+                          LoginCacheToJson(ReadLoginCache(LoginCachePath(), m_protector)).toVariantList());
 }
 
 void CLoginActor::LoginByCommandLine(const QString& user, const QString& password, const QString& serverAddr,
@@ -202,7 +212,8 @@ void CLoginActor::LoginByCommandLine(const QString& user, const QString& passwor
     const QString error = login(user, password, serverAddr, QString(""), true);
     if (!error.isEmpty()) {
         qWarning().noquote() << "login failed:" + error;
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
         return;
     }
     const int id = epId.toInt();

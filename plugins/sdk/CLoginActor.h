@@ -29,10 +29,12 @@ public:
     explicit CLoginActor(QQuickView* view, QObject* parent = nullptr);
 
     // The form login: the credentials give the company list. The error text, empty on success.
-    Q_INVOKABLE QString login(QString userName, QString passwd, QString cimUrl, QString vxmUrl, bool pwdIsMd5);
+    Q_INVOKABLE QString login(QString userName, QString passwd, QString cimUrl, QString vxmUrl,
+                              bool pwdIsMd5);
     Q_INVOKABLE QString login(QString userName, QString passwd, QString cimUrl, QString vxmUrl);
     // Remembers the user first in the login cache, with the password when bKeep holds.
-    Q_INVOKABLE void onResetCache(QVariant user, QVariant passwd, QVariant cimUrl, QVariant vxmUrl, QVariant bKeep);
+    Q_INVOKABLE void onResetCache(QVariant user, QVariant passwd, QVariant cimUrl, QVariant vxmUrl,
+                                  QVariant bKeep);
     // The enterprise login: service addresses, client token and the session.
     Q_INVOKABLE void onLogin(QString cimUrl, QString epID, QString epName);
     // Closes the window and hands the session to the observers.

@@ -15,7 +15,8 @@ void CLoginCmdLineMgr::Parse(const QString& argument) {
     m_userName = fields[0];
     m_password = fields[1];
     m_serverAddr = fields[2];
-    if (!m_serverAddr.startsWith(QLatin1String("http://")) && !m_serverAddr.startsWith(QLatin1String("https://")))
+    if (!m_serverAddr.startsWith(QLatin1String("http://")) &&
+        !m_serverAddr.startsWith(QLatin1String("https://")))
         m_serverAddr.prepend(QLatin1String("http://"));
     m_eventName = fields[3];
     m_sharedMemoryName = fields[4];

@@ -25,7 +25,9 @@ CLoginMgr::~CLoginMgr() {
     delete m_pActor;
 }
 
-HalvoSDK::ILoginActor* CLoginMgr::GetLoginActor() { return m_pActor; }
+HalvoSDK::ILoginActor* CLoginMgr::GetLoginActor() {
+    return m_pActor;
+}
 
 void CLoginMgr::ShowLogin() {
     if (!m_pActor) {

@@ -48,14 +48,17 @@ std::wstring mapValue(const std::map<std::wstring, std::wstring>& map, const wch
 QJsonObject makeDeviceBinding(const QString& sceneProjId, const QString& compGuid, const QString& serial) {
     const QJsonObject equInfo{{"name", ""}, {"serialNumber", serial}, {"type", ""}, {"vendor", ""}};
     const QJsonObject ref{{"compGUID", compGuid}, {"sceneProjId", sceneProjId}};
-    return QJsonObject{{"equInfo", QString::fromUtf8(indented(equInfo))}, {"ref", QString::fromUtf8(indented(ref))}};
+    return QJsonObject{{"equInfo", QString::fromUtf8(indented(equInfo))},
+                       {"ref", QString::fromUtf8(indented(ref))}};
 }
 
 }  // namespace
 
 const char* const CProjectInfoMgr::supersededMessage = "您的帐号在另一地点登录，您被迫下线";
 
-void CProjectInfoMgr::SetHeartbeatInterval(int milliseconds) { heartbeatIntervalMs = milliseconds; }
+void CProjectInfoMgr::SetHeartbeatInterval(int milliseconds) {
+    heartbeatIntervalMs = milliseconds;
+}
 
 void CProjectInfoMgr::ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& session) {
     m_session = session;
@@ -152,7 +155,8 @@ void CProjectInfoMgr::FilterLocalProjects(std::list<HalvoSDK::TLocalProjInfo>& p
     const auto epId = m_session.extras.find(L"epId");
     projects.remove_if([&](const HalvoSDK::TLocalProjInfo& project) {
         const auto own = project.customMap.find(L"epId");
-        return own == project.customMap.end() || epId == m_session.extras.end() || own->second != epId->second;
+        return own == project.customMap.end() || epId == m_session.extras.end() ||
+               own->second != epId->second;
     });
 }
 
@@ -171,21 +175,25 @@ void CProjectInfoMgr::GetProjectInfo(const std::wstring& guid, HalvoSDK::TLocalP
 }
 
 void CProjectInfoMgr::AddLocalProject(const HalvoSDK::TLocalProjInfo& project) {
-    if (project.guid.empty() || m_localProjects.count(project.guid) || m_serverProjects.count(project.guid)) return;
-    m_localProjects[project.guid] = LocalProject{project.guid, project.name, mapValue(project.customMap, L"deptId"),
-                                                 mapValue(project.customMap, L"deptName")};
+    if (project.guid.empty() || m_localProjects.count(project.guid) || m_serverProjects.count(project.guid))
+        return;
+    m_localProjects[project.guid] =
+        LocalProject{project.guid, project.name, mapValue(project.customMap, L"deptId"),
+                     mapValue(project.customMap, L"deptName")};
 }
 
 void CProjectInfoMgr::RemoveLocalProject(const std::wstring& guid) {
     if (!guid.empty()) m_localProjects.erase(guid);
 }
 
-void CProjectInfoMgr::OnUploadProject(const HalvoSDK::TSceneProjInfo& project, const std::wstring&, bool uploaded) {
+void CProjectInfoMgr::OnUploadProject(const HalvoSDK::TSceneProjInfo& project, const std::wstring&,
+                                      bool uploaded) {
     if (!uploaded) return;
     const QString guid = QString::fromStdWString(project.guid);
     const QString name = QString::fromStdWString(project.name);
     if (m_localProjects.erase(project.guid)) {
-        const QJsonObject body{{"id", guid}, {"name", name},
+        const QJsonObject body{{"id", guid},
+                               {"name", name},
                                {"deptId", QString::fromStdWString(mapValue(project.customMap, L"deptId"))}};
         if (!HttpPostJson(sdkAddr(), sceneProjectRoute, indented(body), nullptr, AcceptAnyBody))
             qDebug() << "CProjectInfoMgr::OnUploadProject add project /scene/project falid";
@@ -193,22 +201,23 @@ void CProjectInfoMgr::OnUploadProject(const HalvoSDK::TSceneProjInfo& project, c
     }
     const auto server = m_serverProjects.find(project.guid);
     if (server == m_serverProjects.end() || server->second.name == project.name) return;
-    if (!HttpPutJson(sdkAddr(), sceneProjectRoute, indented(QJsonObject{{"id", guid}, {"name", name}}), nullptr,
-                     AcceptAnyBody))
+    if (!HttpPutJson(sdkAddr(), sceneProjectRoute, indented(QJsonObject{{"id", guid}, {"name", name}}),
+                     nullptr, AcceptAnyBody))
         qDebug() << "CProjectInfoMgr::OnUploadProject update project /scene/project falid";
 }
 
-void CProjectInfoMgr::OnUploadSdkProperty(const QString& sceneProjId, const QMap<QString, QString>& bindings) {
-    if (!HttpPostJson(sdkAddr(), QStringLiteral("/equipment/bind/deleteAll/") + sceneProjId, QByteArray(), nullptr,
-                      AcceptAnyBody)) {
+void CProjectInfoMgr::OnUploadSdkProperty(const QString& sceneProjId,
+                                          const QMap<QString, QString>& bindings) {
+    if (!HttpPostJson(sdkAddr(), QStringLiteral("/equipment/bind/deleteAll/") + sceneProjId, QByteArray(),
+                      nullptr, AcceptAnyBody)) {
         qDebug() << "CProjectInfoMgr::OnUploadSdkProperty /equipment/bind/deleteAll/ falid !";
         return;
     }
     QJsonArray list;
     for (auto binding = bindings.cbegin(); binding != bindings.cend(); ++binding)
         list.append(makeDeviceBinding(sceneProjId, binding.key(), binding.value()));
-    if (!HttpPostJson(sdkAddr(), QStringLiteral("/equipment/bind/batchAdd/") + sceneProjId, indented(list), nullptr,
-                      AcceptAnyBody))
+    if (!HttpPostJson(sdkAddr(), QStringLiteral("/equipment/bind/batchAdd/") + sceneProjId, indented(list),
+                      nullptr, AcceptAnyBody))
         qDebug() << "CProjectInfoMgr::OnUploadSdkProperty /equipment/bind/batchAdd/ falid !";
 }
 

@@ -31,7 +31,8 @@ public:
     void GetProjectInfo(const std::wstring& guid, HalvoSDK::TLocalProjInfo& info) override;
     void AddLocalProject(const HalvoSDK::TLocalProjInfo& project) override;
     void RemoveLocalProject(const std::wstring& guid) override;
-    void OnUploadProject(const HalvoSDK::TSceneProjInfo& project, const std::wstring& unused, bool uploaded) override;
+    void OnUploadProject(const HalvoSDK::TSceneProjInfo& project, const std::wstring& unused,
+                         bool uploaded) override;
     void OnUploadSdkProperty(const QString& sceneProjId, const QMap<QString, QString>& bindings) override;
 
     // The heartbeat's interval (10000 ms unless a test says otherwise); it

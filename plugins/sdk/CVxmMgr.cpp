@@ -59,14 +59,17 @@ CVxmMgr::CVxmMgr() : m_pOrgModel(new NWUTILITY::CTreeModel) {
     if (!QMetaType::hasRegisteredConverterFunction<TextMap, QVariantMap>())
         QMetaType::registerConverter<TextMap, QVariantMap>([](const TextMap& map) {
             QVariantMap variants;
-            for (auto entry = map.cbegin(); entry != map.cend(); ++entry) variants.insert(entry.key(), entry.value());
+            for (auto entry = map.cbegin(); entry != map.cend(); ++entry)
+                variants.insert(entry.key(), entry.value());
             return variants;
         });
     m_worker.moveToThread(&m_workerThread);
-    connect(this, &CVxmMgr::sigGetBimProjList, &m_worker, &CBimProjWorker::getBimProjList, Qt::QueuedConnection);
+    connect(this, &CVxmMgr::sigGetBimProjList, &m_worker, &CBimProjWorker::getBimProjList,
+            Qt::QueuedConnection);
     connect(this, &CVxmMgr::sigGetDWGBimProjList, &m_worker, &CBimProjWorker::getDWGBimProjList,
             Qt::QueuedConnection);
-    connect(&m_worker, &CBimProjWorker::sigSyncBimProjList, this, &CVxmMgr::onBimProjList, Qt::QueuedConnection);
+    connect(&m_worker, &CBimProjWorker::sigSyncBimProjList, this, &CVxmMgr::onBimProjList,
+            Qt::QueuedConnection);
     m_workerThread.start(QThread::InheritPriority);
 }
 
@@ -94,9 +97,9 @@ void CVxmMgr::RegisterContext(QQmlContext* context) {
 
 void CVxmMgr::CreateBimDialog(QQuickItem* parent) {
     if (!m_pContext) return;
-    m_pComponent = new QQmlComponent(m_pContext->engine(),
-                                     QUrl(QStringLiteral("qrc:/HalvoPlugin/qmls/BimDialog/BimDialogControl.qml")),
-                                     parent);
+    m_pComponent = new QQmlComponent(
+        m_pContext->engine(), QUrl(QStringLiteral("qrc:/HalvoPlugin/qmls/BimDialog/BimDialogControl.qml")),
+        parent);
     QObject* object = m_pComponent->create(m_pContext);
     m_pDialog = qobject_cast<QQuickItem*>(object);
     if (m_pDialog)
@@ -114,9 +117,13 @@ void CVxmMgr::openDialog(const char* function) {
     QMetaObject::invokeMethod(m_pDialog, function);
 }
 
-void CVxmMgr::OpenBimDialog() { openDialog("openBimDialog"); }
+void CVxmMgr::OpenBimDialog() {
+    openDialog("openBimDialog");
+}
 
-void CVxmMgr::OpenDWGBimDialog() { openDialog("openDWGBimDialog"); }
+void CVxmMgr::OpenDWGBimDialog() {
+    openDialog("openDWGBimDialog");
+}
 
 void CVxmMgr::onOpenDialog() {
     if (!m_pDialog) return;
@@ -141,9 +148,13 @@ void CVxmMgr::requestList(bool dwg) {
         emit sigGetBimProjList();
 }
 
-void CVxmMgr::getBimProj() { requestList(false); }
+void CVxmMgr::getBimProj() {
+    requestList(false);
+}
 
-void CVxmMgr::getDWGBimProj() { requestList(true); }
+void CVxmMgr::getDWGBimProj() {
+    requestList(true);
+}
 
 void CVxmMgr::onBimProjList(const QJsonArray& array, bool success) {
     NotifyObservers([](HalvoSDK::IVxmObserver* observer) { observer->OnListReceived(); });
@@ -167,7 +178,8 @@ void CVxmMgr::searchBydeptId(QString deptId) {
     QSet<QString> ids;
     collectIds(found, ids);
     for (const QJsonValue& entry : m_allBimProj)
-        if (deptId.isEmpty() || ids.contains(entry.toObject().value("deptId").toString())) m_bimProjList.append(entry);
+        if (deptId.isEmpty() || ids.contains(entry.toObject().value("deptId").toString()))
+            m_bimProjList.append(entry);
     emit bimProjListChanged();
 }
 
@@ -186,7 +198,8 @@ void CVxmMgr::getPdsProj(QString strGuid) {
         bim->GetBimProjGuidAry(models);
         for (const ZKSmartFormat::SZKFTGuid& model : models) {
             ZKSmartDB::IZKDBProj* data = store->OpenProj(model, L"");
-            if (!data || data->GetType() == L"DWG" || !data->GetParam(L"editor_import_source_type").empty()) continue;
+            if (!data || data->GetType() == L"DWG" || !data->GetParam(L"editor_import_source_type").empty())
+                continue;
             m_pdsProjList.append(QJsonObject{{"name", QString::fromStdWString(data->GetName())},
                                              {"guid", QString::fromStdWString(model.GetText())}});
         }
@@ -212,7 +225,8 @@ void CVxmMgr::downLoadBimProj(QString bimProj) {
 }
 
 void CVxmMgr::convertSimplyMode(QString bimProj, bool bCompletionFirst) {
-    NotifyObservers([&](HalvoSDK::IVxmObserver* observer) { observer->OnConvertSimplyMode(bimProj, bCompletionFirst); });
+    NotifyObservers(
+        [&](HalvoSDK::IVxmObserver* observer) { observer->OnConvertSimplyMode(bimProj, bCompletionFirst); });
 }
 
 std::wstring CVxmMgr::GetValueByGuid(const std::wstring& guid) {

@@ -32,9 +32,7 @@ class BIMObject : public QObject {
 // relation lists (fetched on a worker thread), the department filter, the
 // check list of the editor's QML and the dialog item. Its buttons become
 // calls of the observers, which do the work.
-class CVxmMgr : public QObject,
-                public HalvoSDK::IVxmMgr,
-                public NWUTILITY::ISubject<HalvoSDK::IVxmObserver> {
+class CVxmMgr : public QObject, public HalvoSDK::IVxmMgr, public NWUTILITY::ISubject<HalvoSDK::IVxmObserver> {
     Q_OBJECT
     Q_PROPERTY(QJsonArray bimProjList READ bimProjList NOTIFY bimProjListChanged)
     Q_PROPERTY(QJsonArray pdsProjList READ pdsProjList NOTIFY pdsProjListChanged)

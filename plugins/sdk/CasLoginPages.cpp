@@ -56,10 +56,11 @@ QString fieldOf(const QString& section, const char* name) {
 
 bool ParseCasLoginForm(const QByteArray& page, CasLoginForm& form) {
     QString section;
-    if (!evaluate(withoutEntities(page),
-                  QStringLiteral("html/body[@id='cas']/div[@id='container']/div[@id='content']/div[@id='login']/"
-                                 "form/section[@class='row btn-row']"),
-                  section))
+    if (!evaluate(
+            withoutEntities(page),
+            QStringLiteral("html/body[@id='cas']/div[@id='container']/div[@id='content']/div[@id='login']/"
+                           "form/section[@class='row btn-row']"),
+            section))
         return false;
     form.lt = fieldOf(section, "lt");
     form.execution = fieldOf(section, "execution");
@@ -69,8 +70,8 @@ bool ParseCasLoginForm(const QByteArray& page, CasLoginForm& form) {
 
 bool CheckCasLoginResult(const QByteArray& page) {
     QString result;
-    return evaluate(withoutEntities(page), QStringLiteral("html/body[@id='cas']/div[@id='msg' and class='success']"),
-                    result);
+    return evaluate(withoutEntities(page),
+                    QStringLiteral("html/body[@id='cas']/div[@id='msg' and class='success']"), result);
 }
 
 QString LoginPasswordField(const QString& password, bool pwdIsMd5) {

@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "plugins/sdk/CDataProtector.h"
 
@@ -45,9 +45,13 @@ QList<LoginCacheEntry> ParseLoginCache(const QByteArray& document, CDataProtecto
         const QByteArray stored = object.value("passwd").toString().toLatin1();
         if (!stored.isEmpty()) {
             switch (protector.Unprotect(stored, entry.user, entry.passwd)) {
-            case CDataProtector::Opened::Sealed: break;
-            case CDataProtector::Opened::NotSealed: entry.passwd = QString::fromUtf8(QByteArray::fromBase64(stored)); break;
-            case CDataProtector::Opened::Refused: return {};
+                case CDataProtector::Opened::Sealed:
+                    break;
+                case CDataProtector::Opened::NotSealed:
+                    entry.passwd = QString::fromUtf8(QByteArray::fromBase64(stored));
+                    break;
+                case CDataProtector::Opened::Refused:
+                    return {};
             }
         }
         entries << entry;
@@ -84,12 +88,14 @@ bool WriteLoginCache(const QString& path, const QList<LoginCacheEntry>& entries,
     const QString partPath = path + QStringLiteral(".part");
     QFile::remove(partPath);
     QFile file(partPath);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     const QByteArray document = SerializeLoginCache(entries, protector);
     const bool written = file.write(document) == document.size();
     file.close();
-    if (!written || ::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!written ||
+        ::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(partPath);
         return false;
     }

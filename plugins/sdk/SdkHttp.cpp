@@ -80,7 +80,9 @@ QNetworkRequest MakeDefaultRequest() {
     return request;
 }
 
-CCookiesJar* GetCookiesJar() { return sharedNetwork().jar; }
+CCookiesJar* GetCookiesJar() {
+    return sharedNetwork().jar;
+}
 
 QNetworkAccessManager* GetNetworkManager() {
     SharedNetwork& network = sharedNetwork();
@@ -93,7 +95,9 @@ QNetworkAccessManager* GetNetworkManager() {
     return network.manager;
 }
 
-void SetHttpTimeout(int milliseconds) { httpTimeoutMs = milliseconds; }
+void SetHttpTimeout(int milliseconds) {
+    httpTimeoutMs = milliseconds;
+}
 
 void WaitForReply(QNetworkReply& reply) {
     while (!reply.isFinished()) {
@@ -137,6 +141,8 @@ bool HttpPutJson(const QString& base, const QString& path, const QByteArray& bod
     return send(Method::Put, base, path, body, decorator, handler);
 }
 
-bool AcceptAnyBody(const QByteArray&) { return true; }
+bool AcceptAnyBody(const QByteArray&) {
+    return true;
+}
 
 }  // namespace HalvoPlugin

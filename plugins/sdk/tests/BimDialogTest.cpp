@@ -59,8 +59,9 @@ protected:
             R"([{"id":"bim-1","type":"BIM","name":"Tower","properties":{"Pa_ExtendedAttr":"{\"deptId\":\"d2\"}"}},)"
             R"({"id":"bim-2","type":"BIM","name":"Hall","properties":{"Pa_ExtendedAttr":"{\"deptId\":\"d3\"}"}},)"
             R"({"id":"dwg-1","type":"DWG","name":"Plan","properties":{"Pa_ExtendedAttr":"{\"deptId\":\"d1\"}"}}])";
-        ASSERT_EQ(server->Send("POST", "/v1.0/service/bp/project/batchInsert?access_token=tok-demo-0123456789", rows,
-                               "Content-Type: application/json\r\n")
+        ASSERT_EQ(server
+                      ->Send("POST", "/v1.0/service/bp/project/batchInsert?access_token=tok-demo-0123456789",
+                             rows, "Content-Type: application/json\r\n")
                       .status,
                   200);
 
@@ -88,9 +89,10 @@ protected:
         editConext.insert("isMainProject", true);
         // The editor's own check before a download: a model may be imported once.
         QQmlComponent control(view.engine());
-        control.setData("import QtQml 2.15\nQtObject { function checkBimProjValid(guid, main) "
-                        "{ return guid !== 'bim-2' } }",
-                        QUrl());
+        control.setData(
+            "import QtQml 2.15\nQtObject { function checkBimProjValid(guid, main) "
+            "{ return guid !== 'bim-2' } }",
+            QUrl());
         bimControl.reset(control.create());
         ASSERT_TRUE(bimControl);
         view.rootContext()->setContextProperty("bimControl", bimControl.get());

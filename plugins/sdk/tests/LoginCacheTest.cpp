@@ -45,7 +45,8 @@ TEST_F(LoginCache, RememberingALoginKeepsEachAddressOnceWithTheNewestFirst) {
 }
 
 TEST_F(LoginCache, PasswordsAreSealedInAFileOnlyItsUserReads) {
-    const QList<LoginCacheEntry> entries{{"ann", "sécret", {"http://a"}, {""}}, {"bob", "", {"http://b"}, {""}}};
+    const QList<LoginCacheEntry> entries{{"ann", "sécret", {"http://a"}, {""}},
+                                         {"bob", "", {"http://b"}, {""}}};
     ASSERT_TRUE(WriteLoginCache(path("cache.json"), entries, protector));
     EXPECT_EQ(fileMode(path("cache.json")), 0600u);
     EXPECT_EQ(fileMode(path("key")), 0600u);
@@ -99,7 +100,8 @@ TEST_F(LoginCache, ADamagedMovedOrForeignCacheGivesNoUsers) {
 TEST_F(LoginCache, AKeyFileOthersMayReadIsNotUsed) {
     QByteArray sealed;
     ASSERT_TRUE(protector.Protect("pw", "ann", sealed));
-    QFile::setPermissions(path("key"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QFile::setPermissions(path("key"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     CDataProtector reopened(path("key"));
     QString secret;
     EXPECT_EQ(reopened.Unprotect(sealed, "ann", secret), CDataProtector::Opened::Refused);

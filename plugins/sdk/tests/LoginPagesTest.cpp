@@ -24,13 +24,14 @@ TEST(LoginPages, FormFieldsComeFromTheFormSectionWithEntitiesRemoved) {
         const char* eventId;
     } cases[] = {
         {"whole form",
-         formPage("<section class=\"row btn-row\"><input type=\"hidden\" name=\"lt\" value=\" LT-1.a&amp; \"/>"
-                  "<input type=\"hidden\" name=\"execution\" value=\"e1s1\"/>"
-                  "<input type=\"hidden\" name=\"_eventId\" value=\"submit\"/></section>"),
+         formPage(
+             "<section class=\"row btn-row\"><input type=\"hidden\" name=\"lt\" value=\" LT-1.a&amp; \"/>"
+             "<input type=\"hidden\" name=\"execution\" value=\"e1s1\"/>"
+             "<input type=\"hidden\" name=\"_eventId\" value=\"submit\"/></section>"),
          true, "LT-1.a", "e1s1", "submit"},
         {"section without inputs", formPage("<section class=\"row btn-row\"/>"), true, "", "", ""},
-        {"no such section", formPage("<section class=\"other\"><input name=\"lt\" value=\"x\"/></section>"), true,
-         "", "", ""},
+        {"no such section", formPage("<section class=\"other\"><input name=\"lt\" value=\"x\"/></section>"),
+         true, "", "", ""},
         {"no XML", "<html><body id=cas><p>broken</body>", false, "", "", ""},
         {"empty page", "", false, "", "", ""},
     };
@@ -46,8 +47,10 @@ TEST(LoginPages, FormFieldsComeFromTheFormSectionWithEntitiesRemoved) {
 }
 
 TEST(LoginPages, AnyReadableResultPageIsAccepted) {
-    EXPECT_TRUE(CheckCasLoginResult(R"(<html><body id="cas"><div id="msg" class="success">ok</div></body></html>)"));
-    EXPECT_TRUE(CheckCasLoginResult(R"(<html><body id="cas"><div id="msg" class="errors">no</div></body></html>)"));
+    EXPECT_TRUE(
+        CheckCasLoginResult(R"(<html><body id="cas"><div id="msg" class="success">ok</div></body></html>)"));
+    EXPECT_TRUE(
+        CheckCasLoginResult(R"(<html><body id="cas"><div id="msg" class="errors">no</div></body></html>)"));
     QtMessageCapture log;
     EXPECT_FALSE(CheckCasLoginResult("<html><body>"));
     EXPECT_EQ(log.count("query error"), 1);
@@ -55,7 +58,8 @@ TEST(LoginPages, AnyReadableResultPageIsAccepted) {
 
 TEST(LoginPages, TheFormCarriesTheEncodedFieldsAndTheDigestOfThePassword) {
     EXPECT_EQ(LoginPasswordField("demo123", false), "62cc2d8b4bf2d8728120d052163a77df");
-    EXPECT_EQ(LoginPasswordField("62cc2d8b4bf2d8728120d052163a77df", true), "62cc2d8b4bf2d8728120d052163a77df");
+    EXPECT_EQ(LoginPasswordField("62cc2d8b4bf2d8728120d052163a77df", true),
+              "62cc2d8b4bf2d8728120d052163a77df");
     const CasLoginForm form{"LT-7.x_y", "e1s1", "submit"};
     EXPECT_EQ(LoginFormBody(form, "a-b.c_d~ Zoë", "pw"),
               "%5FeventId=submit&execution=e1s1&lt=LT%2D7%2Ex_y&productId=86"

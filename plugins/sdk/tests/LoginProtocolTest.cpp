@@ -1,8 +1,8 @@
 // The login of the plug-in against the local cloud service: the form login,
 // the enterprise login and the session, the failures a user meets, the login
 // from the command line and the notice to its launcher.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,9 +18,9 @@
 #include "framework/sdk/CHalvoSession.h"
 #include "framework/sdk/SDKObservers.h"
 #include "plugins/sdk/CLoginActor.h"
-#include "plugins/sdk/CasLoginPages.h"
 #include "plugins/sdk/CLoginCmdLineMgr.h"
 #include "plugins/sdk/CLoginMgr.h"
+#include "plugins/sdk/CasLoginPages.h"
 #include "plugins/sdk/SdkHttp.h"
 #include "plugins/sdk/tests/SdkTestSupport.h"
 #include "testing/qt/QtMessageCapture.h"
@@ -105,13 +105,15 @@ private:
             result.status = 200;
             result.body = page_.toStdString();
         } else {
-            result = LocalCloud::testing::HttpExchange(port_, requestLine[0].toStdString(),
-                                                       requestLine[1].toStdString(), body.toStdString(), headers);
+            result =
+                LocalCloud::testing::HttpExchange(port_, requestLine[0].toStdString(),
+                                                  requestLine[1].toStdString(), body.toStdString(), headers);
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(result.status) + " Forwarded\r\n";
         if (result.headers.count("set-cookie"))
             reply += "Set-Cookie: " + QByteArray::fromStdString(result.headers["set-cookie"]) + "\r\n";
-        reply += "Content-Length: " + QByteArray::number(int(result.body.size())) + "\r\nConnection: close\r\n\r\n";
+        reply += "Content-Length: " + QByteArray::number(int(result.body.size())) +
+                 "\r\nConnection: close\r\n\r\n";
         socket->write(reply + QByteArray::fromStdString(result.body));
         socket->disconnectFromHost();
     }
@@ -145,15 +147,18 @@ TEST_F(LoginProtocol, TheSessionCarriesEveryFieldAndNoSecretReachesTheLog) {
     EXPECT_EQ(session.appVer, L"");
     EXPECT_FALSE(session.iotToken.empty());
     EXPECT_TRUE(session.isBimKit);
-    EXPECT_EQ(session.extras, (std::map<std::wstring, std::wstring>{{L"epId", L"1001"}, {L"epName", L"Demo"}}));
+    EXPECT_EQ(session.extras,
+              (std::map<std::wstring, std::wstring>{{L"epId", L"1001"}, {L"epName", L"Demo"}}));
     const QString key = sdkAddr.mid(url.size() + 3);
-    EXPECT_THAT(QString::fromStdWString(session.cookies).toStdString(), ::testing::StartsWith("LC_SID=" + key.toStdString() + ";"));
+    EXPECT_THAT(QString::fromStdWString(session.cookies).toStdString(),
+                ::testing::StartsWith("LC_SID=" + key.toStdString() + ";"));
     EXPECT_EQ(qApp->property("iotUrl").toString(), url + "/iot");
     EXPECT_EQ(recorder.failures, 0);
 
     QStringList secrets{"demo123", "62cc2d8b4bf2d8728120d052163a77df", key,
                         QString::fromStdWString(session.iotToken)};
-    for (const QNetworkCookie& cookie : GetCookiesJar()->allCookies()) secrets << QString::fromUtf8(cookie.value());
+    for (const QNetworkCookie& cookie : GetCookiesJar()->allCookies())
+        secrets << QString::fromUtf8(cookie.value());
     for (const auto& message : log.messages())
         for (const QString& secret : secrets)
             EXPECT_FALSE(message.text.contains(secret)) << message.text.toStdString();
@@ -193,7 +198,9 @@ TEST_F(LoginProtocol, ALoginPageWhoseTicketWasUsedEndsTheLogin) {
     CasLoginForm form;
     ASSERT_TRUE(ParseCasLoginForm(QByteArray::fromStdString(page), form));
     const QByteArray body = LoginFormBody(form, "demo", LoginPasswordField("demo123", false));
-    ASSERT_NE(server->Send("POST", "/login", body.toStdString(), "Content-Type: application/x-www-form-urlencoded\r\n")
+    ASSERT_NE(server
+                  ->Send("POST", "/login", body.toStdString(),
+                         "Content-Type: application/x-www-form-urlencoded\r\n")
                   .headers.count("set-cookie"),
               0u);
 
@@ -212,9 +219,10 @@ TEST_F(LoginProtocol, TheFormPostCarriesTheTicketAndTheEncodedCredentials) {
         "text/html"));
     EXPECT_EQ(actor().login("zoë x", "demo123", page.url(), ""), "read compList failed");
     ASSERT_EQ(page.requests().size(), 3);
-    EXPECT_EQ(page.requests()[1].body,
-              "%5FeventId=submit&execution=e2&lt=LT%2D1%2Ex&productId=86&submit=%25E7%2599%25BB%25E5%25BD%2595"
-              "&username=zo%C3%AB%20x&password=62cc2d8b4bf2d8728120d052163a77df");
+    EXPECT_EQ(
+        page.requests()[1].body,
+        "%5FeventId=submit&execution=e2&lt=LT%2D1%2Ex&productId=86&submit=%25E7%2599%25BB%25E5%25BD%2595"
+        "&username=zo%C3%AB%20x&password=62cc2d8b4bf2d8728120d052163a77df");
     EXPECT_EQ(page.requests()[0].header("User-Agent"), "KelvarnSoft User Agent v1.0");
     EXPECT_EQ(page.requests()[0].header("Accept-Encoding"), "deflate");
     EXPECT_EQ(page.requests()[2].target(), "/rs/casLogin/listCompany");
@@ -269,38 +277,50 @@ TEST(LoginCommandLine, SplitsSixFieldsAndPutsTheSchemeInFront) {
     }
 }
 
-TEST_F(LoginProtocol, ACommandLineLoginHandsOverTheSessionAndTellsTheLauncher) {
-    const QString names = QString::number(QCoreApplication::applicationPid());
-    QSharedMemory memory;
-    memory.setNativeKey("sdk_test_memory_" + names);
-    ASSERT_TRUE(memory.create(8));
-    std::memset(memory.data(), 0, 8);
-    QSystemSemaphore event("sdk_test_event_" + names, 0, QSystemSemaphore::Create);
+// The launcher's side of the notice: its shared memory and its event, which it waits for.
+class Launcher {
+public:
+    explicit Launcher(const QString& name)
+        : event_("sdk_event_" + name + QString::number(QCoreApplication::applicationPid()), 0,
+                 QSystemSemaphore::Create) {
+        memory_.setNativeKey("sdk_memory_" + name + QString::number(QCoreApplication::applicationPid()));
+        created_ = memory_.create(8);
+        if (created_) std::memset(memory_.data(), 0, 8);
+        waiting_ = std::async(std::launch::async, [this] { return event_.acquire(); });
+    }
+    ~Launcher() {
+        if (waiting_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) event_.release();
+    }
+    bool created() const { return created_; }
+    // The fields of the login argument that name the launcher's objects.
+    QString names() const { return event_.key() + "$$" + memory_.nativeKey(); }
+    QString written() const { return QString::fromLatin1(static_cast<const char*>(memory_.constData())); }
+    bool signalled() { return waiting_.wait_for(std::chrono::seconds(10)) == std::future_status::ready; }
 
-    const QString server3 = urlOf(*server).mid(7);  // without the scheme
+private:
+    QSharedMemory memory_;
+    QSystemSemaphore event_;
+    std::future<bool> waiting_;
+    bool created_ = false;
+};
+
+TEST_F(LoginProtocol, ACommandLineLoginHandsOverTheSessionAndTellsTheLauncher) {
+    Launcher launcher("in_process");
+    ASSERT_TRUE(launcher.created());
+    const QString withoutScheme = urlOf(*server).mid(7);
     CLoginCmdLineMgr commandLine;
-    commandLine.Parse("demo$$62cc2d8b4bf2d8728120d052163a77df$$" + server3 + "$$" + event.key() + "$$" +
-                      memory.nativeKey() + "$$1001");
+    commandLine.Parse("demo$$62cc2d8b4bf2d8728120d052163a77df$$" + withoutScheme + "$$" + launcher.names() +
+                      "$$1001");
     actor().LoginByCommandLine(commandLine.userName(), commandLine.password(), commandLine.serverAddr(),
                                QString::number(commandLine.enterpriseId()));
     commandLine.NotifyLauncher();
     ASSERT_EQ(recorder.sessions.size(), 1u);
     EXPECT_EQ(recorder.sessions[0].loginName, L"Demo");
-    EXPECT_EQ(std::string(static_cast<const char*>(memory.constData())), "1");
-    auto signalled = std::async(std::launch::async, [&event] { return event.acquire(); });
-    const bool set = signalled.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    if (!set) event.release();
-    EXPECT_TRUE(set);
-
+    EXPECT_EQ(launcher.written(), "1");
+    EXPECT_TRUE(launcher.signalled());
 }
 
 TEST_F(LoginProtocol, TheEditorStartedWithALoginArgumentLogsInWithoutAWindowAndTellsItsLauncher) {
-    const QString names = QString::number(QCoreApplication::applicationPid());
-    QSharedMemory memory;
-    memory.setNativeKey("sdk_host_memory_" + names);
-    ASSERT_TRUE(memory.create(8));
-    std::memset(memory.data(), 0, 8);
-    QSystemSemaphore event("sdk_host_event_" + names, 0, QSystemSemaphore::Create);
     const auto run = [&](const QString& argument, QByteArray& output) {
         QProcess host;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -311,27 +331,22 @@ TEST_F(LoginProtocol, TheEditorStartedWithALoginArgumentLogsInWithoutAWindowAndT
         output = host.readAllStandardOutput();
         return host.exitCode();
     };
+    const QString login = "demo$$62cc2d8b4bf2d8728120d052163a77df$$" + urlOf(*server).mid(7) + "$$";
     QByteArray output;
-    const QString md5 = "62cc2d8b4bf2d8728120d052163a77df";
-    // The launcher waits for the event while the editor runs.
-    auto signalled = std::async(std::launch::async, [&event] { return event.acquire(); });
-    EXPECT_EQ(run("demo$$" + md5 + "$$" + urlOf(*server).mid(7) + "$$" + event.key() + "$$" + memory.nativeKey() +
-                      "$$1001",
-                  output),
-              0);
-    EXPECT_EQ(output, "loginName=Demo epId=1001\n");
-    EXPECT_EQ(std::string(static_cast<const char*>(memory.constData())), "1");
-    const bool set = signalled.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    if (!set) event.release();
-    EXPECT_TRUE(set);
-
+    {
+        Launcher launcher("host");
+        ASSERT_TRUE(launcher.created());
+        EXPECT_EQ(run(login + launcher.names() + "$$1001", output), 0);
+        EXPECT_EQ(output, "loginName=Demo epId=1001\n");
+        EXPECT_EQ(launcher.written(), "1");
+        EXPECT_TRUE(launcher.signalled());
+    }
     // Five fields: no login, the program quits, and there is no launcher to tell.
-    std::memset(memory.data(), 0, 8);
-    EXPECT_EQ(run("demo$$" + md5 + "$$" + urlOf(*server).mid(7) + "$$" + event.key() + "$$" + memory.nativeKey(),
-                  output),
-              10);
+    Launcher launcher("five");
+    ASSERT_TRUE(launcher.created());
+    EXPECT_EQ(run(login + launcher.names(), output), 10);
     EXPECT_EQ(output, "");
-    EXPECT_EQ(static_cast<const char*>(memory.constData())[0], 0);
+    EXPECT_EQ(launcher.written(), "");
 }
 
 }  // namespace

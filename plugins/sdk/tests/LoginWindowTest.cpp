@@ -1,8 +1,8 @@
 // The login window as a user meets it on a virtual screen: typing, clicks,
 // the company choice and the hand-over of the session, the remembered user
 // of the next start, a tampered cache, and a failed login.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,7 +77,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(warnings.isEmpty()) << describe(warnings);
         for (const auto& message : messages.messages())
-            EXPECT_FALSE(message.type == QtWarningMsg && message.text.contains("qml")) << message.text.toStdString();
+            EXPECT_FALSE(message.type == QtWarningMsg && message.text.contains("qml"))
+                << message.text.toStdString();
         QFile::remove(appFile("defaultServerAddress.json"));
     }
 
@@ -163,8 +164,9 @@ TEST_F(LoginWindow, TypingTheCredentialsLogsInRemembersTheUserAndTheNextStartOff
 }
 
 TEST_F(LoginWindow, AUserOfTwoCompaniesChoosesOneFromTheList) {
-    ASSERT_EQ(server->Admin("POST", "/_admin/seed",
-                            R"({"users":[{"name":"multi","password":"multi123","enterprises":[1001,1002]}]})")
+    ASSERT_EQ(server
+                  ->Admin("POST", "/_admin/seed",
+                          R"({"users":[{"name":"multi","password":"multi123","enterprises":[1001,1002]}]})")
                   .status,
               200);
     QFile::remove(CLoginActor::LoginCachePath());
@@ -187,7 +189,8 @@ TEST_F(LoginWindow, ATamperedCacheIsIgnored) {
         QFile cache(CLoginActor::LoginCachePath());
         ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
         cache.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        cache.write(R"([{"user":"demo","passwd":")" + QByteArray("ZKLC1-not-a-real-seal-but-long-enough").toBase64() +
+        cache.write(R"([{"user":"demo","passwd":")" +
+                    QByteArray("ZKLC1-not-a-real-seal-but-long-enough").toBase64() +
                     R"(","cimUrlList":["http://evil"],"vxmUrlList":[""]}])");
     }
     open();
@@ -204,7 +207,8 @@ TEST_F(LoginWindow, AWrongPasswordShowsTheMessageAndTheWindowStaysUsable) {
     click(item("loginButton"));
     QQuickItem* error = item("errorText");
     ASSERT_TRUE(waitUntil([&] { return !error->property("text").toString().isEmpty(); }, 20000));
-    EXPECT_THAT(error->property("text").toString().toStdString(), ::testing::HasSubstr("Host requires authentication"));
+    EXPECT_THAT(error->property("text").toString().toStdString(),
+                ::testing::HasSubstr("Host requires authentication"));
     EXPECT_EQ(sessions.failures, 1);
     EXPECT_TRUE(manager->window().isVisible());
 
@@ -229,28 +233,35 @@ TEST_F(LoginWindow, AnOfferedUpdateIsDownloadedAndADamagedPackageIsNotInstalled)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("PK\x03\x04 no archive");
     }
-    const QByteArray seed = R"({"products":[{"productId":"editor","version":"9.0.0","remarks":"faster\nsmaller",)"
-                            R"("package":")" + package.toUtf8() + "\"}]}";
+    const QByteArray seed =
+        R"({"products":[{"productId":"editor","version":"9.0.0","remarks":"faster\nsmaller",)"
+        R"("package":")" +
+        package.toUtf8() + "\"}]}";
     ASSERT_EQ(server->Admin("POST", "/_admin/seed", seed.toStdString()).status, 200);
     const QString appDir = QCoreApplication::applicationDirPath();
     open();
     manager->actor()->updater().checkVersion(urlOf(*server), "tok-demo-0123456789", "editor");
     QQuickItem* offer = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (offer = manager->window().rootObject()->findChild<QQuickItem*>("updateText")); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (offer = manager->window().rootObject()->findChild<QQuickItem*>("updateText")); }));
     EXPECT_EQ(offer->property("text").toString(), "9.0.0<br/> 更新内容: <br/>faster<br/>smaller");
     click(item("upgradeButton"));
     QQuickItem* install = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        install = manager->window().rootObject()->findChild<QQuickItem*>("installButton");
-        return install && install->property("enabled").toBool();
-    }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            install = manager->window().rootObject()->findChild<QQuickItem*>("installButton");
+            return install && install->property("enabled").toBool();
+        },
+        20000));
     EXPECT_TRUE(item("downloadProgressText")->property("text").toString().endsWith(" MB"));
     click(install);
     QQuickItem* messages = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        messages = manager->window().rootObject()->findChild<QQuickItem*>("coverMessages");
-        return messages && messages->property("text").toString().contains("解压失败");
-    }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            messages = manager->window().rootObject()->findChild<QQuickItem*>("coverMessages");
+            return messages && messages->property("text").toString().contains("解压失败");
+        },
+        20000));
     EXPECT_TRUE(manager->window().isVisible());
     EXPECT_FALSE(QFileInfo::exists(appDir + "/HalvoUnCompress"));
     EXPECT_FALSE(QFileInfo::exists(appDir + "/cover.sh"));

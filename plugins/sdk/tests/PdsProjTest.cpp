@@ -21,7 +21,9 @@ using ZKSmartDB::testing::TestGuid;
 
 namespace {
 
-QString guidText(int n) { return QString::fromStdWString(TestGuid(n).GetText()); }
+QString guidText(int n) {
+    return QString::fromStdWString(TestGuid(n).GetText());
+}
 
 TEST(PdsProjects, TheBimProjectsModelsAreListedWithoutDwgAndImportedOnesAndTheCheckListEmptied) {
     qtTestApp();
@@ -33,7 +35,8 @@ TEST(PdsProjects, TheBimProjectsModelsAreListedWithoutDwgAndImportedOnesAndTheCh
     const CZKIMPosition centre(121.5, 31.2, 0);
     ASSERT_TRUE(store->CreateProj(TestGuid(1), L"Tower model", L"MODEL", centre, source.wide()));
     ASSERT_TRUE(store->CreateProj(TestGuid(2), L"Plan", L"DWG", centre, source.wide()));
-    ZKSmartDB::IZKDBProj* imported = store->CreateProj(TestGuid(3), L"Imported", L"MODEL", centre, source.wide());
+    ZKSmartDB::IZKDBProj* imported =
+        store->CreateProj(TestGuid(3), L"Imported", L"MODEL", centre, source.wide());
     ASSERT_TRUE(imported);
     imported->SetParam(L"editor_import_source_type", L"fbx");
     ASSERT_TRUE(store->SaveChange());
@@ -49,7 +52,8 @@ TEST(PdsProjects, TheBimProjectsModelsAreListedWithoutDwgAndImportedOnesAndTheCh
     QSignalSpy listed(&dialog, &HalvoPlugin::CVxmMgr::pdsProjListChanged);
     dialog.getPdsProj(guidText(10));
     ASSERT_EQ(listed.size(), 1);
-    EXPECT_EQ(dialog.pdsProjList(), (QJsonArray{QJsonObject{{"name", "Tower model"}, {"guid", guidText(1)}}}));
+    EXPECT_EQ(dialog.pdsProjList(),
+              (QJsonArray{QJsonObject{{"name", "Tower model"}, {"guid", guidText(1)}}}));
     EXPECT_TRUE(dialog.checkList().isEmpty());
     EXPECT_FALSE(dialog.bCheckedPds());
 

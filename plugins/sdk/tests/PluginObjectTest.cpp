@@ -85,8 +85,8 @@ TEST(MessageMgr, BroadcastsEachKindToEveryObserverOnce) {
     messages.Warn("w");
     messages.Error("e");
     log.sort();
-    EXPECT_EQ(log, (QStringList{"first error e", "first info i", "first warn w", "second error e", "second info i",
-                                "second warn w"}));
+    EXPECT_EQ(log, (QStringList{"first error e", "first info i", "first warn w", "second error e",
+                                "second info i", "second warn w"}));
 
     log.clear();
     messages.RemoveObserver(&first);

@@ -52,7 +52,8 @@ std::vector<Request> requestsTo(const LocalCloud::testing::ServerProcess& server
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
         if (entry.value("route").toString().contains(part))
-            found.push_back({entry.value("method").toString(), entry.value("route").toString(), entry.value("body")});
+            found.push_back(
+                {entry.value("method").toString(), entry.value("route").toString(), entry.value("body")});
     }
     return found;
 }
@@ -131,7 +132,8 @@ TEST_F(ProjectInfo, TheSessionGivesTheDepartmentTreeAndTheSceneProjectsInIdOrder
     EXPECT_EQ(second.x, L"121.474");
     EXPECT_EQ(second.y, L"31.23");
     EXPECT_EQ(second.code, L"c1");
-    EXPECT_EQ(second.customMap, (std::map<std::wstring, std::wstring>{{L"deptId", L"d2"}, {L"deptName", L"Site"}}));
+    EXPECT_EQ(second.customMap,
+              (std::map<std::wstring, std::wstring>{{L"deptId", L"d2"}, {L"deptName", L"Site"}}));
 }
 
 TEST_F(ProjectInfo, LocalProjectsAreRegisteredUntilTheirUploadIsReported) {
@@ -157,9 +159,8 @@ TEST_F(ProjectInfo, LocalProjectsAreRegisteredUntilTheirUploadIsReported) {
     EXPECT_EQ(unknown.name, L"kept");
     EXPECT_TRUE(unknown.customMap.empty());
 
-    std::list<HalvoSDK::TLocalProjInfo> locals{{L"a", L"", {{L"epId", L"1001"}}},
-                                               {L"b", L"", {{L"epId", L"1002"}}},
-                                               {L"c", L"", {}}};
+    std::list<HalvoSDK::TLocalProjInfo> locals{
+        {L"a", L"", {{L"epId", L"1001"}}}, {L"b", L"", {{L"epId", L"1002"}}}, {L"c", L"", {}}};
     projects->FilterLocalProjects(locals);
     ASSERT_EQ(locals.size(), 1u);
     EXPECT_EQ(locals.front().guid, L"a");
@@ -183,7 +184,8 @@ TEST_F(ProjectInfo, LocalProjectsAreRegisteredUntilTheirUploadIsReported) {
     const auto calls = requestsTo(*server, "/scene/project");
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].method, "POST");
-    EXPECT_EQ(calls[1].body.toObject(), (QJsonObject{{"id", "local-1"}, {"name", "Local"}, {"deptId", "d1"}}));
+    EXPECT_EQ(calls[1].body.toObject(),
+              (QJsonObject{{"id", "local-1"}, {"name", "Local"}, {"deptId", "d1"}}));
     EXPECT_EQ(calls[2].method, "PUT");
     EXPECT_EQ(calls[2].body.toObject(), (QJsonObject{{"id", "sp-a"}, {"name", "Airport 2"}}));
 
@@ -220,12 +222,14 @@ TEST_F(ProjectInfo, TheHeartbeatTellsTheUserWhenTheSessionIsSupersededOrExpired)
         // A tick of the earlier session may have reported while this one logged in.
         messages.infos.clear();
         const std::size_t before = requestsTo(*server, "/org/heartbeat").size();
-        ASSERT_TRUE(waitUntil([&] { return requestsTo(*server, "/org/heartbeat").size() >= before + 3; }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return requestsTo(*server, "/org/heartbeat").size() >= before + 3; }, 10000));
         EXPECT_TRUE(messages.infos.isEmpty()) << reason;
 
         QtMessageCapture log;
-        ASSERT_EQ(server->Admin("POST", "/_admin/sessions/revoke",
-                                std::string(R"({"user":"demo","reason":")") + reason + "\"}")
+        ASSERT_EQ(server
+                      ->Admin("POST", "/_admin/sessions/revoke",
+                              std::string(R"({"user":"demo","reason":")") + reason + "\"}")
                       .status,
                   200);
         ASSERT_TRUE(waitUntil([&] { return messages.infos.size() >= 2; }, 10000)) << reason;

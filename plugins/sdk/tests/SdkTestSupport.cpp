@@ -25,7 +25,9 @@ std::unique_ptr<LocalCloud::testing::ServerProcess> startCloud(const std::string
     return std::make_unique<LocalCloud::testing::ServerProcess>(seed);
 }
 
-QString urlOf(const LocalCloud::testing::ServerProcess& server) { return QString::fromStdString(server.Url()); }
+QString urlOf(const LocalCloud::testing::ServerProcess& server) {
+    return QString::fromStdString(server.Url());
+}
 
 ::testing::AssertionResult logInDemo(HalvoPlugin::CLoginActor& actor, const QString& url) {
     const QString error = actor.login("demo", "demo123", url, "");
@@ -34,7 +36,9 @@ QString urlOf(const LocalCloud::testing::ServerProcess& server) { return QString
     return ::testing::AssertionSuccess();
 }
 
-void forgetCookies() { HalvoPlugin::GetCookiesJar()->setAllCookies({}); }
+void forgetCookies() {
+    HalvoPlugin::GetCookiesJar()->setAllCookies({});
+}
 
 QQuickItem* shownItem(QQuickItem* under, const QString& name) {
     for (QQuickItem* child : under->childItems()) {

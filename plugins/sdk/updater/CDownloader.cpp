@@ -7,7 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
-CDownloader::CDownloader(QNetworkAccessManager* manager, QObject* parent) : QObject(parent), m_pManager(manager) {}
+CDownloader::CDownloader(QNetworkAccessManager* manager, QObject* parent)
+    : QObject(parent), m_pManager(manager) {}
 
 bool CDownloader::download(const QString& url, const QString& filePath, qint64 bytesTotal, QString& error,
                            bool resume) {
@@ -56,7 +57,8 @@ void CDownloader::onDownloadProgress(qint64 bytesReceived, qint64) {
 void CDownloader::onFinished() {
     if (!m_pReply) return;
     QNetworkReply* reply = takeReply();
-    qWarning() << "request finished with code" << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    qWarning() << "request finished with code"
+               << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
         emit downloadError(m_filePath, reply->errorString());

@@ -16,7 +16,8 @@ public:
     explicit CDownloader(QNetworkAccessManager* manager, QObject* parent = nullptr);
 
     // False, with "download already exist: <path>", while a download runs.
-    bool download(const QString& url, const QString& filePath, qint64 bytesTotal, QString& error, bool resume);
+    bool download(const QString& url, const QString& filePath, qint64 bytesTotal, QString& error,
+                  bool resume);
 
 signals:
     void downloadStarted(QString filePath, qint64 bytesTotal);

@@ -36,15 +36,16 @@ QString fileMd5(const QString& path) {
         qWarning().noquote() << "open failed" << file.errorString();
         return {};
     }
-    if (file.size() == 0) return QString::fromLatin1(QCryptographicHash::hash({}, QCryptographicHash::Md5).toHex());
+    if (file.size() == 0)
+        return QString::fromLatin1(QCryptographicHash::hash({}, QCryptographicHash::Md5).toHex());
     uchar* data = file.map(0, file.size());
     if (!data) {
         qWarning() << "map failed";
         return {};
     }
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(file.size())),
-                                 QCryptographicHash::Md5);
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(file.size())),
+        QCryptographicHash::Md5);
     file.unmap(data);
     return QString::fromLatin1(digest.toHex());
 }
@@ -99,7 +100,9 @@ bool writeResource(const QString& resource, const QString& path) {
 
 const char* const CUpdater::restartProgram = "HalvoEditor";
 
-void CUpdater::SetRestartDelay(int milliseconds) { restartDelayMs = milliseconds; }
+void CUpdater::SetRestartDelay(int milliseconds) {
+    restartDelayMs = milliseconds;
+}
 
 CUpdater::CUpdater(QObject* parent, const QString& appDir)
     : QObject(parent),
@@ -144,14 +147,15 @@ QJsonObject CUpdater::readState() const {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-void CUpdater::writeState(const QJsonObject& state) const { writeJson(m_statePath, state); }
+void CUpdater::writeState(const QJsonObject& state) const {
+    writeJson(m_statePath, state);
+}
 
 void CUpdater::checkVersion(QString url, QString token, QString productId) {
     m_webServer.setAddress(url);
     const QJsonObject reply = m_webServer.FindLatestVersion(token, productId);
     UpdateVersion latest;
-    if (!ReadUpdateVersion(reply, latest) ||
-        QVersionNumber::fromString(latest.version) <= m_localVersion) {
+    if (!ReadUpdateVersion(reply, latest) || QVersionNumber::fromString(latest.version) <= m_localVersion) {
         m_needUpdate = false;
         emit needUpdate(false);
         return;
@@ -286,9 +290,9 @@ void CUpdater::doCover() {
     pause.exec();
     const QString script = m_appDir + QStringLiteral("/cover.sh");
     if (!writeResource(coverResource, script)) return;
-    QProcess::startDetached(QStringLiteral("/bin/sh"),
-                            {script, QString::number(QCoreApplication::applicationPid()),
-                             QString::fromLatin1(restartProgram)},
-                            m_appDir);
+    QProcess::startDetached(
+        QStringLiteral("/bin/sh"),
+        {script, QString::number(QCoreApplication::applicationPid()), QString::fromLatin1(restartProgram)},
+        m_appDir);
     QCoreApplication::quit();
 }

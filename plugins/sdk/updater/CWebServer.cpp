@@ -19,7 +19,9 @@ const QString findLatestRoute = QStringLiteral("/v1.0/service/sys/productVersion
 
 }  // namespace
 
-void CWebServer::SetTimeout(int milliseconds) { versionTimeoutMs = milliseconds; }
+void CWebServer::SetTimeout(int milliseconds) {
+    versionTimeoutMs = milliseconds;
+}
 
 QJsonObject CWebServer::FindLatestVersion(const QString& token, const QString& productId) {
     QUrl url(m_address + findLatestRoute);
@@ -30,7 +32,8 @@ QJsonObject CWebServer::FindLatestVersion(const QString& token, const QString& p
     url.setQuery(query);
     QNetworkRequest request(url);
     request.setRawHeader("Content-type", "application/json");
-    QNetworkReply* reply = m_manager.post(request, QJsonDocument(QJsonObject()).toJson(QJsonDocument::Indented));
+    QNetworkReply* reply =
+        m_manager.post(request, QJsonDocument(QJsonObject()).toJson(QJsonDocument::Indented));
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);

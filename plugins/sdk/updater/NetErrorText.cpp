@@ -4,9 +4,9 @@
 #include <QUrl>
 
 QString LoggedUrl(const QUrl& url, const QString& route) {
-    const QString origin = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
-                                        QUrl::RemoveFragment)
-                               .toString();
+    const QString origin =
+        url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+            .toString();
     return origin + QStringLiteral("/…") + route;
 }
 

@@ -1,7 +1,8 @@
 #include "plugins/sdk/updater/UpdateVersion.h"
 
 bool ReadUpdateVersion(const QJsonObject& reply, UpdateVersion& version) {
-    if (reply.isEmpty() || !reply.contains("data") || !reply.contains("code") || reply.value("code").toInt(-1) != 200)
+    if (reply.isEmpty() || !reply.contains("data") || !reply.contains("code") ||
+        reply.value("code").toInt(-1) != 200)
         return false;
     const QJsonObject data = reply.value("data").toObject();
     version.version = data.value("pVersion").toString();

@@ -15,10 +15,14 @@ int main(int argc, char** argv) {
         if (!need) QCoreApplication::exit(3);
     });
     QObject::connect(&updater, &CUpdater::downloadFinished, &updater, &CUpdater::upgrade);
-    QObject::connect(&updater, &CUpdater::readyUpdateError, [](const QString&) { QCoreApplication::exit(4); });
-    QObject::connect(&updater, &CUpdater::needUpdate, &updater, [&](bool need) {
-        if (need) updater.download();
-    }, Qt::QueuedConnection);
+    QObject::connect(&updater, &CUpdater::readyUpdateError,
+                     [](const QString&) { QCoreApplication::exit(4); });
+    QObject::connect(
+        &updater, &CUpdater::needUpdate, &updater,
+        [&](bool need) {
+            if (need) updater.download();
+        },
+        Qt::QueuedConnection);
     updater.checkVersion(arguments[2], arguments[3], arguments[4]);
     return app.exec();
 }

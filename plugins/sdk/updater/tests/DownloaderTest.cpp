@@ -28,7 +28,9 @@ public:
             }
         });
     }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/package.zip").arg(server_.serverPort()); }
+    QString url() const {
+        return QStringLiteral("http://127.0.0.1:%1/package.zip").arg(server_.serverPort());
+    }
     QList<QByteArray> ranges;
 
 private:
@@ -38,11 +40,12 @@ private:
         for (const QByteArray& line : head.split('\n'))
             if (line.toLower().startsWith("range:")) range = line.mid(6).trimmed();
         ranges << range;
-        const qint64 from = range.startsWith("bytes=") ? range.mid(6, range.indexOf('-') - 6).toLongLong() : 0;
+        const qint64 from =
+            range.startsWith("bytes=") ? range.mid(6, range.indexOf('-') - 6).toLongLong() : 0;
         if (from == 0 && !cut_) {
             cut_ = true;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(content_.size()) + "\r\n\r\n" +
-                          content_.left(content_.size() / 2));
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(content_.size()) +
+                          "\r\n\r\n" + content_.left(content_.size() / 2));
             socket->flush();
             socket->disconnectFromHost();
             return;

@@ -55,16 +55,18 @@ protected:
     QString path(const char* name) const { return QString::fromStdString((folder.path() / name).string()); }
 
     // Publishes the folder's files as the package of "editor" at the version.
-    void publish(const QString& version, const QString& packageFolder, const char* remarks = "first\nsecond") {
+    void publish(const QString& version, const QString& packageFolder,
+                 const char* remarks = "first\nsecond") {
         const QString zip = path("package.zip");
         ASSERT_TRUE(EditorShared::CZip::zip(packageFolder, zip));
         publishFile(version, zip, remarks);
     }
     void publishFile(const QString& version, const QString& file, const char* remarks = "") {
-        const QJsonObject product{{"productId", "editor"}, {"version", version}, {"remarks", remarks},
-                                  {"package", file}};
+        const QJsonObject product{
+            {"productId", "editor"}, {"version", version}, {"remarks", remarks}, {"package", file}};
         const QJsonObject seed{{"products", QJsonArray{product}}};
-        ASSERT_EQ(server.Admin("POST", "/_admin/seed", QJsonDocument(seed).toJson().toStdString()).status, 200);
+        ASSERT_EQ(server.Admin("POST", "/_admin/seed", QJsonDocument(seed).toJson().toStdString()).status,
+                  200);
     }
     QString url() const { return QString::fromStdString(server.Url()); }
 
@@ -102,7 +104,9 @@ TEST_F(Updater, ThePackageIsDownloadedWithARetryCheckedUnpackedAndCoveredOverThe
     writeFile(path("pkg/plugins/extra.txt"), "extra");
     writeFile(path("pkg/updateConfig.json"), R"({"version":"9.9.9"})");
     publish("2.1.1", path("pkg"));
-    ASSERT_EQ(server.Admin("POST", "/_admin/faults", R"({"method":"GET","pathPrefix":"/oss/get","count":1,"status":500})")
+    ASSERT_EQ(server
+                  .Admin("POST", "/_admin/faults",
+                         R"({"method":"GET","pathPrefix":"/oss/get","count":1,"status":500})")
                   .status,
               200);
 
@@ -118,8 +122,9 @@ TEST_F(Updater, ThePackageIsDownloadedWithARetryCheckedUnpackedAndCoveredOverThe
     EXPECT_EQ(readFile(appDir + "/data.txt"), "new data");
     EXPECT_EQ(readFile(appDir + "/plugins/extra.txt"), "extra");
     EXPECT_FALSE(QFileInfo::exists(appDir + "/HalvoUnCompress"));
-    EXPECT_EQ(QJsonDocument::fromJson(readFile(appDir + "/updateConfig.json")).object().value("version").toString(),
-              "2.1.1");
+    EXPECT_EQ(
+        QJsonDocument::fromJson(readFile(appDir + "/updateConfig.json")).object().value("version").toString(),
+        "2.1.1");
     const QJsonObject state = QJsonDocument::fromJson(readFile(appDir + "/HalvoUpdateState.dat")).object();
     EXPECT_EQ(state.value("updateState").toInt(-1), 0);
     EXPECT_EQ(state.value("pVersion").toString(), "2.1.1");
@@ -131,8 +136,8 @@ TEST_F(Updater, ThePackageIsDownloadedWithARetryCheckedUnpackedAndCoveredOverThe
 TEST_F(Updater, AWrongDigestIsRetriedThreeTimesAndNothingIsInstalled) {
     ScriptedHttpServer service;
     const QByteArray reply = R"({"code":200,"data":{"pVersion":"3.0.0","remarks":"","fullMd5":")" +
-                             QByteArray(32, 'a') + R"(","fullSize":64,"fullPath":")" + service.url().toUtf8() +
-                             R"(/pkg.zip"}})";
+                             QByteArray(32, 'a') + R"(","fullSize":64,"fullPath":")" +
+                             service.url().toUtf8() + R"(/pkg.zip"}})";
     service.setResponse(ScriptedHttpServer::okResponse(reply));
     CUpdater updater(nullptr, appDir);
     QSignalSpy errors(&updater, &CUpdater::readyUpdateError);
@@ -166,8 +171,9 @@ TEST_F(Updater, ADamagedPackageIsNotUnpacked) {
     EXPECT_FALSE(QFileInfo::exists(appDir + "/HalvoUnCompress"));
     EXPECT_FALSE(QFileInfo::exists(appDir + "/cover.sh"));
     EXPECT_EQ(readFile(appDir + "/data.txt"), "old data");
-    EXPECT_EQ(QJsonDocument::fromJson(readFile(appDir + "/updateConfig.json")).object().value("version").toString(),
-              "2.1.0");
+    EXPECT_EQ(
+        QJsonDocument::fromJson(readFile(appDir + "/updateConfig.json")).object().value("version").toString(),
+        "2.1.0");
 }
 
 }  // namespace
