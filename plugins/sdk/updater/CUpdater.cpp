@@ -98,6 +98,15 @@ bool writeResource(const QString& resource, const QString& path) {
 
 }  // namespace
 
+// The cover script's resource is registered while the library holding this
+// code is loaded (resource functions are declared at global scope).
+static void initUpdaterResources() { Q_INIT_RESOURCE(updater); }
+static void cleanupUpdaterResources() { Q_CLEANUP_RESOURCE(updater); }
+struct UpdaterResources {
+    UpdaterResources() { initUpdaterResources(); }
+    ~UpdaterResources() { cleanupUpdaterResources(); }
+};
+
 const char* const CUpdater::restartProgram = "HalvoEditor";
 
 void CUpdater::SetRestartDelay(int milliseconds) {
@@ -108,7 +117,7 @@ CUpdater::CUpdater(QObject* parent, const QString& appDir)
     : QObject(parent),
       m_appDir(appDir.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).absolutePath() : appDir),
       m_downloader(&m_downloadManager) {
-    Q_INIT_RESOURCE(updater);
+    static const UpdaterResources resources;
     m_downloadDir = m_appDir + QStringLiteral("/HalvoUpdate");
     m_unpackDir = m_appDir + QStringLiteral("/HalvoUnCompress");
     m_logPath = m_appDir + QStringLiteral("/HalvoUpdateLog.txt");
