@@ -56,13 +56,6 @@ void collectIds(const QStandardItem* item, QSet<QString>& ids) {
 CVxmMgr::CVxmMgr() : m_pOrgModel(new NWUTILITY::CTreeModel) {
     qRegisterMetaType<NWUTILITY::CTreeModel*>();
     qRegisterMetaType<TextMap>("QMap<QString,QString>");
-    if (!QMetaType::hasRegisteredConverterFunction<TextMap, QVariantMap>())
-        QMetaType::registerConverter<TextMap, QVariantMap>([](const TextMap& map) {
-            QVariantMap variants;
-            for (auto entry = map.cbegin(); entry != map.cend(); ++entry)
-                variants.insert(entry.key(), entry.value());
-            return variants;
-        });
     m_worker.moveToThread(&m_workerThread);
     connect(this, &CVxmMgr::sigGetBimProjList, &m_worker, &CBimProjWorker::getBimProjList,
             Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +153,47 @@ TEST_F(Updater, AWrongDigestIsRetriedThreeTimesAndNothingIsInstalled) {
     EXPECT_EQ(errors.size(), 2);
     EXPECT_FALSE(QFileInfo::exists(appDir + "/HalvoUnCompress"));
     EXPECT_EQ(readFile(appDir + "/data.txt"), "old data");
+}
+
+TEST_F(Updater, TheStateOfAnEarlierRunResumesRestartsOrSkipsTheDownload) {
+    const QByteArray package = "0123456789";
+    const QString md5 =
+        QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Md5).toHex());
+    const struct {
+        const char* name;
+        int state;
+        QString stateMd5;
+        QByteArray onDisk;
+        const char* range;  // null: no download
+    } cases[] = {
+        {"partial package of this version", 1, md5.toUpper(), "01234", "bytes=5-"},
+        {"whole package left at state 1", 1, md5, package, "bytes=0-"},
+        {"partial package of another version", 1, QString(32, 'b'), "01234", "bytes=0-"},
+        {"verified package", 2, md5, package, nullptr},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpServer service;
+        service.setResponse(ScriptedHttpServer::okResponse(
+            R"({"code":200,"data":{"pVersion":"3.0.0","remarks":"","fullMd5":")" + md5.toLatin1() +
+            R"(","fullSize":10,"fullPath":")" + service.url().toUtf8() + R"(/pkg.zip"}})"));
+        writeFile(appDir + "/HalvoUpdateState.dat",
+                  QJsonDocument(QJsonObject{{"updateState", c.state}, {"fullMd5", c.stateMd5}}).toJson());
+        writeFile(appDir + "/HalvoUpdate/pkg.zip", c.onDisk);
+        CUpdater updater(nullptr, appDir);
+        QSignalSpy errors(&updater, &CUpdater::readyUpdateError);
+        QSignalSpy finished(&updater, &CUpdater::downloadFinished);
+        updater.checkVersion(service.url(), demoToken, "editor");
+        updater.download();
+        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty() || !errors.isEmpty(); }, 10000)) << c.name;
+        if (c.range) {
+            // The service answers every request with its version reply, so the retries follow.
+            ASSERT_GE(service.requests().size(), 2) << c.name;
+            EXPECT_EQ(service.requests()[1].header("Range"), c.range) << c.name;
+        } else {
+            EXPECT_EQ(service.requests().size(), 1) << c.name;
+            EXPECT_EQ(finished.size(), 1) << c.name;
+        }
+    }
 }
 
 TEST_F(Updater, ADamagedPackageIsNotUnpacked) {
