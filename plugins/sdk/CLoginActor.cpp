@@ -1,0 +1,236 @@
+#include "plugins/sdk/CLoginActor.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <memory>
+
+#include "framework/editorshared/ReadJsonFile.h"
+#include "framework/sdk/CHalvoSession.h"
+#include "plugins/sdk/CasLoginPages.h"
+#include "plugins/sdk/LoginCache.h"
+#include "plugins/sdk/SdkHttp.h"
+
+namespace HalvoPlugin {
+
+namespace {
+
+const QString editorServerName = QStringLiteral("kelvarn-editor");
+const QString iotServerName = QStringLiteral("iot_new");
+
+QString appDir() {
+    return QCoreApplication::applicationDirPath();
+}
+
+// A request of the form login; false with the reply's error text.
+bool formRequest(const QString& url, const QByteArray* body, QByteArray& replyBody, QString& error) {
+    QNetworkRequest request = MakeDefaultRequest();
+    request.setUrl(QUrl(url));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkAccessManager* manager = GetNetworkManager();
+    std::unique_ptr<QNetworkReply> reply(body ? manager->post(request, *body) : manager->get(request));
+    WaitForReply(*reply);
+    if (reply->error() != QNetworkReply::NoError) {
+        error = reply->errorString();
+        return false;
+    }
+    replyBody = reply->readAll();
+    return true;
+}
+
+void logJsonLines(const QJsonObject& object) {
+    const QList<QByteArray> lines = QJsonDocument(object).toJson(QJsonDocument::Indented).split('\n');
+    for (const QByteArray& line : lines)
+        if (!line.isEmpty()) qWarning().noquote() << QString::fromUtf8(line);
+}
+
+QString joinedNewCookies(const QList<QNetworkCookie>& before, const QList<QNetworkCookie>& after) {
+    QStringList forms;
+    for (const QNetworkCookie& cookie : after)
+        if (!before.contains(cookie)) forms << QString::fromUtf8(cookie.toRawForm(QNetworkCookie::Full));
+    qDebug() << "cookiesList:" << forms.size();
+    return forms.join(QLatin1Char(','));
+}
+
+std::wstring wide(const QJsonObject& object, const char* key) {
+    return object.value(QLatin1String(key)).toString().toStdWString();
+}
+
+}  // namespace
+
+CLoginActor::CLoginActor(QQuickView* view, QObject* parent) : QObject(parent), m_pView(view) {
+    QJsonObject defaults;
+    if (EditorShared::ReadJsonFile(appDir() + QStringLiteral("/defaultServerAddress.json"), defaults) &&
+        defaults.contains("defaultServer"))
+        m_defaultUrl = defaults.value("defaultServer").toString();
+    QQmlContext* context = m_pView->rootContext();
+    context->setContextProperty(QStringLiteral("loginCtrl"), this);
+    context->setContextProperty(QStringLiteral("updater"), &m_updater);
+    context->setContextProperty(QStringLiteral("defaultUrl"), m_defaultUrl);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &CLoginActor::logout);
+    QFile suffixFile(appDir() + QStringLiteral("/ProxyUrlSuffix.json"));
+    if (suffixFile.open(QIODevice::ReadOnly)) {
+        const QJsonDocument suffix = QJsonDocument::fromJson(suffixFile.readAll());
+        if (!suffix.isNull()) m_urlSuffix = suffix.object().value("UrlSuffix").toString();
+    }
+}
+
+QString CLoginActor::LoginCachePath() {
+    return appDir() + QStringLiteral("/loginchache.json");
+}
+
+QString CLoginActor::login(QString userName, QString passwd, QString cimUrl, QString vxmUrl, bool pwdIsMd5) {
+    Q_UNUSED(vxmUrl);
+    const QString error = formLogin(userName, passwd, cimUrl, pwdIsMd5);
+    if (!error.isEmpty())
+        NotifyObservers([](HalvoSDK::ILoginObserver* observer) { observer->OnLoginFailed(); });
+    return error;
+}
+
+QString CLoginActor::login(QString userName, QString passwd, QString cimUrl, QString vxmUrl) {
+    return login(userName, passwd, cimUrl, vxmUrl, false);
+}
+
+QString CLoginActor::formLogin(const QString& userName, const QString& passwd, const QString& cimUrl,
+                               bool pwdIsMd5) {
+    const QString passwordField = LoginPasswordField(passwd, pwdIsMd5);
+    const QString loginPage = cimUrl + QStringLiteral("/login");
+    QByteArray page;
+    QString error;
+    if (!formRequest(loginPage, nullptr, page, error)) return error;
+    CasLoginForm form;
+    if (!ParseCasLoginForm(page, form)) return QStringLiteral("parseLoginArgs failed");
+    const QByteArray body = LoginFormBody(form, userName, passwordField);
+    if (!formRequest(loginPage, &body, page, error)) return error;
+    if (!CheckCasLoginResult(page)) return QStringLiteral("parsePostResult failed");
+    m_loginUrl = cimUrl;
+    QByteArray companies;
+    if (!formRequest(cimUrl + QStringLiteral("/rs/casLogin/listCompany"), nullptr, companies, error))
+        return error;
+    QJsonParseError parseError;
+    const QJsonDocument list = QJsonDocument::fromJson(companies, &parseError);
+    if (list.isNull()) {
+        qWarning().noquote() << "parse json failed:" << parseError.errorString();
+        return QStringLiteral("read compList failed");
+    }
+    m_appList = list.array();
+    emit appListChanged();
+    return {};
+}
+
+void CLoginActor::onResetCache(QVariant user, QVariant passwd, QVariant cimUrl, QVariant vxmUrl,
+                               QVariant bKeep) {
+    const QString path = LoginCachePath();
+    QList<LoginCacheEntry> entries = ReadLoginCache(path, m_protector);
+    RememberLogin(entries, user.toString(), bKeep.toBool() ? passwd.toString() : QString(""),
+                  cimUrl.toString(), vxmUrl.toString());
+    WriteLoginCache(path, entries, m_protector);
+}
+
+void CLoginActor::onLogin(QString cimUrl, QString epID, QString epName) {
+    const QJsonObject request{{"epid", epID}, {"version", "1.0.0"}};
+    const QByteArray requestBody = QJsonDocument(request).toJson(QJsonDocument::Indented);
+    if (HttpPostJson(cimUrl, QStringLiteral("/rs/casLogin/casLogin"), requestBody, nullptr, AcceptAnyBody))
+        logJsonLines(request);
+    QJsonArray addresses;
+    if (HttpGetJsonArray(m_loginUrl, QStringLiteral("/rs/casLogin/serverUrl"), nullptr, addresses))
+        logJsonLines(request);
+    QString iotToken;
+    if (HttpGet(m_loginUrl, QStringLiteral("/rs/cim/halvo/client_token"), nullptr,
+                [&iotToken](const QByteArray& body) {
+                    iotToken = QString::fromUtf8(body);
+                    return true;
+                }))
+        logJsonLines(request);
+
+    QString editorUrl;
+    QString iotUrl;
+    for (const QJsonValue& value : addresses) {
+        const QJsonObject server = value.toObject();
+        const QString name = server.value("serverName").toString();
+        if (name == editorServerName && editorUrl.isEmpty()) editorUrl = server.value("serverURL").toString();
+        if (name == iotServerName && iotUrl.isEmpty()) iotUrl = server.value("serverURL").toString();
+        if (!editorUrl.isEmpty() && !iotUrl.isEmpty()) break;
+    }
+    if (!iotUrl.isEmpty()) qApp->setProperty("iotUrl", iotUrl);
+    if (editorUrl.isEmpty()) {
+        qDebug() << "获取代理地址失败, 请检查服务器部署";
+        return;
+    }
+    const QList<QNetworkCookie> before = GetCookiesJar()->allCookies();
+    QJsonObject heartbeat;
+    if (!HttpGetJson(editorUrl, QStringLiteral("/org/heartbeat"), nullptr, heartbeat)) {
+        qDebug() << "CLoginActor::onLogin getprojList /org/heartbeat falied!";
+        return;
+    }
+    const QString cookies = joinedNewCookies(before, GetCookiesJar()->allCookies());
+    m_session = QJsonObject{{"serverAddr", editorUrl + m_urlSuffix},
+                            {"sdkAddr", editorUrl},
+                            {"epId", epID},
+                            {"epName", epName},
+                            {"token", m_token},
+                            {"cookies", cookies},
+                            {"iotToken", iotToken}};
+}
+
+void CLoginActor::onShowHome() {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    m_pView->close();
+    HalvoSDK::CHalvoSession session;
+    session.token = wide(m_session, "token");
+    session.cookies = wide(m_session, "cookies");
+    session.serverAddr = wide(m_session, "serverAddr");
+    session.sdkAddr = wide(m_session, "sdkAddr");
+    session.appVer = wide(m_session, "appVer");
+    session.loginName = wide(m_session, "epName");
+    session.iotToken = wide(m_session, "iotToken");
+    session.isBimKit = true;
+    session.extras = {{L"epId", wide(m_session, "epId")}, {L"epName", wide(m_session, "epName")}};
+    NotifyObservers([&session](HalvoSDK::ILoginObserver* observer) { observer->OnLogin(session); });
+}
+
+void CLoginActor::ShowLoginWindow() {
+    m_pView->setSource(QUrl(QStringLiteral("qrc:/HalvoPlugin/qmls/Main.qml")));
+    m_pView->show();
+    if (QQuickItem* root = m_pView->rootObject())
+        root->setProperty("userInfos",
+                          LoginCacheToJson(ReadLoginCache(LoginCachePath(), m_protector)).toVariantList());
+}
+
+void CLoginActor::LoginByCommandLine(const QString& user, const QString& password, const QString& serverAddr,
+                                     const QString& epId) {
+    const QString error = login(user, password, serverAddr, QString(""), true);
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "login failed:" + error;
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        return;
+    }
+    const int id = epId.toInt();
+    QString epName;
+    for (const QJsonValue& company : m_appList) {
+        if (company.toObject().value("enterpriseId").toVariant().toInt() != id) continue;
+        epName = company.toObject().value("enterpriseName").toString();
+        break;
+    }
+    onLogin(serverAddr, epId, epName);
+    onShowHome();
+}
+
+// Before any login there is no one to log out.
+void CLoginActor::logout() {
+    if (m_loginUrl.isEmpty()) return;
+    HttpGet(m_loginUrl, QStringLiteral("/rs/casLogin/logout"), nullptr, nullptr);
+}
+
+}  // namespace HalvoPlugin

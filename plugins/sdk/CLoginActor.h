@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include "framework/sdk/SDKObservers.h"
+#include "framework/sdk/SDKPluginManagers.h"
+#include "framework/utility/ISubject.h"
+#include "plugins/sdk/CDataProtector.h"
+#include "plugins/sdk/updater/CUpdater.h"
+
+class QQuickView;
+
+namespace HalvoPlugin {
+
+// The login window's controller: the form login and the enterprise login of
+// the login service, the login cache beside the program, and the hand-over of
+// the session to the login observers.
+class CLoginActor : public QObject,
+                    public HalvoSDK::ILoginActor,
+                    public NWUTILITY::ISubject<HalvoSDK::ILoginObserver> {
+    Q_OBJECT
+    Q_PROPERTY(QJsonArray appList READ appList NOTIFY appListChanged)
+
+public:
+    explicit CLoginActor(QQuickView* view, QObject* parent = nullptr);
+
+    // The form login: the credentials give the company list. The error text, empty on success.
+    Q_INVOKABLE QString login(QString userName, QString passwd, QString cimUrl, QString vxmUrl,
+                              bool pwdIsMd5);
+    Q_INVOKABLE QString login(QString userName, QString passwd, QString cimUrl, QString vxmUrl);
+    // Remembers the user first in the login cache, with the password when bKeep holds.
+    Q_INVOKABLE void onResetCache(QVariant user, QVariant passwd, QVariant cimUrl, QVariant vxmUrl,
+                                  QVariant bKeep);
+    // The enterprise login: service addresses, client token and the session.
+    Q_INVOKABLE void onLogin(QString cimUrl, QString epID, QString epName);
+    // Closes the window and hands the session to the observers.
+    Q_INVOKABLE void onShowHome();
+
+    QJsonArray appList() const { return m_appList; }
+    const QJsonObject& sessionJson() const { return m_session; }
+    CUpdater& updater() { return m_updater; }
+
+    void ShowLoginWindow() override;
+    void AddObserver(HalvoSDK::ILoginObserver* observer) override { ISubject::AddObserver(observer, 5); }
+    void RemoveObserver(HalvoSDK::ILoginObserver* observer) override { ISubject::RemoveObserver(observer); }
+
+    // The whole login without the window; the password is the digest the
+    // service expects. A failed login asks the application to quit.
+    void LoginByCommandLine(const QString& user, const QString& password, const QString& serverAddr,
+                            const QString& epId);
+
+    static QString LoginCachePath();
+
+signals:
+    void appListChanged();
+
+private:
+    QString formLogin(const QString& userName, const QString& passwd, const QString& cimUrl, bool pwdIsMd5);
+    void logout();
+
+    QQuickView* m_pView;  // not owned
+    CUpdater m_updater;
+    QString m_loginUrl;
+    QString m_token;
+    QJsonArray m_appList;
+    QString m_defaultUrl;
+    QJsonObject m_session;
+    QString m_urlSuffix;
+    CDataProtector m_protector;
+};
+
+}  // namespace HalvoPlugin

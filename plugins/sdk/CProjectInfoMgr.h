@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <map>
+
+#include "framework/sdk/CHalvoSession.h"
+#include "framework/sdk/SDKPluginManagers.h"
+
+class QJsonObject;
+
+namespace HalvoPlugin {
+
+// The session's projects and organisation: the enterprise's department tree
+// and scene projects from the device and organisation service, the local
+// projects not yet on the server, upload reports, device bindings and the
+// heartbeat, which tells the user when the session was ended elsewhere.
+class CProjectInfoMgr : public QObject, public HalvoSDK::IProjectInfoMgr {
+public:
+    CProjectInfoMgr() = default;
+
+    void ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& session) override;
+    void UnInit() override {}
+    HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return m_pPlugin; }
+    void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin* plugin) override { m_pPlugin = plugin; }
+    bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring& error) override;
+    bool GetOrgTree(HalvoSDK::TOrgNode& root) override;
+    void FilterLocalProjects(std::list<HalvoSDK::TLocalProjInfo>& projects) override;
+    void GetProjectInfo(const std::wstring& guid, HalvoSDK::TLocalProjInfo& info) override;
+    void AddLocalProject(const HalvoSDK::TLocalProjInfo& project) override;
+    void RemoveLocalProject(const std::wstring& guid) override;
+    void OnUploadProject(const HalvoSDK::TSceneProjInfo& project, const std::wstring& unused,
+                         bool uploaded) override;
+    void OnUploadSdkProperty(const QString& sceneProjId, const QMap<QString, QString>& bindings) override;
+
+    // The heartbeat's interval (10000 ms unless a test says otherwise); it
+    // applies to the next ReflushProjOrgInfo.
+    static void SetHeartbeatInterval(int milliseconds);
+
+    static const char* const supersededMessage;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    struct ServerProject {
+        std::wstring id, name, x, y;
+        bool flag = false;
+        std::wstring code, basemap, proj4, deptId, deptName;
+    };
+    struct LocalProject {
+        std::wstring guid, name, deptId, deptName;
+    };
+    struct OrgNode {
+        QString id, name, parentId;
+        int type = 1;
+        QList<OrgNode> children;
+    };
+
+    static void parseOrgNode(const QJsonObject& object, OrgNode& node);
+    static void copyOrgNode(const OrgNode& from, HalvoSDK::TOrgNode& to);
+    void installSessionCookies();
+    void heartbeat();
+    QString sdkAddr() const { return QString::fromStdWString(m_session.sdkAddr); }
+
+    HalvoSDK::IHalvoSDKPlugin* m_pPlugin = nullptr;  // not owned
+    HalvoSDK::CHalvoSession m_session;
+    std::map<std::wstring, ServerProject> m_serverProjects;
+    std::map<std::wstring, LocalProject> m_localProjects;
+    OrgNode m_orgRoot;
+    int m_heartbeatTimer = 0;
+};
+
+}  // namespace HalvoPlugin

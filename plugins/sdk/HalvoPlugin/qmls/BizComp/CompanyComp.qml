@@ -1,0 +1,33 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// The companies of the user; the only one is chosen at once.
+Item {
+    id: companies
+
+    function choose(index) {
+        var company = loginCtrl.appList[index]
+        loginCtrl.onLogin(root.loginUrl, String(company.enterpriseId), company.enterpriseName)
+        root.page = "valid"
+    }
+
+    ListView {
+        objectName: "companyList"
+        x: 40
+        width: parent.width - 80
+        height: parent.height - 40
+        spacing: 8
+        model: loginCtrl.appList
+        delegate: Button {
+            objectName: "company_" + index
+            width: ListView.view.width
+            text: modelData.enterpriseName
+            onClicked: companies.choose(index)
+        }
+    }
+
+    Component.onCompleted: {
+        if (loginCtrl.appList.length === 1)
+            Qt.callLater(companies.choose, 0)
+    }
+}

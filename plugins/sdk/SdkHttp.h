@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkCookieJar>
+#include <QNetworkRequest>
+#include <QString>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace HalvoPlugin {
+
+// The plug-in's cookie jar, with public access to all its cookies.
+class CCookiesJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::allCookies;
+    using QNetworkCookieJar::setAllCookies;
+};
+
+using RequestDecorator = std::function<void(QNetworkRequest&)>;
+// Takes a reply's body; its result is the request's.
+using BodyHandler = std::function<bool(const QByteArray&)>;
+
+// A request with the plug-in's default headers (user agent, no caching,
+// deflate) that follows redirects, and the plug-in's transfer time-out.
+QNetworkRequest MakeDefaultRequest();
+
+// The one cookie jar of the plug-in's requests, kept for the process.
+CCookiesJar* GetCookiesJar();
+// The network manager of the plug-in's requests on the user-interface thread
+// (the first thread that asks), with the shared cookie jar attached. Another
+// thread gets a manager of its own, without cookies.
+QNetworkAccessManager* GetNetworkManager();
+
+// The transfer time-out of every request, in milliseconds (default 30000);
+// a request that takes longer fails with "Operation canceled".
+void SetHttpTimeout(int milliseconds);
+
+// Waits, processing events, until the reply finishes.
+void WaitForReply(QNetworkReply& reply);
+
+// Synchronous requests to base + path. A network error gives false after a
+// warning with the reply's error text.
+bool HttpGet(const QString& base, const QString& path, const RequestDecorator& decorator,
+             const BodyHandler& handler);
+// The body's JSON object replaces the target; false with "parse json failed:" when it is no JSON.
+bool HttpGetJson(const QString& base, const QString& path, const RequestDecorator& decorator,
+                 QJsonObject& target);
+bool HttpGetJsonArray(const QString& base, const QString& path, const RequestDecorator& decorator,
+                      QJsonArray& target);
+bool HttpPostJson(const QString& base, const QString& path, const QByteArray& body,
+                  const RequestDecorator& decorator, const BodyHandler& handler);
+bool HttpPutJson(const QString& base, const QString& path, const QByteArray& body,
+                 const RequestDecorator& decorator, const BodyHandler& handler);
+
+// A handler that takes any body.
+bool AcceptAnyBody(const QByteArray& body);
+
+}  // namespace HalvoPlugin

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "plugins/sdk/tests/SdkTestSupport.h"
+
+#include <QNetworkCookie>
+#include <QQuickItem>
+
+#include <cstdlib>
+
+#include "plugins/sdk/CLoginActor.h"
+#include "plugins/sdk/SdkHttp.h"
+
+void useTemporaryConfigFolder() {
+    static TempDir folder("sdk_config");
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+}
+
+std::unique_ptr<LocalCloud::testing::ServerProcess> startCloud(const std::string& extraSeed) {
+    std::string seed = LocalCloud::testing::TestSeed();
+    if (!extraSeed.empty()) {
+        // The additions are members of the seed's top object.
+        seed.erase(seed.find_last_of('}'));
+        seed += "," + extraSeed + "}";
+    }
+    return std::make_unique<LocalCloud::testing::ServerProcess>(seed);
+}
+
+QString urlOf(const LocalCloud::testing::ServerProcess& server) {
+    return QString::fromStdString(server.Url());
+}
+
+::testing::AssertionResult logInDemo(HalvoPlugin::CLoginActor& actor, const QString& url) {
+    const QString error = actor.login("demo", "demo123", url, "");
+    if (!error.isEmpty()) return ::testing::AssertionFailure() << error.toStdString();
+    actor.onLogin(url, "1001", "Demo");
+    return ::testing::AssertionSuccess();
+}
+
+void forgetCookies() {
+    HalvoPlugin::GetCookiesJar()->setAllCookies({});
+}
+
+QQuickItem* shownItem(QQuickItem* under, const QString& name) {
+    for (QQuickItem* child : under->childItems()) {
+        if (!child->isVisible()) continue;
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = shownItem(child, name)) return found;
+    }
+    return nullptr;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+// The latest published version as the update service describes it.
+struct UpdateVersion {
+    QString version;
+    QString changeLog;  // line feeds as "<br/>"
+    QString fullMd5;
+    int fullSize = 0;
+    QString fullPath;  // the package's URL
+};
+
+// True for a reply with "code" 200 and "data"; fills the version from "data".
+bool ReadUpdateVersion(const QJsonObject& reply, UpdateVersion& version);
