@@ -29,6 +29,12 @@ bool qtTestAppOnXvfb(XvfbServer& xvfb, std::string& reason, const std::string& s
     return true;
 }
 
+void runEventsFor(int ms) {
+    QElapsedTimer interval;
+    interval.start();
+    while (!interval.hasExpired(ms)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();

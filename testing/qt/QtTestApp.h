@@ -18,3 +18,7 @@ bool qtTestAppOnXvfb(XvfbServer& xvfb, std::string& reason, const std::string& s
 // Processes events until the condition holds or timeoutMs have passed; true
 // when the condition holds.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Processes events for the interval a test measures something over (frames
+// drawn, CPU used); not a wait for a condition.
+void runEventsFor(int ms);

@@ -1,6 +1,8 @@
 #include "plugins/engine/context/CUnigineContextMgr.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 
 #include "core/db/base/IZKDBDrawMgr.h"
 #include "core/db/base/IZKDBProjMgr.h"
@@ -134,6 +136,12 @@ void CUnigineContextMgr::SetOutlineEnable(bool enable) {
 
 bool CUnigineContextMgr::CreateViewport(IUnigineContextCallBack* callback) {
     if (!m_widget || m_context) return false;
+    // The engine starts on the data folder beside the program; without it the view stays black.
+    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+    if (!QFileInfo(data).isDir()) {
+        qWarning().noquote() << "no engine data folder " + data;
+        return false;
+    }
     m_callback = callback;
     m_viewport = std::make_unique<CViewport>(m_widget->GetWidget());
     m_context.reset(ZKSmartUnigine::GetIUNDirector()->CreateContext(m_viewport.get()));

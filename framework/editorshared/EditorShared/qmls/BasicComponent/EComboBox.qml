@@ -38,8 +38,8 @@ ComboBox {
     indicator: Image {
         x: control.width - width - 8
         y: (control.height - height) / 2
-        source: control.popup.visible ? "qrc:/EditorShared/images/ic_xiala_hover.png"
-                                      : "qrc:/EditorShared/images/ic_xiala.png"
+        source: control.popup.visible ? Qt.resolvedUrl("../../images/ic_xiala_hover.png")
+                                      : Qt.resolvedUrl("../../images/ic_xiala.png")
     }
 
     contentItem: Text {
