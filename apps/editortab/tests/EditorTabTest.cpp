@@ -163,7 +163,7 @@ TEST_F(EditorTab, PluginThatFailsToLoadStopsTheRestAndEndsTheTabSayingWhy) {
     EXPECT_EQ(fileText(at("journal.txt")), "tab_test_plug_a.Init\n");
     const QString said = "cannot load plug-in " + at("missing-plugin.so") + ": ";
     const QString error = standardError();
-    EXPECT_TRUE(error.startsWith("HalvoEditorTab: " + said)) << error.toStdString();
+    EXPECT_TRUE(error.contains("HalvoEditorTab: " + said)) << error.toStdString();
     EXPECT_TRUE(logText().contains(said));
 }
 

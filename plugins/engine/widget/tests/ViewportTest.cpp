@@ -181,8 +181,11 @@ TEST_F(Viewport, AFrameDrawsOnlyAfterInputOrAChangeTheEngineSees) {
     EXPECT_FALSE(viewport.IsIdle());
     viewport.Frame();
     EXPECT_EQ(app.Take(), (Calls{"update axes 0,0 buttons 0", "render", "swap", "swap window"}));
+    EXPECT_FALSE(viewport.IsIdle()) << "the frame after a drawn one looks again";
+    viewport.Frame();
     viewport.MouseMove(0, QPoint(3, 4));
     EXPECT_TRUE(viewport.IsIdle()) << "the pointer did not move";
+    app.Take();
 
     viewport.RightButtonPress(nullptr);
     viewport.Frame();
