@@ -238,6 +238,16 @@ TEST_F(EngineView, AnIdleViewDrawsAlmostNothingAndInputDrawsAtOnce) {
     const int shownFrom = Drawn();
     window->show();
     EXPECT_TRUE(waitUntil([shownFrom] { return Drawn() > shownFrom; }, kStartTimeoutMs)) << "shown, it draws again";
+
+    window->showMinimized();
+    ASSERT_TRUE(waitUntil([] { return window->isMinimized(); }));
+    const int minimisedFrom = frameCounter.frames;
+    runEventsFor(300);
+    EXPECT_EQ(frameCounter.frames, minimisedFrom) << "no frame runs while the window is minimised";
+    const int restoredFrom = Drawn();
+    window->showNormal();
+    EXPECT_TRUE(waitUntil([restoredFrom] { return Drawn() > restoredFrom; }, kStartTimeoutMs))
+        << "restored, it draws again";
 }
 
 TEST_F(EngineView, RoamModesPickTheirPlayerAndNeedTheirTargetNode) {
