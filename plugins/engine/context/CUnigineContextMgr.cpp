@@ -86,6 +86,7 @@ IUnigineWidget* CUnigineContextMgr::GetUnigineWidget() {
 }
 
 void CUnigineContextMgr::SetViewParam(int kind, const QString& value) {
+    Redraw();
     if (!m_context) return;
     const double number = value.toDouble();
     ZKSmartUnigine::IZKUNEarth* earth = m_context->GetEarth();
@@ -115,6 +116,7 @@ QString CUnigineContextMgr::GetViewParam(int kind) {
 }
 
 void CUnigineContextMgr::SetRoamMode(int mode) {
+    Redraw();
     if (!m_context) return;
     ZKSmartUnigine::IZKUNEngineMgr* engineMgr = m_context->GetEngineMgr();
     for (const RoamMode& roam : kRoamModes) {
@@ -131,7 +133,13 @@ void CUnigineContextMgr::SetRoamMode(int mode) {
 }
 
 void CUnigineContextMgr::SetOutlineEnable(bool enable) {
+    Redraw();
     if (m_context) m_context->GetSceneManager()->SetOutline(enable);
+}
+
+// What these operations change no frame can see: the next frame draws it.
+void CUnigineContextMgr::Redraw() {
+    if (m_viewport) m_viewport->Invalidate();
 }
 
 bool CUnigineContextMgr::CreateViewport(IUnigineContextCallBack* callback) {
@@ -155,6 +163,7 @@ bool CUnigineContextMgr::CreateViewport(IUnigineContextCallBack* callback) {
 }
 
 void CUnigineContextMgr::SetSplashFlag(bool flag) {
+    Redraw();
     if (m_context) m_context->SetSplashFlag(flag);
 }
 
@@ -171,6 +180,7 @@ void CUnigineContextMgr::MoveToPosition(const CZKIMPosition& centre, const CZKIM
 }
 
 void CUnigineContextMgr::SetGlobeSwitchHeight(double height) {
+    Redraw();
     if (ZKSmartUnigine::IZKUNEngineMgr* engineMgr = m_context ? m_context->GetEngineMgr() : nullptr)
         engineMgr->SetGlobeSwitchHeight(height);
 }

@@ -99,7 +99,7 @@ private:
     static constexpr int kNoTouch = -1000000;
 
     // A frame is drawn at least this often, for changes no frame can see.
-    static constexpr int kRefreshMs = 1000;
+    static constexpr int kRefreshMs = 2000;
 
     void PressButton(int bit);
     void ReleaseButton(int bit);

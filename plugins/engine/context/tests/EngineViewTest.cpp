@@ -220,6 +220,10 @@ TEST_F(EngineView, AnIdleViewDrawsAlmostNothingAndInputDrawsAtOnce) {
     RecordProperty("idle_cpu_percent", int(cpu * 100));
     EXPECT_LE(idleFrames, 2) << "frames of an unchanged picture";
     EXPECT_LT(cpu, 0.5) << "CPU seconds of an idle second";
+    const int viewFrom = Drawn();
+    ContextMgr()->SetViewParam(IUnigineContextMgr::MoveSpeed, "3");
+    EXPECT_TRUE(waitUntil([viewFrom] { return Drawn() > viewFrom; })) << "a new view parameter is drawn";
+    ASSERT_TRUE(Settled());
 
     const QPoint start(kWidth / 2, kHeight / 2);
     Mouse(QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
