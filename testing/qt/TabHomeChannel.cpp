@@ -28,3 +28,8 @@ void TabHomeChannel::say(const QByteArray& line) {
 }
 
 void TabHomeChannel::quit() { say("quit"); }
+
+void TabHomeChannel::leave() {
+    if (socket) socket->abort();
+    server.close();
+}

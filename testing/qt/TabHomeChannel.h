@@ -23,6 +23,8 @@ public:
     void say(const QByteArray& line);
     // The line that asks it to end the tab.
     void quit();
+    // Goes as a home page that ends does: the connection closes, the server stops.
+    void leave();
 
 private:
     QLocalServer server;

@@ -77,6 +77,10 @@ public:
             if (said.contains("frames")) Report({{"frames", Frames()}});
             if (said.contains("quit")) QCoreApplication::quit();
         });
+        // A home page that goes after the window was closed leaves nobody to show it again.
+        QObject::connect(m_socket, &QLocalSocket::disconnected, [this] {
+            if (!m_window->isVisible()) QCoreApplication::quit();
+        });
         const QString home = qApp->property("ipcServer").toString();
         if (!home.isEmpty()) m_socket->connectToServer(home);
         return context->CreateViewport(this);

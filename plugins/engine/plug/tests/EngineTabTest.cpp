@@ -154,6 +154,16 @@ TEST_F(EngineTab, AWindowNoHomePageHoldsFitsTheScreenAndClosingItEndsTheTab) {
     EXPECT_EQ(StandardError().find("QLocalSocket"), std::string::npos) << "no channel without a home page";
 }
 
+TEST_F(EngineTab, ClosingTheWindowAfterTheHomePageHasGoneEndsTheTab) {
+    Start("home gone");
+    ASSERT_EQ(Report().value("ready"), 1) << StandardError();
+    const unsigned long window = Window();
+    ASSERT_NE(window, 0u);
+    home.leave();
+    ASSERT_TRUE(x11windows::askToClose(window));
+    EXPECT_EQ(Finished(), 0) << StandardError();
+}
+
 TEST_F(EngineTab, WithoutADataFolderTheTabSaysWhyAndEnds) {
     std::filesystem::remove_all(folder.path() / "data");
     Start("no data");
