@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QResource>
 
+#include "apps/editortab/LastWarning.h"
 #include "framework/kernel/IAppConfig.h"
 #include "framework/kernel/IFuncPlugMgr.h"
 
@@ -16,13 +17,17 @@ void RegisterQuickResources(IAppConfig& config) {
     }
 }
 
-bool LoadTabPlugins(IAppConfig& config, IFuncPlugMgr& plugins) {
+bool LoadTabPlugins(IAppConfig& config, IFuncPlugMgr& plugins, QString& failure) {
     QCoreApplication* application = QCoreApplication::instance();
     application->setProperty("FullScreen", config.Value(QStringLiteral("FullScreen")).toBool());
     application->setProperty("Margins", config.Value(QStringLiteral("Margins")).toInt());
     for (const QString& library : config.GetPlugDlls()) {
         qDebug().noquote() << "load plugin " + library;
-        if (plugins.LoadPlug(library).isEmpty()) return false;
+        const LastWarning warning;
+        if (!plugins.LoadPlug(library).isEmpty()) continue;
+        failure = plugins.LastError();
+        if (!warning.text().isEmpty()) failure += QStringLiteral(": ") + warning.text();
+        return false;
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace QORA {
 
 class IAppConfig;
@@ -12,7 +14,8 @@ void RegisterQuickResources(IAppConfig& config);
 
 // Sets the properties "FullScreen" and "Margins" from the configuration and
 // loads its "plugDll" libraries in order; false when one is refused (the
-// later ones are not tried).
-bool LoadTabPlugins(IAppConfig& config, IFuncPlugMgr& plugins);
+// later ones are not tried), with the plug-in manager's reason and, for a
+// plug-in that did not start, the last warning it logged.
+bool LoadTabPlugins(IAppConfig& config, IFuncPlugMgr& plugins, QString& failure);
 
 }  // namespace QORA

@@ -11,7 +11,9 @@
 #include "apps/editortab/CNWVistrelApp.h"
 #include "apps/editortab/TabLaunchArgument.h"
 #include "apps/editortab/TabPlugins.h"
+#include "apps/editortab/TabStartChecks.h"
 #include "framework/kernel/IFramework.h"
+#include "framework/utility/Logger.h"
 #include "framework/utility/RenderAttributes.h"
 #include "platform/os/CrashReport.h"
 
@@ -30,6 +32,12 @@ const char* const usage =
     "\"subProj\" and, when set, \"epId\", \"iotUrl\" and \"iotToken\". The plug-ins come from\n"
     "appConfig.json beside the program (\"quickRes\", \"plugDll\", \"FullScreen\", \"Margins\").\n";
 
+// A failure the user is told of on the terminal as well as in the log.
+void Report(const QString& failure) {
+    qWarning().noquote() << failure;
+    QTextStream(stderr) << "HalvoEditorTab: " << failure << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -37,6 +45,12 @@ int main(int argc, char* argv[]) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage, stdout);
         return 0;
+    }
+    // The toolkit would abort without a display.
+    QString noDisplay;
+    if (!QORA::DisplayReachable(noDisplay)) {
+        QTextStream(stderr) << "HalvoEditorTab: " << noDisplay << "\n";
+        return 1;
     }
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     NWUTILITY::initRenderAttributeBeforeCreate(argv[0], QStringLiteral("attribute.json"));
@@ -54,13 +68,25 @@ int main(int argc, char* argv[]) {
         return -1;
     }
     QORA::SetTabProperties(application, argument);
+    Logger::setSource(application.property("tabName").toString());
 
     QORA::IFramework* framework = QORA::GetFramework();
     framework->Init();
     QORA::IAppConfig& config = *framework->GetAppConfig();
-    config.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/appConfig.json"));
+    const QString configPath = QCoreApplication::applicationDirPath() + QStringLiteral("/appConfig.json");
+    // Without its plug-ins the tab would wait for ever with no window.
+    const QString configProblem = QORA::TabConfigProblem(configPath);
+    if (!configProblem.isEmpty()) {
+        Report(configProblem);
+        return -1;
+    }
+    config.Load(configPath);
     QORA::RegisterQuickResources(config);
-    if (!QORA::LoadTabPlugins(config, *framework->GetFuncPlugMgr())) return 0;
+    QString failure;
+    if (!QORA::LoadTabPlugins(config, *framework->GetFuncPlugMgr(), failure)) {
+        Report(failure);
+        return 0;
+    }
     const int code = application.exec();
     // The plug-ins stop their work and shut the engine down while everything they use is still there.
     framework->GetFuncPlugMgr()->UnloadAll();

@@ -22,25 +22,31 @@ void CFuncPlugMgr::notify(Call call) {
         for (IPlugObserver* observer : priority.second) call(observer);
 }
 
+QString CFuncPlugMgr::Refuse(const QString& fileName, const QString& reason) {
+    m_lastError = QStringLiteral("cannot load plug-in %1: %2").arg(fileName, reason);
+    return {};
+}
+
 QString CFuncPlugMgr::LoadPlug(const QString& fileName) {
+    m_lastError.clear();
     for (const LoadedPlug& entry : m_plugs)
         if (entry.fileName == fileName) return entry.plug->GetGuid();
 
     auto library = std::make_unique<QLibrary>(fileName);
     if (!library->load()) {
         qDebug() << "加载dll失败 名称：" << fileName << library->errorString();
-        return {};
+        return Refuse(fileName, library->errorString());
     }
     const auto entry = reinterpret_cast<GetFuncPlugFunc>(library->resolve("GetFuncPlug"));
     if (!entry) {
         qDebug() << "插件并未导出 GetFuncPlug dll名称" << fileName;
         library->unload();
-        return {};
+        return Refuse(fileName, QStringLiteral("no GetFuncPlug"));
     }
     IFuncPlug* plug = entry();
     if (!plug) {
         library->unload();
-        return {};
+        return Refuse(fileName, QStringLiteral("GetFuncPlug gave no plug-in"));
     }
     if (!plug->Init()) {
         // A plug-in that did not start is not kept: it takes back what it registered.
@@ -48,7 +54,7 @@ QString CFuncPlugMgr::LoadPlug(const QString& fileName) {
         plug->UnInit();
         plug->Release();
         library->unload();
-        return {};
+        return Refuse(fileName, QStringLiteral("the plug-in did not start"));
     }
     const QString id = plug->GetGuid();
     m_plugs.push_back({fileName, library.release(), plug});

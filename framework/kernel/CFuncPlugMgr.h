@@ -20,6 +20,7 @@ public:
     CFuncPlugMgr& operator=(const CFuncPlugMgr&) = delete;
 
     QString LoadPlug(const QString& fileName) override;
+    QString LastError() const override { return m_lastError; }
     void UnloadPlug(const QString& plugId) override;
     void UnloadAll() override;
 
@@ -30,6 +31,8 @@ public:
 private:
     template <class Call>
     void notify(Call call);
+    // Keeps the reason for a user; the empty id of a refused load.
+    QString Refuse(const QString& fileName, const QString& reason);
 
     // A loaded plug-in under the file name it was asked for (QLibrary reports
     // the resolved path once loaded).
@@ -40,6 +43,7 @@ private:
     };
     std::vector<LoadedPlug> m_plugs;
     std::map<int, std::set<IPlugObserver*>> m_observers;
+    QString m_lastError;
 };
 
 }  // namespace QORA

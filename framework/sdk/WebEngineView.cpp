@@ -16,19 +16,25 @@ namespace HalvoSDK {
 
 namespace {
 
-// A page whose main frame shows local content only; the plug-ins' objects on
-// its channel are not for pages from elsewhere.
+// A page whose main frame shows only the page the program loads into it and
+// the program's own resources: the plug-ins' objects on its channel are not
+// for other pages, local or remote, which go to the system's browser.
 class LocalPage : public QWebEnginePage {
 public:
     using QWebEnginePage::QWebEnginePage;
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        static const QStringList localSchemes{"file", "qrc", "data", "about"};
-        if (!isMainFrame || localSchemes.contains(url.scheme())) return true;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (!isMainFrame) return true;
+        // The program's own load (load, setUrl) names the page.
+        if (type == NavigationTypeTyped) m_given = url.adjusted(QUrl::RemoveFragment);
+        if (url.scheme() == QLatin1String("qrc") || url.adjusted(QUrl::RemoveFragment) == m_given) return true;
         QDesktopServices::openUrl(url);
         return false;
     }
+
+private:
+    QUrl m_given;
 };
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace HalvoSDK {
 class CDevTool;
 
 // A frameless, application-modal web view whose page carries a web channel.
-// Its main frame stays on local content: other addresses go to the system's
-// browser. With the developer flag its context menu offers "Reload" and
+// Its main frame stays on the page it is given and the program's resources:
+// other addresses, local ones too, go to the system's browser. With the developer flag its context menu offers "Reload" and
 // "DevTool"; without it there is none.
 class WebEngineView : public QWebEngineView {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "framework/utility/CFramelessWindow.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -58,16 +59,27 @@ void CFramelessWindow::showEvent(QShowEvent* event) {
 }
 
 bool CFramelessWindow::onPress(const QPoint& pos, const QPoint& globalPos) {
-    QWindow* window = windowHandle();
     const Qt::Edges edges = resizeEdgesAt(pos);
     const bool caption = !edges && isCaptionAt(pos);
     if (!edges && !caption) return false;
-    if (edges ? window->startSystemResize(edges) : window->startSystemMove()) return true;
-    m_dragging = true;
-    m_dragEdges = edges;
     m_pressGlobal = globalPos;
     m_pressGeometry = geometry();
+    if (caption) {
+        m_captionPressed = true;
+        return true;
+    }
+    if (windowHandle()->startSystemResize(edges)) return true;
+    m_dragging = true;
+    m_dragEdges = edges;
     return true;
+}
+
+void CFramelessWindow::startMove(const QPoint& globalPos) {
+    m_captionPressed = false;
+    if (windowHandle()->startSystemMove()) return;
+    m_dragging = true;
+    m_dragEdges = {};
+    onDrag(globalPos);
 }
 
 void CFramelessWindow::onDrag(const QPoint& globalPos) {
@@ -110,6 +122,11 @@ bool CFramelessWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_captionPressed && (mouse->buttons() & Qt::LeftButton) &&
+            (mouse->globalPos() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
+            startMove(mouse->globalPos());
+            return true;
+        }
         if (m_dragging) {
             onDrag(mouse->globalPos());
             return true;
@@ -118,13 +135,14 @@ bool CFramelessWindow::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (m_dragging && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            m_dragging = false;
+        if ((m_dragging || m_captionPressed) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_dragging = m_captionPressed = false;
             return true;
         }
         break;
     case QEvent::MouseButtonDblClick:
         // The caption maximises and restores, as a system title bar does.
+        m_captionPressed = false;
         if (m_resizeable && isCaptionAt(static_cast<QMouseEvent*>(event)->pos())) {
             isMaximized() ? showNormal() : showMaximized();
             return true;

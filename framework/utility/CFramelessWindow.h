@@ -12,7 +12,10 @@ namespace NWUTILITY {
 // its edges and corners and moves by a title bar of the application's own.
 // The window asks the window manager to move or resize it; where there is
 // none that can (no window manager, or one without the protocol), it moves
-// and resizes itself.
+// and resizes itself. A move starts only once the pointer has left the press
+// by the drag distance, so that a double click on the caption, which
+// maximises and restores, reaches the window before the window manager
+// takes the pointer.
 class CFramelessWindow : public QMainWindow {
     Q_OBJECT
 
@@ -41,6 +44,8 @@ protected:
 
 private:
     bool onPress(const QPoint& pos, const QPoint& globalPos);
+    // Hands a caption press that became a drag to the window manager, or drags itself.
+    void startMove(const QPoint& globalPos);
     void onDrag(const QPoint& globalPos);
     void updateCursor(const QPoint& pos);
 
@@ -49,6 +54,8 @@ private:
     int m_borderWidth = 5;
     bool m_resizeable = true;
 
+    // A press on the caption that may still become a move or a double click.
+    bool m_captionPressed = false;
     // The drag this window runs itself: the edges it resizes (none for a move).
     bool m_dragging = false;
     Qt::Edges m_dragEdges;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <atomic>
 #include <cstdio>
@@ -25,6 +27,14 @@ HtmlLogWriter& keptOpenWriter() {
 
 std::atomic<bool> failureReported{false};
 
+QMutex sourceMutex;
+QString sourcePrefix;
+
+QString withSource(const QString& message) {
+    QMutexLocker lock(&sourceMutex);
+    return sourcePrefix.isEmpty() ? message : sourcePrefix + message;
+}
+
 // The log cannot report its own failure: standard error is the one place left.
 void reportFailureOnce(const HtmlLogWriter& writer) {
     if (failureReported.exchange(true)) return;
@@ -32,7 +42,7 @@ void reportFailureOnce(const HtmlLogWriter& writer) {
 }
 
 void write(HtmlLogWriter& writer, QtMsgType type, const QString& message) {
-    if (!writer.write(type, message, QDateTime::currentDateTime())) reportFailureOnce(writer);
+    if (!writer.write(type, withSource(message), QDateTime::currentDateTime())) reportFailureOnce(writer);
 }
 
 void LogToFilePerMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -57,6 +67,11 @@ void initLog(const QString& dir, int maxFiles, bool keepOpen) {
     qInstallMessageHandler(keepOpen ? LogToOpenFile : LogToFilePerMessage);
     if (!QDir(folder).exists()) QDir().mkpath(QDir(folder).absolutePath());
     pruneOldest(folder, maxFiles);
+}
+
+void setSource(const QString& source) {
+    QMutexLocker lock(&sourceMutex);
+    sourcePrefix = source.isEmpty() ? QString() : QLatin1Char('[') + source + QLatin1String("] ");
 }
 
 }  // namespace Logger

@@ -12,4 +12,8 @@ namespace Logger {
 // the program goes on without its log.
 void initLog(const QString& dir, int maxFiles, bool keepOpen);
 
+// Names the writer of the lines that follow, "[source] " before each message,
+// for programs that share one log folder (the editor tabs); empty: no name.
+void setSource(const QString& source);
+
 }  // namespace Logger

@@ -37,6 +37,8 @@ inline void initRenderAttributeBeforeCreate(const char* programPath, const QStri
     const auto& attributes = detail::renderAttributes();
     const QString path = QFileInfo(QString::fromLocal8Bit(programPath)).absolutePath() + QLatin1Char('/') + fileName;
     QFile file(path);
+    // The file is optional: only one that is there and cannot be read is worth a word.
+    if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << "open file failed" << fileName << file.errorString();
         return;

@@ -5,8 +5,15 @@
 #include "testing/qt/QtTestApp.h"
 
 bool startChildProcess(QProcess& process, const QString& program, const QStringList& arguments,
-                       const QString& tmpDir, std::string& reason) {
+                       const QString& tmpDir, std::string& reason, const QStringList& environmentChanges) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& change : environmentChanges) {
+        const int equals = change.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            environment.remove(change);
+        else
+            environment.insert(change.left(equals), change.mid(equals + 1));
+    }
     environment.insert("TMPDIR", tmpDir);
     environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     process.setProcessEnvironment(environment);

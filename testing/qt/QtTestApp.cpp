@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <clocale>
 
@@ -21,12 +23,22 @@ QApplication& qtTestApp() {
     return *application;
 }
 
-bool qtTestAppOnXvfb(XvfbServer& xvfb, std::string& reason, const std::string& screen) {
+bool qtTestAppOnXvfb(XvfbServer& xvfb, std::string& reason, const std::string& screen,
+                     const std::function<void()>& beforeApplication) {
     if (!xvfb.start(reason, screen)) return false;
     qputenv("DISPLAY", QByteArray::fromStdString(xvfb.display()));
     qputenv("QT_QPA_PLATFORM", "xcb");
+    if (beforeApplication) beforeApplication();
     qtTestApp();
     return true;
+}
+
+// An event loop of its own: it sleeps while there is nothing to do, so that
+// the interval's CPU time is the program's, not the loop's.
+void runEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {

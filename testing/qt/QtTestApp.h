@@ -12,9 +12,16 @@ class XvfbServer;
 QApplication& qtTestApp();
 
 // Starts the virtual X server and makes the application on it (platform xcb);
-// false, with the reason, when the server does not start.
-bool qtTestAppOnXvfb(XvfbServer& xvfb, std::string& reason, const std::string& screen = "640x480x24");
+// false, with the reason, when the server does not start. beforeApplication
+// runs once the server is up (DISPLAY names it) and before the application
+// connects, for what the application reads only when it connects.
+bool qtTestAppOnXvfb(XvfbServer& xvfb, std::string& reason, const std::string& screen = "640x480x24",
+                     const std::function<void()>& beforeApplication = {});
 
 // Processes events until the condition holds or timeoutMs have passed; true
 // when the condition holds.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Processes events for the interval a test measures something over (frames
+// drawn, CPU used); not a wait for a condition.
+void runEventsFor(int ms);

@@ -22,7 +22,14 @@ QJsonObject TabHomeChannel::report(int timeoutMs) {
     return came ? QJsonDocument::fromJson(socket->readLine()).object() : QJsonObject();
 }
 
-void TabHomeChannel::quit() {
-    socket->write("quit\n");
+void TabHomeChannel::say(const QByteArray& line) {
+    socket->write(line + "\n");
     socket->flush();
+}
+
+void TabHomeChannel::quit() { say("quit"); }
+
+void TabHomeChannel::leave() {
+    if (socket) socket->abort();
+    server.close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QString>
@@ -17,8 +18,13 @@ public:
     QString name() const { return server.fullServerName(); }
     // The next report, empty when none came within timeoutMs.
     QJsonObject report(int timeoutMs);
-    // Needs a connected plug-in, that is a report before.
+    // Both need a connected plug-in, that is a report before.
+    // A line to the plug-in (without its line end).
+    void say(const QByteArray& line);
+    // The line that asks it to end the tab.
     void quit();
+    // Goes as a home page that ends does: the connection closes, the server stops.
+    void leave();
 
 private:
     QLocalServer server;

@@ -51,11 +51,14 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(appConfig).toJson());
     }
-    // Starts the tab with these arguments after its program path.
-    void start(const QStringList& arguments) {
+    // Starts the tab with these arguments after its program path, in the
+    // environment changed as startChildProcess takes it.
+    void start(const QStringList& arguments, const QStringList& environmentChanges = {}) {
         process = std::make_unique<QProcess>();
         std::string reason;
-        ASSERT_TRUE(startChildProcess(*process, at("HalvoEditorTab"), arguments, at("tmp"), reason)) << reason;
+        ASSERT_TRUE(
+            startChildProcess(*process, at("HalvoEditorTab"), arguments, at("tmp"), reason, environmentChanges))
+            << reason;
     }
     // Waits for the end; the exit code, or -1 when it crashed or did not end.
     int finished() { return childExitCode(*process, startTimeoutMs); }
@@ -122,7 +125,7 @@ TEST_F(EditorTab, CopiesItsArgumentLoadsItsPluginsShowsTheirWindowAndQuitsWhenTh
     const QString log = logText();
     EXPECT_TRUE(log.contains("register quick resource failed " + at("missing.rcc")));
     EXPECT_FALSE(log.contains("register quick resource failed " + at("tab.rcc")));
-    EXPECT_TRUE(log.contains(QString("load plugin ") + ZK_TAB_PLUG_WINDOW));
+    EXPECT_TRUE(log.contains(QString("[Project A] load plugin ") + ZK_TAB_PLUG_WINDOW)) << "lines name their tab";
 }
 
 TEST_F(EditorTab, KeysGivenAmissReadAsEmptyAndOptionalOnesStayUnset) {
@@ -153,18 +156,61 @@ TEST_F(EditorTab, KeysGivenAmissReadAsEmptyAndOptionalOnesStayUnset) {
     EXPECT_EQ(finished(), 0);
 }
 
-TEST_F(EditorTab, PluginThatFailsToLoadStopsTheRestAndEndsTheTab) {
+TEST_F(EditorTab, PluginThatFailsToLoadStopsTheRestAndEndsTheTabSayingWhy) {
     configure({{"plugDll", QJsonArray{ZK_TAB_PLUG_A, at("missing-plugin.so"), ZK_TAB_PLUG_C}}});
     start({argumentText({{"tabName", "t"}})});
     EXPECT_EQ(finished(), 0);
     EXPECT_EQ(fileText(at("journal.txt")), "tab_test_plug_a.Init\n");
+    const QString said = "cannot load plug-in " + at("missing-plugin.so") + ": ";
+    const QString error = standardError();
+    EXPECT_TRUE(error.contains("HalvoEditorTab: " + said)) << error.toStdString();
+    EXPECT_TRUE(logText().contains(said));
 }
 
-TEST_F(EditorTab, WithoutConfigurationItWaitsWithNoPlugin) {
-    start({argumentText({{"tabName", "t"}})});
-    EXPECT_FALSE(waitUntil([&] { return process->state() == QProcess::NotRunning; }, 1000));
-    process->terminate();
-    process->waitForFinished();
+TEST_F(EditorTab, AConfigurationThatCannotDriveTheTabEndsItWithTheReason) {
+    struct Case {
+        const char* content;  // null: no file
+        const char* reason;
+    };
+    const Case cases[] = {
+        {nullptr, "cannot read "},
+        {"{\"plugDll\": [", " is no JSON: "},
+        {"[\"plugDll\"]", " holds no JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        QFile::remove(at("appConfig.json"));
+        if (c.content) {
+            QFile file(at("appConfig.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        start({argumentText({{"tabName", "t"}})});
+        EXPECT_EQ(finished(), 255);
+        const QString error = standardError();
+        EXPECT_TRUE(error.contains(at("appConfig.json")) && error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(logText().contains(c.reason));
+    }
+}
+
+TEST_F(EditorTab, WithoutADisplayItSaysSoAndEndsWithoutACrashReport) {
+    configure({{"plugDll", QJsonArray{ZK_TAB_PLUG_WINDOW}}});
+    struct Case {
+        QStringList environment;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}, "no display: DISPLAY is not set"},
+        {{"DISPLAY=:4711", "QT_QPA_PLATFORM"}, "no display: cannot connect to :4711"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        start({argumentText({{"tabName", "t"}})}, c.environment);
+        EXPECT_EQ(finished(), 1);
+        const QString error = standardError();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(QDir(at("tmp")).entryList({"*.dmp"}, QDir::Files).isEmpty());
+    }
 }
 
 TEST_F(EditorTab, MalformedArgumentIsRefusedWithItsReason) {

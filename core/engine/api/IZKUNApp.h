@@ -22,6 +22,9 @@ public:
     virtual int ResizeWindow() = 0;
     virtual int SwapWindow() = 0;
     virtual bool IsInitialized() = 0;
+    // Whether the picture may differ from the one the last Render drew: the
+    // camera, the view's size or the scene changed since (asked after Update).
+    virtual bool PictureMayHaveChanged() = 0;
     virtual ~IZKUNApp() = default;
 };
 

@@ -17,7 +17,11 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "framework/editorshared/CommonPlugin.h"
 #include "testing/XvfbServer.h"
@@ -499,6 +503,67 @@ TEST_F(QmlTest, SearchListShowsTheItemsContainingTheSearchText) {
     EXPECT_EQ(list->property("count").toInt(), 1);
     list->setProperty("searchText", "");
     EXPECT_EQ(list->property("count").toInt(), 3);
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(QColor a, QColor b) {
+    const auto luminance = [](QColor c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(QmlTest, TheLibrarysTextReadsOnAPopup) {
+    show("EPopup { visible: true; width: 200; height: 100; EText { objectName: 'text'; text: 'Popup text' } }\n"
+         "EText { objectName: 'sample'; visible: false }");
+    const QColor text = property("sample", "color").value<QColor>();
+    QImage shot;
+    // The popup's own colour at its corner, once it is drawn over the black window.
+    ASSERT_TRUE(waitUntil([&] {
+        shot = screenshot();
+        return shot.pixelColor(22, 32) != QColor(Qt::black);
+    }));
+    const QColor background = shot.pixelColor(22, 32);
+    EXPECT_GE(contrast(text, background), 4.5) << text.name().toStdString() << " on "
+                                                << background.name().toStdString();
+}
+
+// The library loaded from its source folder, as a QML tool would, by an
+// engine without the host's context properties.
+TEST(QmlFolder, TheLibraryFromItsFolderShowsItsImagesAndNeedsNoHostColours) {
+    QQmlEngine engine;
+    engine.setOutputWarningsToStandardError(false);
+    QList<QQmlError> warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& more) { warnings += more; });
+    const QByteArray folder = QUrl::fromLocalFile(ZK_QML_FOLDER).toString().toUtf8();
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"" + folder +
+                          "\"\nimport \"" + folder + "/BizComponent\" as Biz\n"
+                          "Window { width: 240; height: 400; visible: true\n"
+                          "  Column { ESearchBox {} ERadioBtn { text: 'radio' } EBtnField { width: 160; height: 36 }\n"
+                          "    EComboBox { width: 150 } EDialogTitle { width: 200; title: 'Title' }\n"
+                          "    Biz.EScrollView { width: 120; height: 60 } } }\n",
+                      QUrl::fromLocalFile(QDir::currentPath() + "/Folder.qml"));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    ASSERT_TRUE(window) << describe(component.errors());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    std::vector<QQuickItem*> images;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->inherits("QQuickImage") && !item->property("source").toUrl().isEmpty()) images.push_back(item);
+        for (QQuickItem* child : item->childItems()) collect(child);
+    };
+    collect(window->contentItem());
+    EXPECT_GE(images.size(), 5u);
+    for (QQuickItem* image : images) {
+        const QUrl source = image->property("source").toUrl();
+        SCOPED_TRACE(source.toString().toStdString());
+        EXPECT_TRUE(source.isLocalFile()) << "an image of the folder, not of the resources";
+        EXPECT_TRUE(waitUntil([&] { return image->property("status").toInt() == 1; })) << "the image is ready";
+    }
+    window.reset();
+    EXPECT_TRUE(warnings.isEmpty()) << describe(warnings);
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ TEST_F(PlugMgr, LoadsInitialisesAndTellsObserversByPriority) {
     EXPECT_EQ(PlugJournal(), QStringList({idA + ".Init"}));
     EXPECT_NE(GetFramework()->GetMgrObject(idA + ".mgr"), nullptr);
     EXPECT_EQ(heard, QStringList({"0 loaded " + idA, "4 loaded " + idA}));
+    EXPECT_EQ(plugs.LoadPlug(ZK_PLUG_A), idA);
+    EXPECT_EQ(plugs.LastError(), "") << "a load that succeeds leaves no reason";
 }
 
 TEST_F(PlugMgr, TheSameFileLoadsOnce) {
@@ -66,17 +68,21 @@ TEST_F(PlugMgr, RefusedLibrariesGiveAReasonAndLeaveTheOthersLoaded) {
     struct Case {
         const char* file;
         const char* logged;
+        const char* reason;
     };
     const Case cases[] = {
-        {"/nonexistent/libmissing.so", "加载dll失败 名称："},
-        {ZK_PLUG_NOENTRY, "插件并未导出 GetFuncPlug dll名称"},
-        {ZK_PLUG_FAILS, "插件初始化失败 dll名称"},
-        {ZK_PLUG_NULL, nullptr},
+        {"/nonexistent/libmissing.so", "加载dll失败 名称：", "/nonexistent/libmissing.so"},
+        {ZK_PLUG_NOENTRY, "插件并未导出 GetFuncPlug dll名称", "no GetFuncPlug"},
+        {ZK_PLUG_FAILS, "插件初始化失败 dll名称", "the plug-in did not start"},
+        {ZK_PLUG_NULL, nullptr, "GetFuncPlug gave no plug-in"},
     };
     for (const Case& refused : cases) {
         SCOPED_TRACE(refused.file);
         QtMessageCapture log;
         EXPECT_EQ(plugs.LoadPlug(refused.file), "");
+        const QString said = plugs.LastError();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("cannot load plug-in %1: ").arg(refused.file))) << said.toStdString();
+        EXPECT_TRUE(said.contains(refused.reason)) << said.toStdString();
         if (refused.logged) {
             ASSERT_EQ(log.count(refused.logged), 1);
             EXPECT_TRUE(log.messages().front().text.contains(refused.file));
@@ -89,6 +95,8 @@ TEST_F(PlugMgr, RefusedLibrariesGiveAReasonAndLeaveTheOthersLoaded) {
     EXPECT_TRUE(PlugJournal().contains(idFails + ".unloaded"));
     EXPECT_NE(GetFramework()->GetMgrObject(idA + ".mgr"), nullptr);
     EXPECT_EQ(heard, QStringList({"0 loaded " + idA, "4 loaded " + idA}));
+    EXPECT_EQ(plugs.LoadPlug(ZK_PLUG_A), idA);
+    EXPECT_EQ(plugs.LastError(), "") << "a load that succeeds leaves no reason";
 }
 
 // Plug-in D is loaded by this test alone, so that unloading it unloads its library.

@@ -264,20 +264,26 @@ TEST_F(WebView, PageThatClosesItselfIsHiddenButStaysCurrent) {
     EXPECT_EQ(view(), shown);
 }
 
-TEST_F(WebView, PagesLeaveForOtherAddressesOnlyThroughTheSystemBrowser) {
+TEST_F(WebView, PagesLeaveForOtherAddressesLocalOrRemoteOnlyThroughTheSystemBrowser) {
+    const QString other = page("other.html", "<html><body>another page</body></html>");
+    const QString targets[] = {"http://127.0.0.1:9/elsewhere", "data:text/html,<p>made up</p>",
+                               QUrl::fromLocalFile(other).toString()};
     BrowserCatcher browser;
-    QDesktopServices::setUrlHandler("http", &browser, "open");
-    Bridge bridge;
-    manager->OpenWebView(nullptr,
-                         page("leave.html", "<html><body onload=\"location.href='http://127.0.0.1:9/elsewhere'\">"
-                                            "</body></html>"),
-                         QRect(), {{"bridge", &bridge}});
-    EXPECT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }, pageTimeoutMs));
-    QDesktopServices::unsetUrlHandler("http");
-    ASSERT_FALSE(browser.opened.isEmpty());
-    EXPECT_EQ(browser.opened[0], QUrl("http://127.0.0.1:9/elsewhere"));
-    ASSERT_TRUE(view());
-    EXPECT_TRUE(view()->url().isLocalFile());
+    for (const char* scheme : {"http", "data", "file"}) QDesktopServices::setUrlHandler(scheme, &browser, "open");
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        browser.opened.clear();
+        Bridge bridge;
+        const QString given = page("leave.html", "<html><body onload=\"location.href='" + target.toUtf8() +
+                                                     "'\"></body></html>");
+        manager->OpenWebView(nullptr, given, QRect(), {{"bridge", &bridge}});
+        EXPECT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }, pageTimeoutMs));
+        ASSERT_FALSE(browser.opened.isEmpty());
+        EXPECT_EQ(browser.opened[0], QUrl(target));
+        ASSERT_TRUE(view());
+        EXPECT_EQ(view()->url(), QUrl::fromLocalFile(given));
+    }
+    for (const char* scheme : {"http", "data", "file"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
 }  // namespace

@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <memory>
 
 #include "framework/utility/CFramelessWindow.h"
+#include "framework/utility/tests/TitledWindow.h"
 #include "testing/XvfbServer.h"
 #include "testing/qt/QtTestApp.h"
 
@@ -21,44 +18,6 @@ using namespace NWUTILITY;
 namespace {
 
 XvfbServer* xvfb = nullptr;
-
-// A frameless window painted red, with a 30-pixel title bar holding a label
-// that drags and a button that does not.
-class Window : public CFramelessWindow {
-public:
-    Window() {
-        auto* central = new QWidget;
-        auto* layout = new QVBoxLayout(central);
-        layout->setContentsMargins(0, 0, 0, 0);
-        titleBar = new QWidget;
-        titleBar->setFixedHeight(30);
-        auto* titleLayout = new QHBoxLayout(titleBar);
-        titleLayout->setContentsMargins(40, 0, 10, 0);
-        label = new QLabel("title");
-        button = new QPushButton("x");
-        titleLayout->addWidget(label);
-        titleLayout->addStretch();
-        titleLayout->addWidget(button);
-        layout->addWidget(titleBar);
-        layout->addStretch();
-        setCentralWidget(central);
-        QPalette red = palette();
-        red.setColor(QPalette::Window, Qt::red);
-        setPalette(red);
-        setAutoFillBackground(true);
-        setTitleBar(titleBar);
-        addIgnoreWidget(label);
-        addIgnoreWidget(label);
-        setGeometry(40, 40, 200, 120);
-    }
-    using CFramelessWindow::isCaptionAt;
-    using CFramelessWindow::resizeEdgesAt;
-    using CFramelessWindow::setTitleBar;
-
-    QWidget* titleBar;
-    QLabel* label;
-    QPushButton* button;
-};
 
 QColor screenPixel(int x, int y) { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(x, y); }
 
@@ -70,7 +29,7 @@ protected:
         ASSERT_TRUE(qtTestAppOnXvfb(*xvfb, reason)) << reason;
     }
     void SetUp() override {
-        window = std::make_unique<Window>();
+        window = std::make_unique<TitledWindow>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -86,7 +45,7 @@ protected:
     bool settlesAt(const QRect& geometry) {
         return waitUntil([&] { return window->geometry() == geometry && window->windowHandle()->geometry() == geometry; });
     }
-    std::unique_ptr<Window> window;
+    std::unique_ptr<TitledWindow> window;
 };
 
 TEST_F(FramelessWindow, DraggingTheRightEdgeWidensTheWindowOnScreen) {

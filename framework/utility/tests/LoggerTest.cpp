@@ -114,6 +114,19 @@ TEST_F(InitLog, PrunesTheOldestFilesAndLogsEveryMessage) {
     }
 }
 
+TEST_F(InitLog, LinesNameTheirSourceWhileOneIsSet) {
+    TempDir dir("initlog");
+    initLog(relative(dir, "logs"), 10, false);
+    setSource("Project A");
+    qInfo() << "named line";
+    setSource("");
+    qInfo() << "plain line";
+    const std::string log = dir.read("logs/" + currentFile());
+    EXPECT_NE(log.find("[Project A] named line</div>"), std::string::npos) << log;
+    EXPECT_NE(log.find(" plain line</div>"), std::string::npos) << log;
+    EXPECT_EQ(log.find("] plain line"), std::string::npos);
+}
+
 TEST_F(InitLog, CreatesAMissingFolder) {
     TempDir dir("initlog");
     initLog(relative(dir, "new/log"), 10, true);

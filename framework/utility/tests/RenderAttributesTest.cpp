@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include "framework/utility/RenderAttributes.h"
@@ -66,7 +68,13 @@ TEST_F(RenderAttributes, SetsTheListedAttributesWithAWarningEach) {
     }
 }
 
-TEST_F(RenderAttributes, AMissingFileGivesOneWarningAndChangesNothing) {
+TEST_F(RenderAttributes, AMissingFileIsPassedOverInSilenceAndAnUnreadableOneGivesOneWarning) {
+    {
+        QtMessageCapture log;
+        initRenderAttributeBeforeCreate(program().c_str(), "attribute.json");
+        EXPECT_TRUE(log.messages().empty());
+    }
+    std::filesystem::create_directories(dir.path() / "bin" / "attribute.json");
     QtMessageCapture log;
     initRenderAttributeBeforeCreate(program().c_str(), "attribute.json");
     ASSERT_EQ(log.messages().size(), 1u);

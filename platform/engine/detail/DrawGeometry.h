@@ -38,10 +38,12 @@ struct DrawGeometry {
     bool depthTest = true;
 };
 
+// The last revision handed out.
+inline uint64_t lastDrawRevision = 0;
+
 // Revisions are unique over the process, so a new object never matches an old one.
 inline uint64_t nextDrawRevision() {
-    static uint64_t next = 0;
-    return ++next;
+    return ++lastDrawRevision;
 }
 
 }  // namespace detail

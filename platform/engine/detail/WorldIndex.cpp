@@ -20,6 +20,10 @@ void sceneChanged() {
     ++sceneRevision;
 }
 
+unsigned long long sceneRevisionNow() {
+    return sceneRevision;
+}
+
 const WorldIndex& WorldIndex::current() {
     static WorldIndex index;
     if (index.revision_ != sceneRevision) {

@@ -13,6 +13,9 @@ namespace Unigine {
 class Object;
 namespace detail {
 
+// How many scene changes (sceneChanged) there have been.
+unsigned long long sceneRevisionNow();
+
 // A bounding-volume tree over the world boxes of the scene's objects that are
 // hit and drawn (they and their ancestors enabled; objects without a box are
 // left out). Built again before the first query after the scene changed

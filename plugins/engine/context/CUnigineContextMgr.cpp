@@ -1,6 +1,8 @@
 #include "plugins/engine/context/CUnigineContextMgr.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 
 #include "core/db/base/IZKDBDrawMgr.h"
 #include "core/db/base/IZKDBProjMgr.h"
@@ -84,6 +86,7 @@ IUnigineWidget* CUnigineContextMgr::GetUnigineWidget() {
 }
 
 void CUnigineContextMgr::SetViewParam(int kind, const QString& value) {
+    Redraw();
     if (!m_context) return;
     const double number = value.toDouble();
     ZKSmartUnigine::IZKUNEarth* earth = m_context->GetEarth();
@@ -113,6 +116,7 @@ QString CUnigineContextMgr::GetViewParam(int kind) {
 }
 
 void CUnigineContextMgr::SetRoamMode(int mode) {
+    Redraw();
     if (!m_context) return;
     ZKSmartUnigine::IZKUNEngineMgr* engineMgr = m_context->GetEngineMgr();
     for (const RoamMode& roam : kRoamModes) {
@@ -129,11 +133,23 @@ void CUnigineContextMgr::SetRoamMode(int mode) {
 }
 
 void CUnigineContextMgr::SetOutlineEnable(bool enable) {
+    Redraw();
     if (m_context) m_context->GetSceneManager()->SetOutline(enable);
+}
+
+// What these operations change no frame can see: the next frame draws it.
+void CUnigineContextMgr::Redraw() {
+    if (m_viewport) m_viewport->Invalidate();
 }
 
 bool CUnigineContextMgr::CreateViewport(IUnigineContextCallBack* callback) {
     if (!m_widget || m_context) return false;
+    // The engine starts on the data folder beside the program; without it the view stays black.
+    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+    if (!QFileInfo(data).isDir()) {
+        qWarning().noquote() << "no engine data folder " + data;
+        return false;
+    }
     m_callback = callback;
     m_viewport = std::make_unique<CViewport>(m_widget->GetWidget());
     m_context.reset(ZKSmartUnigine::GetIUNDirector()->CreateContext(m_viewport.get()));
@@ -147,6 +163,7 @@ bool CUnigineContextMgr::CreateViewport(IUnigineContextCallBack* callback) {
 }
 
 void CUnigineContextMgr::SetSplashFlag(bool flag) {
+    Redraw();
     if (m_context) m_context->SetSplashFlag(flag);
 }
 
@@ -163,6 +180,7 @@ void CUnigineContextMgr::MoveToPosition(const CZKIMPosition& centre, const CZKIM
 }
 
 void CUnigineContextMgr::SetGlobeSwitchHeight(double height) {
+    Redraw();
     if (ZKSmartUnigine::IZKUNEngineMgr* engineMgr = m_context ? m_context->GetEngineMgr() : nullptr)
         engineMgr->SetGlobeSwitchHeight(height);
 }

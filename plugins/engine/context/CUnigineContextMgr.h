@@ -52,6 +52,8 @@ public:
     SZKFTGuid PickVirObj(int x, int y) override;
 
 private:
+    void Redraw();
+
     std::unique_ptr<ZKSmartUnigine::IZKUNContext> m_context;
     std::unique_ptr<CViewport> m_viewport;
     // Owned by the Qt parent it is placed in; deleted here only when nobody placed it.

@@ -50,7 +50,8 @@ public:
     virtual void SetOutlineEnable(bool enable) = 0;
     // Makes the viewport on the widget and starts the engine in it; the
     // callback (not owned) is told once the first world is set up. False,
-    // with the viewport detached, when the engine does not start.
+    // with the viewport detached, when the engine does not start or there is
+    // no "data" folder beside the program (a warning says so).
     virtual bool CreateViewport(IUnigineContextCallBack* callback) = 0;
     virtual ZKSmartUnigine::IZKUNContext* GetEngineContext() = 0;
     virtual CViewport* GetViewport() = 0;

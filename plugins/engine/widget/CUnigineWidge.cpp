@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -36,14 +37,65 @@ CUnigineWidge::CUnigineWidge(QWidget* parent, Qt::WindowFlags flags) : QWidget(p
 }
 
 CUnigineWidge::~CUnigineWidge() {
-    SetViewPort(nullptr);
+    if (m_timerId) killTimer(m_timerId);
+    if (m_watched) m_watched->removeEventFilter(this);
 }
 
 void CUnigineWidge::SetViewPort(IViewport* viewport) {
-    if (m_timerId) killTimer(m_timerId);
-    m_timerId = 0;
     m_viewport = viewport;
-    if (viewport) m_timerId = startTimer(0, Qt::CoarseTimer);
+    WatchWindow();
+    ScheduleFrames();
+}
+
+void CUnigineWidge::ScheduleFrames() {
+    int interval = -1;
+    if (m_viewport && isVisible() && !window()->isMinimized()) interval = m_viewport->IsIdle() ? kIdleTickMs : 0;
+    if (interval == m_interval) return;
+    if (m_timerId) killTimer(m_timerId);
+    m_timerId = interval < 0 ? 0 : startTimer(interval, Qt::CoarseTimer);
+    m_interval = m_timerId ? interval : -1;
+}
+
+// The top-level window tells when it is minimised or restored.
+void CUnigineWidge::WatchWindow() {
+    QWidget* top = window();
+    if (top == m_watched) return;
+    if (m_watched) m_watched->removeEventFilter(this);
+    m_watched = top == this ? nullptr : top;
+    if (m_watched) m_watched->installEventFilter(this);
+}
+
+void CUnigineWidge::Redraw() {
+    if (m_viewport) m_viewport->Invalidate();
+    ScheduleFrames();
+}
+
+void CUnigineWidge::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Redraw();
+}
+
+void CUnigineWidge::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    ScheduleFrames();
+}
+
+bool CUnigineWidge::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::ParentChange: WatchWindow(); break;
+        case QEvent::WindowStateChange:
+        case QEvent::Paint: Redraw(); break;
+        default: break;
+    }
+    return handled;
+}
+
+bool CUnigineWidge::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watched && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show ||
+                                 event->type() == QEvent::Hide))
+        Redraw();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CUnigineWidge::mousePressEvent(QMouseEvent* event) {
@@ -55,6 +107,7 @@ void CUnigineWidge::mousePressEvent(QMouseEvent* event) {
         else if (event->button() == Qt::RightButton)
             m_viewport->RightButtonPress(event);
     }
+    ScheduleFrames();
     QWidget::mousePressEvent(event);
 }
 
@@ -67,16 +120,19 @@ void CUnigineWidge::mouseReleaseEvent(QMouseEvent* event) {
         else if (event->button() == Qt::RightButton)
             m_viewport->RightButtonRelease(event);
     }
+    ScheduleFrames();
     QWidget::mouseReleaseEvent(event);
 }
 
 void CUnigineWidge::mouseDoubleClickEvent(QMouseEvent* event) {
     if (m_viewport) m_viewport->DoubleClick(event);
+    ScheduleFrames();
     QWidget::mouseDoubleClickEvent(event);
 }
 
 void CUnigineWidge::mouseMoveEvent(QMouseEvent* event) {
     if (m_viewport) m_viewport->MouseMove(int(event->button()), event->pos());
+    ScheduleFrames();
     QWidget::mouseMoveEvent(event);
 }
 
@@ -86,35 +142,43 @@ void CUnigineWidge::wheelEvent(QWheelEvent* event) {
         const bool horizontal = delta.y() == 0 && delta.x() != 0;
         m_viewport->Wheel(horizontal ? Qt::Horizontal : Qt::Vertical, horizontal ? delta.x() : delta.y());
     }
+    ScheduleFrames();
     QWidget::wheelEvent(event);
 }
 
 void CUnigineWidge::keyPressEvent(QKeyEvent* event) {
     if (m_viewport && !event->isAutoRepeat()) m_viewport->KeyPress(EngineKeyOf(*event), event->text());
+    ScheduleFrames();
     QWidget::keyPressEvent(event);
 }
 
 void CUnigineWidge::keyReleaseEvent(QKeyEvent* event) {
     if (m_viewport && !event->isAutoRepeat()) m_viewport->KeyRelease(EngineKeyOf(*event));
+    ScheduleFrames();
     QWidget::keyReleaseEvent(event);
 }
 
 void CUnigineWidge::focusInEvent(QFocusEvent* event) {
     if (m_viewport) m_viewport->FocusIn(event);
+    Redraw();
     QWidget::focusInEvent(event);
 }
 
 void CUnigineWidge::focusOutEvent(QFocusEvent* event) {
     if (m_viewport) m_viewport->FocusOut(QGuiApplication::focusWindow());
+    Redraw();
     QWidget::focusOutEvent(event);
 }
 
 void CUnigineWidge::resizeEvent(QResizeEvent* event) {
     if (m_viewport) m_viewport->Resize(event);
+    ScheduleFrames();
 }
 
 void CUnigineWidge::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == m_timerId && m_viewport && isVisible()) m_viewport->Frame();
+    if (event->timerId() != m_timerId) return;
+    if (m_viewport && isVisible()) m_viewport->Frame();
+    ScheduleFrames();
 }
 
 // The X server's focus changes of the native window reach the viewport as

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "plugins/engine/widget/IUnigineWidget.h"
@@ -8,8 +9,9 @@ namespace QORA {
 namespace UNIGINE {
 
 // The widget in whose native window the engine draws. Qt never paints it; its
-// zero-interval timer runs one engine frame per tick while it is visible, and
-// its input goes to the attached viewport.
+// zero-interval timer runs one engine frame per tick while it is visible and
+// its window is not minimised, and its input goes to the attached viewport.
+// While the viewport is idle the timer ticks every kIdleTickMs only.
 class CUnigineWidge : public QWidget, public IUnigineWidget {
     Q_OBJECT
     Q_INTERFACES(QORA::UNIGINE::IUnigineWidget)
@@ -36,9 +38,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kIdleTickMs = 100;
+
+    // Runs, slows or stops the frame timer as the viewport and the window are.
+    void ScheduleFrames();
+    void WatchWindow();
+    void Redraw();
+
     int m_timerId = 0;
+    int m_interval = -1;  // of the running timer; -1 with none
+    QPointer<QWidget> m_watched;
     IViewport* m_viewport = nullptr;
 };
 

@@ -24,6 +24,7 @@ constexpr const char* kInterfaceWindowName = "interface window";
 
 void CViewport::PressButton(int bit) {
     if (!m_app) return;
+    m_redraw = true;
     m_buttons |= bit;
     m_app->ButtonPress(bit);
 }
@@ -31,6 +32,7 @@ void CViewport::PressButton(int bit) {
 // A release of a button that is not down is dropped.
 void CViewport::ReleaseButton(int bit) {
     if (!m_app || !(m_buttons & bit)) return;
+    m_redraw = true;
     m_released |= bit;
     m_app->ButtonRelease(bit);
 }
@@ -62,22 +64,26 @@ void CViewport::MiddleButtonRelease(QMouseEvent*) {
 // The double-click bit lasts one frame; the left button counts as released.
 void CViewport::DoubleClick(QMouseEvent*) {
     if (!m_app) return;
+    m_redraw = true;
     m_buttons |= kButtonDouble;
     m_released |= kButtonLeft;
     m_app->ButtonPress(kButtonDouble);
 }
 
 void CViewport::MouseMove(int, const QPoint& pos) {
+    if (pos.x() != m_mouseX || pos.y() != m_mouseY) m_redraw = true;
     m_mouseX = pos.x();
     m_mouseY = pos.y();
 }
 
 void CViewport::Wheel(int orientation, int delta) {
     m_axes[orientation == Qt::Horizontal ? 0 : 1] += delta / 120;
+    m_redraw = true;
 }
 
 void CViewport::Resize(QResizeEvent*) {
     if (!m_app || !m_widget) return;
+    m_redraw = true;
     m_width = m_widget->width();
     m_height = m_widget->height();
     m_app->ResizeWindow();
@@ -85,6 +91,7 @@ void CViewport::Resize(QResizeEvent*) {
 
 void CViewport::KeyPress(int engineKey, const QString& text) {
     if (!m_app) return;
+    m_redraw = true;
     if (IsKey(engineKey)) m_keys[size_t(engineKey)] = 1;
     if (engineKey >= EngineKey::Escape && engineKey <= EngineKey::F12)
         m_app->KeyPressUnicode(unsigned(engineKey));
@@ -95,6 +102,7 @@ void CViewport::KeyPress(int engineKey, const QString& text) {
 
 void CViewport::KeyRelease(int engineKey) {
     if (!m_app) return;
+    m_redraw = true;
     if (IsKey(engineKey)) m_keys[size_t(engineKey)] = 0;
     if (engineKey != 0) m_app->KeyRelease(unsigned(engineKey));
 }
@@ -112,14 +120,25 @@ void CViewport::FocusOut(QWindow* newFocusWindow) {
     }
 }
 
+// The update always runs (it brings in what loaded meanwhile); the picture
+// is drawn after input, after a change the engine sees, and at least once
+// every kRefreshMs.
 void CViewport::Frame() {
     if (!m_app) return;
     m_buttons &= ~m_released;
     m_released = 0;
+    m_drewLastFrame = false;
     if (m_app->IsInitialized()) {
         DoUpdate();
-        DoRender();
-        DoSwap();
+        const bool refreshDue = !m_sinceDrawn.isValid() || m_sinceDrawn.hasExpired(kRefreshMs);
+        if (m_redraw || refreshDue || m_app->PictureMayHaveChanged()) {
+            DoRender();
+            DoSwap();
+            m_drewLastFrame = true;
+            ++m_framesDrawn;
+            m_sinceDrawn.start();
+        }
+        m_redraw = false;
     }
     m_axes = {};
     if (m_buttons & kButtonDouble) {
@@ -127,6 +146,13 @@ void CViewport::Frame() {
         m_app->ButtonRelease(kButtonDouble);
     }
     if (QGuiApplication::applicationState() == Qt::ApplicationActive) PollModifiers();
+}
+
+bool CViewport::IsIdle() const {
+    if (m_redraw || m_drewLastFrame || m_buttons) return false;
+    for (const int state : m_keys)
+        if (state) return false;
+    return true;
 }
 
 // Modifier presses that reach another window are seen all the same.
@@ -172,15 +198,14 @@ int CViewport::GetPositionY() {
     return m_widget ? m_widget->mapToGlobal(QPoint(0, 0)).y() : 0;
 }
 
+// The video mode follows the widget, which its window's owner has placed: the
+// engine's size stands only for a widget that has none yet.
 int CViewport::SetVideoMode(int width, int height, int flags, int) {
-    m_width = width;
-    m_height = height;
     m_flags = flags;
+    const bool sized = m_widget && !m_widget->size().isEmpty();
+    m_width = sized ? m_widget->width() : width;
+    m_height = sized ? m_widget->height() : height;
     if (!m_widget) return 0;
-    // The parent keeps its margins around the widget.
-    if (QWidget* parent = m_widget->parentWidget())
-        parent->resize(parent->size() + QSize(width, height) - m_widget->size());
-    m_widget->resize(width, height);
     QCoreApplication::processEvents();
     return m_app ? m_app->CreateContext() : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -41,6 +42,10 @@ public:
     void FocusIn(QFocusEvent* event) override;
     void FocusOut(QWindow* newFocusWindow) override;
     void Frame() override;
+    void Invalidate() override { m_redraw = true; }
+    bool IsIdle() const override;
+    // The frames drawn so far (frames that were skipped not counted).
+    int FramesDrawn() const { return m_framesDrawn; }
 
     // IZKUNAppCall
     void SetApp(ZKSmartUnigine::IZKUNApp* app) override { m_app = app; }
@@ -93,6 +98,9 @@ public:
 private:
     static constexpr int kNoTouch = -1000000;
 
+    // A frame is drawn at least this often, for changes no frame can see.
+    static constexpr int kRefreshMs = 2000;
+
     void PressButton(int bit);
     void ReleaseButton(int bit);
     void PollModifiers();
@@ -117,6 +125,11 @@ private:
     QPointer<QWidget> m_widget;
     ZKSmartUnigine::IZKUNApp* m_app = nullptr;
     ZKSmartUnigine::ClipboardText m_clipboard;
+    // Input or an exposure since the last frame.
+    bool m_redraw = true;
+    bool m_drewLastFrame = false;
+    int m_framesDrawn = 0;
+    QElapsedTimer m_sinceDrawn;
 };
 
 }  // namespace UNIGINE

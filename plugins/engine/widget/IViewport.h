@@ -11,7 +11,9 @@ namespace QORA {
 namespace UNIGINE {
 
 // What the render widget passes on: its input, its size and one engine frame
-// per timer tick. Keys are engine key codes (0 to 288).
+// per timer tick. Keys are engine key codes (0 to 288). A frame whose picture
+// cannot have changed is not drawn; the widget then ticks slowly until the
+// viewport is busy again.
 class IViewport {
 public:
     virtual void LeftButtonPress(QMouseEvent* event) = 0;
@@ -31,6 +33,11 @@ public:
     virtual void FocusOut(QWindow* newFocusWindow) = 0;
     virtual void Frame() = 0;
     virtual ~IViewport() = default;
+    // The next frame draws whatever changed (the widget was shown or exposed).
+    virtual void Invalidate() = 0;
+    // True when the last frame drew nothing and nothing waits to be drawn:
+    // no input since, no button or key held.
+    virtual bool IsIdle() const = 0;
 };
 
 }  // namespace UNIGINE

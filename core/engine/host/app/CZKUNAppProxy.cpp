@@ -2,6 +2,8 @@
 
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "platform/engine/App.h"
+#include "platform/engine/Players.h"
+#include "platform/engine/SceneRevision.h"
 
 namespace ZKSmartUnigine {
 
@@ -74,6 +76,7 @@ void CZKUNAppProxy::Update() {
 
 void CZKUNAppProxy::Render() {
     App()->render();
+    m_rendered = Picture();
 }
 
 void CZKUNAppProxy::Swap() {
@@ -99,6 +102,29 @@ int CZKUNAppProxy::SwapWindow() {
 
 bool CZKUNAppProxy::IsInitialized() {
     return m_started && Unigine::Engine::get()->isInitialized();
+}
+
+bool CZKUNAppProxy::PictureMayHaveChanged() {
+    return !m_rendered || !(*m_rendered == Picture());
+}
+
+bool CZKUNAppProxy::PictureState::operator==(const PictureState& other) const {
+    return projection == other.projection && modelview == other.modelview && width == other.width &&
+           height == other.height && scene == other.scene;
+}
+
+CZKUNAppProxy::PictureState CZKUNAppProxy::Picture() const {
+    PictureState state;
+    Unigine::App* app = App();
+    state.width = app->getWidth();
+    state.height = app->getHeight();
+    state.scene = Unigine::getSceneRevision();
+    if (const Unigine::Ptr<Unigine::Player> player = Unigine::Game::get()->getPlayer()) {
+        const Unigine::Ptr<Unigine::Camera> camera = player->getCamera();
+        state.projection = camera->getProjection();
+        state.modelview = camera->getModelview();
+    }
+    return state;
 }
 
 }  // namespace ZKSmartUnigine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/engine/api/IZKUNApp.h"
 #include "core/engine/api/IZKUNAppCall.h"
@@ -10,6 +11,7 @@
 #include "core/engine/host/logic/CZKUNAppSystemLogic.h"
 #include "core/engine/host/logic/CZKUNAppWorldLogic.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/MathLib.h"
 
 namespace ZKSmartUnigine {
 
@@ -43,8 +45,19 @@ public:
     int ResizeWindow() override;
     int SwapWindow() override;
     bool IsInitialized() override;
+    bool PictureMayHaveChanged() override;
 
 private:
+    // What the picture is drawn from, as far as a frame can tell it changed.
+    struct PictureState {
+        Unigine::Math::mat4 projection;
+        Unigine::Math::dmat4 modelview;
+        int width = 0, height = 0;
+        unsigned long long scene = 0;
+        bool operator==(const PictureState& other) const;
+    };
+    PictureState Picture() const;
+
     bool Started(IZKUNContext* context);
     // The application the host drives: the host's, else the engine's current one.
     Unigine::App* App() const;
@@ -56,6 +69,8 @@ private:
     std::unique_ptr<Unigine::EnginePtr> m_engine;
     // The engine is one per process: only the proxy that started it drives it.
     bool m_started = false;
+    // What the last Render drew from; none before the first.
+    std::optional<PictureState> m_rendered;
 };
 
 }  // namespace ZKSmartUnigine

@@ -1,5 +1,7 @@
 #include "core/engine/interaction/controller/CZKUNPlayerController.h"
 
+#include <algorithm>
+
 #include "core/engine/interaction/actor/CZKUNActorPlayer.h"
 #include "core/engine/interaction/actor/CZKUNActorSkind.h"
 #include "core/engine/interaction/actor/CZKUNNodeSkind.h"
@@ -25,6 +27,8 @@ constexpr int kPivotMask = 1;
 constexpr int kWheelAxis = 1;
 constexpr float kWheelZoom = 6.0f;
 constexpr float kZoomScale = 100.0f;
+// The nearest a wheel pivot on the cursor's ray lies, in metres.
+constexpr double kMinZoomDistance = 1.0;
 constexpr float kKeyTurn = 0.1f;
 constexpr double kMouseTurn = 10.0;  // pixels per degree
 constexpr double kDropDepth = -1000.0;
@@ -133,6 +137,16 @@ dvec3 CZKUNPlayerController::PickPivot(int x, int y) {
     return m_player->GetCameraTarget();
 }
 
+dvec3 CZKUNPlayerController::ZoomPivot() {
+    dvec3 point;
+    if (IntersectWorldByScreen(&point, kPivotMask, -1, -1)) return point;
+    const dvec3 target = m_player->GetCameraTarget();
+    dvec3 p0, p1;
+    if (!ScreenRay(-1, -1, p0, p1)) return target;
+    const double distance = std::max(Unigine::Math::length(target - p0), kMinZoomDistance);
+    return p0 + Unigine::Math::normalize(p1 - p0) * distance;
+}
+
 void CZKUNPlayerController::PanByScreen(int x0, int y0, int x1, int y1) {
     dvec3 from, to;
     if (!GetPlanePointByScreen(x0, y0, m_panPivot, from) || !GetPlanePointByScreen(x1, y1, m_panPivot, to)) return;
@@ -143,7 +157,7 @@ void CZKUNPlayerController::UpdateMouse() {
     Unigine::App* app = Unigine::App::get();
     const int mx = app->getMouseX(), my = app->getMouseY();
     if (const int wheel = app->getMouseAxis(kWheelAxis)) {
-        m_player->SetCameraTarget(PickPivot(-1, -1));
+        m_player->SetCameraTarget(ZoomPivot());
         m_player->ZoomCamera(float(wheel) * kWheelZoom);
     }
     for (const int code : m_pressedCodes) {

@@ -109,6 +109,9 @@ private:
     static constexpr int kNoFlight = 6;
 
     Unigine::Math::dvec3 PickPivot(int x, int y);
+    // What the wheel zooms towards: the point under the cursor, else the point
+    // of the cursor's ray as far away as the current target.
+    Unigine::Math::dvec3 ZoomPivot();
     void StartFlightSegment(const Unigine::Math::dvec3& to, float heading, float pitch, float duration);
     void UpdateFlight();
     void InterpolateFlight(Unigine::PlayerSpectator& spectator);

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <time.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,8 +25,10 @@
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/earth/IZKUNEarth.h"
 #include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
+#include "core/engine/wrap/intersect/WorldIntersect.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/engine/context/CUnigineContextMgr.h"
+#include "plugins/engine/widget/CViewport.h"
 #include "plugins/engine/widget/IUnigineWidget.h"
 #include "testing/XvfbServer.h"
 #include "testing/engine/BoxWorld.h"
@@ -119,6 +123,21 @@ protected:
         QMouseEvent event(type, at, Widget()->mapToGlobal(at), button, held, {});
         QApplication::sendEvent(Widget(), &event);
     }
+    static void Wheel(const QPoint& at) {
+        QWheelEvent wheel(QPointF(at), QPointF(Widget()->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Widget(), &wheel);
+    }
+    static int Drawn() { return ContextMgr()->GetViewport()->FramesDrawn(); }
+    // Waits until the view has drawn what there was to draw.
+    static bool Settled() {
+        return waitUntil([] { return ContextMgr()->GetViewport()->IsIdle(); }, kStartTimeoutMs);
+    }
+    static double CpuSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
 };
 
 }  // namespace
@@ -160,9 +179,7 @@ TEST_F(EngineView, WheelZoomsTowardsThePointUnderTheCursor) {
     ASSERT_TRUE(EngineMgr()->PickPoint(cursor.x(), cursor.y(), target)) << "the box lies under the cursor";
     const CZKIMPosition before = Camera();
     Mouse(QEvent::MouseMove, cursor, Qt::NoButton, Qt::NoButton);
-    QWheelEvent wheel(QPointF(cursor), QPointF(Widget()->mapToGlobal(cursor)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Widget(), &wheel);
+    Wheel(cursor);
     Frames();
     const CZKIMPosition after = Camera();
     EXPECT_LT(after.DistToPt(target), before.DistToPt(target) - 0.05);
@@ -170,6 +187,71 @@ TEST_F(EngineView, WheelZoomsTowardsThePointUnderTheCursor) {
     const CZKIMVector towards = (target.AsVector() - before.AsVector()).normalise();
     EXPECT_TRUE(moved.IsEqual(towards, 1e-3)) << "moved along " << moved.GetX() << " " << moved.GetY() << " "
                                                << moved.GetZ();
+}
+
+TEST_F(EngineView, WheelOverTheSkyZoomsAlongTheCursorsRay) {
+    const QPoint cursor(6, 6);
+    CZKIMPosition target;
+    ASSERT_FALSE(EngineMgr()->PickPoint(cursor.x(), cursor.y(), target)) << "only the sky lies under the cursor";
+    Mouse(QEvent::MouseMove, cursor, Qt::NoButton, Qt::NoButton);
+    Frames();
+    Unigine::Math::dvec3 p0, p1;
+    ASSERT_TRUE(ZKSmartUnigine::ScreenRay(cursor.x(), cursor.y(), p0, p1));
+    const CZKIMPosition before = Camera();
+    Wheel(cursor);
+    Frames();
+    const CZKIMVector moved = (Camera().AsVector() - before.AsVector()).normalise();
+    const Unigine::Math::dvec3 ray = Unigine::Math::normalize(p1 - p0);
+    EXPECT_TRUE(moved.IsEqual(CZKIMVector(ray.x, ray.y, ray.z), 1e-3))
+        << "moved along " << moved.GetX() << " " << moved.GetY() << " " << moved.GetZ() << ", the ray is " << ray.x
+        << " " << ray.y << " " << ray.z;
+}
+
+// An unchanged view draws (almost) nothing; input draws at once, and a hidden
+// view runs no frames at all.
+TEST_F(EngineView, AnIdleViewDrawsAlmostNothingAndInputDrawsAtOnce) {
+    ASSERT_TRUE(Settled());
+    const int idleFrom = Drawn();
+    const double cpuFrom = CpuSeconds();
+    runEventsFor(1000);
+    const int idleFrames = Drawn() - idleFrom;
+    const double cpu = CpuSeconds() - cpuFrom;
+    RecordProperty("idle_frames_per_second", idleFrames);
+    RecordProperty("idle_cpu_percent", int(cpu * 100));
+    EXPECT_LE(idleFrames, 2) << "frames of an unchanged picture";
+    EXPECT_LT(cpu, 0.5) << "CPU seconds of an idle second";
+    const int viewFrom = Drawn();
+    ContextMgr()->SetViewParam(IUnigineContextMgr::MoveSpeed, "3");
+    EXPECT_TRUE(waitUntil([viewFrom] { return Drawn() > viewFrom; })) << "a new view parameter is drawn";
+    ASSERT_TRUE(Settled());
+
+    const QPoint start(kWidth / 2, kHeight / 2);
+    Mouse(QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
+    for (int step = 1; step <= 5; ++step) {
+        const int before = Drawn();
+        Mouse(QEvent::MouseMove, start + QPoint(4 * step, 0), Qt::NoButton, Qt::RightButton);
+        EXPECT_TRUE(waitUntil([before] { return Drawn() > before; }, kStartTimeoutMs)) << "a drag step is drawn";
+    }
+    Mouse(QEvent::MouseButtonRelease, start + QPoint(20, 0), Qt::RightButton, Qt::NoButton);
+    ASSERT_TRUE(Settled());
+
+    window->hide();
+    const int hiddenFrom = frameCounter.frames;
+    runEventsFor(300);
+    EXPECT_EQ(frameCounter.frames, hiddenFrom) << "no frame runs while the view is hidden";
+    const int shownFrom = Drawn();
+    window->show();
+    EXPECT_TRUE(waitUntil([shownFrom] { return Drawn() > shownFrom; }, kStartTimeoutMs)) << "shown, it draws again";
+
+    window->showMinimized();
+    ASSERT_TRUE(waitUntil([] { return window->isMinimized(); }));
+    const int minimisedFrom = frameCounter.frames;
+    runEventsFor(300);
+    EXPECT_EQ(frameCounter.frames, minimisedFrom) << "no frame runs while the window is minimised";
+    const int restoredFrom = Drawn();
+    window->showNormal();
+    EXPECT_TRUE(waitUntil([restoredFrom] { return Drawn() > restoredFrom; }, kStartTimeoutMs))
+        << "restored, it draws again";
 }
 
 TEST_F(EngineView, RoamModesPickTheirPlayerAndNeedTheirTargetNode) {

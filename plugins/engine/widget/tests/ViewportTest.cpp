@@ -46,10 +46,12 @@ public:
     int ResizeWindow() override { return (Log("resize"), 1); }
     int SwapWindow() override { return (Log("swap window"), 1); }
     bool IsInitialized() override { return initialized; }
+    bool PictureMayHaveChanged() override { return changed; }
 
     // The calls since the last Take.
     std::vector<std::string> Take() { return std::exchange(m_calls, {}); }
     bool initialized = true;
+    bool changed = true;
 
 private:
     // The viewport reports the modifiers it polls every frame; they are checked apart.
@@ -167,7 +169,37 @@ TEST_F(Viewport, ClipboardTextIsCutTo4095Bytes) {
     EXPECT_EQ(std::string(viewport.GetClipboard()), std::string(4095, 'x'));
 }
 
-TEST_F(Viewport, VideoModeResizesTheWidgetAndKeepsTheParentsMargins) {
+TEST_F(Viewport, AFrameDrawsOnlyAfterInputOrAChangeTheEngineSees) {
+    viewport.Frame();
+    EXPECT_EQ(app.Take().size(), 4u) << "the first frame draws";
+    app.changed = false;
+    viewport.Frame();
+    EXPECT_EQ(app.Take(), Calls{"update axes 0,0 buttons 0"});
+    EXPECT_TRUE(viewport.IsIdle());
+
+    viewport.MouseMove(0, QPoint(3, 4));
+    EXPECT_FALSE(viewport.IsIdle());
+    viewport.Frame();
+    EXPECT_EQ(app.Take(), (Calls{"update axes 0,0 buttons 0", "render", "swap", "swap window"}));
+    EXPECT_FALSE(viewport.IsIdle()) << "the frame after a drawn one looks again";
+    viewport.Frame();
+    viewport.MouseMove(0, QPoint(3, 4));
+    EXPECT_TRUE(viewport.IsIdle()) << "the pointer did not move";
+    app.Take();
+
+    viewport.RightButtonPress(nullptr);
+    viewport.Frame();
+    app.Take();
+    viewport.Frame();
+    EXPECT_EQ(app.Take(), Calls{"update axes 0,0 buttons 4"});
+    EXPECT_FALSE(viewport.IsIdle()) << "a held button keeps the frames coming";
+    app.changed = true;
+    viewport.Frame();
+    EXPECT_EQ(app.Take().size(), 4u) << "a change the engine sees is drawn";
+    EXPECT_EQ(viewport.FramesDrawn(), 4);
+}
+
+TEST_F(Viewport, VideoModeFollowsTheWidget) {
     QWidget parent;
     parent.resize(300, 200);
     QWidget* child = new QWidget(&parent);
@@ -176,12 +208,16 @@ TEST_F(Viewport, VideoModeResizesTheWidgetAndKeepsTheParentsMargins) {
     RecordingApp placedApp(placed);
     placed.SetApp(&placedApp);
     EXPECT_EQ(placed.SetVideoMode(400, 300, CViewport::kVSync, 60), 1);
-    EXPECT_EQ(child->size(), QSize(400, 300));
-    EXPECT_EQ(parent.size(), QSize(420, 320));
-    EXPECT_EQ(placed.GetWidth(), 400);
+    EXPECT_EQ(child->size(), QSize(280, 180));
+    EXPECT_EQ(parent.size(), QSize(300, 200));
+    EXPECT_EQ(placed.GetWidth(), 280);
+    EXPECT_EQ(placed.GetHeight(), 180);
     EXPECT_EQ(placed.GetFlags(), 16);
+    child->resize(0, 0);
+    placed.SetVideoMode(400, 300, 0, 60);
+    EXPECT_EQ(placed.GetWidth(), 400) << "a widget without a size takes the engine's";
+    EXPECT_EQ(placedApp.Take(), (Calls{"create context", "create context"}));
     EXPECT_STREQ(placed.GetVideoApi(), "opengl");
-    EXPECT_EQ(placedApp.Take(), Calls{"create context"});
     EXPECT_EQ(placed.SetGamma(2.2f), 1);
     EXPECT_EQ(placed.RestoreVideoMode(), 1);
 }
@@ -221,6 +257,30 @@ TEST_F(RenderWidget, RunsFramesOnlyWhileAttachedAndVisible) {
     EXPECT_GT(FramesDuring(50), 1);
     widget.SetViewPort(nullptr);
     EXPECT_EQ(FramesDuring(50), 0) << "detached";
+}
+
+TEST_F(RenderWidget, AnUnchangedPictureSlowsTheFramesAndInputDrawsAtOnce) {
+    app.changed = false;
+    widget.SetViewPort(&viewport);
+    widget.show();
+    ASSERT_TRUE(waitUntil([&] { return viewport.FramesDrawn() > 0 && viewport.IsIdle(); }));
+    const int drawn = viewport.FramesDrawn();
+    app.Take();
+    runEventsFor(300);
+    int updates = 0;
+    for (const std::string& call : app.Take()) updates += call.rfind("update", 0) == 0;
+    EXPECT_EQ(viewport.FramesDrawn(), drawn) << "nothing new to draw";
+    EXPECT_LE(updates, 10) << "idle frames tick slowly";
+    QMouseEvent move(QEvent::MouseMove, QPoint(20, 30), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(&widget, &move);
+    EXPECT_TRUE(waitUntil([&] { return viewport.FramesDrawn() == drawn + 1; })) << "input is drawn";
+    app.changed = true;
+    EXPECT_TRUE(waitUntil([&] { return viewport.FramesDrawn() > drawn + 3; })) << "so is a change the engine sees";
+    widget.hide();
+    app.Take();
+    runEventsFor(200);
+    EXPECT_EQ(app.Take(), Calls{}) << "no frames while hidden";
+    widget.SetViewPort(nullptr);
 }
 
 TEST_F(RenderWidget, PassesQtInputToTheViewportAsEngineInput) {

@@ -62,6 +62,8 @@ public:
     int ResizeWindow() override { return app_.resizeWindow(); }
     int SwapWindow() override { return app_.swapWindow(); }
     bool IsInitialized() override { return Engine::get()->isInitialized(); }
+    // Every frame of these tests is drawn.
+    bool PictureMayHaveChanged() override { return true; }
 
 private:
     CZKUNAppGL& app_;

@@ -165,14 +165,22 @@ TEST_F(ControllerInput, TheWheelZoomsTowardsThePointUnderTheCursor) {
     EXPECT_LT(Unigine::Math::length(m_controller->GetCameraPosition() - (before + (picked - before) * 0.12)), 1e-4);
 }
 
-TEST_F(ControllerInput, WithNothingUnderTheCursorTheWheelZoomsToTheTarget) {
+TEST_F(ControllerInput, WithNothingUnderTheCursorTheWheelZoomsAlongTheCursorsRay) {
     Place(dvec3(0, 0, 20), 90.0f, 0.0f);
     m_controller->SetCameraTarget(dvec3(0, 0, 10));
+    MouseAt(900, 200);
+    dvec3 p0, p1;
+    Current()->getDirectionFromScreen(p0, p1, 900, 200);
+    const dvec3 ray = Unigine::Math::normalize(p1 - p0);
+    // The pivot lies on the ray as far away as the target was.
+    const dvec3 pivot = p0 + ray * Unigine::Math::length(dvec3(0, 0, 10) - p0);
+    const dvec3 before = m_controller->GetCameraPosition();
     Unigine::App::get()->setMouseAxis(1, -1);
     Step();
     Unigine::App::get()->clearMouseAxis(1);
-    EXPECT_EQ(m_controller->GetCameraTarget(), dvec3(0, 0, 10));
-    EXPECT_NEAR(m_controller->GetCameraPosition().z, 20.6, 1e-4);
+    EXPECT_LT(Unigine::Math::length(m_controller->GetCameraTarget() - pivot), 1e-5);
+    // One notch back: 6 % of the way to the pivot, away from it.
+    EXPECT_LT(Unigine::Math::length(m_controller->GetCameraPosition() - (before - (pivot - before) * 0.06)), 1e-4);
 }
 
 TEST_F(ControllerInput, ZoomForwardsAHundredTimesTheFactor) {

@@ -4,7 +4,7 @@ import "../Config"
 import "../BizComponent"
 
 // A combo box in the editor's colours; by default it lists the host's
-// proInfoModel.appList by the role "eleText".
+// proInfoModel.appList by the role "eleText" (nothing in a host without one).
 ComboBox {
     id: control
 
@@ -12,7 +12,7 @@ ComboBox {
     property int textLeftPadding: 10
     property int popHeigh: 80
 
-    model: proInfoModel.appList
+    model: typeof proInfoModel !== "undefined" ? proInfoModel.appList : []
     textRole: "eleText"
     font.family: "微软雅黑"
     font.pixelSize: fontSize
@@ -38,8 +38,8 @@ ComboBox {
     indicator: Image {
         x: control.width - width - 8
         y: (control.height - height) / 2
-        source: control.popup.visible ? "qrc:/EditorShared/images/ic_xiala_hover.png"
-                                      : "qrc:/EditorShared/images/ic_xiala.png"
+        source: control.popup.visible ? Qt.resolvedUrl("../../images/ic_xiala_hover.png")
+                                      : Qt.resolvedUrl("../../images/ic_xiala.png")
     }
 
     contentItem: Text {

@@ -22,10 +22,10 @@ ETextField {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
         width: height
-        img: "qrc:/EditorShared/images/pop_box_ic_file.png"
-        hoveredImg: "qrc:/EditorShared/images/pop_box_ic_file_hover.png"
-        selectedImg: "qrc:/EditorShared/images/pop_box_ic_file_hover.png"
-        disabledImg: "qrc:/EditorShared/images/pop_box_ic_file.png"
+        img: Qt.resolvedUrl("../../images/pop_box_ic_file.png")
+        hoveredImg: Qt.resolvedUrl("../../images/pop_box_ic_file_hover.png")
+        selectedImg: Qt.resolvedUrl("../../images/pop_box_ic_file_hover.png")
+        disabledImg: Qt.resolvedUrl("../../images/pop_box_ic_file.png")
         onClick: field.btnClick()
     }
 }

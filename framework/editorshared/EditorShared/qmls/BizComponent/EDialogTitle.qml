@@ -39,9 +39,9 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 28
         height: 28
-        imageSource: pressed ? "qrc:/EditorShared/images/head_title_ic_selected.png"
-                             : containsMouse ? "qrc:/EditorShared/images/head_title_ic_hover.png"
-                                             : "qrc:/EditorShared/images/head_title_ic_close.png"
+        imageSource: pressed ? Qt.resolvedUrl("../../images/head_title_ic_selected.png")
+                             : containsMouse ? Qt.resolvedUrl("../../images/head_title_ic_hover.png")
+                                             : Qt.resolvedUrl("../../images/head_title_ic_close.png")
         onClick: root.click()
     }
 }

@@ -9,8 +9,8 @@ RadioButton {
         x: 10
         y: (control.height - height) / 2
         opacity: control.enabled ? 1 : 0.7
-        source: control.checked ? "qrc:/EditorShared/images/danxuan_xuanzhong.png"
-                                : "qrc:/EditorShared/images/danxuan.png"
+        source: control.checked ? Qt.resolvedUrl("../../images/danxuan_xuanzhong.png")
+                                : Qt.resolvedUrl("../../images/danxuan.png")
     }
 
     contentItem: Text {

@@ -24,7 +24,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        source: "qrc:/EditorShared/images/bar_ic_seach.png"
+        source: Qt.resolvedUrl("../../images/bar_ic_seach.png")
     }
 
     TextField {

@@ -1,0 +1,75 @@
+#include "testing/qt/X11Windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+
+namespace x11windows {
+
+namespace {
+
+struct CloseDisplay {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
+
+bool pidOf(Display* display, Window window, long long& pid) {
+    const Atom property = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) != Success)
+        return false;
+    const bool found = data && type == XA_CARDINAL && format == 32 && count == 1;
+    if (found) pid = static_cast<long long>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return found;
+}
+
+}  // namespace
+
+std::vector<unsigned long> ofProcess(long long pid) {
+    std::vector<unsigned long> found;
+    const DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) return found;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &children, &count)) return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        long long owner = 0;
+        if (XGetWindowAttributes(display.get(), children[i], &attributes) && attributes.map_state == IsViewable &&
+            pidOf(display.get(), children[i], owner) && owner == pid)
+            found.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+QRect geometry(unsigned long window) {
+    const DisplayPtr display(XOpenDisplay(nullptr));
+    XWindowAttributes attributes;
+    if (!display || !XGetWindowAttributes(display.get(), window, &attributes)) return {};
+    return QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+}
+
+bool askToClose(unsigned long window) {
+    const DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
+    XFlush(display.get());
+    return sent;
+}
+
+}  // namespace x11windows
