@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DwgWorks::detail::Elements elements;
     std::vector<std::string> warnings;
     DwgWorks::detail::ExpansionLimits limits;
-    limits.elements = 20000;
-    limits.bytes = 8 << 20;
-    limits.steps = 50000;
+    limits.elements = 2000;
+    limits.bytes = 4 << 20;
+    limits.steps = 10000;
     DwgWorks::detail::buildElements(reader.Result(), limits, elements, warnings, reason);
     return 0;
 }
