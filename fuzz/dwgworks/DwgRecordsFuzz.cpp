@@ -1,5 +1,6 @@
 // Arbitrary bytes as the DWG reader helper's records, built into elements
-// under a small element limit (block references multiply their content).
+// under small limits (block references multiply their content), so that
+// expansions beyond each limit come within a run's time and memory.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reader.Finish(reason)) return 0;
     DwgWorks::detail::Elements elements;
     std::vector<std::string> warnings;
-    DwgWorks::detail::buildElements(reader.Result(), 20000, elements, warnings, reason);
+    DwgWorks::detail::ExpansionLimits limits;
+    limits.elements = 2000;
+    limits.bytes = 4 << 20;
+    limits.steps = 10000;
+    DwgWorks::detail::buildElements(reader.Result(), limits, elements, warnings, reason);
     return 0;
 }

@@ -60,7 +60,7 @@ bool finishElements(detail::RecordReader& reader, SElementArray& out)
     if (!reader.Finish(reason)) return fail(std::move(reason));
     std::vector<std::string> warnings;
     detail::Elements elements;
-    if (!detail::buildElements(reader.Result(), detail::elementLimit, elements, warnings, reason))
+    if (!detail::buildElements(reader.Result(), detail::ExpansionLimits(), elements, warnings, reason))
         return fail(std::move(reason));
     lastError.clear();
     for (const std::string& warning : warnings) lastError += (lastError.empty() ? "" : "; ") + warning;

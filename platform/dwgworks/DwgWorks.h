@@ -11,8 +11,10 @@
 // colours, layers and handles as pseudo-component attributes, geometry with its
 // transform to world millimetres. The drawing is read by a helper program (node
 // over libredwg), one process per drawing. False, with `out` empty and the
-// reason in DwgWorks::GetLastErrorText, when the file is missing or unreadable
-// or the helper fails. Path in "\" or "/" form.
+// reason in DwgWorks::GetLastErrorText, when the file is missing or unreadable,
+// the helper fails, the reader reports errors and the drawing gives no element,
+// or the expansion passes its bounds (elements, their memory, the work of
+// expanding block references). Path in "\" or "/" form.
 bool BimDataFromDwg(const std::wstring& path, SElementArray& out);
 
 namespace DwgWorks {
@@ -31,12 +33,13 @@ void SetReadOptions(const SReadOptions& options);
 SReadOptions GetReadOptions();
 
 // The reason of the calling thread's last failure, or the warnings of its last
-// successful read (unknown units, reader warnings).
+// successful read (unknown units, the reader's errors).
 const std::string& GetLastErrorText();
 
 // Builds the elements from the helper's records (one JSON object per line).
 // False, with `out` empty, for a malformed or unknown record, a missing header
-// or end record, or an error record.
+// or end record, an error record, or as BimDataFromDwg for the reader's errors
+// and the bounds of the expansion.
 bool BimDataFromRecords(std::istream& records, SElementArray& out);
 
 }  // namespace DwgWorks

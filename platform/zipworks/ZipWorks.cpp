@@ -13,6 +13,7 @@ namespace {
 thread_local std::string lastError;
 // Create and release come in pairs; the count only checks that in debug builds.
 std::atomic<int> instanceUsers{0};
+std::atomic<std::uint64_t> unpackLimit{16ull << 30};
 
 std::string slashed(std::string path)
 {
@@ -44,8 +45,18 @@ void CZipWorks::ReleaseInstance()
 bool CZipWorks::UnZip(const std::string& zipFile, const std::string& destFolder)
 {
     std::string reason;
-    const bool ok = detail::unpackArchive(slashed(zipFile), slashed(destFolder), reason);
+    const bool ok = detail::unpackArchive(slashed(zipFile), slashed(destFolder), unpackLimit, reason);
     return finish(ok, std::move(reason));
+}
+
+void CZipWorks::SetUnpackLimit(std::uint64_t bytes)
+{
+    unpackLimit = bytes;
+}
+
+std::uint64_t CZipWorks::GetUnpackLimit()
+{
+    return unpackLimit;
 }
 
 bool CZipWorks::Zip(const std::string& srcFolder, const std::string& zipFile)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ZipInterface {
@@ -16,10 +17,18 @@ public:
     // Unpacks every entry into `destFolder`, creating it. The archive is checked
     // whole first: a name that is absolute, starts with a drive letter or climbs
     // with "..", a symbolic link, an encrypted entry, an unknown compression
-    // method or two entries for one path refuse it with nothing written. A read
-    // or CRC error, or an entry whose data does not match its recorded size,
-    // stops the unpacking and keeps what was written.
+    // method, two entries for one path, entries whose data overlaps, a central
+    // directory that is not where the end record puts it, a path too long for
+    // the system, or files that together exceed the unpack limit or the free
+    // space refuse it with nothing written. A read or CRC error, or an entry
+    // whose data does not match its recorded size, stops the unpacking and keeps
+    // what was written.
     bool UnZip(const std::string& zipFile, const std::string& destFolder);
+
+    // The most that the files of one archive may unpack to, for the calls that
+    // follow, from any thread (16 GiB at first).
+    static void SetUnpackLimit(std::uint64_t bytes);
+    static std::uint64_t GetUnpackLimit();
 
     // Packs the files and folders below `srcFolder` (symbolic links and the
     // archive itself left out) into `zipFile`, replacing it. An empty folder

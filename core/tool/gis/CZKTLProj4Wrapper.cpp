@@ -5,6 +5,7 @@
 #include <proj.h>
 
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
+#include "core/tool/gis/detail/CrsCache.h"
 
 namespace ZKSmartTool {
 
@@ -36,17 +37,21 @@ std::string asCrsDefinition(const char* definition)
     return text;
 }
 
-PJ* createCrs(PJ_CONTEXT* context, const char* definition)
+PJ* makeCrs(PJ_CONTEXT* context, const std::string& definition)
 {
-    const std::string text = asCrsDefinition(definition);
-    if (text.empty())
-        return nullptr;
-    PJ* crs = proj_create(context, text.c_str());
+    PJ* crs = proj_create(context, definition.c_str());
     if (crs != nullptr && !proj_is_crs(crs)) {
         proj_destroy(crs);
         return nullptr;
     }
     return crs;
+}
+
+// PROJ makes each definition once for the process; wrappers get copies.
+PJ* createCrs(PJ_CONTEXT* context, const char* definition)
+{
+    static detail::CrsCache cache(makeCrs);
+    return cache.Create(context, asCrsDefinition(definition));
 }
 
 bool isGeographic(const PJ* crs)

@@ -19,8 +19,9 @@ public:
     CZKTLProj4Wrapper(const CZKTLProj4Wrapper&) = delete;
     CZKTLProj4Wrapper& operator=(const CZKTLProj4Wrapper&) = delete;
 
-    // PROJ.4 definitions (or any other text PROJ accepts for a reference system).
-    // True when the context, both definitions and the transformation between them exist.
+    // PROJ.4 definitions, or authority codes, WKT or PROJJSON of a reference
+    // system; other texts (names PROJ would look up) are refused. True when the
+    // context, both definitions and the transformation between them exist.
     bool Init(const char* sourceDefinition, const char* destinationDefinition);
 
     // Only called after a successful Init.

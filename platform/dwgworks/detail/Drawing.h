@@ -46,6 +46,7 @@ struct Drawing
 {
     std::string version;
     int insunits = 0;
+    unsigned readerErrors = 0;  // the reader's error bits: it read the drawing, but not cleanly
     std::map<std::string, DrawingLayer> layers;
     std::map<std::string, TextStyle> styles;
     std::map<std::string, DrawingBlock> blocks;

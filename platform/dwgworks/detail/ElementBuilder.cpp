@@ -7,6 +7,7 @@
 #include "platform/dwgworks/detail/DrawingUnits.h"
 #include "platform/dwgworks/detail/EntityBuilders.h"
 #include "platform/dwgworks/detail/JsonFields.h"
+#include "platform/dwgworks/detail/ReaderErrors.h"
 
 namespace DwgWorks::detail {
 namespace {
@@ -24,7 +25,6 @@ struct Scope
     std::string layer;  // effective layer of the enclosing reference; empty at the top
     std::wstring byBlockColor = white;
     std::shared_ptr<const std::vector<SDwgPoint>> filter;
-    std::vector<std::string> expanding;  // blocks on the way down, against reference cycles
 };
 
 std::wstring colorText(Rgb rgb)
@@ -46,14 +46,30 @@ std::wstring upperHandle(std::string handle)
 class Builder
 {
 public:
-    Builder(const Drawing& drawing, std::size_t limit, Elements& out) : drawing_(drawing), limit_(limit), out_(out) {}
+    Builder(const Drawing& drawing, const ExpansionLimits& limits, Elements& out)
+        : drawing_(drawing), limits_(limits), out_(out)
+    {
+    }
 
-    bool overLimit() const { return out_.size() > limit_; }
+    // Set once a limit is passed: the expansion stops there.
+    bool stopped() const
+    {
+        return out_.size() > limits_.elements || heldBytes_ > limits_.bytes || steps_ > limits_.steps;
+    }
+    std::string stopReason() const
+    {
+        if (out_.size() > limits_.elements)
+            return "the drawing expands to more than " + std::to_string(limits_.elements) + " elements";
+        if (heldBytes_ > limits_.bytes)
+            return "the drawing expands to elements of more than " + std::to_string(limits_.bytes) + " bytes";
+        return "the drawing's block references take more than " + std::to_string(limits_.steps) +
+               " expansion steps";
+    }
     bool tooDeep() const { return tooDeep_; }
 
     void visit(const Json& entity, const Scope& scope)
     {
-        if (overLimit() || !flag(entity, "isVisible", true)) return;
+        if (stopped() || ++steps_ > limits_.steps || !flag(entity, "isVisible", true)) return;
         const std::string type = text(entity, "type");
         if (type == "ATTDEF") return;
         const std::string layer = effectiveLayer(entity, scope);
@@ -77,6 +93,7 @@ public:
         frame.attr.Set(GeoLayerKey, wideText(layer));
         frame.attr.Set(GeoColorKey, color);
         frame.filter = scope.filter;
+        frame.heldBytes = &heldBytes_;
         buildEntity(entity, frame, drawing_, out_);
     }
 
@@ -120,12 +137,15 @@ private:
         const int columns = std::max(1, integer(insert, "columnCount", 1));
         const int rows = std::max(1, integer(insert, "rowCount", 1));
         const Json* clip = insert.contains("clip") ? &insert["clip"] : nullptr;
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
-                const CZKIMTransf local = insertTransform(
-                    block->second.base, scale, number(insert, "rotation"), column * number(insert, "columnSpacing"),
-                    row * number(insert, "rowSpacing"), point(insert, "insertionPoint"),
-                    point(insert, "extrusionDirection"));
+        const double rotation = number(insert, "rotation");
+        const double columnSpacing = number(insert, "columnSpacing");
+        const double rowSpacing = number(insert, "rowSpacing");
+        const Point3 insertionPoint = point(insert, "insertionPoint");
+        const Point3 extrusion = point(insert, "extrusionDirection");
+        for (int row = 0; row < rows && !stopped(); ++row) {
+            for (int column = 0; column < columns && !stopped(); ++column) {
+                const CZKIMTransf local = insertTransform(block->second.base, scale, rotation, column * columnSpacing,
+                                                          row * rowSpacing, insertionPoint, extrusion);
                 expandBlock(block->first, local, scope, layer, color, clip);
             }
         }
@@ -138,10 +158,11 @@ private:
     void expandBlock(const std::string& name, const CZKIMTransf& local, const Scope& scope, const std::string& layer,
                      const std::wstring& color, const Json* clip)
     {
+        if (stopped() || ++steps_ > limits_.steps) return;
         const auto block = drawing_.blocks.find(name);
         if (block == drawing_.blocks.end() || block->second.xref) return;
-        if (std::find(scope.expanding.begin(), scope.expanding.end(), name) != scope.expanding.end()) return;
-        if (scope.expanding.size() >= nestingLimit) {
+        if (std::find(expanding_.begin(), expanding_.end(), &block->first) != expanding_.end()) return;
+        if (expanding_.size() >= nestingLimit) {
             tooDeep_ = true;
             return;
         }
@@ -149,9 +170,10 @@ private:
         inner.toWorld = local * scope.toWorld;
         inner.layer = layer;
         inner.byBlockColor = color;
-        inner.expanding.push_back(name);
         if (!inner.filter && clip) inner.filter = clipPolygon(*clip, inner.toWorld);
+        expanding_.push_back(&block->first);
         for (const Json& entity : block->second.entities) visit(entity, inner);
+        expanding_.pop_back();
     }
 
     // The clip boundary in world millimetres: its inverse matrix, the inverse
@@ -175,33 +197,46 @@ private:
     }
 
     const Drawing& drawing_;
-    std::size_t limit_;
+    const ExpansionLimits& limits_;
     Elements& out_;
+    std::size_t heldBytes_ = 0;
+    std::size_t steps_ = 0;
+    std::vector<const std::string*> expanding_;  // names of the blocks on the way down, against reference cycles
     bool tooDeep_ = false;
 };
 
 }  // namespace
 
-bool buildElements(const Drawing& drawing, std::size_t limit, Elements& out, std::vector<std::string>& warnings,
-                   std::string& reason)
+bool buildElements(const Drawing& drawing, const ExpansionLimits& limits, Elements& out,
+                   std::vector<std::string>& warnings, std::string& reason)
 {
     out.clear();
     double millimetres = 1;
     if (!millimetresPerUnit(drawing.insunits, millimetres))
         warnings.push_back("drawing units " + std::to_string(drawing.insunits) + " are not a length: taken as millimetres");
-    Builder builder(drawing, limit, out);
+    Builder builder(drawing, limits, out);
     Scope top;
     top.toWorld = scaleTransform(millimetres, millimetres, millimetres);
     for (const Json& entity : drawing.modelSpace) {
+        if (builder.stopped()) break;
         top.handle = upperHandle(text(entity, "handle"));
         builder.visit(entity, top);
     }
+    if (builder.stopped()) {
+        reason = builder.stopReason();
+        out.clear();
+        return false;
+    }
     if (builder.tooDeep())
         warnings.push_back("block references nested deeper than " + std::to_string(nestingLimit) + " levels are left out");
-    if (!builder.overLimit()) return true;
-    out.clear();
-    reason = "the drawing expands to more than " + std::to_string(limit) + " elements";
-    return false;
+    if (drawing.readerErrors == 0) return true;
+    const std::string errors = readerErrorNames(drawing.readerErrors);
+    if (out.empty()) {
+        reason = "the DWG reader reported errors (" + errors + ") and the drawing gives no element";
+        return false;
+    }
+    warnings.push_back("the DWG reader reported errors (" + errors + "): the drawing may be incomplete");
+    return true;
 }
 
 }  // namespace DwgWorks::detail

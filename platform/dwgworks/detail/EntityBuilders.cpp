@@ -37,8 +37,10 @@ SDwgPoint toDwgPoint(const Point3& point)
 void addPolyline(const EntityFrame& frame, std::vector<CDwgPolyline::Vertex> vertices, bool closed, Elements& out)
 {
     if (vertices.empty()) return;
+    const std::size_t bytes = allocated(sizeof(CDwgGeoElement)) + allocated(sizeof(CDwgPolyline)) +
+                              allocated(vertices.size() * sizeof(CDwgPolyline::Vertex));
     auto geometry = std::make_unique<CDwgPolyline>(std::move(vertices), closed);
-    frame.Add(std::make_unique<CDwgGeoElement>(frame.attr, toDwgMatrix(frame.ocs), std::move(geometry)), out);
+    frame.Add(std::make_unique<CDwgGeoElement>(frame.attr, toDwgMatrix(frame.ocs), std::move(geometry)), bytes, out);
 }
 
 void addPoly3D(const EntityFrame& frame, bool inOcs, const std::vector<Point3>& points, bool closed, Elements& out)
@@ -47,9 +49,11 @@ void addPoly3D(const EntityFrame& frame, bool inOcs, const std::vector<Point3>& 
     std::vector<SDwgPoint> converted;
     converted.reserve(points.size());
     for (const Point3& point : points) converted.push_back(toDwgPoint(point));
+    const std::size_t bytes = allocated(sizeof(CDwgGeoElement)) + allocated(sizeof(CDwgPoly3D)) +
+                              allocated(converted.size() * sizeof(SDwgPoint));
     auto geometry = std::make_unique<CDwgPoly3D>(std::move(converted), closed);
     const DwgMatrix matrix = toDwgMatrix(inOcs ? frame.ocs : frame.world);
-    frame.Add(std::make_unique<CDwgGeoElement>(frame.attr, matrix, std::move(geometry)), out);
+    frame.Add(std::make_unique<CDwgGeoElement>(frame.attr, matrix, std::move(geometry)), bytes, out);
 }
 
 }  // namespace DwgWorks::detail

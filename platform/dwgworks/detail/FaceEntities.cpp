@@ -20,9 +20,12 @@ void addMesh(const EntityFrame& frame, bool inOcs, const std::wstring& block, st
 {
     CDwgAttr attr = frame.attr;
     attr.Set(HatchBlockKey, block);
+    std::size_t bytes = allocated(sizeof(CDwgBlockElement)) + allocated(sizeof(CPseudoPolyfaceMesh)) +
+                        allocated(points.size() * sizeof(SDwgPoint)) + allocated(faces.size() * sizeof(Face));
+    for (const Face& face : faces) bytes += allocated(face.size() * sizeof(SDwgFaceEntry));
     auto mesh = std::make_unique<CPseudoPolyfaceMesh>(std::move(points), std::move(faces));
     const DwgMatrix matrix = toDwgMatrix(inOcs ? frame.ocs : frame.world);
-    frame.Add(std::make_unique<CDwgBlockElement>(std::move(attr), matrix, std::move(mesh)), out);
+    frame.Add(std::make_unique<CDwgBlockElement>(std::move(attr), matrix, std::move(mesh)), bytes, out);
 }
 
 // A face of the corners in order; three when the last two coincide.

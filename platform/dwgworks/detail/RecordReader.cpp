@@ -34,6 +34,7 @@ bool RecordReader::addRecord(Json& record, std::string& reason)
         header_ = true;
         drawing_.version = text(record, "version");
         drawing_.insunits = integer(record, "insunits");
+        drawing_.readerErrors = static_cast<unsigned>(integer(record, "errors"));
         return true;
     }
     if (!header_) return refuse("record \"" + kind + "\" before the header", reason);

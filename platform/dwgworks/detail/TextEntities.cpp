@@ -38,7 +38,9 @@ void addText(const EntityFrame& frame, CDwgAttr attr, const Point3& at, const st
              bool inOcs, Elements& out)
 {
     const DwgMatrix matrix = toDwgMatrix(inOcs ? frame.ocs : frame.world);
-    frame.Add(std::make_unique<CDwgTextElement>(std::move(attr), matrix, toDwgPoint(at), content, height), out);
+    const std::size_t bytes =
+        allocated(sizeof(CDwgTextElement)) + allocated((content.size() + 1) * sizeof(wchar_t));
+    frame.Add(std::make_unique<CDwgTextElement>(std::move(attr), matrix, toDwgPoint(at), content, height), bytes, out);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Reads one DWG drawing with libredwg (WebAssembly) and writes its records to
 // standard output, one JSON object per line:
-//   header, then layers, text styles, blocks (each followed by its entities),
-//   the model-space entities ("block": ""), and last "end" with the count.
+//   header (with the reader's non-critical error bits), then layers, text
+//   styles, blocks (each followed by its entities), the model-space entities
+//   ("block": ""), and last "end" with the count.
 // A drawing that cannot be read gives one "error" record instead.
 // Exit codes: 0 read, 1 the drawing cannot be read, 2 the reader cannot run
 // (node too old, package missing), 3 bad arguments.
@@ -18,7 +19,8 @@ const requiredNodeMajor = 20;
 const usage = 'usage: node dwg-read.mjs DRAWING.dwg';
 
 // libredwg error bits from DWG_ERR_CLASSESNOTFOUND (128) up are critical: the
-// drawing data is not usable although a (mostly empty) drawing comes back.
+// drawing data is not usable although a (mostly empty) drawing comes back. The
+// bits below go to the header: the reader of the records judges them.
 const criticalError = 128;
 // First version whose old-style polylines list all their vertices.
 const completeVertexVersion = 'AC1018';
@@ -153,7 +155,7 @@ function entityRecord(lib, data, context, entity, block) {
   return record;
 }
 
-async function writeDrawing(lib, data, db, version) {
+async function writeDrawing(lib, data, db, version, errors) {
   const context = {
     dropsLastVertex: version < completeVertexVersion,
     dictionaries: new Map((db.objects.DICTIONARY ?? []).map(d => [d.handle, d])),
@@ -164,6 +166,7 @@ async function writeDrawing(lib, data, db, version) {
     version,
     insunits: db.header.INSUNITS ?? 0,
     codepage: lib.dwg_get_codepage(data),
+    errors,
     node: process.version
   });
   for (const layer of db.tables.LAYER.entries) await emit(layerRecord(lib, data, layer));
@@ -238,7 +241,7 @@ async function main() {
   } catch (error) {
     return fail(`the drawing cannot be converted: ${error.message ?? error}`, 1);
   }
-  await writeDrawing(lib, read.data, db, version);
+  await writeDrawing(lib, read.data, db, version, read.error);
   await flush();
 }
 

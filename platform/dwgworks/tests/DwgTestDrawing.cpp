@@ -9,6 +9,12 @@ using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 
 DwgTestDrawing::DwgTestDrawing(int insunits) : insunits_(insunits) {}
 
+DwgTestDrawing& DwgTestDrawing::ReaderErrors(unsigned bits)
+{
+    readerErrors_ = bits;
+    return *this;
+}
+
 DwgTestDrawing& DwgTestDrawing::Layer(const std::string& name, int aci, bool off, bool frozen)
 {
     layers_.push_back({{"rec", "layer"}, {"name", name}, {"aci", aci}, {"off", off}, {"frozen", frozen}});
@@ -56,7 +62,9 @@ DwgTestDrawing& DwgTestDrawing::Entity(const Json& fields)
 
 std::string DwgTestDrawing::Records() const
 {
-    std::string out = Json({{"rec", "header"}, {"version", "AC1015"}, {"insunits", insunits_}, {"codepage", 30}}).dump() + "\n";
+    const Json header = {{"rec", "header"}, {"version", "AC1015"}, {"insunits", insunits_}, {"codepage", 30},
+                         {"errors", readerErrors_}};
+    std::string out = header.dump() + "\n";
     std::size_t count = 0;
     for (const Json& layer : layers_) out += layer.dump() + "\n";
     for (const Json& style : styles_) out += style.dump() + "\n";

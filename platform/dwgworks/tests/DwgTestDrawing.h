@@ -17,6 +17,9 @@ public:
 
     explicit DwgTestDrawing(int insunits = 4);
 
+    // The reader's error bits in the header.
+    DwgTestDrawing& ReaderErrors(unsigned bits);
+
     DwgTestDrawing& Layer(const std::string& name, int aci, bool off = false, bool frozen = false);
     DwgTestDrawing& TrueColorLayer(const std::string& name, std::uint32_t rgb);
     DwgTestDrawing& Style(const std::string& name, const std::string& font);
@@ -38,6 +41,7 @@ private:
     };
 
     int insunits_;
+    unsigned readerErrors_ = 0;
     int nextHandle_ = 0x100;
     std::vector<Json> layers_;
     std::vector<Json> styles_;

@@ -173,6 +173,37 @@ TEST_F(HelperTest, DamagedDrawingsFailWithTheReadersReason)
     }
 }
 
+// One byte changed: the reader still reads the drawing but reports errors.
+TEST_F(HelperTest, DrawingsReadWithErrorsWarnOrFailByWhatTheyGive)
+{
+    TempDir dir;
+    const std::string bytes = fileText(golden);
+    const struct
+    {
+        const char* name;
+        std::size_t offset;
+        char mask;
+        bool ok;
+        const char* reason;
+    } cases[] = {
+        {"entities-kept.dwg", 3122, char(176), true, "reported errors (wrong CRC): the drawing may be incomplete"},
+        {"nothing-left.dwg", 4411, char(139), false,
+         "reported errors (wrong CRC, unhandled class, value out of bounds) and the drawing gives no element"},
+    };
+    useHelper(DWGWORKS_HELPER_SOURCE, 120);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string damaged = bytes;
+        ASSERT_LT(test.offset, damaged.size());
+        damaged[test.offset] = static_cast<char>(damaged[test.offset] ^ test.mask);
+        dir.write(test.name, damaged);
+        BuiltElements elements(wide(dir.path() / test.name));
+        EXPECT_EQ(elements.ok, test.ok);
+        EXPECT_EQ(elements.size() > 0, test.ok);
+        EXPECT_NE(elements.reason.find(test.reason), std::string::npos) << elements.reason;
+    }
+}
+
 // A stand-in helper of a few lines of JavaScript.
 std::string fakeHelper(const TempDir& dir, const std::string& name, const std::string& script)
 {

@@ -27,6 +27,32 @@ Json insert(const std::string& block, double x, double y, double rotation = 0, d
             {"xScale", sx}, {"yScale", sy}, {"zScale", 1}, {"extrusionDirection", xyz(0, 0, 1)}};
 }
 
+// A MINSERT: the block in columns x rows cells.
+Json grid(const std::string& block, int columns, int rows)
+{
+    Json cells = insert(block, 0, 0);
+    cells["columnCount"] = columns;
+    cells["rowCount"] = rows;
+    cells["columnSpacing"] = 2;
+    cells["rowSpacing"] = 2;
+    return cells;
+}
+
+// Whether the drawing expands within the limits; the reason when not.
+bool expandsWithin(const DwgTestDrawing& drawing, const DwgWorks::detail::ExpansionLimits& limits,
+                   std::string& reason)
+{
+    DwgWorks::detail::RecordReader reader;
+    std::istringstream records(drawing.Records());
+    for (std::string text; std::getline(records, text);)
+        if (!reader.AddLine(text, reason)) return false;
+    DwgWorks::detail::Elements out;
+    std::vector<std::string> warnings;
+    const bool built = DwgWorks::detail::buildElements(reader.Result(), limits, out, warnings, reason);
+    if (!built) EXPECT_TRUE(out.empty()) << "a refused expansion leaves nothing";
+    return built;
+}
+
 void expectAt(const WorldPoint& p, double x, double y, double z = 0)
 {
     EXPECT_NEAR(p.x, x, 1e-9);
@@ -223,21 +249,82 @@ TEST(Placement, DeepNestingAndRunawayExpansionAreBounded)
     EXPECT_EQ(deep.size(), DwgWorks::detail::nestingLimit);
     EXPECT_NE(deep.reason.find("nested deeper than 100"), std::string::npos) << deep.reason;
 
-    Json grid = insert("P", 0, 0);
-    grid["columnCount"] = 4;
-    grid["rowCount"] = 4;
     DwgTestDrawing cells;
     cells.Block("P").Entity(line(0, 0, 1, 0));
-    cells.ModelSpace().Entity(grid);
-    DwgWorks::detail::RecordReader reader;
+    cells.ModelSpace().Entity(grid("P", 4, 4));
+    DwgWorks::detail::ExpansionLimits limits;
+    limits.elements = 10;
     std::string reason;
-    std::istringstream records(cells.Records());
-    for (std::string text; std::getline(records, text);) ASSERT_TRUE(reader.AddLine(text, reason)) << reason;
-    DwgWorks::detail::Elements out;
-    std::vector<std::string> warnings;
-    EXPECT_FALSE(DwgWorks::detail::buildElements(reader.Result(), 10, out, warnings, reason));
+    EXPECT_FALSE(expandsWithin(cells, limits, reason));
     EXPECT_EQ(reason, "the drawing expands to more than 10 elements");
-    EXPECT_TRUE(out.empty());
+}
+
+// References that make nothing (empty or hidden blocks, many cells, nesting
+// that fans out) are bounded by the work they take, and references that make
+// much by the memory of what they make, not only by the number of elements.
+TEST(Placement, ExpansionIsBoundedByWorkAndMemory)
+{
+    DwgTestDrawing emptyGrid;
+    emptyGrid.Block("E");
+    emptyGrid.ModelSpace().Entity(grid("E", 32767, 32767));
+
+    DwgTestDrawing hiddenGrid;
+    Json hidden = line(0, 0, 1, 0);
+    hidden["isVisible"] = false;
+    hiddenGrid.Block("H").Entity(hidden);
+    hiddenGrid.ModelSpace().Entity(grid("H", 32767, 32767));
+
+    // Four references to the level below on each of 12 levels: 4^12 expansions.
+    DwgTestDrawing fan;
+    for (int level = 0; level < 12; ++level) {
+        fan.Block("F" + std::to_string(level));
+        for (int i = 0; i < 4; ++i) fan.Entity(insert("F" + std::to_string(level + 1), i, 0));
+    }
+    fan.Block("F12");
+    fan.ModelSpace().Entity(insert("F0", 0, 0));
+
+    DwgTestDrawing lines;
+    lines.Block("L").Entity(line(0, 0, 1, 0));
+    lines.ModelSpace().Entity(grid("L", 1000, 1000));
+
+    // The memory counts what elements hold: the same count of elements on a
+    // layer with a long name takes more.
+    const std::string longName(20000, 'x');
+    DwgTestDrawing longLayer;
+    longLayer.Block("N").Entity(line(0, 0, 1, 0, longName));
+    longLayer.ModelSpace().Entity(grid("N", 10, 10));
+
+    DwgWorks::detail::ExpansionLimits limits;
+    limits.steps = 20000;
+    limits.bytes = 1 << 20;
+    const struct
+    {
+        const char* label;
+        const DwgTestDrawing& drawing;
+        const char* seed;
+        const char* reason;
+    } cases[] = {
+        {"empty block in 32767 x 32767 cells", emptyGrid, "empty-grid.jsonl", "more than 20000 expansion steps"},
+        {"hidden content in 32767 x 32767 cells", hiddenGrid, "hidden-grid.jsonl", "more than 20000 expansion steps"},
+        {"empty references fanning out 12 levels", fan, "fan-out.jsonl", "more than 20000 expansion steps"},
+        {"a line in 1000 x 1000 cells", lines, "line-grid.jsonl", "elements of more than 1048576 bytes"},
+        {"a hundred lines on a long layer name", longLayer, nullptr, "elements of more than 1048576 bytes"},
+    };
+    TempDir dir;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        std::string reason;
+        EXPECT_FALSE(expandsWithin(test.drawing, limits, reason));
+        EXPECT_NE(reason.find(test.reason), std::string::npos) << reason;
+        if (!test.seed) continue;
+        dir.write(test.seed, test.drawing.Records());
+        keepAsFuzzSeed(dir.file(test.seed), "dwg_records_fuzz", test.seed);
+    }
+    DwgTestDrawing shortLayer;
+    shortLayer.Block("N").Entity(line(0, 0, 1, 0, "x"));
+    shortLayer.ModelSpace().Entity(grid("N", 10, 10));
+    std::string reason;
+    EXPECT_TRUE(expandsWithin(shortLayer, limits, reason)) << reason;
 }
 
 }  // namespace

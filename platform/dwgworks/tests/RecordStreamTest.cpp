@@ -47,6 +47,42 @@ TEST(RecordStream, AnEmptyDrawingGivesNoElements)
     EXPECT_EQ(elements.size(), 0u);
 }
 
+// The reader read the drawing but reported errors: what it gave is kept with a
+// warning naming them, and nothing at all is a failure naming them.
+TEST(RecordStream, ReaderErrorsFailADrawingWithoutElementsAndWarnOtherwise)
+{
+    using Json = DwgTestDrawing::Json;
+    const Json visibleLine = Json::parse(recordLine);
+    Json hiddenLine = visibleLine;
+    hiddenLine["isVisible"] = false;
+    const struct
+    {
+        const char* label;
+        unsigned errors;
+        std::vector<Json> entities;
+        bool ok;
+        const char* reason;
+    } cases[] = {
+        {"errors and a line", 65, {visibleLine}, true,
+         "reported errors (wrong CRC, value out of bounds): the drawing may be incomplete"},
+        {"errors and nothing", 69, {}, false,
+         "reported errors (wrong CRC, unhandled class, value out of bounds) and the drawing gives no element"},
+        {"errors and nothing visible", 16, {hiddenLine}, false, "(invalid handle) and the drawing gives no element"},
+        {"unknown bits", 1u << 20, {}, false, "(error bit 20)"},
+        {"no errors and nothing", 0, {}, true, ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        DwgTestDrawing drawing;
+        drawing.ReaderErrors(test.errors);
+        for (const Json& entity : test.entities) drawing.Entity(entity);
+        BuiltElements elements(drawing.Records());
+        EXPECT_EQ(elements.ok, test.ok);
+        EXPECT_EQ(elements.size(), test.ok ? test.entities.size() : 0u);
+        EXPECT_NE(elements.reason.find(test.reason), std::string::npos) << elements.reason;
+    }
+}
+
 TEST(RecordStream, DeleterEmptiesEveryKindOfArray)
 {
     SElementArray elements;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/zipworks/detail/CentralDirectory.h"
+
 typedef struct zip zip_t;
 
 namespace ZipInterface::detail {
@@ -35,7 +37,8 @@ public:
     // The bytes must outlive the reader.
     bool OpenBuffer(const void* data, std::size_t size, std::string& reason);
 
-    // The entries in archive order; false with the reason of the first one refused.
+    // The entries in archive order; false with the reason of the first one refused
+    // or of a damaged archive (see readCentralDirectory, checkExtentsApart).
     bool Plan(std::vector<PlannedEntry>& entries, std::string& reason) const;
 
     // Receives the data in pieces; false (with its reason) stops the reading.
@@ -45,6 +48,10 @@ public:
 private:
     zip_t* archive_ = nullptr;
     mutable std::unique_ptr<char[]> piece_;  // read buffer, made on first use
+    // The archive's bytes as they are, for what libzip does not tell: where entries lie.
+    ReadAt readAt_;
+    std::uint64_t size_ = 0;
+    int fd_ = -1;
 };
 
 }  // namespace ZipInterface::detail

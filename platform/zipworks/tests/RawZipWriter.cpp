@@ -41,8 +41,10 @@ void writeRawZip(const std::string& path, const std::vector<RawZipEntry>& entrie
 {
     std::string body;
     std::string central;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::string> commons;  // of the local headers, for entries that share their data
     for (const RawZipEntry& entry : entries) {
-        const std::uint32_t offset = static_cast<std::uint32_t>(body.size());
+        std::uint32_t offset = static_cast<std::uint32_t>(body.size());
         const std::uint32_t crc = entry.recordedCrc.value_or(crcOf(entry.data));
         const std::string stored = entry.deflated ? rawDeflate(entry.data) : entry.data;
         const std::uint32_t size = entry.recordedSize.value_or(static_cast<std::uint32_t>(entry.data.size()));
@@ -57,9 +59,18 @@ void writeRawZip(const std::string& path, const std::vector<RawZipEntry>& entrie
         put32(common, size);
         put16(common, static_cast<std::uint32_t>(entry.name.size()));
         put16(common, static_cast<std::uint32_t>(entry.extra.size()));
+        offsets.push_back(offset);
+        commons.push_back(common);
 
-        put32(body, 0x04034b50);
-        body += common + entry.name + entry.extra + stored;
+        if (entry.dataOf) {
+            offset = offsets.at(*entry.dataOf);
+            common = commons.at(*entry.dataOf).substr(0, 22);
+            put16(common, static_cast<std::uint32_t>(entry.name.size()));
+            put16(common, static_cast<std::uint32_t>(entry.extra.size()));
+        } else {
+            put32(body, 0x04034b50);
+            body += common + entry.name + entry.extra + stored;
+        }
 
         put32(central, 0x02014b50);
         put16(central, (static_cast<std::uint32_t>(entry.madeBy) << 8) | 20);

@@ -20,6 +20,8 @@ struct RawZipEntry
     RawZipEntry& UnixMode(std::uint32_t mode) { madeBy = 3; externalAttributes = mode << 16; return *this; }
     RawZipEntry& RecordedSize(std::uint32_t size) { recordedSize = size; return *this; }
     RawZipEntry& RecordedCrc(std::uint32_t crc) { recordedCrc = crc; return *this; }
+    // No data of its own: the central record points at an earlier entry's local header.
+    RawZipEntry& SharesDataOf(std::size_t entry) { dataOf = entry; return *this; }
 
     std::string name;  // stored bytes
     std::string data;  // uncompressed
@@ -31,6 +33,7 @@ struct RawZipEntry
     std::uint32_t externalAttributes = 0;
     std::optional<std::uint32_t> recordedSize;  // uncompressed size to record instead of the data's
     std::optional<std::uint32_t> recordedCrc;  // CRC to record instead of the data's
+    std::optional<std::size_t> dataOf;  // index of the entry whose data this one's record names
 };
 
 void writeRawZip(const std::string& path, const std::vector<RawZipEntry>& entries);

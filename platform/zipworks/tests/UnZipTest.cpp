@@ -130,6 +130,11 @@ TEST(UnZip, RefusesUnsafeOrAmbiguousArchivesWritingNothing)
         {"file under a file", {RawZipEntry("a"), RawZipEntry("a/b.txt")}, "both a file and a folder"},
         {"file over a folder", {RawZipEntry("a/", ""), RawZipEntry("a")}, "both a file and a folder"},
         {"empty name", {RawZipEntry("./", ""), RawZipEntry(".")}, "empty name"},
+        // Many records over one stream would unpack it many times over.
+        {"shared data",
+         {RawZipEntry("a.bin", std::string(100000, '\0')).Deflated(), RawZipEntry("b.bin").SharesDataOf(0),
+          RawZipEntry("c.bin").SharesDataOf(0)},
+         "entry \"b.bin\": its data overlaps that of entry \"a.bin\""},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.label);
@@ -142,6 +147,76 @@ TEST(UnZip, RefusesUnsafeOrAmbiguousArchivesWritingNothing)
         EXPECT_EQ(dir.files(), std::vector<std::string>{"bad.zip"});
         EXPECT_FALSE(dir.exists("out"));
     }
+}
+
+// The end record's fields from the entry count on, changed in place.
+void rewriteEndRecord(const TempDir& dir, const std::string& name, std::size_t field, const std::string& bytes)
+{
+    std::string archive = dir.read(name);
+    const std::size_t end = archive.rfind("PK\x05\x06");
+    ASSERT_NE(end, std::string::npos);
+    dir.write(name, archive.replace(end + field, bytes.size(), bytes));
+}
+
+// An end record that does not lead to the central directory leaves the entries
+// unlisted: the archive is damaged, not empty.
+TEST(UnZip, RefusesAnArchiveWhoseCentralDirectoryCannotBeFound)
+{
+    const struct
+    {
+        const char* label;
+        std::size_t field;  // offset in the end record
+        std::string bytes;
+    } cases[] = {
+        {"end record zeroed", 4, std::string(18, '\0')},
+        {"no entries and no directory", 8, std::string(8, '\0')},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        TempDir dir;
+        writeRawZip(dir.file("p.zip"), {RawZipEntry("a.txt", "first"), RawZipEntry("b/c.txt", "second")});
+        rewriteEndRecord(dir, "p.zip", test.field, test.bytes);
+        keepAsFuzzSeed(dir.file("p.zip"), "zip_reader_fuzz", "no-directory-" + std::to_string(&test - cases) + ".zip");
+        EXPECT_FALSE(unzip(dir.file("p.zip"), dir.file("out")));
+        EXPECT_NE(CZipWorks::GetLastErrorText().find("damaged archive"), std::string::npos)
+            << CZipWorks::GetLastErrorText();
+        EXPECT_FALSE(dir.exists("out"));
+    }
+}
+
+// The recorded sizes of all files against the limit, before anything is written;
+// the reader holds each entry to its recorded size.
+TEST(UnZip, RefusesAnArchiveThatUnpacksBeyondTheLimit)
+{
+    const std::uint64_t saved = CZipWorks::GetUnpackLimit();
+    CZipWorks::SetUnpackLimit(1000);
+    TempDir dir;
+    {
+        LibzipArchive archive(dir.file("p.zip"));
+        archive.AddFile("a.bin", std::string(600, 'a'));
+        archive.AddFolder("docs/");
+        archive.AddFile("docs/b.bin", std::string(600, 'b'));
+        ASSERT_TRUE(archive.Close());
+    }
+    EXPECT_FALSE(unzip(dir.file("p.zip"), dir.file("out")));
+    EXPECT_EQ(CZipWorks::GetLastErrorText(), "the archive unpacks to more than the limit of 1000 bytes");
+    EXPECT_FALSE(dir.exists("out"));
+    CZipWorks::SetUnpackLimit(1200);
+    EXPECT_TRUE(unzip(dir.file("p.zip"), dir.file("out"))) << CZipWorks::GetLastErrorText();
+    CZipWorks::SetUnpackLimit(saved);
+}
+
+// A path longer than the system takes is refused before anything is written.
+TEST(UnZip, RefusesAPathTooLongForTheSystem)
+{
+    TempDir dir;
+    std::string name;
+    for (int i = 0; i < 2100; ++i) name += "a/";
+    writeRawZip(dir.file("p.zip"), {RawZipEntry("first.txt"), RawZipEntry(name + "f.txt")});
+    EXPECT_FALSE(unzip(dir.file("p.zip"), dir.file("out")));
+    EXPECT_NE(CZipWorks::GetLastErrorText().find("its path is longer than 4095 bytes"), std::string::npos)
+        << CZipWorks::GetLastErrorText();
+    EXPECT_FALSE(dir.exists("out"));
 }
 
 TEST(UnZip, RefusesAFolderThatIsALinkOutOfTheTarget)

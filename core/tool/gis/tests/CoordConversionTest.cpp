@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "core/tool/gis/CZKTLGdalCvtCoordFromWGS84.h"
 #include "core/tool/gis/CZKTLGdalCvtCoordToWGS84.h"
 #include "core/tool/gis/CZKTLProj4Wrapper.h"
+#include "core/tool/gis/detail/CrsCache.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartTool::CZKTLGdalCvtCoord;
@@ -180,13 +182,68 @@ TEST(Proj4Wrapper, ProjectsToKnownCoordinates)
 
 TEST(Proj4Wrapper, InitFailsOnMalformedDefinitions)
 {
-    const char* malformed[] = {"+proj=nonsense", "+proj=utm +zone=50 +ellps=unknown", "", "PROJCS[broken"};
+    const char* malformed[] = {"+proj=nonsense", "+proj=utm +zone=50 +ellps=unknown", "", "PROJCS[broken",
+                               "local&proj", "WGS 84"};
     for (const char* definition : malformed) {
         CZKTLProj4Wrapper wrapper;
         EXPECT_FALSE(wrapper.Init(kWgs84, definition)) << definition;
     }
     CZKTLProj4Wrapper badSource;
     EXPECT_FALSE(badSource.Init("+proj=nonsense", kUtm50));
+}
+
+// A text of no definition's form would have PROJ search its database by
+// name, which takes seconds: it is refused before PROJ sees it.
+TEST(CrsCache, KnowsTheFormsOfDefinitions)
+{
+    const struct
+    {
+        const char* text;
+        bool form;
+    } cases[] = {
+        {"+proj=longlat +datum=WGS84", true},
+        {"  proj=merc +type=crs", true},
+        {"EPSG:4326", true},
+        {"IGNF:LAMB93", true},
+        {"urn:ogc:def:crs:EPSG::4326", true},
+        {"http://www.opengis.net/def/crs/EPSG/0/4326", true},
+        {"PROJCS[\"x\",GEOGCS[\"y\"]]", true},
+        {"GEOGCRS [\"WGS 84\"]", true},
+        {"{\"type\":\"GeographicCRS\"}", true},
+        {"local&proj", false},
+        {"local proj", false},
+        {"WGS 84", false},
+        {"EPSG", false},
+        {"EPSG:", false},
+        {":4326", false},
+        {"EPSG:43 26", false},
+        {"   ", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZKSmartTool::detail::HasCrsDefinitionForm(c.text), c.form) << c.text;
+}
+
+// Each text goes to PROJ once: later wrappers, in their own contexts, get copies.
+TEST(CrsCache, MakesEachDefinitionOnce)
+{
+    std::map<std::string, int> made;
+    ZKSmartTool::detail::CrsCache cache([&](PJ_CONTEXT* context, const std::string& text) {
+        ++made[text];
+        return proj_create(context, text.c_str());
+    });
+    const std::string utm = std::string(kUtm50) + " +type=crs";
+    for (int round = 0; round < 3; ++round) {
+        PJ_CONTEXT* context = proj_context_create();
+        proj_log_level(context, PJ_LOG_NONE);
+        PJ* crs = cache.Create(context, utm);
+        ASSERT_NE(crs, nullptr);
+        EXPECT_EQ(proj_get_type(crs), PJ_TYPE_PROJECTED_CRS);
+        proj_destroy(crs);
+        EXPECT_EQ(cache.Create(context, "+proj=nonsense +type=crs"), nullptr);
+        EXPECT_EQ(cache.Create(context, "local&proj"), nullptr);
+        proj_context_destroy(context);
+    }
+    EXPECT_EQ(made, (std::map<std::string, int>{{utm, 1}, {"+proj=nonsense +type=crs", 1}}));
 }
 
 TEST(GdalCvtCoord, TellsWhichSystemsListNorthFirst)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/kernel/ReflectXml.h"
+#include "testing/FuzzSeeds.h"
+#include "testing/TempDir.h"
 
 using namespace QORA;
 
@@ -46,6 +48,28 @@ TEST(ReflectXml, RefusesADamagedDocumentWithTheReason) {
         EXPECT_TRUE(instances.isEmpty());
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+QByteArray nested(int depth) {
+    return "<r>" + QByteArray("<a>").repeated(depth - 1) + QByteArray("</a>").repeated(depth - 1) + "</r>";
+}
+
+// The DOM recurses per level: a deep document must be refused before it, not
+// overflow the stack.
+TEST(ReflectXml, RefusesNestingDeeperThanTheBound) {
+    QMap<QString, SReflectKey> instances;
+    QString error;
+    EXPECT_TRUE(ParseReflectXml(nested(256), instances, error)) << error.toStdString();
+    for (int depth : {257, 30000}) {
+        SCOPED_TRACE(depth);
+        error.clear();
+        EXPECT_FALSE(ParseReflectXml(nested(depth), instances, error));
+        EXPECT_TRUE(error.contains("nest deeper than 256")) << error.toStdString();
+    }
+    TempDir dir;
+    const QByteArray seed = nested(300);
+    dir.write("deep.xml", std::string(seed.constData(), size_t(seed.size())));
+    keepAsFuzzSeed(dir.file("deep.xml"), "reflect_xml_fuzzer", "deep.xml");
 }
 
 }  // namespace
