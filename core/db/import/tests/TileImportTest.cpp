@@ -127,6 +127,13 @@ TEST_F(ImportTiles, CityBlockTilesHoldEveryComponentAndStayInTheirFolder)
     for (IZKDBComp* comp : comps)
         all.insert(comp->GetGuid().GetText());
     EXPECT_EQ(scan.leafComps, all);
+    std::set<std::wstring> bimGuids, written;
+    for (IZKDBComp* comp : comps)
+        bimGuids.insert(comp->GetBimGuid().GetText());
+    for (const auto& comp : block.Components())
+        written.insert(comp.bimGuid.GetText());
+    EXPECT_EQ(bimGuids, written);
+    EXPECT_EQ(written.size(), comps.size());
     EXPECT_GE(scan.leafTriangles, std::size_t(block.TriangleCount()));
     for (const std::wstring& guid : scan.coarseComps)
         EXPECT_EQ(all.count(guid), 1u);
