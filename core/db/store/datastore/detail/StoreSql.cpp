@@ -50,16 +50,46 @@ Result<std::optional<int>> firstFlag(CZKTLDbTable& db, const std::string& sql, c
 
 }  // namespace
 
-Result<bool> IsTableListed(CZKTLDbTable& db, const std::string& table)
+Result<bool> IsTableListed(CZKTLDbTable& db, const std::string& table, const std::string& schema)
 {
     db.ClearTableFields();
     db.AddTableField("name", IZKTLDbField::FIELD_STR);
-    if (!db.OpenRows("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", {table}))
+    if (!db.OpenRows("SELECT name FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ?", {table}))
         return db.LastStatus();
     bool found = false;
     if (const Status read = readRows(db, [&] { found = found || db.GetStringField("name") == table; }); !read)
         return read;
     return found;
+}
+
+Status IntegrityCheck(CZKTLDbTable& db, const std::string& schema)
+{
+    db.ClearTableFields();
+    db.AddTableField("integrity_check", IZKTLDbField::FIELD_STR);
+    if (!db.OpenRows("PRAGMA " + schema + ".integrity_check"))
+        return db.LastStatus();
+    std::string first;
+    if (const Status read = readRows(db, [&] {
+            if (first.empty())
+                first = db.GetStringField("integrity_check");
+        });
+        !read)
+        return read;
+    if (first == "ok")
+        return Status();
+    return Status::Failure(first.empty() ? "the integrity check gave no answer" : first);
+}
+
+Status UseRollbackJournal(CZKTLDbTable& db, const std::string& schema)
+{
+    db.ClearTableFields();
+    db.AddTableField("journal_mode", IZKTLDbField::FIELD_STR);
+    if (!db.OpenRows("PRAGMA " + schema + ".journal_mode = DELETE"))
+        return db.LastStatus();
+    std::string mode;
+    if (const Status read = readRows(db, [&] { mode = db.GetStringField("journal_mode"); }); !read)
+        return read;
+    return mode == "delete" ? Status() : Status::Failure("the store keeps the journal mode " + mode);
 }
 
 Status Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values)
