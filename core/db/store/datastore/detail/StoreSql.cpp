@@ -62,34 +62,43 @@ Result<bool> IsTableListed(CZKTLDbTable& db, const std::string& table, const std
     return found;
 }
 
-Status IntegrityCheck(CZKTLDbTable& db, const std::string& schema)
+namespace {
+
+// The text of the first row a PRAGMA of one text column answers, "" for none.
+Result<std::string> pragmaText(CZKTLDbTable& db, const std::string& pragma, const std::string& column)
 {
     db.ClearTableFields();
-    db.AddTableField("integrity_check", IZKTLDbField::FIELD_STR);
-    if (!db.OpenRows("PRAGMA " + schema + ".integrity_check"))
+    db.AddTableField(column, IZKTLDbField::FIELD_STR);
+    if (!db.OpenRows("PRAGMA " + pragma))
         return db.LastStatus();
     std::string first;
+    bool found = false;
     if (const Status read = readRows(db, [&] {
-            if (first.empty())
-                first = db.GetStringField("integrity_check");
+            if (!found)
+                first = db.GetStringField(column);
+            found = true;
         });
         !read)
         return read;
-    if (first == "ok")
-        return Status();
-    return Status::Failure(first.empty() ? "the integrity check gave no answer" : first);
+    return first;
+}
+
+}  // namespace
+
+Status IntegrityCheck(CZKTLDbTable& db, const std::string& schema)
+{
+    const auto first = pragmaText(db, schema + ".integrity_check", "integrity_check");
+    if (!first || first.value() == "ok")
+        return first.status();
+    return Status::Failure(first.value().empty() ? "the integrity check gave no answer" : first.value());
 }
 
 Status UseRollbackJournal(CZKTLDbTable& db, const std::string& schema)
 {
-    db.ClearTableFields();
-    db.AddTableField("journal_mode", IZKTLDbField::FIELD_STR);
-    if (!db.OpenRows("PRAGMA " + schema + ".journal_mode = DELETE"))
-        return db.LastStatus();
-    std::string mode;
-    if (const Status read = readRows(db, [&] { mode = db.GetStringField("journal_mode"); }); !read)
-        return read;
-    return mode == "delete" ? Status() : Status::Failure("the store keeps the journal mode " + mode);
+    const auto mode = pragmaText(db, schema + ".journal_mode = DELETE", "journal_mode");
+    if (!mode || mode.value() == "delete")
+        return mode.status();
+    return Status::Failure("the store keeps the journal mode " + mode.value());
 }
 
 Status Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values)
