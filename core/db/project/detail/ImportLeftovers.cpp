@@ -10,8 +10,7 @@ namespace ZKSmartDB::detail {
 
 namespace {
 
-bool isGuidName(const std::string& name)
-{
+bool isGuidName(const std::string& name) {
     ZKSmartFormat::SZKFTGuid guid;
     return name.size() == 36 && guid.ParseText(std::wstring(name.begin(), name.end()));
 }
@@ -19,18 +18,15 @@ bool isGuidName(const std::string& name)
 }  // namespace
 
 std::vector<std::wstring> RemoveImportLeftovers(const std::wstring& modelFolder,
-                                                const std::vector<ZKSmartTool::CZKTLJson>& assRows)
-{
+                                                const std::vector<ZKSmartTool::CZKTLJson>& assRows) {
     namespace fs = std::filesystem;
     std::vector<std::wstring> removed;
     std::error_code error;
     fs::directory_iterator entries(fs::path(modelFolder), error);
-    if (error)
-        return removed;
+    if (error) return removed;
     // Any mention keeps a folder: paths sit in different members by kind.
     std::string named;
-    for (const auto& row : assRows)
-        named += ZKSmartTool::SerializeUtf8(row);
+    for (const auto& row : assRows) named += ZKSmartTool::SerializeUtf8(row);
     std::vector<fs::path> leftovers;
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();

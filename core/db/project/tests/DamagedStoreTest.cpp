@@ -20,15 +20,14 @@ namespace fake = ZKSmartDB::testing;
 namespace fs = std::filesystem;
 using Json = ZKSmartTool::CZKTLJson;
 
-class DamagedStore : public ::testing::Test
-{
+class DamagedStore : public ::testing::Test {
 protected:
     // A saved project of 40 components, each with BIM properties.
-    void SetUp() override
-    {
+    void SetUp() override {
         mgr.SetUpdateOnOpen(false);
-        auto* proj = static_cast<CZKDBProj*>(mgr.CreateProj(
-            guid, L"north", L"CIM", ZKIM::GeometryPrimitiveResource::CZKIMPosition(121.5, 31.2, 0), root.wide()));
+        auto* proj = static_cast<CZKDBProj*>(
+            mgr.CreateProj(guid, L"north", L"CIM",
+                           ZKIM::GeometryPrimitiveResource::CZKIMPosition(121.5, 31.2, 0), root.wide()));
         ASSERT_NE(proj, nullptr);
         SZKDBChangeSet props;
         for (int i = 0; i < 40; ++i) {
@@ -54,8 +53,7 @@ protected:
     std::vector<std::string> paths;
 };
 
-TEST_F(DamagedStore, EachDamageOfEitherFileIsRefusedWithTheFileNamed)
-{
+TEST_F(DamagedStore, EachDamageOfEitherFileIsRefusedWithTheFileNamed) {
     using Damage = std::function<std::string(const std::string&, std::size_t page)>;
     const std::pair<const char*, Damage> damages[] = {
         {"cut at 0", [](const std::string&, std::size_t) { return std::string(); }},
@@ -65,7 +63,9 @@ TEST_F(DamagedStore, EachDamageOfEitherFileIsRefusedWithTheFileNamed)
         {"header flipped", [](const std::string& b, std::size_t) { return fake::Flipped(b, 0, 16); }},
         {"page size flipped", [](const std::string& b, std::size_t) { return fake::Flipped(b, 16, 2); }},
         {"middle page flipped",
-         [](const std::string& b, std::size_t page) { return fake::Flipped(b, b.size() / page / 2 * page, page); }},
+         [](const std::string& b, std::size_t page) {
+             return fake::Flipped(b, b.size() / page / 2 * page, page);
+         }},
         {"last page flipped",
          [](const std::string& b, std::size_t page) { return fake::Flipped(b, b.size() - page, page); }},
     };

@@ -21,8 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Rows "<prefix><first>" ... "<prefix><end - 1>" with a text that spreads them over pages.
-std::vector<Json> rowDocs(const Guid& proj, const std::wstring& prefix, int first, int end)
-{
+std::vector<Json> rowDocs(const Guid& proj, const std::wstring& prefix, int first, int end) {
     std::vector<Json> docs;
     for (int i = first; i < end; ++i) {
         docs.push_back(RowDoc(prefix + std::to_wstring(i), proj, L"row " + std::to_wstring(i)));
@@ -31,8 +30,7 @@ std::vector<Json> rowDocs(const Guid& proj, const std::wstring& prefix, int firs
     return docs;
 }
 
-std::size_t liveRows(const TestStoreOwner& owner, int kind)
-{
+std::size_t liveRows(const TestStoreOwner& owner, int kind) {
     CZKDBDataStore store;
     auto copy = owner;
     store.Init(&copy);
@@ -41,14 +39,12 @@ std::size_t liveRows(const TestStoreOwner& owner, int kind)
     return docs.size();
 }
 
-class StoreDamage : public ::testing::Test
-{
+class StoreDamage : public ::testing::Test {
 protected:
     void SetUp() override { store_.Init(&owner_); }
 
     // The project row with rows of the kinds in both store files.
-    void writeOldState(int rows)
-    {
+    void writeOldState(int rows) {
         SZKDBChangeSet change;
         change.projRows[ROW_CREATED] = {ProjDoc(proj_)};
         change.compRows[ROW_CREATED] = rowDocs(proj_, L"comp-", 0, rows);
@@ -63,8 +59,7 @@ protected:
     CZKDBDataStore store_;
 };
 
-TEST_F(StoreDamage, ASaveKilledAtAnyChangeOfAFileLeavesBothFilesOldOrBothNew)
-{
+TEST_F(StoreDamage, ASaveKilledAtAnyChangeOfAFileLeavesBothFilesOldOrBothNew) {
     writeOldState(2);
     const fs::path saved = root_.path() / "saved";
     fs::copy(folder(), saved);
@@ -94,16 +89,14 @@ TEST_F(StoreDamage, ASaveKilledAtAnyChangeOfAFileLeavesBothFilesOldOrBothNew)
         // Old: two of each; new: four components (one of five removed) and five properties.
         const std::size_t comps = liveRows(owner_, KIND_COMP);
         const std::size_t props = liveRows(owner_, KIND_BIMPROP);
-        EXPECT_TRUE((comps == 2 && props == 2) || (comps == 4 && props == 5)) << comps << " components, " << props
-                                                                              << " properties";
-        if (completed)
-            EXPECT_EQ(props, 5u);
+        EXPECT_TRUE((comps == 2 && props == 2) || (comps == 4 && props == 5))
+            << comps << " components, " << props << " properties";
+        if (completed) EXPECT_EQ(props, 5u);
     }
     EXPECT_TRUE(completed);
 }
 
-TEST_F(StoreDamage, AReadOfAFileWithTwoPagesSwappedFailsWithTheReasonOrGivesEveryRow)
-{
+TEST_F(StoreDamage, AReadOfAFileWithTwoPagesSwappedFailsWithTheReasonOrGivesEveryRow) {
     constexpr int rows = 40;
     writeOldState(rows);
     for (const int kind : {KIND_BIMPROP, KIND_COMP}) {
