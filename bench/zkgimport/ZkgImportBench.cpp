@@ -3,7 +3,9 @@
 // beside reading the same file with the container reader alone (every
 // geometry loaded, nothing converted): the floor of the import's work.
 // Counters give triangles per second; the growth from 100k to 1M is the
-// ratio of the times. Files are written once and removed at exit.
+// ratio of the times. The plain import (a glTF file per component) runs on a
+// small block of 60 components, 2,880 triangles, beside the container read of
+// the same file. Files are written once and removed at exit.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -46,8 +48,19 @@ const BenchDir& benchDir()
     return dir;
 }
 
+// The plain import's block: 3 x 2 buildings of two floors, boxes cut in 2 x 2.
+constexpr std::int64_t kPlainBlock = 2880;
+
 SZkgCityBlock blockOf(std::int64_t triangles)
 {
+    if (triangles == kPlainBlock) {
+        SZkgCityBlock block;
+        block.columns = 3;
+        block.rows = 2;
+        block.floors = 2;
+        block.cuts = 2;
+        return block;
+    }
     SZkgCityBlock block;
     block.columns = 10;
     block.rows = 10;
@@ -105,7 +118,10 @@ void BM_ReadContainer(benchmark::State& state)
         benchmark::Counter(double(triangles), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_ImportTiles(benchmark::State& state)
+// Each iteration imports the block into a new project of its own, made and
+// removed untimed.
+template <typename Import>
+void runImport(benchmark::State& state, const char* failure, Import import)
 {
     const std::wstring& file = blockFile(state.range(0));
     if (file.empty()) {
@@ -115,7 +131,7 @@ void BM_ImportTiles(benchmark::State& state)
     ZKSmartDB::InstallProjImporters();
     ZKSmartDB::SZKDBImptZkgOpt options;
     options.threadCount = 8;
-    int run = 0;
+    static int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path root = benchDir().path() / ("root-" + std::to_string(run++));
@@ -125,8 +141,8 @@ void BM_ImportTiles(benchmark::State& state)
             mgr->CreateProj(ZKSmartDB::testing::TestGuid(run), L"bench", L"CIM",
                             ZKIM::GeometryPrimitiveResource::CZKIMPosition(121.5, 31.2, 0), root.wstring() + L"/"));
         state.ResumeTiming();
-        if (!proj || !proj->ImportZkgAsTiles(file, options)) {
-            state.SkipWithError("the tiled import failed");
+        if (!proj || !import(*proj, file, options)) {
+            state.SkipWithError(failure);
             return;
         }
         state.PauseTiming();
@@ -138,8 +154,25 @@ void BM_ImportTiles(benchmark::State& state)
         benchmark::Counter(double(blockOf(state.range(0)).TriangleCount()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_ReadContainer)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+void BM_ImportTiles(benchmark::State& state)
+{
+    runImport(state, "the tiled import failed",
+              [](ZKSmartDB::CZKDBProj& proj, const std::wstring& file, const ZKSmartDB::SZKDBImptZkgOpt& options) {
+                  return proj.ImportZkgAsTiles(file, options);
+              });
+}
+
+void BM_ImportPlain(benchmark::State& state)
+{
+    runImport(state, "the plain import failed",
+              [](ZKSmartDB::CZKDBProj& proj, const std::wstring& file, const ZKSmartDB::SZKDBImptZkgOpt& options) {
+                  return proj.ImportZkg(file, options);
+              });
+}
+
+BENCHMARK(BM_ReadContainer)->Arg(kPlainBlock)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportTiles)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportPlain)->Arg(kPlainBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

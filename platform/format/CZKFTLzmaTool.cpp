@@ -74,8 +74,18 @@ bool CZKFTLzmaTool::Encode(ZKSmartFormat::CZKFTInStream& in, ZKSmartFormat::CZKF
                            const CZKFTEncodeOpt* options)
 {
     const bool fast = options != nullptr && options->IsFastMod();
+    lzma_options_lzma settings;
+    if (lzma_lzma_preset(&settings, fast ? kFastPreset : kNormalPreset))
+        return false;
+    // A dictionary larger than the input finds no more matches, yet the
+    // encoder clears a match finder sized by it on every set-up: 8 MiB of
+    // preset 6 cost far more than coding a small primitive.
+    const std::int64_t remaining = in.GetSize() - in.Tell();
+    settings.dict_size = std::uint32_t(
+        std::clamp<std::int64_t>(remaining, LZMA_DICT_SIZE_MIN, std::int64_t(settings.dict_size)));
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &settings}, {LZMA_VLI_UNKNOWN, nullptr}};
     LzmaStream coder;
-    if (lzma_easy_encoder(&coder.stream, fast ? kFastPreset : kNormalPreset, LZMA_CHECK_CRC64) != LZMA_OK)
+    if (lzma_stream_encoder(&coder.stream, filters, LZMA_CHECK_CRC64) != LZMA_OK)
         return false;
     std::int64_t consumed = 0;
     return runCoder(coder.stream, in, out, consumed);

@@ -56,6 +56,10 @@ ZKSmartFormat::SZKFTGuid guidOf(std::uint32_t kind, std::uint32_t n)
     guid.Data1 = 0x5a4b0000u + kind;
     guid.Data2 = static_cast<std::uint16_t>(n >> 16);
     guid.Data3 = static_cast<std::uint16_t>(n & 0xffff);
+    for (std::size_t i = 0; i < sizeof guid.Data4; ++i)
+        guid.Data4[i] = static_cast<std::uint8_t>(0xa0 + i + kind);
+    // A binary GUID has no name.
+    guid.text.clear();
     return guid;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/db/base/IZKDBComp.h"
 #include "core/tool/util/CZKTLJson.h"
+#include "core/tool/util/Status.h"
 
 namespace ZKSmartUnigine {
 class IZKUNSceneManager;
@@ -170,7 +171,9 @@ private:
     CZKIMTransf m_transf;
     bool m_hasPatchTransf = false;
     CZKIMTransf m_patchTransf;
-    std::future<bool> m_bimFetch;
+    std::future<ZKSmartTool::Result<bool>> m_bimFetch;
+    // The service answered that it has no BIM row for the component.
+    bool m_bimNone = false;
 };
 
 }  // namespace ZKSmartDB

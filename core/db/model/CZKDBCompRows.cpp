@@ -177,7 +177,10 @@ bool CZKDBComp::LoadBimProperty(BimPropertyMap& properties)
     Json row;
     const bool local = store->ReadRow(KIND_BIMPROP, m_guid, row);
     ProjMgrInternal* mgr = projMgr();
-    if (!local || (mgr && mgr->IsServerRefresh())) {
+    const bool refresh = mgr && mgr->IsServerRefresh();
+    if (!local && m_bimNone && !refresh)
+        return false;
+    if (!local || refresh) {
         if (fetchBimRow()) {
             row = Json();
             if (!store->ReadRow(KIND_BIMPROP, m_guid, row))
@@ -196,12 +199,16 @@ bool CZKDBComp::fetchBimRow()
     CZKDBDataStore* store = m_proj->GetDataStore();
     if (!m_bimFetch.valid()) {
         const SZKFTGuid guid = m_guid;
-        m_bimFetch = std::async(std::launch::async, [store, guid] { return store->FetchRow(KIND_BIMPROP, guid); });
+        m_bimFetch =
+            std::async(std::launch::async, [store, guid] { return store->FetchRowIfAny(KIND_BIMPROP, guid); });
     }
     // The fetch goes on past the wait; a later call takes its result.
     if (m_bimFetch.wait_for(std::chrono::milliseconds(bimFetchWaitMs.load())) != std::future_status::ready)
         return false;
-    return m_bimFetch.get();
+    const ZKSmartTool::Result<bool> fetched = m_bimFetch.get();
+    if (fetched && !fetched.value())
+        m_bimNone = true;
+    return fetched && fetched.value();
 }
 
 void CZKDBComp::readBimProperties(const Json& row)

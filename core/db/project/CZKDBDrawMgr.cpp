@@ -60,7 +60,8 @@ bool CZKDBDrawMgr::LoadMat(const SZKFTGuid& material, CZKDBAss* ass)
     const auto pending = m_pending.find(material);
     if (pending == m_pending.end())
         return true;
-    ZKSmartUnigine::IZKUNSceneManager* scene = m_context ? m_context->GetSceneManager() : nullptr;
+    ZKSmartUnigine::IZKUNContext* context = m_context;
+    ZKSmartUnigine::IZKUNSceneManager* scene = context ? context->GetSceneManager() : nullptr;
     if (!scene)
         return false;
     const SZKTLMat& description = pending->second;
@@ -84,6 +85,12 @@ ZKSmartUnigine::IZKUNContext* CZKDBDrawMgr::GetContext()
     return m_context;
 }
 
+void CZKDBDrawMgr::DropContext()
+{
+    m_cmdMgr.reset();
+    m_context = nullptr;
+}
+
 std::string CZKDBDrawMgr::enginePath(const std::wstring& resPath, CZKDBAss* ass) const
 {
     if (resPath.empty() || !ass || !ass->GetProj())
@@ -92,7 +99,8 @@ std::string CZKDBDrawMgr::enginePath(const std::wstring& resPath, CZKDBAss* ass)
     const std::wstring absolute = resources ? resources->GetAbsPath(resPath) : std::wstring();
     if (absolute.empty())
         return std::string();
-    ZKSmartUnigine::IZKUNEngineMgr* engine = m_context->GetEngineMgr();
+    ZKSmartUnigine::IZKUNContext* context = m_context;
+    ZKSmartUnigine::IZKUNEngineMgr* engine = context ? context->GetEngineMgr() : nullptr;
     const std::wstring relative = engine ? engine->GetDataRelativePath(absolute) : std::wstring();
     return CZKTLStrTool::CvtWStrToUtf8(relative.empty() ? absolute : relative);
 }

@@ -3,6 +3,7 @@
 // Turns the material descriptions of the scene objects into shared engine
 // materials: one GUID per distinct description, its engine material made
 // once from the base material of its kind. Owns the console commands.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,8 @@ public:
     // A GUID never handed out, or made already, answers true without engine work.
     bool LoadMat(const SZKFTGuid& material, CZKDBAss* ass) override;
     ZKSmartUnigine::IZKUNContext* GetContext() override;
+    // The engine goes: its console commands go with it, and GetContext gives null.
+    void DropContext();
 
     // 1 "decal_base", 2 "gui_base", 3 "terrain_mesh_base", 4 "custom_mesh_base",
     // 5 "vir_line", 6 "water_mesh_base", any other kind "mesh_base".
@@ -46,7 +49,7 @@ private:
     // when it lies there, else absolute; "" for a file the project lacks.
     std::string enginePath(const std::wstring& resPath, CZKDBAss* ass) const;
 
-    ZKSmartUnigine::IZKUNContext* const m_context;
+    std::atomic<ZKSmartUnigine::IZKUNContext*> m_context;
     std::mutex m_mutex;
     std::map<SZKTLMat, SZKFTGuid> m_descriptions;
     std::map<SZKFTGuid, SZKTLMat> m_pending;

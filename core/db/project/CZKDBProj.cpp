@@ -7,6 +7,7 @@
 #include "core/db/base/IZKDBDrawMgr.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/project/detail/ImportLeftovers.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
@@ -76,6 +77,9 @@ bool CZKDBProj::Load(const SZKFTGuid& guid, const std::wstring& rootDir)
 {
     if (guid.GetText().empty() || !Init(guid, rootDir))
         return false;
+    // A damaged store would open as a smaller project.
+    if (!m_store.CheckLocalFiles())
+        return false;
     if (m_owner->GetUpdateOnOpen())
         m_owner->UpdateProj(guid, m_resMgr.GetRootDir());
     Json row;
@@ -84,7 +88,27 @@ bool CZKDBProj::Load(const SZKFTGuid& guid, const std::wstring& rootDir)
         return false;
     if (row[L"id"].AsStr() != guid.GetText())
         return false;
-    return ParseProjJson(row);
+    if (!ParseProjJson(row))
+        return false;
+    removeImportLeftovers();
+    return true;
+}
+
+void CZKDBProj::removeImportLeftovers()
+{
+    std::vector<Json> asses;
+    const std::string store = m_store.StorePath(KIND_ASS);
+    // Without a readable assembly table nothing is known to be unused.
+    if (m_store.TableExists(store, m_store.GetTableName(KIND_ASS)) && !m_store.ReadRowAry(KIND_ASS, asses))
+        return;
+    std::wstring folder = CZKTLStrTool::WithForwardSlashes(GetRootDir());
+    CZKTLStrTool::RemoveEndExDir(folder);
+    folder += L"/" + GetFolderName() + L"/modgltf/";
+    ZKSmartUnigine::IZKUNContext* engine = context();
+    for (const std::wstring& name : detail::RemoveImportLeftovers(folder, asses)) {
+        if (engine)
+            engine->LogMessage(L"removed the import folder modgltf/" + name + L" that no assembly names");
+    }
 }
 
 bool CZKDBProj::ParseProjJson(const Json& row)

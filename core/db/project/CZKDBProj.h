@@ -138,6 +138,8 @@ private:
     std::wstring textOf(const wchar_t* key) const;
     void markChanged();
     ZKSmartUnigine::IZKUNContext* context() const;
+    // Removes the folders of imports that never reached a save.
+    void removeImportLeftovers();
     // The projection of "proj4", made on first use; shared between threads under its lock.
     CZKIMPosition projectToPlane(const CZKIMPosition& geo);
     CZKIMPosition planeToGeo(const CZKIMPosition& plane);

@@ -117,9 +117,12 @@ CZKDBProjMgr::CZKDBProjMgr()
 
 CZKDBProjMgr::~CZKDBProjMgr()
 {
-    // The context keeps its observers; this one goes now.
-    if (m_context && m_updateMgr)
-        m_context->RemoveObserver(m_updateMgr.get());
+    // The context keeps its observers; these go now.
+    if (m_context) {
+        m_context->RemoveObserver(&m_contextWatch);
+        if (m_updateMgr)
+            m_context->RemoveObserver(m_updateMgr.get());
+    }
     m_updateMgr.reset();
     m_asses.clear();
     m_comps.clear();
@@ -145,8 +148,18 @@ void CZKDBProjMgr::SetContext(ZKSmartUnigine::IZKUNContext* context)
     m_drawMgr = std::make_unique<CZKDBDrawMgr>(context, this);
     m_updateMgr = std::make_unique<CZKDBUpdateMgr>();
     m_updateMgr->SetOwner(this);
-    if (context)
+    if (context) {
+        context->AddObserver(&m_contextWatch);
         context->AddObserver(m_updateMgr.get());
+    }
+}
+
+// The context forgets its observers as it goes; from here on nothing reaches the engine.
+void CZKDBProjMgr::dropContext()
+{
+    m_context = nullptr;
+    if (m_drawMgr)
+        m_drawMgr->DropContext();
 }
 
 IZKDBProj* CZKDBProjMgr::OpenProj(const SZKFTGuid& guid, const std::wstring& rootDir)

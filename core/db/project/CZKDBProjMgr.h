@@ -12,6 +12,7 @@
 #include "core/db/project/CZKDBUpgradeMgr.h"
 #include "core/db/store/datastore/CZKDBDataStore.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
+#include "core/engine/api/IZKUNContext.h"
 
 namespace ZKSmartDB {
 
@@ -150,7 +151,17 @@ private:
     Changes<CZKDBAss> m_assChanges;
     CZKDBNetAccess m_net;
     SZKDBStoreTimings m_storeTimings;
+    // Tells the manager that its engine context goes, whichever is deleted first.
+    struct SContextWatch : ZKSmartUnigine::IZKUNContextObserver
+    {
+        explicit SContextWatch(CZKDBProjMgr& mgr) : owner(mgr) {}
+        void OnContextDestroyed() override { owner.dropContext(); }
+        CZKDBProjMgr& owner;
+    };
+    void dropContext();
+
     ZKSmartUnigine::IZKUNContext* m_context = nullptr;
+    SContextWatch m_contextWatch{*this};
     std::unique_ptr<CZKDBDrawMgr> m_drawMgr;
     std::unique_ptr<CZKDBUpdateMgr> m_updateMgr;
     CZKDBTaskServ m_taskServ;

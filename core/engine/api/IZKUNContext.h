@@ -23,6 +23,9 @@ public:
     virtual void OnWorldLoaded() {}
     // Once per frame, after the managers' per-frame steps.
     virtual void OnUpdate() {}
+    // The context is being deleted, its engine still running; it is not to be
+    // called once this returns.
+    virtual void OnContextDestroyed() {}
     virtual ~IZKUNContextObserver() = default;
 };
 

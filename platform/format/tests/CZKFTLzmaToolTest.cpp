@@ -1,6 +1,7 @@
 #include "platform/format/CZKFTLzmaTool.h"
 
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,30 @@ TEST(CZKFTLzmaTool, RejectsDamagedOrTruncatedData)
         Output out;
         EXPECT_FALSE(CZKFTLzmaTool::Decode(in, out.stream));
     }
+}
+
+TEST(CZKFTLzmaTool, ASmallInputIsCodedAsTightlyWithADictionaryOfItsOwnSize)
+{
+    const auto data = sample(6000);
+    const auto packed = encode(data, nullptr);
+    // Preset 6's dictionary alone would need 8 MiB to decode.
+    lzma_stream stream = LZMA_STREAM_INIT;
+    ASSERT_EQ(lzma_stream_decoder(&stream, std::uint64_t(1) << 20, 0), LZMA_OK);
+    std::vector<unsigned char> decoded(data.size() + 1);
+    stream.next_in = packed.data();
+    stream.avail_in = packed.size();
+    stream.next_out = decoded.data();
+    stream.avail_out = decoded.size();
+    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+    EXPECT_EQ(stream.total_out, data.size());
+    lzma_end(&stream);
+
+    std::vector<unsigned char> preset(lzma_stream_buffer_bound(data.size()));
+    std::size_t presetSize = 0;
+    ASSERT_EQ(lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, data.data(), data.size(), preset.data(),
+                                      &presetSize, preset.size()),
+              LZMA_OK);
+    EXPECT_LE(packed.size(), presetSize);
 }
 
 }  // namespace

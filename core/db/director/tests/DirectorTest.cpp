@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "core/db/base/IZKDBDrawMgr.h"
+#include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "testing/TempDir.h"
 #include "testing/db/CloudClientFixture.h"
 #include "testing/db/TestValues.h"
+#include "testing/engine/context/HeadlessContext.h"
 
 namespace {
 
@@ -55,4 +60,27 @@ TEST(DirectorAddress, ABadAddressFailsWithAReasonAndNoManager)
     }
     EXPECT_TRUE(director.InitProjMgr(L"https://127.0.0.1:9/"));
     EXPECT_TRUE(director.GetLastError().empty());
+}
+
+TEST(DirectorShutdown, TheEngineMayGoBeforeTheDirector)
+{
+    TempDir data{"zkdb-director-engine"};
+    auto engine = std::make_unique<HeadlessContext>(data.file("Data") + "/",
+                                                    std::vector<std::string>{"-video_app", "null"});
+    ASSERT_TRUE(engine->IsStarted());
+    ZKSmartDB::IZKDBDirector* director = ZKSmartDB::GetIDBDirector();
+    ASSERT_TRUE(director->InitProjMgr(L""));
+    ZKSmartDB::IZKDBProjMgr* mgr = director->GetProjMgr();
+    mgr->SetContext(engine->Get());
+    ASSERT_EQ(mgr->GetDrawMgr()->GetContext(), engine->Get());
+    TempDir root{"zkdb-director-projects"};
+    ZKSmartDB::IZKDBProj* proj = mgr->CreateProj(fake::TestGuid(1), L"north", L"CIM",
+                                                 ZKIM::GeometryPrimitiveResource::CZKIMPosition(121.5, 31.2, 0),
+                                                 root.wide());
+    ASSERT_NE(proj, nullptr);
+    mgr->CreateComp(proj);
+
+    engine.reset();
+    EXPECT_EQ(mgr->GetDrawMgr()->GetContext(), nullptr) << "the manager let go of the engine";
+    ZKSmartDB::FreeIDBDirector();
 }

@@ -1,6 +1,7 @@
 // Plain import of native model files: one glTF file and one mesh object per
 // component, the component records, progress, cancellation and the folder tree.
 #include <filesystem>
+#include <map>
 
 #include "core/db/import/tests/ImportFixture.h"
 #include "core/db/import/CZKDBZkgImport.h"
@@ -26,6 +27,9 @@ TEST_F(ImportComponents, EmptyPathFailsWithoutMakingTheFolder)
 
 TEST_F(ImportComponents, WritesOneFileAndObjectPerComponentBelowTheCaseKeptFolder)
 {
+    std::map<std::wstring, std::wstring> bimGuids;
+    for (const auto& comp : ThreeWithGrid())
+        bimGuids[comp.name] = comp.bimGuid.GetText();
     const std::wstring path = WriteComps(ThreeWithGrid(), "plain", L"Revit");
     ASSERT_TRUE(proj->ImportZkg(path, SZKDBImptZkgOpt())) << LastError();
 
@@ -46,6 +50,8 @@ TEST_F(ImportComponents, WritesOneFileAndObjectPerComponentBelowTheCaseKeptFolde
     for (IZKDBComp* comp : comps) {
         EXPECT_EQ(comp->GetType(), L"Type_ImportComp");
         EXPECT_EQ(comp->GetParam(L"Param_AttrName"), comp->GetName());
+        EXPECT_EQ(comp->GetBimGuid().GetText().size(), 36u);
+        EXPECT_EQ(comp->GetBimGuid().GetText(), bimGuids[comp->GetName()]);
         EXPECT_EQ(comp->GetDir(), L"F1☎土建☎墙☎外墙☎" + comp->GetName() + L"☎");
         ZKSmartPyramid::SZKTLBorderInfo border;
         EXPECT_TRUE(comp->GetBorderInfo(border));

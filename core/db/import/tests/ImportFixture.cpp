@@ -79,6 +79,9 @@ ZKSmartZkg::SZKLGZkgComp BoxComp(const std::wstring& name, double x, const std::
     comp.subType = {subType, 0};
     comp.name = name;
     comp.bimGuid.Data1 = static_cast<std::uint32_t>(x * 10 + 1);
+    comp.bimGuid.Data2 = 0xb1b;
+    // A binary GUID has no name.
+    comp.bimGuid.text.clear();
     comp.attr.flags = ZKSmartZkg::SZKLGZkgAttr::kColor;
     comp.attr.color.r = 200;
     ZKSmartZkg::SZKLGZkgCompGeo entry;

@@ -1,6 +1,7 @@
 // Static model import: part files of neighbouring components, rel files of
 // instanced meshes, static files of heavy materials.
 #include <filesystem>
+#include <set>
 
 #include "core/db/import/tests/ImportFixture.h"
 #include "core/db/model/CZKDBMod.h"
@@ -68,10 +69,16 @@ TEST_F(ImportStaticModel, CityBlockPacksEveryComponentIntoOnePart)
     EXPECT_EQ(part->GetCompGuidSet().size(), std::size_t(block.ComponentCount()));
     EXPECT_EQ(Comps().size(), std::size_t(block.ComponentCount()));
     EXPECT_DOUBLE_EQ(part->GetGeometricError(), 4000.0);
+    std::set<std::wstring> bimGuids, written;
     for (IZKDBComp* comp : Comps()) {
         ZKSmartPyramid::SZKTLBorderInfo border;
         EXPECT_TRUE(comp->GetBorderInfo(border));
+        bimGuids.insert(comp->GetBimGuid().GetText());
     }
+    for (const auto& comp : block.Components())
+        written.insert(comp.bimGuid.GetText());
+    EXPECT_EQ(bimGuids, written);
+    EXPECT_EQ(written.size(), Comps().size());
 }
 
 TEST_F(ImportStaticModel, PartFileClosesAfterTwoHundredThousandPoints)

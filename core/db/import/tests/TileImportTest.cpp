@@ -127,9 +127,42 @@ TEST_F(ImportTiles, CityBlockTilesHoldEveryComponentAndStayInTheirFolder)
     for (IZKDBComp* comp : comps)
         all.insert(comp->GetGuid().GetText());
     EXPECT_EQ(scan.leafComps, all);
+    std::set<std::wstring> bimGuids, written;
+    for (IZKDBComp* comp : comps)
+        bimGuids.insert(comp->GetBimGuid().GetText());
+    for (const auto& comp : block.Components())
+        written.insert(comp.bimGuid.GetText());
+    EXPECT_EQ(bimGuids, written);
+    EXPECT_EQ(written.size(), comps.size());
     EXPECT_GE(scan.leafTriangles, std::size_t(block.TriangleCount()));
     for (const std::wstring& guid : scan.coarseComps)
         EXPECT_EQ(all.count(guid), 1u);
+}
+
+TEST_F(ImportTiles, ReopeningRemovesTheFoldersOfImportsThatNeverReachedASave)
+{
+    const std::wstring path = WriteBlock(SZkgCityBlock());
+    ASSERT_TRUE(proj->ImportZkgAsTiles(path, SZKDBImptZkgOpt())) << LastError();
+    ASSERT_TRUE(mgr->SaveChange()) << LastError();
+    const std::string saved = TileFolder().filename().string();
+    ASSERT_FALSE(saved.empty());
+    // One import ends without a save, one is cut short half-way; a folder of the user's own stays.
+    ASSERT_TRUE(proj->ImportZkgAsTiles(path, SZKDBImptZkgOpt())) << LastError();
+    const fs::path models(Narrow(ModelFolder()));
+    fs::create_directories(models / "0f8fad5b-d9cb-469f-a165-70867728950e" / "tiles");
+    fs::create_directories(models / "notes");
+    ASSERT_EQ(std::distance(fs::directory_iterator(models), fs::directory_iterator()), 4);
+
+    const ZKSmartFormat::SZKFTGuid guid = proj->GetGuid();
+    mgr = std::make_unique<CZKDBProjMgr>();
+    mgr->SetUpdateOnOpen(false);
+    proj = static_cast<CZKDBProj*>(mgr->OpenProj(guid, Root()));
+    ASSERT_NE(proj, nullptr) << LastError();
+    std::set<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(models))
+        folders.insert(entry.path().filename().string());
+    EXPECT_EQ(folders, (std::set<std::string>{saved, "notes"}));
+    EXPECT_TRUE(fs::exists(models / saved / "tileset.json"));
 }
 
 TEST_F(ImportTiles, CancelledTiledImportWritesNoTilesAndASecondImportSucceeds)

@@ -299,6 +299,12 @@ TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
     ASSERT_TRUE(slow.LoadBimProperty(properties)) << "the fetch that went on is taken";
     EXPECT_EQ(properties[L"area"].unit, L"m2");
 
+    CZKDBComp without(proj);
+    EXPECT_FALSE(without.LoadBimProperty(properties)) << "the service has no row for it";
+    Mark();
+    EXPECT_FALSE(without.LoadBimProperty(properties));
+    EXPECT_EQ(RequestsSinceMark().size(), 0u) << "a component without a row is not asked for again";
+
     CZKDBComp cached(proj);
     cached.SetGuid(source.GetGuid());
     mgr.GetNetAccess()->LoginByToken(L"");

@@ -1,5 +1,8 @@
 #include "core/db/store/datastore/CZKDBDataStore.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <pplx/pplxtasks.h>
 
 #include "core/db/store/datastore/IZKDBDataStoreOwner.h"
@@ -22,9 +25,17 @@ namespace {
 
 constexpr const char* projStoreFile = "projdata.db3";
 constexpr const char* bimPropStoreFile = "bimpropdata.db3";
+// The name the BIM property store is attached as to the project store's connection.
+constexpr const char* bimSchema = "bim";
 
 constexpr const wchar_t* serverOnlyKeys[] = {L"appId",     L"assignProjList", L"size",       L"createById",
                                              L"createDate", L"updateById",     L"updateDate", L"uploadStatus"};
+
+ZKSmartTool::Status damaged(const std::string& path, const std::string& reason)
+{
+    return ZKSmartTool::Status::Failure("the project store file " + std::filesystem::path(path).filename().string() +
+                                        " is damaged: " + reason);
+}
 
 ZKSmartTool::CZKTLJson parsed(const std::string& info)
 {
@@ -122,19 +133,51 @@ ZKSmartTool::Status CZKDBDataStore::openKindTable(DbTable& db, const std::string
         return Status::Failure("no store file for kind " + IntText(kind));
     if (!db.Connect(path, GetTableName(kind), create))
         return db.LastStatus();
+    if (Status sound = checkSound(db, path, "main"); !sound)
+        return sound;
     return useKindTable(db, kind, create);
 }
 
-ZKSmartTool::Status CZKDBDataStore::useKindTable(DbTable& db, int kind, bool create) const
+ZKSmartTool::Status CZKDBDataStore::useKindTable(DbTable& db, int kind, bool create, const std::string& schema) const
 {
     const std::string table = GetTableName(kind);
-    db.UseTable(table);
-    const auto listed = IsTableListed(db, table);
+    db.UseTable(schema + "." + table);
+    const auto listed = IsTableListed(db, table, schema);
     if (!listed || listed.value())
         return listed.status();
     if (!create)
         return Status::Failure("store without table " + table);
-    return Run(db, m_createSql.at(table));
+    std::string createSql = m_createSql.at(table);
+    const std::string unqualified = "EXISTS " + table;
+    createSql.replace(createSql.find(unqualified), unqualified.size(), "EXISTS " + schema + "." + table);
+    return Run(db, createSql);
+}
+
+ZKSmartTool::Status CZKDBDataStore::checkSound(DbTable& db, const std::string& path, const std::string& schema) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_soundMutex);
+        if (m_soundFiles.count(path))
+            return Status();
+    }
+    if (const Status checked = IntegrityCheck(db, schema); !checked)
+        return damaged(path, checked.reason());
+    std::lock_guard<std::mutex> lock(m_soundMutex);
+    m_soundFiles.insert(path);
+    return Status();
+}
+
+ZKSmartTool::Status CZKDBDataStore::attachBimStore(DbTable& db) const
+{
+    const std::string path = StorePath(KIND_BIMPROP);
+    if (!CZKTLFileTool::IsFileExist(wide(path))) {
+        DbTable made;
+        if (Status created = openKindTable(made, path, KIND_BIMPROP, true); !created)
+            return created;
+    }
+    if (Status attached = Run(db, std::string("ATTACH DATABASE ? AS ") + bimSchema, {path}); !attached)
+        return attached;
+    return checkSound(db, path, bimSchema);
 }
 
 ZKSmartTool::Result<bool> CZKDBDataStore::openStoredKindTable(DbTable& db, int kind) const
@@ -144,6 +187,8 @@ ZKSmartTool::Result<bool> CZKDBDataStore::openStoredKindTable(DbTable& db, int k
         return false;
     if (!db.Connect(path, GetTableName(kind), false))
         return db.LastStatus();
+    if (Status sound = checkSound(db, path, "main"); !sound)
+        return sound;
     return IsTableListed(db, GetTableName(kind));
 }
 
@@ -157,7 +202,7 @@ bool CZKDBDataStore::reported(const Status& status) const
 bool CZKDBDataStore::TableExists(const std::string& storePath, const std::string& tableName) const
 {
     DbTable db;
-    if (!db.Connect(storePath, tableName, true))
+    if (!db.Connect(storePath, tableName, false))
         return false;
     const auto listed = IsTableListed(db, tableName);
     return listed && listed.value();
@@ -167,7 +212,7 @@ bool CZKDBDataStore::RowExists(const std::string& storePath, const std::string& 
                                const std::string& value) const
 {
     DbTable db;
-    if (!db.Connect(storePath, tableName, true))
+    if (!db.Connect(storePath, tableName, false))
         return false;
     const auto found = HasRow(db, tableName, column, value);
     return found && found.value();
@@ -185,6 +230,25 @@ void CZKDBDataStore::DeleteLocal() const
     const std::wstring dir = GetProjDir();
     if (!dir.empty())
         CZKTLFileTool::DeleteDirIfExsit(dir);
+}
+
+bool CZKDBDataStore::CheckLocalFiles() const
+{
+    for (const int kind : {KIND_PROJ, KIND_BIMPROP}) {
+        const std::string path = StorePath(kind);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        if (path.empty() || error)
+            continue;
+        // sqlite reads an empty file as an empty database; the store never leaves one.
+        DbTable db;
+        const Status checked = size == 0                              ? damaged(path, "the file is empty")
+                               : db.Connect(path, std::string(), false) ? checkSound(db, path, "main")
+                                                                        : damaged(path, db.LastStatus().reason());
+        if (!reported(checked))
+            return false;
+    }
+    return true;
 }
 
 bool CZKDBDataStore::ReadRow(int kind, const Guid& rowGuid, Json& doc) const
@@ -290,14 +354,16 @@ bool CZKDBDataStore::ReadRelProjGuidSet(std::set<Guid>& guids) const
     return true;
 }
 
-// The rows of the project store file go in one transaction; the BIM
-// properties, in a file of their own, follow in another. A change without the
-// project row marks the stored one changed, so it needs the store to exist.
+// Every row of a change goes in one transaction: the BIM property store is
+// attached to the project store's connection, and with rollback journals
+// sqlite commits the two files as one. A change without the project row marks
+// the stored one changed, so it needs the store to exist.
 bool CZKDBDataStore::WriteChange(const SZKDBChangeSet& change)
 {
+    const bool withBim = !change.bimPropRows.empty();
     const bool inProjStore =
         !change.projRows.empty() || !change.compRows.empty() || !change.assRows.empty() || !change.resRows.empty();
-    if (!inProjStore && change.bimPropRows.empty())
+    if (!inProjStore && !withBim)
         return true;
     const bool markProj = change.projRows.empty();
     if (!markProj)
@@ -305,17 +371,18 @@ bool CZKDBDataStore::WriteChange(const SZKDBChangeSet& change)
     DbTable db;
     if (!reported(openKindTable(db, StorePath(KIND_PROJ), KIND_PROJ, !markProj)))
         return false;
-    const bool written = reported(InTransaction(db, [&]() -> Status {
+    if (withBim && (!reported(attachBimStore(db)) || !reported(UseRollbackJournal(db, "main")) ||
+                    !reported(UseRollbackJournal(db, bimSchema))))
+        return false;
+    return reported(InTransaction(db, [&]() -> Status {
         Status done = markProj ? markProjRowChangedIn(db) : Status();
         for (const auto& [kind, rows] : {std::pair{KIND_PROJ, &change.projRows}, std::pair{KIND_COMP, &change.compRows},
-                                         std::pair{KIND_ASS, &change.assRows}}) {
+                                         std::pair{KIND_ASS, &change.assRows}, std::pair{KIND_BIMPROP, &change.bimPropRows}}) {
             if (done && !rows->empty())
-                done = writeRowsIn(db, kind, *rows);
+                done = writeRowsIn(db, kind, *rows, kind == KIND_BIMPROP ? bimSchema : "main");
         }
         return done && !change.resRows.empty() ? writeResRowsIn(db, change.resRows) : done;
     }));
-    db.Close();
-    return written && WriteRows(KIND_BIMPROP, change.bimPropRows);
 }
 
 bool CZKDBDataStore::MarkProjRowChanged()
@@ -349,11 +416,12 @@ bool CZKDBDataStore::WriteRows(int kind, const RowChangeMap& changes)
     return reported(InTransaction(db, [&] { return writeRowsIn(db, kind, changes); }));
 }
 
-ZKSmartTool::Status CZKDBDataStore::writeRowsIn(DbTable& db, int kind, const RowChangeMap& changes) const
+ZKSmartTool::Status CZKDBDataStore::writeRowsIn(DbTable& db, int kind, const RowChangeMap& changes,
+                                                const std::string& schema) const
 {
-    if (Status used = useKindTable(db, kind, true); !used)
+    if (Status used = useKindTable(db, kind, true, schema); !used)
         return used;
-    const std::string table = GetTableName(kind);
+    const std::string table = schema + "." + GetTableName(kind);
     for (const auto& [operation, docs] : changes) {
         if (operation == ROW_CREATED) {
             const auto& created = docs;

@@ -106,6 +106,10 @@ public:
                    const std::string& value) const;
     void CreateProjDir() const;
     void DeleteLocal() const;
+    // Whether the store files on disk are sound: each one present is an
+    // sqlite database that passes its integrity check. The reason of a damaged
+    // one goes to the owner's last-error text.
+    bool CheckLocalFiles() const;
 
     // Readers; rows with flag 3 are left out unless said otherwise.
     bool ReadRow(int kind, const Guid& rowGuid, Json& doc) const;
@@ -117,7 +121,8 @@ public:
     bool ReadSubProjGuidSet(std::set<Guid>& guids) const;
     bool ReadRelProjGuidSet(std::set<Guid>& guids) const;
 
-    // Local writers.
+    // Local writers. A change set is written whole or not at all, across
+    // both store files.
     bool WriteChange(const SZKDBChangeSet& change);
     bool MarkProjRowChanged();
     bool WriteRows(int kind, const RowChangeMap& changes);
@@ -141,6 +146,9 @@ public:
     bool SyncFromServer();
     bool WaitStoreExtract(const std::wstring& storeKind);
     bool FetchRow(int kind, const Guid& rowGuid);
+    // The same, telling a server without the row (false) from a fetch that
+    // failed (a failure, its reason also in the owner's last-error text).
+    ZKSmartTool::Result<bool> FetchRowIfAny(int kind, const Guid& rowGuid);
     bool DownloadKind(int kind);
     bool FetchKindRows(int kind, std::vector<Json>& rows);
     bool WriteServerRow(int kind, const Json& row);
@@ -171,11 +179,17 @@ private:
     // Opens the kind's table in the file; with create, makes file and table.
     Status openKindTable(DbTable& db, const std::string& path, int kind, bool create) const;
     // Makes the kind's table of the open store the connection's table; with
-    // create, makes the table when it is missing.
-    Status useKindTable(DbTable& db, int kind, bool create) const;
+    // create, makes the table when it is missing. The schema is "main" or the
+    // name a store file is attached as.
+    Status useKindTable(DbTable& db, int kind, bool create, const std::string& schema = "main") const;
+    // The first use of a store file by this store runs its integrity check; a
+    // file that fails it is refused, with the reason, at every use.
+    Status checkSound(DbTable& db, const std::string& path, const std::string& schema) const;
+    // Attaches the BIM property store, made when missing, to the connection.
+    Status attachBimStore(DbTable& db) const;
     // Local writers on an open store, inside the caller's transaction.
     Status markProjRowChangedIn(DbTable& db) const;
-    Status writeRowsIn(DbTable& db, int kind, const RowChangeMap& changes) const;
+    Status writeRowsIn(DbTable& db, int kind, const RowChangeMap& changes, const std::string& schema = "main") const;
     Status writeResRowsIn(DbTable& db, const ResChangeMap& changes) const;
     // Opens the kind's table in the project's store for an upload step; false
     // when there is nothing to do: no BIM store file, or no such table.
@@ -224,7 +238,8 @@ private:
     bool UploadStoreFile(const std::wstring& storeKind, const std::string& path);
 
     // Download steps.
-    bool fetchServerRow(int kind, const Guid& rowGuid, Json& row) const;
+    // True with the row, false when the server has none.
+    ZKSmartTool::Result<bool> fetchServerRow(int kind, const Guid& rowGuid, Json& row) const;
     bool downloadStoreFile(const std::string& target);
     bool downloadStoreRows(const std::string& target);
     bool replaceStoreFile(const std::string& staged, const std::string& target) const;
@@ -235,6 +250,8 @@ private:
     IZKDBDataStoreOwner* m_owner = nullptr;
     Guid m_guid;
     mutable std::mutex m_rowMutex;
+    mutable std::mutex m_soundMutex;
+    mutable std::set<std::string> m_soundFiles;
     std::map<std::string, std::string> m_createSql;
     std::map<int, std::string> m_tableNames;
     std::map<int, std::wstring> m_serverKinds;

@@ -89,10 +89,15 @@ bool CZKDBDataStore::SyncFromServer()
     return reported(InTransaction(db, [&] { return Run(db, "UPDATE " + table + " SET Ver = ?", {version}); }));
 }
 
+// The BIM property rows come down with the project, in batches, fetched
+// before any store file is replaced.
 bool CZKDBDataStore::DownloadStore()
 {
     const std::string target = StorePath(KIND_PROJ);
     if (!net() || target.empty())
+        return false;
+    std::vector<Json> props;
+    if (!FetchKindRows(KIND_BIMPROP, props))
         return false;
     auto state = std::make_shared<std::wstring>();
     if (!awaitRequest(net()->GetDb3ExtractStatus(m_guid, businessStore, state)))
@@ -106,7 +111,10 @@ bool CZKDBDataStore::DownloadStore()
         // A store still being extracted is fetched once the service is done with it.
         downloaded = (*state != L"0" || WaitStoreExtract(businessStore)) && downloadStoreFile(target);
     }
-    return downloaded && m_owner->QuickSyncResDir(L"/proj_" + m_guid.GetText() + L"/");
+    const bool propsWritten =
+        downloaded && ((props.empty() && !CZKTLFileTool::IsFileExist(wide(StorePath(KIND_BIMPROP)))) ||
+                       WriteServerRows(KIND_BIMPROP, props));
+    return propsWritten && m_owner->QuickSyncResDir(L"/proj_" + m_guid.GetText() + L"/");
 }
 
 bool CZKDBDataStore::downloadStoreFile(const std::string& target)
@@ -126,8 +134,9 @@ bool CZKDBDataStore::downloadStoreRows(const std::string& target)
 {
     std::vector<Json> comps, asses;
     Json proj;
-    if (!isLoggedIn() || !FetchKindRows(KIND_COMP, comps) || !FetchKindRows(KIND_ASS, asses) ||
-        !fetchServerRow(KIND_PROJ, m_guid, proj))
+    if (!isLoggedIn() || !FetchKindRows(KIND_COMP, comps) || !FetchKindRows(KIND_ASS, asses))
+        return false;
+    if (const auto fetched = fetchServerRow(KIND_PROJ, m_guid, proj); !fetched || !fetched.value())
         return false;
     CreateProjDir();
     const std::string staged = utf8(UniqueSiblingPath(wide(target), L".db3"));
@@ -174,12 +183,14 @@ bool CZKDBDataStore::replaceStoreFile(const std::string& staged, const std::stri
     return true;
 }
 
-bool CZKDBDataStore::fetchServerRow(int kind, const Guid& rowGuid, Json& row) const
+ZKSmartTool::Result<bool> CZKDBDataStore::fetchServerRow(int kind, const Guid& rowGuid, Json& row) const
 {
     auto reply = std::make_shared<Json>();
     const auto request = kind == KIND_PROJ ? net()->GetJsonByProjId(rowGuid, reply)
                                            : net()->GetJsonByKindId(m_guid, GetServerKind(kind), rowGuid, reply);
-    if (!awaitRequest(request) || reply->IsEmpty())
+    if (!awaitRequest(request))
+        return Status::Failure("the row could not be fetched");
+    if (reply->IsEmpty())
         return false;
     row = *reply;
     return true;
@@ -187,9 +198,21 @@ bool CZKDBDataStore::fetchServerRow(int kind, const Guid& rowGuid, Json& row) co
 
 bool CZKDBDataStore::FetchRow(int kind, const Guid& rowGuid)
 {
+    const auto fetched = FetchRowIfAny(kind, rowGuid);
+    return fetched && fetched.value();
+}
+
+ZKSmartTool::Result<bool> CZKDBDataStore::FetchRowIfAny(int kind, const Guid& rowGuid)
+{
+    if (!isLoggedIn() || !IsValidKind(kind) || kind == KIND_RES)
+        return Status::Failure("no row of kind " + IntText(kind) + " can be fetched");
     Json row;
-    return isLoggedIn() && IsValidKind(kind) && kind != KIND_RES && fetchServerRow(kind, rowGuid, row) &&
-           WriteServerRow(kind, row);
+    const auto fetched = fetchServerRow(kind, rowGuid, row);
+    if (!fetched || !fetched.value())
+        return fetched;
+    if (!WriteServerRow(kind, row))
+        return Status::Failure("the fetched row could not be stored");
+    return true;
 }
 
 bool CZKDBDataStore::DownloadKind(int kind)

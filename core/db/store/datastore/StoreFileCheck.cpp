@@ -12,17 +12,6 @@ namespace {
 
 constexpr const char* rowTables[] = {"zkdb_proj", "zkdb_comp", "zkdb_ass"};
 
-bool passesQuickCheck(CZKTLDbTable& db)
-{
-    db.ClearTableFields();
-    db.AddTableField("quick_check", ZKSmartDatabase::IZKTLDbField::FIELD_STR);
-    if (!db.OpenRows("PRAGMA quick_check"))
-        return false;
-    const bool passed = db.NextRow() && db.GetStringField("quick_check") == "ok";
-    db.CloseRows();
-    return passed;
-}
-
 bool hasRowColumns(CZKTLDbTable& db, const std::string& table)
 {
     db.ClearTableFields();
@@ -40,7 +29,7 @@ bool IsUsableStoreFile(const std::string& path, const std::string& projGuidText,
         reason = L"store file cannot be opened";
         return false;
     }
-    if (!passesQuickCheck(db)) {
+    if (!IntegrityCheck(db)) {
         reason = L"store file is damaged";
         return false;
     }

@@ -36,6 +36,8 @@ CZKUNContext::CZKUNContext()
       m_testLine(std::make_unique<CZKUNVirLine>(m_sceneMgr.get(), m_earth.get())) {}
 
 CZKUNContext::~CZKUNContext() {
+    Notify(&IZKUNContextObserver::OnContextDestroyed);
+    m_observers.clear();
     m_testLine.reset();
     m_engineMgr.reset();
     m_earth.reset();

@@ -50,16 +50,55 @@ Result<std::optional<int>> firstFlag(CZKTLDbTable& db, const std::string& sql, c
 
 }  // namespace
 
-Result<bool> IsTableListed(CZKTLDbTable& db, const std::string& table)
+Result<bool> IsTableListed(CZKTLDbTable& db, const std::string& table, const std::string& schema)
 {
     db.ClearTableFields();
     db.AddTableField("name", IZKTLDbField::FIELD_STR);
-    if (!db.OpenRows("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", {table}))
+    if (!db.OpenRows("SELECT name FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ?", {table}))
         return db.LastStatus();
     bool found = false;
     if (const Status read = readRows(db, [&] { found = found || db.GetStringField("name") == table; }); !read)
         return read;
     return found;
+}
+
+namespace {
+
+// The text of the first row a PRAGMA of one text column answers, "" for none.
+Result<std::string> pragmaText(CZKTLDbTable& db, const std::string& pragma, const std::string& column)
+{
+    db.ClearTableFields();
+    db.AddTableField(column, IZKTLDbField::FIELD_STR);
+    if (!db.OpenRows("PRAGMA " + pragma))
+        return db.LastStatus();
+    std::string first;
+    bool found = false;
+    if (const Status read = readRows(db, [&] {
+            if (!found)
+                first = db.GetStringField(column);
+            found = true;
+        });
+        !read)
+        return read;
+    return first;
+}
+
+}  // namespace
+
+Status IntegrityCheck(CZKTLDbTable& db, const std::string& schema)
+{
+    const auto first = pragmaText(db, schema + ".integrity_check", "integrity_check");
+    if (!first || first.value() == "ok")
+        return first.status();
+    return Status::Failure(first.value().empty() ? "the integrity check gave no answer" : first.value());
+}
+
+Status UseRollbackJournal(CZKTLDbTable& db, const std::string& schema)
+{
+    const auto mode = pragmaText(db, schema + ".journal_mode = DELETE", "journal_mode");
+    if (!mode || mode.value() == "delete")
+        return mode.status();
+    return Status::Failure("the store keeps the journal mode " + mode.value());
 }
 
 Status Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values)

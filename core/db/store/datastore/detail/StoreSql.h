@@ -28,8 +28,16 @@ struct SStoredRow
 };
 
 std::string IntText(int value);
-// Whether the open database lists the table.
-Result<bool> IsTableListed(CZKTLDbTable& db, const std::string& table);
+// Whether the database of the schema ("main", or the name it is attached as) lists the table.
+Result<bool> IsTableListed(CZKTLDbTable& db, const std::string& table, const std::string& schema = "main");
+// The integrity check of the schema's database: success for a sound file,
+// else the first fault sqlite names. Unlike the quick check it also finds
+// pages that moved between tables, by the indexes that no longer match.
+Status IntegrityCheck(CZKTLDbTable& db, const std::string& schema = "main");
+// Makes the schema's database keep a rollback journal, under which sqlite
+// commits the databases of one connection together (in WAL mode it commits
+// each database alone).
+Status UseRollbackJournal(CZKTLDbTable& db, const std::string& schema);
 // Runs a statement with its values bound in order.
 Status Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values = {});
 // The rows of a row table matching "WHERE <condition>" (empty: all rows) with

@@ -112,11 +112,11 @@ TEST_F(DataStoreCloudTest, RowsUploadedFromOneFolderComeDownEqualIntoAnother)
             EXPECT_EQ(b.at(guid).flag, FLAG_CLEAN);
         }
     }
-    Guid prop;
-    prop.SetText(L"prop0");
-    ASSERT_TRUE(copies.b.FetchRow(KIND_BIMPROP, prop));
+    // The BIM property rows came down with the project.
+    ASSERT_EQ(ProjectCopies::rows(copies.b, KIND_BIMPROP).count("prop0"), 1u);
     EXPECT_EQ(ProjectCopies::rows(copies.b, KIND_BIMPROP).at("prop0").info,
               ProjectCopies::rows(copies.a, KIND_BIMPROP).at("prop0").info);
+    EXPECT_EQ(ProjectCopies::rows(copies.b, KIND_BIMPROP).at("prop0").flag, FLAG_CLEAN);
     EXPECT_EQ(ProjectCopies::state(copies.a), VER_EQUAL);
     EXPECT_EQ(ProjectCopies::state(copies.b), VER_EQUAL);
 }
