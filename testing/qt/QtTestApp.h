@@ -16,5 +16,6 @@ QApplication& qtTestApp();
 bool qtTestAppOnXvfb(XvfbServer& xvfb, std::string& reason, const std::string& screen = "640x480x24");
 
 // Processes events until the condition holds or timeoutMs have passed; true
-// when the condition holds.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// when the condition holds. The default bound is generous for a loaded
+// machine; a wait that expects the condition not to come gives its own.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);

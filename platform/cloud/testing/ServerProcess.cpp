@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -27,21 +29,45 @@ std::string randomHex(std::size_t length)
     return text;
 }
 
-// Reads one line from the pipe within the time limit.
-bool readLine(int fd, std::string& line, int seconds)
+// A loaded machine may take long to start the server; one that exits ends the wait at once.
+constexpr int kReadySeconds = 120;
+constexpr int kExitCheckMs = 100;
+
+// Reads one line of the child's output within the time limit; an empty
+// result, else why there is none. A child that exited is reaped and its pid
+// set to -1.
+std::string readLine(int fd, pid_t& child, std::string& line, int seconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     char c = 0;
+    // After the end of its output the child is only waited for.
+    bool closed = false;
     while (true) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            child = -1;
+            return "the server exited (status " + std::to_string(status) + ")";
+        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return closed ? "the server closed its output" : "no line within " + std::to_string(seconds) + " s";
         pollfd watched{fd, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-        if (::read(fd, &c, 1) != 1)
-            return false;
+        const int polled = ::poll(&watched, closed ? 0 : 1,
+                                  static_cast<int>(std::min<long long>(left.count(), kExitCheckMs)));
+        if (polled < 0 && errno != EINTR)
+            return "poll failed";
+        if (polled <= 0)
+            continue;
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != 1) {
+            closed = true;
+            continue;
+        }
         if (c == '\n')
-            return true;
+            return std::string();
         line.push_back(c);
     }
 }
@@ -87,12 +113,13 @@ ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std:
         return;
     }
     std::string line;
-    const bool ready = readLine(output[0], line, 10);
+    const std::string failure = readLine(output[0], pid_, line, kReadySeconds);
     ::close(output[0]);
     std::error_code parseError;
     const auto readyLine = web::json::value::parse(line, parseError);
-    if (!ready || parseError || !readyLine.has_field("url")) {
-        error_ = "no ready line: " + line + " " + LogText();
+    if (!failure.empty() || parseError || !readyLine.has_field("url")) {
+        error_ = "no ready line (" + (failure.empty() ? std::string("not JSON with a url") : failure) + "): " + line +
+                 " " + LogText();
         return;
     }
     const auto url = readyLine.at("url").as_string();
