@@ -370,10 +370,17 @@ bool CZKDBProjMgr::LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()
         if (stop())
             return false;
         const std::size_t end = std::min(rows.size(), first + kBatch);
+        std::vector<const Json*> fresh;
+        {
+            RegistryLock lock(m_registryMutex);
+            for (std::size_t i = first; i < end; ++i)
+                if (!m_comps.count(guidOf(rows[i][L"id"])))
+                    fresh.push_back(&rows[i]);
+        }
         std::vector<std::unique_ptr<CZKDBComp>> batch;
-        for (std::size_t i = first; i < end; ++i) {
+        for (const Json* row : fresh) {
             auto comp = std::make_unique<CZKDBComp>(owner);
-            comp->LoadInfo(rows[i]);
+            comp->LoadInfo(*row);
             batch.push_back(std::move(comp));
         }
         RegistryLock lock(m_registryMutex);
