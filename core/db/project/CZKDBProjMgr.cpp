@@ -615,6 +615,31 @@ void CZKDBProjMgr::collectAssRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) con
         sets[proj].assRows[ROW_REMOVED].push_back(removalRow(guid));
 }
 
+namespace {
+
+// Moves the objects whose removal was saved (their project's store took it)
+// out of the registry into gone, and forgets their marks.
+template <class Changes, class T>
+void takeSavedRemovals(Changes& changes, std::map<SZKFTGuid, std::unique_ptr<T>>& registry,
+                       const std::set<SZKFTGuid>& failed, std::vector<std::unique_ptr<T>>& gone)
+{
+    for (auto it = changes.removed.begin(); it != changes.removed.end();) {
+        if (failed.count(it->second)) {
+            ++it;
+            continue;
+        }
+        const auto found = registry.find(it->first);
+        if (found != registry.end()) {
+            gone.push_back(std::move(found->second));
+            registry.erase(found);
+        }
+        changes.origin.erase(it->first);
+        it = changes.removed.erase(it);
+    }
+}
+
+}  // namespace
+
 bool CZKDBProjMgr::SaveChange()
 {
     std::map<SZKFTGuid, SZKDBChangeSet> sets;
@@ -646,36 +671,14 @@ bool CZKDBProjMgr::SaveChange()
     {
         RegistryLock lock(m_registryMutex);
         keepFailed(m_compChanges, [](CZKDBComp* comp) { return comp->GetProj()->GetGuid(); });
-        for (auto it = m_compChanges.removed.begin(); it != m_compChanges.removed.end();) {
-            if (failed.count(it->second)) {
-                ++it;
-                continue;
-            }
-            const auto found = m_comps.find(it->first);
-            if (found != m_comps.end()) {
-                dropped.push_back(std::move(found->second));
-                m_comps.erase(found);
-            }
-            m_compChanges.origin.erase(it->first);
-            it = m_compChanges.removed.erase(it);
-        }
+        takeSavedRemovals(m_compChanges, m_comps, failed, dropped);
     }
     // A component may wait for its server fetch as it goes: not under the lock.
     dropped.clear();
-    for (auto it = m_assChanges.removed.begin(); it != m_assChanges.removed.end();) {
-        if (failed.count(it->second)) {
-            ++it;
-            continue;
-        }
-        const auto found = m_asses.find(it->first);
-        if (found != m_asses.end()) {
-            std::unique_ptr<CZKDBAss> ass = std::move(found->second);
-            m_asses.erase(found);
-            destroyAss(std::move(ass));
-        }
-        m_assChanges.origin.erase(it->first);
-        it = m_assChanges.removed.erase(it);
-    }
+    std::vector<std::unique_ptr<CZKDBAss>> droppedAsses;
+    takeSavedRemovals(m_assChanges, m_asses, failed, droppedAsses);
+    for (std::unique_ptr<CZKDBAss>& ass : droppedAsses)
+        destroyAss(std::move(ass));
     if (!failed.empty())
         SetLastError(L"the changes of " + std::to_wstring(failed.size()) +
                      L" project(s) could not be written into their stores: " + m_lastError);
