@@ -620,8 +620,8 @@ namespace {
 // Moves the objects whose removal was saved (their project's store took it)
 // out of the registry into gone, and forgets their marks.
 template <class Changes, class T>
-void takeSavedRemovals(Changes& changes, std::map<SZKFTGuid, std::unique_ptr<T>>& registry,
-                       const std::set<SZKFTGuid>& failed, std::vector<std::unique_ptr<T>>& gone)
+void takeSavedRemovals(Changes& changes, std::map<ZKSmartFormat::SZKFTGuid, std::unique_ptr<T>>& registry,
+                       const std::set<ZKSmartFormat::SZKFTGuid>& failed, std::vector<std::unique_ptr<T>>& gone)
 {
     for (auto it = changes.removed.begin(); it != changes.removed.end();) {
         if (failed.count(it->second)) {
