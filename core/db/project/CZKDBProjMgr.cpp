@@ -156,8 +156,9 @@ IZKDBProj* CZKDBProjMgr::OpenProj(const SZKFTGuid& guid, const std::wstring& roo
     CZKDBProj* raw = nullptr;
     {
         RegistryLock lock(m_registryMutex);
-        if (CZKDBProj* open = FindProj(guid))
-            return open;
+        const auto open = m_projects.find(guid);
+        if (open != m_projects.end())
+            return open->second.get();
         auto proj = std::make_unique<CZKDBProj>(this);
         raw = proj.get();
         m_projects.emplace(guid, std::move(proj));
@@ -245,7 +246,7 @@ CZKDBProj* CZKDBProjMgr::FindProj(const SZKFTGuid& guid) const
 IZKDBComp* CZKDBProjMgr::FindComp(const SZKFTGuid& guid)
 {
     RegistryLock lock(m_registryMutex);
-    if (IsCompRemoved(guid))
+    if (m_compChanges.removed.count(guid))
         return nullptr;
     const auto found = m_comps.find(guid);
     return found == m_comps.end() ? nullptr : found->second.get();
@@ -347,7 +348,7 @@ void CZKDBProjMgr::RemoveComp(const SZKFTGuid& guid)
 {
     RegistryLock lock(m_registryMutex);
     const auto found = m_comps.find(guid);
-    if (IsCompRemoved(guid) || found == m_comps.end())
+    if (m_compChanges.removed.count(guid) || found == m_comps.end())
         return;
     m_compChanges.Remove(guid, found->second->GetProj()->GetGuid());
 }
@@ -383,10 +384,9 @@ bool CZKDBProjMgr::LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()
             comp->LoadInfo(*row);
             batch.push_back(std::move(comp));
         }
-        RegistryLock lock(m_registryMutex);
+        // One registered meanwhile stays.
         for (std::unique_ptr<CZKDBComp>& comp : batch)
-            if (!m_comps.count(comp->GetGuid()))
-                registerComp(std::move(comp), false);
+            registerComp(std::move(comp), false);
     }
     return true;
 }
@@ -395,7 +395,7 @@ void CZKDBProjMgr::GetCompAry(IZKDBProj* proj, std::vector<IZKDBComp*>& comps, c
 {
     RegistryLock lock(m_registryMutex);
     for (auto& [guid, comp] : m_comps)
-        if (comp->GetProj() == proj && !IsCompRemoved(guid))
+        if (comp->GetProj() == proj && !m_compChanges.removed.count(guid))
             comps.push_back(comp.get());
     if (type.empty())
         return;

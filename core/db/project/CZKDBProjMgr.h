@@ -129,7 +129,7 @@ private:
         void Clear();
     };
 
-    using RegistryLock = std::lock_guard<std::recursive_mutex>;
+    using RegistryLock = std::lock_guard<std::mutex>;
 
     CZKDBComp* registerComp(std::unique_ptr<CZKDBComp> comp, bool created);
     CZKDBAss* registerAss(std::unique_ptr<CZKDBAss> ass, bool created);
@@ -152,7 +152,7 @@ private:
     std::wstring m_lastError;
     // Guards m_projects, m_comps and m_compChanges; held around their use
     // only, never while calling out of the manager.
-    mutable std::recursive_mutex m_registryMutex;
+    mutable std::mutex m_registryMutex;
     std::map<SZKFTGuid, std::unique_ptr<CZKDBProj>> m_projects;
     std::map<SZKFTGuid, std::unique_ptr<CZKDBComp>> m_comps;
     std::map<SZKFTGuid, std::unique_ptr<CZKDBAss>> m_asses;
