@@ -168,7 +168,7 @@ TEST(ForwardInfo, TheProjectProviderKeepsItsKeysThroughASaveAndAReload)
     const CZKTLJson properties = Parse(L"{\"bDecalMode\": true, \"decalZOrder\": 5}");
     ASSERT_TRUE(provider->LoadForwardInfo(properties, properties));
     provider->SetRelProjGuid(Guid(2));
-    const SZKFTGuid guid = provider->GetGuid();
+    const ZKSmartFormat::SZKFTGuid guid = provider->GetGuid();
     mgr.AddMod(proj, provider);
     ASSERT_TRUE(mgr.SaveChange()) << CZKTLStrTool::CvtWStrToUtf8(mgr.GetLastError());
     ASSERT_TRUE(mgr.CloseProj(Guid(1)));
