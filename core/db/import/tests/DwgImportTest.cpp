@@ -119,18 +119,16 @@ B3dm readB3dm(const fs::path& path)
     return out;
 }
 
-// The numbers stored with the batches of a b3dm's model (its "batchInfo"), in batch order.
+// The numbers stored with the batches of a b3dm (its batch table's
+// hierarchy), in batch order.
 std::vector<int> batchNumbers(const B3dm& b3dm)
 {
     std::vector<int> numbers;
-    if (b3dm.glb.size() < 20)
-        return numbers;
-    std::uint32_t chunkLength = 0;
-    std::memcpy(&chunkLength, b3dm.glb.data() + 12, sizeof chunkLength);
-    const nlohmann::json document = nlohmann::json::parse(b3dm.glb.substr(20, chunkLength));
-    const nlohmann::json& info = document["asset"]["extras"]["batchInfo"];
-    for (const auto& batchClass : info["classes"])
-        for (const auto& number : batchClass["instances"]["indexes"])
+    const nlohmann::json hierarchy =
+        b3dm.batchTable.value("extensions", nlohmann::json::object()).value("3DTILES_batch_table_hierarchy",
+                                                                             nlohmann::json::object());
+    for (const auto& batchClass : hierarchy.value("classes", nlohmann::json::array()))
+        for (const auto& number : batchClass.at("instances").at("indexes"))
             numbers.push_back(number.get<int>());
     return numbers;
 }
