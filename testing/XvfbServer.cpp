@@ -7,16 +7,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
 #include <vector>
 
 #include "testing/ExternalProgram.h"
 
 extern char** environ;
 
-XvfbServer::~XvfbServer() {
+namespace {
+
+// Two servers starting at once may pick the same display; the loser exits
+// without a number and the next try takes another.
+constexpr int kAttempts = 5;
+// A loaded machine may take long to start one.
+constexpr int kNumberWaitMs = 60000;
+
+}  // namespace
+
+XvfbServer::~XvfbServer() { stop(); }
+
+void XvfbServer::stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 bool XvfbServer::start(std::string& reason, const std::string& screen) {
@@ -24,6 +39,15 @@ bool XvfbServer::start(std::string& reason, const std::string& screen) {
         reason = "Xvfb is not installed (scripts/setup installs xvfb)";
         return false;
     }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (startOnce(reason, screen)) return true;
+        stop();
+    }
+    reason += " (" + std::to_string(kAttempts) + " attempts)";
+    return false;
+}
+
+bool XvfbServer::startOnce(std::string& reason, const std::string& screen) {
     int channel[2];
     if (pipe(channel) != 0) {
         reason = "no pipe";
@@ -52,7 +76,15 @@ bool XvfbServer::start(std::string& reason, const std::string& screen) {
     std::string number;
     pollfd wait = {channel[0], POLLIN, 0};
     char c = 0;
-    while (poll(&wait, 1, 20000) == 1 && read(channel[0], &c, 1) == 1 && c != '\n') number += c;
+    while (true) {
+        const int polled = poll(&wait, 1, kNumberWaitMs);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled != 1) break;
+        const ssize_t got = read(channel[0], &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != 1 || c == '\n') break;
+        number += c;
+    }
     close(channel[0]);
     if (number.empty() || c != '\n') {
         reason = "Xvfb gave no display number";

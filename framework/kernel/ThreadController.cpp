@@ -57,6 +57,8 @@ uint64_t ThreadController::work(const std::function<bool()>& work, const std::fu
 void ThreadWorker::doWork() {
     const bool ok = m_work();
     emit workFinished(ok, m_id);
+    // The thread ends with its work, so that waiting for it is waiting for the work.
+    QThread::currentThread()->quit();
 }
 
 void ThreadController::onWorkFinished(bool ok, uint64_t id) {
@@ -76,6 +78,11 @@ void ThreadController::quit(uint64_t id) {
     m_completions.erase(id);
     const auto thread = m_threads.find(id);
     if (thread != m_threads.end() && isRunning(thread->second)) stopAndWait(thread->second);
+}
+
+void ThreadController::wait(uint64_t id) {
+    const auto thread = m_threads.find(id);
+    if (thread != m_threads.end() && isRunning(thread->second)) thread->second->wait();
 }
 
 void ThreadController::quitAll() {

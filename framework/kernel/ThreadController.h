@@ -18,7 +18,9 @@ namespace QORA {
 // Ending a work is cooperative: quit, cancle and quitAll drop the completion,
 // ask the thread's work to stop (QThread::isInterruptionRequested) and end the
 // thread's event loop; a thread ends when its work function returns, never by
-// force, so it leaves no lock held and no data half written.
+// force, so it leaves no lock held and no data half written. The waits are
+// as long as the work: a long work asks isInterruptionRequested, or a flag of
+// its own, often.
 class ThreadController : public QObject {
     Q_OBJECT
 
@@ -30,6 +32,9 @@ public:
     uint64_t work(const std::function<bool()>& work, const std::function<void(bool)>& done);
     // Drops the completion and waits until the work has returned.
     void quit(uint64_t id);
+    // Waits until the work has returned; its completion still runs, from this
+    // thread's event loop.
+    void wait(uint64_t id);
     // Drops every completion and waits until every work has returned.
     void quitAll();
     // Drops the completion and asks the work to stop, without waiting; the id

@@ -3,17 +3,24 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
+#include <condition_variable>
+#include <iterator>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace NWUTILITY {
 
 // The observer list of a manager: observers of interface T, each once, grouped
 // by priority and notified in ascending priority (within one priority in no
 // defined order). Adding and removing lock; they may come from any thread.
-// Notification walks a snapshot on the caller's thread (the thread that owns
-// the observers): an observer added during a notification is first notified
-// the next time, one removed during it is not called any more. Observers are
-// borrowed, never deleted.
+// Notification walks a snapshot on the caller's thread: an observer added
+// during a notification is first notified the next time, one removed during it
+// is not called any more. Removal waits while another thread is calling the
+// observer, so that once RemoveObserver returns the observer may be destroyed;
+// an observer may remove itself from its own call. Observers are borrowed,
+// never deleted.
 template <class T>
 class ISubject {
 public:
@@ -29,10 +36,11 @@ public:
     }
 
     void RemoveObserver(T* observer) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_observers.remove(observer)) return;
         for (auto group = m_byPriority.begin(); group != m_byPriority.end(); ++group)
             if (group->remove(observer)) break;
+        m_callEnded.wait(lock, [&] { return !calledElsewhere(observer); });
     }
 
     // Calls f(T*) for every attached observer.
@@ -44,19 +52,57 @@ public:
             snapshot = m_byPriority;
         }
         for (const QSet<T*>& group : snapshot)
-            for (T* observer : group)
-                if (isAttached(observer)) f(observer);
+            for (T* observer : group) {
+                Call call(*this, observer);
+                if (call.attached) f(observer);
+            }
     }
 
 private:
-    bool isAttached(T* observer) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_observers.contains(observer);
+    struct Running {
+        T* observer;
+        std::thread::id thread;
+    };
+
+    // Registers the call while the observer is attached, until it returns.
+    struct Call {
+        Call(ISubject& subject, T* observer) : subject(subject) {
+            std::lock_guard<std::mutex> lock(subject.m_mutex);
+            attached = subject.m_observers.contains(observer);
+            if (attached) subject.m_running.push_back({observer, std::this_thread::get_id()});
+        }
+        ~Call() {
+            if (!attached) return;
+            {
+                std::lock_guard<std::mutex> lock(subject.m_mutex);
+                const std::thread::id self = std::this_thread::get_id();
+                for (auto it = subject.m_running.rbegin(); it != subject.m_running.rend(); ++it)
+                    if (it->thread == self) {
+                        subject.m_running.erase(std::next(it).base());
+                        break;
+                    }
+            }
+            subject.m_callEnded.notify_all();
+        }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+        ISubject& subject;
+        bool attached = false;
+    };
+
+    bool calledElsewhere(T* observer) const {
+        const std::thread::id self = std::this_thread::get_id();
+        return std::any_of(m_running.begin(), m_running.end(),
+                           [&](const Running& call) { return call.observer == observer && call.thread != self; });
     }
 
     QSet<T*> m_observers;
     QMap<int, QSet<T*>> m_byPriority;
+    // The calls under way, on any thread.
+    std::vector<Running> m_running;
     std::mutex m_mutex;
+    std::condition_variable m_callEnded;
 };
 
 }  // namespace NWUTILITY

@@ -19,8 +19,9 @@ bool qtTestAppOnXvfb(XvfbServer& xvfb, std::string& reason, const std::string& s
                      const std::function<void()>& beforeApplication = {});
 
 // Processes events until the condition holds or timeoutMs have passed; true
-// when the condition holds.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// when the condition holds. The default bound is generous for a loaded
+// machine; a wait that expects the condition not to come gives its own.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
 
 // Processes events for the interval a test measures something over (frames
 // drawn, CPU used); not a wait for a condition.

@@ -3,6 +3,7 @@
 // What the scene-object model and the providers reach of the runtime below
 // the exported interfaces: each extension derives from its interface and has
 // one implementation, so a pointer that the interface hands out is cast to it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     virtual CZKDBAss* FindAss(const SZKFTGuid& guid) = 0;
     // Appends the project's live assemblies, first loading the stored ones not yet loaded.
     virtual void GetProjAssList(IZKDBProj* proj, std::vector<CZKDBAss*>& asses) = 0;
+    // LoadProjComp in batches of rows, asking stop() before each; false when
+    // it stopped. The components loaded so far stay.
+    virtual bool LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()>& stop) = 0;
     // Change marking: a created entry is refreshed, otherwise the changed entry is set.
     virtual void MarkCompChanged(IZKDBComp* comp) = 0;
     // The same for an assembly, whose border is refreshed in the update manager.

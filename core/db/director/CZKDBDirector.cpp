@@ -2,6 +2,8 @@
 
 #include <cpprest/uri.h>
 
+#include <mutex>
+
 #include "core/db/import/ProjImporterHooks.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/providers/RegisterProviderKinds.h"
@@ -23,6 +25,13 @@ bool hasServiceHost(const std::wstring& address)
         return false;
     const std::string host = web::uri(text).host();
     return !host.empty() && (host.front() != '[' || host.back() == ']');
+}
+
+// Guards the making and freeing of the one director.
+std::mutex& directorMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 std::unique_ptr<CZKDBDirector>& director()
@@ -63,6 +72,7 @@ std::wstring CZKDBDirector::GetLastError() const
 
 IZKDBDirector* GetIDBDirector()
 {
+    std::lock_guard<std::mutex> lock(directorMutex());
     if (!director()) {
         auto made = std::make_unique<CZKDBDirector>();
         ZKIM::CZKIMGeoModelConfig::InitGeoModel();
@@ -75,7 +85,13 @@ IZKDBDirector* GetIDBDirector()
 
 void FreeIDBDirector()
 {
-    director().reset();
+    std::unique_ptr<CZKDBDirector> gone;
+    {
+        std::lock_guard<std::mutex> lock(directorMutex());
+        gone = std::move(director());
+    }
+    // Destroyed outside the lock: what goes with it may ask for the director.
+    gone.reset();
 }
 
 }  // namespace ZKSmartDB

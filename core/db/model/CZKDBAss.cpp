@@ -39,6 +39,17 @@ CZKDBAss::CZKDBAss(ProjInternal* proj) : m_proj(proj) {}
 
 CZKDBAss::~CZKDBAss()
 {
+    // A running preparation's continuation writes into this object.
+    pplx::task<std::wstring> last;
+    {
+        std::lock_guard<std::mutex> lock(m_prepareMutex);
+        last = m_lastPrepare;
+    }
+    try {
+        last.wait();
+    } catch (...) {
+        // Its failure concerns no one any more.
+    }
     if (m_mod) {
         RemoveFromScene();
         m_mod.reset();

@@ -16,8 +16,9 @@ CZKDBModSkeletalMesh::CZKDBModSkeletalMesh() = default;
 
 CZKDBModSkeletalMesh::~CZKDBModSkeletalMesh()
 {
-    if (IZKUNVirAnimation* animation = held())
-        m_animationMgr->DeleteVirObj(animation);
+    ZKSmartUnigine::IZKUNEngineMgr* mgr = engineMgr();
+    if (IZKUNVirAnimation* animation = held(mgr))
+        mgr->DeleteVirObj(animation);
 }
 
 std::wstring CZKDBModSkeletalMesh::GetType() const
@@ -35,26 +36,34 @@ bool CZKDBModSkeletalMesh::SaveForwardInfo(Json& /*root*/, Json& /*properties*/)
     return true;
 }
 
+ZKSmartUnigine::IZKUNEngineMgr* CZKDBModSkeletalMesh::engineMgr() const
+{
+    ZKSmartUnigine::IZKUNContext* context = GetContext();
+    return context ? context->GetEngineMgr() : nullptr;
+}
+
+IZKUNVirAnimation* CZKDBModSkeletalMesh::held(ZKSmartUnigine::IZKUNEngineMgr* mgr) const
+{
+    IZKUNVirObj* object = detail::HeldVirObj(mgr, m_animation, IZKUNVirObj::Animation, m_animationOwner);
+    return object ? m_animation : nullptr;
+}
+
 IZKUNVirAnimation* CZKDBModSkeletalMesh::held() const
 {
-    IZKUNVirObj* object = detail::HeldVirObj(m_animationMgr, m_animation, IZKUNVirObj::Animation, m_animationOwner);
-    return object ? m_animation : nullptr;
+    return held(engineMgr());
 }
 
 IZKUNVirAnimation* CZKDBModSkeletalMesh::GetUNVirAnimation()
 {
-    if (IZKUNVirAnimation* animation = held())
+    ZKSmartUnigine::IZKUNEngineMgr* mgr = engineMgr();
+    if (IZKUNVirAnimation* animation = held(mgr))
         return animation;
     m_animation = nullptr;
-    m_animationMgr = nullptr;
-    ZKSmartUnigine::IZKUNContext* context = GetContext();
-    ZKSmartUnigine::IZKUNEngineMgr* mgr = context ? context->GetEngineMgr() : nullptr;
     auto* animation = mgr ? dynamic_cast<IZKUNVirAnimation*>(mgr->CreateVirObj(IZKUNVirObj::Animation)) : nullptr;
     if (!animation)
         return nullptr;
     m_animationOwner = GetGuid();
     animation->ownerGuid = m_animationOwner;
-    m_animationMgr = mgr;
     m_animation = animation;
     return animation;
 }

@@ -18,7 +18,8 @@ namespace ZKSmartDB {
 // The animation calls run on the engine thread. The engine manager deletes
 // every virtual object at a world load; the object then holds no animation,
 // makes a new one at the next GetUNVirAnimation and deletes the one it holds
-// when it goes.
+// when it goes. The engine manager is asked of the project's context at each
+// use, never kept, so that the object does not outlive it holding a pointer.
 class CZKDBModSkeletalMesh : public CZKDBMod, public BuildFollowUp
 {
 public:
@@ -43,9 +44,12 @@ public:
     void OnBuilt() override;
 
 private:
+    // Null without a context.
+    ZKSmartUnigine::IZKUNEngineMgr* engineMgr() const;
+    // The animation while the manager lists it as this object's.
+    ZKSmartUnigine::IZKUNVirAnimation* held(ZKSmartUnigine::IZKUNEngineMgr* mgr) const;
     ZKSmartUnigine::IZKUNVirAnimation* held() const;
 
-    ZKSmartUnigine::IZKUNEngineMgr* m_animationMgr = nullptr;
     ZKSmartUnigine::IZKUNVirAnimation* m_animation = nullptr;
     // The owner GUID the animation got; the object's GUID may change later.
     SZKFTGuid m_animationOwner;

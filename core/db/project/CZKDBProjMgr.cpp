@@ -1,6 +1,8 @@
 // The project manager's registry, change tracking and save.
 #include "core/db/project/CZKDBProjMgr.h"
 
+#include <algorithm>
+
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/base/SZKDBImptZkgOpt.h"
 #include "core/db/model/CZKDBAss.h"
@@ -164,14 +166,25 @@ void CZKDBProjMgr::dropContext()
 
 IZKDBProj* CZKDBProjMgr::OpenProj(const SZKFTGuid& guid, const std::wstring& rootDir)
 {
-    if (CZKDBProj* open = FindProj(guid))
-        return open;
-    auto proj = std::make_unique<CZKDBProj>(this);
-    CZKDBProj* raw = proj.get();
-    m_projects.emplace(guid, std::move(proj));
+    CZKDBProj* raw = nullptr;
+    {
+        RegistryLock lock(m_registryMutex);
+        const auto open = m_projects.find(guid);
+        if (open != m_projects.end())
+            return open->second.get();
+        auto proj = std::make_unique<CZKDBProj>(this);
+        raw = proj.get();
+        m_projects.emplace(guid, std::move(proj));
+    }
     if (raw->Load(guid, rootDir))
         return raw;
-    m_projects.erase(guid);
+    std::unique_ptr<CZKDBProj> failed;
+    {
+        RegistryLock lock(m_registryMutex);
+        const auto found = m_projects.find(guid);
+        failed = std::move(found->second);
+        m_projects.erase(found);
+    }
     return nullptr;
 }
 
@@ -189,7 +202,10 @@ IZKDBProj* CZKDBProjMgr::CreateProj(const SZKFTGuid& guid, const std::wstring& n
     if (!proj->Init(guid, rootDir))
         return nullptr;
     CZKDBProj* raw = proj.get();
-    m_projects.emplace(guid, std::move(proj));
+    {
+        RegistryLock lock(m_registryMutex);
+        m_projects.emplace(guid, std::move(proj));
+    }
     raw->SetName(name);
     raw->SetType(type);
     raw->SetGeoCenter(centre);
@@ -199,6 +215,7 @@ IZKDBProj* CZKDBProjMgr::CreateProj(const SZKFTGuid& guid, const std::wstring& n
 
 std::vector<IZKDBProj*> CZKDBProjMgr::GetProjAry()
 {
+    RegistryLock lock(m_registryMutex);
     std::vector<IZKDBProj*> projects;
     for (auto& entry : m_projects)
         projects.push_back(entry.second.get());
@@ -227,19 +244,22 @@ IZKDBProj* CZKDBProjMgr::CreateProjByFile(const std::wstring& path, const CZKIMP
 void CZKDBProjMgr::SetStoreTimings(const SZKDBStoreTimings& timings)
 {
     m_storeTimings = timings;
+    RegistryLock lock(m_registryMutex);
     for (auto& entry : m_projects)
         entry.second->GetDataStore()->SetTimings(timings);
 }
 
 CZKDBProj* CZKDBProjMgr::FindProj(const SZKFTGuid& guid) const
 {
+    RegistryLock lock(m_registryMutex);
     const auto found = m_projects.find(guid);
     return found == m_projects.end() ? nullptr : found->second.get();
 }
 
 IZKDBComp* CZKDBProjMgr::FindComp(const SZKFTGuid& guid)
 {
-    if (IsCompRemoved(guid))
+    RegistryLock lock(m_registryMutex);
+    if (m_compChanges.removed.count(guid))
         return nullptr;
     const auto found = m_comps.find(guid);
     return found == m_comps.end() ? nullptr : found->second.get();
@@ -254,6 +274,7 @@ CZKDBComp* CZKDBProjMgr::registerComp(std::unique_ptr<CZKDBComp> comp, bool crea
 {
     const SZKFTGuid guid = comp->GetGuid();
     CZKDBComp* raw = comp.get();
+    RegistryLock lock(m_registryMutex);
     const auto placed = m_comps.emplace(guid, std::move(comp));
     if (!placed.second)
         return placed.first->second.get();
@@ -338,32 +359,56 @@ IZKDBComp* CZKDBProjMgr::CloneComp(IZKDBComp* comp)
 
 void CZKDBProjMgr::RemoveComp(const SZKFTGuid& guid)
 {
+    RegistryLock lock(m_registryMutex);
     const auto found = m_comps.find(guid);
-    if (IsCompRemoved(guid) || found == m_comps.end())
+    if (m_compChanges.removed.count(guid) || found == m_comps.end())
         return;
     m_compChanges.Remove(guid, found->second->GetProj()->GetGuid());
 }
 
 void CZKDBProjMgr::LoadProjComp(IZKDBProj* proj)
 {
+    LoadProjCompUntil(proj, [] { return false; });
+}
+
+bool CZKDBProjMgr::LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()>& stop)
+{
+    // Rows are turned into components outside the lock, a batch at a time.
+    constexpr std::size_t kBatch = 256;
     if (!proj)
-        return;
+        return true;
     auto* owner = static_cast<CZKDBProj*>(proj);
     std::vector<Json> rows;
     readRows(*owner, KIND_COMP, rows);
-    for (const Json& row : rows) {
-        if (m_comps.count(guidOf(row[L"id"])))
-            continue;
-        auto comp = std::make_unique<CZKDBComp>(owner);
-        comp->LoadInfo(row);
-        registerComp(std::move(comp), false);
+    for (std::size_t first = 0; first < rows.size(); first += kBatch) {
+        if (stop())
+            return false;
+        const std::size_t end = std::min(rows.size(), first + kBatch);
+        std::vector<const Json*> fresh;
+        {
+            RegistryLock lock(m_registryMutex);
+            for (std::size_t i = first; i < end; ++i)
+                if (!m_comps.count(guidOf(rows[i][L"id"])))
+                    fresh.push_back(&rows[i]);
+        }
+        std::vector<std::unique_ptr<CZKDBComp>> batch;
+        for (const Json* row : fresh) {
+            auto comp = std::make_unique<CZKDBComp>(owner);
+            comp->LoadInfo(*row);
+            batch.push_back(std::move(comp));
+        }
+        // One registered meanwhile stays.
+        for (std::unique_ptr<CZKDBComp>& comp : batch)
+            registerComp(std::move(comp), false);
     }
+    return true;
 }
 
 void CZKDBProjMgr::GetCompAry(IZKDBProj* proj, std::vector<IZKDBComp*>& comps, const std::wstring& type)
 {
+    RegistryLock lock(m_registryMutex);
     for (auto& [guid, comp] : m_comps)
-        if (comp->GetProj() == proj && !IsCompRemoved(guid))
+        if (comp->GetProj() == proj && !m_compChanges.removed.count(guid))
             comps.push_back(comp.get());
     if (type.empty())
         return;
@@ -390,11 +435,13 @@ void CZKDBProjMgr::FilterCompByLocation(IZKDBProj* proj, const std::set<SZKFTGui
 
 bool CZKDBProjMgr::IsCompRemoved(const SZKFTGuid& guid)
 {
+    RegistryLock lock(m_registryMutex);
     return m_compChanges.removed.count(guid) != 0;
 }
 
 bool CZKDBProjMgr::RecoverComp(const SZKFTGuid& guid)
 {
+    RegistryLock lock(m_registryMutex);
     const auto found = m_comps.find(guid);
     return found != m_comps.end() && m_compChanges.Recover(guid, found->second.get());
 }
@@ -509,6 +556,7 @@ void CZKDBProjMgr::MarkCompChanged(IZKDBComp* comp)
     // caller's own) may be gone before the save.
     if (!comp)
         return;
+    RegistryLock lock(m_registryMutex);
     const auto found = m_comps.find(comp->GetGuid());
     if (found != m_comps.end() && found->second.get() == comp)
         m_compChanges.Mark(comp->GetGuid(), static_cast<CZKDBComp*>(comp));
@@ -550,6 +598,7 @@ void CZKDBProjMgr::collectProjRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) co
 
 void CZKDBProjMgr::collectCompRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const
 {
+    RegistryLock lock(m_registryMutex);
     for (const auto& [oper, group] :
          {std::make_pair(int(ROW_CREATED), &m_compChanges.created), std::make_pair(int(ROW_CHANGED), &m_compChanges.changed)})
         for (const auto& [guid, comp] : *group) {
@@ -579,14 +628,41 @@ void CZKDBProjMgr::collectAssRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) con
         sets[proj].assRows[ROW_REMOVED].push_back(removalRow(guid));
 }
 
+namespace {
+
+// Moves the objects whose removal was saved (their project's store took it)
+// out of the registry into gone, and forgets their marks.
+template <class Changes, class T>
+void takeSavedRemovals(Changes& changes, std::map<ZKSmartFormat::SZKFTGuid, std::unique_ptr<T>>& registry,
+                       const std::set<ZKSmartFormat::SZKFTGuid>& failed, std::vector<std::unique_ptr<T>>& gone)
+{
+    for (auto it = changes.removed.begin(); it != changes.removed.end();) {
+        if (failed.count(it->second)) {
+            ++it;
+            continue;
+        }
+        const auto found = registry.find(it->first);
+        if (found != registry.end()) {
+            gone.push_back(std::move(found->second));
+            registry.erase(found);
+        }
+        changes.origin.erase(it->first);
+        it = changes.removed.erase(it);
+    }
+}
+
+}  // namespace
+
 bool CZKDBProjMgr::SaveChange()
 {
     std::map<SZKFTGuid, SZKDBChangeSet> sets;
     collectProjRows(sets);
     collectCompRows(sets);
     collectAssRows(sets);
-    for (auto& [guid, proj] : m_projects)
-        proj->GetResManager().CollectResChange(sets);
+    // A snapshot: a background load may open an attached project meanwhile.
+    std::vector<IZKDBProj*> projects = GetProjAry();
+    for (IZKDBProj* proj : projects)
+        static_cast<CZKDBProj*>(proj)->GetResManager().CollectResChange(sets);
     // The marks of a project whose store refused its rows stay for the next save.
     std::set<SZKFTGuid> failed;
     for (const auto& [guid, set] : sets) {
@@ -594,40 +670,28 @@ bool CZKDBProjMgr::SaveChange()
         if (proj && !proj->GetDataStore()->WriteChange(set))
             failed.insert(guid);
     }
-    for (auto& [guid, proj] : m_projects)
-        if (!failed.count(guid))
-            proj->GetResManager().ClearResChange();
+    for (IZKDBProj* proj : projects)
+        if (!failed.count(proj->GetGuid()))
+            static_cast<CZKDBProj*>(proj)->GetResManager().ClearResChange();
     auto keepFailed = [&failed](auto& changes, auto projectOf) {
         for (auto* group : {&changes.created, &changes.changed})
             for (auto it = group->begin(); it != group->end();)
                 it = failed.count(projectOf(it->second)) ? std::next(it) : group->erase(it);
     };
     keepFailed(m_projChanges, [](CZKDBProj* proj) { return proj->GetGuid(); });
-    keepFailed(m_compChanges, [](CZKDBComp* comp) { return comp->GetProj()->GetGuid(); });
     keepFailed(m_assChanges, [](CZKDBAss* ass) { return ass->GetProj()->GetGuid(); });
-    for (auto it = m_compChanges.removed.begin(); it != m_compChanges.removed.end();) {
-        if (failed.count(it->second)) {
-            ++it;
-            continue;
-        }
-        m_comps.erase(it->first);
-        m_compChanges.origin.erase(it->first);
-        it = m_compChanges.removed.erase(it);
+    std::vector<std::unique_ptr<CZKDBComp>> dropped;
+    {
+        RegistryLock lock(m_registryMutex);
+        keepFailed(m_compChanges, [](CZKDBComp* comp) { return comp->GetProj()->GetGuid(); });
+        takeSavedRemovals(m_compChanges, m_comps, failed, dropped);
     }
-    for (auto it = m_assChanges.removed.begin(); it != m_assChanges.removed.end();) {
-        if (failed.count(it->second)) {
-            ++it;
-            continue;
-        }
-        const auto found = m_asses.find(it->first);
-        if (found != m_asses.end()) {
-            std::unique_ptr<CZKDBAss> ass = std::move(found->second);
-            m_asses.erase(found);
-            destroyAss(std::move(ass));
-        }
-        m_assChanges.origin.erase(it->first);
-        it = m_assChanges.removed.erase(it);
-    }
+    // A component may wait for its server fetch as it goes: not under the lock.
+    dropped.clear();
+    std::vector<std::unique_ptr<CZKDBAss>> droppedAsses;
+    takeSavedRemovals(m_assChanges, m_asses, failed, droppedAsses);
+    for (std::unique_ptr<CZKDBAss>& ass : droppedAsses)
+        destroyAss(std::move(ass));
     if (!failed.empty())
         SetLastError(L"the changes of " + std::to_wstring(failed.size()) +
                      L" project(s) could not be written into their stores: " + m_lastError);

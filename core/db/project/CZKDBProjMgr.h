@@ -3,8 +3,10 @@
 // The in-memory model of everything the model database has loaded: the open
 // projects, their components and assemblies, the change tracking that
 // SaveChange writes into the project stores, and the runtime services.
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/db/base/RuntimeInternals.h"
@@ -22,8 +24,11 @@ class CZKDBProj;
 class CZKDBUpdateMgr;
 struct SZKDBChangeSet;
 
-// Used from one thread at a time, the one that owns it; the draw manager,
-// the update manager and the stores guard themselves.
+// Used from the thread that owns it, except for the project and component
+// registries: a background component load (LoadProjComp, OpenProj of an
+// attached project) fills them while the owner and the engine thread read
+// them, so they are guarded; the draw manager, the update manager and the
+// stores guard themselves.
 class CZKDBProjMgr : public ProjMgrInternal
 {
 public:
@@ -54,6 +59,7 @@ public:
     IZKDBComp* CloneComp(IZKDBComp* comp) override;
     void RemoveComp(const SZKFTGuid& guid) override;
     void LoadProjComp(IZKDBProj* proj) override;
+    bool LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()>& stop) override;
     void GetCompAry(IZKDBProj* proj, std::vector<IZKDBComp*>& comps, const std::wstring& type) override;
     void GetCompTypeMap(IZKDBProj* proj, std::map<std::wstring, std::vector<IZKDBComp*>>& types) override;
     void FilterCompByLocation(IZKDBProj* proj, const std::set<SZKFTGuid>& locations,
@@ -124,6 +130,8 @@ private:
         void Clear();
     };
 
+    using RegistryLock = std::lock_guard<std::mutex>;
+
     CZKDBComp* registerComp(std::unique_ptr<CZKDBComp> comp, bool created);
     CZKDBAss* registerAss(std::unique_ptr<CZKDBAss> ass, bool created);
     // Rows of the kind with the server fallback.
@@ -143,6 +151,9 @@ private:
     bool m_updateOnOpen = true;
     bool m_serverRefresh = false;
     std::wstring m_lastError;
+    // Guards m_projects, m_comps and m_compChanges; held around their use
+    // only, never while calling out of the manager.
+    mutable std::mutex m_registryMutex;
     std::map<SZKFTGuid, std::unique_ptr<CZKDBProj>> m_projects;
     std::map<SZKFTGuid, std::unique_ptr<CZKDBComp>> m_comps;
     std::map<SZKFTGuid, std::unique_ptr<CZKDBAss>> m_asses;

@@ -70,14 +70,20 @@ bool CZKDBProjMgr::closeProjEx(const SZKFTGuid& guid, bool closeProject, bool de
     }
     if (m_updateMgr)
         m_updateMgr->WaitAllDeleted();
-    for (auto it = m_comps.begin(); it != m_comps.end();) {
-        if (it->second->GetProj() != proj) {
-            ++it;
-            continue;
+    std::vector<std::unique_ptr<CZKDBComp>> closed;
+    {
+        RegistryLock lock(m_registryMutex);
+        for (auto it = m_comps.begin(); it != m_comps.end();) {
+            if (it->second->GetProj() != proj) {
+                ++it;
+                continue;
+            }
+            m_compChanges.Forget(it->first);
+            closed.push_back(std::move(it->second));
+            it = m_comps.erase(it);
         }
-        m_compChanges.Forget(it->first);
-        it = m_comps.erase(it);
     }
+    closed.clear();
     if (IZKDBBimMgr* bim = proj->GetBimMgr()) {
         std::vector<SZKFTGuid> attached;
         bim->GetBimProjGuidAry(attached);
@@ -90,7 +96,13 @@ bool CZKDBProjMgr::closeProjEx(const SZKFTGuid& guid, bool closeProject, bool de
         m_projChanges.changed.erase(guid);
         if (deleteFiles)
             proj->GetDataStore()->DeleteLocal();
-        m_projects.erase(guid);
+        std::unique_ptr<CZKDBProj> gone;
+        {
+            RegistryLock lock(m_registryMutex);
+            const auto found = m_projects.find(guid);
+            gone = std::move(found->second);
+            m_projects.erase(found);
+        }
     }
     return true;
 }

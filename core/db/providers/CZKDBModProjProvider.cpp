@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <set>
 
 #include "core/db/base/IZKDBBimMgr.h"
@@ -24,10 +25,23 @@ struct SZKDBProjProviderData
     ProjInternal* owner = nullptr;
     ZKSmartFormat::SZKFTGuid relProjId;
     // Providers of the related project started by normal mode; not owned.
+    // The update manager's provider thread passes them the camera.
     std::set<CZKDBAss*> shownProviders;
+    std::mutex shownMutex;
     // One per decal tile, each owning a region; owned.
     std::vector<CZKDBAss*> decals;
 };
+
+namespace {
+
+// Once this returns no camera pass reaches them, so the related project may close.
+void forgetShownProviders(SZKDBProjProviderData& rel)
+{
+    std::lock_guard<std::mutex> lock(rel.shownMutex);
+    rel.shownProviders.clear();
+}
+
+}  // namespace
 
 CZKDBModProjProvider::CZKDBModProjProvider(ProjInternal* owner) : m_rel(std::make_unique<SZKDBProjProviderData>())
 {
@@ -169,6 +183,7 @@ void CZKDBModProjProvider::OnAddInScene()
     for (CZKDBAss* ass : asses) {
         if (ass->GetMod() && ModType::IsProviderType(ass->GetMod()->GetType())) {
             ass->GetMod()->OnAddInScene();
+            std::lock_guard<std::mutex> lock(m_rel->shownMutex);
             m_rel->shownProviders.insert(ass);
         } else if (update) {
             update->QueueRebuild(ass);
@@ -182,16 +197,19 @@ void CZKDBModProjProvider::OnRemoveInScene()
     if (!ass)
         return;
     ProjMgrInternal* mgr = ProjMgrOf(m_rel->owner);
-    if (UpdateMgrInternal* update = UpdateMgrOf(m_rel->owner)) {
+    UpdateMgrInternal* update = UpdateMgrOf(m_rel->owner);
+    if (update)
         update->RemoveProviderAss(ass);
+    // Forgotten before the related project closes and frees them.
+    forgetShownProviders(*m_rel);
+    if (update)
         mgr->CloseProj(m_rel->relProjId);
-    }
-    m_rel->shownProviders.clear();
 }
 
 void CZKDBModProjProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera, const ZKSmartTool::SZKTLFrustum& frustum,
                                     double viewWidth, double viewHeight)
 {
+    std::lock_guard<std::mutex> lock(m_rel->shownMutex);
     for (CZKDBAss* ass : m_rel->shownProviders)
         if (ass->GetMod())
             ass->GetMod()->OnCamera(camera, frustum, viewWidth, viewHeight);
@@ -199,6 +217,7 @@ void CZKDBModProjProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera, c
 
 bool CZKDBModProjProvider::IsLoading() const
 {
+    std::lock_guard<std::mutex> lock(m_rel->shownMutex);
     return std::any_of(m_rel->shownProviders.begin(), m_rel->shownProviders.end(),
                        [](CZKDBAss* ass) { return ass->GetMod() && ass->GetMod()->IsLoading(); });
 }
@@ -209,9 +228,10 @@ void CZKDBModProjProvider::SetDecalMode(bool on)
         return;
     m_rel->decalMode = on;
     if (on) {
+        // The decals clear the related project's objects, the providers among them.
+        forgetShownProviders(*m_rel);
         CreateDecalAss(false);
         SetRelProjTransform(placement());
-        m_rel->shownProviders.clear();
     } else {
         RemoveDecalAss();
         OnAddInScene();

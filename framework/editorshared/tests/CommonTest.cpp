@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "framework/editorshared/CommonConfig.h"
 #include "framework/editorshared/CommonPlugin.h"
@@ -92,16 +93,39 @@ TEST_F(EditorConfig, TextValuesAreKeptAndEveryOtherValueReadsEmpty) {
     EXPECT_EQ(config.getConfigInfo("other"), "x");
 }
 
-TEST(EditorSharedResources, ImagesAndComponentLibraryAreCompiledIn) {
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file the resource list names is compiled in as it is in the source
+// tree, and every type a module's qmldir lists names a file compiled in.
+TEST(EditorSharedResources, TheListedFilesAreCompiledInUnchangedAndTheModulesResolve) {
     qtTestApp();
     CommonPlugin::init();
-    for (const char* image : {"head_title_ic_close.png", "head_title_ic_hover.png", "head_title_ic_selected.png",
-                              "ic_xiala.png", "ic_xiala_hover.png", "danxuan.png", "danxuan_xuanzhong.png",
-                              "bar_ic_seach.png", "pop_box_ic_file.png", "pop_box_ic_file_hover.png", "logo.ico"})
-        EXPECT_FALSE(QImage(QString(":/EditorShared/images/") + image).isNull()) << image;
-    for (const char* module : {"qmldir", "BasicComponent/qmldir", "BizComponent/qmldir", "Config/qmldir",
-                               "Config/EConfig.qml"})
-        EXPECT_TRUE(QFile::exists(QString(":/EditorShared/qmls/") + module)) << module;
+    const QString sourceDir = QStringLiteral(EDITORSHARED_SOURCE_DIR);
+    const QString list = QString::fromUtf8(contentOf(sourceDir + "/EditorShared.qrc"));
+    const QRegularExpression entry("<file>([^<]+)</file>");
+    QStringList qmldirs;
+    int files = 0;
+    for (auto match = entry.globalMatch(list); match.hasNext(); ++files) {
+        const QString name = match.next().captured(1);
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray compiled = contentOf(":/" + name);
+        EXPECT_FALSE(compiled.isEmpty());
+        EXPECT_EQ(compiled, contentOf(sourceDir + "/" + name));
+        if (name.endsWith(".png")) EXPECT_FALSE(QImage(":/" + name).isNull());
+        if (name.endsWith("/qmldir")) qmldirs.append(name);
+    }
+    EXPECT_GT(files, 40);
+    ASSERT_EQ(qmldirs.size(), 4);
+    for (const QString& qmldir : qmldirs) {
+        const QString folder = ":/" + qmldir.left(qmldir.lastIndexOf('/') + 1);
+        for (const QString& line : QString::fromUtf8(contentOf(":/" + qmldir)).split('\n', Qt::SkipEmptyParts)) {
+            const QString file = line.split(' ', Qt::SkipEmptyParts).last();
+            EXPECT_TRUE(QFile::exists(folder + file)) << (qmldir + ": " + line).toStdString();
+        }
+    }
 }
 
 }  // namespace

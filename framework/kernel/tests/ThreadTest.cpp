@@ -90,6 +90,30 @@ TEST_F(Threads, QuitWaitsForTheWorkAndDropsItsCompletion) {
     EXPECT_FALSE(completed);
 }
 
+TEST_F(Threads, WaitReturnsWithTheWorkAndKeepsItsCompletion) {
+    std::atomic<bool> started{false};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> returned{false};
+    bool interrupted = true;
+    bool completed = false;
+    const uint64_t id = controller->work(
+        [&] {
+            started = true;
+            while (!stop) QThread::yieldCurrentThread();
+            interrupted = QThread::currentThread()->isInterruptionRequested();
+            returned = true;
+            return true;
+        },
+        [&completed](bool) { completed = true; });
+    ASSERT_TRUE(waitUntil([&started] { return started.load(); }));
+    stop = true;
+    controller->wait(id);
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(interrupted) << "waiting does not ask the work to stop";
+    EXPECT_TRUE(waitUntil([&completed] { return completed; })) << "the completion still runs";
+    controller->wait(id);
+}
+
 TEST_F(Threads, CancleAsksTheWorkToStopAndDropsItsCompletion) {
     StoppableWork stoppable;
     bool completed = false;
@@ -120,6 +144,7 @@ TEST_F(Threads, QuitAllEndsEveryWorkBeforeItReturns) {
 TEST_F(Threads, UnknownIdsDoNothing) {
     controller->quit(999999);
     controller->cancle(999999);
+    controller->wait(999999);
     EXPECT_TRUE(controller->getAllWorkId().isEmpty());
 }
 

@@ -3,6 +3,11 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -120,6 +125,48 @@ TEST(Subject, ThreadsAddAndRemoveUnderTheLock) {
     std::atomic<int> notified{0};
     subject.NotifyObservers([&notified](IEventObserver*) { ++notified; });
     EXPECT_EQ(notified, threads * perThread / 2);
+}
+
+// Runs the function it is given in its call.
+class CallingObserver : public IEventObserver {
+public:
+    explicit CallingObserver(std::function<void()> call) : m_call(std::move(call)) {}
+    void OnEvent(int) override { m_call(); }
+
+private:
+    std::function<void()> m_call;
+};
+
+TEST(Subject, RemovalOnAnotherThreadWaitsForTheRunningCall) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inCall = false;
+    bool removed = false;
+    bool removedDuringCall = false;
+    auto observer = std::make_unique<CallingObserver>([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        inCall = true;
+        changed.notify_all();
+        // Long enough for a removal that does not wait to return.
+        changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return removed; });
+        removedDuringCall = removed;
+    });
+    Subject subject;
+    subject.AddObserver(observer.get());
+    std::thread notifier([&subject] { subject.send(1); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return inCall; }));
+    }
+    subject.RemoveObserver(observer.get());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        removed = true;
+        changed.notify_all();
+    }
+    observer.reset();
+    notifier.join();
+    EXPECT_FALSE(removedDuringCall) << "RemoveObserver returned while the observer was being called";
 }
 
 }  // namespace

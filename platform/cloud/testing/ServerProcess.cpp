@@ -1,8 +1,5 @@
 #include "platform/cloud/testing/ServerProcess.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <random>
 
@@ -20,24 +17,8 @@ std::string randomHex(std::size_t length)
     return text;
 }
 
-// Reads one line from the pipe within the time limit.
-bool readLine(int fd, std::string& line, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    char c = 0;
-    while (true) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd watched{fd, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-        if (::read(fd, &c, 1) != 1)
-            return false;
-        if (c == '\n')
-            return true;
-        line.push_back(c);
-    }
-}
+// A loaded machine may take long to start the server; one that exits ends the wait at once.
+constexpr int kReadySeconds = 120;
 
 } // namespace
 
@@ -64,12 +45,27 @@ ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std:
         return;
     pid_ = child_.Pid();
     std::string line;
-    const bool ready = readLine(child_.OutputFd(), line, 10);
+    std::string failure;
+    switch (child_.ReadLine(line, std::chrono::steady_clock::now() + std::chrono::seconds(kReadySeconds))) {
+    case zkos::ChildProcess::Read::Line:
+        break;
+    case zkos::ChildProcess::Read::TimedOut:
+        failure = "no line within " + std::to_string(kReadySeconds) + " s";
+        break;
+    default:
+        if (child_.Exited()) {
+            pid_ = -1;
+            failure = "the server exited (" + child_.ExitStatus().Describe() + ")";
+        } else {
+            failure = "the server closed its output";
+        }
+    }
     child_.CloseOutput();
     std::error_code parseError;
     const auto readyLine = web::json::value::parse(line, parseError);
-    if (!ready || parseError || !readyLine.has_field("url")) {
-        error_ = "no ready line: " + line + " " + LogText();
+    if (!failure.empty() || parseError || !readyLine.has_field("url")) {
+        error_ = "no ready line (" + (failure.empty() ? std::string("not JSON with a url") : failure) + "): " + line +
+                 " " + LogText();
         return;
     }
     const auto url = readyLine.at("url").as_string();

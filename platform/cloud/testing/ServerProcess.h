@@ -24,7 +24,8 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // False when the ready line did not come within 10 s; Error() says why.
+    // False when the ready line did not come within 120 s or the server exited
+    // first; Error() says why.
     bool Started() const { return port_ != 0; }
     const std::string& Error() const { return error_; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -90,6 +90,14 @@ TEST_F(Program, ExitCodesTellWhatWentWrong)
     }
 }
 
+TEST_F(Program, AServerThatExitsBeforeItsReadyLineEndsTheWaitWithItsStatus)
+{
+    ServerProcess server(TestSeed(), {"--bogus"});
+    EXPECT_FALSE(server.Started());
+    EXPECT_NE(server.Error().find("exited"), std::string::npos) << server.Error();
+    EXPECT_EQ(server.Pid(), -1) << "reaped";
+}
+
 TEST_F(Program, HelpPrintsTheUsage)
 {
     ASSERT_EQ(RunServerProgram({"--help"}, 30, path("usage.txt")), 0);

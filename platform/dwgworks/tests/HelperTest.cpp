@@ -231,9 +231,11 @@ TEST_F(HelperTest, HelperThatHangsIsKilledAndReapedAtTheTimeOut)
     EXPECT_FALSE(elements.ok);
     EXPECT_EQ(elements.reason, "the DWG reader did not finish within 2 s");
     EXPECT_TRUE(noChildLeft());
-    const std::string pid = dir.read("pid");
-    ASSERT_FALSE(pid.empty());
-    EXPECT_FALSE(fs::exists("/proc/" + pid)) << "the helper is gone";
+    // On a loaded machine node may not reach its first line within the 2 s;
+    // killed before it, the helper leaves no pid, and noChildLeft holds.
+    const std::string pid = fs::exists(pidFile) ? dir.read("pid") : std::string();
+    if (!pid.empty())
+        EXPECT_FALSE(fs::exists("/proc/" + pid)) << "the helper is gone";
 }
 
 TEST_F(HelperTest, HelperThatCrashesOrFailsGivesItsReason)

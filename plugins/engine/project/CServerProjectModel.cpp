@@ -7,6 +7,7 @@
 #include "core/db/base/IZKDBBimMgr.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/base/IZKDBUpdateMgr.h"
+#include "core/db/base/RuntimeInternals.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/providers/CZKDBMod3DTileProvider.h"
 #include "core/db/providers/CZKDBModI3sProvider.h"
@@ -54,8 +55,9 @@ CServerProjectModel::~CServerProjectModel() = default;
 
 bool CServerProjectModel::Init(const QString& guid) {
     if (m_project || !DbProjMgr()) return false;
-    m_guid = guid;
     m_project = DbProjMgr()->OpenProj(GuidOf(guid), std::wstring());
+    // Kept as text: a load's completion may run after the project is closed.
+    if (m_project) m_guid = GuidText(m_project->GetGuid());
     return m_project != nullptr;
 }
 
@@ -116,9 +118,11 @@ void CServerProjectModel::AsyncInitComponentInformation() {
 }
 
 bool CServerProjectModel::LoadComponents(IUnigineProjectMgr* projectMgr, ICompMgr* compMgr) {
-    ZKSmartDB::IZKDBProjMgr* dbMgr = m_project->GetProjMgr();
+    auto* dbMgr = dynamic_cast<ZKSmartDB::ProjMgrInternal*>(m_project->GetProjMgr());
     if (!projectMgr || !compMgr || !dbMgr) return true;
-    dbMgr->LoadProjComp(m_project);
+    // Stopping is asked for between batches of components, so that Unload waits briefly.
+    const auto cancelled = [this] { return IsCancelled(); };
+    if (!dbMgr->LoadProjCompUntil(m_project, cancelled)) return false;
     compMgr->LoadProjectComps(GetGuid());
     QMap<QString, QString> bindings;
     compMgr->GetBimBindings(GetGuid(), bindings);
@@ -130,11 +134,9 @@ bool CServerProjectModel::LoadComponents(IUnigineProjectMgr* projectMgr, ICompMg
         if (!record) continue;
         QList<ZKSmartDB::IZKDBProj*> projects;
         record->GetBimProjects(projects);
-        for (ZKSmartDB::IZKDBProj* project : projects) {
-            // Components loaded so far stay.
-            if (IsCancelled()) return false;
-            dbMgr->LoadProjComp(project);
-        }
+        // Components loaded so far stay.
+        for (ZKSmartDB::IZKDBProj* project : projects)
+            if (!dbMgr->LoadProjCompUntil(project, cancelled)) return false;
         compMgr->LoadProjectComps(guid);
     }
     m_visibleMgr.InitVisibility();
@@ -146,6 +148,9 @@ void CServerProjectModel::Unload() {
         std::lock_guard<std::mutex> lock(m_cancelMutex);
         m_cancel = true;
     }
+    // The components the load is registering go next, and the caller may
+    // close the project: the load ends first. Its completion still runs.
+    if (m_jobId) ThreadController::getInstance()->wait(m_jobId);
     m_jobId = 0;
     ICompMgr* compMgr = CompMgr();
     if (!compMgr) return;
@@ -215,7 +220,7 @@ void CServerProjectModel::GetBimProjectGuids(std::vector<std::wstring>& out) {
 }
 
 QString CServerProjectModel::GetGuid() {
-    return m_project ? GuidText(m_project->GetGuid()) : QString();
+    return m_project ? m_guid : QString();
 }
 
 QString CServerProjectModel::GetType() {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/db/base/IZKDBDrawMgr.h"
 #include "core/db/base/IZKDBProj.h"
@@ -45,6 +48,27 @@ TEST_F(Director, TheProcessDirectorHandsOutAManagerForTheService)
     EXPECT_EQ(fresh->GetProjMgr(), nullptr);
     EXPECT_TRUE(fresh->InitProjMgr(L"")) << "a manager without a service";
     EXPECT_NE(fresh->GetProjMgr(), nullptr);
+    ZKSmartDB::FreeIDBDirector();
+}
+
+TEST(DirectorThreads, ThreadsAskingForTheFirstDirectorAtOnceGetTheSameOne)
+{
+    ZKSmartDB::FreeIDBDirector();
+    constexpr int kThreads = 8;
+    std::atomic<int> waiting{kThreads};
+    std::vector<ZKSmartDB::IZKDBDirector*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            seen[i] = ZKSmartDB::GetIDBDirector();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (ZKSmartDB::IZKDBDirector* director : seen)
+        EXPECT_EQ(director, ZKSmartDB::GetIDBDirector());
     ZKSmartDB::FreeIDBDirector();
 }
 

@@ -119,6 +119,20 @@ B3dm readB3dm(const fs::path& path)
     return out;
 }
 
+// The numbers stored with the batches of a b3dm (its batch table's
+// hierarchy), in batch order.
+std::vector<int> batchNumbers(const B3dm& b3dm)
+{
+    std::vector<int> numbers;
+    const nlohmann::json hierarchy =
+        b3dm.batchTable.value("extensions", nlohmann::json::object()).value("3DTILES_batch_table_hierarchy",
+                                                                             nlohmann::json::object());
+    for (const auto& batchClass : hierarchy.value("classes", nlohmann::json::array()))
+        for (const auto& number : batchClass.at("instances").at("indexes"))
+            numbers.push_back(number.get<int>());
+    return numbers;
+}
+
 class DwgImport : public ImportFixture
 {
 protected:
@@ -252,6 +266,8 @@ TEST_F(DwgImport, SplitsFilesByWeightAndNumbersBatchesAcrossThem)
     EXPECT_EQ(Mods(L"MESH").size(), 2u);
     EXPECT_EQ(readB3dm(files[0]).featureTable.value("BATCH_LENGTH", 0), 2);
     EXPECT_EQ(readB3dm(files[1]).featureTable.value("BATCH_LENGTH", 0), 1);
+    EXPECT_EQ(batchNumbers(readB3dm(files[0])), (std::vector<int>{0, 1}));
+    EXPECT_EQ(batchNumbers(readB3dm(files[1])), (std::vector<int>{2})) << "the numbers run on into the second file";
     const std::string stem = files[0].stem().string();
     EXPECT_EQ(stem.substr(stem.size() - 2), "_0");
     EXPECT_EQ(files[1].stem().string(), stem.substr(0, stem.size() - 1) + "1");

@@ -2,7 +2,9 @@
 // streamed back by the project's tiled-model provider, and the engine-mesh
 // export loaded by the engine.
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "core/db/import/tests/ImportEngineFixture.h"
@@ -74,6 +76,35 @@ bool Covers(const std::vector<CZKIMBoundingBox>& boxes, double x, double y)
     return false;
 }
 
+// The root node of an export below the engine data path, its materials loaded.
+Unigine::Ptr<Unigine::Node> LoadExport(const std::wstring& target, const std::string& sub)
+{
+    const fs::path folder = fs::path(Narrow(target)) / sub;
+    std::string node;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string file = sub + "/" + entry.path().filename().string();
+        if (entry.path().extension() == ".mat")
+            Unigine::Materials::get()->loadMaterial(file.c_str());
+        if (entry.path().extension() == ".node")
+            node = file;
+    }
+    return node.empty() ? Unigine::Ptr<Unigine::Node>() : Unigine::World::get()->loadNode(node.c_str());
+}
+
+// Every normal of the object's mesh, surface after surface.
+std::vector<Unigine::Math::vec3> NormalsOf(const Unigine::Ptr<Unigine::Node>& node)
+{
+    std::vector<Unigine::Math::vec3> normals;
+    const auto object = node.dynamicAs<Unigine::ObjectMesh>();
+    const auto mesh = Unigine::Mesh::create();
+    if (!object || !object->getMesh(mesh))
+        return normals;
+    for (int surface = 0; surface < mesh->getNumSurfaces(); ++surface)
+        for (int i = 0; i < mesh->getNumNormals(surface); ++i)
+            normals.push_back(mesh->getNormal(i, surface));
+    return normals;
+}
+
 double Widest(const std::vector<CZKIMBoundingBox>& boxes)
 {
     double widest = 0.0;
@@ -111,27 +142,43 @@ TEST_F(EngineImport, EngineMeshExportLoadsAsOneObjectPerComponent)
     block.floors = 1;
     const std::wstring path = WriteBlock(block);
     const std::wstring target = SharedEngine()->GetEngineMgr()->GetDataPath();
-    const auto shift = ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(100, 0, 0));
+    using ZKIM::GeometryPrimitiveResource::rotate_transf;
+    using ZKIM::GeometryPrimitiveResource::translate_transf;
+    const auto shift = translate_transf(CZKIMVector(100, 0, 0));
+    // A quarter turn about z first: normals turn with the positions.
+    const auto turn = rotate_transf(M_PI / 2, CZKIMVector(0, 0, 1)) * shift;
     ASSERT_TRUE(proj->ExportZkgToEngine(path, target, L"Exports/Block", false, shift)) << LastError();
+    ASSERT_TRUE(proj->ExportZkgToEngine(path, target, L"Exports/Turned", false, turn)) << LastError();
     EXPECT_TRUE(Comps().empty()) << "the export leaves the project as it was";
 
-    const fs::path folder = fs::path(Narrow(target)) / "Exports" / "Block";
-    std::string node;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".mat")
-            Unigine::Materials::get()->loadMaterial(("Exports/Block/" + entry.path().filename().string()).c_str());
-        if (entry.path().extension() == ".node")
-            node = "Exports/Block/" + entry.path().filename().string();
-    }
-    ASSERT_FALSE(node.empty());
-    const Unigine::Ptr<Unigine::Node> root = Unigine::World::get()->loadNode(node.c_str());
+    const Unigine::Ptr<Unigine::Node> root = LoadExport(target, "Exports/Block");
+    const Unigine::Ptr<Unigine::Node> turned = LoadExport(target, "Exports/Turned");
     ASSERT_TRUE(root);
+    ASSERT_TRUE(turned);
     ASSERT_EQ(root->getNumChildren(), block.ComponentCount());
-    const auto first = Unigine::Object::cast(root->getChild(0));
-    ASSERT_TRUE(first);
-    EXPECT_EQ(std::string(first->getName()), "墙_外墙_B0_0南墙");
-    EXPECT_FLOAT_EQ(first->getMaxVisibleDistance(0), 2000.0f);
-    EXPECT_GT(first->getBoundBox().getMin().x, 80.0f);
+    ASSERT_EQ(turned->getNumChildren(), block.ComponentCount());
+    EXPECT_EQ(std::string(root->getChild(0)->getName()), "墙_外墙_B0_0南墙");
+    std::set<std::string> names;
+    for (int i = 0; i < root->getNumChildren(); ++i) {
+        const auto object = Unigine::Object::cast(root->getChild(i));
+        ASSERT_TRUE(object) << i;
+        SCOPED_TRACE(object->getName());
+        EXPECT_TRUE(names.insert(object->getName()).second) << "one object per component";
+        EXPECT_FLOAT_EQ(object->getMaxVisibleDistance(0), 2000.0f);
+        EXPECT_GT(object->getBoundBox().getMin().x, 80.0f) << "moved by the transform";
+        EXPECT_EQ(std::string(turned->getChild(i)->getName()), object->getName());
+        const std::vector<Unigine::Math::vec3> normals = NormalsOf(object);
+        const std::vector<Unigine::Math::vec3> turnedNormals = NormalsOf(turned->getChild(i));
+        ASSERT_FALSE(normals.empty());
+        ASSERT_EQ(turnedNormals.size(), normals.size());
+        for (std::size_t k = 0; k < normals.size(); ++k) {
+            const Unigine::Math::vec3& n = normals[k];
+            EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0, 1e-4) << k;
+            EXPECT_NEAR(turnedNormals[k].x, -n.y, 1e-4) << k;
+            EXPECT_NEAR(turnedNormals[k].y, n.x, 1e-4) << k;
+            EXPECT_NEAR(turnedNormals[k].z, n.z, 1e-4) << k;
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "core/db/model/CZKDBModLine.h"
@@ -19,7 +21,8 @@ class PrepareOrder : public KindFixture
 TEST_F(PrepareOrder, APreparationAskedForWhileOneRunsStartsWhenItEnded)
 {
     auto* mod = new fake::TestMod;
-    mod->show.engineNode = 5;
+    ZKSmartPyramid::SZKTLSurfaceIndex key;
+    mod->show.FindOrAddItem(key).AddGeoTrangle(Triangles(3));
     std::promise<void> open;
     mod->gate = open.get_future().share();
     CZKDBAss* ass = Add(mod);
@@ -36,7 +39,33 @@ TEST_F(PrepareOrder, APreparationAskedForWhileOneRunsStartsWhenItEnded)
     EXPECT_EQ(mod->showCalls, 3);
     std::uint32_t cost = 0;
     EXPECT_TRUE(ass->BuildDraw(cost));
+    EXPECT_EQ(cost, 9u) << "the indices of the three triangles, built once";
     EXPECT_FALSE(ass->BuildDraw(cost)) << "the preparations left one prepared draw";
+    EXPECT_EQ(cost, 9u);
+}
+
+TEST_F(PrepareOrder, AnObjectGoingWhileItsPreparationRunsWaitsForIt)
+{
+    auto* mod = new fake::TestMod;
+    mod->show.engineNode = 5;
+    std::promise<void> open;
+    mod->gate = open.get_future().share();
+    // Not registered: the test destroys it, on another thread.
+    auto* ass = new CZKDBAss(proj);
+    ass->SetMod(std::unique_ptr<CZKDBMod>(mod));
+    const pplx::task<std::wstring> running = ass->PrepareShowInfo();
+    std::promise<void> destroyed;
+    std::future<void> destroyedFuture = destroyed.get_future();
+    std::thread destroyer([&] {
+        delete ass;
+        destroyed.set_value();
+    });
+    // Long enough for a destructor that does not wait to end.
+    const bool endedFirst = destroyedFuture.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready;
+    open.set_value();
+    destroyer.join();
+    EXPECT_FALSE(endedFirst) << "the destructor ended while the preparation's continuation was still to run";
+    EXPECT_EQ(running.get(), L"");
 }
 
 // Run under ThreadSanitizer: preparations asked for from several threads

@@ -266,6 +266,30 @@ TEST_F(AssEngine, PrimitivesBuildTheirShapeWithOneMaterial)
     capsule.GetShowInfo(info).get();
     EXPECT_TRUE(info->surfaces.begin()->second.trangleMap.empty()) << "the batch is there, empty";
 
+    // The square's XY plane goes onto the plane through the centre with the normal.
+    using ZKIM::GeometryPrimitiveResource::CZKIMVector;
+    const CZKIMVector normals[] = {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}, {1, 1, 1}};
+    for (CZKIMVector normal : normals) {
+        SCOPED_TRACE(std::to_string(normal.GetX()) + "," + std::to_string(normal.GetY()) + "," +
+                     std::to_string(normal.GetZ()));
+        CZKDBModPrimitives tilted;
+        const CZKIMPosition centre(5, -2, 10);
+        tilted.SetPolygon(centre, normal, 4);
+        normal.Normalise();
+        const CZKIMTransf transf = tilted.GetTransf();
+        EXPECT_TRUE((CZKIMVector(0, 0, 1) * transf).IsEqual(normal, 1e-9)) << "the square faces along the normal";
+        EXPECT_EQ(CZKIMPosition(0, 0, 0) * transf, centre);
+        for (const CZKIMPosition corner : {CZKIMPosition(2, 2, 0), CZKIMPosition(-2, 2, 0), CZKIMPosition(2, -2, 0)}) {
+            const CZKIMPosition placed = corner * transf;
+            const CZKIMVector offset(placed.GetX() - centre.GetX(), placed.GetY() - centre.GetY(),
+                                     placed.GetZ() - centre.GetZ());
+            EXPECT_NEAR(offset.GetX() * normal.GetX() + offset.GetY() * normal.GetY() + offset.GetZ() * normal.GetZ(),
+                        0.0, 1e-9)
+                << "a corner lies in the plane";
+            EXPECT_NEAR(offset.len(), std::sqrt(8.0), 1e-9) << "at its distance from the centre";
+        }
+    }
+
     CZKDBModPrimitives square;
     square.SetPolygon(CZKIMPosition(0, 0, 10), ZKIM::GeometryPrimitiveResource::CZKIMVector(0, 0, 1), 4);
     EXPECT_EQ(square.GetTransf().translation(), ZKIM::GeometryPrimitiveResource::CZKIMVector(0, 0, 10));

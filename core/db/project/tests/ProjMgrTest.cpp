@@ -204,3 +204,29 @@ TEST_F(ProjMgr, IdsAndResourcePathsThatLeaveTheRootAreRefusedWithNothingWritten)
     EXPECT_TRUE(proj->GetResManager().GetResChange().uploads.empty());
     EXPECT_TRUE(proj->GetResManager().GetResChange().deletions.empty());
 }
+
+TEST_F(ProjMgr, AComponentLoadStopsBetweenBatchesAndFinishesLater)
+{
+    constexpr std::size_t kComps = 1000;
+    CZKDBProj* proj = Create(6);
+    ASSERT_NE(proj, nullptr);
+    for (std::size_t i = 0; i < kComps; ++i)
+        ASSERT_NE(mgr.CreateComp(proj), nullptr);
+    ASSERT_TRUE(mgr.SaveChange()) << Error(mgr);
+    ASSERT_TRUE(mgr.CloseProj(fake::TestGuid(6)));
+    proj = static_cast<CZKDBProj*>(mgr.OpenProj(fake::TestGuid(6), root.wide()));
+    ASSERT_NE(proj, nullptr) << Error(mgr);
+    auto loaded = [&] {
+        std::vector<IZKDBComp*> comps;
+        mgr.GetCompAry(proj, comps, L"");
+        return comps.size();
+    };
+
+    int asked = 0;
+    EXPECT_FALSE(mgr.LoadProjCompUntil(proj, [&asked] { return ++asked > 1; })) << "stopped";
+    const std::size_t first = loaded();
+    EXPECT_GT(first, 0u) << "the first batch stays";
+    EXPECT_LT(first, kComps) << "the stop came before the rest";
+    EXPECT_TRUE(mgr.LoadProjCompUntil(proj, [] { return false; }));
+    EXPECT_EQ(loaded(), kComps) << "the rest, none twice";
+}

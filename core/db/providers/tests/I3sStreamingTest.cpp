@@ -82,8 +82,8 @@ TEST_F(I3sStreaming, AMissingNodeIsPolledABoundedNumberOfTimesAndReported)
     const std::int64_t mark = JournalMark();
     LookDownFrom(CZKIMPosition(-1500, -1500, 600));
     ASSERT_TRUE(FramesUntil([this] { return mgr->GetLastError().find(L"could not be read") != std::wstring::npos; }));
-    for (int i = 0; i < 200; ++i)
-        Engine().Frame();
+    // Whatever it would still ask for, it asks for before the view settles.
+    ASSERT_TRUE(Settle());
     Update()->RemoveProviderAss(provider->GetAss());
 
     // Only the lost node's document is missing, asked for once per attempt.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "core/db/base/IZKDBBimMgr.h"
 #include "core/db/model/CZKDBModMesh.h"
@@ -113,6 +114,38 @@ TEST_F(ProjProvider, TheRelatedProjectIsShownWhereTheProviderPlacesIt)
     proj = nullptr;
 }
 
+// The object's transform places the related project in the owner project,
+// whose transform then places both in the world, as for every other scene
+// object of the owner: object first, then project.
+TEST_F(ProjProvider, TheRelatedProjectTakesTheObjectTransformThenTheProjects)
+{
+    using ZKIM::GeometryPrimitiveResource::rotate_transf;
+    using ZKIM::GeometryPrimitiveResource::translate_transf;
+    using ZKIM::GeometryPrimitiveResource::CZKIMVector;
+    const CZKIMPosition middle = block.MiddlePt();
+    const CZKIMVector toMiddle(middle.GetX(), middle.GetY(), 0);
+    // A quarter turn about the block's middle, then 300 m east; the project 200 m north.
+    const CZKIMTransf object = translate_transf(-1 * toMiddle) * rotate_transf(M_PI / 2, CZKIMVector(0, 0, 1)) *
+                               translate_transf(toMiddle) * translate_transf(CZKIMVector(300, 0, 0));
+    const CZKIMTransf project = translate_transf(CZKIMVector(0, 200, 0));
+    proj->SetTransf(project);
+    AddProvider(false, object);
+    IZKDBProj* related = mgr->FindProj(kHost);
+    ASSERT_NE(related, nullptr);
+    EXPECT_EQ(related->GetTransf(), object * project);
+
+    LookDownFrom(CZKIMPosition(middle.GetX() + 150, middle.GetY() + 100, 3000));
+    CZKIMBoundingBox box;
+    ASSERT_TRUE(FramesUntil([&] { return MeshBox(box); })) << fake::Narrow(mgr->GetLastError());
+    const CZKIMBoundingBox expected = block * (object * project);
+    EXPECT_NEAR(box.LowPt().GetX(), expected.LowPt().GetX(), 1.0);
+    EXPECT_NEAR(box.LowPt().GetY(), expected.LowPt().GetY(), 1.0);
+    EXPECT_NEAR(box.HighPt().GetX(), expected.HighPt().GetX(), 1.0);
+    EXPECT_NEAR(box.HighPt().GetY(), expected.HighPt().GetY(), 1.0);
+    HideAll();
+    proj = nullptr;
+}
+
 // 64 points over the block, 50 m apart from the first building's middle:
 // every other one in both directions is a roof, the rest open ground.
 struct SSample
@@ -198,6 +231,32 @@ TEST_F(ProjProviderDecals, TheRelatedProjectLiesOnTheGroundAsDecalTiles)
     }
     EXPECT_EQ(roofs, 16);
     EXPECT_EQ(open, 48);
+}
+
+TEST_F(ProjProviderDecals, SwitchingTheDecalsOnTwiceMakesThemOnce)
+{
+    const auto shownGuids = [this] {
+        std::vector<ZKSmartUnigine::IZKUNSceneObject*> objects;
+        Scene()->GetSceneObjects(objects);
+        std::set<std::wstring> guids;
+        for (ZKSmartUnigine::IZKUNSceneObject* object : objects)
+            guids.insert(object->GetGuid().GetText());
+        return guids;
+    };
+    const std::set<std::wstring> before = shownGuids();
+    CZKDBModProjProvider* provider = AddProvider(false, CZKIMTransf());
+    ASSERT_TRUE(Settle());
+    provider->SetDecalMode(true);
+    ASSERT_TRUE(Settle());
+    const std::set<std::wstring> decals = shownGuids();
+    std::size_t made = 0;
+    for (const std::wstring& guid : decals)
+        made += !before.count(guid) && guid != kMesh.GetText() && guid != provider->GetGuid().GetText();
+    EXPECT_EQ(made, 4u) << "four quadrant decals of the block";
+    provider->SetDecalMode(true);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(shownGuids(), decals) << "the same decals, not made anew";
+    EXPECT_TRUE(provider->GetDecalMode());
 }
 
 }  // namespace

@@ -202,6 +202,19 @@ TEST_F(TileProvider, FlatAndMapOnlyModesFetchNoTerrain)
     EXPECT_FALSE(Since().map.empty());
 }
 
+// EPSG:3857 is the registered code of the Web Mercator set that 900913 names
+// too: terrain tiles take their imagery from it alike.
+TEST_F(TileProvider, TerrainOverAMapInEpsg3857IsTextured)
+{
+    ASSERT_TRUE(Make(TerUrl(), MapUrl("merc", "EPSG:3857")));
+    ASSERT_NE(provider->GetTerMgr(), nullptr);
+    const CZKIMPosition middle = Scene(kCentreX, kCentreY);
+    Settle(Above(middle.GetX(), middle.GetY(), 60000));
+    EXPECT_FALSE(CachedTerrain().empty());
+    EXPECT_FALSE(Since().map.empty()) << "the terrain tiles fetched their Web Mercator imagery";
+    EXPECT_EQ(mgr->GetLastError().find(L"no support espg"), std::wstring::npos);
+}
+
 TEST_F(TileProvider, CachedServiceFilesAreRevalidatedAndKeptWhenTheServiceFails)
 {
     ASSERT_TRUE(Make(TerUrl(), MapUrl()));

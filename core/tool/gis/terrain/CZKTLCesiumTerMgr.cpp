@@ -9,6 +9,7 @@
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTer.h"
 #include "core/tool/gis/terrain/CesiumTerrainJob.h"
+#include "core/tool/gis/terrain/GdalDatasetPtr.h"
 #include "core/tool/gis/terrain/GridIterator.h"
 #include "core/tool/gis/terrain/MeshTiler.h"
 #include "core/tool/gis/terrain/WmtsDemSource.h"
@@ -29,11 +30,6 @@ constexpr std::uint16_t kBoxLevels = 16;
 constexpr std::uint16_t kWmtsLevels = 12;
 // Deeper levels would overflow the 32-bit tile indices.
 constexpr unsigned long long kMaxLayerLevels = 31;
-
-struct DatasetClose
-{
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
 
 const std::vector<float>& flatHeights()
 {
@@ -214,7 +210,7 @@ bool CZKTLCesiumTerMgr::CvtDemFile(const std::wstring& demPath, const std::wstri
 bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call)
 {
     CZKTLGdalTool::GetInstance()->InitGDAL();
-    std::unique_ptr<GDALDataset, DatasetClose> dem(GDALDataset::Open(
+    GdalDatasetPtr dem(GDALDataset::Open(
         detail::toNativePath(demPath).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     if (!dem)
         return false;

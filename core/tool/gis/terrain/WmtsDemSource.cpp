@@ -9,6 +9,7 @@
 
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/terrain/CesiumTerrainJob.h"
+#include "core/tool/gis/terrain/GdalDatasetPtr.h"
 #include "core/tool/gis/terrain/MeshTiler.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLRestServ.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr unsigned int kRequestTimeoutSeconds = 1800;
 constexpr int kNeighbourhood = 9;
 constexpr int kCentre = 4;
-
-struct DatasetClose
-{
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetClose>;
 
 // Escapes what would change the structure of a query; other characters,
 // the ":" of layer names among them, stay as they are.
@@ -49,9 +44,10 @@ std::wstring escapeQueryValue(const std::wstring& value)
     return escaped;
 }
 
-DatasetPtr openImage(const std::wstring& path)
+GdalDatasetPtr openImage(const std::wstring& path)
 {
-    return DatasetPtr(GDALDataset::Open(detail::toNativePath(path).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    return GdalDatasetPtr(
+        GDALDataset::Open(detail::toNativePath(path).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
 }
 
 // Copies band 1 of the image, width x height bytes, into the mosaic (rows of
@@ -187,7 +183,7 @@ bool WmtsDemSource::BuildDemHeights(const ctb::TileCoordinate& tile, const std::
     if (names.size() != kNeighbourhood || names[kCentre].empty())
         return false;
     CZKTLGdalTool::GetInstance()->InitGDAL();
-    const DatasetPtr centre = openImage(names[kCentre]);
+    const GdalDatasetPtr centre = openImage(names[kCentre]);
     if (!centre || centre->GetRasterCount() < 1)
         return false;
     const int width = centre->GetRasterXSize();
@@ -201,7 +197,7 @@ bool WmtsDemSource::BuildDemHeights(const ctb::TileCoordinate& tile, const std::
             continue;
         // The row south of the tile goes to the bottom of the mosaic; an image
         // that cannot be read leaves its part at 0.
-        const DatasetPtr neighbour = openImage(names[i]);
+        const GdalDatasetPtr neighbour = openImage(names[i]);
         if (neighbour)
             placeImage(*neighbour, width, height, mosaic, stride, width * (i % 3), (2 - i / 3) * height);
     }

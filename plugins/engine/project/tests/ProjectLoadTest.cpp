@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include "core/db/base/IZKDBComp.h"
+#include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "framework/kernel/IFramework.h"
 #include "framework/kernel/ThreadController.h"
@@ -57,6 +58,39 @@ TEST_F(ProjectLoad, UnloadDuringTheLoadStillEndsItAndTellsTheObservers) {
     Record(1)->Unload();
     ASSERT_TRUE(LoadEnded(1));
     EXPECT_FALSE(Record(1)->IsLoading());
+}
+
+// The engine and user-interface threads read the registries the load fills,
+// and closing frees what it registers: closing waits for the load, which stops
+// at its next batch.
+TEST_F(ProjectLoad, ClosingALargeProjectMidLoadStopsTheLoadFirst) {
+    constexpr int kComps = 4000;
+    ASSERT_TRUE(AddDbProject(1, L"CIM", ManyTypes(kComps)));
+    ASSERT_TRUE(dbMgr->CloseProj(ZKSmartDB::testing::TestGuid(1)));
+    int stoppedEarly = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Mgr().OpenProjects({Text(1)}, Root(), false);
+        ASSERT_TRUE(Record(1));
+        ZKSmartDB::IZKDBProj* project = Record(1)->GetProject();
+        ASSERT_TRUE(Mgr().LoadProjects({Text(1)}));
+        std::size_t registered = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                std::vector<ZKSmartDB::IZKDBComp*> comps;
+                dbMgr->GetCompAry(project, comps, L"");
+                for (ZKSmartDB::IZKDBComp* comp : comps) dbMgr->IsCompRemoved(comp->GetGuid());
+                registered = comps.size();
+                return registered > 0;
+            },
+            30000));
+        if (registered < std::size_t(kComps)) ++stoppedEarly;
+        ASSERT_TRUE(Mgr().CloseProjects({Text(1)}));
+        EXPECT_FALSE(Record(1));
+        EXPECT_TRUE(dbMgr->GetProjAry().empty());
+    }
+    ASSERT_TRUE(waitUntil([] { return QORA::ThreadController::getInstance()->getAllWorkId().isEmpty(); }, 30000));
+    EXPECT_GT(stoppedEarly, 0) << "some close came in the middle of a load";
 }
 
 TEST_F(ProjectLoad, ShuttingTheManagerDownMidLoadWaitsForTheLoad) {
