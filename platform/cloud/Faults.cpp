@@ -1,5 +1,7 @@
 #include "platform/cloud/Faults.h"
 
+#include <algorithm>
+
 namespace LocalCloud {
 
 namespace {
@@ -36,6 +38,24 @@ bool Faults::Arm(const web::json::value& fault, std::string& error)
     }
     if (fault.has_field("envelope"))
         armed.action.envelope = fault.at("envelope");
+    if (!optionalText(fault, "contentType", armed.action.contentType)) {
+        error = "\"contentType\" must be a text";
+        return false;
+    }
+    if (fault.has_field("body")) {
+        if (!fault.at("body").is_string()) {
+            error = "\"body\" must be a text";
+            return false;
+        }
+        armed.action.body = fault.at("body").as_string();
+    }
+    if (fault.has_field("bodyBytes")) {
+        if (!fault.at("bodyBytes").is_integer() || fault.at("bodyBytes").as_number().to_int64() < 0) {
+            error = "\"bodyBytes\" must be an integer >= 0";
+            return false;
+        }
+        armed.action.bodyBytes = fault.at("bodyBytes").as_number().to_int64();
+    }
     if (fault.has_field("delayMs")) {
         if (!fault.at("delayMs").is_integer()) {
             error = "\"delayMs\" must be an integer";
@@ -74,6 +94,14 @@ std::optional<FaultAction> Faults::Take(const std::string& method, const std::st
         return action;
     }
     return std::nullopt;
+}
+
+void CutBody(CloudReply& reply, std::uint64_t bytes)
+{
+    if (reply.file)
+        reply.file->length = std::min(reply.file->length, bytes);
+    else if (reply.body.size() > bytes)
+        reply.body.resize(bytes);
 }
 
 } // namespace LocalCloud

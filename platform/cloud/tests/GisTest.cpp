@@ -222,4 +222,23 @@ TEST_F(Gis, TerrainAndStaticFoldersServeFilesAsStored)
     EXPECT_EQ(part.body, "bytes");
 }
 
+TEST_F(Gis, FaultsAnswerWithAPageOrCutTheServedFile)
+{
+    write("gis/files/city/tiles/0.b3dm", "b3dm bytes");
+    for (const char* fault : {R"({"pathPrefix":"/gis/files/city/","count":1,"body":"<html>busy</html>"})",
+                              R"({"pathPrefix":"/gis/files/city/","count":1,"bodyBytes":4})"})
+        ASSERT_EQ(server_.Admin("POST", "/_admin/faults", fault).status, 200) << fault;
+    auto page = get("/gis/files/city/tiles/0.b3dm");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<html>busy</html>");
+    EXPECT_EQ(page.headers["content-type"], "text/html");
+    auto cut = get("/gis/files/city/tiles/0.b3dm");
+    EXPECT_EQ(cut.status, 200);
+    EXPECT_EQ(cut.body, "b3dm") << "the served file, cut, with the length of the cut";
+    EXPECT_EQ(get("/gis/files/city/tiles/0.b3dm").body, "b3dm bytes");
+    for (const char* refused : {R"({"pathPrefix":"/x","count":1,"bodyBytes":-1})",
+                                R"({"pathPrefix":"/x","count":1,"body":7})"})
+        EXPECT_EQ(codeOf(JsonOf(server_.Admin("POST", "/_admin/faults", refused))), 400) << refused;
+}
+
 } // namespace
