@@ -56,12 +56,14 @@ bool Faults::Arm(const web::json::value& fault, std::string& error)
         }
         armed.action.bodyBytes = fault.at("bodyBytes").as_number().to_int64();
     }
-    if (fault.has_field("delayMs")) {
-        if (!fault.at("delayMs").is_integer()) {
-            error = "\"delayMs\" must be an integer";
+    for (const auto& [name, value] : {std::pair{"delayMs", &armed.action.delayMs}, std::pair{"holdMs", &armed.action.holdMs}}) {
+        if (!fault.has_field(name))
+            continue;
+        if (!fault.at(name).is_integer()) {
+            error = std::string("\"") + name + "\" must be an integer";
             return false;
         }
-        armed.action.delayMs = fault.at("delayMs").as_number().to_int64();
+        *value = fault.at(name).as_number().to_int64();
     }
     if (fault.has_field("dropConnection")) {
         error = "\"dropConnection\" is not supported by this server";
@@ -78,8 +80,19 @@ bool Faults::Arm(const web::json::value& fault, std::string& error)
 
 void Faults::Clear()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    armed_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        armed_.clear();
+        ++clears_;
+    }
+    cleared_.notify_all();
+}
+
+void Faults::Hold(std::chrono::milliseconds longest)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t clears = clears_;
+    cleared_.wait_for(lock, longest, [this, clears] { return clears_ != clears; });
 }
 
 std::optional<FaultAction> Faults::Take(const std::string& method, const std::string& path)

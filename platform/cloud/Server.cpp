@@ -203,6 +203,8 @@ CloudReply Server::dispatch(const CloudRequest& request, const RequestTarget& ta
     if (fault) {
         if (fault->delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        if (fault->holdMs > 0)
+            faults_.Hold(std::chrono::milliseconds(fault->holdMs));
         if (fault->envelope)
             return JsonReply(fault->status.value_or(200), *fault->envelope);
         if (fault->body) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 
 #include "platform/cloud/tests/TransferTestSupport.h"
@@ -236,8 +237,18 @@ TEST_F(Gis, FaultsAnswerWithAPageOrCutTheServedFile)
     EXPECT_EQ(cut.status, 200);
     EXPECT_EQ(cut.body, "b3dm") << "the served file, cut, with the length of the cut";
     EXPECT_EQ(get("/gis/files/city/tiles/0.b3dm").body, "b3dm bytes");
+
+    // A held request is answered once the faults are cleared.
+    ASSERT_EQ(server_.Admin("POST", "/_admin/faults", R"({"pathPrefix":"/gis/files/","count":1,"holdMs":60000})")
+                  .status,
+              200);
+    auto held = std::async(std::launch::async, [this] { return get("/gis/files/city/tiles/0.b3dm"); });
+    EXPECT_EQ(held.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    EXPECT_EQ(server_.Admin("DELETE", "/_admin/faults").status, 200);
+    EXPECT_EQ(held.get().body, "b3dm bytes");
     for (const char* refused : {R"({"pathPrefix":"/x","count":1,"bodyBytes":-1})",
-                                R"({"pathPrefix":"/x","count":1,"body":7})"})
+                                R"({"pathPrefix":"/x","count":1,"body":7})",
+                                R"({"pathPrefix":"/x","count":1,"holdMs":"long"})"})
         EXPECT_EQ(codeOf(JsonOf(server_.Admin("POST", "/_admin/faults", refused))), 400) << refused;
 }
 
