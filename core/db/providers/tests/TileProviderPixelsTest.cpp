@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,11 @@ struct SImageryFault
     const char* name;
     const char* fault;
 };
+
+void PrintTo(const SImageryFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
 
 class ImageryFaults : public TileProviderPixels, public ::testing::WithParamInterface<SImageryFault>
 {

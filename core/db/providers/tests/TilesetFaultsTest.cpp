@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "core/db/providers/CZKDBMod3DTileProvider.h"
@@ -63,6 +64,11 @@ struct SContentFault
     const char* name;
     std::string fault;
 };
+
+void PrintTo(const SContentFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
 
 class ContentFaults : public TilesetFaults, public ::testing::WithParamInterface<SContentFault>
 {
