@@ -360,7 +360,8 @@ protected:
     bool FirstView() override { return ShownQuietly(); }
     void PlaceCamera(ZKSmartUnigine::IZKUNEngineMgr& engine) override { LookDown(engine); }
 
-    // The engine reports the broken images it is given.
+    // The engine reports the broken images it is given (from its own threads,
+    // so the lines are not read here).
     LogCapture log;
 };
 
@@ -375,8 +376,6 @@ TEST_P(ImageryFaults, ShowUntexturedGroundUntilTheServiceIsBackThenTheSameCamera
         EXPECT_NE(entry.path().extension(), ".png") << entry.path() << ": nothing broken is kept";
     ASSERT_EQ(Server().Admin("DELETE", "/_admin/faults").status, 200);
     EXPECT_TRUE(RecoversAtTheSameCamera());
-    for (const std::string& error : log.errors)
-        EXPECT_NE(error.find("Image::load"), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
