@@ -1,5 +1,7 @@
 #include "platform/cloud/Faults.h"
 
+#include <algorithm>
+
 namespace LocalCloud {
 
 namespace {
@@ -36,12 +38,32 @@ bool Faults::Arm(const web::json::value& fault, std::string& error)
     }
     if (fault.has_field("envelope"))
         armed.action.envelope = fault.at("envelope");
-    if (fault.has_field("delayMs")) {
-        if (!fault.at("delayMs").is_integer()) {
-            error = "\"delayMs\" must be an integer";
+    if (!optionalText(fault, "contentType", armed.action.contentType)) {
+        error = "\"contentType\" must be a text";
+        return false;
+    }
+    if (fault.has_field("body")) {
+        if (!fault.at("body").is_string()) {
+            error = "\"body\" must be a text";
             return false;
         }
-        armed.action.delayMs = fault.at("delayMs").as_number().to_int64();
+        armed.action.body = fault.at("body").as_string();
+    }
+    if (fault.has_field("bodyBytes")) {
+        if (!fault.at("bodyBytes").is_integer() || fault.at("bodyBytes").as_number().to_int64() < 0) {
+            error = "\"bodyBytes\" must be an integer >= 0";
+            return false;
+        }
+        armed.action.bodyBytes = fault.at("bodyBytes").as_number().to_int64();
+    }
+    for (const auto& [name, value] : {std::pair{"delayMs", &armed.action.delayMs}, std::pair{"holdMs", &armed.action.holdMs}}) {
+        if (!fault.has_field(name))
+            continue;
+        if (!fault.at(name).is_integer()) {
+            error = std::string("\"") + name + "\" must be an integer";
+            return false;
+        }
+        *value = fault.at(name).as_number().to_int64();
     }
     if (fault.has_field("dropConnection")) {
         error = "\"dropConnection\" is not supported by this server";
@@ -58,8 +80,19 @@ bool Faults::Arm(const web::json::value& fault, std::string& error)
 
 void Faults::Clear()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    armed_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        armed_.clear();
+        ++clears_;
+    }
+    cleared_.notify_all();
+}
+
+void Faults::Hold(std::chrono::milliseconds longest)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t clears = clears_;
+    cleared_.wait_for(lock, longest, [this, clears] { return clears_ != clears; });
 }
 
 std::optional<FaultAction> Faults::Take(const std::string& method, const std::string& path)
@@ -74,6 +107,14 @@ std::optional<FaultAction> Faults::Take(const std::string& method, const std::st
         return action;
     }
     return std::nullopt;
+}
+
+void CutBody(CloudReply& reply, std::uint64_t bytes)
+{
+    if (reply.file)
+        reply.file->length = std::min(reply.file->length, bytes);
+    else if (reply.body.size() > bytes)
+        reply.body.resize(bytes);
 }
 
 } // namespace LocalCloud

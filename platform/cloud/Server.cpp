@@ -213,17 +213,34 @@ CloudReply Server::dispatch(const CloudRequest& request, const RequestTarget& ta
                             Principal& principal)
 {
     const bool testControl = !target.segments.empty() && target.segments[0] == "_admin";
-    if (const auto fault = testControl ? std::nullopt : faults_.Take(request.method, target.Path())) {
+    const auto fault = testControl ? std::nullopt : faults_.Take(request.method, target.Path());
+    if (fault) {
         if (fault->delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        if (fault->holdMs > 0)
+            faults_.Hold(std::chrono::milliseconds(fault->holdMs));
         if (fault->envelope)
             return JsonReply(fault->status.value_or(200), *fault->envelope);
+        if (fault->body) {
+            CloudReply reply = TextReply(fault->status.value_or(200), *fault->body);
+            reply.contentType = fault->contentType;
+            return reply;
+        }
         if (fault->status) {
             CloudReply reply = Fail(*fault->status, "injected fault");
             reply.status = *fault->status;
             return reply;
         }
     }
+    CloudReply reply = serve(request, target, route, principal);
+    if (fault && fault->bodyBytes)
+        CutBody(reply, std::uint64_t(*fault->bodyBytes));
+    return reply;
+}
+
+CloudReply Server::serve(const CloudRequest& request, const RequestTarget& target, std::string& route,
+                         Principal& principal)
+{
     std::vector<std::string> captures;
     const Router::Route* match = router_.Match(request.method, target.segments, captures);
     if (!match || (match->access == Access::Admin && !isAdmin(request)))

@@ -77,6 +77,9 @@ public:
 private:
     CloudReply dispatch(const CloudRequest& request, const RequestTarget& target, std::string& route,
                         Principal& principal);
+    // The service's own answer, past the faults.
+    CloudReply serve(const CloudRequest& request, const RequestTarget& target, std::string& route,
+                     Principal& principal);
     // Runs the handler with the store lock held, touching the session the credential named.
     CloudReply callHandler(const Router::Route& route, Call& call, std::int64_t session);
     CloudReply internalError(const Router::Route& route, const std::exception& failure);

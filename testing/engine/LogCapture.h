@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ public:
     LogCapture()
     {
         ++liveCount();
+        // The engine calls handlers from whichever thread logs, several at once.
         id_ = Unigine::Log::addHandler([this](int level, const char* text) {
+            std::lock_guard<std::mutex> lock(mutex_);
             if (level >= Unigine::Log::ERROR) errors.push_back(text);
             if (level == Unigine::Log::WARNING) warnings.push_back(text);
         });
@@ -41,4 +44,5 @@ private:
     }
 
     int id_ = 0;
+    std::mutex mutex_;
 };

@@ -7,11 +7,14 @@
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/ShowRecords.h"
 #include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/TileContentCheck.h"
+#include "core/db/providers/detail/FetchDeadline.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
+#include "core/tool/util/CZKTLFileTool.h"
 
 namespace ZKSmartDB {
 
@@ -28,6 +31,7 @@ struct SZKDBMod3DTileData
     ZKIM::GeometryPrimitiveResource::CZKIMTransf cartesianTransf;
     CZKIMPosition centerMapPt;
     bool isFlatten3DTiles = false;
+    std::shared_ptr<detail::CFetchDeadline> deadline;
     std::vector<ZKSmartFormat::SZKFTGuid> batchGuids;
     mutable std::mutex guidMutex;
     std::set<ZKSmartFormat::SZKFTGuid> borderGuidSet;
@@ -89,6 +93,11 @@ void CZKDBMod3DTile::SetIsFlatten3DTiles(bool flatten)
     m_tile->isFlatten3DTiles = flatten;
 }
 
+void CZKDBMod3DTile::SetFetchDeadline(std::shared_ptr<detail::CFetchDeadline> deadline)
+{
+    m_tile->deadline = std::move(deadline);
+}
+
 std::set<ZKSmartFormat::SZKFTGuid> CZKDBMod3DTile::GetBorderGuidSet() const
 {
     std::lock_guard<std::mutex> lock(m_tile->guidMutex);
@@ -134,16 +143,29 @@ pplx::task<std::wstring> CZKDBMod3DTile::GetShowInfo(std::shared_ptr<SZKDBShowIn
     IZKDBResMgr* res = proj ? proj->GetResMgr() : nullptr;
     if (!res)
         return done(L"local path empty");
-    return res->DownloadResEx(path, m_tile->baseUrl, EscapeRequestPath(m_tile->url))
-        .then([this, info, proj, res, path](const std::wstring&) -> pplx::task<std::wstring> {
+    const auto fetch = res->DownloadResEx(path, m_tile->baseUrl, EscapeRequestPath(m_tile->url));
+    return (m_tile->deadline ? m_tile->deadline->Within(fetch) : fetch)
+        .then([this, info, proj, res, path](const std::wstring& fetched) -> pplx::task<std::wstring> {
+            if (!fetched.empty())
+                return pplx::task_from_result(fetched);
             const std::wstring abs = res->GetAbsPath(path);
             if (abs.empty())
                 return done(L"local path empty");
+            // Kept only once it reads.
+            const auto broken = [&abs](const std::wstring& reason) {
+                CZKTLFileTool::DeleteIfExsit(abs);
+                return pplx::task_from_result(reason);
+            };
+            const std::wstring whole = CheckContentFile(abs);
+            if (!whole.empty())
+                return broken(whole);
             auto scene = std::make_shared<CZKTLGltfSence>();
             if (!scene->LoadInit(abs, res->GetRootDir()))
-                return done(L"load gltf error");
-            if (scene->IsBinary())
-                return pplx::task_from_result(fill(*proj, *scene, *info));
+                return broken(L"load gltf error");
+            if (scene->IsBinary()) {
+                const std::wstring text = fill(*proj, *scene, *info);
+                return text.empty() ? done(L"") : broken(text);
+            }
             std::vector<pplx::task<std::wstring>> fetches = fetchExternalFiles(*res, *scene, path);
             return pplx::when_all(fetches.begin(), fetches.end())
                 .then([this, proj, scene, info](const std::vector<std::wstring>&) { return fill(*proj, *scene, *info); });

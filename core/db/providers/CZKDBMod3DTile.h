@@ -23,6 +23,10 @@ namespace ZKSmartDB {
 class IZKDBResMgr;
 struct SZKDBMod3DTileData;
 
+namespace detail {
+class CFetchDeadline;
+}
+
 class CZKDBMod3DTile : public CZKDBMod
 {
 public:
@@ -30,8 +34,10 @@ public:
     ~CZKDBMod3DTile() override;
 
     std::wstring GetType() const override;
-    // "" on success, else "path empty", "local path empty", "load gltf error"
-    // or "load gltf rel error"; the show data is filled only on success.
+    // "" on success, else the fetch's failure, "path empty", "local path
+    // empty", why the content is not whole, "load gltf error" or "load gltf
+    // rel error"; the show data is filled only on success. A fetched file
+    // that does not read is deleted, so that the next try fetches it again.
     pplx::task<std::wstring> GetShowInfo(std::shared_ptr<SZKDBShowInfo> info) override;
     bool OnMat(ZKSmartUnigine::CZKUNMat& material, const ZKSmartPyramid::SZKTLMat& description) override;
 
@@ -42,6 +48,8 @@ public:
     void SetCartesianTransf(const CZKIMTransf& transf);
     void SetCenterMapPt(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& centre);
     void SetIsFlatten3DTiles(bool flatten);
+    // The time-out of the content's fetch (none without).
+    void SetFetchDeadline(std::shared_ptr<detail::CFetchDeadline> deadline);
 
     // The GUID sets are copied in and out under the object's own lock, so
     // the engine thread's material calls never meet a half-made set.

@@ -7,6 +7,7 @@
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/providers/CZKDBMod3DTile.h"
 #include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/FetchDeadline.h"
 #include "core/db/providers/detail/SZKDB3DTileProviderData.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
@@ -62,6 +63,11 @@ ZKSmartUnigine::IZKUNSceneManager* CZKDBMod3DTileProvider::sceneManager() const
 {
     ZKSmartUnigine::IZKUNContext* context = GetContext();
     return context ? context->GetSceneManager() : nullptr;
+}
+
+void CZKDBMod3DTileProvider::SetRequestTimeout(std::chrono::milliseconds limit)
+{
+    m_provider->deadline->SetLimit(limit);
 }
 
 bool CZKDBMod3DTileProvider::Set3DTileUrl(const std::wstring& path, const std::wstring& baseUrl)
@@ -153,6 +159,7 @@ void CZKDBMod3DTileProvider::RemoveInScene()
         data.tileIndex.Clear();
     }
     detail::DeleteAssemblies(data.proj, asses);
+    data.deadline->WaitForLate();
     data.tree.Clear();
     data.tileset = CZKTLCesiumTileset();
 }
@@ -170,9 +177,9 @@ void CZKDBMod3DTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
     m_viewHeight = viewHeight;
     m_update = UpdateMgrOf(data.proj);
     data.tree.NextPass();
-    bool ready = true;
+    SPassState state;
     const CZKTLCesiumTile& root = data.tileset.GetRootTile();
-    SelectCurTile(root, data.tree.Record(root), ready, std::wstring());
+    SelectCurTile(root, data.tree.Record(root), state, std::wstring());
 }
 
 bool CZKDBMod3DTileProvider::IsLoading() const
@@ -191,8 +198,8 @@ const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& CZKDBMod3DTileProvider:
     return record.box;
 }
 
-void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, detail::STileRecord& record, bool& ready,
-                                           const std::wstring& baseDir)
+void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, detail::STileRecord& record,
+                                           SPassState& state, const std::wstring& baseDir)
 {
     SZKDB3DTileProviderData& data = *m_provider;
     data.tree.Resolve(tile, record, baseDir);
@@ -200,54 +207,117 @@ void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, detail::
     const std::vector<detail::STileRecord*>& children = data.tree.Children(tile, record);
     if (record.file.empty()) {
         for (std::size_t i = 0; i < subTiles.size(); ++i)
-            SelectCurTile(*subTiles[i], *children[i], ready, baseDir);
+            SelectCurTile(*subTiles[i], *children[i], state, baseDir);
         return;
     }
     const bool fine = CheckGeoError(m_camera, m_viewHeight, SceneBox(tile, record), tile);
     if (record.nested) {
-        SelectNestedTile(tile, record, ready);
+        SelectNestedTile(tile, record, state);
         return;
     }
-    UpdateMgrInternal& update = *m_update;
-    const auto request = [&] {
-        CZKDBAss* ass = CreateAssByTile(tile, record);
-        data.tree.SetEntry(tile, record, ass);
-        update.QueueRebuild(ass);
+    const auto lacking = [&state](EOwn own) {
+        state.ready = false;
+        state.failed = state.failed || own == EOwn::failed;
+    };
+    // The tile is shown in place of its children.
+    const auto standIn = [&] {
+        const EOwn own = Own(tile, record);
+        if (own == EOwn::shown)
+            RemoveChildren(tile, record);
+        else
+            lacking(own);
     };
     if (fine) {
-        if (!record.ass)
-            request();
-        if (!detail::CTileTree::IsShown(update, record)) {
-            update.RemoveAssBorder(record.ass);
-            ready = false;
+        standIn();
+        return;
+    }
+    // Refined: the tile's own content first, unless its children replace it already.
+    const bool replaced = record.hasEntry && !record.ass && !record.retry.HasFailed();
+    if (!replaced) {
+        const EOwn own = Own(tile, record);
+        if (own != EOwn::shown) {
+            lacking(own);
             return;
         }
-        for (std::size_t i = 0; i < subTiles.size(); ++i)
-            RemoveDepthAss(*subTiles[i], *children[i]);
+    }
+    const bool additive = !tile.IsReplaceRefine();
+    // A child that failed waits for its next try: the tile stands in for all
+    // of them, and none is drawn over it.
+    if (!additive && data.tree.ChildBlocked(tile, record)) {
+        standIn();
         return;
     }
-    // Refined: the tile's own content first, then the children replace it
-    // once every one of them can be shown.
-    if (!record.hasEntry)
-        request();
-    if (record.ass && !detail::CTileTree::IsShown(update, record)) {
-        // Built whatever the view, as a fine tile is: a parent waits for
-        // every child, and one outside the view would otherwise never come.
-        update.RemoveAssBorder(record.ass);
-        ready = false;
-        return;
-    }
-    bool childrenReady = true;
+    SPassState below;
     for (std::size_t i = 0; i < subTiles.size(); ++i)
-        SelectCurTile(*subTiles[i], *children[i], childrenReady, baseDir);
-    if (childrenReady && !subTiles.empty() && record.ass) {
+        SelectCurTile(*subTiles[i], *children[i], below, baseDir);
+    // An additive tile's content stays with its children.
+    if (additive)
+        return;
+    if (below.failed) {
+        standIn();
+        return;
+    }
+    if (below.ready && !subTiles.empty() && record.ass) {
         RemoveAss(record.ass);
         detail::CTileTree::DropAss(record);
     }
 }
 
+CZKDBMod3DTileProvider::EOwn CZKDBMod3DTileProvider::Own(const CZKTLCesiumTile& tile, detail::STileRecord& record)
+{
+    SZKDB3DTileProviderData& data = *m_provider;
+    if (!record.ass) {
+        if (data.tree.Waits(record))
+            return EOwn::failed;
+        CZKDBAss* ass = CreateAssByTile(tile, record);
+        data.tree.SetEntry(tile, record, ass);
+        record.prepare = StartBuild(ass);
+        return EOwn::loading;
+    }
+    if (record.prepare) {
+        if (!record.prepare->is_done())
+            return EOwn::loading;
+        const std::wstring text = record.prepare->get();
+        record.prepare.reset();
+        if (!text.empty()) {
+            data.tree.Failed(record);
+            RemoveAss(record.ass);
+            detail::CTileTree::DropAss(record);
+            return EOwn::failed;
+        }
+        record.retry.Succeeded();
+    }
+    return detail::CTileTree::IsShown(*m_update, record) ? EOwn::shown : EOwn::loading;
+}
+
+pplx::task<std::wstring> CZKDBMod3DTileProvider::StartBuild(CZKDBAss* ass)
+{
+    UpdateMgrInternal* update = m_update;
+    if (!update->BeginBuild(ass, false))
+        return pplx::task_from_result(std::wstring(L"the build was not started"));
+    return ass->PrepareShowInfo().then([update, ass](const pplx::task<std::wstring>& prepared) {
+        std::wstring text;
+        try {
+            text = prepared.get();
+        } catch (const std::exception&) {
+            text = L"cancelled";
+        }
+        // Also when the provider has let the tile go: a deletion waits for the build's end.
+        update->FinishBuild(ass, text);
+        return text;
+    });
+}
+
+void CZKDBMod3DTileProvider::RemoveChildren(const CZKTLCesiumTile& tile, detail::STileRecord& record)
+{
+    const std::vector<CZKTLCesiumTile*>& subTiles = tile.GetSubTileAry();
+    const std::vector<detail::STileRecord*>& children = m_provider->tree.Children(tile, record);
+    for (std::size_t i = 0; i < subTiles.size(); ++i)
+        RemoveDepthAss(*subTiles[i], *children[i]);
+}
+
 void CZKDBMod3DTileProvider::SelectNestedTile(const CZKTLCesiumTile& tile, const detail::STileRecord& record,
-                                              bool& ready)
+                                              SPassState& state)
 {
     SZKDB3DTileProviderData& data = *m_provider;
     const std::wstring file = record.file;
@@ -255,10 +325,11 @@ void CZKDBMod3DTileProvider::SelectNestedTile(const CZKTLCesiumTile& tile, const
         tile, [this, &tile, &file] { return CreateTilesetTask(tile, file); }, detail::NestedFailureReport(data.proj));
     // The tiles above stay shown while it loads, or after a failure until it is read.
     if (!root) {
-        ready = false;
+        state.ready = false;
+        state.failed = state.failed || data.tree.Blocked(tile, record);
         return;
     }
-    SelectCurTile(*root, data.tree.Record(*root), ready, ContentDir(file));
+    SelectCurTile(*root, data.tree.Record(*root), state, ContentDir(file));
 }
 
 SZKDBSubTilesetLoad CZKDBMod3DTileProvider::CreateTilesetTask(const CZKTLCesiumTile& tile, const std::wstring& file)
@@ -298,6 +369,7 @@ CZKDBAss* CZKDBMod3DTileProvider::CreateAssByTile(const CZKTLCesiumTile& tile, c
     mod->SetCenterMapPt(data.projCentre);
     mod->SetUrl(data.baseUrl, L"/" + record.file);
     mod->SetIsFlatten3DTiles(data.flatten3DTiles);
+    mod->SetFetchDeadline(data.deadline);
     SZKTLBorderInfo border;
     CZKTLGeoTool::GetBoxBorderInfo(record.box, CZKIMTransf(), border);
     mod->SetBorderInfo(border);

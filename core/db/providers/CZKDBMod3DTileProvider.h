@@ -4,8 +4,12 @@
 // the provider draws nothing itself; on every camera update it selects the
 // tiles whose screen-space error fits the view, gives each one an assembly
 // holding a tile content object, replaces parents by their children only once
-// all of them are built, loads nested tilesets on demand, and keeps the
-// border areas and holes that the editor places on the tileset.
+// all of them are built (an "ADD" tile stays with its children), loads nested
+// tilesets on demand, and keeps the border areas and holes that the editor
+// places on the tileset. A content that fails is asked again after a growing
+// number of camera passes; meanwhile its parent stands in for all its
+// siblings.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,6 +57,9 @@ public:
     void OnRemoveInScene() override;
     void OnAddInScene() override;
 
+    // How long a tile content's fetch may take before it counts as failed.
+    void SetRequestTimeout(std::chrono::milliseconds limit);
+
     // For a provider outside the update manager's camera set: the folder
     // (ending with "/") and the base URL, then the tileset read.
     bool Set3DTileUrl(const std::wstring& path, const std::wstring& baseUrl);
@@ -82,11 +89,27 @@ public:
     void RefreshHole();
 
 private:
+    // What a camera pass learnt of a subtree: whether all of it can be shown,
+    // and whether some content of it failed.
+    struct SPassState
+    {
+        bool ready = true;
+        bool failed = false;
+    };
+    enum class EOwn { shown, loading, failed };
+
     bool ReadTileset();
     void RemoveInScene();
-    void SelectCurTile(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record, bool& ready,
+    void SelectCurTile(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record, SPassState& state,
                        const std::wstring& baseDir);
-    void SelectNestedTile(const ZKSmartTool::CZKTLCesiumTile& tile, const detail::STileRecord& record, bool& ready);
+    void SelectNestedTile(const ZKSmartTool::CZKTLCesiumTile& tile, const detail::STileRecord& record,
+                          SPassState& state);
+    // The tile's own content: built when it has none, ended when its build
+    // has, made again once a failed one's wait is over.
+    EOwn Own(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record);
+    // The build of a tile assembly, handed back to the update manager when it ends.
+    pplx::task<std::wstring> StartBuild(CZKDBAss* ass);
+    void RemoveChildren(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record);
     CZKDBAss* CreateAssByTile(const ZKSmartTool::CZKTLCesiumTile& tile, const detail::STileRecord& record);
     void RemoveAss(CZKDBAss* ass);
     void RemoveDepthAss(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record);

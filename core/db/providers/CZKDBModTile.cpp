@@ -142,8 +142,14 @@ bool CZKDBModTile::DealTrangleRangle(SZKLGZkgGeoTrangle& tri, const CZKIMBoundin
     return true;
 }
 
+bool CZKDBModTile::LacksImagery() const
+{
+    return m_tile->lacksImagery;
+}
+
 pplx::task<std::wstring> CZKDBModTile::GetShowInfo(std::shared_ptr<SZKDBShowInfo> info)
 {
+    m_tile->lacksImagery = false;
     CZKDBModTileProvider* provider = m_tile->provider;
     if (!provider)
         return Done(L"no provider");
@@ -215,9 +221,10 @@ pplx::task<std::wstring> CZKDBModTile::TerrainImageryStep(const TriPtr& tri, con
         // Without its imagery the tile is shown untextured.
         std::wstring name;
         bool transparent = false;
-        if (text.empty())
-            if (auto image = LoadTileImage(m_tile->provider->GetAbsPath(relPath)))
-                name = AddTileImage(std::move(image), transparent);
+        if (auto image = text.empty() ? ReadCachedImage(relPath) : nullptr)
+            name = AddTileImage(std::move(image), transparent);
+        else if (text != kNoLevelText)
+            m_tile->lacksImagery = true;
         AddShowItem(info, *tri, name, true, transparent);
         return std::wstring();
     });
@@ -226,10 +233,9 @@ pplx::task<std::wstring> CZKDBModTile::TerrainImageryStep(const TriPtr& tri, con
 pplx::task<std::wstring> CZKDBModTile::MapOnlyStep(const SetPtr& /*set*/, const std::wstring& relPath,
                                                    const InfoPtr& info)
 {
-    const std::wstring absPath = m_tile->provider->GetAbsPath(relPath);
-    if (absPath.empty())
+    if (m_tile->provider->GetAbsPath(relPath).empty())
         return Done(L"no image file");
-    auto image = LoadTileImage(absPath);
+    auto image = ReadCachedImage(relPath);
     if (!image)
         return Done(L"load image error");
     bool transparent = false;

@@ -62,6 +62,8 @@ public:
     void SetHoleGuidSet(const std::set<SZKFTGuid>& holes);
     // The materials that took the tile's image cut its holes.
     void RefreshHole();
+    // The last show data went without (some of) its imagery, which failed.
+    bool LacksImagery() const;
 
 protected:
     // False when the tile lies outside the provider's area; otherwise the
@@ -84,6 +86,9 @@ private:
     pplx::task<std::wstring> MosaicStep(const SetPtr& set, const TriPtr& tri, const InfoPtr& info);
     void AddShowItem(const InfoPtr& info, const ZKSmartZkg::SZKLGZkgGeoTrangle& tri, const std::wstring& imageName,
                      bool textureOnly, bool transparent) const;
+    // The cached map tile as an engine image; a file that does not read is
+    // deleted, so that the next build fetches it again.
+    std::unique_ptr<ZKSmartUnigine::CZKUNImage> ReadCachedImage(const std::wstring& relPath) const;
     // Records the image under a new GUID name; its name.
     std::wstring AddTileImage(std::unique_ptr<ZKSmartUnigine::CZKUNImage> image, bool& transparent);
     CZKIMBoundingBox TileBox() const;

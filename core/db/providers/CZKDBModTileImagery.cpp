@@ -8,6 +8,7 @@
 #include "core/db/providers/TileUrls.h"
 #include "core/db/providers/detail/SZKDBModTileData.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
+#include "core/tool/gis/CZKTLGdalImage.h"
 #include "core/tool/gis/CZKTLGdalImageCut.h"
 #include "core/tool/gis/CZKTLGdalImageSplice.h"
 #include "core/tool/gis/terrain/IZKTLCesiumTer.h"
@@ -40,6 +41,17 @@ std::unique_ptr<ZKSmartUnigine::CZKUNImage> LoadTileImage(const std::wstring& ab
     return image;
 }
 
+std::unique_ptr<ZKSmartUnigine::CZKUNImage> CZKDBModTile::ReadCachedImage(const std::wstring& relPath) const
+{
+    const std::wstring absPath = m_tile->provider->GetAbsPath(relPath);
+    if (absPath.empty())
+        return nullptr;
+    auto image = LoadTileImage(absPath);
+    if (!image)
+        m_tile->provider->DropCacheFile(relPath);
+    return image;
+}
+
 std::wstring CZKDBModTile::GetTileFile(const SZKDBTileMatrixSet& set, const SZKTLCesiumTileKey& key) const
 {
     std::wstring file;
@@ -57,7 +69,7 @@ pplx::task<std::wstring> CZKDBModTile::DownloadFile(const std::wstring& relPath,
     if (level == set.levels.end()) {
         // A cached tile stays in use, whatever its age.
         const bool cached = !provider->GetAbsPath(relPath).empty();
-        return pplx::task_from_result(std::wstring(cached ? L"" : L"no level"));
+        return pplx::task_from_result(std::wstring(cached ? L"" : kNoLevelText));
     }
     std::wstring url;
     CZKTLStrTool::FormatStr(url, L"%s&Request=GetTile&TileMatrix=%s&TileRow=%d&TileCol=%d",
@@ -79,16 +91,27 @@ pplx::task<std::wstring> CZKDBModTile::MosaicStep(const SetPtr& set, const TriPt
     pplx::task<std::vector<std::wstring>> joined =
         downloads.empty() ? pplx::task_from_result(std::vector<std::wstring>())
                           : pplx::when_all(downloads.begin(), downloads.end());
-    // A piece whose download failed is missing from the cache and left out.
-    return joined.then([this, pieces, paths, tri, info](const std::vector<std::wstring>&) {
+    // A piece whose download failed is missing from the cache and left out,
+    // and the tile is built again later.
+    return joined.then([this, pieces, paths, tri, info](const std::vector<std::wstring>& texts) {
         ZKSmartTool::CZKTLGdalImageSplice canvas(kMosaicSize, kMosaicSize, 3);
         for (std::size_t i = 0; i < pieces->size(); ++i) {
             const std::wstring absPath = m_tile->provider->GetAbsPath((*paths)[i]);
-            if (absPath.empty())
+            if (absPath.empty()) {
+                if (i < texts.size() && texts[i] != kNoLevelText)
+                    m_tile->lacksImagery = true;
                 continue;
+            }
             const ZKSmartTool::SZKTLCesiumLodInfo& piece = (*pieces)[i];
             ZKSmartTool::CZKTLGdalImageCut cut;
-            if (!cut.CutImage(absPath, piece.imageUv.west, piece.imageUv.east, piece.imageUv.south,
+            ZKSmartTool::CZKTLGdalImage image;
+            if (!image.Open(absPath)) {
+                // Not an image: fetched again by the next build.
+                m_tile->provider->DropCacheFile((*paths)[i]);
+                m_tile->lacksImagery = true;
+                continue;
+            }
+            if (!cut.CutImage(image, piece.imageUv.west, piece.imageUv.east, piece.imageUv.south,
                               piece.imageUv.north) ||
                 cut.GetChannels() == 1)
                 continue;

@@ -279,6 +279,7 @@ void CZKDBModTileProvider::RemoveInScene()
             update->FinishBuild(entry.ass, text);
         entry.task.reset();
     }
+    data.deadline->WaitForLate();
     std::vector<CZKDBAss*> asses;
     for (const auto& [key, entry] : data.tiles)
         if (entry.ass)

@@ -43,8 +43,6 @@ public:
 
     // A tile is refined once its box would cover more pixels than this.
     static constexpr double kRefinePixels = 700.0;
-    // Show-data preparations of one tile before it is left unshown.
-    static constexpr int kMaxTileAttempts = 3;
     // Cached service files older than these are fetched again (the old copy
     // stays when that fails): tiles, and the capabilities and layer.json.
     static constexpr std::chrono::hours kTileMaxAge{24 * 7};
@@ -84,12 +82,16 @@ public:
     SetPtr GetMapTileMatrixSet() const;
     CZKIMBoundingBox GetAllBox() const;
     bool IsFlatTerrain() const;
+    // How long one fetch of a service file may take before it counts as failed.
+    void SetRequestTimeout(std::chrono::milliseconds limit);
     // Fetches the URL into the cache file unless it is there and younger than
     // maxAge; requests for one file at a time share one fetch.
     pplx::task<std::wstring> FetchCacheFile(const std::wstring& relPath, const std::wstring& url,
                                             std::chrono::seconds maxAge);
     // Empty when the cache file is missing.
     std::wstring GetAbsPath(const std::wstring& relPath) const;
+    // Deletes a cached file that did not read, so that it is fetched again.
+    void DropCacheFile(const std::wstring& relPath) const;
 
     // Holes: a footprint of at least three points and a height not below 0,
     // made closed and counter-clockwise. A GUID given again replaces its hole.
@@ -134,9 +136,10 @@ private:
     void SelectModTileByBox(const CZKIMBoundingBox& box, std::set<CZKDBModTile*>& tiles);
     // Starts the tile's show data; false when the update manager refuses.
     bool StartTileBuild(CZKDBAss* ass, std::shared_ptr<pplx::task<std::wstring>>& task);
-    // Hands the finished show-data text to the update manager; a failure
-    // restarts the build while attempts remain. True when it was handed on.
-    bool FinishTileTask(const Key& key, CZKDBAss* ass);
+    // Hands a finished build to the update manager, and starts the build
+    // again once one that failed (or went without its imagery) has waited
+    // its turn.
+    void TendTileBuild(SZKDBTileEntry& entry);
     // Deletes the replaced assemblies that have left the scene.
     void DropRemovedReplaced();
 

@@ -1,6 +1,7 @@
 // The provider's cache of service files: a file is fetched when it is
 // missing or older than its maximum age, requests for one file share one
-// fetch, and a failed refresh keeps the old copy.
+// fetch, a failed refresh keeps the old copy, and no fetch takes longer than
+// the provider's time-out.
 #include <filesystem>
 
 #include "core/db/base/RuntimeInternals.h"
@@ -24,26 +25,27 @@ bool IsFresh(const std::wstring& absPath, std::chrono::seconds maxAge)
 }
 
 // Servers are reached through a client per origin that the fetches share.
-pplx::task<std::wstring> Download(IZKDBResMgr& res, const std::wstring& relPath, const std::wstring& url)
+pplx::task<std::wstring> Download(IZKDBResMgr& res, const std::wstring& relPath, const std::wstring& url,
+                                  detail::CFetchDeadline& deadline)
 {
     std::wstring origin;
     std::wstring rest;
     if (SplitUrlOrigin(url, origin, rest))
-        return res.DownloadResEx(relPath, origin, rest);
-    return res.DownloadRes(relPath, url);
+        return deadline.Within(res.DownloadResEx(relPath, origin, rest));
+    return deadline.Within(res.DownloadRes(relPath, url));
 }
 
 // The new copy comes beside the old one and replaces it only when complete;
 // the old copy serves while the service cannot be reached.
 pplx::task<std::wstring> Refresh(IZKDBResMgr& res, const std::wstring& relPath, const std::wstring& cached,
-                                 const std::wstring& url)
+                                 const std::wstring& url, detail::CFetchDeadline& deadline)
 {
     const std::wstring refresh = relPath + kRefreshSuffix;
     const std::wstring leftover = res.GetAbsPath(refresh);
     if (!leftover.empty())
         CZKTLFileTool::DeleteIfExsit(leftover);
     IZKDBResMgr* resources = &res;
-    return Download(res, refresh, url).then([resources, refresh, cached](const pplx::task<std::wstring>& done) {
+    return Download(res, refresh, url, deadline).then([resources, refresh, cached](const pplx::task<std::wstring>& done) {
         std::wstring text;
         try {
             text = done.get();
@@ -65,6 +67,18 @@ std::wstring CZKDBModTileProvider::GetAbsPath(const std::wstring& relPath) const
     return res ? res->GetAbsPath(relPath) : std::wstring();
 }
 
+void CZKDBModTileProvider::DropCacheFile(const std::wstring& relPath) const
+{
+    const std::wstring file = GetAbsPath(relPath);
+    if (!file.empty())
+        CZKTLFileTool::DeleteIfExsit(file);
+}
+
+void CZKDBModTileProvider::SetRequestTimeout(std::chrono::milliseconds limit)
+{
+    m_provider->deadline->SetLimit(limit);
+}
+
 pplx::task<std::wstring> CZKDBModTileProvider::FetchCacheFile(const std::wstring& relPath, const std::wstring& url,
                                                               std::chrono::seconds maxAge)
 {
@@ -83,7 +97,8 @@ pplx::task<std::wstring> CZKDBModTileProvider::FetchCacheFile(const std::wstring
         const auto running = table->fetches.find(relPath);
         if (running != table->fetches.end())
             return running->second.task;
-        fetch = cached.empty() ? Download(*res, relPath, url) : Refresh(*res, relPath, cached, url);
+        detail::CFetchDeadline& deadline = *m_provider->deadline;
+        fetch = cached.empty() ? Download(*res, relPath, url, deadline) : Refresh(*res, relPath, cached, url, deadline);
         id = table->nextId++;
         table->fetches[relPath] = {id, fetch};
     }

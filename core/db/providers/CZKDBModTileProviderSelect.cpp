@@ -2,12 +2,12 @@
 // roots, tiles refined above 700 pixels, parents replaced by their children
 // only once all of them are built, and deeper tiles removed under a built
 // coarser one.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
-#include "core/db/project/CZKDBTool.h"
 #include "core/db/providers/CZKDBModTile.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
 #include "core/db/providers/detail/SZKDBTileProviderData.h"
@@ -38,6 +38,20 @@ std::int32_t TruncToInt(double value)
     if (!(value < double(std::numeric_limits<std::int32_t>::max())))
         return std::numeric_limits<std::int32_t>::max();
     return std::int32_t(value);
+}
+
+// The share of a's plan that b covers: tiles are a quadtree of the map, and
+// the boxes of flat tiles have no height.
+double CoveredShare(const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& a,
+                    const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& b)
+{
+    const CZKIMPosition aLow = a.LowPt(), aHigh = a.HighPt(), bLow = b.LowPt(), bHigh = b.HighPt();
+    const double area = (aHigh.GetX() - aLow.GetX()) * (aHigh.GetY() - aLow.GetY());
+    if (!(area > 0.0))
+        return 0.0;
+    const double x = std::min(aHigh.GetX(), bHigh.GetX()) - std::max(aLow.GetX(), bLow.GetX());
+    const double y = std::min(aHigh.GetY(), bHigh.GetY()) - std::max(aLow.GetY(), bLow.GetY());
+    return x > 0.0 && y > 0.0 ? x * y / area : 0.0;
 }
 
 // The product of 32-bit integers as the tile arithmetic takes it, wrapping.
@@ -71,6 +85,7 @@ void CZKDBModTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
     if (!data.passSet)
         return;
     DropRemovedReplaced();
+    ++data.pass;
     // Tiles are selected in the project's frame, which the engine places by the project transform.
     ZKSmartPyramid::SZKTLCamera local = camera;
     local.position = camera.position * data.proj->GetTransf().inverse();
@@ -113,19 +128,24 @@ bool CZKDBModTileProvider::StartTileBuild(CZKDBAss* ass, std::shared_ptr<pplx::t
     return true;
 }
 
-bool CZKDBModTileProvider::FinishTileTask(const Key& key, CZKDBAss* ass)
+void CZKDBModTileProvider::TendTileBuild(SZKDBTileEntry& entry)
 {
-    SZKDBTileEntry& entry = m_provider->tiles[key];
-    UpdateMgrInternal* update = UpdateMgrOf(m_provider->proj);
-    const std::wstring text = waitFor(*entry.task);
-    update->FinishBuild(ass, text);
-    entry.task.reset();
-    // A tile whose service failed is tried again on later passes, a few times.
-    if (!text.empty() && entry.attempts < kMaxTileAttempts && StartTileBuild(ass, entry.task)) {
-        ++entry.attempts;
-        return false;
+    SZKDBTileProviderData& data = *m_provider;
+    if (!entry.task) {
+        if (entry.retry.HasFailed() && !entry.retry.Waits(data.pass))
+            StartTileBuild(entry.ass, entry.task);
+        return;
     }
-    return true;
+    if (!entry.task->is_done())
+        return;
+    const std::wstring text = waitFor(*entry.task);
+    UpdateMgrOf(data.proj)->FinishBuild(entry.ass, text);
+    entry.task.reset();
+    // A tile without its imagery is shown meanwhile, and built again later.
+    if (text.empty() && !static_cast<CZKDBModTile*>(entry.ass->GetMod())->LacksImagery())
+        entry.retry.Succeeded();
+    else
+        entry.retry.Failed(data.pass);
 }
 
 void CZKDBModTileProvider::OnDealTile(const ZKSmartPyramid::SZKTLCamera& camera, double viewWidth, double viewHeight,
@@ -152,16 +172,11 @@ void CZKDBModTileProvider::OnDealTile(const ZKSmartPyramid::SZKTLCamera& camera,
             if (ter)
                 data.terTiles[key] = ter;
         }
-        if (StartTileBuild(found->second.ass, found->second.task))
-            found->second.attempts = 1;
+        StartTileBuild(found->second.ass, found->second.task);
     }
     SZKDBTileEntry& entry = found->second;
-    if (entry.ass && entry.task) {
-        if (!entry.task->is_done() || !FinishTileTask(key, entry.ass)) {
-            ready = false;
-            return;
-        }
-    }
+    if (entry.ass)
+        TendTileBuild(entry);
 
     const double size = GetGeoPixSize(camera, viewWidth, viewHeight, entry.terBox);
     if (size <= kRefinePixels) {
@@ -171,7 +186,8 @@ void CZKDBModTileProvider::OnDealTile(const ZKSmartPyramid::SZKTLCamera& camera,
                 entry.ass = CreateAssByTileKey(entry.terBox, key, ter);
                 data.tileIndex.Insert(entry.ass, entry.terBox);
             }
-            entry.attempts = StartTileBuild(entry.ass, entry.task) ? 1 : 0;
+            entry.retry = detail::CRetryBackoff();
+            StartTileBuild(entry.ass, entry.task);
         }
         if (update->IsAssBuilt(entry.ass))
             RemoveDepthAss(entry, key, ter);
@@ -200,7 +216,8 @@ void CZKDBModTileProvider::OnDealTile(const ZKSmartPyramid::SZKTLCamera& camera,
         for (const Key& child : keys)
             OnDealTile(camera, viewWidth, viewHeight, child, nullptr, childReady);
     }
-    if (!childReady || !hasChildren || !entry.ass)
+    // A tile built again for its imagery is replaced once that build has ended.
+    if (!childReady || !hasChildren || !entry.ass || entry.task)
         return;
     std::lock_guard<std::mutex> lock(data.mutex);
     // Left in the scene until the children are drawn in its place; deleted once it has left.
@@ -311,8 +328,7 @@ void CZKDBModTileProvider::RemoveDepthAss(SZKDBTileEntry& shown, const Key& key,
         if (ter && !data.terTiles.count(deeper))
             continue;
         const auto entry = data.tiles.find(deeper);
-        if (entry == data.tiles.end() ||
-            CZKDBTool::GetBoxOverlapRatio(entry->second.terBox, box) < kCoveredShare)
+        if (entry == data.tiles.end() || CoveredShare(entry->second.terBox, box) < kCoveredShare)
             continue;
         if (entry->second.task) {
             // Still loading: a later pass removes it.

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 
 #include "platform/cloud/tests/TransferTestSupport.h"
@@ -220,6 +221,35 @@ TEST_F(Gis, TerrainAndStaticFoldersServeFilesAsStored)
     const auto part = server_.Send("GET", "/gis/files/city/tiles/0.b3dm", {}, "Range: bytes=5-\r\n");
     EXPECT_EQ(part.status, 206);
     EXPECT_EQ(part.body, "bytes");
+}
+
+TEST_F(Gis, FaultsAnswerWithAPageOrCutTheServedFile)
+{
+    write("gis/files/city/tiles/0.b3dm", "b3dm bytes");
+    for (const char* fault : {R"({"pathPrefix":"/gis/files/city/","count":1,"body":"<html>busy</html>"})",
+                              R"({"pathPrefix":"/gis/files/city/","count":1,"bodyBytes":4})"})
+        ASSERT_EQ(server_.Admin("POST", "/_admin/faults", fault).status, 200) << fault;
+    auto page = get("/gis/files/city/tiles/0.b3dm");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<html>busy</html>");
+    EXPECT_EQ(page.headers["content-type"], "text/html");
+    auto cut = get("/gis/files/city/tiles/0.b3dm");
+    EXPECT_EQ(cut.status, 200);
+    EXPECT_EQ(cut.body, "b3dm") << "the served file, cut, with the length of the cut";
+    EXPECT_EQ(get("/gis/files/city/tiles/0.b3dm").body, "b3dm bytes");
+
+    // A held request is answered once the faults are cleared.
+    ASSERT_EQ(server_.Admin("POST", "/_admin/faults", R"({"pathPrefix":"/gis/files/","count":1,"holdMs":60000})")
+                  .status,
+              200);
+    auto held = std::async(std::launch::async, [this] { return get("/gis/files/city/tiles/0.b3dm"); });
+    EXPECT_EQ(held.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    EXPECT_EQ(server_.Admin("DELETE", "/_admin/faults").status, 200);
+    EXPECT_EQ(held.get().body, "b3dm bytes");
+    for (const char* refused : {R"({"pathPrefix":"/x","count":1,"bodyBytes":-1})",
+                                R"({"pathPrefix":"/x","count":1,"body":7})",
+                                R"({"pathPrefix":"/x","count":1,"holdMs":"long"})"})
+        EXPECT_EQ(codeOf(JsonOf(server_.Admin("POST", "/_admin/faults", refused))), 400) << refused;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/db/base/CZKDBBoxIndex.h"
 #include "core/db/providers/TileBorderRecords.h"
+#include "core/db/providers/detail/FetchDeadline.h"
 #include "core/db/providers/detail/TileTree.h"
 #include "core/tool/gis/CZKTLCesiumTileset.h"
 #include "platform/geomodel/CZKIMPosition.h"
@@ -39,6 +40,7 @@ struct SZKDB3DTileProviderData
     std::map<ZKSmartFormat::SZKFTGuid, SZKDB3DTileHoleRecord> holes;
     CZKDBBoxIndex<SZKDB3DTileHoleRecord> holeIndex;
     bool flatten3DTiles = false;
+    std::shared_ptr<detail::CFetchDeadline> deadline = std::make_shared<detail::CFetchDeadline>();
 };
 
 }  // namespace ZKSmartDB

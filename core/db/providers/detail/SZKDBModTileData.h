@@ -1,6 +1,7 @@
 #pragma once
 
 // The private state of one terrain and map tile.
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -15,6 +16,9 @@ namespace ZKSmartDB {
 
 class CZKDBModTileProvider;
 
+// A map tile of a level the map service does not have: left out, not failed.
+constexpr const wchar_t* kNoLevelText = L"no level";
+
 struct SZKDBModTileData
 {
     // Rows counted from the north.
@@ -26,6 +30,8 @@ struct SZKDBModTileData
     // read by the draw manager's thread.
     std::set<ZKSmartFormat::SZKFTGuid> holes;
     mutable std::mutex holeMutex;
+    // Set by the show data's thread, read by the provider's.
+    std::atomic<bool> lacksImagery{false};
 };
 
 }  // namespace ZKSmartDB

@@ -1,6 +1,7 @@
 #pragma once
 
 // The private state of a terrain and map tile provider.
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -14,6 +15,8 @@
 #include "core/db/providers/SZKDBTileMatrixSet.h"
 #include "core/db/providers/TileHoleRecords.h"
 #include "core/db/providers/TileKeys.h"
+#include "core/db/providers/detail/FetchDeadline.h"
+#include "core/db/providers/detail/RetryBackoff.h"
 #include "core/tool/gis/terrain/IZKTLCesiumTerMgr.h"
 
 namespace ZKSmartDB {
@@ -30,7 +33,8 @@ struct SZKDBTileEntry
     CZKDBAss* ass = nullptr;
     // The show-data task not yet handed to the update manager.
     std::shared_ptr<pplx::task<std::wstring>> task;
-    int attempts = 0;
+    // Builds that failed or went without their imagery, in a row.
+    detail::CRetryBackoff retry;
     // The tile index's version when no deeper tile under this one was left to
     // remove or to wait for; the index has not been searched for it since.
     std::uint64_t settledAt = std::numeric_limits<std::uint64_t>::max();
@@ -73,6 +77,9 @@ struct SZKDBTileProviderData
     CZKIMBoundingBox allBox;
     ZKIM::GeometryPrimitiveResource::CZKIMPosition mapCenter;
     std::map<Key, SZKDBTileEntry, SZKDBTileKeyLess> tiles;
+    // Camera passes so far, the clock of the retries.
+    std::uint64_t pass = 0;
+    std::shared_ptr<detail::CFetchDeadline> deadline = std::make_shared<detail::CFetchDeadline>();
     std::map<ZKSmartFormat::SZKFTGuid, SZKDBTileHoleRecord> holes;
     std::map<ZKSmartFormat::SZKFTGuid, SZKDBHoleWallState> walls;
     // Replaced tiles whose assembly is leaving the scene; handed over for

@@ -57,6 +57,8 @@ void CTileTree::SetEntry(const Tile& tile, STileRecord& record, CZKDBAss* ass)
 void CTileTree::EraseEntry(const Tile& tile, STileRecord& record)
 {
     DropAss(record);
+    if (record.prepare && !record.prepare->is_done())
+        m_dropped.push_back(*record.prepare);
     record.prepare.reset();
     if (!record.hasEntry)
         return;
@@ -96,8 +98,43 @@ void CTileTree::EraseEntriesFrom(const Tile& tile, STileRecord& record, const st
         EraseEntriesFrom(*subTiles[i], *record.children[i], release);
 }
 
+bool CTileTree::Blocked(const Tile& tile, const STileRecord& record) const
+{
+    if (record.nested) {
+        const auto found = m_nested.find(&tile);
+        if (found == m_nested.end())
+            return false;
+        if (found->second.retry.Waits(m_pass))
+            return true;
+        const Tile* root = LoadedNestedRoot(tile);
+        const auto rootRecord = root ? m_records.find(root) : m_records.end();
+        return rootRecord != m_records.end() && Blocked(*root, rootRecord->second);
+    }
+    return record.file.empty() ? ChildBlocked(tile, record) : record.retry.Waits(m_pass);
+}
+
+bool CTileTree::ChildBlocked(const Tile& tile, const STileRecord& record) const
+{
+    const std::vector<Tile*>& subTiles = tile.GetSubTileAry();
+    for (std::size_t i = 0; i < record.children.size(); ++i)
+        if (Blocked(*subTiles[i], *record.children[i]))
+            return true;
+    return false;
+}
+
+void CTileTree::NextPass()
+{
+    ++m_pass;
+    m_dropped.erase(std::remove_if(m_dropped.begin(), m_dropped.end(),
+                                   [](const pplx::task<std::wstring>& task) { return task.is_done(); }),
+                    m_dropped.end());
+}
+
 std::vector<CZKDBAss*> CTileTree::SettledAssemblies()
 {
+    for (const pplx::task<std::wstring>& task : m_dropped)
+        task.wait();
+    m_dropped.clear();
     std::vector<pplx::task<bool>> loads = UnfinishedLoads();
     if (!loads.empty()) {
         try {
@@ -144,15 +181,16 @@ const CTileTree::Tile* CTileTree::NestedRoot(const Tile& tile, const StartLoad& 
     SNestedLoad& nested = found->second;
     if (!nested.load.IsFinished())
         return nullptr;
-    if (nested.load.IsLoaded())
+    if (nested.load.IsLoaded()) {
+        nested.retry.Succeeded();
         return &nested.load.tileset->GetRootTile();
+    }
     if (!nested.failureSeen) {
         nested.failureSeen = true;
-        ++nested.failures;
-        nested.retryPass = m_pass + (std::uint64_t(1) << std::min<std::uint32_t>(nested.failures, kRetryDoublings));
+        nested.retry.Failed(m_pass);
         report(Record(tile).file);
     }
-    if (m_pass >= nested.retryPass)
+    if (!nested.retry.Waits(m_pass))
         addNested(tile, nested, start());
     return nullptr;
 }

@@ -3,9 +3,9 @@
 // The per-tile state of a tileset selection shared by the 3D Tiles and the
 // own tiled-model providers: each visited tile's resolved content and cached
 // frame, the tile assemblies with a count of them below every tile (so that a
-// subtree without any is never walked), and the nested tileset loads, of
-// which a failed one is tried again after a growing number of camera passes.
-// Used by one thread at a time.
+// subtree without any is never walked), and the nested tileset loads; a
+// failed content or nested load is tried again after a growing number of
+// camera passes (CRetryBackoff). Used by one thread at a time.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +17,7 @@
 #include <pplx/pplxtasks.h>
 
 #include "core/db/providers/TilesetSelect.h"
+#include "core/db/providers/detail/RetryBackoff.h"
 
 namespace ZKSmartDB {
 
@@ -48,6 +49,8 @@ struct STileRecord
     // The content transform given to the tile's object.
     ZKIM::GeometryPrimitiveResource::CZKIMTransf contentTransf;
     std::optional<pplx::task<std::wstring>> prepare;
+    // Failures of the content in a row; kept when the entry goes.
+    CRetryBackoff retry;
     // Entries of the tiles below, nested tilesets included.
     std::uint32_t entriesBelow = 0;
     // The records of the sub-tiles in their order, once linked, so that a
@@ -59,9 +62,7 @@ struct STileRecord
 struct SNestedLoad
 {
     SZKDBSubTilesetLoad load;
-    std::uint32_t failures = 0;
-    // The camera pass from which a failed load is started again.
-    std::uint64_t retryPass = 0;
+    CRetryBackoff retry;
     bool failureSeen = false;
 };
 
@@ -71,9 +72,6 @@ public:
     using Tile = ZKSmartTool::CZKTLCesiumTile;
     using StartLoad = std::function<SZKDBSubTilesetLoad()>;
     using ReportFailure = std::function<void(const std::wstring& file)>;
-
-    // Passes before a failed nested load is tried again: 2, 4, 8, ... up to 2 ^ this.
-    static constexpr std::uint32_t kRetryDoublings = 8;
 
     // Records stay where they are until Clear.
     STileRecord& Record(const Tile& tile) { return m_records[&tile]; }
@@ -89,6 +87,14 @@ public:
     void EraseEntry(const Tile& tile, STileRecord& record);
     // The entry stays while its children replace the tile's own assembly.
     static void DropAss(STileRecord& record);
+    // The content failed in this pass, or waits for its next try.
+    void Failed(STileRecord& record) const { record.retry.Failed(m_pass); }
+    bool Waits(const STileRecord& record) const { return record.retry.Waits(m_pass); }
+    // The tile's content or nested tileset, or one of a tile without content
+    // below it, failed and waits for its next try.
+    bool Blocked(const Tile& tile, const STileRecord& record) const;
+    // The same for one of the tile's sub-tiles.
+    bool ChildBlocked(const Tile& tile, const STileRecord& record) const;
     // Whether the update manager has shown the record's assembly; asks it
     // only until it has.
     static bool IsShown(UpdateMgrInternal& update, STileRecord& record);
@@ -106,7 +112,8 @@ public:
     // entries is not walked.
     void EraseEntriesFrom(const Tile& tile, STileRecord& record, const std::function<void(CZKDBAss*)>& release);
     // Waits for the unfinished nested loads and for the preparations of the
-    // tile assemblies, and returns the assemblies, which the tree still holds.
+    // tile assemblies (those of erased entries too), and returns the
+    // assemblies, which the tree still holds.
     std::vector<CZKDBAss*> SettledAssemblies();
 
     // The parent, or for the root of a nested tileset the tile that refers to it.
@@ -121,7 +128,8 @@ public:
     std::vector<pplx::task<bool>> UnfinishedLoads() const;
     bool HasUnfinishedLoads() const;
 
-    void NextPass() { ++m_pass; }
+    // Drops the preparations of erased entries that have ended.
+    void NextPass();
     // Frames are recomputed, entries and loads stay.
     void ResetFrames();
     void Clear();
@@ -132,6 +140,8 @@ private:
     std::unordered_map<const Tile*, STileRecord> m_records;
     std::map<const Tile*, SNestedLoad> m_nested;
     std::map<const ZKSmartTool::CZKTLCesiumTileset*, const Tile*> m_owners;
+    // Preparations of erased entries that had not ended.
+    std::vector<pplx::task<std::wstring>> m_dropped;
     std::uint64_t m_pass = 0;
 };
 

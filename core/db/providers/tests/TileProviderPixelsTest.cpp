@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,10 +19,12 @@
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/engine/wrap/util/NodeUtils.h"
+#include "core/tool/util/CZKTLStrTool.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Players.h"
 #include "platform/engine/Render.h"
 #include "testing/db/TestValues.h"
+#include "testing/engine/LogCapture.h"
 
 namespace TileTest {
 namespace {
@@ -54,6 +59,26 @@ std::string Text(const Colour& c)
     return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
 }
 
+// The candidate a colour is nearest to by hue.
+template <std::size_t N>
+std::size_t Nearest(const Colour& seen, const std::array<Colour, N>& candidates)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < N; ++i)
+        if (HueDistance(seen, candidates[i]) < HueDistance(seen, candidates[best]))
+            best = i;
+    return best;
+}
+
+std::array<Colour, 5> Candidates()
+{
+    std::array<Colour, 5> all;
+    for (std::size_t i = 0; i < 4; ++i)
+        all[i] = {kQuadrantColours[i][0], kQuadrantColours[i][1], kQuadrantColours[i][2]};
+    all[4] = kEarth;
+    return all;
+}
+
 class TileProviderPixels : public TileProvider
 {
 protected:
@@ -64,17 +89,92 @@ protected:
             << "OpenGL 4.3 through EGL is missing (scripts/setup installs Mesa)";
         ASSERT_TRUE(Make(L"", MapUrl("quads")));
         ASSERT_TRUE(provider->IsFlatTerrain());
-        // Obliquely from the south, 2 km above the ground, 4 km from the middle of the layer.
+        provider->SetRequestTimeout(std::chrono::milliseconds(300));
+        BeforeView();
         middle = Scene(kCentreX, kCentreY);
         ZKSmartUnigine::IZKUNEngineMgr* engine = Engine()->GetEngineMgr();
         engine->SetCameraProjection(60.0f, 1.0f, 1e6f);
-        engine->SetCameraPosition(CZKIMPosition(middle.GetX(), middle.GetY() - 4000.0, 2000.0));
-        engine->SetCameraDirection(CZKIMVector(0, 2, -1).normalise(), CZKIMVector(0, 1, 2).normalise());
+        PlaceCamera(*engine);
         engine->GetViewSize(width, height);
+        ASSERT_TRUE(FirstView()) << "the tiles of the view were not shown";
+    }
+    void TearDown() override
+    {
+        // Also ends the held requests.
+        Server().Admin("DELETE", "/_admin/faults");
+        TileProvider::TearDown();
+    }
+
+    // The services are read, the camera is not yet placed.
+    virtual void BeforeView() {}
+    // Obliquely from the south, 2 km above the ground, 4 km from the middle of the layer.
+    virtual void PlaceCamera(ZKSmartUnigine::IZKUNEngineMgr& engine)
+    {
+        engine.SetCameraPosition(CZKIMPosition(middle.GetX(), middle.GetY() - 4000.0, 2000.0));
+        engine.SetCameraDirection(CZKIMVector(0, 2, -1).normalise(), CZKIMVector(0, 1, 2).normalise());
+    }
+    // Straight down from 2 km: fewer tiles, for the tests that load the view again and again.
+    void LookDown(ZKSmartUnigine::IZKUNEngineMgr& engine)
+    {
+        engine.SetCameraPosition(CZKIMPosition(middle.GetX(), middle.GetY(), 2000.0));
+        engine.SetCameraDirection(CZKIMVector(0, 0, -1), CZKIMVector(0, 1, 0));
+    }
+    // Passes until the view's tiles are shown and the service has been quiet for a while.
+    virtual bool FirstView()
+    {
         ViewPass();
         for (int i = 0; i < 2000 && !Loaded(); ++i)
             ViewPass();
-        ASSERT_TRUE(Loaded()) << "the tiles of the view were not shown";
+        return Loaded();
+    }
+
+    // Selection passes without a frame drawn, until the view's tiles are
+    // shown and nothing was queued for a row of them; a frame at the end.
+    bool ShownQuietly()
+    {
+        int still = 0;
+        for (int i = 0; i < 3000 && still < 20; ++i) {
+            QuickPass();
+            still = Update()->GetOpCount() == 0 && !Tiles().empty() ? still + 1 : 0;
+        }
+        Engine().Frame();
+        return still >= 20;
+    }
+
+    // The samples that show the imagery served there.
+    std::size_t RightOf(const std::vector<SSample>& samples)
+    {
+        const std::vector<Colour> seen = Colours(samples);
+        const std::array<Colour, 5> candidates = Candidates();
+        std::size_t right = 0;
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            right += candidates[Nearest(seen[i], candidates)] == samples[i].expected ? 1 : 0;
+        return right;
+    }
+
+    // Selection passes at the same camera until every one of at least 16
+    // samples is right, the view drawn and looked at every 64 passes, for at
+    // most twenty seconds.
+    bool RecoversAtTheSameCamera()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            for (int i = 0; i < 64; ++i)
+                QuickPass();
+            Engine().Frame();
+            const std::vector<SSample> samples = QuadrantSamples();
+            if (samples.size() >= 16 && RightOf(samples) == samples.size())
+                return true;
+        }
+        return false;
+    }
+
+    // A selection pass and the update manager's frame work, without drawing.
+    void QuickPass()
+    {
+        const ZKSmartPyramid::SZKTLCamera camera = ZKSmartDB::ReadEngineCamera(*Engine()->GetEngineMgr());
+        provider->OnCamera(camera, ZKSmartTool::SZKTLFrustum::FromCamera(camera), width, height);
+        Update()->OnUpdate();
     }
 
     // The engine camera's view handed to the provider, then a frame.
@@ -178,26 +278,6 @@ protected:
     int quiet = 0;
 };
 
-// The candidate a colour is nearest to by hue.
-template <std::size_t N>
-std::size_t Nearest(const Colour& seen, const std::array<Colour, N>& candidates)
-{
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < N; ++i)
-        if (HueDistance(seen, candidates[i]) < HueDistance(seen, candidates[best]))
-            best = i;
-    return best;
-}
-
-std::array<Colour, 5> Candidates()
-{
-    std::array<Colour, 5> all;
-    for (std::size_t i = 0; i < 4; ++i)
-        all[i] = {kQuadrantColours[i][0], kQuadrantColours[i][1], kQuadrantColours[i][2]};
-    all[4] = kEarth;
-    return all;
-}
-
 TEST_F(TileProviderPixels, EachTileShowsItsImageryWhereItIsServed)
 {
     const std::vector<SSample> samples = QuadrantSamples();
@@ -254,6 +334,76 @@ TEST_F(TileProviderPixels, AHoleShowsItsWallAndFloorUntilItIsRemoved)
     for (int i = 0; i < 3; ++i)
         ViewPass();
     EXPECT_EQ(Colours(samples), before) << "the imagery is back where the hole was";
+}
+
+// How the map service fails every tile while the faults are armed: an error
+// status (a 404 takes the same way), a cut image and a page of its own.
+struct SImageryFault
+{
+    const char* name;
+    const char* fault;
+};
+
+void PrintTo(const SImageryFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+class ImageryFaults : public TileProviderPixels, public ::testing::WithParamInterface<SImageryFault>
+{
+protected:
+    void BeforeView() override
+    {
+        const auto armed = Server().Admin("POST", "/_admin/faults", GetParam().fault);
+        ASSERT_EQ(armed.status, 200) << armed.body;
+    }
+    bool FirstView() override { return ShownQuietly(); }
+    void PlaceCamera(ZKSmartUnigine::IZKUNEngineMgr& engine) override { LookDown(engine); }
+
+    // The engine reports the broken images it is given (from its own threads,
+    // so the lines are not read here).
+    LogCapture log;
+};
+
+TEST_P(ImageryFaults, ShowUntexturedGroundUntilTheServiceIsBackThenTheSameCameraMendsIt)
+{
+    const std::vector<SSample> samples = QuadrantSamples();
+    ASSERT_GE(samples.size(), 16u);
+    EXPECT_EQ(RightOf(samples), 0u) << "no imagery while the service fails";
+    const std::filesystem::path cache = temp.path() / CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache / "map", error))
+        EXPECT_NE(entry.path().extension(), ".png") << entry.path() << ": nothing broken is kept";
+    ASSERT_EQ(Server().Admin("DELETE", "/_admin/faults").status, 200);
+    EXPECT_TRUE(RecoversAtTheSameCamera());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Service, ImageryFaults,
+    ::testing::Values(
+        SImageryFault{"Error", R"({"pathPrefix": "/wmts", "count": 100000, "status": 500})"},
+        SImageryFault{"ShortBody", R"({"pathPrefix": "/wmts", "count": 100000, "bodyBytes": 60})"},
+        SImageryFault{"HtmlPage", R"({"pathPrefix": "/wmts", "count": 100000, "body": "<html>Service busy</html>"})"}),
+    [](const ::testing::TestParamInfo<SImageryFault>& info) { return std::string(info.param.name); });
+
+// The first map tile request hangs until the end of the test: the rest of the
+// view loads meanwhile, and that tile is asked again after its time-out.
+class HangingImagery : public TileProviderPixels
+{
+protected:
+    void BeforeView() override
+    {
+        const auto armed = Server().Admin("POST", "/_admin/faults",
+                                          R"({"pathPrefix": "/wmts", "count": 1, "holdMs": 60000})");
+        ASSERT_EQ(armed.status, 200) << armed.body;
+    }
+    bool FirstView() override { return true; }
+    void PlaceCamera(ZKSmartUnigine::IZKUNEngineMgr& engine) override { LookDown(engine); }
+};
+
+TEST_F(HangingImagery, HoldsNoOtherTileAndIsAskedAgain)
+{
+    EXPECT_TRUE(RecoversAtTheSameCamera()) << "the view is whole while the first request still hangs";
 }
 
 }  // namespace

@@ -46,9 +46,15 @@ TEST_F(TileProvider, TerrainAndImageryRefineAsTheCameraDescends)
     EXPECT_FALSE(temp.files(CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1)) + "/map").empty());
 }
 
-TEST_F(TileProvider, RisingAgainShowsTheCoarseTilesAloneOnceMore)
+// With terrain, and with flat tiles (no terrain service).
+class RisingAgain : public TileProvider, public ::testing::WithParamInterface<bool>
 {
-    ASSERT_TRUE(Make(TerUrl(), MapUrl()));
+};
+
+TEST_P(RisingAgain, ShowsTheCoarseTilesAloneOnceMore)
+{
+    ASSERT_TRUE(Make(GetParam() ? TerUrl() : std::wstring(), MapUrl()));
+    ASSERT_EQ(provider->IsFlatTerrain(), !GetParam());
     const CZKIMPosition middle = Scene(kCentreX, kCentreY);
     // The count of shown tiles once nothing is queued and it stayed the same for a row of passes.
     const auto shownOnceStill = [this](const ZKSmartPyramid::SZKTLCamera& camera) {
@@ -72,6 +78,9 @@ TEST_F(TileProvider, RisingAgainShowsTheCoarseTilesAloneOnceMore)
     // The deeper tiles loaded meanwhile lie under the coarse tiles shown again and go.
     EXPECT_EQ(shownOnceStill(Above(middle.GetX(), middle.GetY(), 400000.0)), high);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terrain, RisingAgain, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Terrain" : "Flat"; });
 
 TEST_F(TileProvider, NeighbouringTilesMeetWithoutCracks)
 {
@@ -171,7 +180,8 @@ TEST_F(TileProvider, FailingTilesRetryBoundedlyAndTheRestOfTheViewLoads)
     // The only terrain tile the service lacks.
     const std::size_t askedFor = CountOf(requests.all, "/gis/terrain/{name}/{path+}? 404");
     EXPECT_GE(askedFor, 1u);
-    EXPECT_LE(askedFor, std::size_t(CZKDBModTileProvider::kMaxTileAttempts)) << "a missing tile is not asked for forever";
+    // Asked again after 2, 4, 8, ... passes: a few times while the view settles, not on every pass.
+    EXPECT_LE(askedFor, 8u) << "a missing tile is asked again with growing gaps";
     EXPECT_EQ(CountOf(requests.all, " 500"), 2u) << "the armed failures were met";
     // The failed level-5 tiles came in the end.
     const std::vector<int> levels = CachedTerrain();
