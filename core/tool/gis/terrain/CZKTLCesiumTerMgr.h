@@ -41,7 +41,7 @@ public:
                     const std::wstring& folder, IZKTLCesiumTerCall* call) override;
 
     void SetWmtsDemLayer(const std::wstring& layer) { m_wmtsDemLayer = layer; }
-    // Why the last initialisation or build returned false, when an error stopped it.
+    // Why the last initialisation or build returned false, where known.
     const std::string& GetLastError() const { return m_lastError; }
 
     const GeographicTilingScheme& GetGeographicScheme() const { return m_geographicScheme; }
@@ -50,9 +50,11 @@ public:
     const SZKTLCesiumTerRange& GetAvailableRange(int level) const { return m_ranges[level]; }
 
 private:
-    // Runs `work`; an exception it throws becomes false, its text the last error.
+    // Runs `work`; an exception it throws becomes false, its text the last
+    // error, followed by GDAL's last failure message of the call.
     template <typename Work>
     bool Guarded(Work&& work);
+    bool Fail(std::string reason);
     bool LoadLayer(const std::wstring& path);
     bool InitBox(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
                  const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum);

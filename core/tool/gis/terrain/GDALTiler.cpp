@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -287,6 +288,8 @@ std::unique_ptr<GDALTile> GDALTiler::CreateWarpedTile(const double geoTransform[
         warp->pTransformerArg = transformer.get();
     }
     warp->papszWarpOptions = CSLSetNameValue(warp->papszWarpOptions, "NUM_THREADS", "1");
+    // Pixels the source does not cover hold the no-data value, not a height of 0.
+    warp->papszWarpOptions = CSLSetNameValue(warp->papszWarpOptions, "INIT_DEST", "NO_DATA");
 
     GDALDataset* vrt = GDALDataset::FromHandle(
         GDALCreateWarpedVRT(warp->hSrcDS, size, size, const_cast<double*>(geoTransform), warp.get()));
@@ -323,8 +326,8 @@ bool GDALTiler::ReadSamples(const double geoTransform[6], int size, float* value
     const std::vector<SampleRun> rows =
         sampleRuns((geoTransform[3] - gt[3]) / gt[5], geoTransform[5] / gt[5], height, size);
 
-    // Samples off the raster or over no data only are 0, as in the warped tile.
-    std::fill_n(values, std::size_t(size) * size, 0.0f);
+    // Samples off the raster or over no data only are left uncovered (NaN).
+    std::fill_n(values, std::size_t(size) * size, std::numeric_limits<float>::quiet_NaN());
     for (const SampleRun& row : rows) {
         for (const SampleRun& column : columns) {
             GDALRasterIOExtraArg extra;
@@ -349,7 +352,7 @@ bool GDALTiler::ReadSamples(const double geoTransform[6], int size, float* value
     int hasNoData = FALSE;
     const float noData = static_cast<float>(band->GetNoDataValue(&hasNoData));
     if (hasNoData)
-        std::replace(values, values + std::size_t(size) * size, noData, 0.0f);
+        std::replace(values, values + std::size_t(size) * size, noData, std::numeric_limits<float>::quiet_NaN());
     return true;
 }
 
