@@ -162,18 +162,18 @@ bool CZKTLCesiumTerMgr::Guarded(Work&& work)
     m_lastError.clear();
     // GDAL's and PROJ's messages of this call: the last failure completes a reason.
     const GdalMessages messages;
+    bool done = false;
     try {
-        if (work())
-            return true;
+        done = work();
     } catch (const std::exception& failure) {
         m_lastError = failure.what();
     } catch (...) {
         m_lastError = "unknown failure";
     }
-    const std::string& gdal = messages.LastFailure();
-    if (!gdal.empty())
-        m_lastError += (m_lastError.empty() ? "" : ": ") + gdal;
-    return false;
+    m_lastGdalFailure = messages.LastFailure();
+    if (!done && !m_lastGdalFailure.empty())
+        m_lastError += (m_lastError.empty() ? "" : ": ") + m_lastGdalFailure;
+    return done;
 }
 
 bool CZKTLCesiumTerMgr::Fail(std::string reason)

@@ -43,6 +43,8 @@ public:
     void SetWmtsDemLayer(const std::wstring& layer) { m_wmtsDemLayer = layer; }
     // Why the last initialisation or build returned false, where known.
     const std::string& GetLastError() const { return m_lastError; }
+    // GDAL's last failure message during the last call ("GDAL: ..."), also after a success.
+    const std::string& GetLastGdalFailure() const { return m_lastGdalFailure; }
 
     const GeographicTilingScheme& GetGeographicScheme() const { return m_geographicScheme; }
     const WebMercatorTilingScheme& GetWebMercatorScheme() const { return m_webMercatorScheme; }
@@ -76,6 +78,7 @@ private:
     double m_extentHeight = 0.0;
     std::wstring m_wmtsDemLayer = kDefaultWmtsDemLayer;
     std::string m_lastError;
+    std::string m_lastGdalFailure;
 };
 
 }  // namespace ZKSmartTool

@@ -48,12 +48,25 @@ struct StringListDeleter
 };
 using StringListPtr = std::unique_ptr<char*, StringListDeleter>;
 
+struct PoleCheckedDeleter
+{
+    void operator()(PoleCheckedTransformer* transformer) const { DestroyPoleChecked(transformer); }
+};
+
 OGRSpatialReference datasetSrs(GDALDataset* dataset)
 {
     OGRSpatialReference srs;
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     srs.importFromWkt(dataset->GetProjectionRef());
     return srs;
+}
+
+// The no-data value of a band as the warper uses it, source and destination alike.
+double warpNoData(GDALDataset* dataset, int band)
+{
+    int hasNoData = FALSE;
+    const double noData = dataset->GetRasterBand(band)->GetNoDataValue(&hasNoData);
+    return hasNoData ? noData : kDefaultNoData;
 }
 
 WarpOptionsPtr makeWarpOptions(GDALDataset* dataset, const TilerOptions& options)
@@ -71,11 +84,9 @@ WarpOptionsPtr makeWarpOptions(GDALDataset* dataset, const TilerOptions& options
     warp->padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double) * bands));
     warp->padfDstNoDataImag = static_cast<double*>(CPLMalloc(sizeof(double) * bands));
     for (int i = 0; i < bands; ++i) {
-        int hasNoData = FALSE;
-        const double noData = dataset->GetRasterBand(i + 1)->GetNoDataValue(&hasNoData);
         warp->panSrcBands[i] = i + 1;
         warp->panDstBands[i] = i + 1;
-        warp->padfSrcNoDataReal[i] = hasNoData ? noData : kDefaultNoData;
+        warp->padfSrcNoDataReal[i] = warpNoData(dataset, i + 1);
         warp->padfDstNoDataReal[i] = warp->padfSrcNoDataReal[i];
         warp->padfSrcNoDataImag[i] = 0;
         warp->padfDstNoDataImag[i] = 0;
@@ -243,6 +254,11 @@ GDALTiler::~GDALTiler()
         GDALClose(dataset_);
 }
 
+float GDALTiler::WarpedNoData() const
+{
+    return static_cast<float>(warpNoData(dataset_, 1));
+}
+
 std::uint16_t GDALTiler::MaxLevel() const
 {
     const float logZoom = std::log(grid_.GetZoomFactor());
@@ -277,8 +293,10 @@ std::unique_ptr<GDALTile> GDALTiler::CreateWarpedTile(const double geoTransform[
     GDALSetGenImgProjTransformerDstGeoTransform(transformer.get(), geoTransform);
 
     TransformerPtr approximator;
+    std::unique_ptr<PoleCheckedTransformer, PoleCheckedDeleter> checked;
     if (options_.errorThreshold != 0) {
-        approximator.reset(GDALCreateApproxTransformer(GDALGenImgProjTransform, transformer.get(), options_.errorThreshold));
+        checked.reset(CreatePoleChecked(transformer.release(), geoTransform));
+        approximator.reset(GDALCreateApproxTransformer(PoleCheckedTransform, checked.get(), options_.errorThreshold));
         if (!approximator)
             throw CTBException("Could not create linear approximator");
         warp->pfnTransformer = GDALApproxTransform;
@@ -296,15 +314,10 @@ std::unique_ptr<GDALTile> GDALTiler::CreateWarpedTile(const double geoTransform[
     if (vrt == nullptr)
         throw CTBException("Could not create warped VRT");
     // The VRT now owns the transformer it was given and holds its own reference on the source.
-    void* wrapped = nullptr;
-    if (approximator) {
-        approximator.release();
-        wrapped = transformer.release();
-    } else {
-        transformer.release();
-    }
+    approximator.release();
+    transformer.release();
     warp->pTransformerArg = nullptr;
-    auto tile = std::make_unique<GDALTile>(TileCoordinate(), vrt, wrapped);
+    auto tile = std::make_unique<GDALTile>(TileCoordinate(), vrt, checked.release());
 
     if (vrt->SetProjection(gridWkt_.empty() ? projection : gridWkt_.c_str()) != CE_None)
         throw CTBException("Could not set projection on VRT");

@@ -27,6 +27,10 @@ public:
     virtual std::unique_ptr<GDALTile> CreateWarpedTile(const double geoTransform[6], int size) const;
     virtual std::unique_ptr<GDALTile> CreateTileRaster(const TileCoordinate& tile) const = 0;
 
+    // The value the warped tiles give pixels the source does not cover: band 1's
+    // no-data value, or -32768 when it has none.
+    float WarpedNoData() const;
+
     // The deepest level whose resolution still matches the dataset.
     std::uint16_t MaxLevel() const;
 

@@ -96,10 +96,7 @@ void MeshTiler::ReadTileHeights(const TileCoordinate& tile, std::vector<float>& 
         if (band->RasterIO(GF_Read, 0, 0, size, size, heights.data(), size, size, GDT_Float32, 0, 0, nullptr) !=
             CE_None)
             throw CTBException("Could not read heights from raster");
-        int hasNoData = FALSE;
-        const float noData = static_cast<float>(band->GetNoDataValue(&hasNoData));
-        if (hasNoData)
-            std::replace(heights.begin(), heights.end(), noData, std::numeric_limits<float>::quiet_NaN());
+        std::replace(heights.begin(), heights.end(), WarpedNoData(), std::numeric_limits<float>::quiet_NaN());
     }
     FillUncovered(heights, size);
 }

@@ -247,9 +247,12 @@ TEST(DemConversion, AProjectedRasterIsTiledWithoutMessagesOnStandardErrorAndFail
     CZKTLCesiumTerMgr manager;
     testing::internal::CaptureStderr();
     const bool converted = manager.CvtDemFile(dir.wide("utm.tif"), dir.wide("terrain"), nullptr);
+    // Points beyond the poles are not handed to PROJ, so no transform failed.
+    const std::string gdalFailure = manager.GetLastGdalFailure();
     const bool missing = manager.CvtDemFile(dir.wide("absent.tif"), dir.wide("none"), nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(converted) << manager.GetLastError();
+    EXPECT_EQ(gdalFailure, "");
     EXPECT_FALSE(missing);
     EXPECT_EQ(err, "");
     EXPECT_EQ(manager.GetLastError().rfind("Could not open the DEM ", 0), 0u) << manager.GetLastError();
