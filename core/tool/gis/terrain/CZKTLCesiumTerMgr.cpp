@@ -261,7 +261,7 @@ bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstri
 {
     CZKTLGdalTool::GetInstance()->InitGDAL();
     std::unique_ptr<GDALDataset, DatasetClose> dem(GDALDataset::Open(
-        detail::toNativePath(demPath).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+        detail::toNativePath(demPath).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
     if (!dem)
         return Fail("Could not open the DEM " + detail::toNativePath(demPath).string());
     // No-data holes are filled from their rims before anything is tiled.

@@ -187,10 +187,14 @@ TEST(DemConversion, ARasterAcrossTheAntimeridianAndUpToThePoleStaysInTheGrid)
         if (tile.level == 0)
             continue;
         (tile.x < (1L << tile.level) ? west : east) += 1;
+        // A sample averages the raster under its cell, and the cells of low levels are wide.
+        const double cell = 180.0 / std::ldexp(1.0, tile.level) / 64;
         for (const TileVertex& v : tile.vertices) {
             // Tiles from -180 hold the raster's part east of 180.
             const double rasterLon = v.lon < 0 ? v.lon + 360 : v.lon;
-            EXPECT_NEAR(v.height, slope(rasterLon), 3.0) << tile.level << " at " << v.lon << "," << v.lat;
+            EXPECT_NEAR(v.height, slope(rasterLon), 3.0 + 200 * cell) << tile.level << " at " << v.lon << "," << v.lat;
+            EXPECT_GE(v.height, 499.0);
+            EXPECT_LE(v.height, 601.0);
             if (std::fabs(v.lat - 89.5) < 0.3 && std::fabs(std::fabs(v.lon) - 180) < 1e-6)
                 (v.lon < 0 ? heightAtWest180 : heightAtEast180) = v.height;
         }
