@@ -51,14 +51,14 @@ std::wstring WithReason(const wchar_t* error, const std::wstring& reason)
 }
 
 // Why the job file gives no JSON object; empty when it does.
-std::wstring JobFileFault(const std::wstring& jobFile, const CZKTLJson& job)
+std::wstring JobFileFault(const std::wstring& jobFile, bool isObject)
 {
     if (jobFile.empty())
         return L"no job file given";
     std::ifstream file(ZKSmartTool::detail::toNativePath(jobFile), std::ios::binary);
     if (!file)
         return L"cannot read " + jobFile + L": " + CZKTLStrTool::CvtAnsiToWStr(std::strerror(errno));
-    if (!job.IsObject())
+    if (!isObject)
         return jobFile + L" holds no JSON object";
     return {};
 }
@@ -111,9 +111,11 @@ bool CZKCSBimprojJob::ReadBimprojJobFile(const std::wstring& jobFile)
 {
     CZKTLJson job;
     CZKTLJson::FileParse(jobFile, job);
+    // Before the lookups below, which make an object of an empty value.
+    const bool isObject = job.IsObject();
     m_key = job[L"key"].AsStr();
     if (m_key.empty()) {
-        const std::wstring fault = JobFileFault(jobFile, job);
+        const std::wstring fault = JobFileFault(jobFile, isObject);
         return fail(fault.empty() ? std::wstring(L"输入的key为空") : WithReason(L"输入的key为空", fault));
     }
     for (const wchar_t* key : {L"url", L"vxmfile", L"projname", L"type", L"cvtType"})

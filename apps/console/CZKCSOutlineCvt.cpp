@@ -125,8 +125,10 @@ bool CZKCSOutlineCvt::BuildOutline(bool byMesh)
     ZKSmartTool::SZKTLOutlineInput input = ZKSmartTool::MakeOutlineInput(m_matMap, m_includeMap, m_includeCache);
     ZKSmartTool::CZKTLOutlineCvt converter;
     std::map<unsigned, ZKSmartZkg::SZKLGZkgGeoTrangle> visible;
-    if (!converter.DealCvt(input.meshes, visible, input.box, byMesh))
-        return fail(converter.GetErrorTips());
+    if (!converter.DealCvt(input.meshes, visible, input.box, byMesh)) {
+        const std::wstring tips = converter.GetErrorTips();
+        return fail(tips.empty() ? L"no triangle to render" : tips);
+    }
 
     const CZKIMTransf toMillimetres = ZKIM::GeometryPrimitiveResource::scale_transf(kMetresToMillimetres);
     std::map<SZKLGZkgAttr, SZKLGZkgGeo> byAttr;
