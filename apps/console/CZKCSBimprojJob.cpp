@@ -1,5 +1,8 @@
 #include "apps/console/CZKCSBimprojJob.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "apps/console/AppLogin.h"
@@ -11,6 +14,7 @@
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/detail/NativePath.h"
 
 namespace {
 
@@ -38,6 +42,35 @@ std::wstring InsideFolder(const std::wstring& folder, const std::wstring& path)
     std::wstring prefix = base;
     CZKTLStrTool::AddEndExDir(prefix);
     return full.compare(0, prefix.size(), prefix) == 0 && full.size() > prefix.size() ? full : std::wstring();
+}
+
+// A fixed error text followed by the reason it came from.
+std::wstring WithReason(const wchar_t* error, const std::wstring& reason)
+{
+    return std::wstring(error) + L"：" + reason;
+}
+
+// Why the job file gives no JSON object; empty when it does.
+std::wstring JobFileFault(const std::wstring& jobFile, bool isObject)
+{
+    if (jobFile.empty())
+        return L"no job file given";
+    std::ifstream file(ZKSmartTool::detail::toNativePath(jobFile), std::ios::binary);
+    if (!file)
+        return L"cannot read " + jobFile + L": " + CZKTLStrTool::CvtAnsiToWStr(std::strerror(errno));
+    if (!isObject)
+        return jobFile + L" holds no JSON object";
+    return {};
+}
+
+// The service's text with the secret, should it echo it, left out.
+std::wstring WithoutSecret(std::wstring text, const std::wstring& secret)
+{
+    if (secret.empty())
+        return text;
+    for (std::size_t at = text.find(secret); at != std::wstring::npos; at = text.find(secret, at))
+        text.replace(at, secret.size(), L"***");
+    return text;
 }
 
 }  // namespace
@@ -78,9 +111,13 @@ bool CZKCSBimprojJob::ReadBimprojJobFile(const std::wstring& jobFile)
 {
     CZKTLJson job;
     CZKTLJson::FileParse(jobFile, job);
+    // Before the lookups below, which make an object of an empty value.
+    const bool isObject = job.IsObject();
     m_key = job[L"key"].AsStr();
-    if (m_key.empty())
-        return fail(L"输入的key为空");
+    if (m_key.empty()) {
+        const std::wstring fault = JobFileFault(jobFile, isObject);
+        return fail(fault.empty() ? std::wstring(L"输入的key为空") : WithReason(L"输入的key为空", fault));
+    }
     for (const wchar_t* key : {L"url", L"vxmfile", L"projname", L"type", L"cvtType"})
         if (!job.HasObjKey(key))
             return fail(L"缺少输入参数");
@@ -103,8 +140,10 @@ bool CZKCSBimprojJob::ReadBimprojJobFile(const std::wstring& jobFile)
     } else if (type == L"server") {
         if (!job.HasObjKey(L"appid") || !job.HasObjKey(L"secret"))
             return fail(L"缺少appid或secret");
-        if (!LoginWithApp(net, job[L"appid"].AsStr(), job[L"secret"].AsStr()).empty())
-            return fail(L"登录失败");
+        const std::wstring secret = job[L"secret"].AsStr();
+        const std::wstring refused = LoginWithApp(net, job[L"appid"].AsStr(), secret);
+        if (!refused.empty())
+            return fail(WithReason(L"登录失败", WithoutSecret(refused, secret)));
     } else {
         return fail(L"type设置错误");
     }

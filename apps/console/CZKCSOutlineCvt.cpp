@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "apps/console/OutputCheck.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/geometry/ZkgFileWrite.h"
 #include "core/tool/geometry/outline/CZKTLOutlineCvt.h"
@@ -18,7 +19,6 @@ namespace {
 
 const wchar_t* const kTempFolderName = L"tmp_outline_cvt";
 const wchar_t* const kOutputHeadName = L"outlinemod";
-const wchar_t* const kOutputExists = L"the output file exists already";
 // Material maps are in metres, native model files in millimetres.
 constexpr double kMetresToMillimetres = 1000.0;
 
@@ -40,9 +40,11 @@ bool isExistingFile(const std::string& path)
 
 bool CZKCSOutlineCvt::RunOutlineCvt(const std::string& input, const std::string& output, bool byMesh)
 {
+    if (output.empty())
+        return fail(L"no output file given");
     // Checked before the long conversion as well as when writing.
-    if (isExistingFile(output))
-        return fail(kOutputExists);
+    if (std::wstring fault = NewFileFault(output); !fault.empty())
+        return fail(std::move(fault));
     m_textureCache.dir = tempFolder();
     CZKTLFileTool::CreateAbsentDir(m_textureCache.dir);
 
@@ -123,8 +125,10 @@ bool CZKCSOutlineCvt::BuildOutline(bool byMesh)
     ZKSmartTool::SZKTLOutlineInput input = ZKSmartTool::MakeOutlineInput(m_matMap, m_includeMap, m_includeCache);
     ZKSmartTool::CZKTLOutlineCvt converter;
     std::map<unsigned, ZKSmartZkg::SZKLGZkgGeoTrangle> visible;
-    if (!converter.DealCvt(input.meshes, visible, input.box, byMesh))
-        return fail(converter.GetErrorTips());
+    if (!converter.DealCvt(input.meshes, visible, input.box, byMesh)) {
+        const std::wstring tips = converter.GetErrorTips();
+        return fail(tips.empty() ? L"no triangle to render" : tips);
+    }
 
     const CZKIMTransf toMillimetres = ZKIM::GeometryPrimitiveResource::scale_transf(kMetresToMillimetres);
     std::map<SZKLGZkgAttr, SZKLGZkgGeo> byAttr;
@@ -153,7 +157,7 @@ bool CZKCSOutlineCvt::BuildOutline(bool byMesh)
 bool CZKCSOutlineCvt::WriteOutput(const std::string& output)
 {
     if (isExistingFile(output))
-        return fail(kOutputExists);
+        return fail(kOutputFileExists);
     ZKSmartZkg::SZKLGZkgBlockHeadInfo head = m_head;
     head.name = kOutputHeadName;
     const ZKSmartTool::Status written = ZKSmartTool::WriteOneCompZkg(output, head, m_identifiedGeos, std::move(m_outputGeo));

@@ -12,11 +12,17 @@ public:
     // The task service the job reports to; ANSI code page.
     void Init(const std::string& taskUrl, const std::string& taskId);
     // Paths in the ANSI code page; a trailing separator of the folder is dropped.
-    // False for an empty path, a start the task service refused, or a raster
-    // that cannot be tiled.
+    // False for an empty path, an output folder that cannot be made or written
+    // (found before any report to the task service), a start the task service
+    // refused, or a raster that cannot be tiled; GetLastError says which.
     bool RunTerrainJob(const std::string& input, const std::string& outputDir);
 
+    const std::wstring& GetLastError() const { return m_lastError; }
+
 private:
+    bool fail(std::wstring reason);
+
     std::wstring m_taskUrl;
     std::wstring m_taskId;
+    std::wstring m_lastError;
 };

@@ -6,3 +6,8 @@
 // caller reading the pipe sees each line as soon as it is written. The text is
 // in the ANSI code page (UTF-8 here).
 void PrintLine(const std::string& line);
+
+// The reason of a failure whose fixed line went to standard output, as one
+// line on standard error, so that callers reading the output see only the
+// fixed line.
+void PrintReason(const std::wstring& reason);

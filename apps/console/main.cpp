@@ -95,6 +95,7 @@ int RunOutlineMode()
     if (converter.RunOutlineCvt(FLAGS_outline_mod_input, FLAGS_outline_mod_output, FLAGS_outline_mod_pattern))
         return 0;
     PrintLine("cvt outline mod error");
+    PrintReason(converter.GetLastError());
     return 1;
 }
 
@@ -107,6 +108,7 @@ int RunTerrainMode()
     if (converted)
         return 0;
     PrintLine("cvt terrain error");
+    PrintReason(job.GetLastError());
     return 1;
 }
 

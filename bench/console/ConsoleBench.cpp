@@ -2,7 +2,9 @@
 // mode on the terrain benchmarks' 4096 x 4096 DEM against GDAL reading and
 // warping the same tile windows, and the outline mode on the outline
 // benchmarks' model (a native model file of one building placed 100 times,
-// 202,800 triangles) against the outline converter alone on the same meshes.
+// 202,800 triangles) against the outline converter alone on the same meshes;
+// the outline mode also on the sample city block that scripts/run converts
+// (5,584 triangles) and on a block of 144 buildings with floor slabs (29,388).
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/outline/BuildingGrid.h"
+#include "bench/outline/CityBlock.h"
 #include "bench/terrain/DemBench.h"
 #include "core/tool/geometry/ZkgFileWrite.h"
 #include "testing/ExternalProgram.h"
@@ -24,6 +27,8 @@ using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 
 // Native model files hold millimetres.
 constexpr double kMillimetres = 1000.0;
+// The triangles of console_samples' city block, as `console_samples --triangles` counts them.
+constexpr double kSampleCityBlockTriangles = 5584;
 
 bool runConsole(const std::vector<std::string>& flags, const fs::path& log)
 {
@@ -127,6 +132,61 @@ void BM_OutlineModeWholeProgram(benchmark::State& state)
     state.counters["triangles/s"] = benchmark::Counter(triangles * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The outline mode on the file `file` gives, which sets `reason` when it cannot be made.
+void runOutlineMode(benchmark::State& state, const std::string& (*file)(std::string& reason), double triangles)
+{
+    std::string reason;
+    const std::string& input = file(reason);
+    if (!reason.empty()) {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        TempDir out("console-outline-bench-out");
+        if (!runConsole({"--outline_mod", "--outline_mod_input=" + input,
+                         "--outline_mod_output=" + out.file("outline.zkg")},
+                        out.path() / "console.log")) {
+            state.SkipWithError(fileText(out.path() / "console.log").c_str());
+            return;
+        }
+    }
+    state.counters["triangles"] = triangles;
+}
+
+const TempDir& sampleFolder()
+{
+    static const TempDir folder("console-outline-bench-samples");
+    return folder;
+}
+
+const std::string& sampleCityBlock(std::string& reason)
+{
+    static const std::string path = sampleFolder().file("city_block.zkg");
+    static const bool written =
+        runProgram({ZK_CONSOLE_SAMPLES, sampleFolder().path().string()}, sampleFolder().path() / "samples.log") == 0;
+    if (!written)
+        reason = fileText(sampleFolder().path() / "samples.log");
+    return path;
+}
+
+const std::string& cityBlock(std::string& reason)
+{
+    static const std::string path = sampleFolder().file("block144.zkg");
+    static const std::string failure = outlinebench::writeCityBlock(path);
+    reason = failure;
+    return path;
+}
+
+void BM_OutlineModeSampleCityBlock(benchmark::State& state)
+{
+    runOutlineMode(state, sampleCityBlock, kSampleCityBlockTriangles);
+}
+
+void BM_OutlineModeCityBlock144(benchmark::State& state)
+{
+    runOutlineMode(state, cityBlock, double(outlinebench::kCityBlockTriangles));
+}
+
 void BM_OutlineConverterOnly(benchmark::State& state)
 {
     std::map<unsigned, ZKSmartTool::SZKTLGeoTrangle> meshes = outlinebench::model().meshes;
@@ -147,5 +207,7 @@ BENCHMARK(BM_TerrainModeWholeProgram)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_GdalReadAndWarpOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_OutlineModeWholeProgram)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_OutlineConverterOnly)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OutlineModeSampleCityBlock)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OutlineModeCityBlock144)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

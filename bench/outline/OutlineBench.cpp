@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "bench/outline/BuildingGrid.h"
@@ -27,10 +28,30 @@ using ZKSmartZkg::SZKLGZkgGeoTrangle;
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A 32-bit FNV-1a digest of the kept triangles, so that runs of two builds
+// show whether they keep the same ones.
+std::uint32_t digestOf(const SZKLGZkgGeoTrangle& kept)
+{
+    std::uint32_t digest = 2166136261u;
+    const auto add = [&digest](std::int64_t value) {
+        for (int byte = 0; byte < 8; ++byte, value >>= 8) {
+            digest ^= static_cast<std::uint32_t>(value & 0xFF);
+            digest *= 16777619u;
+        }
+    };
+    for (std::int32_t index : kept.indices)
+        add(index);
+    for (const CZKIMPosition& p : kept.positions)
+        for (double coordinate : {p.GetX(), p.GetY(), p.GetZ()})
+            add(std::llround(coordinate * 1000));
+    return digest;
+}
+
 void BM_DealCvt(benchmark::State& state)
 {
     std::map<unsigned, SZKTLGeoTrangle> meshes = model().meshes;
     std::size_t visibleTriangles = 0;
+    std::uint32_t digest = 0;
     for (auto _ : state) {
         std::map<unsigned, SZKLGZkgGeoTrangle> out;
         CZKTLOutlineCvt cvt;
@@ -39,9 +60,11 @@ void BM_DealCvt(benchmark::State& state)
             return;
         }
         visibleTriangles = out[0].indices.size() / 3;
+        digest = digestOf(out[0]);
     }
     state.counters["triangles"] = static_cast<double>(model().TriangleCount());
     state.counters["visible"] = static_cast<double>(visibleTriangles);
+    state.counters["digest"] = static_cast<double>(digest);
 }
 BENCHMARK(BM_DealCvt)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -4,8 +4,7 @@
 #include <QJsonParseError>
 #include <QTimer>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 
 #include "conversion/converter/CConverter.h"
@@ -27,8 +26,11 @@ constexpr int kMaxLogFiles = 1024;
 
 }  // namespace
 
-App::App(int& argc, char** argv) : QCoreApplication(argc, argv), m_startedBy(getppid()) {
+App::App(int& argc, char** argv, pid_t startedBy) : QCoreApplication(argc, argv), m_startedBy(startedBy) {
     for (int i = 0; i < argc; ++i) m_args.append(QString::fromUtf8(argv[i]));
+    m_quitTimer.setSingleShot(true);
+    m_quitTimer.setInterval(kQuitAfterFinalMs);
+    connect(&m_quitTimer, &QTimer::timeout, this, &QCoreApplication::quit);
     Logger::initLog(QStringLiteral("Log/VXMConvert"), kMaxLogFiles, true);
     NWCONVERTER_INFO << "App construct";
 }
@@ -98,6 +100,9 @@ void App::onReadyRead(const QByteArray& data) {
     }
     ConvertProtocol::ConvertRequest request;
     if (!ConvertProtocol::ConvertRequest::fromJson(document.object(), request)) return;
+    // A request after a final reply runs too: the quit waits for its final reply.
+    m_quitTimer.stop();
+    ++m_pending;
     m_busy = true;
     switch (request.kind) {
     case ConvertProtocol::ConvertKind::Vxm:
@@ -124,8 +129,9 @@ void App::onDisconnected(int remaining) {
 void App::onSendConvertInfo(const QJsonObject& obj) {
     emit notifyIpcBroadcast(ConvertProtocol::encodePayload(obj));
     if (!ConvertProtocol::isFinalState(obj.value(ConvertProtocol::kConvertState).toInt())) return;
-    m_busy = false;
-    QTimer::singleShot(kQuitAfterFinalMs, this, &QCoreApplication::quit);
+    m_pending = std::max(m_pending - 1, 0);
+    m_busy = m_pending > 0;
+    if (!m_busy) m_quitTimer.start();
 }
 
 void App::onParentGone() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/types.h>
 
@@ -26,7 +27,8 @@ public:
     // Exit code of a converter that could not start its conversion service.
     static constexpr int kStartFailed = 1;
 
-    App(int& argc, char** argv);
+    // startedBy: the parent process id, read first thing in main.
+    App(int& argc, char** argv, pid_t startedBy);
     ~App() override;
 
     // Reads the launch argument, starts both threads, opens the server and
@@ -58,9 +60,12 @@ private:
     void wire();
 
     QStringList m_args;
-    // Read first, so that a parent gone before the watch starts is noticed.
     pid_t m_startedBy;
+    // Requests dispatched whose final reply has not been broadcast yet.
+    int m_pending = 0;
     bool m_busy = false;
+    // Quits a while after the last final reply; a later request stops it.
+    QTimer m_quitTimer;
     QThread m_socketThread;
     QThread m_workerThread;
     CIPC* m_ipc = nullptr;

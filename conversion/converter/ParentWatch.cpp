@@ -17,7 +17,8 @@ ParentWatch::ParentWatch(pid_t startedBy, QObject* parent) : QObject(parent), m_
 }
 
 void ParentWatch::check() {
-    if (getppid() == m_parent) return;
+    // A parent of 1 at the start means the one that started it had gone already.
+    if (m_parent != 1 && getppid() == m_parent) return;
     m_timer.stop();
     emit parentGone();
 }

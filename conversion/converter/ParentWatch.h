@@ -13,7 +13,8 @@ class ParentWatch : public QObject
 {
     Q_OBJECT
 public:
-    // startedBy: the parent process id read when the program started.
+    // startedBy: the parent process id read when the program started; 1 (the
+    // process was adopted already) tells at the first check.
     ParentWatch(pid_t startedBy, QObject* parent);
 
 signals:

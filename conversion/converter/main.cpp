@@ -1,6 +1,8 @@
 // VXMConverter: runs one model conversion for the conversion client and ends.
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -18,11 +20,17 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else, so that a parent that ends during the start is noticed.
+    const pid_t startedBy = getppid();
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    NWConverter::App app(argc, argv);
+    if (argc >= 2 && argv[1][0] == '-') {
+        std::fprintf(stderr, "VXMConverter: unknown option %s\n%s", argv[1], kUsage);
+        return 2;
+    }
+    NWConverter::App app(argc, argv, startedBy);
     QTimer::singleShot(10, &app, [&app] {
         if (!app.Init()) app.exit(NWConverter::App::kStartFailed);
     });

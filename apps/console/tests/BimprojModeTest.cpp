@@ -73,6 +73,8 @@ TEST_F(BimprojMode, EachFaultOfTheJobIsNamedInTheResultAndPrinted)
         std::string changes;
         const char* error;
         const char* resultFile;
+        // The fixed text is followed by "：" and the reason it came from.
+        bool withReason = false;
     };
     const Case cases[] = {
         {"no key", R"({"key":null})", "输入的key为空", ".output"},
@@ -85,7 +87,8 @@ TEST_F(BimprojMode, EachFaultOfTheJobIsNamedInTheResultAndPrinted)
         {"a bad service address", R"({"url":"not an address"})", "输入错误的url", "job-1.output"},
         {"a client without cookie", R"({"type":"client"})", "缺少cookie", "job-1.output"},
         {"a server without secret", R"({"secret":null})", "缺少appid或secret", "job-1.output"},
-        {"a refused login", R"({"secret":"wrong"})", "登录失败", "job-1.output"},
+        {"a refused login", R"({"secret":"wrong"})", "登录失败", "job-1.output", true},
+        {"a service that cannot be reached", R"({"url":"http://127.0.0.1:9"})", "登录失败", "job-1.output", true},
         {"an unknown kind", R"({"type":"desktop"})", "type设置错误", "job-1.output"},
         {"an update of an absent project", R"({"guid":"0b7c0000-0000-4000-8000-000000000001"})",
          "更新的bim工程不存在", "job-1.output"},
@@ -97,10 +100,16 @@ TEST_F(BimprojMode, EachFaultOfTheJobIsNamedInTheResultAndPrinted)
         const std::size_t requests = server.Journal().size();
         const ConsoleRun failed = upload(writeJob(c.changes));
         EXPECT_EQ(failed.exitCode, 1);
-        EXPECT_EQ(failed.out, std::string(c.error) + "\n");
+        const std::string printed = c.withReason ? std::string(c.error) + "：" : std::string(c.error) + "\n";
+        EXPECT_EQ(failed.out.rfind(printed, 0), 0u) << failed.out;
+        if (c.withReason) {
+            EXPECT_GT(failed.out.size(), printed.size() + 1) << "a reason follows: " << failed.out;
+        } else {
+            EXPECT_EQ(failed.out, printed);
+        }
         const CZKTLJson output = result(c.resultFile);
         EXPECT_FALSE(output[L"return"].AsBool());
-        EXPECT_EQ(output[L"error"].AsStr(), CZKTLStrTool::CvtUtf8ToWStr(c.error));
+        EXPECT_EQ(output[L"error"].AsStr() + L"\n", CZKTLStrTool::CvtUtf8ToWStr(failed.out));
         const std::string error = c.error;
         if (error == "缺少appid或secret" || error == "任务文件中的路径超出任务目录") {
             EXPECT_EQ(server.Journal().size(), requests) << "refused before any request";
@@ -108,6 +117,33 @@ TEST_F(BimprojMode, EachFaultOfTheJobIsNamedInTheResultAndPrinted)
         ExpectSecretNowhere(failed);
     }
     EXPECT_FALSE(std::filesystem::exists(jobs.path().parent_path() / "escaped.output"));
+}
+
+TEST_F(BimprojMode, AJobFileWithoutAnObjectNamesWhyAfterTheMissingKey)
+{
+    jobs.write("garbage.json", "{\"key\": \"job-1\", ");
+    jobs.write("list.json", "[1, 2]");
+    std::filesystem::create_directories(jobs.path() / "folder.json");
+    struct Case
+    {
+        std::string file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {jobs.file("garbage.json"), "holds no JSON object"},
+        {jobs.file("list.json"), "holds no JSON object"},
+        {jobs.file("absent.json"), "cannot read "},
+        {jobs.file("folder.json"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(jobs.path() / ".output");
+        const ConsoleRun failed = upload(c.file);
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_EQ(failed.out.rfind("输入的key为空：", 0), 0u) << failed.out;
+        EXPECT_NE(failed.out.find(c.reason), std::string::npos) << failed.out;
+        EXPECT_EQ(result(".output")[L"error"].AsStr() + L"\n", CZKTLStrTool::CvtUtf8ToWStr(failed.out));
+    }
 }
 
 TEST_F(BimprojMode, AFailedUploadNamesTheServicesReason)

@@ -105,6 +105,8 @@ TEST(ConsoleEntry, RunsTheFirstModeSetAndExitsWithItsCode)
         std::vector<std::string> arguments;
         const char* out;
         int exitCode;
+        // The reason on standard error after a fixed failure line; none when empty.
+        const char* reason = "";
     };
     const Case cases[] = {
         {"no mode", {}, "", 0},
@@ -112,25 +114,27 @@ TEST(ConsoleEntry, RunsTheFirstModeSetAndExitsWithItsCode)
         {"test before vxm", {"--test", "--vxm_cvt", "--vxm_file=absent.vxm"}, "", 0},
         {"outline before terrain",
          {"--outline_mod", "--terrain_cvt", "--terrain_input=absent.tif", "--terrain_output_dir=" + terrainDir},
-         "cvt outline mod error\n", 1},
+         "cvt outline mod error\n", 1, "no output file given"},
         {"unigine import without a centre point",
          {"--unigine_import", "--unigine_data_path=/data", "--unigine_proj_id=p1"}, "unigine import param undefine\n",
          1},
         {"unigine import without a data path",
          {"-unigine_import=true", "-unigine_proj_id=p1", "-unigine_proj_center_pt={}"},
          "unigine import param undefine\n", 1},
-        {"terrain without an output folder", {"--terrain_cvt", "--terrain_input=absent.tif"}, "cvt terrain error\n", 1},
-        {"terrain without an input", {"--terrain_cvt", "--terrain_output_dir=" + terrainDir}, "cvt terrain error\n", 1},
-        {"outline without paths", {"--outline_mod"}, "cvt outline mod error\n", 1},
+        {"terrain without an output folder", {"--terrain_cvt", "--terrain_input=absent.tif"}, "cvt terrain error\n", 1,
+         "no output folder given"},
+        {"terrain without an input", {"--terrain_cvt", "--terrain_output_dir=" + terrainDir}, "cvt terrain error\n", 1,
+         "no input raster given"},
+        {"outline without paths", {"--outline_mod"}, "cvt outline mod error\n", 1, "no output file given"},
         {"vxm with a bad service address", {"--vxm_cvt", "--vxm_id=j1", "--vxm_url=not an address", "--vxm_inner=2"},
          "[trans]{\"id\":\"j1\",\"msg\":\"执行失败:输入错误的url\",\"projectId\":\"\",\"status\":-1}\n", 1},
-        {"bimproj without a job file", {"--bimproj_upload"}, "输入的key为空\n", 1},
+        {"bimproj without a job file", {"--bimproj_upload"}, "输入的key为空：no job file given\n", 1},
     };
     for (const Case& c : cases) {
         const ConsoleRun run = runConsole(dir, c.arguments);
         EXPECT_EQ(run.out, c.out) << c.what;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
-        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_EQ(run.err, *c.reason ? std::string(c.reason) + "\n" : std::string()) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(terrainDir));
 }

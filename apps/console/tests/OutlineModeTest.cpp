@@ -294,8 +294,9 @@ TEST_F(OutlineMode, ByMeshKeepsAPartlyVisibleMeshWhole)
     EXPECT_EQ(triangleCount(file.geo.subGeos[0].geo), 24u);
 }
 
-// Failures before any rendering: nothing is written, an existing file is kept.
-TEST_F(OutlineMode, FailsWithItsLineAndLeavesNoOutput)
+// Failures before any rendering: the fixed line, the reason on standard error,
+// nothing written and an existing file kept.
+TEST_F(OutlineMode, FailsWithItsLineAndItsReasonAndLeavesNoOutput)
 {
     const std::vector<SZKLGZkgComp> cubeModel = {
         component(L"a", {{colour(255, 0, 0), trianglesOf(cube({0, 0, 0}, 10 * kMetre))}})};
@@ -314,38 +315,50 @@ TEST_F(OutlineMode, FailsWithItsLineAndLeavesNoOutput)
         file.seekp(geometryPayload);
         file.put(byte);
     };
+    const auto noOpenGl = [&] {
+        writeInput(cubeModel);
+        setenv("ZK_NO_EGL", "1", 1);
+    };
     struct Case
     {
         const char* what;
         std::function<void()> prepare;
+        const char* reason;
+        std::filesystem::path to;
     };
+    // Without OpenGL as well, so that a reason about the output shows it was found before the rendering.
     const Case cases[] = {
-        {"a missing input", [&] { std::filesystem::remove(input); }},
+        {"a missing input", [&] { std::filesystem::remove(input); }, "cannot read ", output},
         {"a damaged input",
          [&] {
              writeInput(cubeModel);
              damageInput();
-         }},
-        {"an input without geometry", [&] { writeInput({component(L"empty", {})}); }},
+         },
+         "cannot read ", output},
+        {"an input without geometry", [&] { writeInput({component(L"empty", {})}); }, "no triangle or line geometry",
+         output},
         {"an input of lines only",
          [&] {
              SZKLGZkgGeo lines;
              lines.lineSegments.emplace_back(CZKIMPosition(0, 0, 0), CZKIMPosition(kMetre, 0, 0));
              writeInput({component(L"lines", {{colour(1, 2, 3), lines}})});
-         }},
-        {"no OpenGL",
-         [&] {
-             writeInput(cubeModel);
-             setenv("ZK_NO_EGL", "1", 1);
-         }},
+         },
+         "", output},
+        {"no OpenGL", noOpenGl, "OpenGL", output},
+        {"an output in a missing folder", noOpenGl, "No such file or directory", dir.path() / "absent" / "o.zkg"},
+        {"a folder in place of the output", noOpenGl, "is a folder", output.parent_path()},
+        {"an output where nothing can be made", noOpenGl, "cannot create /proc/", "/proc/outline.zkg"},
     };
     for (const Case& c : cases) {
         c.prepare();
-        const ConsoleRun run = runConsole(dir, outlineFlags(false));
+        std::vector<std::string> flags = outlineFlags(false);
+        flags.back() = "--outline_mod_output=" + c.to.string();
+        const ConsoleRun run = runConsole(dir, flags);
         unsetenv("ZK_NO_EGL");
         EXPECT_EQ(run.exitCode, 1) << c.what;
         EXPECT_EQ(run.out, "cvt outline mod error\n") << c.what;
-        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_FALSE(run.err.empty()) << c.what;
         EXPECT_FALSE(std::filesystem::exists(output)) << c.what;
     }
 
@@ -357,6 +370,7 @@ TEST_F(OutlineMode, FailsWithItsLineAndLeavesNoOutput)
     const ConsoleRun run = runConsole(dir, outlineFlags(false));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "cvt outline mod error\n");
+    EXPECT_EQ(run.err, "the output file exists already\n");
     EXPECT_EQ(dir.read("out/outline.zkg"), "kept");
 }
 

@@ -90,7 +90,7 @@ TEST_F(TerrainMode, AFolderWithATrailingSeparatorIsTheFolderItself)
     }
 }
 
-TEST_F(TerrainMode, ARasterThatCannotBeReadFailsAndLeavesTheFolder)
+TEST_F(TerrainMode, ARasterThatCannotBeReadFailsWithItsReasonAndLeavesTheFolder)
 {
     dir.write("not-a-raster.tif", "plain text");
     const ConsoleRun run =
@@ -98,8 +98,32 @@ TEST_F(TerrainMode, ARasterThatCannotBeReadFailsAndLeavesTheFolder)
                          "--terrain_output_dir=" + dir.file("failed")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "cvt terrain error\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err.rfind("Could not open the DEM ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("GDAL: "), std::string::npos) << "GDAL's own reason follows: " << run.err;
     EXPECT_TRUE(fs::is_directory(dir.path() / "failed"));
+}
+
+// Output folders that cannot be written fail at once, before the raster is read.
+TEST_F(TerrainMode, AnOutputFolderThatCannotBeWrittenFailsBeforeTheConversion)
+{
+    dir.write("blocked", "a file in place of the folder");
+    struct Case
+    {
+        std::string folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir.file("blocked"), "cannot make the folder "},
+        {dir.file("blocked/below"), "cannot make the folder "},
+        {"/proc", "cannot write into /proc: "},
+    };
+    for (const Case& c : cases) {
+        const ConsoleRun run = convert(c.folder);
+        EXPECT_EQ(run.exitCode, 1) << c.folder;
+        EXPECT_EQ(run.out, "cvt terrain error\n") << c.folder;
+        EXPECT_EQ(run.err.rfind(c.reason, 0), 0u) << c.folder << ": " << run.err;
+    }
+    EXPECT_EQ(dir.read("blocked"), "a file in place of the folder");
 }
 
 // The job's task on the local cloud service: its reports and the task log.

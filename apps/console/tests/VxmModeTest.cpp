@@ -3,6 +3,7 @@
 #include "apps/console/tests/CloudJobFixture.h"
 
 #include <chrono>
+#include <cstdlib>
 
 #include "core/db/import/tests/PackageWriter.h"
 #include "core/tool/util/CZKTLJson.h"
@@ -116,6 +117,42 @@ TEST_F(VxmMode, ARefusedLoginPrintsOneFailureLineWithoutProject)
     EXPECT_FALSE(lines[0].HasObjKey(L"progress"));
     EXPECT_EQ(lines[0][L"msg"].AsStr().rfind(L"执行失败:", 0), 0u);
     EXPECT_GT(lines[0][L"msg"].AsStr().size(), std::wstring(L"执行失败:").size()) << "the service's reason follows";
+}
+
+// The secret off the command line: from a flag file or from the environment,
+// as gflags reads them. A login with it goes through, so the job fails only
+// on the package.
+TEST_F(VxmMode, TakesTheSecretFromAFlagFileOrTheEnvironment)
+{
+    jobs.write("city.vxm", "not a package");
+    // Outside the folders that must not hold the secret.
+    const TempDir flags("console-secret-flags");
+    flags.write("secret.flags", "--vxm_secret=" + std::string(kSecret) + "\n");
+    const std::vector<std::string> common = {"--vxm_cvt", "--vxm_id=job-7", "--vxm_appid=" + std::string(kAppId),
+                                             "--vxm_url=" + server.Url(), "--vxm_file=" + jobs.file("city.vxm"),
+                                             "--vxm_cvt_type=2"};
+    struct Case
+    {
+        const char* what;
+        std::string argument;
+        bool fromEnvironment;
+    };
+    const Case cases[] = {
+        {"a flag file", "--flagfile=" + flags.file("secret.flags"), false},
+        {"the environment", "--fromenv=vxm_secret", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fromEnvironment)
+            setenv("FLAGS_vxm_secret", kSecret, 1);
+        std::vector<std::string> arguments = common;
+        arguments.push_back(c.argument);
+        const ConsoleRun failed = run(arguments);
+        unsetenv("FLAGS_vxm_secret");
+        const std::vector<CZKTLJson> lines = checkLines(failed, -1);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back()[L"msg"].AsStr(), L"执行失败:转化失败") << "logged in: " << failed.out;
+    }
 }
 
 TEST_F(VxmMode, APackageTheImportCannotConvertFailsAndLeavesNoProject)

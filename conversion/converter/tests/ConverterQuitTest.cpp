@@ -111,6 +111,42 @@ TEST(ConverterQuit, EndsTwoSecondsAfterItsFinalReplyAlsoWhenTheClientLeftWhileBu
     EXPECT_FALSE(converter.logText().contains("Last socket disconnect"));
 }
 
+TEST(ConverterQuit, ARequestAfterAFinalReplyRunsAndTheQuitWaitsForItsFinalReply) {
+    qtTestApp();
+    // The native-model job's download is held until the test lets it go.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> held{0};
+    LoopbackHttpServer service([released, &held](web::http::http_request request) {
+        if (request.relative_uri().path().find("project/find") != std::string::npos) {
+            ++held;
+            released.wait();
+        }
+        request.reply(web::http::status_codes::NotFound);
+    });
+    ASSERT_TRUE(service.isOpen());
+    const QString session = freshSessionName();
+    ConverterProgram converter(ZK_VXMCONVERTER);
+    std::string reason;
+    const QString bim = freshSessionName();
+    ASSERT_TRUE(MakeLocalProject(converter.dataRoot(), bim, "BIM", reason)) << reason;
+    converter.start({launchArgument(session, QString::fromStdWString(service.baseUri()), "tok")});
+    ConverterPeer peer;
+    ASSERT_TRUE(peer.connectTo(session));
+    peer.send(ConvertRequest::vxm(freshSessionName(), "/no/such.vxm", 0).toJson());
+    ASSERT_TRUE(peer.waitForReplies(1));
+    EXPECT_EQ(peer.replies().front().state, 3);
+    peer.send(ConvertRequest::zkg(session, bim, {freshSessionName()}, false).toJson());
+    ASSERT_TRUE(waitUntil([&] { return held > 0; }, 30000)) << converter.logText().toStdString();
+    // Past the first reply's quit time the second conversion still runs.
+    EXPECT_FALSE(converter.waitForExit(3000));
+    release.set_value();
+    ASSERT_TRUE(peer.waitForReplies(3)) << converter.logText().toStdString();
+    EXPECT_EQ(peer.replies().back().state, 3);
+    ASSERT_TRUE(converter.waitForExit(10000));
+    EXPECT_EQ(converter.process().exitCode(), 0);
+}
+
 TEST(ConverterQuit, WithoutClientItRunsUntilAskedToQuit) {
     qtTestApp();
     ConverterProgram converter(ZK_VXMCONVERTER);
@@ -136,6 +172,26 @@ TEST(ConverterQuit, EndsWhenTheProcessThatStartedItIsGone) {
     QProcess shell;
     shell.start("/bin/sh", {"-c", script, converter.folder() + "/VXMConverter", launchArgument(freshSessionName()),
                             converter.folder()});
+    ASSERT_TRUE(shell.waitForFinished(40000));
+    const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    const bool gone = waitUntil([&] { return processGone(pid); }, 30000);
+    if (!gone) kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(waitUntil([&] { return converter.logText().contains("App destruct"); }, 10000));
+    EXPECT_TRUE(converter.logText().contains("Parent process gone, Convert process quit."));
+}
+
+TEST(ConverterQuit, EndsWhenTheProcessThatStartedItEndedBeforeItsStart) {
+    qtTestApp();
+    ConverterProgram converter(ZK_VXMCONVERTER);
+    // The shell's background child waits until the shell has ended, and only
+    // then becomes the converter: it starts already adopted.
+    const char* script =
+        "p=$$; ( while kill -0 $p 2>/dev/null; do :; done; exec \"$0\" \"$1\" </dev/null >/dev/null 2>&1 ) & "
+        "echo $!";
+    QProcess shell;
+    shell.start("/bin/sh", {"-c", script, converter.folder() + "/VXMConverter", launchArgument(freshSessionName())});
     ASSERT_TRUE(shell.waitForFinished(40000));
     const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(pid, 0);

@@ -43,13 +43,24 @@ TEST(ConverterStart, RefusesABadLaunchArgumentWithTheReason) {
     }
 }
 
-TEST(ConverterStart, PrintsItsUsage) {
+TEST(ConverterStart, PrintsItsUsageAndRefusesOptions) {
     qtTestApp();
     ConverterProgram converter(ZK_VXMCONVERTER);
     converter.start({"--help"});
     ASSERT_TRUE(converter.waitForExit(30000));
     EXPECT_EQ(converter.process().exitCode(), 0);
     EXPECT_TRUE(converter.process().readAllStandardOutput().startsWith("usage: VXMConverter"));
+
+    for (const QString option : {"--version", "--bogus", "-x"}) {
+        ConverterProgram refusing(ZK_VXMCONVERTER);
+        refusing.start({option});
+        ASSERT_TRUE(refusing.waitForExit(30000)) << option.toStdString();
+        EXPECT_EQ(refusing.process().exitCode(), 2) << option.toStdString();
+        const QString err = QString::fromUtf8(refusing.process().readAllStandardError());
+        EXPECT_TRUE(err.startsWith("VXMConverter: unknown option " + option + "\nusage: VXMConverter"))
+            << err.toStdString();
+        EXPECT_FALSE(err.contains("json")) << err.toStdString();
+    }
 }
 
 TEST(ConverterStart, AServiceAddressTheDatabaseRefusesEndsIt) {

@@ -1,29 +1,14 @@
 #include "core/tool/gis/CZKTLGdalCvtCoord.h"
 
-#include <cpl_error.h>
 #include <ogr_spatialref.h>
 
 #include "core/tool/gis/CZKTLGdalTool.h"
+#include "core/tool/gis/GdalMessages.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartTool {
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
-
-namespace {
-
-// Keeps GDAL's error messages off the console while in scope; failures are
-// reported by the results only.
-class QuietGdalErrors
-{
-public:
-    QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-    ~QuietGdalErrors() { CPLPopErrorHandler(); }
-    QuietGdalErrors(const QuietGdalErrors&) = delete;
-    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
-};
-
-}  // namespace
 
 void CZKTLGdalCvtCoord::SpatialReferenceRelease::operator()(OGRSpatialReference* reference) const
 {
@@ -51,7 +36,7 @@ bool CZKTLGdalCvtCoord::markImported(bool imported)
 
 bool CZKTLGdalCvtCoord::importEpsg(ReferencePtr& side, int code)
 {
-    const QuietGdalErrors quiet;
+    const GdalMessages quiet;
     side.reset(new OGRSpatialReference());
     // Longitude before latitude whatever the authority's axis order.
     side->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
@@ -76,7 +61,7 @@ bool CZKTLGdalCvtCoord::importWkt(ReferencePtr& side, const std::wstring& wkt)
     const std::string text = CZKTLStrTool::CvtWStrToUtf8(wkt);
     if (text.empty())
         return false;
-    const QuietGdalErrors quiet;
+    const GdalMessages quiet;
     side.reset(new OGRSpatialReference());
     side->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     return side->importFromWkt(text.c_str()) == OGRERR_NONE && side->morphFromESRI() == OGRERR_NONE;
@@ -104,7 +89,7 @@ bool CZKTLGdalCvtCoord::ImportDstWkt(const std::wstring& wkt)
 
 CZKIMPosition CZKTLGdalCvtCoord::CvtPt(const CZKIMPosition& point)
 {
-    const QuietGdalErrors quiet;
+    const GdalMessages quiet;
     if (IsValid()) {
         m_transformation.reset(OGRCreateCoordinateTransformation(m_source.get(), m_destination.get()));
         m_rebuild = false;

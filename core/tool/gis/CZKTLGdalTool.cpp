@@ -173,6 +173,8 @@ bool CZKTLGdalTool::InitGDAL()
             CPLSetConfigOption("GDAL_DATA", CZKTLStrTool::CvtWStrToUtf8(dataDir).c_str());
     }
     GDALAllRegister();
+    // No library prints: messages go to the GdalMessages of the calling thread, or nowhere.
+    CPLSetErrorHandler(CPLQuietErrorHandler);
     initialised_ = true;
     return true;
 }

@@ -32,7 +32,8 @@ public:
 
     // Registers the GDAL drivers once. GDAL_DATA, when unset, points at the
     // "gdal-data" folder beside the program if there is one, else GDAL keeps the
-    // system's data. Not synchronised: call it once before threads use GDAL.
+    // system's data. GDAL's and PROJ's messages are dropped unless a
+    // GdalMessages takes them. Not synchronised: call it once before threads use GDAL.
     bool InitGDAL();
 
     // The tile's triangles with a skirt hanging to z = -50 along each edge list.

@@ -407,7 +407,12 @@ void CZKTLJson::FileParse(const std::wstring& path, CZKTLJson& target)
     std::ifstream file(detail::toNativePath(path), std::ios::binary);
     if (!file)
         return;
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return;  // a folder opens, but reading it fails
+    }
     if (file.bad())
         return;
     static const std::string kByteOrderMark = "\xEF\xBB\xBF";

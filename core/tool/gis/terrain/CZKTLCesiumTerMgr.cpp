@@ -1,17 +1,21 @@
 #include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <gdal_priv.h>
 
 #include "core/tool/gis/CZKTLGdalTool.h"
+#include "core/tool/gis/GdalMessages.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTer.h"
 #include "core/tool/gis/terrain/CesiumTerrainJob.h"
 #include "core/tool/gis/terrain/GdalDatasetPtr.h"
 #include "core/tool/gis/terrain/GridIterator.h"
 #include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/NoDataFill.h"
 #include "core/tool/gis/terrain/WmtsDemSource.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLJson.h"
@@ -53,6 +57,36 @@ bool callbackArea(IZKTLCesiumTerCall* call, ctb::Bounds<double>& area)
         return false;
     area = CesiumTerrainJob::AreaOf(minimum, maximum);
     return true;
+}
+
+// A part of a build's area inside the geodetic grid, and what turns its grid
+// longitudes into the raster's.
+struct GridPart
+{
+    ctb::Bounds<double> area;
+    double longitudeShift = 0.0;
+};
+
+// The area wrapped into the grid: the part east of 180 degrees goes to the
+// tiles from -180, the part west of -180 to the tiles up to 180; latitudes
+// are clamped to the poles.
+std::vector<GridPart> gridParts(const ctb::Bounds<double>& area)
+{
+    const double south = std::clamp(area.GetMinY(), -90.0, 90.0);
+    const double north = std::clamp(area.GetMaxY(), -90.0, 90.0);
+    std::vector<GridPart> parts;
+    const auto add = [&](double west, double east, double shift) {
+        west = std::max(west, -180.0);
+        east = std::min(east, 180.0);
+        if (west < east || (west == east && parts.empty()))
+            parts.push_back({ctb::Bounds<double>(west, south, east, north), shift});
+    };
+    add(area.GetMinX(), area.GetMaxX(), 0.0);
+    if (area.GetMaxX() > 180.0)
+        add(area.GetMinX() - 360.0, area.GetMaxX() - 360.0, 360.0);
+    if (area.GetMinX() < -180.0)
+        add(area.GetMinX() + 360.0, area.GetMaxX() + 360.0, -360.0);
+    return parts;
 }
 
 // A layer whose rows count from the north ("xyz") would put every tile in the
@@ -122,13 +156,25 @@ template <typename Work>
 bool CZKTLCesiumTerMgr::Guarded(Work&& work)
 {
     m_lastError.clear();
+    // GDAL's and PROJ's messages of this call: the last failure completes a reason.
+    const GdalMessages messages;
+    bool done = false;
     try {
-        return work();
+        done = work();
     } catch (const std::exception& failure) {
         m_lastError = failure.what();
     } catch (...) {
         m_lastError = "unknown failure";
     }
+    m_lastGdalFailure = messages.LastFailure();
+    if (!done && !m_lastGdalFailure.empty())
+        m_lastError += (m_lastError.empty() ? "" : ": ") + m_lastGdalFailure;
+    return done;
+}
+
+bool CZKTLCesiumTerMgr::Fail(std::string reason)
+{
+    m_lastError = std::move(reason);
     return false;
 }
 
@@ -211,24 +257,36 @@ bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstri
 {
     CZKTLGdalTool::GetInstance()->InitGDAL();
     GdalDatasetPtr dem(GDALDataset::Open(
-        detail::toNativePath(demPath).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+        detail::toNativePath(demPath).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
     if (!dem)
-        return false;
-    auto tiler = std::make_unique<ctb::MeshTiler>(dem.get(), ctb::TileGrid::GlobalGeodetic(), ctb::TilerOptions(), 1.0);
+        return Fail("Could not open the DEM " + detail::toNativePath(demPath).string());
+    // No-data holes are filled from their rims before anything is tiled.
+    GdalDatasetPtr filled(ctb::FilledNoDataCopy(dem.get()));
+    auto tiler = std::make_unique<ctb::MeshTiler>(filled ? filled.get() : dem.get(), ctb::TileGrid::GlobalGeodetic(),
+                                                  ctb::TilerOptions(), 1.0);
     ctb::Bounds<double> area = tiler->GetBounds();
     ctb::Bounds<double> requested;
     if (callbackArea(call, requested)) {
         if (!contains(area, requested))
-            return false;
+            return Fail("The requested area is not inside the DEM");
         area = requested;
     }
     const std::uint16_t maxLevel = tiler->MaxLevel();
     CesiumTerrainJob job(folder, call, maxLevel + 1);
-    job.SetTotal(area, maxLevel);
-    for (ctb::GridIterator it(job.Grid(), area, maxLevel, 0); !it.Exhausted(); ++it)
-        job.WriteTile(*tiler->CreateMeshTile(*it));
+    std::string reason;
+    if (!job.ClearOldTiles(reason))
+        return Fail(reason);
+    const std::vector<GridPart> parts = gridParts(area);
+    std::vector<ctb::Bounds<double>> areas;
+    for (const GridPart& part : parts)
+        areas.push_back(part.area);
+    job.SetTotal(areas, maxLevel);
+    for (const GridPart& part : parts)
+        for (ctb::GridIterator it(job.Grid(), part.area, maxLevel, 0); !it.Exhausted(); ++it)
+            job.WriteTile(*tiler->CreateMeshTile(*it, part.longitudeShift));
     // The tiler lets go of the dataset before it is closed.
     tiler.reset();
+    filled.reset();
     dem.reset();
 
     // Root tiles outside the DEM come from the program's default terrain, before
@@ -241,7 +299,9 @@ bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstri
         CZKTLFileTool::CreateAbsentDir(root);
         CZKTLFileTool::Copy(defaults + L"/0/" + std::to_wstring(x) + L"/0.terrain", root);
     }
-    return job.WriteLayerJson(CZKTLFileTool::GetPureName(demPath));
+    if (!job.WriteLayerJson(CZKTLFileTool::GetPureName(demPath)))
+        return Fail("Could not write layer.json");
+    return true;
 }
 
 bool CZKTLCesiumTerMgr::CreateFlatTerrain(const std::wstring& folder, IZKTLCesiumTerCall* call)

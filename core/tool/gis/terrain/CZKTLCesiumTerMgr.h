@@ -41,8 +41,10 @@ public:
                     const std::wstring& folder, IZKTLCesiumTerCall* call) override;
 
     void SetWmtsDemLayer(const std::wstring& layer) { m_wmtsDemLayer = layer; }
-    // Why the last initialisation or build returned false, when an error stopped it.
+    // Why the last initialisation or build returned false, where known.
     const std::string& GetLastError() const { return m_lastError; }
+    // GDAL's last failure message during the last call ("GDAL: ..."), also after a success.
+    const std::string& GetLastGdalFailure() const { return m_lastGdalFailure; }
 
     const GeographicTilingScheme& GetGeographicScheme() const { return m_geographicScheme; }
     const WebMercatorTilingScheme& GetWebMercatorScheme() const { return m_webMercatorScheme; }
@@ -50,9 +52,11 @@ public:
     const SZKTLCesiumTerRange& GetAvailableRange(int level) const { return m_ranges[level]; }
 
 private:
-    // Runs `work`; an exception it throws becomes false, its text the last error.
+    // Runs `work`; an exception it throws becomes false, its text the last
+    // error, followed by GDAL's last failure message of the call.
     template <typename Work>
     bool Guarded(Work&& work);
+    bool Fail(std::string reason);
     bool LoadLayer(const std::wstring& path);
     bool InitBox(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
                  const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum);
@@ -74,6 +78,7 @@ private:
     double m_extentHeight = 0.0;
     std::wstring m_wmtsDemLayer = kDefaultWmtsDemLayer;
     std::string m_lastError;
+    std::string m_lastGdalFailure;
 };
 
 }  // namespace ZKSmartTool

@@ -1,7 +1,9 @@
 #include "core/tool/gis/terrain/CesiumTerrainJob.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/terrain/GridIterator.h"
@@ -54,8 +56,50 @@ std::wstring CesiumTerrainJob::TilePath(int level, std::int64_t x, std::int64_t 
 
 void CesiumTerrainJob::SetTotal(const ctb::Bounds<double>& area, std::uint16_t highestLevel) const
 {
-    if (m_call != nullptr)
-        m_call->SetTotal(static_cast<unsigned int>(ctb::GridIterator(m_grid, area, highestLevel, 0).GetTileCount()));
+    SetTotal(std::vector<ctb::Bounds<double>>{area}, highestLevel);
+}
+
+void CesiumTerrainJob::SetTotal(const std::vector<ctb::Bounds<double>>& areas, std::uint16_t highestLevel) const
+{
+    if (m_call == nullptr)
+        return;
+    std::uint64_t total = 0;
+    for (const ctb::Bounds<double>& area : areas)
+        total += ctb::GridIterator(m_grid, area, highestLevel, 0).GetTileCount();
+    m_call->SetTotal(static_cast<unsigned int>(total));
+}
+
+bool CesiumTerrainJob::ClearOldTiles(std::string& reason) const
+{
+    namespace fs = std::filesystem;
+    const auto isNumber = [](const fs::path& name) {
+        const std::string text = name.string();
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const auto subfolders = [&](const fs::path& folder) {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (it->is_directory(error) && !it->is_symlink(error) && isNumber(it->path().filename()))
+                found.push_back(it->path());
+        return found;
+    };
+    std::error_code error;
+    for (const fs::path& level : subfolders(detail::toNativePath(m_folder))) {
+        for (const fs::path& column : subfolders(level)) {
+            for (fs::directory_iterator it(column, error), end; !error && it != end; it.increment(error)) {
+                const fs::path& file = it->path();
+                if (file.extension() == ".terrain" && isNumber(file.stem()) && it->is_regular_file(error) &&
+                    !fs::remove(file, error)) {
+                    reason = "Could not remove the old tile " + file.string() + ": " + error.message();
+                    return false;
+                }
+            }
+            fs::remove(column, error);  // only when left empty
+        }
+        fs::remove(level, error);
+    }
+    return true;
 }
 
 void CesiumTerrainJob::WriteTile(const ctb::MeshTile& tile)

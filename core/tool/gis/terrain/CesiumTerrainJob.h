@@ -31,8 +31,13 @@ public:
     // "folder/level/x/y.terrain".
     std::wstring TilePath(int level, std::int64_t x, std::int64_t y) const;
 
-    // Announces the number of tiles of the area from `highestLevel` down to 0.
+    // Announces the number of tiles of the areas from `highestLevel` down to 0.
     void SetTotal(const ctb::Bounds<double>& area, std::uint16_t highestLevel) const;
+    void SetTotal(const std::vector<ctb::Bounds<double>>& areas, std::uint16_t highestLevel) const;
+    // Removes the ".terrain" files an earlier build left in the folder's level
+    // folders ("<level>/<x>/<y>.terrain"), and level and column folders left
+    // empty; other files stay. False, with the reason, when one cannot be removed.
+    bool ClearOldTiles(std::string& reason) const;
     // Writes the tile, creating its folders, and counts it; throws
     // ctb::CTBException when the file cannot be written.
     void WriteTile(const ctb::MeshTile& tile);

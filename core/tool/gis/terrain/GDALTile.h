@@ -2,17 +2,18 @@
 
 #include <gdal_priv.h>
 
+#include "core/tool/gis/terrain/PoleCheckedTransform.h"
 #include "core/tool/gis/terrain/Tile.h"
 
 namespace ctb {
 
 // A tile warped out of the source raster: an in-memory warped VRT, and the
-// image-to-image transformer when an approximating transformer wraps it (the
-// VRT destroys only the transformer it was given).
+// pole-checked image-to-image transformer when an approximating transformer
+// wraps it (the VRT destroys only the transformer it was given).
 class GDALTile : public Tile
 {
 public:
-    GDALTile(const TileCoordinate& coordinate, GDALDataset* dataset, void* wrappedTransformer)
+    GDALTile(const TileCoordinate& coordinate, GDALDataset* dataset, PoleCheckedTransformer* wrappedTransformer)
         : Tile(coordinate), dataset(dataset), transformer(wrappedTransformer)
     {
     }
@@ -21,7 +22,7 @@ public:
     ~GDALTile() override;
 
     GDALDataset* dataset;
-    void* transformer;
+    PoleCheckedTransformer* transformer;
 };
 
 }  // namespace ctb

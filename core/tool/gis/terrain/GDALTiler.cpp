@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -47,12 +48,25 @@ struct StringListDeleter
 };
 using StringListPtr = std::unique_ptr<char*, StringListDeleter>;
 
+struct PoleCheckedDeleter
+{
+    void operator()(PoleCheckedTransformer* transformer) const { DestroyPoleChecked(transformer); }
+};
+
 OGRSpatialReference datasetSrs(GDALDataset* dataset)
 {
     OGRSpatialReference srs;
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     srs.importFromWkt(dataset->GetProjectionRef());
     return srs;
+}
+
+// The no-data value of a band as the warper uses it, source and destination alike.
+double warpNoData(GDALDataset* dataset, int band)
+{
+    int hasNoData = FALSE;
+    const double noData = dataset->GetRasterBand(band)->GetNoDataValue(&hasNoData);
+    return hasNoData ? noData : kDefaultNoData;
 }
 
 WarpOptionsPtr makeWarpOptions(GDALDataset* dataset, const TilerOptions& options)
@@ -70,11 +84,9 @@ WarpOptionsPtr makeWarpOptions(GDALDataset* dataset, const TilerOptions& options
     warp->padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double) * bands));
     warp->padfDstNoDataImag = static_cast<double*>(CPLMalloc(sizeof(double) * bands));
     for (int i = 0; i < bands; ++i) {
-        int hasNoData = FALSE;
-        const double noData = dataset->GetRasterBand(i + 1)->GetNoDataValue(&hasNoData);
         warp->panSrcBands[i] = i + 1;
         warp->panDstBands[i] = i + 1;
-        warp->padfSrcNoDataReal[i] = hasNoData ? noData : kDefaultNoData;
+        warp->padfSrcNoDataReal[i] = warpNoData(dataset, i + 1);
         warp->padfDstNoDataReal[i] = warp->padfSrcNoDataReal[i];
         warp->padfSrcNoDataImag[i] = 0;
         warp->padfDstNoDataImag[i] = 0;
@@ -242,6 +254,11 @@ GDALTiler::~GDALTiler()
         GDALClose(dataset_);
 }
 
+float GDALTiler::WarpedNoData() const
+{
+    return static_cast<float>(warpNoData(dataset_, 1));
+}
+
 std::uint16_t GDALTiler::MaxLevel() const
 {
     const float logZoom = std::log(grid_.GetZoomFactor());
@@ -276,8 +293,10 @@ std::unique_ptr<GDALTile> GDALTiler::CreateWarpedTile(const double geoTransform[
     GDALSetGenImgProjTransformerDstGeoTransform(transformer.get(), geoTransform);
 
     TransformerPtr approximator;
+    std::unique_ptr<PoleCheckedTransformer, PoleCheckedDeleter> checked;
     if (options_.errorThreshold != 0) {
-        approximator.reset(GDALCreateApproxTransformer(GDALGenImgProjTransform, transformer.get(), options_.errorThreshold));
+        checked.reset(CreatePoleChecked(transformer.release(), geoTransform));
+        approximator.reset(GDALCreateApproxTransformer(PoleCheckedTransform, checked.get(), options_.errorThreshold));
         if (!approximator)
             throw CTBException("Could not create linear approximator");
         warp->pfnTransformer = GDALApproxTransform;
@@ -287,21 +306,18 @@ std::unique_ptr<GDALTile> GDALTiler::CreateWarpedTile(const double geoTransform[
         warp->pTransformerArg = transformer.get();
     }
     warp->papszWarpOptions = CSLSetNameValue(warp->papszWarpOptions, "NUM_THREADS", "1");
+    // Pixels the source does not cover hold the no-data value, not a height of 0.
+    warp->papszWarpOptions = CSLSetNameValue(warp->papszWarpOptions, "INIT_DEST", "NO_DATA");
 
     GDALDataset* vrt = GDALDataset::FromHandle(
         GDALCreateWarpedVRT(warp->hSrcDS, size, size, const_cast<double*>(geoTransform), warp.get()));
     if (vrt == nullptr)
         throw CTBException("Could not create warped VRT");
     // The VRT now owns the transformer it was given and holds its own reference on the source.
-    void* wrapped = nullptr;
-    if (approximator) {
-        approximator.release();
-        wrapped = transformer.release();
-    } else {
-        transformer.release();
-    }
+    approximator.release();
+    transformer.release();
     warp->pTransformerArg = nullptr;
-    auto tile = std::make_unique<GDALTile>(TileCoordinate(), vrt, wrapped);
+    auto tile = std::make_unique<GDALTile>(TileCoordinate(), vrt, checked.release());
 
     if (vrt->SetProjection(gridWkt_.empty() ? projection : gridWkt_.c_str()) != CE_None)
         throw CTBException("Could not set projection on VRT");
@@ -323,8 +339,8 @@ bool GDALTiler::ReadSamples(const double geoTransform[6], int size, float* value
     const std::vector<SampleRun> rows =
         sampleRuns((geoTransform[3] - gt[3]) / gt[5], geoTransform[5] / gt[5], height, size);
 
-    // Samples off the raster or over no data only are 0, as in the warped tile.
-    std::fill_n(values, std::size_t(size) * size, 0.0f);
+    // Samples off the raster or over no data only are left uncovered (NaN).
+    std::fill_n(values, std::size_t(size) * size, std::numeric_limits<float>::quiet_NaN());
     for (const SampleRun& row : rows) {
         for (const SampleRun& column : columns) {
             GDALRasterIOExtraArg extra;
@@ -349,7 +365,7 @@ bool GDALTiler::ReadSamples(const double geoTransform[6], int size, float* value
     int hasNoData = FALSE;
     const float noData = static_cast<float>(band->GetNoDataValue(&hasNoData));
     if (hasNoData)
-        std::replace(values, values + std::size_t(size) * size, noData, 0.0f);
+        std::replace(values, values + std::size_t(size) * size, noData, std::numeric_limits<float>::quiet_NaN());
     return true;
 }
 

@@ -22,9 +22,14 @@ public:
     GDALTiler& operator=(const GDALTiler&) = delete;
     virtual ~GDALTiler();
 
-    // A size x size warped raster with the given geotransform in grid units.
+    // A size x size warped raster with the given geotransform in grid units;
+    // pixels the source does not cover hold the band's no-data value.
     virtual std::unique_ptr<GDALTile> CreateWarpedTile(const double geoTransform[6], int size) const;
     virtual std::unique_ptr<GDALTile> CreateTileRaster(const TileCoordinate& tile) const = 0;
+
+    // The value the warped tiles give pixels the source does not cover: band 1's
+    // no-data value, or -32768 when it has none.
+    float WarpedNoData() const;
 
     // The deepest level whose resolution still matches the dataset.
     std::uint16_t MaxLevel() const;
@@ -36,7 +41,7 @@ public:
 protected:
     // Reads band 1 as size x size floats on the given geotransform in grid
     // units straight from the band, each sample the average of the raster
-    // under its pixel as the warper would give it, 0 off the raster. Only for
+    // under its pixel as the warper would give it, NaN off the raster. Only for
     // averaging and a north-up dataset in the grid's system; false otherwise,
     // with nothing read.
     bool ReadSamples(const double geoTransform[6], int size, float* values) const;

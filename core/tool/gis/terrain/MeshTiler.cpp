@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
+#include "core/tool/gis/terrain/HeightFill.h"
 #include "core/tool/gis/terrain/chunk/CTBException.h"
 #include "core/tool/gis/terrain/chunk/WrapperMesh.h"
 #include "core/tool/gis/terrain/chunk/heightfield.h"
@@ -51,14 +53,15 @@ double MeshTiler::LevelGeometricError(const TileGrid& grid, std::uint16_t level,
     return qualityFactor * 0.25 * kEarthCircumference / (tileSize * rootTiles) / std::pow(2.0, level);
 }
 
-void MeshTiler::SampleGeoTransform(const TileCoordinate& tile, double geoTransform[6]) const
+void MeshTiler::SampleGeoTransform(const TileCoordinate& tile, double longitudeShift, double geoTransform[6]) const
 {
     const int size = static_cast<int>(grid_.GetTileSize());
     const Bounds<double> bounds = grid_.TileBounds(tile);
     const double cell = bounds.GetWidth() / (size - 1);
     // Pixel centres fall on the mesh-grid vertices, the tile edges included, so
     // neighbouring tiles sample their shared edge at the same places.
-    const double transform[6] = {bounds.GetMinX() - cell * 0.5, cell, 0, bounds.GetMaxY() + cell * 0.5, 0, -cell};
+    const double transform[6] = {bounds.GetMinX() + longitudeShift - cell * 0.5, cell, 0, bounds.GetMaxY() + cell * 0.5,
+                                 0, -cell};
     std::copy_n(transform, 6, geoTransform);
 }
 
@@ -67,7 +70,7 @@ std::unique_ptr<GDALTile> MeshTiler::CreateTileRaster(const TileCoordinate& tile
     if (dataset_->GetRasterCount() == 0)
         throw CTBException("At least one band must be present in the GDAL dataset");
     double warpTransform[6];
-    SampleGeoTransform(tile, warpTransform);
+    SampleGeoTransform(tile, 0.0, warpTransform);
     std::unique_ptr<GDALTile> raster = CreateWarpedTile(warpTransform, static_cast<int>(grid_.GetTileSize()));
 
     const Bounds<double> bounds = grid_.TileBounds(tile);
@@ -79,26 +82,29 @@ std::unique_ptr<GDALTile> MeshTiler::CreateTileRaster(const TileCoordinate& tile
                                       std::exchange(raster->transformer, nullptr));
 }
 
-void MeshTiler::ReadTileHeights(const TileCoordinate& tile, std::vector<float>& heights) const
+void MeshTiler::ReadTileHeights(const TileCoordinate& tile, std::vector<float>& heights, double longitudeShift) const
 {
     if (dataset_->GetRasterCount() == 0)
         throw CTBException("At least one band must be present in the GDAL dataset");
     const int size = static_cast<int>(grid_.GetTileSize());
     heights.resize(std::size_t(size) * size);
     double transform[6];
-    SampleGeoTransform(tile, transform);
-    if (ReadSamples(transform, size, heights.data()))
-        return;
-    const std::unique_ptr<GDALTile> raster = CreateWarpedTile(transform, size);
-    if (raster->dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, size, size, heights.data(), size, size,
-                                                    GDT_Float32, 0, 0, nullptr) != CE_None)
-        throw CTBException("Could not read heights from raster");
+    SampleGeoTransform(tile, longitudeShift, transform);
+    if (!ReadSamples(transform, size, heights.data())) {
+        const std::unique_ptr<GDALTile> raster = CreateWarpedTile(transform, size);
+        GDALRasterBand* band = raster->dataset->GetRasterBand(1);
+        if (band->RasterIO(GF_Read, 0, 0, size, size, heights.data(), size, size, GDT_Float32, 0, 0, nullptr) !=
+            CE_None)
+            throw CTBException("Could not read heights from raster");
+        std::replace(heights.begin(), heights.end(), WarpedNoData(), std::numeric_limits<float>::quiet_NaN());
+    }
+    FillUncovered(heights, size);
 }
 
-std::unique_ptr<MeshTile> MeshTiler::CreateMeshTile(const TileCoordinate& tile) const
+std::unique_ptr<MeshTile> MeshTiler::CreateMeshTile(const TileCoordinate& tile, double longitudeShift) const
 {
     std::vector<float> heights;
-    ReadTileHeights(tile, heights);
+    ReadTileHeights(tile, heights, longitudeShift);
     return meshOverTile(grid_, tile, heights.data(), static_cast<int>(grid_.GetTileSize()), meshQualityFactor_);
 }
 

@@ -23,9 +23,13 @@ public:
     // The tile's 65 x 65 heights warped, one per mesh-grid vertex.
     std::unique_ptr<GDALTile> CreateTileRaster(const TileCoordinate& tile) const override;
     // The same heights, rows from north to south, read straight from the band
-    // where the dataset and options allow it (see ReadSamples), else warped.
-    void ReadTileHeights(const TileCoordinate& tile, std::vector<float>& heights) const;
-    std::unique_ptr<MeshTile> CreateMeshTile(const TileCoordinate& tile) const;
+    // where the dataset and options allow it (see ReadSamples), else warped;
+    // samples the raster does not cover continue its edge (FillUncovered).
+    // `longitudeShift` is added to the tile's grid longitudes to give the
+    // raster's: 360 for a tile west of the antimeridian whose data lies east
+    // of 180 degrees in the raster, -360 the other way round.
+    void ReadTileHeights(const TileCoordinate& tile, std::vector<float>& heights, double longitudeShift = 0.0) const;
+    std::unique_ptr<MeshTile> CreateMeshTile(const TileCoordinate& tile, double longitudeShift = 0.0) const;
 
     // From 129 x 129 heights, rows from north to south, covering exactly the tile.
     static std::unique_ptr<MeshTile> CreateMeshFromHeights(const TileGrid& grid, const TileCoordinate& tile,
@@ -40,7 +44,7 @@ public:
 
 private:
     // The geotransform whose pixel centres are the tile's mesh-grid vertices.
-    void SampleGeoTransform(const TileCoordinate& tile, double geoTransform[6]) const;
+    void SampleGeoTransform(const TileCoordinate& tile, double longitudeShift, double geoTransform[6]) const;
 
     double meshQualityFactor_;
 };

@@ -1,5 +1,6 @@
 #include "core/tool/gis/terrain/TileGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ctb {
@@ -40,10 +41,14 @@ std::uint32_t TileGrid::TileIndex(double coordinate, std::uint16_t level, Axis a
 {
     const double shift = axis == Axis::X ? xOriginShift_ : yOriginShift_;
     const double pixel = std::trunc((shift + coordinate) / Resolution(level));
-    // Coordinates west or south of the extent belong to the first tile.
+    // Coordinates west or south of the extent belong to the first tile, those
+    // on or past its east or north edge to the last.
     if (!(pixel > 0))
         return 0;
-    return static_cast<std::uint32_t>(pixel) / tileSize_;
+    const double span = tileSize_ * Resolution(level);
+    const double tiles = std::round((axis == Axis::X ? extent_.GetWidth() : extent_.GetHeight()) / span);
+    const double last = std::max(tiles - 1.0, 0.0);
+    return static_cast<std::uint32_t>(std::min(std::floor(pixel / tileSize_), last));
 }
 
 }  // namespace ctb

@@ -32,7 +32,8 @@ public:
     // Grid units per pixel at a level.
     double Resolution(std::uint16_t level) const;
     Bounds<double> TileBounds(const TileCoordinate& tile) const;
-    // Column (X) or row (Y) of the tile holding a coordinate at a level.
+    // Column (X) or row (Y) of the tile holding a coordinate at a level, clamped
+    // to the tiles of the extent.
     std::uint32_t TileIndex(double coordinate, std::uint16_t level, Axis axis) const;
 
 private:

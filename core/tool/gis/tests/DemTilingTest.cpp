@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -124,6 +125,7 @@ TEST(DemTiling, HeightsReadFromTheBandMatchTheWarp)
         ASSERT_EQ(warp->dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 65, 65, warped.data(), 65, 65,
                                                              GDT_Float32, 0, 0, nullptr),
                   CE_None);
+        const float warpNoData = tiler.WarpedNoData();
         const Bounds<double> b = tiler.GetGrid().TileBounds(*tiles);
         const double cell = b.GetWidth() / 64;
         for (int j = 0; j < 65; ++j) {
@@ -133,7 +135,16 @@ TEST(DemTiling, HeightsReadFromTheBandMatchTheWarp)
                 if (!comparable(x - cell / 2, x + cell / 2, raster.GetMinX(), raster.GetMaxX()) ||
                     !comparable(y - cell / 2, y + cell / 2, raster.GetMinY(), raster.GetMaxY()))
                     continue;
-                (warped[j * 65 + i] == 0.0f ? outside : inside) += 1;
+                if (warped[j * 65 + i] == warpNoData) {
+                    // Past the edge the heights continue the raster's edge.
+                    ++outside;
+                    const double edgeX = std::clamp(x, kWest, kWest + (kSize - 1) * kPixel);
+                    const double edgeY = std::clamp(y, kNorth - (kSize - 1) * kPixel, kNorth);
+                    ASSERT_NEAR(read[j * 65 + i], ramp(edgeX, edgeY), 300 * (cell + kPixel))
+                        << (*tiles).zoom << "/" << (*tiles).x << "/" << (*tiles).y << " " << i << "," << j;
+                    continue;
+                }
+                ++inside;
                 ASSERT_NEAR(read[j * 65 + i], warped[j * 65 + i], 0.5)
                     << (*tiles).zoom << "/" << (*tiles).x << "/" << (*tiles).y << " " << i << "," << j;
             }
