@@ -7,17 +7,13 @@
 
 #include <gdal_alg.h>
 
+#include "core/tool/gis/terrain/GdalDatasetPtr.h"
 #include "core/tool/gis/terrain/chunk/CTBException.h"
 
 namespace ctb {
 namespace {
 
 constexpr int kRowsPerRead = 256;
-
-struct CopyCloser
-{
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
 
 // Calls `rows(first, count, values)` for the band's rows in runs, as floats;
 // stops when it returns false.
@@ -66,7 +62,7 @@ GDALDataset* FilledNoDataCopy(GDALDataset* dataset)
     const int width = dataset->GetRasterXSize();
     const int height = dataset->GetRasterYSize();
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
-    std::unique_ptr<GDALDataset, CopyCloser> copy(
+    ZKSmartTool::GdalDatasetPtr copy(
         memory == nullptr ? nullptr : memory->Create("", width, height, 1, GDT_Float32, nullptr));
     if (!copy)
         throw CTBException("Could not make an in-memory copy of the raster to fill its no-data holes");
