@@ -141,7 +141,7 @@ TEST_F(SkinResWaterKind, AnimationPlaysLoopsAndSurvivesAWorldLoad)
     mesh->SetSpeed(2.0f);
     mesh->PlayAnimation(L"walk");
     EXPECT_EQ(skinned->getLoop(), 0);
-    EXPECT_EQ(skinned->getSpeed(), 2.0f);
+    EXPECT_EQ(skinned->getSpeed(), 2.0f * 25.0f) << "speed 1 plays 25 frames a second";
     EXPECT_TRUE(skinned->isPlaying());
 
     // A world load deletes the animation behind the object's back.
