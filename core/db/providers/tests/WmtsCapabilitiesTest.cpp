@@ -12,7 +12,7 @@
 #include "core/db/providers/TileUrls.h"
 #include "core/db/providers/WmtsCapabilities.h"
 #include "core/tool/util/CZKTLStrTool.h"
-#include "platform/cloud/WmtsService.h"
+#include "platform/cloud/services/gis/WmtsService.h"
 
 namespace {
 
