@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/db/providers/ProviderPaths.h"
 #include "core/db/providers/SZKDBTileMatrixSet.h"
 #include "core/db/providers/TileUrls.h"
 #include "core/db/providers/WmtsCapabilities.h"
