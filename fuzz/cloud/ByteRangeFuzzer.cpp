@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cloud/ByteRange.h"
+#include "platform/cloud/http/ByteRange.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cloud/ChunkedDecoder.h"
-#include "platform/cloud/HttpHead.h"
+#include "platform/cloud/http/ChunkedDecoder.h"
+#include "platform/cloud/http/HttpHead.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

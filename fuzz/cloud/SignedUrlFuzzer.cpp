@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cloud/RequestTarget.h"
-#include "platform/cloud/SignedUrl.h"
+#include "platform/cloud/http/RequestTarget.h"
+#include "platform/cloud/services/objects/SignedUrl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cloud/CloudReply.h"
+#include "platform/cloud/http/CloudReply.h"
 
 namespace LocalCloud {
 

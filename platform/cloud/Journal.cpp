@@ -1,6 +1,6 @@
 #include "platform/cloud/Journal.h"
 
-#include "platform/cloud/Redaction.h"
+#include "platform/cloud/http/Redaction.h"
 
 namespace LocalCloud {
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/cloud/CloudRequest.h"
-#include "platform/cloud/RequestTarget.h"
+#include "platform/cloud/http/CloudRequest.h"
+#include "platform/cloud/http/RequestTarget.h"
 
 namespace LocalCloud {
 

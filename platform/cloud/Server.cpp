@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "platform/cloud/Crypto.h"
-#include "platform/cloud/HubChannels.h"
-#include "platform/cloud/Seed.h"
+#include "platform/cloud/hub/HubChannels.h"
+#include "platform/cloud/seed/Seed.h"
 
 namespace LocalCloud {
 

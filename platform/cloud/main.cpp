@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "platform/cloud/CommandLine.h"
-#include "platform/cloud/HttpListener.h"
 #include "platform/cloud/Server.h"
+#include "platform/cloud/http/HttpListener.h"
 
 namespace {
 

@@ -1,8 +1,12 @@
 #pragma once
 
-// The bodies of the project's import and layer operations, given by the
-// importer and provider modules above this one when the director starts.
-// Without them the operations fail, with a reason in the last-error text.
+// The bodies of the project's import and layer operations (CZKDBProj::ImportDwg,
+// ImportZkgFile, AddI3sLayer, ...; forwarded in ProjImportSlots.cpp) live in
+// the modules above this one: ProjImporters in core/db/import
+// (ProjImporterHooks.cpp, InstallProjImporters) and ProjLayers in
+// core/db/providers (ProjLayerOps.cpp, installed by RegisterProviderKinds).
+// The director installs both when it starts (GetIDBDirector). Without them
+// the operations fail, with a reason in the last-error text.
 #include <cstdint>
 #include <set>
 #include <string>

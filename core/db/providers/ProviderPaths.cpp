@@ -1,5 +1,6 @@
 #include "core/db/providers/ProviderPaths.h"
 
+#include <cstring>
 #include <vector>
 
 #include "core/tool/util/CZKTLStrTool.h"
@@ -32,22 +33,33 @@ bool pushSegments(const std::wstring& path, std::vector<std::wstring>& segments)
     return true;
 }
 
-bool isUnreservedOrSubDelim(unsigned char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-        case '-': case '.': case '_': case '~': case '!': case '$': case '&': case '\'': case '(': case ')':
-        case '*': case '+': case ',': case ';': case '=': case ':': case '@': case '/':
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isHex(unsigned char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Percent-encodes every byte of the text's UTF-8 form but ASCII letters and
+// digits and the characters of kept; with keepEscapes valid "%XX" escapes stay.
+std::wstring percentEncode(const std::wstring& text, const char* kept, bool keepEscapes)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    const std::string bytes = CZKTLStrTool::CvtWStrToUtf8(text);
+    std::string escaped;
+    escaped.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool validEscape = keepEscapes && c == '%' && i + 2 < bytes.size() && isHex(bytes[i + 1]) &&
+                                 isHex(bytes[i + 2]);
+        if (alnum || validEscape || (c != 0 && c < 0x80 && std::strchr(kept, c))) {
+            escaped += char(c);
+            continue;
+        }
+        escaped += '%';
+        escaped += hex[c >> 4];
+        escaped += hex[c & 15];
+    }
+    return CZKTLStrTool::CvtUtf8ToWStr(escaped);
 }
 
 }  // namespace
@@ -81,22 +93,14 @@ std::wstring ContentDir(const std::wstring& resolved)
 
 std::wstring EscapeRequestPath(const std::wstring& path)
 {
-    static const char* const hex = "0123456789ABCDEF";
-    const std::string bytes = CZKTLStrTool::CvtWStrToUtf8(path);
-    std::string escaped;
-    escaped.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        const bool validEscape = c == '%' && i + 2 < bytes.size() && isHex(bytes[i + 1]) && isHex(bytes[i + 2]);
-        if (isUnreservedOrSubDelim(c) || validEscape) {
-            escaped += char(c);
-            continue;
-        }
-        escaped += '%';
-        escaped += hex[c >> 4];
-        escaped += hex[c & 15];
-    }
-    return CZKTLStrTool::CvtUtf8ToWStr(escaped);
+    // Unreserved characters, sub-delimiters, ":", "@" and "/".
+    return percentEncode(path, "-._~!$&'()*+,;=:@/", true);
+}
+
+std::wstring EscapeQueryValue(const std::wstring& value)
+{
+    // Unreserved characters and the delimiters that cannot end a query value.
+    return percentEncode(value, "-._~!$'()*,;:@/?", false);
 }
 
 std::wstring CutAtExtension(const std::wstring& path)

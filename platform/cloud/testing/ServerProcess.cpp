@@ -19,6 +19,8 @@ std::string randomHex(std::size_t length)
 
 // A loaded machine may take long to start the server; one that exits ends the wait at once.
 constexpr int kReadySeconds = 120;
+// How long a program whose output closed takes to exit.
+constexpr int kExitSeconds = 10;
 
 } // namespace
 
@@ -53,7 +55,8 @@ ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std:
         failure = "no line within " + std::to_string(kReadySeconds) + " s";
         break;
     default:
-        if (child_.Exited()) {
+        // Its output can close a moment before the program has exited.
+        if (child_.Wait(std::chrono::steady_clock::now() + std::chrono::seconds(kExitSeconds))) {
             pid_ = -1;
             failure = "the server exited (" + child_.ExitStatus().Describe() + ")";
         } else {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/cloud/ChunkedDecoder.h"
-#include "platform/cloud/HttpHead.h"
+#include "platform/cloud/http/ChunkedDecoder.h"
+#include "platform/cloud/http/HttpHead.h"
 
 using namespace LocalCloud;
 using namespace std::string_literals;

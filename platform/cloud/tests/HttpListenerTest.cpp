@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/cloud/HttpListener.h"
+#include "platform/cloud/http/HttpListener.h"
 #include "platform/cloud/testing/HttpExchange.h"
 #include "testing/TempDir.h"
 

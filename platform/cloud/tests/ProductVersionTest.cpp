@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/cloud/ProductVersion.h"
+#include "platform/cloud/services/library/ProductVersion.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/cloud/Cookies.h"
-#include "platform/cloud/QueryParams.h"
-#include "platform/cloud/Redaction.h"
-#include "platform/cloud/RequestTarget.h"
-#include "platform/cloud/Router.h"
+#include "platform/cloud/http/Cookies.h"
+#include "platform/cloud/http/QueryParams.h"
+#include "platform/cloud/http/Redaction.h"
+#include "platform/cloud/http/RequestTarget.h"
+#include "platform/cloud/http/Router.h"
 
 using namespace LocalCloud;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "platform/cloud/Statement.h"
-#include "platform/cloud/Store.h"
+#include "platform/cloud/store/Statement.h"
+#include "platform/cloud/store/Store.h"
 #include "testing/TempDir.h"
 
 using namespace LocalCloud;

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "platform/cloud/ByteRange.h"
-#include "platform/cloud/GisFiles.h"
-#include "platform/cloud/ResourceService.h"
-#include "platform/cloud/SignedUrl.h"
+#include "platform/cloud/http/ByteRange.h"
+#include "platform/cloud/services/gis/GisFiles.h"
+#include "platform/cloud/services/objects/SignedUrl.h"
+#include "platform/cloud/services/project/ResourceService.h"
 #include "testing/TempDir.h"
 
 using namespace LocalCloud;

@@ -8,11 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/db/providers/ProviderPaths.h"
 #include "core/db/providers/SZKDBTileMatrixSet.h"
 #include "core/db/providers/TileUrls.h"
 #include "core/db/providers/WmtsCapabilities.h"
 #include "core/tool/util/CZKTLStrTool.h"
-#include "platform/cloud/WmtsService.h"
+#include "platform/cloud/services/gis/WmtsService.h"
 
 namespace {
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cpprest/json.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cloud/http/CloudReply.h"
+#include "platform/cloud/http/CloudRequest.h"
+#include "platform/cloud/http/Principal.h"
+#include "platform/cloud/http/RequestTarget.h"
+
+namespace LocalCloud {
+
+// A request on its way to a handler.
+struct Call
+{
+    const CloudRequest& request;
+    const RequestTarget& target;
+    // Values of the pattern's "{…}" parts, in order.
+    std::vector<std::string> captures;
+    Principal principal;
+
+    // The body as JSON (null when empty). False when it is not JSON.
+    bool JsonBody(web::json::value& body) const;
+};
+
+using Handler = std::function<CloudReply(Call&)>;
+
+enum class Access {
+    Open,       // no credential needed
+    Credential, // a valid credential, else code 40014
+    Admin,      // the admin key, else HTTP 404
+};
+
+// Routes by method and path pattern. A pattern is "/"-separated: literal
+// segments, "{name}" for one segment, "{name+}" for one or more segments
+// (joined with "/"). The first registered route that matches wins.
+class Router
+{
+public:
+    struct Route
+    {
+        std::string method;
+        std::string pattern;
+        Access access;
+        Handler handler;
+    };
+
+    void Add(const std::string& method, const std::string& pattern, Access access, Handler handler);
+
+    // The matching route and its captures; none for an unknown path or method.
+    const Route* Match(const std::string& method, const std::vector<std::string>& segments,
+                       std::vector<std::string>& captures) const;
+
+private:
+    struct Compiled
+    {
+        Route route;
+        std::vector<std::string> parts;
+    };
+    std::vector<Compiled> routes_;
+};
+
+} // namespace LocalCloud
