@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "framework/utility/ResizeEdges.h"
+
 namespace NWUTILITY {
 
 CFramelessWindow::CFramelessWindow(QWidget* parent) : QMainWindow(parent) {
@@ -28,17 +30,7 @@ void CFramelessWindow::addIgnoreWidget(QWidget* widget) {
 }
 
 Qt::Edges CFramelessWindow::resizeEdgesAt(const QPoint& pos) const {
-    if (!m_resizeable || isMaximized() || isFullScreen()) return {};
-    const int b = m_borderWidth;
-    const bool widthChanges = minimumWidth() != maximumWidth();
-    const bool heightChanges = minimumHeight() != maximumHeight();
-    Qt::Edges edges;
-    if (widthChanges && pos.x() >= 0 && pos.x() < b) edges |= Qt::LeftEdge;
-    if (widthChanges && pos.x() >= width() - b && pos.x() < width()) edges |= Qt::RightEdge;
-    if (heightChanges && pos.y() >= height() - b && pos.y() < height()) edges |= Qt::BottomEdge;
-    if (heightChanges && pos.y() >= 0 && pos.y() < b) edges |= Qt::TopEdge;
-    // Both bits in a corner band: the corner, when both directions change.
-    return edges;
+    return m_resizeable ? ResizeEdgesAt(*this, pos, m_borderWidth) : Qt::Edges();
 }
 
 bool CFramelessWindow::isCaptionAt(const QPoint& pos) const {
@@ -88,28 +80,13 @@ void CFramelessWindow::onDrag(const QPoint& globalPos) {
         move(m_pressGeometry.topLeft() + delta);
         return;
     }
-    QRect rect = m_pressGeometry;
-    const auto boundedWidth = [this](int w) { return qBound(minimumWidth(), w, maximumWidth()); };
-    const auto boundedHeight = [this](int h) { return qBound(minimumHeight(), h, maximumHeight()); };
-    if (m_dragEdges & Qt::LeftEdge) rect.setLeft(rect.right() + 1 - boundedWidth(m_pressGeometry.width() - delta.x()));
-    if (m_dragEdges & Qt::RightEdge) rect.setWidth(boundedWidth(m_pressGeometry.width() + delta.x()));
-    if (m_dragEdges & Qt::TopEdge) rect.setTop(rect.bottom() + 1 - boundedHeight(m_pressGeometry.height() - delta.y()));
-    if (m_dragEdges & Qt::BottomEdge) rect.setHeight(boundedHeight(m_pressGeometry.height() + delta.y()));
-    setGeometry(rect);
+    setGeometry(DraggedGeometry(*this, m_pressGeometry, m_dragEdges, delta));
 }
 
 void CFramelessWindow::updateCursor(const QPoint& pos) {
     const Qt::Edges edges = resizeEdgesAt(pos);
-    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeFDiagCursor);
-    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeBDiagCursor);
-    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
-        setCursor(Qt::SizeHorCursor);
-    else if (edges)
-        setCursor(Qt::SizeVerCursor);
-    else
-        unsetCursor();
+    if (edges) setCursor(ResizeCursor(edges));
+    else unsetCursor();
 }
 
 bool CFramelessWindow::eventFilter(QObject* watched, QEvent* event) {

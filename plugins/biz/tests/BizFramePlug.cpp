@@ -1,0 +1,36 @@
+// A plug-in that does with the business main window what the editor plug-in
+// does: it sets a title-bar frame on it and shows it. The window closes the
+// tab that no home page holds.
+#include <QWidget>
+
+#include "framework/kernel/IBizMgr.h"
+#include "framework/kernel/IFramework.h"
+#include "framework/kernel/IFuncPlug.h"
+#include "plugins/biz/IBizHub.h"
+
+namespace {
+
+class BizFramePlug : public QORA::IFuncPlug {
+public:
+    QString GetGuid() override { return QStringLiteral("biz_frame_test_plug"); }
+    bool Init() override {
+        auto* biz = dynamic_cast<BIZHUB::IBizMgr*>(QORA::GetFramework()->GetMgrObject("BIZHOST_MGR"));
+        if (!biz || !biz->GetViewContext()->GetMainWindow()) return false;
+        m_frame = biz->CreateVistrelFrame();
+        biz->GetViewContext()->SetFrame(m_frame);
+        biz->GetViewContext()->GetMainWindow()->show();
+        return true;
+    }
+    bool UnInit() override { return true; }
+    void Release() override {
+        if (m_frame) delete m_frame->GetWidget();
+        delete this;
+    }
+
+private:
+    BIZHUB::IBizHub* m_frame = nullptr;
+};
+
+}  // namespace
+
+extern "C" QORA::IFuncPlug* GetFuncPlug() { return new BizFramePlug; }
