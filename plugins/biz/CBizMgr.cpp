@@ -1,5 +1,8 @@
 #include "plugins/biz/CBizMgr.h"
 
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
 #include "plugins/biz/BizNames.h"
 #include "plugins/biz/CBizUtil.h"
 #include "plugins/biz/CBizViewContext.h"
@@ -21,6 +24,10 @@ IBizUtil* CBizMgr::GetBizUtil() { return m_util.get(); }
 QString CBizMgr::GetName() const { return QString::fromLatin1(kBizMgrName); }
 
 bool CBizMgr::Init() {
+    // The engine's view holds the window's GL; the title bar, overlays and boxes
+    // draw with Qt Quick's software renderer, which needs no context of its own.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     m_viewContext = std::make_unique<CBizViewContext>();
     m_util = std::make_unique<CBizUtil>();
     return true;

@@ -45,17 +45,14 @@ void CRoamSource::SetWanderMode(int index, const QString& text) {
     m_mode = index;
     if (auto* context = FindMgr<IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName))
         context->SetRoamMode(kRoamModes[index]);
-    emit changed();
+    emit wanderModeChanged();
 }
 
 void CRoamSource::SetVr(bool on) {
     m_vr = on;
-    emit changed();
+    emit vrChanged();
 }
 
-void CRoamSource::SetSpeed(double value) {
-    SetViewParam(IUnigineContextMgr::MoveSpeed, value);
-    emit changed();
-}
+void CRoamSource::SetSpeed(double value) { SetViewParam(IUnigineContextMgr::MoveSpeed, value); }
 
 }  // namespace BIZHUB

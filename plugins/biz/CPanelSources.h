@@ -26,9 +26,10 @@ public:
 // The data source of the roaming panel: the roaming mode, VR and the speed.
 class CRoamSource : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int wanderMode READ WanderMode NOTIFY changed)
-    Q_PROPERTY(bool vr READ Vr NOTIFY changed)
-    Q_PROPERTY(double speed READ Speed NOTIFY changed)
+    Q_PROPERTY(int wanderMode READ WanderMode NOTIFY wanderModeChanged)
+    Q_PROPERTY(bool vr READ Vr NOTIFY vrChanged)
+    // Read when the panel binds it; the panel's slider then leads.
+    Q_PROPERTY(double speed READ Speed CONSTANT)
 
 public:
     int WanderMode() const { return m_mode; }
@@ -41,7 +42,8 @@ public:
     Q_INVOKABLE void SetSpeed(double value);
 
 signals:
-    void changed();
+    void wanderModeChanged();
+    void vrChanged();
 
 private:
     int m_mode = 0;

@@ -23,6 +23,7 @@
 #include "framework/kernel/IBizMgr.h"
 #include "framework/kernel/IFramework.h"
 #include "framework/kernel/IReflectObject.h"
+#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 #include "plugins/biz/CPanelSources.h"
 #include "plugins/biz/IBizHub.h"
@@ -48,12 +49,21 @@ struct Window {
 };
 Window* host = nullptr;
 
+// The item of that object name below the item, through the visual tree (delegates included).
+QQuickItem* FindItem(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindItem(child, name)) return found;
+    return nullptr;
+}
+
 bool LayBoxWorld(std::string& reason) {
     const std::filesystem::path data = QCoreApplication::applicationDirPath().toStdString() + "/data";
     std::error_code error;
     std::filesystem::remove_all(data, error);
     if (!installEngineData(data, reason)) return false;
-    if (!writeBoxWorld(data, "default", "1 0 0")) return (reason = "the box world was not written", false);
+    if (!writeBoxWorld(data, "default", "1 0 0") || !writeBoxWorld(data, "weather", "0 0 1", true)) return (reason = "the box world was not written", false);
     return true;
 }
 
@@ -81,6 +91,8 @@ protected:
         // As the editor plug-in does: a frame whose title bar goes over the engine view.
         host->frame = host->biz->CreateVistrelFrame();
         host->biz->GetViewContext()->SetFrame(host->frame);
+        // What the platform says while the application starts is no test's.
+        host->messages.clear();
     }
     static void TearDownTestSuite() {
         if (host->frame) delete host->frame->GetWidget();
@@ -103,12 +115,12 @@ protected:
     }
     // The centre of a title-bar button, in the bar's coordinates.
     static QPoint Button(const char* command) {
-        auto* button = TitleBar()->rootObject()->findChild<QQuickItem*>(command);
+        QQuickItem* button = FindItem(TitleBar()->rootObject(), command);
         if (!button) return {};
         return button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     }
     static QString MaximiseImage() {
-        auto* button = TitleBar()->rootObject()->findChild<QQuickItem*>("MAXSZFRAME");
+        QQuickItem* button = FindItem(TitleBar()->rootObject(), "MAXSZFRAME");
         return button ? button->property("source").toUrl().fileName() : QString();
     }
 };
@@ -136,7 +148,8 @@ TEST_F(BizWindow, ShowsTheEnginesBoxUnderTheTitleBarAtTheTabsRectangle) {
 TEST_F(BizWindow, TheFrameFollowsTheEngineCellAndASetSize) {
     QWidget* overlay = host->frame->GetWidget();
     BIZHUB::IBizViewContext* context = host->biz->GetViewContext();
-    const QPoint cellCorner = MainWindow()->mapToGlobal(QPoint(1, 41)) + QPoint(1, 1);
+    // The cell's rectangle in the central widget, taken as the window's own, then one pixel in.
+    const QPoint cellCorner = MainWindow()->mapToGlobal(QPoint(0, 40)) + QPoint(1, 1);
     EXPECT_EQ(overlay->geometry().topLeft(), cellCorner);
     context->SetFrameSize(QRect(0, 0, 800, 600));
     context->UpdateFrameGeometry();
@@ -233,7 +246,7 @@ QPoint At(QQuickItem* item, double fx, double fy) {
 }
 
 QQuickItem* Named(QQuickView& view, const QString& name) {
-    return view.rootObject() ? view.rootObject()->findChild<QQuickItem*>(name) : nullptr;
+    return FindItem(view.rootObject(), name);
 }
 
 // A display panel's data source: a tree model and the checks the panel hands on.
@@ -252,6 +265,17 @@ public:
 }  // namespace
 
 TEST_F(BizWindow, TheWeatherPanelsSlidersSetTheEnginesTimeOfDayAndRain) {
+    // The weather needs a world with the weather script.
+    struct WorldCounter : ZKSmartUnigine::IZKUNContextObserver {
+        void OnWorldLoaded() override { ++worlds; }
+        int worlds = 0;
+    } counter;
+    ZKSmartUnigine::IZKUNContext* engine = ContextMgr()->GetEngineContext();
+    engine->AddObserver(&counter);
+    engine->LoadWorld(L"weather");
+    const bool loaded = waitUntil([&] { return counter.worlds > 0; }, kStartTimeoutMs);
+    engine->RemoveObserver(&counter);
+    ASSERT_TRUE(loaded);
     ContextMgr()->SetViewParam(IUnigineContextMgr::DayTime, "0.25");
     BIZHUB::CWeatherSource source;
     const auto panel = ShowPanel("Weather", &source);
