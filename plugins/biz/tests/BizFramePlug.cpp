@@ -1,6 +1,7 @@
 // A plug-in that does with the business main window what the editor plug-in
 // does: it sets a title-bar frame on it and shows it. The window closes the
 // tab that no home page holds.
+#include <QPointer>
 #include <QWidget>
 
 #include "framework/kernel/IBizMgr.h"
@@ -16,19 +17,21 @@ public:
     bool Init() override {
         auto* biz = dynamic_cast<BIZHUB::IBizMgr*>(QORA::GetFramework()->GetMgrObject("BIZHOST_MGR"));
         if (!biz || !biz->GetViewContext()->GetMainWindow()) return false;
-        m_frame = biz->CreateVistrelFrame();
-        biz->GetViewContext()->SetFrame(m_frame);
+        BIZHUB::IBizHub* frame = biz->CreateVistrelFrame();
+        m_frame = frame->GetWidget();
+        biz->GetViewContext()->SetFrame(frame);
         biz->GetViewContext()->GetMainWindow()->show();
         return true;
     }
     bool UnInit() override { return true; }
     void Release() override {
-        if (m_frame) delete m_frame->GetWidget();
+        delete m_frame.data();
         delete this;
     }
 
 private:
-    BIZHUB::IBizHub* m_frame = nullptr;
+    // A child of the main window, so gone with it when the window was closed first.
+    QPointer<QWidget> m_frame;
 };
 
 }  // namespace

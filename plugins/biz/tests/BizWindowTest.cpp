@@ -337,7 +337,7 @@ TEST_F(BizWindow, CloseEndsTheWindowAndTheFrameCommandsThenDoNothing) {
     EXPECT_TRUE(waitUntil([&] { return host->biz->GetViewContext()->GetMainWindow() == nullptr; }, kWaitMs));
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); }, kWaitMs));
     EXPECT_TRUE(QORA::GetFramework()->GetCommandMgr()->Exec("MINSZFRAME", QVariant()));
-    delete host->frame->GetWidget();
+    // The frame was a child of the window.
     host->frame = nullptr;
 }
 
