@@ -21,9 +21,13 @@ void CFramelessWindow::setResizeable(bool resizeable) {
     setVisible(visible);
 }
 
-void CFramelessWindow::setResizeableAreaWidth(int width) { m_borderWidth = qMax(width, 1); }
+void CFramelessWindow::setResizeableAreaWidth(int width) {
+    m_borderWidth = qMax(width, 1);
+}
 
-void CFramelessWindow::setTitleBar(QWidget* titleBar) { m_titleBar = titleBar; }
+void CFramelessWindow::setTitleBar(QWidget* titleBar) {
+    m_titleBar = titleBar;
+}
 
 void CFramelessWindow::addIgnoreWidget(QWidget* widget) {
     if (widget && !m_ignoreWidgets.contains(widget)) m_ignoreWidgets.append(widget);
@@ -85,48 +89,51 @@ void CFramelessWindow::onDrag(const QPoint& globalPos) {
 
 void CFramelessWindow::updateCursor(const QPoint& pos) {
     const Qt::Edges edges = resizeEdgesAt(pos);
-    if (edges) setCursor(ResizeCursor(edges));
-    else unsetCursor();
+    if (edges)
+        setCursor(ResizeCursor(edges));
+    else
+        unsetCursor();
 }
 
 bool CFramelessWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != windowHandle()) return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton) break;
-        return onPress(mouse->pos(), mouse->globalPos());
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_captionPressed && (mouse->buttons() & Qt::LeftButton) &&
-            (mouse->globalPos() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
-            startMove(mouse->globalPos());
-            return true;
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) break;
+            return onPress(mouse->pos(), mouse->globalPos());
         }
-        if (m_dragging) {
-            onDrag(mouse->globalPos());
-            return true;
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (m_captionPressed && (mouse->buttons() & Qt::LeftButton) &&
+                (mouse->globalPos() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
+                startMove(mouse->globalPos());
+                return true;
+            }
+            if (m_dragging) {
+                onDrag(mouse->globalPos());
+                return true;
+            }
+            if (mouse->buttons() == Qt::NoButton) updateCursor(mouse->pos());
+            break;
         }
-        if (mouse->buttons() == Qt::NoButton) updateCursor(mouse->pos());
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        if ((m_dragging || m_captionPressed) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            m_dragging = m_captionPressed = false;
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonDblClick:
-        // The caption maximises and restores, as a system title bar does.
-        m_captionPressed = false;
-        if (m_resizeable && isCaptionAt(static_cast<QMouseEvent*>(event)->pos())) {
-            isMaximized() ? showNormal() : showMaximized();
-            return true;
-        }
-        break;
-    default:
-        break;
+        case QEvent::MouseButtonRelease:
+            if ((m_dragging || m_captionPressed) &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                m_dragging = m_captionPressed = false;
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            // The caption maximises and restores, as a system title bar does.
+            m_captionPressed = false;
+            if (m_resizeable && isCaptionAt(static_cast<QMouseEvent*>(event)->pos())) {
+                isMaximized() ? showNormal() : showMaximized();
+                return true;
+            }
+            break;
+        default:
+            break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -9,14 +9,17 @@
 
 namespace NWUTILITY {
 
-CWidgetResizeHandler::CWidgetResizeHandler(QWidget* widget, QWidget* child) : QObject(widget), m_widget(widget) {
+CWidgetResizeHandler::CWidgetResizeHandler(QWidget* widget, QWidget* child)
+    : QObject(widget), m_widget(widget) {
     Q_UNUSED(child);
     qApp->installEventFilter(this);
 }
 
 CWidgetResizeHandler::~CWidgetResizeHandler() = default;
 
-void CWidgetResizeHandler::setMovingEnabled(bool enabled) { m_movingEnabled = enabled; }
+void CWidgetResizeHandler::setMovingEnabled(bool enabled) {
+    m_movingEnabled = enabled;
+}
 
 void CWidgetResizeHandler::setActive(Action action, bool active) {
     if (action == Move) m_moveActive = active;
@@ -27,7 +30,9 @@ bool CWidgetResizeHandler::isActive(Action action) const {
     return action == Move ? m_moveActive && m_movingEnabled : m_resizeActive;
 }
 
-void CWidgetResizeHandler::setBorderWidth(int width) { m_border = qMax(width, 1); }
+void CWidgetResizeHandler::setBorderWidth(int width) {
+    m_border = qMax(width, 1);
+}
 
 bool CWidgetResizeHandler::IsOurs(QObject* watched) const {
     // Mouse events reach a window before its widgets; native children's
@@ -42,7 +47,8 @@ bool CWidgetResizeHandler::IsOurs(QObject* watched) const {
 bool CWidgetResizeHandler::OnPress(QMouseEvent* mouse) {
     if (mouse->button() != Qt::LeftButton) return false;
     const QPoint pos = m_widget->mapFromGlobal(mouse->globalPos());
-    m_edges = m_resizeActive && m_widget->rect().contains(pos) ? ResizeEdgesAt(*m_widget, pos, m_border) : Qt::Edges();
+    m_edges = m_resizeActive && m_widget->rect().contains(pos) ? ResizeEdgesAt(*m_widget, pos, m_border)
+                                                               : Qt::Edges();
     if (!m_edges && !isActive(Move)) return false;
     m_pressGlobal = mouse->globalPos();
     m_pressGeometry = m_widget->geometry();
@@ -55,13 +61,16 @@ bool CWidgetResizeHandler::OnPress(QMouseEvent* mouse) {
 bool CWidgetResizeHandler::OnMove(QMouseEvent* mouse) {
     if (m_dragging) {
         const QPoint delta = mouse->globalPos() - m_pressGlobal;
-        if (m_edges) m_widget->setGeometry(DraggedGeometry(*m_widget, m_pressGeometry, m_edges, delta));
-        else m_widget->move(m_pressGeometry.topLeft() + delta);
+        if (m_edges)
+            m_widget->setGeometry(DraggedGeometry(*m_widget, m_pressGeometry, m_edges, delta));
+        else
+            m_widget->move(m_pressGeometry.topLeft() + delta);
         return true;
     }
     if (mouse->buttons() != Qt::NoButton || !m_resizeActive) return false;
     const QPoint pos = m_widget->mapFromGlobal(mouse->globalPos());
-    const Qt::Edges edges = m_widget->rect().contains(pos) ? ResizeEdgesAt(*m_widget, pos, m_border) : Qt::Edges();
+    const Qt::Edges edges =
+        m_widget->rect().contains(pos) ? ResizeEdgesAt(*m_widget, pos, m_border) : Qt::Edges();
     if (edges) {
         m_widget->setCursor(ResizeCursor(edges));
         m_cursorSet = true;
@@ -74,18 +83,18 @@ bool CWidgetResizeHandler::OnMove(QMouseEvent* mouse) {
 
 bool CWidgetResizeHandler::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        return IsOurs(watched) && OnPress(static_cast<QMouseEvent*>(event));
-    case QEvent::MouseMove:
-        return IsOurs(watched) && OnMove(static_cast<QMouseEvent*>(event));
-    case QEvent::MouseButtonRelease:
-        if (m_dragging && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            m_dragging = false;
-            return true;
-        }
-        return false;
-    default:
-        return false;
+        case QEvent::MouseButtonPress:
+            return IsOurs(watched) && OnPress(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove:
+            return IsOurs(watched) && OnMove(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease:
+            if (m_dragging && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                m_dragging = false;
+                return true;
+            }
+            return false;
+        default:
+            return false;
     }
 }
 

@@ -21,7 +21,9 @@ Qt::Edges ResizeEdgesAt(const QWidget& window, const QPoint& pos, int border) {
 QRect DraggedGeometry(const QWidget& window, const QRect& pressed, Qt::Edges edges, const QPoint& delta) {
     QRect rect = pressed;
     const auto boundedWidth = [&](int w) { return qBound(window.minimumWidth(), w, window.maximumWidth()); };
-    const auto boundedHeight = [&](int h) { return qBound(window.minimumHeight(), h, window.maximumHeight()); };
+    const auto boundedHeight = [&](int h) {
+        return qBound(window.minimumHeight(), h, window.maximumHeight());
+    };
     if (edges & Qt::LeftEdge) rect.setLeft(rect.right() + 1 - boundedWidth(pressed.width() - delta.x()));
     if (edges & Qt::RightEdge) rect.setWidth(boundedWidth(pressed.width() + delta.x()));
     if (edges & Qt::TopEdge) rect.setTop(rect.bottom() + 1 - boundedHeight(pressed.height() - delta.y()));
@@ -30,8 +32,10 @@ QRect DraggedGeometry(const QWidget& window, const QRect& pressed, Qt::Edges edg
 }
 
 Qt::CursorShape ResizeCursor(Qt::Edges edges) {
-    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)) return Qt::SizeFDiagCursor;
-    if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge)) return Qt::SizeBDiagCursor;
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+        return Qt::SizeFDiagCursor;
+    if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+        return Qt::SizeBDiagCursor;
     if (edges & (Qt::LeftEdge | Qt::RightEdge)) return Qt::SizeHorCursor;
     if (edges) return Qt::SizeVerCursor;
     return Qt::ArrowCursor;

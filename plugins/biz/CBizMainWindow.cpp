@@ -18,9 +18,13 @@ namespace {
 
 using QORA::UNIGINE::IUnigineContextMgr;
 
-IUnigineContextMgr* ContextMgr() { return FindMgr<IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName); }
+IUnigineContextMgr* ContextMgr() {
+    return FindMgr<IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName);
+}
 
-bool AppFlag(const char* name) { return qApp->property(name).toBool(); }
+bool AppFlag(const char* name) {
+    return qApp->property(name).toBool();
+}
 
 void SetWindowColour(QWidget* window, const QColor& colour) {
     QPalette palette = window->palette();
@@ -91,7 +95,9 @@ void CBizMainWindow::UpdateFrameGeometry() {
         context->GetUnigineWidget()->GetWidget()->setGeometry(0, 0, width(), height());
 }
 
-void CBizMainWindow::OnContextReady() { m_engineReady = true; }
+void CBizMainWindow::OnContextReady() {
+    m_engineReady = true;
+}
 
 void CBizMainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);

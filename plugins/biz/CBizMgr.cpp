@@ -17,11 +17,17 @@ IBizHub* CBizMgr::CreateVistrelFrame() {
     return new CVistrelFrame(m_viewContext ? m_viewContext->GetMainWindow() : nullptr);
 }
 
-IBizViewContext* CBizMgr::GetViewContext() { return m_viewContext.get(); }
+IBizViewContext* CBizMgr::GetViewContext() {
+    return m_viewContext.get();
+}
 
-IBizUtil* CBizMgr::GetBizUtil() { return m_util.get(); }
+IBizUtil* CBizMgr::GetBizUtil() {
+    return m_util.get();
+}
 
-QString CBizMgr::GetName() const { return QString::fromLatin1(kBizMgrName); }
+QString CBizMgr::GetName() const {
+    return QString::fromLatin1(kBizMgrName);
+}
 
 bool CBizMgr::Init() {
     // The engine's view holds the window's GL; the title bar, overlays and boxes
@@ -33,7 +39,9 @@ bool CBizMgr::Init() {
     return true;
 }
 
-bool CBizMgr::PostInit() { return m_viewContext->CreateMainWindow(); }
+bool CBizMgr::PostInit() {
+    return m_viewContext->CreateMainWindow();
+}
 
 bool CBizMgr::UnInit() {
     // A window still open goes with the manager rather than outlive the plug-in.

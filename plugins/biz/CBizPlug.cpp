@@ -22,7 +22,9 @@ const char* const kBizMgrNames[] = {kBizMgrName, kNetworkMgrName, kMessageBoxMgr
 
 }  // namespace
 
-QString CBizPlug::GetGuid() { return QString::fromLatin1(kBizPlugGuid); }
+QString CBizPlug::GetGuid() {
+    return QString::fromLatin1(kBizPlugGuid);
+}
 
 bool CBizPlug::Init() {
     RegisterBizMgr(new CBizMgr);
@@ -37,8 +39,12 @@ bool CBizPlug::UnInit() {
     return true;
 }
 
-void CBizPlug::Release() { delete this; }
+void CBizPlug::Release() {
+    delete this;
+}
 
 }  // namespace BIZHUB
 
-QORA::IFuncPlug* GetFuncPlug() { return new BIZHUB::CBizPlug; }
+QORA::IFuncPlug* GetFuncPlug() {
+    return new BIZHUB::CBizPlug;
+}

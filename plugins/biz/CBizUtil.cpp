@@ -16,9 +16,13 @@ namespace BIZHUB {
 
 namespace {
 
-int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+int Sign(int value) {
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
 
-bool DigitOrSpace(QChar c) { return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' '); }
+bool DigitOrSpace(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ');
+}
 
 // The value of the run of decimal digits at the position; 0 for none or out of range.
 int NumberAt(const QString& text, int at) {
@@ -81,13 +85,14 @@ QString CBizUtil::GetSaveFileName(const QString& caption, const QString& folder)
 }
 
 QString CBizUtil::GetOpenFileName(const QString& caption, const QString& folder, const QString& filter) {
-    return RunDialog([&](QWidget* parent) { return QFileDialog::getOpenFileName(parent, caption, folder, filter); });
+    return RunDialog(
+        [&](QWidget* parent) { return QFileDialog::getOpenFileName(parent, caption, folder, filter); });
 }
 
 QString CBizUtil::GetExistingDirectory(const QString& caption, const QString& folder) {
     return RunDialog([&](QWidget* parent) {
-        return QFileDialog::getExistingDirectory(parent, caption, folder,
-                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+        return QFileDialog::getExistingDirectory(
+            parent, caption, folder, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     });
 }
 
@@ -136,8 +141,12 @@ QSharedPointer<SBizXmlNode> CBizUtil::ReadXmlFile(const QString& path) {
     return XmlNode(document.documentElement(), nullptr);
 }
 
-void CBizUtil::AddObserver(BizUtilObserver* observer) { ISubject<BizUtilObserver>::AddObserver(observer, 5); }
+void CBizUtil::AddObserver(BizUtilObserver* observer) {
+    ISubject<BizUtilObserver>::AddObserver(observer, 5);
+}
 
-void CBizUtil::RemoveObserver(BizUtilObserver* observer) { ISubject<BizUtilObserver>::RemoveObserver(observer); }
+void CBizUtil::RemoveObserver(BizUtilObserver* observer) {
+    ISubject<BizUtilObserver>::RemoveObserver(observer);
+}
 
 }  // namespace BIZHUB

@@ -13,15 +13,21 @@ bool CBizViewContext::CreateMainWindow() {
     return true;
 }
 
-QWidget* CBizViewContext::GetMainWindow() { return m_mainWindow; }
+QWidget* CBizViewContext::GetMainWindow() {
+    return m_mainWindow;
+}
 
-QWidget* CBizViewContext::GetCentralWidget() { return m_mainWindow ? m_mainWindow->centralWidget() : nullptr; }
+QWidget* CBizViewContext::GetCentralWidget() {
+    return m_mainWindow ? m_mainWindow->centralWidget() : nullptr;
+}
 
 void CBizViewContext::SetFrame(IBizHub* frame) {
     if (m_mainWindow) m_mainWindow->SetFrame(frame);
 }
 
-IBizHub* CBizViewContext::GetFrame() { return m_mainWindow ? m_mainWindow->Frame() : nullptr; }
+IBizHub* CBizViewContext::GetFrame() {
+    return m_mainWindow ? m_mainWindow->Frame() : nullptr;
+}
 
 void CBizViewContext::CloseMainWindow() {
     if (!m_mainWindow) return;

@@ -13,7 +13,8 @@ constexpr int kMaxResumes = 5;
 constexpr int kStallTimeoutMs = 30000;
 
 bool ConnectionLost(QNetworkReply::NetworkError error) {
-    return error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::TemporaryNetworkFailureError ||
+    return error == QNetworkReply::RemoteHostClosedError ||
+           error == QNetworkReply::TemporaryNetworkFailureError ||
            error == QNetworkReply::NetworkSessionFailedError || error == QNetworkReply::UnknownNetworkError;
 }
 

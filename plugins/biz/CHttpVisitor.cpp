@@ -48,7 +48,9 @@ void CHttpVisitor::ExchangeAsync(const QJsonObject* body) {
     Send(body);
 }
 
-QJsonObject CHttpVisitor::ObjectOf(const QByteArray& body) { return QJsonDocument::fromJson(body).object(); }
+QJsonObject CHttpVisitor::ObjectOf(const QByteArray& body) {
+    return QJsonDocument::fromJson(body).object();
+}
 
 void CHttpVisitor::OnRequestDown(QNetworkReply* pReply) {
     if (!pReply) return;

@@ -36,7 +36,9 @@ CMessageBoxMgr::CMessageBoxMgr() = default;
 
 CMessageBoxMgr::~CMessageBoxMgr() = default;
 
-QString CMessageBoxMgr::GetName() const { return QString::fromLatin1(kMessageBoxMgrName); }
+QString CMessageBoxMgr::GetName() const {
+    return QString::fromLatin1(kMessageBoxMgrName);
+}
 
 bool CMessageBoxMgr::Init() {
     qmlRegisterType<CMessageBoxMgr>("MessageBoxMgr", 1, 0, "MessageBoxMgr");
@@ -51,7 +53,9 @@ bool CMessageBoxMgr::Init() {
     return true;
 }
 
-bool CMessageBoxMgr::IsVisible() { return m_view.isVisible(); }
+bool CMessageBoxMgr::IsVisible() {
+    return m_view.isVisible();
+}
 
 void CMessageBoxMgr::Activate() {
     m_view.requestActivate();
@@ -76,7 +80,9 @@ void CMessageBoxMgr::ShowBox(const QUrl& url, const BoxProperties& properties, b
     NotifyObservers([](BizUtilObserver* observer) { observer->OnDialogOpen(); });
 }
 
-void CMessageBoxMgr::ShowProgress() { ShowBox(m_progressUrl, {}); }
+void CMessageBoxMgr::ShowProgress() {
+    ShowBox(m_progressUrl, {});
+}
 
 void CMessageBoxMgr::ShowTip(const QString& title, const QString& text) {
     ShowBox(m_tipUrl, {{"title", title}, {"text", text}});
@@ -84,13 +90,20 @@ void CMessageBoxMgr::ShowTip(const QString& title, const QString& text) {
 
 bool CMessageBoxMgr::Question(const QString& title, const QString& text, const QString& yesText,
                               const QString& noText) {
-    return Ask({{"title", title}, {"text", text}, {"yesText", yesText}, {"noText", noText}, {"cancleText", QString()}}) ==
-           1;
+    return Ask({{"title", title},
+                {"text", text},
+                {"yesText", yesText},
+                {"noText", noText},
+                {"cancleText", QString()}}) == 1;
 }
 
 int CMessageBoxMgr::QuestionWithCancel(const QString& title, const QString& text, const QString& yesText,
                                        const QString& noText, const QString& cancelText) {
-    return Ask({{"title", title}, {"text", text}, {"yesText", yesText}, {"noText", noText}, {"cancleText", cancelText}});
+    return Ask({{"title", title},
+                {"text", text},
+                {"yesText", yesText},
+                {"noText", noText},
+                {"cancleText", cancelText}});
 }
 
 int CMessageBoxMgr::Ask(const BoxProperties& properties) {
@@ -114,7 +127,9 @@ void CMessageBoxMgr::ShowWaitingQuestion() {
     }
 }
 
-void CMessageBoxMgr::ShowSource(const QString& url) { ShowBox(QUrl::fromUserInput(url), {}); }
+void CMessageBoxMgr::ShowSource(const QString& url) {
+    ShowBox(QUrl::fromUserInput(url), {});
+}
 
 void CMessageBoxMgr::ShowSplash() {
     const QRect ground = BoxGround();
@@ -128,15 +143,21 @@ void CMessageBoxMgr::Close() {
     if (!m_questions.empty()) QTimer::singleShot(0, this, &CMessageBoxMgr::ShowWaitingQuestion);
 }
 
-void CMessageBoxMgr::AddObserver(BizUtilObserver* observer) { ISubject<BizUtilObserver>::AddObserver(observer, 5); }
+void CMessageBoxMgr::AddObserver(BizUtilObserver* observer) {
+    ISubject<BizUtilObserver>::AddObserver(observer, 5);
+}
 
 void CMessageBoxMgr::RemoveObserver(BizUtilObserver* observer) {
     ISubject<BizUtilObserver>::RemoveObserver(observer);
 }
 
-void CMessageBoxMgr::closeBox() { Close(); }
+void CMessageBoxMgr::closeBox() {
+    Close();
+}
 
-void CMessageBoxMgr::move(int xOffset, int yOffset) { m_view.setPosition(m_view.position() + QPoint(xOffset, yOffset)); }
+void CMessageBoxMgr::move(int xOffset, int yOffset) {
+    m_view.setPosition(m_view.position() + QPoint(xOffset, yOffset));
+}
 
 void CMessageBoxMgr::callResultCallBack(int result) {
     m_result = result;

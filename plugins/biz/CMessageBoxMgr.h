@@ -37,10 +37,11 @@ public:
     void Activate() override;
     void ShowProgress() override;
     void ShowTip(const QString& title, const QString& text) override;
-    bool Question(const QString& title, const QString& text, const QString& yesText, const QString& noText) override;
+    bool Question(const QString& title, const QString& text, const QString& yesText,
+                  const QString& noText) override;
     void ShowSource(const QString& url) override;
-    int QuestionWithCancel(const QString& title, const QString& text, const QString& yesText, const QString& noText,
-                           const QString& cancelText) override;
+    int QuestionWithCancel(const QString& title, const QString& text, const QString& yesText,
+                           const QString& noText, const QString& cancelText) override;
     void ShowSplash() override;
     void Close() override;
     QQuickView* GetView() override { return &m_view; }
@@ -56,7 +57,8 @@ private:
     struct WaitingQuestion;
 
     // Loads the box, sets its root properties in order, places, shows and announces it.
-    void ShowBox(const QUrl& url, const QList<QPair<const char*, QVariant>>& properties, bool coverWindow = false);
+    void ShowBox(const QUrl& url, const QList<QPair<const char*, QVariant>>& properties,
+                 bool coverWindow = false);
     int Ask(const QList<QPair<const char*, QVariant>>& properties);
     void ShowWaitingQuestion();
 

@@ -13,9 +13,13 @@ namespace {
 
 constexpr int kAsyncTimeoutMs = 30000;
 
-QString NewId() { return QUuid::createUuid().toString().toLower(); }
+QString NewId() {
+    return QUuid::createUuid().toString().toLower();
+}
 
-QString AppText(const char* name) { return qApp->property(name).toString(); }
+QString AppText(const char* name) {
+    return qApp->property(name).toString();
+}
 
 // Whether the URL lies under the address: the same scheme, host and port, and a path below it.
 bool Under(const QUrl& url, const QString& address) {
@@ -37,7 +41,9 @@ QString IdOf(const Map& map, const typename Map::mapped_type visitor) {
 
 CNetworkMgr::~CNetworkMgr() = default;
 
-QString CNetworkMgr::GetName() const { return QString::fromLatin1(kNetworkMgrName); }
+QString CNetworkMgr::GetName() const {
+    return QString::fromLatin1(kNetworkMgrName);
+}
 
 bool CNetworkMgr::PostInit() {
     SetServerAddress(CloudServer, AppText("serverAddr"));
@@ -73,7 +79,9 @@ bool CNetworkMgr::UseServer(const int& kind) {
     return true;
 }
 
-QUrl CNetworkMgr::UrlOf(const QString& path) const { return QUrl(m_baseUrl + "/" + path); }
+QUrl CNetworkMgr::UrlOf(const QString& path) const {
+    return QUrl(m_baseUrl + "/" + path);
+}
 
 QByteArray CNetworkMgr::TokenFor(const QUrl& url) const {
     for (const QString& address : m_addresses)
@@ -111,7 +119,9 @@ bool CNetworkMgr::PostAsync(const QString& path, const QJsonObject& body, QStrin
     return Async(path, &body, requestId);
 }
 
-bool CNetworkMgr::GetAsync(const QString& path, QString& requestId) { return Async(path, nullptr, requestId); }
+bool CNetworkMgr::GetAsync(const QString& path, QString& requestId) {
+    return Async(path, nullptr, requestId);
+}
 
 void CNetworkMgr::OnHttpReceived(CHttpVisitor* visitor, const QJsonObject& response) {
     const QString id = IdOf(m_requests, visitor);

@@ -24,10 +24,18 @@ void SetViewParam(int kind, double value) {
 
 }  // namespace
 
-double CWeatherSource::Sun() const { return ViewParam(IUnigineContextMgr::DayTime); }
-double CWeatherSource::Cloud() const { return ViewParam(IUnigineContextMgr::Cloud); }
-double CWeatherSource::Wind() const { return ViewParam(IUnigineContextMgr::Wind); }
-double CWeatherSource::Rain() const { return ViewParam(IUnigineContextMgr::Rain); }
+double CWeatherSource::Sun() const {
+    return ViewParam(IUnigineContextMgr::DayTime);
+}
+double CWeatherSource::Cloud() const {
+    return ViewParam(IUnigineContextMgr::Cloud);
+}
+double CWeatherSource::Wind() const {
+    return ViewParam(IUnigineContextMgr::Wind);
+}
+double CWeatherSource::Rain() const {
+    return ViewParam(IUnigineContextMgr::Rain);
+}
 
 void CWeatherSource::SetSCValue(const QString& headerText, double value) {
     static const QMap<QString, int> kinds{{QStringLiteral("日照"), IUnigineContextMgr::DayTime},
@@ -37,7 +45,9 @@ void CWeatherSource::SetSCValue(const QString& headerText, double value) {
     if (kinds.contains(headerText)) SetViewParam(kinds.value(headerText), value);
 }
 
-double CRoamSource::Speed() const { return ViewParam(IUnigineContextMgr::MoveSpeed); }
+double CRoamSource::Speed() const {
+    return ViewParam(IUnigineContextMgr::MoveSpeed);
+}
 
 void CRoamSource::SetWanderMode(int index, const QString& text) {
     Q_UNUSED(text);
@@ -53,6 +63,8 @@ void CRoamSource::SetVr(bool on) {
     emit vrChanged();
 }
 
-void CRoamSource::SetSpeed(double value) { SetViewParam(IUnigineContextMgr::MoveSpeed, value); }
+void CRoamSource::SetSpeed(double value) {
+    SetViewParam(IUnigineContextMgr::MoveSpeed, value);
+}
 
 }  // namespace BIZHUB

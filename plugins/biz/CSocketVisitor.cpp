@@ -29,8 +29,9 @@ void CSocketVisitor::Open() {
             // A refused open ends here as well as a lost connection.
             if (state == QAbstractSocket::UnconnectedState) Reopen();
         });
-        connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-                [this] { qDebug().noquote() << "hub socket " + m_url.path() + ": " + m_socket->errorString(); });
+        connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this] {
+            qDebug().noquote() << "hub socket " + m_url.path() + ": " + m_socket->errorString();
+        });
         connect(m_socket, &QWebSocket::connected, this, [this] { m_pauseMs = 0; });
         connect(m_socket, &QWebSocket::textMessageReceived, this, &CSocketVisitor::onMsgReceived);
     }

@@ -31,7 +31,8 @@ void CTitleBar::mouseMoveEvent(QMouseEvent* event) {
     const QPoint previous = m_lastPos;
     m_lastPos = event->globalPos();
     const bool canMove = rootObject() && rootObject()->property("canMove").toBool();
-    if (!canMove || event->buttons() == Qt::NoButton || event->flags().testFlag(Qt::MouseEventCreatedDoubleClick))
+    if (!canMove || event->buttons() == Qt::NoButton ||
+        event->flags().testFlag(Qt::MouseEventCreatedDoubleClick))
         return;
     const QPoint delta = m_lastPos - previous;
     if (delta.isNull()) return;

@@ -57,12 +57,17 @@ void CVistrelFrame::SetTitleSource(const QString& url) {
     if (m_titleBar) m_titleBar->setSource(QUrl(url));
 }
 
-QWidget* CVistrelFrame::GetTitleWidget() { return m_titleBar ? m_titleBar->Container() : nullptr; }
+QWidget* CVistrelFrame::GetTitleWidget() {
+    return m_titleBar ? m_titleBar->Container() : nullptr;
+}
 
-QQuickView* CVistrelFrame::GetTitleBar() { return m_titleBar; }
+QQuickView* CVistrelFrame::GetTitleBar() {
+    return m_titleBar;
+}
 
 void CVistrelFrame::SetTitleProperty(const QString& name, const QString& value) {
-    if (m_titleBar && m_titleBar->rootObject()) m_titleBar->rootObject()->setProperty(name.toUtf8().constData(), value);
+    if (m_titleBar && m_titleBar->rootObject())
+        m_titleBar->rootObject()->setProperty(name.toUtf8().constData(), value);
 }
 
 void CVistrelFrame::SetSource(const QString& url) {
@@ -93,8 +98,8 @@ bool CVistrelFrame::OverArea(const QPoint& pos) const {
 
 void CVistrelFrame::Forward(QMouseEvent* event) {
     const QPointF local = rootObject()->mapToItem(m_area, event->localPos());
-    QMouseEvent copy(event->type(), local, event->windowPos(), event->screenPos(), event->button(), event->buttons(),
-                     event->modifiers(), event->source());
+    QMouseEvent copy(event->type(), local, event->windowPos(), event->screenPos(), event->button(),
+                     event->buttons(), event->modifiers(), event->source());
     QCoreApplication::sendEvent(m_sync, &copy);
 }
 
@@ -146,8 +151,10 @@ void CVistrelFrame::wheelEvent(QWheelEvent* event) {
 
 void CVistrelFrame::KeyToSync(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
-    if (m_pressedInArea && m_sync) QCoreApplication::sendEvent(m_sync, event);
-    else SyncFocusOut();
+    if (m_pressedInArea && m_sync)
+        QCoreApplication::sendEvent(m_sync, event);
+    else
+        SyncFocusOut();
 }
 
 void CVistrelFrame::keyPressEvent(QKeyEvent* event) {
@@ -161,13 +168,17 @@ void CVistrelFrame::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void CVistrelFrame::focusInEvent(QFocusEvent* event) {
-    if (m_pressedInArea && m_sync) QCoreApplication::sendEvent(m_sync, event);
-    else IVistrelFrame::focusInEvent(event);
+    if (m_pressedInArea && m_sync)
+        QCoreApplication::sendEvent(m_sync, event);
+    else
+        IVistrelFrame::focusInEvent(event);
 }
 
 void CVistrelFrame::focusOutEvent(QFocusEvent* event) {
-    if (m_pressedInArea && m_sync) QCoreApplication::sendEvent(m_sync, event);
-    else IVistrelFrame::focusOutEvent(event);
+    if (m_pressedInArea && m_sync)
+        QCoreApplication::sendEvent(m_sync, event);
+    else
+        IVistrelFrame::focusOutEvent(event);
 }
 
 }  // namespace BIZHUB

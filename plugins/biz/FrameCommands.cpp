@@ -11,7 +11,8 @@ bool CMinszCommand::Execute() {
 }
 
 bool CMaxszCommand::Execute() {
-    if (QWidget* window = FindMainWindow()) window->isMaximized() ? window->showNormal() : window->showMaximized();
+    if (QWidget* window = FindMainWindow())
+        window->isMaximized() ? window->showNormal() : window->showMaximized();
     return true;
 }
 

@@ -29,7 +29,8 @@ public:
     // The waiting calls: true when a 2xx reply came within the time-out (ms).
     // The reply object takes any JSON object the server answered, error
     // envelopes included; a time-out leaves it as it was.
-    virtual bool PostSync(const QString& path, const QJsonObject& body, QJsonObject& reply, int timeoutMs) = 0;
+    virtual bool PostSync(const QString& path, const QJsonObject& body, QJsonObject& reply,
+                          int timeoutMs) = 0;
     // The answer reaches the observers under the id; false when nothing was sent.
     virtual bool PostAsync(const QString& path, const QJsonObject& body, QString& requestId) = 0;
     virtual bool GetSync(const QString& path, QJsonObject& reply, int timeoutMs = 30000) = 0;

@@ -36,4 +36,6 @@ private:
 
 }  // namespace
 
-extern "C" QORA::IFuncPlug* GetFuncPlug() { return new BizFramePlug; }
+extern "C" QORA::IFuncPlug* GetFuncPlug() {
+    return new BizFramePlug;
+}

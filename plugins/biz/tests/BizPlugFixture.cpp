@@ -57,11 +57,17 @@ void BizPlug::TearDown() {
     plugHost->messages.clear();
 }
 
-BIZHUB::IBizMgr* BizPlug::Biz() { return Mgr<BIZHUB::IBizMgr>("BIZHOST_MGR"); }
+BIZHUB::IBizMgr* BizPlug::Biz() {
+    return Mgr<BIZHUB::IBizMgr>("BIZHOST_MGR");
+}
 
-BIZHUB::IBizUtil* BizPlug::Util() { return Biz()->GetBizUtil(); }
+BIZHUB::IBizUtil* BizPlug::Util() {
+    return Biz()->GetBizUtil();
+}
 
-BIZHUB::IMessageBoxMgr* BizPlug::Boxes() { return Mgr<BIZHUB::IMessageBoxMgr>("MessageBoxMgr"); }
+BIZHUB::IMessageBoxMgr* BizPlug::Boxes() {
+    return Mgr<BIZHUB::IMessageBoxMgr>("MessageBoxMgr");
+}
 
 void BizPlug::Click(QQuickView* view, const QString& objectName) {
     QQuickItem* item = ItemNamed(view, objectName);

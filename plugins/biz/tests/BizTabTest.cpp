@@ -45,7 +45,8 @@ protected:
         ASSERT_TRUE(writeBoxWorld(folder.path() / "data", "default", "1 0 0"));
         QFile config(At("appConfig.json"));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QJsonDocument(QJsonObject{{"plugDll", QJsonArray{ZK_ENGINE_PLUG, ZK_BIZ_PLUG, ZK_BIZ_FRAME_PLUG}}})
+        config.write(QJsonDocument(
+                         QJsonObject{{"plugDll", QJsonArray{ZK_ENGINE_PLUG, ZK_BIZ_PLUG, ZK_BIZ_FRAME_PLUG}}})
                          .toJson());
     }
     QString At(const QString& relative) const {
@@ -78,7 +79,8 @@ TEST_F(BizTab, ShowsTheBusinessWindowWithTheEnginesBoxAndClosingItEndsTheTab) {
                           kTabTimeoutMs))
         << process.readAllStandardError().toStdString();
     EXPECT_EQ(x11windows::geometry(windows[0]), QRect(20, 10, 1300, 800));
-    EXPECT_TRUE(waitUntil([] { return ScreenPixel(20 + 650, 10 + 400) == QColor(255, 0, 0); }, kTabTimeoutMs));
+    EXPECT_TRUE(
+        waitUntil([] { return ScreenPixel(20 + 650, 10 + 400) == QColor(255, 0, 0); }, kTabTimeoutMs));
     EXPECT_TRUE(waitUntil([] { return ScreenPixel(20 + 400, 10 + 20) == QColor(40, 44, 70); }, kTabTimeoutMs))
         << "the title bar";
     ASSERT_TRUE(x11windows::askToClose(windows[0]));

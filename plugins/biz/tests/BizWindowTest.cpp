@@ -9,22 +9,22 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QQmlEngine>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
 
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 #include "framework/kernel/IBizMgr.h"
 #include "framework/kernel/IFramework.h"
 #include "framework/kernel/IReflectObject.h"
-#include "core/engine/api/IZKUNContext.h"
-#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 #include "plugins/biz/CPanelSources.h"
 #include "plugins/biz/IBizHub.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
@@ -63,7 +63,8 @@ bool LayBoxWorld(std::string& reason) {
     std::error_code error;
     std::filesystem::remove_all(data, error);
     if (!installEngineData(data, reason)) return false;
-    if (!writeBoxWorld(data, "default", "1 0 0") || !writeBoxWorld(data, "weather", "0 0 1", true)) return (reason = "the box world was not written", false);
+    if (!writeBoxWorld(data, "default", "1 0 0") || !writeBoxWorld(data, "weather", "0 0 1", true))
+        return (reason = "the box world was not written", false);
     return true;
 }
 
@@ -156,7 +157,8 @@ TEST_F(BizWindow, TheFrameFollowsTheEngineCellAndASetSize) {
     EXPECT_EQ(overlay->geometry(), QRect(cellCorner, QSize(800, 600)));
     context->SetFrameSize(QRect());
     MainWindow()->move(MainWindow()->pos() + QPoint(20, 10));
-    EXPECT_TRUE(waitUntil([&] { return overlay->geometry().topLeft() == cellCorner + QPoint(20, 10); }, kWaitMs));
+    EXPECT_TRUE(
+        waitUntil([&] { return overlay->geometry().topLeft() == cellCorner + QPoint(20, 10); }, kWaitMs));
     MainWindow()->move(MainWindow()->pos() - QPoint(20, 10));
 
     // A second frame leaves the first in place.
@@ -172,7 +174,8 @@ TEST_F(BizWindow, TheTitleBarsButtonsMaximiseRestoreAndMinimise) {
     EXPECT_EQ(MaximiseImage(), "winnmax.png");
     QTest::mouseClick(TitleBar(), Qt::LeftButton, {}, Button("MAXSZFRAME"));
     EXPECT_TRUE(waitUntil([&] { return window->isMaximized(); }, kWaitMs));
-    EXPECT_TRUE(waitUntil([&] { return MaximiseImage() == "winmax_hover.png"; }, kWaitMs)) << MaximiseImage().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return MaximiseImage() == "winmax_hover.png"; }, kWaitMs))
+        << MaximiseImage().toStdString();
     QTest::mouseClick(TitleBar(), Qt::LeftButton, {}, Button("MAXSZFRAME"));
     EXPECT_TRUE(waitUntil([&] { return !window->isMaximized(); }, kWaitMs));
 
@@ -218,8 +221,9 @@ TEST_F(BizWindow, DraggingTheRightEdgeWidensTheWindowAndTheEngineViewFollows) {
     QTest::mouseRelease(native, Qt::LeftButton, {}, edge + QPoint(100, 0));
     EXPECT_TRUE(waitUntil([&] { return window->width() == from.width() + 100; }, kWaitMs)) << window->width();
     EXPECT_EQ(window->pos(), from.topLeft());
-    EXPECT_TRUE(waitUntil([&] { return ContextMgr()->GetUnigineWidget()->GetWidget()->width() == window->width() - 2; },
-                          kWaitMs));
+    EXPECT_TRUE(waitUntil(
+        [&] { return ContextMgr()->GetUnigineWidget()->GetWidget()->width() == window->width() - 2; },
+        kWaitMs));
     const QPoint middle = window->mapToGlobal(QPoint(window->width() / 2, 40 + (window->height() - 40) / 2));
     EXPECT_TRUE(waitUntil([&] { return ScreenPixel(middle) == QColor(255, 0, 0); }, kStartTimeoutMs));
     window->setGeometry(from);
@@ -256,7 +260,9 @@ class DisplaySource : public QObject {
 
 public:
     QObject* TreeModel() { return &model; }
-    Q_INVOKABLE void TreeNodeCheck(const QModelIndex& index, int state) { checks.append({index.row(), state}); }
+    Q_INVOKABLE void TreeNodeCheck(const QModelIndex& index, int state) {
+        checks.append({index.row(), state});
+    }
     Q_INVOKABLE void ExpandAll(QObject*) {}
     QStandardItemModel model;
     QList<QPair<int, int>> checks;
@@ -282,22 +288,26 @@ TEST_F(BizWindow, TheWeatherPanelsSlidersSetTheEnginesTimeOfDayAndRain) {
     QQuickItem* sun = Named(*panel, QString::fromUtf8("slider:日照"));
     QQuickItem* rain = Named(*panel, QString::fromUtf8("slider:雨"));
     ASSERT_TRUE(sun && rain);
-    EXPECT_DOUBLE_EQ(sun->property("value").toDouble(), 0.25) << "read from the engine when the source is set";
+    EXPECT_DOUBLE_EQ(sun->property("value").toDouble(), 0.25)
+        << "read from the engine when the source is set";
     QQuickItem* label = Named(*panel, QString::fromUtf8("label:日照"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->property("text").toString(), "6:0");
 
     QTest::mouseClick(panel.get(), Qt::LeftButton, {}, At(sun, 0.5, 0.5));
-    EXPECT_TRUE(waitUntil([] { return qAbs(ContextMgr()->GetViewParam(IUnigineContextMgr::DayTime).toDouble() - 0.5) < 0.05; },
-                          kWaitMs))
+    EXPECT_TRUE(waitUntil(
+        [] { return qAbs(ContextMgr()->GetViewParam(IUnigineContextMgr::DayTime).toDouble() - 0.5) < 0.05; },
+        kWaitMs))
         << ContextMgr()->GetViewParam(IUnigineContextMgr::DayTime).toStdString();
     QTest::mouseClick(panel.get(), Qt::LeftButton, {}, At(rain, 0.9, 0.5));
-    EXPECT_TRUE(waitUntil([] { return ContextMgr()->GetViewParam(IUnigineContextMgr::Rain).toDouble() > 0.7; }, kWaitMs))
+    EXPECT_TRUE(waitUntil(
+        [] { return ContextMgr()->GetViewParam(IUnigineContextMgr::Rain).toDouble() > 0.7; }, kWaitMs))
         << ContextMgr()->GetViewParam(IUnigineContextMgr::Rain).toStdString();
 }
 
 TEST_F(BizWindow, TheRoamingPanelsModeSwitchesTheEnginesPlayer) {
-    auto* engineMgr = dynamic_cast<ZKSmartUnigine::CZKUNEngineMgr*>(ContextMgr()->GetEngineContext()->GetEngineMgr());
+    auto* engineMgr =
+        dynamic_cast<ZKSmartUnigine::CZKUNEngineMgr*>(ContextMgr()->GetEngineContext()->GetEngineMgr());
     ASSERT_NE(engineMgr, nullptr);
     BIZHUB::CRoamSource source;
     const auto panel = ShowPanel("Physics", &source);

@@ -44,10 +44,11 @@ TEST_F(MessageBoxes, AQuestionWaitsForTheClickedAnswer) {
         const char* cancelText;
         int answer;
     };
-    for (const Case& c : {Case{"yes", "No", "Cancel", 1}, Case{"no", "No", "Cancel", 2},
-                          Case{"cancel", "No", "Cancel", 0}}) {
+    for (const Case& c :
+         {Case{"yes", "No", "Cancel", 1}, Case{"no", "No", "Cancel", 2}, Case{"cancel", "No", "Cancel", 0}}) {
         ClickWhenShown(c.click);
-        EXPECT_EQ(Boxes()->QuestionWithCancel("Save", "Save the project?", "Yes", c.noText, c.cancelText), c.answer)
+        EXPECT_EQ(Boxes()->QuestionWithCancel("Save", "Save the project?", "Yes", c.noText, c.cancelText),
+                  c.answer)
             << c.click;
         EXPECT_FALSE(Boxes()->IsVisible());
     }
@@ -88,7 +89,10 @@ TEST_F(MessageBoxes, ATipShowsCentredOnTheMainWindowAndItsTitleDragsIt) {
                                         window.y() + (window.height() - 178) / 2, 360, 178));
     const QPoint inside = View()->geometry().topLeft() + QPoint(180, 100);
     EXPECT_TRUE(waitUntil(
-        [&] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(inside) == QColor("#323232"); },
+        [&] {
+            return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(inside) ==
+                   QColor("#323232");
+        },
         kBoxWaitMs));
 
     const QPoint from = View()->position();

@@ -23,8 +23,12 @@ constexpr const char* kToken = "tok-demo-0123456789";
 constexpr int kReplyWaitMs = 20000;
 
 struct Heard : BIZHUB::NetworkAsnycObserver {
-    void OnHttpResponse(const QString& id, const QJsonObject& response) override { replies.append({id, response}); }
-    void OnSocketMessage(const QString& id, const QJsonObject& message) override { messages.append({id, message}); }
+    void OnHttpResponse(const QString& id, const QJsonObject& response) override {
+        replies.append({id, response});
+    }
+    void OnSocketMessage(const QString& id, const QJsonObject& message) override {
+        messages.append({id, message});
+    }
     QList<QPair<QString, QJsonObject>> replies;
     QList<QPair<QString, QJsonObject>> messages;
 };
@@ -58,8 +62,8 @@ protected:
         ASSERT_EQ(cloud->Admin("POST", "/_admin/faults", fault).status, 200);
     }
     std::unique_ptr<ServerProcess> StartCloud() {
-        return std::make_unique<ServerProcess>(LocalCloud::testing::TestSeed(),
-                                               std::vector<std::string>{"--hub-port", std::to_string(hubPort)});
+        return std::make_unique<ServerProcess>(
+            LocalCloud::testing::TestSeed(), std::vector<std::string>{"--hub-port", std::to_string(hubPort)});
     }
 
     const int hubPort = FreePort();
@@ -87,7 +91,7 @@ TEST_F(Network, WaitedCallsTellSuccessErrorsAndTimeOuts) {
     EXPECT_FALSE(Net()->GetSync("bp/project/list", reply, kReplyWaitMs));
 
     // A service that does not answer in time: false, and the reply as it was.
-    ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp","count":1,"delayMs":5000,"status":200})");
+    ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp","count":1,"delayMs":1500,"status":200})");
     reply = QJsonObject{{"before", true}};
     EXPECT_FALSE(Net()->GetSync("bp/project/list", reply, 300));
     EXPECT_EQ(reply, QJsonObject({{"before", true}}));
@@ -135,17 +139,20 @@ TEST_F(Network, AHubSocketHearsPublicationsAndComesBackAfterTheHubRestarts) {
         return waitUntil(
             [&] {
                 int welcomes = 0;
-                for (const auto& message : heard.messages) welcomes += message.second.value("type") == "welcome";
+                for (const auto& message : heard.messages)
+                    welcomes += message.second.value("type") == "welcome";
                 return welcomes >= count;
             },
             kReplyWaitMs);
     };
     const auto publish = [&](int n) {
-        const auto result = cloud->Send("POST", "/hub/publish/alarms", "{\"alarm\":" + std::to_string(n) + "}",
-                                        std::string("access_token: ") + kToken + "\r\n");
+        const auto result =
+            cloud->Send("POST", "/hub/publish/alarms", "{\"alarm\":" + std::to_string(n) + "}",
+                        std::string("access_token: ") + kToken + "\r\n");
         EXPECT_EQ(result.status, 200) << result.body;
-        return waitUntil([&] { return !heard.messages.isEmpty() && heard.messages.last().second.value("alarm") == n; },
-                         kReplyWaitMs);
+        return waitUntil(
+            [&] { return !heard.messages.isEmpty() && heard.messages.last().second.value("alarm") == n; },
+            kReplyWaitMs);
     };
     ASSERT_TRUE(welcomed(1));
     EXPECT_TRUE(publish(1));

@@ -17,7 +17,8 @@ class UnloadCheck : public ::testing::Environment {
 public:
     void TearDown() override {
         QORA::GetFramework()->GetFuncPlugMgr()->UnloadAll();
-        for (const char* name : kManagers) EXPECT_EQ(QORA::GetFramework()->GetMgrObject(name), nullptr) << name;
+        for (const char* name : kManagers)
+            EXPECT_EQ(QORA::GetFramework()->GetMgrObject(name), nullptr) << name;
     }
 };
 ::testing::Environment* const unloadCheck = ::testing::AddGlobalTestEnvironment(new UnloadCheck);

@@ -28,24 +28,30 @@ protected:
 QByteArray StoredZip(const QList<QPair<QByteArray, QByteArray>>& entries) {
     QByteArray archive, directory;
     auto le16 = [](QByteArray& out, quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto le32 = [&](QByteArray& out, quint32 v) { le16(out, quint16(v & 0xffff)), le16(out, quint16(v >> 16)); };
+    auto le32 = [&](QByteArray& out, quint32 v) {
+        le16(out, quint16(v & 0xffff)), le16(out, quint16(v >> 16));
+    };
     for (const auto& [name, content] : entries) {
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size())));
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size())));
         const quint32 offset = quint32(archive.size());
         le32(archive, 0x04034b50), le16(archive, 20), le16(archive, 0), le16(archive, 0), le32(archive, 0);
         le32(archive, crc), le32(archive, quint32(content.size())), le32(archive, quint32(content.size()));
         le16(archive, quint16(name.size())), le16(archive, 0);
         archive += name + content;
-        le32(directory, 0x02014b50), le16(directory, 20), le16(directory, 20), le16(directory, 0), le16(directory, 0);
+        le32(directory, 0x02014b50), le16(directory, 20), le16(directory, 20), le16(directory, 0),
+            le16(directory, 0);
         le32(directory, 0), le32(directory, crc), le32(directory, quint32(content.size()));
         le32(directory, quint32(content.size())), le16(directory, quint16(name.size())), le16(directory, 0);
-        le16(directory, 0), le16(directory, 0), le16(directory, 0), le32(directory, 0), le32(directory, offset);
+        le16(directory, 0), le16(directory, 0), le16(directory, 0), le32(directory, 0),
+            le32(directory, offset);
         directory += name;
     }
     const quint32 directoryAt = quint32(archive.size());
     archive += directory;
     le32(archive, 0x06054b50), le16(archive, 0), le16(archive, 0), le16(archive, quint16(entries.size()));
-    le16(archive, quint16(entries.size())), le32(archive, quint32(directory.size())), le32(archive, directoryAt);
+    le16(archive, quint16(entries.size())), le32(archive, quint32(directory.size())),
+        le32(archive, directoryAt);
     le16(archive, 0);
     return archive;
 }
@@ -64,8 +70,8 @@ TEST_F(BizUtil, NaturalCompareOrdersNumbersByValue) {
         int expected;
     };
     for (const Case& c : {Case{"Floor 2", "Floor 10", -1}, Case{"a2", "a10", -1}, Case{"a1", "a01", 1},
-                          Case{"abc", "abcd", -1}, Case{"abcd", "abc", 1}, Case{"B", "a", -1}, Case{"F3", "F3", 0},
-                          Case{"", "", 0}, Case{"x99999999999", "x1", -1}})
+                          Case{"abc", "abcd", -1}, Case{"abcd", "abc", 1}, Case{"B", "a", -1},
+                          Case{"F3", "F3", 0}, Case{"", "", 0}, Case{"x99999999999", "x1", -1}})
         EXPECT_EQ(Util()->NaturalCompare(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }
 
@@ -80,8 +86,8 @@ TEST_F(BizUtil, DamagedJsonAndXmlGiveEmptyResults) {
     EXPECT_TRUE(damaged->tagName.isEmpty());
     EXPECT_TRUE(damaged->children.isEmpty());
 
-    const auto tree = Util()->ReadXmlFile(
-        Write("tree.xml", "<root b=\"2\" a=\"1\"><x n=\"1\">one</x><y/></root>"));
+    const auto tree =
+        Util()->ReadXmlFile(Write("tree.xml", "<root b=\"2\" a=\"1\"><x n=\"1\">one</x><y/></root>"));
     ASSERT_FALSE(tree.isNull());
     EXPECT_EQ(tree->tagName, "root");
     EXPECT_EQ(tree->attributes.keys(), QStringList({"a", "b"}));
@@ -106,7 +112,8 @@ TEST_F(BizUtil, UnZipWritesIntoTheFolderAndRefusesClimbingEntries) {
     const QString target = At("out");
     ASSERT_TRUE(QDir().mkpath(target));
     Write("out/kept.txt", "kept");
-    const QString archive = Write("good.zip", StoredZip({{"dir/", ""}, {"dir/sub/a.txt", "A"}, {"b.txt", "B"}}));
+    const QString archive =
+        Write("good.zip", StoredZip({{"dir/", ""}, {"dir/sub/a.txt", "A"}, {"b.txt", "B"}}));
     ASSERT_TRUE(Util()->UnZip(archive, target));
     QFile a(target + "/dir/sub/a.txt");
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
