@@ -211,6 +211,25 @@ QORA::UNIGINE::IUnigineContextMgr* ContextMgr() {
 
 }  // namespace
 
+TEST_F(BizWindow, ADragEndingAtTheTopEdgeMaximisesAndDraggingAMaximisedWindowRestoresIt) {
+    QWidget* window = MainWindow();
+    const QRect from = window->geometry();
+    window->move(from.x(), 5);
+    ASSERT_TRUE(waitUntil([&] { return window->y() == 5; }, kWaitMs));
+    QTest::mousePress(TitleBar(), Qt::LeftButton, {}, QPoint(300, 20));
+    QTest::mouseMove(TitleBar(), QPoint(300, 10));
+    QTest::mouseRelease(TitleBar(), Qt::LeftButton, {}, QPoint(300, 20));
+    EXPECT_TRUE(waitUntil([&] { return window->isMaximized(); }, kWaitMs)) << window->y();
+
+    // Pressed on the bar of the maximised window and dragged: restored under the pointer.
+    QTest::mousePress(TitleBar(), Qt::LeftButton, {}, QPoint(300, 20));
+    QTest::mouseMove(TitleBar(), QPoint(320, 30));
+    EXPECT_TRUE(waitUntil([&] { return !window->isMaximized(); }, kWaitMs));
+    QTest::mouseRelease(TitleBar(), Qt::LeftButton, {}, QPoint(320, 30));
+    window->setGeometry(from);
+    EXPECT_TRUE(waitUntil([&] { return window->geometry() == from && !window->isMaximized(); }, kWaitMs));
+}
+
 TEST_F(BizWindow, DraggingTheRightEdgeWidensTheWindowAndTheEngineViewFollows) {
     QWidget* window = MainWindow();
     QWindow* native = window->windowHandle();
