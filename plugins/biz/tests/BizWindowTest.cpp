@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -27,8 +29,10 @@
 #include "framework/kernel/IReflectObject.h"
 #include "plugins/biz/CPanelSources.h"
 #include "plugins/biz/IBizHub.h"
+#include "plugins/biz/IVistrelFrame.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
 #include "plugins/engine/widget/IUnigineWidget.h"
+#include "testing/TempDir.h"
 #include "testing/XvfbServer.h"
 #include "testing/engine/BoxWorld.h"
 #include "testing/engine/EngineData.h"
@@ -166,6 +170,73 @@ TEST_F(BizWindow, TheFrameFollowsTheEngineCellAndASetSize) {
     context->SetFrame(second);
     EXPECT_EQ(context->GetFrame(), host->frame);
     delete second->GetWidget();
+}
+
+namespace {
+
+// Records what reaches it from the overlay.
+class SyncWidget : public QWidget {
+public:
+    QList<QPair<QEvent::Type, QPoint>> mouse;
+    QList<QEvent::Type> other;
+
+protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonRelease:
+                mouse.append({event->type(), static_cast<QMouseEvent*>(event)->pos()});
+                return true;
+            case QEvent::FocusOut:
+            case QEvent::KeyPress:
+                other.append(event->type());
+                return true;
+            default:
+                return QWidget::event(event);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(BizWindow, TheOverlayHandsTheInputOfItsEventAreaToTheSyncWidget) {
+    TempDir qml("bizoverlay");
+    std::ofstream(qml.file("Overlay.qml"))
+        << "import QtQuick 2.7\n"
+           "Rectangle { width: 400; height: 300; color: \"#202020\"\n"
+           "  Item { objectName: \"bizEvent\"; x: 100; y: 50; width: 200; height: 150 } }\n";
+    BIZHUB::IBizHub* hub = host->biz->CreateVistrelFrame();
+    auto* frame = dynamic_cast<BIZHUB::IVistrelFrame*>(hub);
+    ASSERT_NE(frame, nullptr);
+    frame->resize(400, 300);
+    frame->SetSource(QUrl::fromLocalFile(QString::fromStdString(qml.file("Overlay.qml"))).toString());
+    SyncWidget sync;
+    frame->SetSyncWidget(&sync);
+    EXPECT_EQ(sync.size(), QSize(200, 150)) << "placed under the area";
+
+    // A press in the area reaches the sync widget at the area's position; the drag
+    // leaving it and the release outside still do.
+    QTest::mousePress(frame, Qt::LeftButton, {}, QPoint(110, 60));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(350, 280), frame->mapToGlobal(QPoint(350, 280)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(frame, &drag);
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(350, 280));
+    ASSERT_EQ(sync.mouse.size(), 3);
+    EXPECT_EQ(sync.mouse[0], qMakePair(QEvent::MouseButtonPress, QPoint(10, 10)));
+    EXPECT_EQ(sync.mouse[2].first, QEvent::MouseButtonRelease);
+
+    // A press elsewhere goes to the QML, with a focus-out for the sync widget; keys then stay in the QML.
+    sync.mouse.clear();
+    QTest::mousePress(frame, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(sync.other.contains(QEvent::FocusOut));
+    EXPECT_EQ(sync.mouse.size(), 1) << "only the release";
+    sync.other.clear();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, {}, "a", true);
+    QApplication::sendEvent(frame, &repeat);
+    EXPECT_FALSE(sync.other.contains(QEvent::KeyPress));
+    delete frame;
 }
 
 TEST_F(BizWindow, TheTitleBarsButtonsMaximiseRestoreAndMinimise) {
