@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "framework/utility/ResizeEdges.h"
+
 namespace NWUTILITY {
 
 CFramelessWindow::CFramelessWindow(QWidget* parent) : QMainWindow(parent) {
@@ -19,26 +21,20 @@ void CFramelessWindow::setResizeable(bool resizeable) {
     setVisible(visible);
 }
 
-void CFramelessWindow::setResizeableAreaWidth(int width) { m_borderWidth = qMax(width, 1); }
+void CFramelessWindow::setResizeableAreaWidth(int width) {
+    m_borderWidth = qMax(width, 1);
+}
 
-void CFramelessWindow::setTitleBar(QWidget* titleBar) { m_titleBar = titleBar; }
+void CFramelessWindow::setTitleBar(QWidget* titleBar) {
+    m_titleBar = titleBar;
+}
 
 void CFramelessWindow::addIgnoreWidget(QWidget* widget) {
     if (widget && !m_ignoreWidgets.contains(widget)) m_ignoreWidgets.append(widget);
 }
 
 Qt::Edges CFramelessWindow::resizeEdgesAt(const QPoint& pos) const {
-    if (!m_resizeable || isMaximized() || isFullScreen()) return {};
-    const int b = m_borderWidth;
-    const bool widthChanges = minimumWidth() != maximumWidth();
-    const bool heightChanges = minimumHeight() != maximumHeight();
-    Qt::Edges edges;
-    if (widthChanges && pos.x() >= 0 && pos.x() < b) edges |= Qt::LeftEdge;
-    if (widthChanges && pos.x() >= width() - b && pos.x() < width()) edges |= Qt::RightEdge;
-    if (heightChanges && pos.y() >= height() - b && pos.y() < height()) edges |= Qt::BottomEdge;
-    if (heightChanges && pos.y() >= 0 && pos.y() < b) edges |= Qt::TopEdge;
-    // Both bits in a corner band: the corner, when both directions change.
-    return edges;
+    return m_resizeable ? ResizeEdgesAt(*this, pos, m_borderWidth) : Qt::Edges();
 }
 
 bool CFramelessWindow::isCaptionAt(const QPoint& pos) const {
@@ -88,26 +84,13 @@ void CFramelessWindow::onDrag(const QPoint& globalPos) {
         move(m_pressGeometry.topLeft() + delta);
         return;
     }
-    QRect rect = m_pressGeometry;
-    const auto boundedWidth = [this](int w) { return qBound(minimumWidth(), w, maximumWidth()); };
-    const auto boundedHeight = [this](int h) { return qBound(minimumHeight(), h, maximumHeight()); };
-    if (m_dragEdges & Qt::LeftEdge) rect.setLeft(rect.right() + 1 - boundedWidth(m_pressGeometry.width() - delta.x()));
-    if (m_dragEdges & Qt::RightEdge) rect.setWidth(boundedWidth(m_pressGeometry.width() + delta.x()));
-    if (m_dragEdges & Qt::TopEdge) rect.setTop(rect.bottom() + 1 - boundedHeight(m_pressGeometry.height() - delta.y()));
-    if (m_dragEdges & Qt::BottomEdge) rect.setHeight(boundedHeight(m_pressGeometry.height() + delta.y()));
-    setGeometry(rect);
+    setGeometry(DraggedGeometry(*this, m_pressGeometry, m_dragEdges, delta));
 }
 
 void CFramelessWindow::updateCursor(const QPoint& pos) {
     const Qt::Edges edges = resizeEdgesAt(pos);
-    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeFDiagCursor);
-    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeBDiagCursor);
-    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
-        setCursor(Qt::SizeHorCursor);
-    else if (edges)
-        setCursor(Qt::SizeVerCursor);
+    if (edges)
+        setCursor(ResizeCursor(edges));
     else
         unsetCursor();
 }
@@ -115,41 +98,42 @@ void CFramelessWindow::updateCursor(const QPoint& pos) {
 bool CFramelessWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != windowHandle()) return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton) break;
-        return onPress(mouse->pos(), mouse->globalPos());
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_captionPressed && (mouse->buttons() & Qt::LeftButton) &&
-            (mouse->globalPos() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
-            startMove(mouse->globalPos());
-            return true;
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) break;
+            return onPress(mouse->pos(), mouse->globalPos());
         }
-        if (m_dragging) {
-            onDrag(mouse->globalPos());
-            return true;
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (m_captionPressed && (mouse->buttons() & Qt::LeftButton) &&
+                (mouse->globalPos() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
+                startMove(mouse->globalPos());
+                return true;
+            }
+            if (m_dragging) {
+                onDrag(mouse->globalPos());
+                return true;
+            }
+            if (mouse->buttons() == Qt::NoButton) updateCursor(mouse->pos());
+            break;
         }
-        if (mouse->buttons() == Qt::NoButton) updateCursor(mouse->pos());
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        if ((m_dragging || m_captionPressed) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            m_dragging = m_captionPressed = false;
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonDblClick:
-        // The caption maximises and restores, as a system title bar does.
-        m_captionPressed = false;
-        if (m_resizeable && isCaptionAt(static_cast<QMouseEvent*>(event)->pos())) {
-            isMaximized() ? showNormal() : showMaximized();
-            return true;
-        }
-        break;
-    default:
-        break;
+        case QEvent::MouseButtonRelease:
+            if ((m_dragging || m_captionPressed) &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                m_dragging = m_captionPressed = false;
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            // The caption maximises and restores, as a system title bar does.
+            m_captionPressed = false;
+            if (m_resizeable && isCaptionAt(static_cast<QMouseEvent*>(event)->pos())) {
+                isMaximized() ? showNormal() : showMaximized();
+                return true;
+            }
+            break;
+        default:
+            break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+#include "framework/kernel/IBizMgr.h"
+#include "framework/kernel/IFramework.h"
+
+namespace BIZHUB {
+
+// The manager registered under the name as T; null when there is none.
+template <class T>
+T* FindMgr(const char* name) {
+    return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(name)));
+}
+
+// The business view context; null without "BIZHOST_MGR".
+IBizViewContext* FindViewContext();
+// The business main window; null without "BIZHOST_MGR" or before the window exists.
+QWidget* FindMainWindow();
+
+}  // namespace BIZHUB
