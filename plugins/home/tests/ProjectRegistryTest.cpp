@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "framework/sdk/SDKPluginManagers.h"
@@ -204,6 +205,24 @@ TEST_F(ProjectRegistry, DamagedFileIsKeptAsideAndRebuiltFromTheProjectFolders) {
     again.Init();
     EXPECT_NE(again.DamagedFileKeptAt(), first);
     EXPECT_EQ(app.read(first.mid(AppDir().size() + 1).toStdString()), damaged);
+}
+
+TEST_F(ProjectRegistry, SubProjectsComeAsTextWithoutDuplicatesOrEmpties) {
+    ZKSmartDB::IZKDBProjMgr* projects = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+    ZKSmartDB::IZKDBProj* proj = projects->CreateProj(fake::TestGuid(1), L"host", L"CIM", {}, app.wide("data"));
+    ASSERT_NE(proj, nullptr);
+    for (const ZKSmartFormat::SZKFTGuid& sub :
+         {fake::TestGuid(6), fake::TestGuid(5), fake::TestGuid(6), ZKSmartFormat::SZKFTGuid()})
+        projects->CreateComp(proj)->SetSubProjGuid(sub);
+    ASSERT_TRUE(projects->SaveChange());
+    ASSERT_TRUE(projects->CloseProj(fake::TestGuid(1)));
+
+    CLocalProjectInfoMgr registry(AppDir(), &sdk);
+    registry.Init();
+    QStringList subs = registry.GetSubProjGuids(Id(1));
+    subs.sort();
+    EXPECT_EQ(subs, (QStringList{Id(5), Id(6)}));
+    EXPECT_TRUE(registry.GetSubProjGuids(Id(9)).isEmpty());
 }
 
 }  // namespace
