@@ -28,6 +28,15 @@ ZKSmartFormat::SZKFTGuid GuidOf(const QString& text) {
 
 ZKSmartDB::IZKDBProjMgr* ProjectManager() { return ZKSmartDB::GetIDBDirector()->GetProjMgr(); }
 
+QJsonObject EntryOf(const HalvoSDK::TLocalProjInfo& info) {
+    QJsonObject custom;
+    for (const auto& [key, value] : info.customMap)
+        custom.insert(QString::fromStdWString(key), QString::fromStdWString(value));
+    return {{"guid", QString::fromStdWString(info.guid)},
+            {"name", QString::fromStdWString(info.name)},
+            {"customMap", custom}};
+}
+
 }  // namespace
 
 CLocalProjectInfoMgr::CLocalProjectInfoMgr(const QString& appDir, HalvoSDK::IProjectInfoMgr* sdk)
@@ -63,10 +72,10 @@ void CLocalProjectInfoMgr::UnInit() { Save(); }
 void CLocalProjectInfoMgr::RebuildFromProjectFolders() {
     const QStringList folders =
         QDir(m_dataDir).entryList({kProjectFolderPrefix + "*"}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& folder : folders) m_entries.append(EntryFor(folder.mid(kProjectFolderPrefix.size())));
+    for (const QString& folder : folders) m_entries.append(RebuiltEntry(folder.mid(kProjectFolderPrefix.size())));
 }
 
-QJsonObject CLocalProjectInfoMgr::EntryFor(const QString& guid) const {
+QJsonObject CLocalProjectInfoMgr::RebuiltEntry(const QString& guid) const {
     HalvoSDK::TLocalProjInfo info;
     if (m_sdk) m_sdk->GetProjectInfo(guid.toStdWString(), info);
     if (info.guid.empty()) {
@@ -77,12 +86,7 @@ QJsonObject CLocalProjectInfoMgr::EntryFor(const QString& guid) const {
         ZKSmartDB::IZKDBProj* proj = projects ? projects->OpenProj(GuidOf(guid), m_dataDir.toStdWString()) : nullptr;
         info.name = proj ? proj->GetName() : info.guid;
     }
-    QJsonObject custom;
-    for (const auto& [key, value] : info.customMap)
-        custom.insert(QString::fromStdWString(key), QString::fromStdWString(value));
-    return {{"guid", QString::fromStdWString(info.guid)},
-            {"name", QString::fromStdWString(info.name)},
-            {"customMap", custom}};
+    return EntryOf(info);
 }
 
 void CLocalProjectInfoMgr::LoadRecords() {
@@ -126,12 +130,7 @@ void CLocalProjectInfoMgr::AddLocalProject(const QString& guid) {
     // A project the SDK plug-in does not know would leave an entry without
     // identifier, lost at the next start; it is stored under the argument.
     if (info.guid.empty()) info.guid = guid.toStdWString();
-    QJsonObject custom;
-    for (const auto& [key, value] : info.customMap)
-        custom.insert(QString::fromStdWString(key), QString::fromStdWString(value));
-    m_entries.append(QJsonObject{{"guid", QString::fromStdWString(info.guid)},
-                                 {"name", QString::fromStdWString(info.name)},
-                                 {"customMap", custom}});
+    m_entries.append(EntryOf(info));
     m_records.push_back(info);
     m_guids.append(guid);
     Save();

@@ -3,6 +3,7 @@
 // The local project registry: which projects of the model database's data
 // folder the home page lists, kept in "ProjectConfig.json" beside the program.
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +43,8 @@ public:
 
 private:
     void RebuildFromProjectFolders();
-    QJsonObject EntryFor(const QString& guid) const;
+    // The entry of a project folder's project found without a registry.
+    QJsonObject RebuiltEntry(const QString& guid) const;
 
     QString m_configPath;
     QString m_dataDir;

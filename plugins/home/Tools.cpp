@@ -6,8 +6,6 @@
 
 namespace HalvoEditor {
 
-QObject* Tools::Create(QQmlEngine*, QJSEngine*) { return new Tools; }
-
 QString Tools::toLocalFile(QString urlStr) const { return toLocalFile(QUrl(urlStr, QUrl::TolerantMode)); }
 
 QString Tools::toLocalFile(QUrl url) const { return url.isLocalFile() ? url.toLocalFile() : QString(); }

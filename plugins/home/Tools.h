@@ -9,17 +9,12 @@
 #include <QStringList>
 #include <QUrl>
 
-class QJSEngine;
-class QQmlEngine;
-
 namespace HalvoEditor {
 
 class Tools : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // The singleton factory of the QML engine, which owns the object.
-    static QObject* Create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
     Q_INVOKABLE QString toLocalFile(QString urlStr) const;
     Q_INVOKABLE QString toLocalFile(QUrl url) const;
