@@ -18,10 +18,9 @@ CIPC::CIPC() {
 }
 
 CIPC::~CIPC() {
-    for (QLocalSocket* socket : qAsConst(m_connections)) {
-        socket->disconnect();
-        socket->deleteLater();
-    }
+    // The server deletes its sockets after the maps are gone; closing ones
+    // must not call back into this object then.
+    for (QLocalSocket* socket : m_server.findChildren<QLocalSocket*>()) socket->disconnect(this);
     m_connections.clear();
     m_server.close();
 }

@@ -136,4 +136,20 @@ TEST_F(TabServer, SendsToTheNamedTabOnlyAndKeepsTheFirstNameOfAConnection) {
     EXPECT_EQ(second->Receive(1).value(0).value("operator"), "quit");
 }
 
+TEST(TabServerShutdown, EndsTheConnectionOfEveryTab) {
+    qtTestApp();
+    auto server = std::make_unique<CIPC>();
+    QSignalSpy received(server.get(), &CIPC::readyRead);
+    Tab named(*server);
+    Tab unnamed(*server);
+    named.Send(Frame({{"processName", "proj-1"}}) + Frame({{"ready", true}}));
+    unnamed.Send(Frame({{"ready", true}}));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    server.reset();
+    EXPECT_TRUE(waitUntil([&] {
+        return named.socket.state() == QLocalSocket::UnconnectedState &&
+               unnamed.socket.state() == QLocalSocket::UnconnectedState;
+    }));
+}
+
 }  // namespace
