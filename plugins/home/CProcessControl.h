@@ -1,0 +1,31 @@
+#pragma once
+
+// Starts the editor-tab processes in the program's folder with the system
+// environment, logs what each one does and reports when it ends.
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace HalvoEditor {
+
+class CProcessControl : public QObject {
+    Q_OBJECT
+public:
+    // The process object is a child of this one named name (the tab name);
+    // destroying this object ends the processes still running.
+    void Start(const QString& program, const QStringList& arguments, const QString& name);
+
+signals:
+    // A process started here has finished; name is its tab.
+    void sigFinished(int exitCode, const QString& name);
+
+private slots:
+    void onStatrted();
+    void onErrorOccurred(QProcess::ProcessError error);
+    void onReadyReadStandardOutput();
+    void onReadyReadStandardError();
+    void onFinished(int exitCode);
+};
+
+}  // namespace HalvoEditor
