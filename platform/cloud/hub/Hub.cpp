@@ -171,6 +171,15 @@ struct Hub::Sockets
         server.get_io_service().post([this, handle, reason] {
             websocketpp::lib::error_code ignored;
             server.close(handle, websocketpp::close::status::policy_violation, reason, ignored);
+            // A client that reads nothing never takes the close frame queued behind its unread data.
+            server.set_timer(closeHandshakeMs, [this, handle](const websocketpp::lib::error_code& cancelled) {
+                if (cancelled)
+                    return;
+                websocketpp::lib::error_code gone;
+                const auto connection = server.get_con_from_hdl(handle, gone);
+                if (!gone && connection->get_state() != websocketpp::session::state::closed)
+                    connection->terminate(websocketpp::lib::error_code());
+            });
         });
     }
 

@@ -28,14 +28,14 @@ public:
     }
     bool WaitOpen()
     {
-        return waitUntil([this] { return socket_.state() == QAbstractSocket::ConnectedState || closed_; }, 10000) &&
+        return waitUntil([this] { return socket_.state() == QAbstractSocket::ConnectedState || closed_; }) &&
                socket_.state() == QAbstractSocket::ConnectedState;
     }
     bool WaitMessages(int count)
     {
-        return waitUntil([&] { return messages_.size() >= count; }, 10000);
+        return waitUntil([&] { return messages_.size() >= count; });
     }
-    bool WaitClosed() { return waitUntil([this] { return closed_; }, 10000); }
+    bool WaitClosed() { return waitUntil([this] { return closed_; }); }
     QJsonObject Message(int i) const { return QJsonDocument::fromJson(messages_.at(i).toUtf8()).object(); }
     int Count() const { return messages_.size(); }
     QWebSocket& Socket() { return socket_; }

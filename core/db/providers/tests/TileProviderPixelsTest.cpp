@@ -371,9 +371,22 @@ TEST_P(ImageryFaults, ShowUntexturedGroundUntilTheServiceIsBackThenTheSameCamera
     ASSERT_GE(samples.size(), 16u);
     EXPECT_EQ(RightOf(samples), 0u) << "no imagery while the service fails";
     const std::filesystem::path cache = temp.path() / CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1));
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache / "map", error))
-        EXPECT_NE(entry.path().extension(), ".png") << entry.path() << ": nothing broken is kept";
+    const auto keptImages = [&] {
+        std::vector<std::filesystem::path> kept;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(cache / "map", error))
+            if (entry.path().extension() == ".png")
+                kept.push_back(entry.path());
+        return kept;
+    };
+    // Failed tiles are asked again, so a broken image may lie between its
+    // download and the check that deletes it; none is kept for good.
+    std::vector<std::filesystem::path> kept = keptImages();
+    for (int pass = 0; pass < 100 && !kept.empty(); ++pass) {
+        ViewPass();
+        kept = keptImages();
+    }
+    EXPECT_TRUE(kept.empty()) << kept.front() << ": nothing broken is kept";
     ASSERT_EQ(Server().Admin("DELETE", "/_admin/faults").status, 200);
     EXPECT_TRUE(RecoversAtTheSameCamera());
 }
