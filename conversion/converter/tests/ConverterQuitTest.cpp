@@ -34,6 +34,42 @@ struct Running
     ConverterPeer peer;
 };
 
+// A converter with its peer connected and a local BIM project to convert,
+// whose native-model job's download its service holds until the test lets it go.
+struct HeldDownload
+{
+    HeldDownload() {
+        qtTestApp();
+        EXPECT_TRUE(service.isOpen());
+        std::string reason;
+        EXPECT_TRUE(MakeLocalProject(converter.dataRoot(), bim, "BIM", reason)) << reason;
+        converter.start({launchArgument(session, QString::fromStdWString(service.baseUri()), "tok")});
+        EXPECT_TRUE(peer.connectTo(session));
+    }
+    ~HeldDownload() { Release(); }
+
+    void Release() {
+        if (!releasedOnce) release.set_value();
+        releasedOnce = true;
+    }
+
+    std::promise<void> release;
+    bool releasedOnce = false;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> held{0};
+    LoopbackHttpServer service{[gate = released, this](web::http::http_request request) {
+        if (request.relative_uri().path().find("project/find") != std::string::npos) {
+            ++held;
+            gate.wait();
+        }
+        request.reply(web::http::status_codes::NotFound);
+    }};
+    const QString session = freshSessionName();
+    ConverterProgram converter{ZK_VXMCONVERTER};
+    const QString bim = freshSessionName();
+    ConverterPeer peer;
+};
+
 bool processGone(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) return true;
@@ -71,37 +107,17 @@ TEST(ConverterQuit, AnUnreadablePayloadIsLoggedAndItGoesOnWaiting) {
 }
 
 TEST(ConverterQuit, EndsTwoSecondsAfterItsFinalReplyAlsoWhenTheClientLeftWhileBusy) {
-    qtTestApp();
-    // A service that holds the native-model job's download until the test
-    // has seen the client leave, so the job is surely running then.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> held{0};
-    LoopbackHttpServer service([released, &held](web::http::http_request request) {
-        if (request.relative_uri().path().find("project/find") != std::string::npos) {
-            ++held;
-            released.wait();
-        }
-        request.reply(web::http::status_codes::NotFound);
-    });
-    ASSERT_TRUE(service.isOpen());
-    const QString session = freshSessionName();
-    ConverterProgram converter(ZK_VXMCONVERTER);
-    std::string reason;
-    const QString bim = freshSessionName();
-    ASSERT_TRUE(MakeLocalProject(converter.dataRoot(), bim, "BIM", reason)) << reason;
-    converter.start({launchArgument(session, QString::fromStdWString(service.baseUri()), "tok")});
-    ConverterPeer peer;
-    ASSERT_TRUE(peer.connectTo(session));
-    peer.send(ConvertRequest::zkg(session, bim, {freshSessionName()}, false).toJson());
-    ASSERT_TRUE(peer.waitForReplies(1)) << converter.logText().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return held > 0; }, 30000));
-    peer.disconnectFromServer();
+    HeldDownload run;
+    auto& converter = run.converter;
+    run.peer.send(ConvertRequest::zkg(run.session, run.bim, {freshSessionName()}, false).toJson());
+    ASSERT_TRUE(run.peer.waitForReplies(1)) << converter.logText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return run.held > 0; }, 30000));
+    run.peer.disconnectFromServer();
 
     const bool left = waitUntil([&] { return converter.logText().contains("socket disconnected"); }, 30000);
     EXPECT_TRUE(left);
     EXPECT_EQ(converter.process().state(), QProcess::Running);
-    release.set_value();
+    run.Release();
     ASSERT_TRUE(left);
     ASSERT_TRUE(waitUntil([&] { return converter.logText().contains("download bim proj failed"); }, 30000));
     // The final reply starts a quit timer of 2000 ms; the process is still there meanwhile.
@@ -112,35 +128,17 @@ TEST(ConverterQuit, EndsTwoSecondsAfterItsFinalReplyAlsoWhenTheClientLeftWhileBu
 }
 
 TEST(ConverterQuit, ARequestAfterAFinalReplyRunsAndTheQuitWaitsForItsFinalReply) {
-    qtTestApp();
-    // The native-model job's download is held until the test lets it go.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> held{0};
-    LoopbackHttpServer service([released, &held](web::http::http_request request) {
-        if (request.relative_uri().path().find("project/find") != std::string::npos) {
-            ++held;
-            released.wait();
-        }
-        request.reply(web::http::status_codes::NotFound);
-    });
-    ASSERT_TRUE(service.isOpen());
-    const QString session = freshSessionName();
-    ConverterProgram converter(ZK_VXMCONVERTER);
-    std::string reason;
-    const QString bim = freshSessionName();
-    ASSERT_TRUE(MakeLocalProject(converter.dataRoot(), bim, "BIM", reason)) << reason;
-    converter.start({launchArgument(session, QString::fromStdWString(service.baseUri()), "tok")});
-    ConverterPeer peer;
-    ASSERT_TRUE(peer.connectTo(session));
+    HeldDownload run;
+    auto& converter = run.converter;
+    auto& peer = run.peer;
     peer.send(ConvertRequest::vxm(freshSessionName(), "/no/such.vxm", 0).toJson());
     ASSERT_TRUE(peer.waitForReplies(1));
     EXPECT_EQ(peer.replies().front().state, 3);
-    peer.send(ConvertRequest::zkg(session, bim, {freshSessionName()}, false).toJson());
-    ASSERT_TRUE(waitUntil([&] { return held > 0; }, 30000)) << converter.logText().toStdString();
+    peer.send(ConvertRequest::zkg(run.session, run.bim, {freshSessionName()}, false).toJson());
+    ASSERT_TRUE(waitUntil([&] { return run.held > 0; }, 30000)) << converter.logText().toStdString();
     // Past the first reply's quit time the second conversion still runs.
     EXPECT_FALSE(converter.waitForExit(3000));
-    release.set_value();
+    run.Release();
     ASSERT_TRUE(peer.waitForReplies(3)) << converter.logText().toStdString();
     EXPECT_EQ(peer.replies().back().state, 3);
     ASSERT_TRUE(converter.waitForExit(10000));
