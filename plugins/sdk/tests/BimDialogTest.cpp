@@ -20,7 +20,6 @@
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKObservers.h"
 #include "plugins/sdk/CLoginActor.h"
-#include "plugins/sdk/CLoginMgr.h"
 #include "plugins/sdk/CVxmMgr.h"
 #include "plugins/sdk/tests/SdkTestSupport.h"
 #include "testing/qt/QtTestApp.h"
@@ -72,16 +71,9 @@ protected:
         vxm = static_cast<CVxmMgr*>(plugin->GetVxmMgr());
         vxm->AddObserver(&editor);
 
-        CLoginMgr login;
-        struct Keep : HalvoSDK::ILoginObserver {
-            void OnLogin(const HalvoSDK::CHalvoSession& s) override { session = s; }
-            void OnLoginFailed() override {}
-            HalvoSDK::CHalvoSession session;
-        } keep;
-        login.actor()->AddObserver(&keep);
-        ASSERT_TRUE(logInDemo(*login.actor(), urlOf(*server)));
-        login.actor()->onShowHome();
-        plugin->GetProjectInfoMgr()->ReflushProjOrgInfo(keep.session);
+        HalvoSDK::CHalvoSession session;
+        ASSERT_TRUE(demoSession(urlOf(*server), session));
+        plugin->GetProjectInfoMgr()->ReflushProjOrgInfo(session);
 
         view.engine()->setOutputWarningsToStandardError(false);
         QObject::connect(view.engine(), &QQmlEngine::warnings,

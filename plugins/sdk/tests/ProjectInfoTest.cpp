@@ -12,7 +12,6 @@
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKObservers.h"
 #include "plugins/sdk/CLoginActor.h"
-#include "plugins/sdk/CLoginMgr.h"
 #include "plugins/sdk/CProjectInfoMgr.h"
 #include "plugins/sdk/tests/SdkTestSupport.h"
 #include "testing/qt/QtMessageCapture.h"
@@ -80,17 +79,10 @@ protected:
 
     // Logs "demo" in and hands the session to the manager.
     HalvoSDK::CHalvoSession startSession() {
-        CLoginMgr login;
-        struct Keep : HalvoSDK::ILoginObserver {
-            void OnLogin(const HalvoSDK::CHalvoSession& s) override { session = s; }
-            void OnLoginFailed() override {}
-            HalvoSDK::CHalvoSession session;
-        } keep;
-        login.actor()->AddObserver(&keep);
-        EXPECT_TRUE(logInDemo(*login.actor(), urlOf(*server)));
-        login.actor()->onShowHome();
-        projects->ReflushProjOrgInfo(keep.session);
-        return keep.session;
+        HalvoSDK::CHalvoSession session;
+        EXPECT_TRUE(demoSession(urlOf(*server), session));
+        projects->ReflushProjOrgInfo(session);
+        return session;
     }
 
     std::unique_ptr<LocalCloud::testing::ServerProcess> server;

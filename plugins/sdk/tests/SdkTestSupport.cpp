@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 
+#include "framework/sdk/SDKObservers.h"
 #include "plugins/sdk/CLoginActor.h"
+#include "plugins/sdk/CLoginMgr.h"
 #include "plugins/sdk/SdkHttp.h"
 
 void useTemporaryConfigFolder() {
@@ -33,6 +35,21 @@ QString urlOf(const LocalCloud::testing::ServerProcess& server) {
     const QString error = actor.login("demo", "demo123", url, "");
     if (!error.isEmpty()) return ::testing::AssertionFailure() << error.toStdString();
     actor.onLogin(url, "1001", "Demo");
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult demoSession(const QString& url, HalvoSDK::CHalvoSession& session) {
+    HalvoPlugin::CLoginMgr login;
+    struct Keep : HalvoSDK::ILoginObserver {
+        void OnLogin(const HalvoSDK::CHalvoSession& s) override { session = s; }
+        void OnLoginFailed() override {}
+        HalvoSDK::CHalvoSession session;
+    } keep;
+    login.actor()->AddObserver(&keep);
+    const auto loggedIn = logInDemo(*login.actor(), url);
+    if (!loggedIn) return loggedIn;
+    login.actor()->onShowHome();
+    session = keep.session;
     return ::testing::AssertionSuccess();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/sdk/CHalvoSession.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "testing/TempDir.h"
 
@@ -27,6 +28,10 @@ QString urlOf(const LocalCloud::testing::ServerProcess& server);
 // The form login and the enterprise login of "demo" at enterprise 1001; false
 // with the failure when the form login fails.
 ::testing::AssertionResult logInDemo(HalvoPlugin::CLoginActor& actor, const QString& url);
+
+// Logs "demo" in through a login manager of its own, as the login window
+// would, and gives the session its observers receive once home is shown.
+::testing::AssertionResult demoSession(const QString& url, HalvoSDK::CHalvoSession& session);
 
 // Empties the plug-in's shared cookie jar, so that a test starts logged out.
 void forgetCookies();
