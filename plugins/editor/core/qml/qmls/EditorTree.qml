@@ -1,0 +1,83 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4 as Controls1
+import QtQml.Models 2.15
+import "qrc:/EditorShared/qmls"
+import "qrc:/EditorShared/qmls/Config"
+
+// One of the editor's trees over a tree model whose items carry their record
+// under the role "title" ("text1" name, "text2" GUID, "image1" icon). Its
+// selection goes to the tree controller, which edits the selected items.
+ETree {
+    id: tree
+
+    // The tree controller; null until its controller exists.
+    property var controller: null
+    // The GIS tree reports its selection under its own name.
+    property bool gisTree: false
+
+    signal itemActivated(string guid)
+
+    selectionMode: Controls1.SelectionMode.ExtendedSelection
+    selection: ItemSelectionModel { id: selectionModel; model: tree.model }
+
+    // Called by the tree controllers: whether the row of the index is expanded; the root always is.
+    function hasExpand(index) {
+        return !index || !index.valid || tree.isExpanded(index)
+    }
+    // Called by the tree controllers: scrolls until the row that many visible rows down shows.
+    function postionByListView(row) {
+        tree.__listView.positionViewAtIndex(row, ListView.Contain)
+    }
+    function reload() {
+        var held = !gisTree && controller !== null
+        if (held) {
+            controller.addSelectedIndex()
+            controller.setSelState(true)
+        }
+        var current = tree.model
+        tree.model = null
+        tree.model = current
+        if (held) controller.setSelState(false)
+    }
+
+    itemDelegate: Item {
+        Image {
+            id: icon
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            source: styleData.value && styleData.value.image1 ? styleData.value.image1 : ""
+        }
+        EText {
+            anchors.left: icon.right
+            anchors.leftMargin: 4
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: styleData.value && styleData.value.text1 ? styleData.value.text1 : ""
+            color: styleData.selected ? EConfig.eSelectedText : EConfig.textColor
+        }
+    }
+
+    onDoubleClicked: {
+        if (controller) controller.doubleClicked(selectionModel, index)
+    }
+
+    Connections {
+        target: tree.model
+        ignoreUnknownSignals: true
+        function onExpand(index) { tree.expand(index) }
+        function onCollapse(index) { tree.collapse(index) }
+        function onReflushModel() { tree.reload() }
+    }
+
+    Connections {
+        target: selectionModel
+        function onSelectionChanged(selected, deselected) {
+            if (!tree.controller) return
+            if (tree.gisTree) tree.controller.gisSelectChanged(selected, deselected, selectionModel)
+            else tree.controller.compSelectionChanged(selected, deselected, selectionModel)
+        }
+    }
+
+    onControllerChanged: if (controller) controller.setSelModel(selectionModel)
+    Component.onCompleted: if (controller) controller.setSelModel(selectionModel)
+}

@@ -1,0 +1,54 @@
+import QtQuick 2.15
+import "qrc:/EditorShared/qmls"
+import "qrc:/EditorShared/qmls/BizComponent" as Biz
+
+// Terrain, oblique-photography and I3S services to add to the project.
+EditorPanel {
+    id: panel
+
+    property var terrainCtrl: null
+    property var terModel: null
+    property var photoModel: null
+    property var i3sModel: null
+
+    objectName: "resCategoryItem"
+    title: "地形与倾斜摄影"
+    width: 340
+
+    ResourceList {
+        objectName: "terrainList"
+        width: parent.width
+        title: "地形"
+        listModel: panel.terModel
+        setAddress: function(row, address) { panel.terModel.setTerAddr(row, address) }
+    }
+    ResourceList {
+        objectName: "photoList"
+        width: parent.width
+        title: "倾斜摄影"
+        listModel: panel.photoModel
+        setAddress: function(row, address) { panel.photoModel.setUrl(row, address) }
+    }
+    ResourceList {
+        objectName: "i3sList"
+        width: parent.width
+        title: "I3S"
+        listModel: panel.i3sModel
+        setAddress: function(row, address) { if (panel.i3sModel.setUrl) panel.i3sModel.setUrl(row, address) }
+    }
+    Row {
+        spacing: 8
+        Biz.EDialogTextBtn {
+            objectName: "resImport"
+            text: "导入"
+            onClick: {
+                panel.terrainCtrl.slotTerImportAction(false)
+                panel.visible = false
+            }
+        }
+        Biz.EDialogTextBtn {
+            text: "取消"
+            onClick: panel.close()
+        }
+    }
+}

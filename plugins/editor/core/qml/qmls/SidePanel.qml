@@ -1,0 +1,85 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/EditorShared/qmls"
+import "qrc:/EditorShared/qmls/Config"
+
+// The trees of the open project, one at a time: components, BIM projects,
+// GIS resources and the sub-project's components, each with its edit buttons.
+Rectangle {
+    id: panel
+
+    property var compTreeModel: null
+    property var compTreeControl: null
+    property var bimTreeModel: null
+    property var bimTreeControl: null
+    property var gisTreeModel: null
+    property var gisTreeControl: null
+    property var subCompModel: null
+    property var subCompControl: null
+    property int current: 0
+
+    readonly property var pages: [
+        {title: "构件", model: compTreeModel, control: compTreeControl, copy: true, group: true},
+        {title: "BIM", model: bimTreeModel, control: bimTreeControl, copy: false, group: false},
+        {title: "GIS", model: gisTreeModel, control: gisTreeControl, copy: false, group: false},
+        {title: "子构件", model: subCompModel, control: subCompControl, copy: true, group: true}
+    ]
+
+    color: EConfig.eGlobalBackGround
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Row {
+            Layout.fillWidth: true
+            Repeater {
+                model: panel.pages.length
+                ETextBtn {
+                    objectName: "sideTab" + index
+                    width: panel.width / panel.pages.length
+                    height: 32
+                    text: panel.pages[index].title
+                    color: panel.current === index ? EConfig.eSelectedBackGround : EConfig.eBackGround
+                    visible: panel.pages[index].model !== null
+                    onClick: panel.current = index
+                }
+            }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: panel.current
+
+            EditorTree {
+                objectName: "compTreeView"
+                model: panel.compTreeModel
+                controller: panel.compTreeControl
+            }
+            EditorTree {
+                objectName: "bimTreeView"
+                model: panel.bimTreeModel
+                controller: panel.bimTreeControl
+            }
+            EditorTree {
+                objectName: "gisTreeView"
+                model: panel.gisTreeModel
+                controller: panel.gisTreeControl
+                gisTree: true
+            }
+            EditorTree {
+                objectName: "subCompTreeView"
+                model: panel.subCompModel
+                controller: panel.subCompControl
+            }
+        }
+
+        TreeActions {
+            Layout.margins: 4
+            controller: panel.pages[panel.current].control
+            canCopy: panel.pages[panel.current].copy
+            canGroup: panel.pages[panel.current].group
+        }
+    }
+}

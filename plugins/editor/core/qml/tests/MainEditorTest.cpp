@@ -1,0 +1,485 @@
+// The editor's QML pages as a user meets them: MainEditor.qml from the
+// compiled resource file in a window on a virtual X server, over recording
+// stand-ins of the controllers, with synthesized clicks and keys and
+// screenshots; any QML or Qt warning fails the test.
+#include <gtest/gtest.h>
+
+#include <QAbstractListModel>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QResource>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include "framework/editorshared/CommonPlugin.h"
+#include "framework/utility/CTreeModel.h"
+#include "testing/XvfbServer.h"
+#include "testing/qt/QtMessageCapture.h"
+#include "testing/qt/QtTestApp.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) { *out << list.join(" | ").toStdString(); }
+
+namespace {
+
+constexpr int kRecordRole = Qt::UserRole + 1;
+
+// What the stand-ins were asked, one line a call: "object.method(arguments)".
+class Journal : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void add(const QString& line) { lines << line; }
+    QStringList take() {
+        QStringList taken;
+        taken.swap(lines);
+        return taken;
+    }
+    QStringList lines;
+};
+
+// A resource list of the terrain controller: entries with an address.
+class AddressList : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : addresses.size(); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        return role == Qt::UserRole && index.isValid() ? QVariant(addresses.at(index.row())) : QVariant();
+    }
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "addr"}}; }
+    Q_INVOKABLE void addModel() {
+        beginInsertRows({}, addresses.size(), addresses.size());
+        addresses << QString();
+        endInsertRows();
+    }
+    Q_INVOKABLE void delModel(int row) {
+        if (row < 0 || row >= addresses.size()) return;
+        beginRemoveRows({}, row, row);
+        addresses.removeAt(row);
+        endRemoveRows();
+    }
+    Q_INVOKABLE void setTerAddr(int row, const QString& address) {
+        addresses[row] = address;
+        emit dataChanged(index(row), index(row));
+    }
+    QStringList addresses;
+};
+
+// A stand-in: a QML object whose functions record their calls, with extra members.
+struct StandIn {
+    const char* name;
+    QStringList functions;
+    QByteArray members;
+};
+
+const std::vector<StandIn>& standIns() {
+    static const std::vector<StandIn> all = {
+        {"editConext",
+         {"actionUndo", "actionRedo", "saveProject", "importFBX", "importUnigineRes", "flushSelectType",
+          "createBimProj"},
+         "property int mouseMode: 2; property int selType: 0; property int dialogShownCount: 0;"
+         "signal sigShowTip(string title, string text);"
+         "onMouseModeChanged: journal.add('editConext.mouseMode=' + mouseMode)"},
+        {"viewController", {"flyToSelectComp", "rePosSelectComp", "landingComp", "importExternalSource"}, ""},
+        {"bimControl", {"openVxmDialog", "openDWGBIMDialog"}, ""},
+        {"visibleControll", {"updateAllVisible", "updateAllBimProjVisible", "updateVisible", "updateCompVisible"}, ""},
+        {"projectController", {"enterSubProject", "leaveSubProject"}, ""},
+        {"componentObject", {}, "property string currentComp: 'C-1'"},
+        {"compTreeControl",
+         {"compSelectionChanged", "doubleClicked", "setSelModel", "setSelState", "addSelectedIndex", "deleteSelections",
+          "dragSelections", "copySelections", "groupSelections", "groupSplitSelections"},
+         ""},
+        {"bimTreeControl",
+         {"compSelectionChanged", "doubleClicked", "setSelModel", "setSelState", "deleteSelections", "addSelectedIndex"},
+         ""},
+        {"subCompControl",
+         {"compSelectionChanged", "doubleClicked", "setSelModel", "setSelState", "deleteSelections", "dragSelections",
+          "copySelections", "groupSelections", "groupSplitSelections", "addSelectedIndex"},
+         ""},
+        {"gisTreeControl", {"gisSelectChanged", "doubleClicked", "setSelModel", "deleteSelections"}, ""},
+        {"infoCardContller",
+         {"negateProjBind", "negateCompBind", "bindBimRefComp", "updateComp", "updateGisComp", "updateTransf",
+          "updateDWGDecalModel", "rotateAdujust", "clearRotate", "startTranslate", "moveByDatumPoint",
+          "rotateByDatumPoint"},
+         ""},
+        {"compCardData", {},
+         "property string guid: 'C-1'; property string name: '北墙'; property bool canChangeTransf: true;"
+         "property double posX: 1.5; property double posY: -2; property double posZ: 3.25;"
+         "property double rotationX: 0; property double rotationY: 0; property double rotationZ: 90;"
+         "property string deviceID: 'DEV-7'; property bool bBindPos: false"},
+        {"projCardData", {},
+         "property string guid: 'P-1'; property string name: '办公园区'; property string type: 'CIM';"
+         "property string regionName: ''; property string longitude: '121.5'; property string latitude: '31.2';"
+         "property bool bBindPos: false"},
+        {"gisCardData", {},
+         "property string guid: ''; property string name: ''; property string compType: '';"
+         "property string serUrl: ''; property string spaceSize: ''"},
+        {"bimRefCompData", {},
+         "property string compGuid: ''; property string projName: ''; property string projType: '';"
+         "property double posX: 0; property double posY: 0; property double posZ: 0;"
+         "property bool hasDWGProj: false; property bool isDecalModel: false"},
+        {"posTranslateMgr", {"startTranslate", "cancelTranslate", "finishTranslate", "moveTargetComp"},
+         "property bool isSelectPoint: true; property string capturePoint: '1.50, -2.00, 3.25'"},
+        {"compArrayMgr", {"cancleCompArray", "createCompArray", "finishCompArray"},
+         "property bool isCompArray: false;"
+         "function startCompArray() { journal.add('compArrayMgr.startCompArray()'); isCompArray = true; return true }"},
+        {"flattenControl",
+         {"startFlattenComp", "startHoleComp", "changeHoldComp", "createComp", "endProcess", "setHasWall"}, ""},
+        {"terrainCtrl", {"slotTerImportAction"}, ""},
+        {"osmControl", {"exportOSMRegion"},
+         "function GetProjCenterPosition() { journal.add('osmControl.GetProjCenterPosition()'); return '121.5,31.2' }"},
+        {"cloudModelMgr", {"onShow", "setFilterKey", "setCategory", "onClick"},
+         "property var models: []; property int localCount: 2; property int cloudCount: 5"},
+        {"progModel", {"Clear"},
+         "property string name: '地形导入'; property double curProg: 40; property bool bTerActivity: true;"
+         "property bool bPhotoActivity: false; property bool bI3SActivity: false"},
+    };
+    return all;
+}
+
+QByteArray standInDocument(const StandIn& standIn) {
+    QByteArray document = "import QtQml 2.15\nQtObject {\n";
+    for (const QString& function : standIn.functions)
+        document += "function " + function.toUtf8() + "() { journal.add('" + standIn.name + "." + function.toUtf8() +
+                    "(' + Array.prototype.slice.call(arguments).map(String).join(',') + ')') }\n";
+    return document + standIn.members + "\n}\n";
+}
+
+std::string describe(const QList<QQmlError>& errors) {
+    std::string text;
+    for (const QQmlError& error : errors) text += error.toString().toStdString() + "\n";
+    return text;
+}
+
+struct Screen {
+    XvfbServer xvfb;
+};
+Screen* screen = nullptr;
+
+class QmlScreen : public ::testing::Environment {
+public:
+    void SetUp() override {
+        screen = new Screen;
+        std::string reason;
+        ASSERT_TRUE(qtTestAppOnXvfb(screen->xvfb, reason, "1400x900x24")) << reason;
+        EditorShared::CommonPlugin::init();
+        ASSERT_TRUE(QResource::registerResource(ZK_EDITOR_RCC));
+    }
+    void TearDown() override {
+        delete screen;
+        screen = nullptr;
+    }
+};
+const auto* const screenEnvironment = ::testing::AddGlobalTestEnvironment(new QmlScreen);
+
+// Record of a tree item as the tree controllers fill it.
+QStandardItem* treeItem(const QString& name, const QString& guid, const char* icon) {
+    auto* item = new QStandardItem;
+    item->setData(QVariantMap{{"text1", name}, {"text2", guid}, {"nodeType", "item"},
+                              {"image1", QString("qrc:/EditorAddin/qmls/images1/") + icon + ".png"}},
+                  kRecordRole);
+    return item;
+}
+
+class MainEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = std::make_unique<QQuickView>();
+        QQmlEngine* engine = view->engine();
+        engine->setOutputWarningsToStandardError(false);
+        QObject::connect(engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) { warnings += list; });
+        context()->setContextProperty("journal", &journal);
+        auto* building = treeItem("办公楼", "P-1", "bar_ic_bim");
+        for (int i = 0; i < 3; ++i) building->appendRow(treeItem(QString("楼层 %1").arg(i + 1), QString("F-%1").arg(i), "bar_ic_default"));
+        compTree.appendRow(building);
+        for (int i = 0; i < 40; ++i) compTree.appendRow(treeItem(QString("构件 %1").arg(i), QString("C-%1").arg(i), "bar_ic_default"));
+        gisTree.appendRow(treeItem("地形", "G-1", "bar_ic_default_circle"));
+    }
+    void TearDown() override {
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(warnings.isEmpty()) << describe(warnings);
+        for (const auto& message : messages.messages())
+            EXPECT_LT(message.type, QtWarningMsg) << message.text.toStdString();
+    }
+
+    QQmlContext* context() { return view->rootContext(); }
+
+    // Publishes every stand-in and model, as the edit frame does in the scene mode.
+    void publishAll() {
+        for (const StandIn& standIn : standIns()) {
+            QQmlComponent component(view->engine());
+            component.setData(standInDocument(standIn), QUrl(QString("stand-in/") + standIn.name + ".qml"));
+            QObject* object = component.create(context());
+            ASSERT_TRUE(object) << describe(component.errors());
+            object->setParent(&journal);
+            context()->setContextProperty(standIn.name, object);
+        }
+        context()->setContextProperty("compTreeModel", &compTree);
+        context()->setContextProperty("gisTreeModel", &gisTree);
+        context()->setContextProperty("bimTreeModel", &bimTree);
+        context()->setContextProperty("subCompModel", &subTree);
+        context()->setContextProperty("terModel", &terrains);
+        context()->setContextProperty("photoModel", &photos);
+        context()->setContextProperty("i3sModel", &layers);
+    }
+
+    void load() {
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setSource(QUrl("qrc:/EditorAddin/qmls/MainEditor.qml"));
+        ASSERT_EQ(view->status(), QQuickView::Ready) << describe(view->errors());
+        view->setGeometry(0, 0, 1280, 800);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        loadCalls = journal.take();
+    }
+
+    QQuickItem* item(const QString& name) const {
+        QQuickItem* found = findItem(view->rootObject(), name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findItem(child, name)) return found;
+        return nullptr;
+    }
+    QPoint centreOf(const QString& name) const {
+        const QQuickItem* found = item(name);
+        return found ? found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint() : QPoint();
+    }
+    void click(const QString& name) { QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(name)); }
+    QImage screenshot() const { return view->screen()->grabWindow(view->winId()).toImage(); }
+    QObject* standIn(const char* name) { return context()->contextProperty(name).value<QObject*>(); }
+
+    std::unique_ptr<QQuickView> view;
+    QList<QQmlError> warnings;
+    QtMessageCapture messages;
+    Journal journal;
+    QStringList loadCalls;
+    NWUTILITY::CTreeModel compTree, gisTree, bimTree, subTree;
+    AddressList terrains, photos, layers;
+};
+
+TEST_F(MainEditor, HoldsTheNamedItemsWithEveryControllerAndWithNone) {
+    for (bool everything : {true, false}) {
+        SCOPED_TRACE(everything ? "all controllers" : "no controller");
+        if (everything) publishAll();
+        load();
+        for (const char* name : {"bizEvent", "bizEvent_unigineItem", "regionItem", "posTransDialog", "compArrayDialog",
+                                 "resCategoryItem", "osmWebItem", "compArrayItem", "compTreeView", "gisTreeView"})
+            EXPECT_TRUE(item(name)) << name;
+        QQuickItem* area = item("bizEvent");
+        ASSERT_TRUE(area);
+        ASSERT_EQ(area->childItems().size(), 1);
+        const QList<QQuickItem*> overlays = area->childItems().first()->childItems().first()->childItems();
+        for (const char* name : {"regionItem", "posTransDialog", "compArrayDialog", "resCategoryItem", "osmWebItem",
+                                 "compArrayItem"})
+            EXPECT_TRUE(overlays.contains(item(name))) << name;
+        view->resize(1100, 700);
+        EXPECT_TRUE(waitUntil([&] { return view->rootObject()->width() == 1100 && view->rootObject()->height() == 700; }));
+        view.reset();
+        SetUp();
+    }
+}
+
+TEST_F(MainEditor, ToolBarButtonsReachTheirControllers) {
+    publishAll();
+    load();
+    const struct {
+        const char* button;
+        const char* call;
+    } cases[] = {
+        {"tool_移动", "editConext.mouseMode=1"},
+        {"tool_旋转", "editConext.mouseMode=0"},
+        {"tool_缩放", "editConext.mouseMode=3"},
+        {"tool_选择", "editConext.mouseMode=2"},
+        {"tool_框选", "editConext.flushSelectType()"},
+        {"tool_撤销", "editConext.actionUndo()"},
+        {"tool_重做", "editConext.actionRedo()"},
+        {"tool_保存", "editConext.saveProject()"},
+        {"tool_FBX", "editConext.importFBX()"},
+        {"tool_资源", "editConext.importUnigineRes()"},
+        {"tool_BIM", "bimControl.openVxmDialog()"},
+        {"tool_DWG", "bimControl.openDWGBIMDialog()"},
+        {"tool_新建BIM", "editConext.createBimProj()"},
+        {"tool_飞到", "viewController.flyToSelectComp()"},
+        {"tool_重定位", "viewController.rePosSelectComp()"},
+        {"tool_落地", "viewController.landingComp()"},
+        {"tool_显隐", "visibleControll.updateAllVisible(false)"},
+        {"tool_BIM显隐", "visibleControll.updateAllBimProjVisible(true)"},
+        {"tool_子工程", "projectController.enterSubProject(C-1)"},
+        {"tool_退出子工程", "projectController.leaveSubProject()"},
+    };
+    for (const auto& c : cases) {
+        click(QString::fromUtf8(c.button));
+        EXPECT_EQ(journal.take(), QStringList{c.call}) << c.button;
+    }
+    // The chosen manipulator's button is marked.
+    EXPECT_TRUE(item(QString::fromUtf8("tool_选择"))->property("checked").toBool());
+    EXPECT_FALSE(item(QString::fromUtf8("tool_移动"))->property("checked").toBool());
+}
+
+TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
+    publishAll();
+    load();
+    QObject* editContext = standIn("editConext");
+
+    click(QString::fromUtf8("tool_阵列"));
+    EXPECT_TRUE(item("compArrayDialog")->isVisible());
+    EXPECT_TRUE(item("compArrayItem")->isVisible());
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 1);
+    click("compArrayCreate");
+    EXPECT_EQ(journal.take(), (QStringList{"compArrayMgr.startCompArray()", "compArrayMgr.createCompArray(3)"}));
+    EXPECT_FALSE(item("compArrayDialog")->isVisible());
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 0);
+
+    click(QString::fromUtf8("tool_基准点"));
+    EXPECT_TRUE(item("capturePoint")->property("text").toString().contains("1.50, -2.00, 3.25"));
+    click("posTransMove");
+    click(QString::fromUtf8("tool_基准点"));
+    EXPECT_EQ(journal.take(), (QStringList{"posTranslateMgr.startTranslate()", "posTranslateMgr.moveTargetComp(false,0,0,0)",
+                                           "posTranslateMgr.cancelTranslate()"}));
+
+    click(QString::fromUtf8("tool_地形"));
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier,
+                      item("terrainListAdd")->mapToScene(QPointF(-60, item("terrainListAdd")->height() / 2)).toPoint());
+    QTest::keyClicks(view.get(), "http://tiles/dem");
+    click("terrainListAdd");
+    EXPECT_EQ(terrains.addresses, QStringList{"http://tiles/dem"});
+    click("resImport");
+    EXPECT_EQ(journal.take(), QStringList{"terrainCtrl.slotTerImportAction(false)"});
+    EXPECT_FALSE(item("resCategoryItem")->isVisible());
+
+    click(QString::fromUtf8("tool_压平"));
+    click("regionFlatten");
+    click("regionCreate");
+    click(QString::fromUtf8("tool_压平"));
+    EXPECT_EQ(journal.take(), (QStringList{"flattenControl.startFlattenComp()", "flattenControl.createComp(5)",
+                                           "flattenControl.endProcess()"}));
+
+    click(QString::fromUtf8("tool_OSM"));
+    EXPECT_EQ(item("osmCentre")->property("text").toString(), QString::fromUtf8("工程中心: 121.5,31.2"));
+    click(QString::fromUtf8("tool_模型库"));
+    EXPECT_EQ(journal.take(), (QStringList{"osmControl.GetProjCenterPosition()", "cloudModelMgr.onShow()"}));
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 2);
+
+    // A shown panel over the view is what the user sees there.
+    const QImage shot = screenshot();
+    const QPoint inside = centreOf("cloudModelItem");
+    EXPECT_EQ(shot.pixelColor(item("cloudModelItem")->mapToScene(QPointF(5, 60)).toPoint()), QColor("#323232"));
+    EXPECT_FALSE(inside.isNull());
+
+    QMetaObject::invokeMethod(editContext, "sigShowTip", Q_ARG(QString, "提示"), Q_ARG(QString, "工程已保存"));
+    EXPECT_TRUE(item("tipBox")->isVisible());
+}
+
+TEST_F(MainEditor, TreesShowTheirRecordsAndAnswerTheControllers) {
+    publishAll();
+    load();
+    QQuickItem* tree = item("compTreeView");
+    ASSERT_TRUE(tree);
+    // Each tree hands its selection model to its controller.
+    for (const char* controller : {"compTreeControl", "bimTreeControl", "gisTreeControl", "subCompControl"})
+        EXPECT_FALSE(loadCalls.filter(QString(controller) + ".setSelModel(").isEmpty()) << controller;
+
+    // The BIM project's icon is drawn at the top row.
+    const QImage shot = screenshot();
+    const QRect firstRow = tree->mapRectToScene(QRectF(0, 0, tree->width(), 40)).toRect();
+    bool blue = false;
+    for (int y = firstRow.top(); y < firstRow.bottom() && !blue; ++y)
+        for (int x = firstRow.left(); x < firstRow.right() && !blue; ++x)
+            blue = shot.pixelColor(x, y) == QColor(20, 115, 230);
+    EXPECT_TRUE(blue);
+
+    const QModelIndex building = compTree.index(0, 0);
+    QVariant expanded;
+    ASSERT_TRUE(QMetaObject::invokeMethod(tree, "hasExpand", Q_RETURN_ARG(QVariant, expanded),
+                                          Q_ARG(QVariant, QVariant::fromValue(QModelIndex()))));
+    EXPECT_TRUE(expanded.toBool());
+    ASSERT_TRUE(QMetaObject::invokeMethod(tree, "hasExpand", Q_RETURN_ARG(QVariant, expanded),
+                                          Q_ARG(QVariant, QVariant::fromValue(building))));
+    EXPECT_FALSE(expanded.toBool());
+    emit compTree.expand(building);
+    QMetaObject::invokeMethod(tree, "hasExpand", Q_RETURN_ARG(QVariant, expanded), Q_ARG(QVariant, QVariant::fromValue(building)));
+    EXPECT_TRUE(expanded.toBool());
+
+    QObject* flickable = tree->property("flickableItem").value<QObject*>();
+    ASSERT_TRUE(flickable);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 0.0);
+    QVariant ignored;
+    QMetaObject::invokeMethod(tree, "postionByListView", Q_RETURN_ARG(QVariant, ignored), Q_ARG(QVariant, 40));
+    EXPECT_GT(flickable->property("contentY").toDouble(), 0.0);
+    QMetaObject::invokeMethod(tree, "postionByListView", Q_RETURN_ARG(QVariant, ignored), Q_ARG(QVariant, 0));
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 0.0);
+
+    // A click selects through the controller; the edit buttons and a double click reach it.
+    const QPoint row = tree->mapToScene(QPointF(tree->width() / 2, 10)).toPoint();
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, row);
+    EXPECT_EQ(journal.take().filter("compTreeControl.compSelectionChanged(").size(), 1);
+    for (const char* button : {"treeDelete", "treeCopy", "treeGroup", "treeSplit"}) click(button);
+    EXPECT_EQ(journal.take(), (QStringList{"compTreeControl.deleteSelections()", "compTreeControl.copySelections()",
+                                           "compTreeControl.groupSelections()",
+                                           "compTreeControl.groupSplitSelections()"}));
+    QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, row);
+    EXPECT_EQ(journal.take().filter("compTreeControl.doubleClicked(").size(), 1);
+
+    // A reload keeps the selection through the controller's bracket.
+    emit compTree.reflushModel();
+    EXPECT_EQ(journal.take(), (QStringList{"compTreeControl.addSelectedIndex()", "compTreeControl.setSelState(true)",
+                                           "compTreeControl.setSelState(false)"}));
+
+    // The GIS tree reports under its own name and offers deletion only.
+    click("sideTab2");
+    EXPECT_TRUE(item("gisTreeView")->isVisible());
+    EXPECT_FALSE(item("treeCopy")->isVisible());
+    QQuickItem* gis = item("gisTreeView");
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, gis->mapToScene(QPointF(gis->width() / 2, 10)).toPoint());
+    click("treeDelete");
+    const QStringList calls = journal.take();
+    EXPECT_EQ(calls.filter("gisTreeControl.gisSelectChanged(").size(), 1);
+    EXPECT_EQ(calls.last(), "gisTreeControl.deleteSelections()");
+}
+
+TEST_F(MainEditor, CardsShowTheSelectedComponentAndCommitEdits) {
+    publishAll();
+    load();
+    EXPECT_TRUE(item("compCard")->isVisible());
+    EXPECT_FALSE(item("projCard")->isVisible());
+    EXPECT_EQ(item("comp_posX")->property("text").toString(), "1.50");
+    EXPECT_TRUE(item("progressDisplay")->isVisible());
+    EXPECT_EQ(item("progressBar")->property("value").toDouble(), 40.0);
+
+    QQuickItem* name = item("compName");
+    QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier,
+                       name->mapToScene(QPointF(name->width() - 40, name->height() / 2)).toPoint());
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view.get(), "South");
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(standIn("compCardData")->property("name").toString(), "South");
+    for (const char* button : {"compMoveByDatum", "compRotateByDatum", "compStartTranslate", "compBindView"}) click(button);
+    EXPECT_EQ(journal.take(), (QStringList{"infoCardContller.updateComp()", "infoCardContller.moveByDatumPoint()",
+                                           "infoCardContller.rotateByDatumPoint()", "infoCardContller.startTranslate()",
+                                           "infoCardContller.negateCompBind()"}));
+
+    // Without a selected component the project card shows.
+    standIn("compCardData")->setProperty("guid", "");
+    EXPECT_TRUE(item("projCard")->isVisible());
+    click("projBindView");
+    EXPECT_EQ(journal.take(), QStringList{"infoCardContller.negateProjBind()"});
+}
+
+}  // namespace
+
+#include "MainEditorTest.moc"

@@ -1,0 +1,85 @@
+#include "plugins/editor/core/web/CSDKMgr.h"
+
+#include <QCoreApplication>
+#include <QQmlContext>
+#include <QVariant>
+#include <QWebChannel>
+
+#include "framework/sdk/CHalvoSession.h"
+#include "framework/sdk/CSDKManager.h"
+#include "framework/sdk/IHalvoSDKPlugin.h"
+#include "framework/sdk/IWebMgr.h"
+#include "framework/sdk/SDKPluginManagers.h"
+
+namespace Terrix {
+
+namespace {
+
+std::wstring appText(const char* name) { return qApp->property(name).toString().toStdWString(); }
+
+// The tab's session as the SDK plug-in gets it: the addresses and the login
+// tokens of the tab's start; no login name, version, IoT token or extras.
+HalvoSDK::CHalvoSession tabSession() {
+    HalvoSDK::CHalvoSession session;
+    session.token = appText("token");
+    session.cookies = appText("cookies");
+    session.serverAddr = appText("serverAddr");
+    session.sdkAddr = appText("sdkAddr");
+    return session;
+}
+
+}  // namespace
+
+CSDKMgr::CSDKMgr() = default;
+
+CSDKMgr::~CSDKMgr() = default;
+
+bool CSDKMgr::Init() {
+    m_sdkManager = std::make_unique<HalvoSDK::CSDKManager>();
+    // The event loop does not run yet while the plug-ins start, so the tab
+    // goes on without the SDK's functions.
+    if (!m_sdkManager->Init()) QCoreApplication::quit();
+    m_sdkPlugin = m_sdkManager->GetSDKPlugin();
+    if (!m_sdkPlugin) return true;
+    if (HalvoSDK::IProjectInfoMgr* info = m_sdkPlugin->GetProjectInfoMgr()) info->ReflushProjOrgInfo(tabSession());
+    if (HalvoSDK::IVxmMgr* vxm = m_sdkPlugin->GetVxmMgr()) vxm->RefreshOrgModel();
+    return true;
+}
+
+bool CSDKMgr::UnInit() {
+    if (m_sdkManager) {
+        m_sdkManager->UnInit();
+        m_sdkManager.reset();
+    }
+    m_sdkPlugin = nullptr;
+    return true;
+}
+
+void CSDKMgr::OnWebChannel(QWebChannel* channel) {
+    if (!channel) return;
+    channel->registerObject(QStringLiteral("editorObject"), &m_editorObject);
+    channel->registerObject(QStringLiteral("projectObject"), &m_projectObject);
+    channel->registerObject(QStringLiteral("componentObject"), &m_componentObject);
+}
+
+void CSDKMgr::initContext(QQmlContext* context) {
+    if (!context) return;
+    context->setContextProperty(QStringLiteral("editorObject"), &m_editorObject);
+    context->setContextProperty(QStringLiteral("projectObject"), &m_projectObject);
+    context->setContextProperty(QStringLiteral("componentObject"), &m_componentObject);
+    HalvoSDK::IWebMgr* web = m_sdkPlugin ? m_sdkPlugin->GetWebMgr() : nullptr;
+    if (!web) return;
+    web->AddObserver(this);
+    web->RegisterContext(context);
+}
+
+void CSDKMgr::initObjects() { m_editorObject.initLoginData(); }
+
+QString CSDKMgr::getBimProjName(const QString& bimProjGuid) {
+    HalvoSDK::IVxmMgr* vxm = m_sdkPlugin ? m_sdkPlugin->GetVxmMgr() : nullptr;
+    return vxm ? QString::fromStdWString(vxm->GetValueByGuid(bimProjGuid.toStdWString())) : QString();
+}
+
+QString CSDKMgr::getDeviceLogoID(const QString& compGuid) { return m_componentObject.getDeviceLogoID(compGuid); }
+
+}  // namespace Terrix

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "framework/kernel/IMgrObject.h"
+#include "framework/sdk/IWebObserver.h"
+#include "plugins/editor/core/web/ComponentObject.h"
+#include "plugins/editor/core/web/EditorObject.h"
+#include "plugins/editor/core/web/ProjectObject.h"
+
+class QQmlContext;
+class QWebChannel;
+
+namespace HalvoSDK {
+class CSDKManager;
+class IHalvoSDKPlugin;
+}  // namespace HalvoSDK
+
+namespace Terrix {
+
+// The editor's SDK bridge "SDKMgr": runs the SDK plug-in in the tab with the
+// tab's session and publishes the three web-channel objects to every SDK web
+// page and to the editor's QML.
+class CSDKMgr : public QORA::IMgrObject, public HalvoSDK::IWebObserver {
+public:
+    CSDKMgr();
+    ~CSDKMgr() override;
+    CSDKMgr(const CSDKMgr&) = delete;
+    CSDKMgr& operator=(const CSDKMgr&) = delete;
+
+    QString GetName() const override { return QStringLiteral("SDKMgr"); }
+    // Loads the SDK plug-in and hands it the session; a failed start asks the application to quit.
+    bool Init() override;
+    bool UnInit() override;
+    void OnWebChannel(QWebChannel* channel) override;
+
+    // Sets the objects' context properties; with a web manager, observes it
+    // and lets it publish itself ("webViewMgr") to the same context.
+    void initContext(QQmlContext* context);
+    // After the main project opened: the editor object takes its login data.
+    void initObjects();
+    // The SDK plug-in's name of a BIM project; empty when it has none.
+    QString getBimProjName(const QString& bimProjGuid);
+    QString getDeviceLogoID(const QString& compGuid);
+
+    EditorObject& editorObject() { return m_editorObject; }
+    ProjectObject& projectObject() { return m_projectObject; }
+    ComponentObject& componentObject() { return m_componentObject; }
+    HalvoSDK::IHalvoSDKPlugin* sdkPlugin() const { return m_sdkPlugin; }
+
+private:
+    std::unique_ptr<HalvoSDK::CSDKManager> m_sdkManager;
+    HalvoSDK::IHalvoSDKPlugin* m_sdkPlugin = nullptr;  // lives in its library
+    EditorObject m_editorObject;
+    ProjectObject m_projectObject;
+    ComponentObject m_componentObject;
+};
+
+}  // namespace Terrix
