@@ -3,9 +3,13 @@ import "qrc:/EditorShared/qmls"
 
 // A label and its input field on one row.
 Row {
+    id: row
+
     property alias label: name.text
     property alias text: field.text
     property alias field: field
+
+    signal editingFinished()
 
     spacing: 6
 
@@ -17,5 +21,6 @@ Row {
     ETextField {
         id: field
         width: 180
+        onEditingFinished: row.editingFinished()
     }
 }

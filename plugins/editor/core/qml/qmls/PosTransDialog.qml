@@ -25,17 +25,17 @@ EditorPanel {
         text: "经纬度坐标"
         autoExclusive: false
     }
-    LabeledField { id: longitude; label: "经度/X"; text: "0" }
-    LabeledField { id: latitude; label: "纬度/Y"; text: "0" }
-    LabeledField { id: height; label: "高度/Z"; text: "0" }
+    LabeledField { id: targetX; label: "经度/X"; text: "0" }
+    LabeledField { id: targetY; label: "纬度/Y"; text: "0" }
+    LabeledField { id: targetZ; label: "高度/Z"; text: "0" }
     Row {
         spacing: 8
         Biz.EDialogTextBtn {
             objectName: "posTransMove"
             text: "移动"
             enabled: dialog.posTranslateMgr !== null && dialog.posTranslateMgr.isSelectPoint
-            onClick: dialog.posTranslateMgr.moveTargetComp(geographic.checked, Number(longitude.text),
-                                                           Number(latitude.text), Number(height.text))
+            onClick: dialog.posTranslateMgr.moveTargetComp(geographic.checked, Number(targetX.text),
+                                                           Number(targetY.text), Number(targetZ.text))
         }
         Biz.EDialogTextBtn {
             objectName: "posTransFinish"

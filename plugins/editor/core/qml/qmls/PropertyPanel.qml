@@ -61,7 +61,7 @@ Rectangle {
                     objectName: "compName"
                     label: "名称"
                     text: panel.compCardData ? panel.compCardData.name : ""
-                    field.onEditingFinished: {
+                    onEditingFinished: {
                         panel.compCardData.name = compName.text
                         panel.infoCardContller.updateComp()
                     }
@@ -73,7 +73,7 @@ Rectangle {
                         label: ["X", "Y", "Z"][index]
                         enabled: panel.compCardData !== null && panel.compCardData.canChangeTransf
                         text: panel.compCardData ? panel.number(panel.compCardData[modelData]) : ""
-                        field.onEditingFinished: {
+                        onEditingFinished: {
                             panel.compCardData[modelData] = Number(text)
                             panel.infoCardContller.updateTransf()
                         }
@@ -163,7 +163,7 @@ Rectangle {
                     id: gisName
                     label: "名称"
                     text: panel.gisCardData ? panel.gisCardData.name : ""
-                    field.onEditingFinished: {
+                    onEditingFinished: {
                         panel.gisCardData.name = gisName.text
                         panel.infoCardContller.updateGisComp()
                     }

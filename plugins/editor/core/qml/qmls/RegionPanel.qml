@@ -33,20 +33,20 @@ EditorPanel {
         autoExclusive: false
         onCheckedChanged: panel.flattenControl.setHasWall(checked)
     }
-    LabeledField { id: length; label: "长"; text: "10" }
-    LabeledField { id: width; label: "宽"; text: "10" }
-    LabeledField { id: depth; label: "高"; text: "5" }
+    LabeledField { id: holeLength; label: "长"; text: "10" }
+    LabeledField { id: holeWidth; label: "宽"; text: "10" }
+    LabeledField { id: holeDepth; label: "高"; text: "5" }
     Row {
         spacing: 8
         Biz.EDialogTextBtn {
             objectName: "regionResize"
             text: "应用尺寸"
-            onClick: panel.flattenControl.changeHoldComp(Number(length.text), Number(width.text), Number(depth.text))
+            onClick: panel.flattenControl.changeHoldComp(Number(holeLength.text), Number(holeWidth.text), Number(holeDepth.text))
         }
         Biz.EDialogTextBtn {
             objectName: "regionCreate"
             text: "生成"
-            onClick: panel.flattenControl.createComp(Number(depth.text))
+            onClick: panel.flattenControl.createComp(Number(holeDepth.text))
         }
         Biz.EDialogTextBtn {
             objectName: "regionEnd"

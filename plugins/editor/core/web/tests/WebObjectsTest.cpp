@@ -127,26 +127,33 @@ protected:
         ASSERT_NE(project, nullptr);
         project->SetCode(L"IOT-0042");
         project->SetParam(L"Pa_ExtendedAttr", LR"({"deptId":"D7","deptName":"运维部"})");
-        addComp(11, L"Wall", L"墙一");
-        addComp(12, L"Door", L"门一");
-        addComp(13, L"Wall", L"墙二");
+        addComp(project, 11, L"Wall", L"墙一");
+        addComp(project, 12, L"Door", L"门一");
+        addComp(project, 13, L"Wall", L"墙二");
+        ZKSmartDB::IZKDBProj* bim = dbMgr.CreateProj(ZKSmartDB::testing::TestGuid(2), L"教学楼", L"BIM",
+                                                     CZKIMPosition(121.5, 31.2, 0), temp.wide());
+        ASSERT_NE(bim, nullptr);
+        addComp(bim, 21, L"Column", L"柱一");
+        addComp(bim, 22, L"Beam", L"梁一");
         model = QSharedPointer<ValueProjectModel>::create(project);
+        model->bimProjects << bim;
         projects->records.insert(projGuid(), model);
         projects->loaded = {projGuid()};
-        projects->mains = {projGuid()};
+        projects->mains = QStringList{projGuid()};
         comps->LoadProjectComps(projGuid());
         comps->AddCompObserver(&observer, 5);
     }
     void TearDown() override {
         comps->RemoveCompObserver(&observer);
         comps->UnloadProjectComps(projGuid());
+        comps->UnloadProjectComps(text(2));
         projects->records.clear();
         projects->loaded.clear();
         projects->mains.clear();
     }
 
-    void addComp(int n, const wchar_t* type, const wchar_t* name) {
-        ZKSmartDB::IZKDBComp* comp = dbMgr.CreateCompByGuid(ZKSmartDB::testing::TestGuid(n), project);
+    void addComp(ZKSmartDB::IZKDBProj* owner, int n, const wchar_t* type, const wchar_t* name) {
+        ZKSmartDB::IZKDBComp* comp = dbMgr.CreateCompByGuid(ZKSmartDB::testing::TestGuid(n), owner);
         ASSERT_NE(comp, nullptr);
         comp->SetType(type);
         comp->SetName(name);
@@ -235,7 +242,10 @@ TEST_F(WebObjects, ComponentObjectReadsAndChangesComponentsWithNotification) {
     ComponentObject objects;
     EXPECT_EQ(objects.getAllComp(projGuid()), (QStringList{text(11), text(12), text(13)}));
     EXPECT_EQ(objects.getAllCompByType(projGuid(), "Wall"), (QStringList{text(11), text(13)}));
-    EXPECT_EQ(objects.getAllBimComp(projGuid()).size(), 3);
+    // The components of the project's BIM projects, or of one BIM project.
+    EXPECT_EQ(objects.getAllBimComp(projGuid()), (QStringList{text(21), text(22)}));
+    EXPECT_EQ(objects.getAllBimComp(text(2)), (QStringList{text(21), text(22)}));
+    EXPECT_EQ(objects.getProjGuid(text(22)), text(2));
     EXPECT_EQ(objects.getProjGuid(text(12)), projGuid());
     EXPECT_EQ(objects.getDaLei(text(12)), "建筑");
     EXPECT_EQ(objects.getXiaoLei(text(12)), "围护");
@@ -318,14 +328,14 @@ TEST_F(WebObjects, OneSelectedComponentIsTheCurrentOne) {
     const struct {
         std::set<std::wstring> selection;
         QString current;
-        int signals;
+        int emitted;
     } steps[] = {
         {{a}, text(11), 1}, {{a}, text(11), 1}, {{a, b}, "", 2}, {{}, "", 2}, {{b}, text(12), 3}, {{}, "", 4},
     };
     for (const auto& step : steps) {
         objects.onSelectionChanged(step.selection);
         EXPECT_EQ(objects.getCurrentComp(), step.current);
-        EXPECT_EQ(changes.size(), step.signals);
+        EXPECT_EQ(changes.size(), step.emitted);
     }
     EXPECT_EQ(changes.at(1).at(0).toString(), "");
 }
