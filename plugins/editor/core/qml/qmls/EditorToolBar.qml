@@ -18,7 +18,7 @@ Rectangle {
     // Asks for a tool panel by its objectName.
     signal togglePanel(string name)
 
-    height: 48
+    height: tools.height
     color: EConfig.eBackGround
 
     function modeButton(text, icon, mode) {
@@ -27,7 +27,7 @@ Rectangle {
                 run: function() { editContext.mouseMode = mode }}
     }
 
-    readonly property var tools: [
+    readonly property var toolList: [
         modeButton("选择", "tool_select", 2),
         modeButton("移动", "tool_move", 1),
         modeButton("旋转", "tool_rotate", 0),
@@ -67,13 +67,16 @@ Rectangle {
         {text: "模型库", icon: "tool_cloud", panel: "cloudModelItem"}
     ]
 
+    // Wraps onto a second row on a narrow window.
     Flow {
-        anchors.fill: parent
+        id: tools
+        anchors.left: parent.left
+        anchors.right: parent.right
         anchors.leftMargin: 4
         Repeater {
-            model: bar.tools.length
+            model: bar.toolList.length
             ToolButton {
-                readonly property var tool: bar.tools[index]
+                readonly property var tool: bar.toolList[index]
                 objectName: "tool_" + tool.text
                 text: tool.text
                 icon: tool.icon

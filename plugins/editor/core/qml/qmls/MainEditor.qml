@@ -9,10 +9,36 @@ import "qrc:/EditorShared/qmls/Config"
 Item {
     id: root
 
+    // The objects of the edit frame's context; null for those the tab's mode does not create.
     readonly property var editContext: typeof editConext !== "undefined" ? editConext : null
-    readonly property var viewControllerObject: typeof viewController !== "undefined" ? viewController : null
-
-    function context(value) { return value === undefined ? null : value }
+    readonly property var ctxViewController: typeof viewController !== "undefined" ? viewController : null
+    readonly property var ctxBimControl: typeof bimControl !== "undefined" ? bimControl : null
+    readonly property var ctxVisibleControll: typeof visibleControll !== "undefined" ? visibleControll : null
+    readonly property var ctxProjectController: typeof projectController !== "undefined" ? projectController : null
+    readonly property var ctxComponentObject: typeof componentObject !== "undefined" ? componentObject : null
+    readonly property var ctxCompTreeModel: typeof compTreeModel !== "undefined" ? compTreeModel : null
+    readonly property var ctxCompTreeControl: typeof compTreeControl !== "undefined" ? compTreeControl : null
+    readonly property var ctxBimTreeModel: typeof bimTreeModel !== "undefined" ? bimTreeModel : null
+    readonly property var ctxBimTreeControl: typeof bimTreeControl !== "undefined" ? bimTreeControl : null
+    readonly property var ctxGisTreeModel: typeof gisTreeModel !== "undefined" ? gisTreeModel : null
+    readonly property var ctxGisTreeControl: typeof gisTreeControl !== "undefined" ? gisTreeControl : null
+    readonly property var ctxSubCompModel: typeof subCompModel !== "undefined" ? subCompModel : null
+    readonly property var ctxSubCompControl: typeof subCompControl !== "undefined" ? subCompControl : null
+    readonly property var ctxInfoCardContller: typeof infoCardContller !== "undefined" ? infoCardContller : null
+    readonly property var ctxProjCardData: typeof projCardData !== "undefined" ? projCardData : null
+    readonly property var ctxCompCardData: typeof compCardData !== "undefined" ? compCardData : null
+    readonly property var ctxBimRefCompData: typeof bimRefCompData !== "undefined" ? bimRefCompData : null
+    readonly property var ctxGisCardData: typeof gisCardData !== "undefined" ? gisCardData : null
+    readonly property var ctxPosTranslateMgr: typeof posTranslateMgr !== "undefined" ? posTranslateMgr : null
+    readonly property var ctxCompArrayMgr: typeof compArrayMgr !== "undefined" ? compArrayMgr : null
+    readonly property var ctxFlattenControl: typeof flattenControl !== "undefined" ? flattenControl : null
+    readonly property var ctxTerrainCtrl: typeof terrainCtrl !== "undefined" ? terrainCtrl : null
+    readonly property var ctxTerModel: typeof terModel !== "undefined" ? terModel : null
+    readonly property var ctxPhotoModel: typeof photoModel !== "undefined" ? photoModel : null
+    readonly property var ctxI3sModel: typeof i3sModel !== "undefined" ? i3sModel : null
+    readonly property var ctxOsmControl: typeof osmControl !== "undefined" ? osmControl : null
+    readonly property var ctxCloudModelMgr: typeof cloudModelMgr !== "undefined" ? cloudModelMgr : null
+    readonly property var ctxProgModel: typeof progModel !== "undefined" ? progModel : null
 
     implicitWidth: 1280
     implicitHeight: 800
@@ -36,11 +62,11 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         editContext: root.editContext
-        viewController: root.viewControllerObject
-        bimControl: root.context(typeof bimControl !== "undefined" ? bimControl : undefined)
-        visibleControll: root.context(typeof visibleControll !== "undefined" ? visibleControll : undefined)
-        projectController: root.context(typeof projectController !== "undefined" ? projectController : undefined)
-        componentObject: root.context(typeof componentObject !== "undefined" ? componentObject : undefined)
+        viewController: root.ctxViewController
+        bimControl: root.ctxBimControl
+        visibleControll: root.ctxVisibleControll
+        projectController: root.ctxProjectController
+        componentObject: root.ctxComponentObject
         panels: ({
             posTransDialog: posTrans.posTranslateMgr !== null,
             compArrayDialog: compArray.compArrayMgr !== null,
@@ -59,14 +85,14 @@ Item {
         anchors.top: toolBar.bottom
         anchors.bottom: parent.bottom
         width: 260
-        compTreeModel: root.context(typeof compTreeModel !== "undefined" ? compTreeModel : undefined)
-        compTreeControl: root.context(typeof compTreeControl !== "undefined" ? compTreeControl : undefined)
-        bimTreeModel: root.context(typeof bimTreeModel !== "undefined" ? bimTreeModel : undefined)
-        bimTreeControl: root.context(typeof bimTreeControl !== "undefined" ? bimTreeControl : undefined)
-        gisTreeModel: root.context(typeof gisTreeModel !== "undefined" ? gisTreeModel : undefined)
-        gisTreeControl: root.context(typeof gisTreeControl !== "undefined" ? gisTreeControl : undefined)
-        subCompModel: root.context(typeof subCompModel !== "undefined" ? subCompModel : undefined)
-        subCompControl: root.context(typeof subCompControl !== "undefined" ? subCompControl : undefined)
+        compTreeModel: root.ctxCompTreeModel
+        compTreeControl: root.ctxCompTreeControl
+        bimTreeModel: root.ctxBimTreeModel
+        bimTreeControl: root.ctxBimTreeControl
+        gisTreeModel: root.ctxGisTreeModel
+        gisTreeControl: root.ctxGisTreeControl
+        subCompModel: root.ctxSubCompModel
+        subCompControl: root.ctxSubCompControl
     }
 
     PropertyPanel {
@@ -76,11 +102,11 @@ Item {
         anchors.top: toolBar.bottom
         anchors.bottom: parent.bottom
         width: 280
-        infoCardContller: root.context(typeof infoCardContller !== "undefined" ? infoCardContller : undefined)
-        projCardData: root.context(typeof projCardData !== "undefined" ? projCardData : undefined)
-        compCardData: root.context(typeof compCardData !== "undefined" ? compCardData : undefined)
-        bimRefCompData: root.context(typeof bimRefCompData !== "undefined" ? bimRefCompData : undefined)
-        gisCardData: root.context(typeof gisCardData !== "undefined" ? gisCardData : undefined)
+        infoCardContller: root.ctxInfoCardContller
+        projCardData: root.ctxProjCardData
+        compCardData: root.ctxCompCardData
+        bimRefCompData: root.ctxBimRefCompData
+        gisCardData: root.ctxGisCardData
     }
 
     // The 3D view: the engine widget lies under the placeholder; the panels
@@ -105,45 +131,45 @@ Item {
                     x: 20
                     y: 20
                     editContext: root.editContext
-                    posTranslateMgr: root.context(typeof posTranslateMgr !== "undefined" ? posTranslateMgr : undefined)
+                    posTranslateMgr: root.ctxPosTranslateMgr
                 }
                 CompArrayDialog {
                     id: compArray
                     x: 20
                     y: 20
                     editContext: root.editContext
-                    compArrayMgr: root.context(typeof compArrayMgr !== "undefined" ? compArrayMgr : undefined)
+                    compArrayMgr: root.ctxCompArrayMgr
                 }
                 RegionPanel {
                     id: region
                     x: 20
                     y: 20
                     editContext: root.editContext
-                    flattenControl: root.context(typeof flattenControl !== "undefined" ? flattenControl : undefined)
+                    flattenControl: root.ctxFlattenControl
                 }
                 ResCategoryPanel {
                     id: resources
                     x: 20
                     y: 20
                     editContext: root.editContext
-                    terrainCtrl: root.context(typeof terrainCtrl !== "undefined" ? terrainCtrl : undefined)
-                    terModel: root.context(typeof terModel !== "undefined" ? terModel : undefined)
-                    photoModel: root.context(typeof photoModel !== "undefined" ? photoModel : undefined)
-                    i3sModel: root.context(typeof i3sModel !== "undefined" ? i3sModel : undefined)
+                    terrainCtrl: root.ctxTerrainCtrl
+                    terModel: root.ctxTerModel
+                    photoModel: root.ctxPhotoModel
+                    i3sModel: root.ctxI3sModel
                 }
                 OsmPanel {
                     id: osm
                     x: 20
                     y: 20
                     editContext: root.editContext
-                    osmControl: root.context(typeof osmControl !== "undefined" ? osmControl : undefined)
+                    osmControl: root.ctxOsmControl
                 }
                 CloudModelPanel {
                     id: cloud
                     x: 20
                     y: 20
                     editContext: root.editContext
-                    cloudModelMgr: root.context(typeof cloudModelMgr !== "undefined" ? cloudModelMgr : undefined)
+                    cloudModelMgr: root.ctxCloudModelMgr
                 }
                 CompArrayItem {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -155,7 +181,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 20
-                    progModel: root.context(typeof progModel !== "undefined" ? progModel : undefined)
+                    progModel: root.ctxProgModel
                 }
                 Rectangle {
                     id: tip

@@ -76,6 +76,24 @@ public:
     QStringList addresses;
 };
 
+// The OpenStreetMap controller, whose invokable's name QML functions cannot take.
+class OsmStandIn : public QObject {
+    Q_OBJECT
+
+public:
+    explicit OsmStandIn(Journal& journal) : m_journal(journal) {}
+    Q_INVOKABLE QVariant GetProjCenterPosition() {
+        m_journal.add("osmControl.GetProjCenterPosition()");
+        return QString("121.5,31.2");
+    }
+    Q_INVOKABLE void exportOSMRegion(const QVariant& region) {
+        m_journal.add("osmControl.exportOSMRegion(" + region.toString() + ")");
+    }
+
+private:
+    Journal& m_journal;
+};
+
 // A stand-in: a QML object whose functions record their calls, with extra members.
 struct StandIn {
     const char* name;
@@ -137,11 +155,9 @@ const std::vector<StandIn>& standIns() {
         {"flattenControl",
          {"startFlattenComp", "startHoleComp", "changeHoldComp", "createComp", "endProcess", "setHasWall"}, ""},
         {"terrainCtrl", {"slotTerImportAction"}, ""},
-        {"osmControl", {"exportOSMRegion"},
-         "function GetProjCenterPosition() { journal.add('osmControl.GetProjCenterPosition()'); return '121.5,31.2' }"},
         {"cloudModelMgr", {"onShow", "setFilterKey", "setCategory", "onClick"},
          "property var models: []; property int localCount: 2; property int cloudCount: 5"},
-        {"progModel", {"Clear"},
+        {"progModel", {},
          "property string name: '地形导入'; property double curProg: 40; property bool bTerActivity: true;"
          "property bool bPhotoActivity: false; property bool bI3SActivity: false"},
     };
@@ -226,6 +242,7 @@ protected:
             object->setParent(view.get());
             context()->setContextProperty(standIn.name, object);
         }
+        context()->setContextProperty("osmControl", &osm);
         context()->setContextProperty("compTreeModel", &compTree);
         context()->setContextProperty("gisTreeModel", &gisTree);
         context()->setContextProperty("bimTreeModel", &bimTree);
@@ -274,6 +291,7 @@ protected:
     QStringList loadCalls;
     NWUTILITY::CTreeModel compTree, gisTree, bimTree, subTree;
     AddressList terrains, photos, layers;
+    OsmStandIn osm{journal};
 };
 
 TEST_F(MainEditor, HoldsTheNamedItemsWithEveryControllerAndWithNone) {
