@@ -4,13 +4,12 @@ import "qrc:/EditorShared/qmls/BizComponent" as Biz
 import "qrc:/EditorShared/qmls/Config"
 
 // A tool panel over the 3D view: a title bar that moves it and closes it, and
-// its content in a column. Clicks on it stay in QML while it is shown; the
-// editor counts it as a dialog for the home page.
+// its content in a column. Clicks on it stay in QML while it is shown; it is
+// not modal, so the home page is not told of it as a dialog.
 Rectangle {
     id: panel
 
     property alias title: titleBar.title
-    property var editContext: null
     default property alias content: column.data
 
     signal closed()
@@ -27,8 +26,6 @@ Rectangle {
         visible = false
         closed()
     }
-
-    onVisibleChanged: if (editContext) editContext.dialogShownCount += visible ? 1 : -1
 
     Biz.EDialogTitle {
         id: titleBar

@@ -64,7 +64,8 @@ Rectangle {
         {text: "压平", icon: "tool_region", panel: "regionItem"},
         {text: "地形", icon: "tool_terrain", panel: "resCategoryItem"},
         {text: "OSM", icon: "tool_osm", panel: "osmWebItem"},
-        {text: "模型库", icon: "tool_cloud", panel: "cloudModelItem"}
+        {text: "模型库", icon: "tool_cloud", panel: "cloudModelItem"},
+        {text: "转换", icon: "tool_import", panel: "convertItem"}
     ]
 
     // Wraps onto a second row on a narrow window.

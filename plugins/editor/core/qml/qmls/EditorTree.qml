@@ -14,6 +14,8 @@ ETree {
     property var controller: null
     // The GIS tree reports its selection under its own name.
     property bool gisTree: false
+    // The record key of the name shown.
+    property string nameKey: "text1"
 
     signal itemActivated(string guid)
 
@@ -52,7 +54,7 @@ ETree {
             anchors.leftMargin: 4
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: styleData.value && styleData.value.text1 ? styleData.value.text1 : ""
+            text: styleData.value && styleData.value[tree.nameKey] ? styleData.value[tree.nameKey] : ""
             color: styleData.selected ? EConfig.eSelectedText : EConfig.textColor
         }
     }
@@ -67,6 +69,7 @@ ETree {
         function onExpand(index) { tree.expand(index) }
         function onCollapse(index) { tree.collapse(index) }
         function onReflushModel() { tree.reload() }
+        function onClearSelected() { selectionModel.clear() }
     }
 
     Connections {

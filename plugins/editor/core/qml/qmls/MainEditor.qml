@@ -16,6 +16,8 @@ Item {
     readonly property var ctxVisibleControll: typeof visibleControll !== "undefined" ? visibleControll : null
     readonly property var ctxProjectController: typeof projectController !== "undefined" ? projectController : null
     readonly property var ctxComponentObject: typeof componentObject !== "undefined" ? componentObject : null
+    readonly property var ctxSubFloorModel: typeof subFloorModel !== "undefined" ? subFloorModel : null
+    readonly property var ctxVxmConvertMgr: typeof vxmConvertMgr !== "undefined" ? vxmConvertMgr : null
     readonly property var ctxCompTreeModel: typeof compTreeModel !== "undefined" ? compTreeModel : null
     readonly property var ctxCompTreeControl: typeof compTreeControl !== "undefined" ? compTreeControl : null
     readonly property var ctxBimTreeModel: typeof bimTreeModel !== "undefined" ? bimTreeModel : null
@@ -73,7 +75,8 @@ Item {
             regionItem: region.flattenControl !== null,
             resCategoryItem: resources.terrainCtrl !== null,
             osmWebItem: osm.osmControl !== null,
-            cloudModelItem: cloud.cloudModelMgr !== null
+            cloudModelItem: cloud.cloudModelMgr !== null,
+            convertItem: convert.vxmConvertMgr !== null
         })
         onTogglePanel: root.togglePanel(name)
     }
@@ -93,6 +96,7 @@ Item {
         gisTreeControl: root.ctxGisTreeControl
         subCompModel: root.ctxSubCompModel
         subCompControl: root.ctxSubCompControl
+        subFloorModel: root.ctxSubFloorModel
     }
 
     PropertyPanel {
@@ -130,28 +134,24 @@ Item {
                     id: posTrans
                     x: 20
                     y: 20
-                    editContext: root.editContext
                     posTranslateMgr: root.ctxPosTranslateMgr
                 }
                 CompArrayDialog {
                     id: compArray
                     x: 20
                     y: 20
-                    editContext: root.editContext
                     compArrayMgr: root.ctxCompArrayMgr
                 }
                 RegionPanel {
                     id: region
                     x: 20
                     y: 20
-                    editContext: root.editContext
                     flattenControl: root.ctxFlattenControl
                 }
                 ResCategoryPanel {
                     id: resources
                     x: 20
                     y: 20
-                    editContext: root.editContext
                     terrainCtrl: root.ctxTerrainCtrl
                     terModel: root.ctxTerModel
                     photoModel: root.ctxPhotoModel
@@ -161,15 +161,19 @@ Item {
                     id: osm
                     x: 20
                     y: 20
-                    editContext: root.editContext
                     osmControl: root.ctxOsmControl
                 }
                 CloudModelPanel {
                     id: cloud
                     x: 20
                     y: 20
-                    editContext: root.editContext
                     cloudModelMgr: root.ctxCloudModelMgr
+                }
+                ConvertPanel {
+                    id: convert
+                    x: 20
+                    y: 20
+                    vxmConvertMgr: root.ctxVxmConvertMgr
                 }
                 CompArrayItem {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -4,7 +4,8 @@ import "qrc:/EditorShared/qmls"
 import "qrc:/EditorShared/qmls/Config"
 
 // The trees of the open project, one at a time: components, BIM projects,
-// GIS resources and the sub-project's components, each with its edit buttons.
+// GIS resources and the sub-project's components, each with its edit buttons,
+// and the floors of the BIM projects, whose categories isolate their components.
 Rectangle {
     id: panel
 
@@ -16,13 +17,15 @@ Rectangle {
     property var gisTreeControl: null
     property var subCompModel: null
     property var subCompControl: null
+    property var subFloorModel: null
     property int current: 0
 
     readonly property var pages: [
         {title: "构件", model: compTreeModel, control: compTreeControl, copy: true, group: true},
         {title: "BIM", model: bimTreeModel, control: bimTreeControl, copy: false, group: false},
         {title: "GIS", model: gisTreeModel, control: gisTreeControl, copy: false, group: false},
-        {title: "子构件", model: subCompModel, control: subCompControl, copy: true, group: true}
+        {title: "子构件", model: subCompModel, control: subCompControl, copy: true, group: true},
+        {title: "楼层", model: subFloorModel, control: null, copy: false, group: false}
     ]
 
     color: EConfig.eGlobalBackGround
@@ -73,10 +76,17 @@ Rectangle {
                 model: panel.subCompModel
                 controller: panel.subCompControl
             }
+            EditorTree {
+                objectName: "floorTreeView"
+                model: panel.subFloorModel
+                nameKey: "name"
+                onClicked: panel.subFloorModel.floorXiaoLeiSelect(index)
+            }
         }
 
         TreeActions {
             Layout.margins: 4
+            visible: controller !== null
             controller: panel.pages[panel.current].control
             canCopy: panel.pages[panel.current].copy
             canGroup: panel.pages[panel.current].group

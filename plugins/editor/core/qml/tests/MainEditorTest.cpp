@@ -94,6 +94,20 @@ private:
     Journal& m_journal;
 };
 
+// The floor tree, whose categories isolate their components when clicked.
+class FloorModel : public NWUTILITY::CTreeModel {
+    Q_OBJECT
+
+public:
+    explicit FloorModel(Journal& journal) : m_journal(journal) {}
+    Q_INVOKABLE void floorXiaoLeiSelect(const QModelIndex& index) {
+        m_journal.add("subFloorModel.floorXiaoLeiSelect(" + index.data(kRecordRole).toMap().value("name").toString() + ")");
+    }
+
+private:
+    Journal& m_journal;
+};
+
 // A stand-in: a QML object whose functions record their calls, with extra members.
 struct StandIn {
     const char* name;
@@ -106,7 +120,7 @@ const std::vector<StandIn>& standIns() {
         {"editConext",
          {"actionUndo", "actionRedo", "saveProject", "importFBX", "importUnigineRes", "flushSelectType",
           "createBimProj"},
-         "property int mouseMode: 2; property int selType: 0; property int dialogShownCount: 0;"
+         "property int mouseMode: 2; property int selType: 0;"
          "signal sigShowTip(string title, string text);"
          "onMouseModeChanged: journal.add('editConext.mouseMode=' + mouseMode)"},
         {"viewController", {"flyToSelectComp", "rePosSelectComp", "landingComp", "importExternalSource"}, ""},
@@ -157,6 +171,7 @@ const std::vector<StandIn>& standIns() {
         {"terrainCtrl", {"slotTerImportAction"}, ""},
         {"cloudModelMgr", {"onShow", "setFilterKey", "setCategory", "onClick"},
          "property var models: []; property int localCount: 2; property int cloudCount: 5"},
+        {"vxmConvertMgr", {"addVxmProj", "updateVxmProj", "addDwgProj", "addFBXProj"}, "property bool isConverting: true"},
         {"progModel", {},
          "property string name: '地形导入'; property double curProg: 40; property bool bTerActivity: true;"
          "property bool bPhotoActivity: false; property bool bI3SActivity: false"},
@@ -221,6 +236,9 @@ protected:
         compTree.appendRow(building);
         for (int i = 0; i < 40; ++i) compTree.appendRow(treeItem(QString("构件 %1").arg(i), QString("C-%1").arg(i), "bar_ic_default"));
         gisTree.appendRow(treeItem("地形", "G-1", "bar_ic_default_circle"));
+        auto* floor = new QStandardItem;
+        floor->setData(QVariantMap{{"name", "1F"}}, kRecordRole);
+        floors.appendRow(floor);
     }
     void TearDown() override {
         view.reset();
@@ -243,6 +261,7 @@ protected:
             context()->setContextProperty(standIn.name, object);
         }
         context()->setContextProperty("osmControl", &osm);
+        context()->setContextProperty("subFloorModel", &floors);
         context()->setContextProperty("compTreeModel", &compTree);
         context()->setContextProperty("gisTreeModel", &gisTree);
         context()->setContextProperty("bimTreeModel", &bimTree);
@@ -292,6 +311,7 @@ protected:
     NWUTILITY::CTreeModel compTree, gisTree, bimTree, subTree;
     AddressList terrains, photos, layers;
     OsmStandIn osm{journal};
+    FloorModel floors{journal};
 };
 
 TEST_F(MainEditor, HoldsTheNamedItemsWithEveryControllerAndWithNone) {
@@ -361,11 +381,9 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     click(QString::fromUtf8("tool_阵列"));
     EXPECT_TRUE(item("compArrayDialog")->isVisible());
     EXPECT_TRUE(item("compArrayItem")->isVisible());
-    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 1);
     click("compArrayCreate");
     EXPECT_EQ(journal.take(), (QStringList{"compArrayMgr.startCompArray()", "compArrayMgr.createCompArray(3)"}));
     EXPECT_FALSE(item("compArrayDialog")->isVisible());
-    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 0);
 
     click(QString::fromUtf8("tool_基准点"));
     EXPECT_TRUE(item("capturePoint")->property("text").toString().contains("1.50, -2.00, 3.25"));
@@ -395,10 +413,18 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     EXPECT_EQ(item("osmCentre")->property("text").toString(), QString::fromUtf8("工程中心: 121.5,31.2"));
     click(QString::fromUtf8("tool_模型库"));
     EXPECT_EQ(journal.take(), (QStringList{"osmControl.GetProjCenterPosition()", "cloudModelMgr.onShow()"}));
-    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 2);
 
     // A shown panel over the view is what the user sees there.
     EXPECT_EQ(screenshot().pixelColor(item("cloudModelItem")->mapToScene(QPointF(5, 60)).toPoint()), QColor("#323232"));
+
+    click(QString::fromUtf8("tool_转换"));
+    EXPECT_EQ(item("convertState")->property("text").toString(), QString::fromUtf8("转换中..."));
+    click("convertFile");
+    typeText("/data/a.vxm");
+    click("convertLevels");
+    click("convertFbx");
+    EXPECT_EQ(journal.take(), (QStringList{"vxmConvertMgr.addVxmProj(file:///data/a.vxm,1)",
+                                           "vxmConvertMgr.addFBXProj(file:///data/a.vxm)"}));
 
     QMetaObject::invokeMethod(editContext, "sigShowTip", Q_ARG(QString, "提示"), Q_ARG(QString, "工程已保存"));
     EXPECT_TRUE(item("tipBox")->isVisible());
@@ -473,6 +499,14 @@ TEST_F(MainEditor, TreesShowTheirRecordsAndAnswerTheControllers) {
     const QStringList calls = journal.take();
     EXPECT_EQ(calls.filter("gisTreeControl.gisSelectChanged(").size(), 1);
     EXPECT_EQ(calls.last(), "gisTreeControl.deleteSelections()");
+
+    // A floor category isolates its components; the floor tree has no edit buttons.
+    click("sideTab4");
+    QQuickItem* floorTree = item("floorTreeView");
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier,
+                      floorTree->mapToScene(QPointF(floorTree->width() / 2, 10)).toPoint());
+    EXPECT_EQ(journal.take(), QStringList{"subFloorModel.floorXiaoLeiSelect(1F)"});
+    EXPECT_FALSE(item("treeDelete")->isVisible());
 }
 
 TEST_F(MainEditor, CardsShowTheSelectedComponentAndCommitEdits) {
