@@ -390,6 +390,13 @@ TEST_F(WebObjects, SdkPagesCallTheObjectsOverTheirWebChannel) {
     EXPECT_EQ(bridge->getBimProjName("0f8e5c1a-2b3d-4e5f-8a9b-0c1d2e3f4a5b"), "教学楼模型");
     EXPECT_EQ(bridge->getBimProjName("never listed"), "");
 
+    // A page opened before the bridge observes the web manager gets none of the objects.
+    const QString blank = QString::fromStdString((temp.path() / "blank.html").string());
+    QFile(blank).open(QIODevice::WriteOnly);
+    plugin->GetWebMgr()->OpenWebView(nullptr, blank, QRect(0, 0, 50, 50), {});
+    ASSERT_TRUE(plugin->GetWebMgr()->GetWebChannel());
+    EXPECT_TRUE(plugin->GetWebMgr()->GetWebChannel()->registeredObjects().isEmpty());
+
     QQmlEngine engine;
     bridge->initContext(engine.rootContext());
     for (const char* name : {"editorObject", "projectObject", "componentObject", "webViewMgr"})
@@ -402,7 +409,9 @@ TEST_F(WebObjects, SdkPagesCallTheObjectsOverTheirWebChannel) {
     html.close();
     plugin->GetWebMgr()->OpenWebView(nullptr, page, QRect(0, 0, 200, 120), {});
     ASSERT_TRUE(plugin->GetWebMgr()->GetWebChannel());
-    EXPECT_TRUE(plugin->GetWebMgr()->GetWebChannel()->registeredObjects().contains("componentObject"));
+    QStringList published = plugin->GetWebMgr()->GetWebChannel()->registeredObjects().keys();
+    published.sort();
+    EXPECT_EQ(published, (QStringList{"componentObject", "editorObject", "projectObject"}));
     ASSERT_TRUE(waitUntil([&] { return model->values.contains(L"device"); }, pageTimeoutMs));
     EXPECT_EQ(model->values.value(L"cookie"), "c=1");
     EXPECT_EQ(model->values.value(L"name"), "办公楼");
