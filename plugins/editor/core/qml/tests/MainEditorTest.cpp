@@ -415,7 +415,8 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     EXPECT_EQ(journal.take(), (QStringList{"osmControl.GetProjCenterPosition()", "cloudModelMgr.onShow()"}));
 
     // A shown panel over the view is what the user sees there.
-    EXPECT_EQ(screenshot().pixelColor(item("cloudModelItem")->mapToScene(QPointF(5, 60)).toPoint()), QColor("#323232"));
+    const QPoint onPanel = item("cloudModelItem")->mapToScene(QPointF(5, 60)).toPoint();
+    EXPECT_TRUE(waitUntil([&] { return screenshot().pixelColor(onPanel) == QColor("#323232"); }));
 
     click(QString::fromUtf8("tool_转换"));
     EXPECT_EQ(item("convertState")->property("text").toString(), QString::fromUtf8("转换中..."));
@@ -440,13 +441,14 @@ TEST_F(MainEditor, TreesShowTheirRecordsAndAnswerTheControllers) {
         EXPECT_FALSE(loadCalls.filter(QString(controller) + ".setSelModel(").isEmpty()) << controller;
 
     // The BIM project's icon is drawn at the top row.
-    const QImage shot = screenshot();
     const QRect firstRow = tree->mapRectToScene(QRectF(0, 0, tree->width(), 50)).toRect();
-    bool blue = false;
-    for (int y = firstRow.top(); y < firstRow.bottom() && !blue; ++y)
-        for (int x = firstRow.left(); x < firstRow.right() && !blue; ++x)
-            blue = shot.pixelColor(x, y) == QColor(20, 115, 230);
-    EXPECT_TRUE(blue);
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage shot = screenshot();
+        for (int y = firstRow.top(); y < firstRow.bottom(); ++y)
+            for (int x = firstRow.left(); x < firstRow.right(); ++x)
+                if (shot.pixelColor(x, y) == QColor(20, 115, 230)) return true;
+        return false;
+    }));
 
     const QModelIndex building = compTree.index(0, 0);
     QVariant expanded;
