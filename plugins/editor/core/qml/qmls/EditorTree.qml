@@ -16,8 +16,16 @@ ETree {
     property bool gisTree: false
     // The record key of the name shown.
     property string nameKey: "text1"
+    // The record key of a check box shown before the name; none when empty.
+    property string checkKey: ""
 
-    signal itemActivated(string guid)
+    // The check box of a row was clicked; checked is its new state.
+    signal checkToggled(var record, bool checked)
+
+    // The record of the current row; undefined without one.
+    function currentRecord() {
+        return tree.model && tree.currentIndex.valid ? tree.model.data(tree.currentIndex, Qt.UserRole + 1) : undefined
+    }
 
     selectionMode: Controls1.SelectionMode.ExtendedSelection
     selection: ItemSelectionModel { id: selectionModel; model: tree.model }
@@ -43,9 +51,27 @@ ETree {
     }
 
     itemDelegate: Item {
+        Rectangle {
+            id: check
+            objectName: "treeCheck"
+            readonly property bool checked: tree.checkKey !== "" && styleData.value && styleData.value[tree.checkKey] === true
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: tree.checkKey === "" ? 0 : 14
+            height: 14
+            visible: tree.checkKey !== ""
+            color: checked ? EConfig.eSelectedText : "transparent"
+            border.color: EConfig.eTitleText
+            border.width: 1
+            MouseArea {
+                anchors.fill: parent
+                onClicked: tree.checkToggled(styleData.value, !check.checked)
+            }
+        }
         Image {
             id: icon
-            anchors.left: parent.left
+            anchors.left: check.right
+            anchors.leftMargin: tree.checkKey === "" ? 0 : 4
             anchors.verticalCenter: parent.verticalCenter
             source: styleData.value && styleData.value.image1 ? styleData.value.image1 : ""
         }

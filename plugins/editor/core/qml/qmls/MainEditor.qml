@@ -16,6 +16,7 @@ Item {
     readonly property var ctxVisibleControll: typeof visibleControll !== "undefined" ? visibleControll : null
     readonly property var ctxProjectController: typeof projectController !== "undefined" ? projectController : null
     readonly property var ctxComponentObject: typeof componentObject !== "undefined" ? componentObject : null
+    readonly property var ctxTypeModel: typeof typeModel !== "undefined" ? typeModel : null
     readonly property var ctxSubFloorModel: typeof subFloorModel !== "undefined" ? subFloorModel : null
     readonly property var ctxVxmConvertMgr: typeof vxmConvertMgr !== "undefined" ? vxmConvertMgr : null
     readonly property var ctxCompTreeModel: typeof compTreeModel !== "undefined" ? compTreeModel : null
@@ -87,7 +88,7 @@ Item {
         anchors.left: parent.left
         anchors.top: toolBar.bottom
         anchors.bottom: parent.bottom
-        width: 260
+        width: 300
         compTreeModel: root.ctxCompTreeModel
         compTreeControl: root.ctxCompTreeControl
         bimTreeModel: root.ctxBimTreeModel
@@ -97,6 +98,8 @@ Item {
         subCompModel: root.ctxSubCompModel
         subCompControl: root.ctxSubCompControl
         subFloorModel: root.ctxSubFloorModel
+        typeModel: root.ctxTypeModel
+        visibleControll: root.ctxVisibleControll
     }
 
     PropertyPanel {

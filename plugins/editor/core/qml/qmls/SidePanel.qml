@@ -18,6 +18,8 @@ Rectangle {
     property var subCompModel: null
     property var subCompControl: null
     property var subFloorModel: null
+    property var typeModel: null
+    property var visibleControll: null
     property int current: 0
 
     readonly property var pages: [
@@ -25,7 +27,8 @@ Rectangle {
         {title: "BIM", model: bimTreeModel, control: bimTreeControl, copy: false, group: false},
         {title: "GIS", model: gisTreeModel, control: gisTreeControl, copy: false, group: false},
         {title: "子构件", model: subCompModel, control: subCompControl, copy: true, group: true},
-        {title: "楼层", model: subFloorModel, control: null, copy: false, group: false}
+        {title: "楼层", model: subFloorModel, control: null, copy: false, group: false},
+        {title: "类型", model: typeModel, control: null, copy: false, group: false}
     ]
 
     color: EConfig.eGlobalBackGround
@@ -40,7 +43,7 @@ Rectangle {
                 model: panel.pages.length
                 ETextBtn {
                     objectName: "sideTab" + index
-                    width: panel.width / panel.pages.length
+                    width: Math.floor(panel.width / panel.pages.length)
                     height: 32
                     text: panel.pages[index].title
                     color: panel.current === index ? EConfig.eSelectedBackGround : EConfig.eBackGround
@@ -51,6 +54,7 @@ Rectangle {
         }
 
         StackLayout {
+            id: trees
             Layout.fillWidth: true
             Layout.fillHeight: true
             currentIndex: panel.current
@@ -82,6 +86,13 @@ Rectangle {
                 nameKey: "name"
                 onClicked: panel.subFloorModel.floorXiaoLeiSelect(index)
             }
+            EditorTree {
+                objectName: "typeTreeView"
+                model: panel.typeModel
+                nameKey: "name"
+                checkKey: "visible"
+                onCheckToggled: panel.visibleControll.updateVisible(record.sysName, checked)
+            }
         }
 
         TreeActions {
@@ -90,6 +101,8 @@ Rectangle {
             controller: panel.pages[panel.current].control
             canCopy: panel.pages[panel.current].copy
             canGroup: panel.pages[panel.current].group
+            tree: trees.children[panel.current]
+            visibleControll: panel.visibleControll
         }
     }
 }

@@ -6,6 +6,9 @@ Row {
     id: actions
 
     property var controller: null
+    // The tree whose current component can be shown again, and the visibility controller that shows it.
+    property var tree: null
+    property var visibleControll: null
     property bool canCopy: true
     property bool canGroup: true
 
@@ -16,6 +19,15 @@ Row {
         text: "删除"
         enabled: actions.controller !== null
         onClick: actions.controller.deleteSelections()
+    }
+    ETextBtn {
+        objectName: "treeShow"
+        text: "显示"
+        enabled: actions.visibleControll !== null && actions.tree !== null
+        onClick: {
+            var record = actions.tree.currentRecord()
+            if (record) actions.visibleControll.updateCompVisible(record.text2)
+        }
     }
     ETextBtn {
         objectName: "treeCopy"

@@ -239,6 +239,9 @@ protected:
         auto* floor = new QStandardItem;
         floor->setData(QVariantMap{{"name", "1F"}}, kRecordRole);
         floors.appendRow(floor);
+        auto* wallType = new QStandardItem;
+        wallType->setData(QVariantMap{{"sysName", "Wall"}, {"name", "墙"}, {"visible", true}}, kRecordRole);
+        types.appendRow(wallType);
     }
     void TearDown() override {
         view.reset();
@@ -262,6 +265,7 @@ protected:
         }
         context()->setContextProperty("osmControl", &osm);
         context()->setContextProperty("subFloorModel", &floors);
+        context()->setContextProperty("typeModel", &types);
         context()->setContextProperty("compTreeModel", &compTree);
         context()->setContextProperty("gisTreeModel", &gisTree);
         context()->setContextProperty("bimTreeModel", &bimTree);
@@ -312,6 +316,7 @@ protected:
     AddressList terrains, photos, layers;
     OsmStandIn osm{journal};
     FloorModel floors{journal};
+    NWUTILITY::CTreeModel types;
 };
 
 TEST_F(MainEditor, HoldsTheNamedItemsWithEveryControllerAndWithNone) {
@@ -475,8 +480,9 @@ TEST_F(MainEditor, TreesShowTheirRecordsAndAnswerTheControllers) {
     const QPoint row = tree->mapToScene(QPointF(tree->width() / 2, 10)).toPoint();
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, row);
     EXPECT_EQ(journal.take().filter("compTreeControl.compSelectionChanged(").size(), 1);
-    for (const char* button : {"treeDelete", "treeCopy", "treeGroup", "treeSplit"}) click(button);
-    EXPECT_EQ(journal.take(), (QStringList{"compTreeControl.deleteSelections()", "compTreeControl.copySelections()",
+    for (const char* button : {"treeShow", "treeDelete", "treeCopy", "treeGroup", "treeSplit"}) click(button);
+    EXPECT_EQ(journal.take(), (QStringList{"visibleControll.updateCompVisible(P-1)", "compTreeControl.deleteSelections()",
+                                           "compTreeControl.copySelections()",
                                            "compTreeControl.groupSelections()",
                                            "compTreeControl.groupSplitSelections()"}));
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, row);
@@ -509,6 +515,17 @@ TEST_F(MainEditor, TreesShowTheirRecordsAndAnswerTheControllers) {
                       floorTree->mapToScene(QPointF(floorTree->width() / 2, 10)).toPoint());
     EXPECT_EQ(journal.take(), QStringList{"subFloorModel.floorXiaoLeiSelect(1F)"});
     EXPECT_FALSE(item("treeDelete")->isVisible());
+
+    // A component type is hidden and shown again by its check box.
+    click("sideTab5");
+    QQuickItem* typeTree = item("typeTreeView");
+    QQuickItem* check = findItem(typeTree, "treeCheck");
+    ASSERT_TRUE(check);
+    const QPoint box = check->mapToScene(QPointF(check->width() / 2, check->height() / 2)).toPoint();
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, box);
+    types.item(0)->setData(QVariantMap{{"sysName", "Wall"}, {"name", "墙"}, {"visible", false}}, kRecordRole);
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, box);
+    EXPECT_EQ(journal.take(), (QStringList{"visibleControll.updateVisible(Wall,false)", "visibleControll.updateVisible(Wall,true)"}));
 }
 
 TEST_F(MainEditor, CardsShowTheSelectedComponentAndCommitEdits) {
