@@ -65,7 +65,9 @@ Rectangle {
         {text: "地形", icon: "tool_terrain", panel: "resCategoryItem"},
         {text: "OSM", icon: "tool_osm", panel: "osmWebItem"},
         {text: "模型库", icon: "tool_cloud", panel: "cloudModelItem"},
-        {text: "转换", icon: "tool_import", panel: "convertItem"}
+        {text: "转换", icon: "tool_import", panel: "convertItem"},
+        {text: "漫游", icon: "tool_fly", panel: "roamItem"},
+        {text: "场景模型", icon: "tool_cloud", panel: "sceneModelItem"}
     ]
 
     // Wraps onto a second row on a narrow window.

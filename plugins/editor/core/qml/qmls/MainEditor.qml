@@ -16,6 +16,8 @@ Item {
     readonly property var ctxVisibleControll: typeof visibleControll !== "undefined" ? visibleControll : null
     readonly property var ctxProjectController: typeof projectController !== "undefined" ? projectController : null
     readonly property var ctxComponentObject: typeof componentObject !== "undefined" ? componentObject : null
+    readonly property var ctxPhysicsTool: typeof physicsTool !== "undefined" ? physicsTool : null
+    readonly property var ctxSceneModel: typeof sceneModel !== "undefined" ? sceneModel : null
     readonly property var ctxTypeModel: typeof typeModel !== "undefined" ? typeModel : null
     readonly property var ctxSubFloorModel: typeof subFloorModel !== "undefined" ? subFloorModel : null
     readonly property var ctxVxmConvertMgr: typeof vxmConvertMgr !== "undefined" ? vxmConvertMgr : null
@@ -77,7 +79,9 @@ Item {
             resCategoryItem: resources.terrainCtrl !== null,
             osmWebItem: osm.osmControl !== null,
             cloudModelItem: cloud.cloudModelMgr !== null,
-            convertItem: convert.vxmConvertMgr !== null
+            convertItem: convert.vxmConvertMgr !== null,
+            roamItem: roam.physicsTool !== null,
+            sceneModelItem: scenes.sceneModel !== null
         })
         onTogglePanel: root.togglePanel(name)
     }
@@ -177,6 +181,18 @@ Item {
                     x: 20
                     y: 20
                     vxmConvertMgr: root.ctxVxmConvertMgr
+                }
+                RoamPanel {
+                    id: roam
+                    x: 20
+                    y: 20
+                    physicsTool: root.ctxPhysicsTool
+                }
+                SceneModelPanel {
+                    id: scenes
+                    x: 20
+                    y: 20
+                    sceneModel: root.ctxSceneModel
                 }
                 CompArrayItem {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -94,6 +94,45 @@ private:
     Journal& m_journal;
 };
 
+// The roam tool, whose VR switch has a name QML functions cannot take.
+class RoamStandIn : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int wanderMode READ wanderMode WRITE setWanderMode NOTIFY wanderModeChanged)
+    Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY speedChanged)
+    Q_PROPERTY(bool vr READ vr NOTIFY vrChanged)
+    Q_PROPERTY(bool enableOutline READ enableOutline WRITE setEnableOutline NOTIFY enableOutlineChanged)
+
+public:
+    explicit RoamStandIn(Journal& journal) : m_journal(journal) {}
+    int wanderMode() const { return m_mode; }
+    void setWanderMode(int mode) {
+        m_mode = mode;
+        m_journal.add("physicsTool.wanderMode=" + QString::number(mode));
+        emit wanderModeChanged();
+    }
+    double speed() const { return 0.5; }
+    void setSpeed(double speed) { m_journal.add("physicsTool.speed=" + QString::number(speed)); }
+    bool vr() const { return false; }
+    bool enableOutline() const { return m_outline; }
+    void setEnableOutline(bool on) {
+        m_outline = on;
+        m_journal.add(QString("physicsTool.enableOutline=") + (on ? "true" : "false"));
+        emit enableOutlineChanged();
+    }
+    Q_INVOKABLE void SetVr(const QVariant& on) { m_journal.add("physicsTool.SetVr(" + on.toString() + ")"); }
+
+signals:
+    void wanderModeChanged();
+    void speedChanged();
+    void vrChanged();
+    void enableOutlineChanged();
+
+private:
+    Journal& m_journal;
+    int m_mode = 1;
+    bool m_outline = false;
+};
+
 // The floor tree, whose categories isolate their components when clicked.
 class FloorModel : public NWUTILITY::CTreeModel {
     Q_OBJECT
@@ -171,6 +210,10 @@ const std::vector<StandIn>& standIns() {
         {"terrainCtrl", {"slotTerImportAction"}, ""},
         {"cloudModelMgr", {"onShow", "setFilterKey", "setCategory", "onClick"},
          "property var models: []; property int localCount: 2; property int cloudCount: 5"},
+        {"sceneModel", {"createComp", "cancleCreate", "remove", "updateName"},
+         "property var models: [{name: '水体', icon: 'qrc:/EditorAddin/qmls/images1/SceneModel/water.png', refCount: 2},"
+         "{name: '掩膜', icon: 'qrc:/EditorAddin/qmls/images1/SceneModel/mask.png', refCount: 0},"
+         "{name: '路灯', icon: '', refCount: 4}]"},
         {"vxmConvertMgr", {"addVxmProj", "updateVxmProj", "addDwgProj", "addFBXProj"}, "property bool isConverting: true"},
         {"progModel", {},
          "property string name: '地形导入'; property double curProg: 40; property bool bTerActivity: true;"
@@ -266,6 +309,7 @@ protected:
         context()->setContextProperty("osmControl", &osm);
         context()->setContextProperty("subFloorModel", &floors);
         context()->setContextProperty("typeModel", &types);
+        context()->setContextProperty("physicsTool", &roam);
         context()->setContextProperty("compTreeModel", &compTree);
         context()->setContextProperty("gisTreeModel", &gisTree);
         context()->setContextProperty("bimTreeModel", &bimTree);
@@ -317,6 +361,7 @@ protected:
     OsmStandIn osm{journal};
     FloorModel floors{journal};
     NWUTILITY::CTreeModel types;
+    RoamStandIn roam{journal};
 };
 
 TEST_F(MainEditor, HoldsTheNamedItemsWithEveryControllerAndWithNone) {
@@ -431,6 +476,24 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     click("convertFbx");
     EXPECT_EQ(journal.take(), (QStringList{"vxmConvertMgr.addVxmProj(file:///data/a.vxm,1)",
                                            "vxmConvertMgr.addFBXProj(file:///data/a.vxm)"}));
+
+    click(QString::fromUtf8("tool_漫游"));
+    click("roamMode2");
+    click("roamOutline");
+    click("roamVr");
+    EXPECT_EQ(journal.take(), (QStringList{"physicsTool.wanderMode=2", "physicsTool.enableOutline=true",
+                                           "physicsTool.SetVr(true)"}));
+    EXPECT_EQ(item("roamMode2")->property("color").value<QColor>(), QColor("#1473e6"));
+
+    // The scene model selects the template being placed in its list by name.
+    click(QString::fromUtf8("tool_场景模型"));
+    QQuickItem* templates = item("localModelView");
+    ASSERT_TRUE(QMetaObject::invokeMethod(templates, "setCurrentIndex", Q_ARG(QVariant, 1)));
+    EXPECT_EQ(templates->property("currentIndex").toInt(), 1);
+    click("scenePlace2");
+    click("sceneRemove2");
+    EXPECT_EQ(journal.take(), (QStringList{"sceneModel.createComp(2)", "sceneModel.remove(2)"}));
+    EXPECT_FALSE(item("sceneRemove1")->isVisible());
 
     QMetaObject::invokeMethod(editContext, "sigShowTip", Q_ARG(QString, "提示"), Q_ARG(QString, "工程已保存"));
     EXPECT_TRUE(item("tipBox")->isVisible());
