@@ -67,7 +67,8 @@ Rectangle {
         {text: "模型库", icon: "tool_cloud", panel: "cloudModelItem"},
         {text: "转换", icon: "tool_import", panel: "convertItem"},
         {text: "漫游", icon: "tool_fly", panel: "roamItem"},
-        {text: "场景模型", icon: "tool_cloud", panel: "sceneModelItem"}
+        {text: "场景模型", icon: "tool_cloud", panel: "sceneModelItem"},
+        {text: "BIM工程", icon: "tool_import", panel: "bimDownloadItem"}
     ]
 
     // Wraps onto a second row on a narrow window.

@@ -18,6 +18,8 @@ Item {
     readonly property var ctxComponentObject: typeof componentObject !== "undefined" ? componentObject : null
     readonly property var ctxPhysicsTool: typeof physicsTool !== "undefined" ? physicsTool : null
     readonly property var ctxSceneModel: typeof sceneModel !== "undefined" ? sceneModel : null
+    readonly property var ctxDownLoadModel: typeof downLoadModel !== "undefined" ? downLoadModel : null
+    readonly property var ctxRegionController: typeof regionController !== "undefined" ? regionController : null
     readonly property var ctxTypeModel: typeof typeModel !== "undefined" ? typeModel : null
     readonly property var ctxSubFloorModel: typeof subFloorModel !== "undefined" ? subFloorModel : null
     readonly property var ctxVxmConvertMgr: typeof vxmConvertMgr !== "undefined" ? vxmConvertMgr : null
@@ -81,7 +83,8 @@ Item {
             cloudModelItem: cloud.cloudModelMgr !== null,
             convertItem: convert.vxmConvertMgr !== null,
             roamItem: roam.physicsTool !== null,
-            sceneModelItem: scenes.sceneModel !== null
+            sceneModelItem: scenes.sceneModel !== null,
+            bimDownloadItem: bimDownloads.downLoadModel !== null && bimDownloads.bimControl !== null
         })
         onTogglePanel: root.togglePanel(name)
     }
@@ -154,6 +157,7 @@ Item {
                     x: 20
                     y: 20
                     flattenControl: root.ctxFlattenControl
+                    regionController: root.ctxRegionController
                 }
                 ResCategoryPanel {
                     id: resources
@@ -193,6 +197,13 @@ Item {
                     x: 20
                     y: 20
                     sceneModel: root.ctxSceneModel
+                }
+                BimDownloadPanel {
+                    id: bimDownloads
+                    x: 20
+                    y: 20
+                    bimControl: root.ctxBimControl
+                    downLoadModel: root.ctxDownLoadModel
                 }
                 CompArrayItem {
                     anchors.horizontalCenter: parent.horizontalCenter

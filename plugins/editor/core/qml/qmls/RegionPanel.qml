@@ -7,12 +7,27 @@ EditorPanel {
     id: panel
 
     property var flattenControl: null
+    property var regionController: null
 
     objectName: "regionItem"
     title: "压平与地形洞"
 
     onClosed: if (flattenControl) flattenControl.endProcess()
 
+    // How the region is drawn in the view: a rectangle (0) or a polygon (1).
+    Row {
+        spacing: 8
+        Repeater {
+            model: ["矩形", "多边形"]
+            Biz.ERadioBtn {
+                objectName: "regionMode" + index
+                text: modelData
+                enabled: panel.regionController !== null
+                checked: panel.regionController !== null && panel.regionController.regionMode === index
+                onToggled: panel.regionController.regionMode = index
+            }
+        }
+    }
     Row {
         spacing: 8
         Biz.EDialogTextBtn {

@@ -133,6 +133,29 @@ private:
     bool m_outline = false;
 };
 
+// The BIM download list: its entries under the role "listData".
+class DownloadList : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(double count READ count NOTIFY countChanged)
+
+public:
+    explicit DownloadList(Journal& journal) : m_journal(journal) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : entries.size(); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        return role == 256 && index.isValid() ? QVariant::fromValue(entries.at(index.row())) : QVariant();
+    }
+    QHash<int, QByteArray> roleNames() const override { return {{256, "listData"}}; }
+    double count() const { return entries.size(); }
+    Q_INVOKABLE void delModel(const QString& compID) { m_journal.add("downLoadModel.delModel(" + compID + ")"); }
+    QList<QObject*> entries;
+
+signals:
+    void countChanged();
+
+private:
+    Journal& m_journal;
+};
+
 // The floor tree, whose categories isolate their components when clicked.
 class FloorModel : public NWUTILITY::CTreeModel {
     Q_OBJECT
@@ -163,7 +186,8 @@ const std::vector<StandIn>& standIns() {
          "signal sigShowTip(string title, string text);"
          "onMouseModeChanged: journal.add('editConext.mouseMode=' + mouseMode)"},
         {"viewController", {"flyToSelectComp", "rePosSelectComp", "landingComp", "importExternalSource"}, ""},
-        {"bimControl", {"openVxmDialog", "openDWGBIMDialog"}, ""},
+        {"bimControl", {"openVxmDialog", "openDWGBIMDialog", "importBimProj", "addBasicModel"}, ""},
+        {"regionController", {}, "property int regionMode: 0; onRegionModeChanged: journal.add('regionController.regionMode=' + regionMode)"},
         {"visibleControll", {"updateAllVisible", "updateAllBimProjVisible", "updateVisible", "updateCompVisible"}, ""},
         {"projectController", {"enterSubProject", "leaveSubProject"}, ""},
         {"componentObject", {}, "property string currentComp: 'C-1'"},
@@ -310,6 +334,20 @@ protected:
         context()->setContextProperty("subFloorModel", &floors);
         context()->setContextProperty("typeModel", &types);
         context()->setContextProperty("physicsTool", &roam);
+        for (const char* entry : {"compName: '教学楼'; compStatues: 2; bBimMode: true; bimProjID: 'B-1'; compID: 'B-1'",
+                                  "compName: '宿舍'; compStatues: 2; bBimMode: false; bimProjID: 'B-2'; compID: 'U-2'",
+                                  "compName: '食堂'; compStatues: 1; bBimMode: true; bimProjID: 'B-3'; compID: 'B-3'"}) {
+            QQmlComponent component(view->engine());
+            component.setData(QByteArray("import QtQml 2.15\nQtObject { property string compName; property int compStatues;"
+                                         " property bool bBimMode; property string bimProjID; property string compID;") +
+                                  entry + " }",
+                              QUrl("stand-in/entry.qml"));
+            QObject* object = component.create();
+            ASSERT_TRUE(object) << describe(component.errors());
+            object->setParent(view.get());
+            downloads.entries << object;
+        }
+        context()->setContextProperty("downLoadModel", &downloads);
         context()->setContextProperty("compTreeModel", &compTree);
         context()->setContextProperty("gisTreeModel", &gisTree);
         context()->setContextProperty("bimTreeModel", &bimTree);
@@ -362,6 +400,7 @@ protected:
     FloorModel floors{journal};
     NWUTILITY::CTreeModel types;
     RoamStandIn roam{journal};
+    DownloadList downloads{journal};
 };
 
 TEST_F(MainEditor, HoldsTheNamedItemsWithEveryControllerAndWithNone) {
@@ -453,6 +492,8 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     EXPECT_FALSE(item("resCategoryItem")->isVisible());
 
     click(QString::fromUtf8("tool_压平"));
+    click("regionMode1");
+    EXPECT_EQ(journal.take(), QStringList{"regionController.regionMode=1"});
     click("regionFlatten");
     click("regionCreate");
     click(QString::fromUtf8("tool_压平"));
@@ -494,6 +535,16 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     click("sceneRemove2");
     EXPECT_EQ(journal.take(), (QStringList{"sceneModel.createComp(2)", "sceneModel.remove(2)"}));
     EXPECT_FALSE(item("sceneRemove1")->isVisible());
+
+    // Finished downloads are imported as BIM-mode or simplified-mode components.
+    click(QString::fromUtf8("tool_BIM工程"));
+    EXPECT_EQ(item("bimStatus2")->property("text").toString(), QString::fromUtf8("下载中"));
+    EXPECT_FALSE(item("bimImport2")->isVisible());
+    click("bimImport0");
+    click("bimImport1");
+    click("bimRemove2");
+    EXPECT_EQ(journal.take(), (QStringList{"bimControl.importBimProj(B-1)", "bimControl.addBasicModel(U-2)",
+                                           "downLoadModel.delModel(B-3)"}));
 
     QMetaObject::invokeMethod(editContext, "sigShowTip", Q_ARG(QString, "提示"), Q_ARG(QString, "工程已保存"));
     EXPECT_TRUE(item("tipBox")->isVisible());
