@@ -249,6 +249,16 @@ Item {
         }
     }
 
+    // The busy box while a project opens; as a modal dialog it keeps the pointer in QML.
+    BusyDialog {
+        id: busy
+        objectName: "editorBusy"
+        z: 10
+        visible: false
+        text: "工程加载中..."
+        onVisibleChanged: if (root.editContext) root.editContext.dialogShownCount += visible ? 1 : -1
+    }
+
     Connections {
         target: root.editContext
         ignoreUnknownSignals: true
@@ -257,5 +267,7 @@ Item {
             tip.text = text
             tip.visible = true
         }
+        function onSigOpenBusyDialog(dialogType) { busy.visible = true }
+        function onSigCloseBusyDialog(dialogType) { busy.visible = false }
     }
 }

@@ -183,7 +183,8 @@ const std::vector<StandIn>& standIns() {
          {"actionUndo", "actionRedo", "saveProject", "importFBX", "importUnigineRes", "flushSelectType",
           "createBimProj"},
          "property int mouseMode: 2; property int selType: 0;"
-         "signal sigShowTip(string title, string text);"
+         "signal sigShowTip(string title, string text); signal sigOpenBusyDialog(int dialogType);"
+         "signal sigCloseBusyDialog(int dialogType); property int dialogShownCount: 0;"
          "onMouseModeChanged: journal.add('editConext.mouseMode=' + mouseMode)"},
         {"viewController", {"flyToSelectComp", "rePosSelectComp", "landingComp", "importExternalSource"}, ""},
         {"bimControl", {"openVxmDialog", "openDWGBIMDialog", "importBimProj", "addBasicModel"}, ""},
@@ -548,6 +549,16 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
 
     QMetaObject::invokeMethod(editContext, "sigShowTip", Q_ARG(QString, "提示"), Q_ARG(QString, "工程已保存"));
     EXPECT_TRUE(item("tipBox")->isVisible());
+
+    // While a project opens the busy box covers the editor and counts as a dialog.
+    QMetaObject::invokeMethod(editContext, "sigOpenBusyDialog", Q_ARG(int, 0));
+    EXPECT_TRUE(item("editorBusy")->isVisible());
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 1);
+    click(QString::fromUtf8("tool_保存"));
+    EXPECT_TRUE(journal.take().isEmpty());
+    QMetaObject::invokeMethod(editContext, "sigCloseBusyDialog", Q_ARG(int, 0));
+    EXPECT_FALSE(item("editorBusy")->isVisible());
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 0);
 }
 
 TEST_F(MainEditor, TreesShowTheirRecordsAndAnswerTheControllers) {
