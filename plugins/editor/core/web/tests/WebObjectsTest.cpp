@@ -9,6 +9,7 @@
 #include <QLibrary>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QWebChannel>
 
@@ -422,6 +423,9 @@ TEST_F(WebObjects, SdkPagesCallTheObjectsOverTheirWebChannel) {
     bridge->componentObject().onSelectionChanged({text(13).toStdWString()});
     ASSERT_TRUE(waitUntil([&] { return model->values.contains(L"selected"); }, pageTimeoutMs));
     EXPECT_EQ(model->values.value(L"selected"), text(13) + "|" + text(13));
+    // The editor's QML reads the same property, not the slot of that name.
+    EXPECT_EQ(QQmlExpression(engine.rootContext(), nullptr, "componentObject.currentComp").evaluate().toString(),
+              text(13));
     EXPECT_EQ(bridge->getDeviceLogoID(text(12)), "");
 
     journal->clear();
