@@ -422,6 +422,11 @@ std::wstring CZKTLStrTool::CvtUtf8ToWStr(const std::string& utf8)
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += static_cast<wchar_t>(lead);
+            ++i;
+            continue;
+        }
         const int extra = continuationCount(lead);
         if (extra < 0 || i + std::size_t(extra) >= utf8.size())
             return {};
@@ -436,18 +441,23 @@ std::wstring CZKTLStrTool::CvtUtf8ToWStr(const std::string& utf8)
         out += static_cast<wchar_t>(codePoint);
         i += std::size_t(extra) + 1;
     }
-    return upToFirstNul(out);
+    out.resize(std::min(out.size(), out.find(L'\0')));
+    return out;
 }
 
-std::string CZKTLStrTool::CvtWStrToUtf8(const std::wstring& textArg)
+std::string CZKTLStrTool::CvtWStrToUtf8(const std::wstring& text)
 {
-    const std::wstring text = upToFirstNul(textArg);
+    const std::size_t size = std::min(text.size(), text.find(L'\0'));
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    out.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
         auto unit = static_cast<std::uint32_t>(text[i]);
+        if (unit < 0x80) {
+            out += static_cast<char>(unit);
+            continue;
+        }
         // A surrogate pair (text built from UTF-16 units) is one code point.
-        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(std::uint32_t(text[i + 1]))) {
+        if (isHighSurrogate(unit) && i + 1 < size && isLowSurrogate(std::uint32_t(text[i + 1]))) {
             unit = 0x10000 + ((unit - 0xD800) << 10) + (std::uint32_t(text[i + 1]) - 0xDC00);
             ++i;
         }
