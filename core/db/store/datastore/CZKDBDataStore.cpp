@@ -41,7 +41,15 @@ ZKSmartTool::Status damaged(const std::string& path, const std::string& reason)
 ZKSmartTool::CZKTLJson parsed(const std::string& info)
 {
     ZKSmartTool::CZKTLJson doc;
-    ZKSmartTool::CZKTLJson::Parse(wide(info), doc);
+    // Plain ASCII text without NUL is its own wide round trip: parsed as it is.
+    const bool ascii = std::all_of(info.begin(), info.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte != 0 && byte < 0x80;
+    });
+    if (ascii)
+        ZKSmartTool::ParseUtf8(info, doc);
+    else
+        ZKSmartTool::CZKTLJson::Parse(wide(info), doc);
     return doc;
 }
 
