@@ -52,8 +52,9 @@ public:
     CZKDBUpdateMgr& operator=(const CZKDBUpdateMgr&) = delete;
 
     void SetOwner(ProjMgrInternal* owner) { m_owner = owner; }
-    // The waits sleep step between their frames and give up after stall
-    // without progress (the pending work did not shrink).
+    // The waits frame at least once per step (ShowProjAndWait also whenever a
+    // build is handed back) and give up after stall without progress (the
+    // pending work did not shrink).
     void SetWaitTimings(std::chrono::milliseconds step, std::chrono::milliseconds stall);
     // How many build jobs run at once; 4 unless set.
     void SetBuildThreads(unsigned threads) { m_pool.SetThreadLimit(threads); }
