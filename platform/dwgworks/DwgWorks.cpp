@@ -42,6 +42,10 @@ std::string executableFolder()
     return path.substr(0, path.rfind('/') + 1);
 }
 
+// V8's baseline compiler alone: it compiles the reader's WebAssembly in a
+// fraction of the optimising tier's time, which one drawing never earns back.
+constexpr const char* kBaselineWasmOnly = "--liftoff-only";
+
 // The helper script: the option, $ZK_DWGWORKS_HELPER, beside the executable,
 // then the source tree's.
 std::string helperScript(const SReadOptions& read)
@@ -127,7 +131,7 @@ bool BimDataFromDwg(const std::wstring& path, SElementArray& out)
     std::string lineReason, reason;
     const auto onLine = [&](std::string_view line) { return reader.AddLine(line, lineReason); };
     detail::HelperRun run;
-    if (!detail::runHelper({read.nodePath, script, file}, read.timeoutSeconds, onLine, run, reason))
+    if (!detail::runHelper({read.nodePath, kBaselineWasmOnly, script, file}, read.timeoutSeconds, onLine, run, reason))
         return fail(std::move(reason));
     if (run.timedOut) return fail(helperFailure(run, script, read.timeoutSeconds));
     if (!lineReason.empty()) return fail(std::move(lineReason));

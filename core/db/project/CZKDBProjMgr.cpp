@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <pplx/pplxtasks.h>
+
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/base/SZKDBImptZkgOpt.h"
 #include "core/db/model/CZKDBAss.h"
@@ -375,6 +377,7 @@ bool CZKDBProjMgr::LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()
 {
     // Rows are turned into components outside the lock, a batch at a time.
     constexpr std::size_t kBatch = 256;
+    constexpr std::size_t kPart = 32;
     if (!proj)
         return true;
     auto* owner = static_cast<CZKDBProj*>(proj);
@@ -391,12 +394,17 @@ bool CZKDBProjMgr::LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()
                 if (!m_comps.count(guidOf(rows[i][L"id"])))
                     fresh.push_back(&rows[i]);
         }
-        std::vector<std::unique_ptr<CZKDBComp>> batch;
-        for (const Json* row : fresh) {
-            auto comp = std::make_unique<CZKDBComp>(owner);
-            comp->LoadInfo(*row);
-            batch.push_back(std::move(comp));
-        }
+        // Each component reads only its own row: the batch is read in parallel parts.
+        std::vector<std::unique_ptr<CZKDBComp>> batch(fresh.size());
+        std::vector<pplx::task<void>> parts;
+        for (std::size_t part = 0; part < fresh.size(); part += kPart)
+            parts.push_back(pplx::create_task([&batch, &fresh, owner, part] {
+                for (std::size_t i = part; i < std::min(fresh.size(), part + kPart); ++i) {
+                    batch[i] = std::make_unique<CZKDBComp>(owner);
+                    batch[i]->LoadInfo(*fresh[i]);
+                }
+            }));
+        pplx::when_all(parts.begin(), parts.end()).wait();
         // One registered meanwhile stays.
         for (std::unique_ptr<CZKDBComp>& comp : batch)
             registerComp(std::move(comp), false);

@@ -222,7 +222,9 @@ void CZKDBUpdateMgr::FinishBuild(CZKDBAss* ass, const std::wstring& error)
         } else {
             RecordOp(ass, OP_NONE);
         }
+        ++m_finishedBuilds;
     }
+    m_buildSignal.notify_all();
     if (replay == OP_REMOVE)
         QueueRemove(ass);
     else if (replay == OP_DELETE)
@@ -254,13 +256,18 @@ void CZKDBUpdateMgr::OnWorldLoaded() {}
 void CZKDBUpdateMgr::OnUpdate()
 {
     pushCamera();
+    applyDue();
+}
+
+bool CZKDBUpdateMgr::applyDue()
+{
     std::uint64_t budget = 0;
     // The operations are applied outside the main lock, so that job threads
     // handing back their builds never wait for a frame; an entry changed
     // meanwhile keeps its new operation.
     for (const SDueOp& due : dueOps()) {
         if (budget >= kFrameBudget)
-            break;
+            return true;
         {
             std::lock_guard<std::mutex> lock(m_mainMutex);
             if (!isUnchanged(due))
@@ -276,6 +283,19 @@ void CZKDBUpdateMgr::OnUpdate()
             RecordOp(due.ass, OP_NONE);
         }
     }
+    return false;
+}
+
+bool CZKDBUpdateMgr::waitForBuild(std::uint64_t finished)
+{
+    std::unique_lock<std::mutex> lock(m_mainMutex);
+    return m_buildSignal.wait_for(lock, m_waitStep, [this, finished] { return m_finishedBuilds != finished; });
+}
+
+std::uint64_t CZKDBUpdateMgr::finishedBuilds()
+{
+    std::lock_guard<std::mutex> lock(m_mainMutex);
+    return m_finishedBuilds;
 }
 
 std::vector<CZKDBUpdateMgr::SDueOp> CZKDBUpdateMgr::dueOps()
@@ -417,10 +437,17 @@ void CZKDBUpdateMgr::ShowProjAndWait(IZKDBProj* proj)
             QueueRebuild(ass);
             RemoveAssBorder(ass);
         }
+        // Frames follow the builds: one is applied as soon as a build is
+        // handed back, and the next at once while the budget left work due.
+        // The camera goes to the selection again once the queued jobs are all
+        // taken or a step passed without a build, so that they are not chosen
+        // afresh per build.
         std::size_t pending = std::size_t(-1);
         Clock::time_point progressed = Clock::now();
+        pushCamera();
         for (;;) {
-            OnUpdate();
+            const std::uint64_t finished = finishedBuilds();
+            const bool more = applyDue();
             const std::size_t count = GetOpCount();
             if (count == 0)
                 return;
@@ -430,7 +457,8 @@ void CZKDBUpdateMgr::ShowProjAndWait(IZKDBProj* proj)
             }
             if (Clock::now() - progressed > m_waitStall)
                 return;
-            std::this_thread::sleep_for(m_waitStep);
+            if (!more && (!waitForBuild(finished) || m_pool.PendingCount() == 0))
+                pushCamera();
         }
     });
 }

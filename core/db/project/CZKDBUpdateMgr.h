@@ -52,8 +52,9 @@ public:
     CZKDBUpdateMgr& operator=(const CZKDBUpdateMgr&) = delete;
 
     void SetOwner(ProjMgrInternal* owner) { m_owner = owner; }
-    // The waits sleep step between their frames and give up after stall
-    // without progress (the pending work did not shrink).
+    // The waits frame at least once per step (ShowProjAndWait also whenever a
+    // build is handed back) and give up after stall without progress (the
+    // pending work did not shrink).
     void SetWaitTimings(std::chrono::milliseconds step, std::chrono::milliseconds stall);
     // How many build jobs run at once; 4 unless set.
     void SetBuildThreads(unsigned threads) { m_pool.SetThreadLimit(threads); }
@@ -121,6 +122,13 @@ private:
     int opOf(CZKDBAss* ass) const;
     // The shown, removed and deleted entries in the order they came (takes the main lock).
     std::vector<SDueOp> dueOps();
+    // Applies the due entries within one frame budget; true when the budget
+    // ran out with entries left.
+    bool applyDue();
+    // Waits up to one wait step for a build handed back after the count of
+    // finished builds was finished; false when none came.
+    bool waitForBuild(std::uint64_t finished);
+    std::uint64_t finishedBuilds();
     // Without the main lock: builds or removes the engine objects of a due entry.
     void ApplyOp(CZKDBAss* ass, int code, std::uint64_t& budget);
     void queueRemoval(CZKDBAss* ass, int code);
@@ -147,6 +155,9 @@ private:
     std::map<std::uint64_t, CZKDBAss*> m_opOrder;
     std::uint64_t m_nextOrder = 1;
     std::map<CZKDBAss*, int> m_deferred;
+    // Builds handed back so far, signalled on m_buildSignal.
+    std::uint64_t m_finishedBuilds = 0;
+    std::condition_variable m_buildSignal;
 
     std::mutex m_providerMutex;
     std::set<CZKDBAss*> m_providers;

@@ -13,9 +13,10 @@
 #include <cwchar>
 #include <cwctype>
 #include <fstream>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <random>
+#include <thread>
 
 #include "core/tool/util/detail/NativePath.h"
 
@@ -193,24 +194,39 @@ std::wstring toGlibcWideFormat(const wchar_t* format)
     return out;
 }
 
+// One generator per thread, seeded once from the system entropy, so that a
+// GUID costs no device set-up; without entropy the clocks, the thread and a
+// process-wide counter still give each thread its own sequence.
+std::mt19937_64& guidGenerator()
+{
+    thread_local std::mt19937_64 generator = [] {
+        std::array<std::uint32_t, 8> words{};
+        try {
+            std::random_device device;
+            for (auto& word : words)
+                word = device();
+        } catch (const std::exception&) {
+            static std::atomic<std::uint32_t> counter{0};
+            const auto wall = std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+            const auto steady = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+            const auto thread = std::uint64_t(std::hash<std::thread::id>()(std::this_thread::get_id()));
+            words = {std::uint32_t(wall), std::uint32_t(wall >> 32), std::uint32_t(steady), std::uint32_t(steady >> 32),
+                     std::uint32_t(thread), std::uint32_t(thread >> 32), counter.fetch_add(1), 0};
+        }
+        std::seed_seq seeds(words.begin(), words.end());
+        return std::mt19937_64(seeds);
+    }();
+    return generator;
+}
+
 std::array<unsigned char, 16> randomGuidBytes()
 {
     std::array<unsigned char, 16> bytes{};
-    try {
-        std::random_device device;
-        for (auto& byte : bytes)
-            byte = static_cast<unsigned char>(device());
-    } catch (const std::exception&) {
-        // No system entropy: a process-wide generator seeded from the clocks and a
-        // counter still gives distinct values.
-        static std::mutex generatorMutex;
-        std::lock_guard<std::mutex> lock(generatorMutex);
-        static std::seed_seq seeds{std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()),
-                                   std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
-                                   std::uint64_t(reinterpret_cast<std::uintptr_t>(&bytes))};
-        static std::mt19937_64 generator(seeds);
-        for (auto& byte : bytes)
-            byte = static_cast<unsigned char>(generator());
+    std::mt19937_64& generator = guidGenerator();
+    for (std::size_t i = 0; i < bytes.size(); i += 8) {
+        const std::uint64_t value = generator();
+        for (std::size_t k = 0; k < 8; ++k)
+            bytes[i + k] = static_cast<unsigned char>(value >> (8 * k));
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
@@ -262,10 +278,16 @@ std::string CZKTLStrTool::GetNewGuid()
 
 std::wstring CZKTLStrTool::GetNewWGuid()
 {
-    const auto b = randomGuidBytes();
+    static constexpr wchar_t kHex[] = L"0123456789abcdef";
+    const auto bytes = randomGuidBytes();
     std::wstring text;
-    FormatStr(text, L"%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-              b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    text.reserve(36);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += L'-';
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 0x0F];
+    }
     return text;
 }
 
@@ -400,6 +422,11 @@ std::wstring CZKTLStrTool::CvtUtf8ToWStr(const std::string& utf8)
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += static_cast<wchar_t>(lead);
+            ++i;
+            continue;
+        }
         const int extra = continuationCount(lead);
         if (extra < 0 || i + std::size_t(extra) >= utf8.size())
             return {};
@@ -414,18 +441,23 @@ std::wstring CZKTLStrTool::CvtUtf8ToWStr(const std::string& utf8)
         out += static_cast<wchar_t>(codePoint);
         i += std::size_t(extra) + 1;
     }
-    return upToFirstNul(out);
+    out.resize(std::min(out.size(), out.find(L'\0')));
+    return out;
 }
 
-std::string CZKTLStrTool::CvtWStrToUtf8(const std::wstring& textArg)
+std::string CZKTLStrTool::CvtWStrToUtf8(const std::wstring& text)
 {
-    const std::wstring text = upToFirstNul(textArg);
+    const std::size_t size = std::min(text.size(), text.find(L'\0'));
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    out.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
         auto unit = static_cast<std::uint32_t>(text[i]);
+        if (unit < 0x80) {
+            out += static_cast<char>(unit);
+            continue;
+        }
         // A surrogate pair (text built from UTF-16 units) is one code point.
-        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(std::uint32_t(text[i + 1]))) {
+        if (isHighSurrogate(unit) && i + 1 < size && isLowSurrogate(std::uint32_t(text[i + 1]))) {
             unit = 0x10000 + ((unit - 0xD800) << 10) + (std::uint32_t(text[i + 1]) - 0xDC00);
             ++i;
         }

@@ -244,6 +244,24 @@ TEST_F(UpdateMgr, ShowProjAndWaitBuildsEverythingAndGivesUpOnAStuckBuild)
     EXPECT_TRUE(Update()->IsAssBuilt(behindAss)) << "hidden at once, the shown mark stays";
 }
 
+// The wait applies each build as it is handed back: with a step far longer
+// than the test may run, it returns only if no frame waits for the step.
+TEST_F(UpdateMgr, ShowProjAndWaitFollowsTheBuildsNotTheStep)
+{
+    Update()->SetWaitTimings(std::chrono::minutes(10), std::chrono::minutes(20));
+    std::vector<CZKDBAss*> asses;
+    for (int i = 0; i < 24; ++i) {
+        auto* mod = new fake::TestMod;
+        mod->SetBorderInfo(BorderAt(10.0 * i, i % 2 ? 500 : -500));
+        mod->show = ShowOf(Triangles(1, 10.0 * i));
+        asses.push_back(Add(mod));
+    }
+    Update()->ShowProjAndWait(proj);
+    for (CZKDBAss* ass : asses)
+        EXPECT_TRUE(Update()->IsAssBuilt(ass));
+    EXPECT_EQ(Update()->GetOpCount(), 0u);
+}
+
 TEST_F(UpdateMgr, AJobWhoseShowDataThrowsEndsItsBuild)
 {
     auto* throwing = new fake::TestCluster;

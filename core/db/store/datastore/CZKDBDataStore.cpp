@@ -1,5 +1,6 @@
 #include "core/db/store/datastore/CZKDBDataStore.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -40,7 +41,15 @@ ZKSmartTool::Status damaged(const std::string& path, const std::string& reason)
 ZKSmartTool::CZKTLJson parsed(const std::string& info)
 {
     ZKSmartTool::CZKTLJson doc;
-    ZKSmartTool::CZKTLJson::Parse(wide(info), doc);
+    // Plain ASCII text without NUL is its own wide round trip: parsed as it is.
+    const bool ascii = std::all_of(info.begin(), info.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte != 0 && byte < 0x80;
+    });
+    if (ascii)
+        ZKSmartTool::ParseUtf8(info, doc);
+    else
+        ZKSmartTool::CZKTLJson::Parse(wide(info), doc);
     return doc;
 }
 
@@ -273,16 +282,16 @@ bool CZKDBDataStore::ReadRowAry(int kind, std::vector<Json>& docs) const
     std::vector<SStoredRow> rows;
     if (!reported(SelectRows(db, GetTableName(kind), "Flag <> 3", {}, rows)))
         return false;
-    std::mutex docsMutex;
+    // Parsed in parts of rows, each row into its own place, so that a task
+    // costs far less than its rows and the documents keep the rows' order.
+    constexpr std::size_t kPart = 256;
+    docs.resize(rows.size());
     std::vector<pplx::task<void>> parses;
-    parses.reserve(rows.size());
-    for (const auto& row : rows) {
-        parses.push_back(pplx::create_task([&docs, &docsMutex, &row] {
-            Json doc = parsed(row.info);
-            std::lock_guard<std::mutex> lock(docsMutex);
-            docs.push_back(std::move(doc));
+    for (std::size_t part = 0; part < rows.size(); part += kPart)
+        parses.push_back(pplx::create_task([&docs, &rows, part] {
+            for (std::size_t i = part; i < std::min(rows.size(), part + kPart); ++i)
+                docs[i] = parsed(rows[i].info);
         }));
-    }
     pplx::when_all(parses.begin(), parses.end()).wait();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "testing/TempDir.h"
 
@@ -212,6 +213,30 @@ TEST(CZKTLStrToolNames, GuidsAreCanonicalLowerCaseAndDistinct)
     }
     EXPECT_EQ(seen.size(), 200u);
     EXPECT_EQ(CZKTLStrTool::GetNewGuid().size(), 36u);
+}
+
+// Each thread draws from its own generator: the threads' sequences must not meet.
+TEST(CZKTLStrToolNames, GuidsOfManyThreadsAreDistinctVersion4)
+{
+    constexpr int kThreads = 8;
+    constexpr int kEach = 500;
+    std::vector<std::vector<std::wstring>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kEach; ++i)
+                made[t].push_back(CZKTLStrTool::GetNewWGuid());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<std::wstring> seen;
+    for (const auto& guids : made)
+        for (const std::wstring& guid : guids) {
+            EXPECT_EQ(guid[14], L'4');
+            EXPECT_NE(std::wstring(L"89ab").find(guid[19]), std::wstring::npos);
+            seen.insert(guid);
+        }
+    EXPECT_EQ(seen.size(), std::size_t(kThreads * kEach));
 }
 
 TEST(CZKTLStrToolPaths, NormalisesAndEditsSeparators)
