@@ -1,7 +1,9 @@
 // The 3D Tiles provider and its tile content on canned responses instead of
-// the service: the whole city streams, a content that is missing at first is
-// asked again once it is there, a tileset that cannot be read says why, and a
-// tile whose texture cannot be fetched is shown without it and says so.
+// the service: the whole city streams, a content that is missing at first or
+// hangs is asked again and shown once it comes, a tileset that cannot be read
+// says why, and a tile whose texture cannot be fetched is shown without it
+// and says so.
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +72,26 @@ TEST_F(CannedTileset, StreamsAndAsksAgainForAContentThatWasMissing)
         const std::vector<SShown> shown = Shown();
         return CountOf(shown, Level::quadrant) == 4 && CountOf(shown, Level::root) == 0;
     }));
+}
+
+TEST_F(CannedTileset, ASlowContentTimesOutAndIsAskedAgainOnceTheServerAnswers)
+{
+    const std::wstring q2 = kCannedCity + L"/q2.b3dm";
+    assets->Hold(q2);
+    CZKDBMod3DTileProvider* provider = Provider();
+    provider->SetRequestTimeout(std::chrono::milliseconds(100));
+    ASSERT_TRUE(provider->Set3DTileUrl(ProjFolder("tileset/slow"), kCannedCity));
+    Show(provider);
+    LookDownOnTheCity(3000);
+    ASSERT_TRUE(FramesUntil([this] { return assets->HeldCount() >= 1; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(CountOf(Shown(), Level::root), 1) << "the root stands in while the content hangs";
+    assets->Release();
+    ASSERT_TRUE(FramesUntil([this] {
+        const std::vector<SShown> shown = Shown();
+        return CountOf(shown, Level::quadrant) == 4 && CountOf(shown, Level::root) == 0;
+    }));
+    EXPECT_GE(assets->Requests(q2), 1);
 }
 
 TEST_F(CannedTileset, ATilesetThatCannotBeReadSaysWhy)
