@@ -17,7 +17,7 @@
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/project/CZKDBUpdateMgr.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
-#include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/cloud/testing/ServerProcess.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The header check of fetched 3D Tiles contents over arbitrary bytes: the
 // first byte picks the extension, the rest is the file. A content passes only
-// with its magic and a byte length equal to its size.
+// with its magic and a byte length equal to its size; a version is never an error.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "core/db/providers/TileContentCheck.h"
+#include "core/db/readers/TileContentCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::wstring extension = extensions[data[0] % 6];
     const std::uint8_t* file = data + 1;
     const std::size_t fileSize = size - 1;
-    const bool passed = ZKSmartDB::CheckContentHeader(extension, file, fileSize, fileSize).empty();
+    const bool passed = ZKSmartDB::ReadContentHeader(extension, file, fileSize, fileSize).Ok();
     if (passed && extension != L".gltf") {
         if (fileSize < 12)
             __builtin_trap();
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
     // A header that passes for its whole file fails for any other size.
-    if (passed && extension != L".gltf" && ZKSmartDB::CheckContentHeader(extension, file, fileSize, fileSize + 1).empty())
+    if (passed && extension != L".gltf" && ZKSmartDB::ReadContentHeader(extension, file, fileSize, fileSize + 1).Ok())
         __builtin_trap();
     return 0;
 }

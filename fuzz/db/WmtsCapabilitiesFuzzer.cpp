@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/db/providers/WmtsCapabilities.h"
+#include "core/db/readers/WmtsCapabilities.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

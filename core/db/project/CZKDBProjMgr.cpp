@@ -702,7 +702,7 @@ bool CZKDBProjMgr::SaveChange()
         destroyAss(std::move(ass));
     if (!failed.empty())
         SetLastError(L"the changes of " + std::to_wstring(failed.size()) +
-                     L" project(s) could not be written into their stores: " + m_lastError);
+                     L" project(s) could not be written into their stores: " + GetLastError());
     return failed.empty();
 }
 
@@ -740,11 +740,13 @@ IZKDBUpgradeMgr* CZKDBProjMgr::GetUpgradeMgr()
 
 std::wstring CZKDBProjMgr::GetLastError()
 {
+    std::lock_guard<std::mutex> lock(m_lastErrorMutex);
     return m_lastError;
 }
 
 void CZKDBProjMgr::SetLastError(const std::wstring& text)
 {
+    std::lock_guard<std::mutex> lock(m_lastErrorMutex);
     m_lastError = text;
 }
 

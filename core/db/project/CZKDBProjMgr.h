@@ -150,6 +150,9 @@ private:
 
     bool m_updateOnOpen = true;
     bool m_serverRefresh = false;
+    // Written from the caller's thread and from the camera and build threads
+    // of the providers.
+    mutable std::mutex m_lastErrorMutex;
     std::wstring m_lastError;
     // Guards m_projects, m_comps and m_compChanges; held around their use
     // only, never while calling out of the manager.

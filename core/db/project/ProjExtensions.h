@@ -4,7 +4,7 @@
 // ImportZkgFile, AddI3sLayer, ...; forwarded in ProjImportSlots.cpp) live in
 // the modules above this one: ProjImporters in core/db/import
 // (ProjImporterHooks.cpp, InstallProjImporters) and ProjLayers in
-// core/db/providers (ProjLayerOps.cpp, installed by RegisterProviderKinds).
+// core/db/providers (detail/ProjLayerOps.cpp, installed by RegisterProviderKinds).
 // The director installs both when it starts (GetIDBDirector). Without them
 // the operations fail, with a reason in the last-error text.
 #include <cstdint>

@@ -6,9 +6,10 @@
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/ShowRecords.h"
-#include "core/db/providers/ProviderPaths.h"
-#include "core/db/providers/TileContentCheck.h"
+#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/db/providers/detail/FetchDeadline.h"
+#include "core/db/providers/detail/ProviderFetch.h"
+#include "core/db/readers/TileContentCheck.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/wrap/mat/CZKUNMat.h"
@@ -31,6 +32,7 @@ struct SZKDBMod3DTileData
     ZKIM::GeometryPrimitiveResource::CZKIMTransf cartesianTransf;
     CZKIMPosition centerMapPt;
     bool isFlatten3DTiles = false;
+    std::shared_ptr<detail::CProviderFetch> fetch = std::make_shared<detail::CProviderFetch>();
     std::shared_ptr<detail::CFetchDeadline> deadline;
     std::vector<ZKSmartFormat::SZKFTGuid> batchGuids;
     mutable std::mutex guidMutex;
@@ -93,8 +95,10 @@ void CZKDBMod3DTile::SetIsFlatten3DTiles(bool flatten)
     m_tile->isFlatten3DTiles = flatten;
 }
 
-void CZKDBMod3DTile::SetFetchDeadline(std::shared_ptr<detail::CFetchDeadline> deadline)
+void CZKDBMod3DTile::SetFetch(std::shared_ptr<detail::CProviderFetch> fetch,
+                              std::shared_ptr<detail::CFetchDeadline> deadline)
 {
+    m_tile->fetch = std::move(fetch);
     m_tile->deadline = std::move(deadline);
 }
 
@@ -143,7 +147,7 @@ pplx::task<std::wstring> CZKDBMod3DTile::GetShowInfo(std::shared_ptr<SZKDBShowIn
     IZKDBResMgr* res = proj ? proj->GetResMgr() : nullptr;
     if (!res)
         return done(L"local path empty");
-    const auto fetch = res->DownloadResEx(path, m_tile->baseUrl, EscapeRequestPath(m_tile->url));
+    const auto fetch = m_tile->fetch->Fetch(proj, path, m_tile->baseUrl + EscapeRequestPath(m_tile->url));
     return (m_tile->deadline ? m_tile->deadline->Within(fetch) : fetch)
         .then([this, info, proj, res, path](const std::wstring& fetched) -> pplx::task<std::wstring> {
             if (!fetched.empty())
@@ -156,24 +160,36 @@ pplx::task<std::wstring> CZKDBMod3DTile::GetShowInfo(std::shared_ptr<SZKDBShowIn
                 CZKTLFileTool::DeleteIfExsit(abs);
                 return pplx::task_from_result(reason);
             };
-            const std::wstring whole = CheckContentFile(abs);
-            if (!whole.empty())
-                return broken(whole);
+            const SZKDBReadResult<SZKDBContentHeader> header = ReadContentFile(abs);
+            if (!header.Ok())
+                return broken(header.FirstError());
             auto scene = std::make_shared<CZKTLGltfSence>();
             if (!scene->LoadInit(abs, res->GetRootDir()))
                 return broken(L"load gltf error");
+            auto warnings = std::make_shared<std::vector<std::wstring>>(header.warnings);
             if (scene->IsBinary()) {
-                const std::wstring text = fill(*proj, *scene, *info);
+                const std::wstring text = fill(*proj, *scene, *info, *warnings);
+                SetShowWarnings(*warnings);
                 return text.empty() ? done(L"") : broken(text);
             }
-            std::vector<pplx::task<std::wstring>> fetches = fetchExternalFiles(*res, *scene, path);
+            auto names = std::make_shared<std::vector<std::wstring>>();
+            std::vector<pplx::task<std::wstring>> fetches = fetchExternalFiles(*proj, *scene, path, *names);
             return pplx::when_all(fetches.begin(), fetches.end())
-                .then([this, proj, scene, info](const std::vector<std::wstring>&) { return fill(*proj, *scene, *info); });
+                .then([this, proj, scene, info, names, warnings](const std::vector<std::wstring>& texts) {
+                    for (std::size_t i = 0; i < texts.size() && i < names->size(); ++i)
+                        if (!texts[i].empty())
+                            warnings->push_back(L"\"" + (*names)[i] + L"\" could not be fetched: " + texts[i]);
+                    const std::wstring text = fill(*proj, *scene, *info, *warnings);
+                    SetShowWarnings(*warnings);
+                    return text;
+                });
         });
 }
 
-std::vector<pplx::task<std::wstring>> CZKDBMod3DTile::fetchExternalFiles(IZKDBResMgr& res, const CZKTLGltfSence& scene,
-                                                                         const std::wstring& path) const
+std::vector<pplx::task<std::wstring>> CZKDBMod3DTile::fetchExternalFiles(ProjInternal& proj,
+                                                                         const CZKTLGltfSence& scene,
+                                                                         const std::wstring& path,
+                                                                         std::vector<std::wstring>& names) const
 {
     std::vector<pplx::task<std::wstring>> fetches;
     // The content lies at provider folder + its URL without the leading "/".
@@ -187,13 +203,17 @@ std::vector<pplx::task<std::wstring>> CZKDBMod3DTile::fetchExternalFiles(IZKDBRe
     buffers.insert(buffers.end(), images.begin(), images.end());
     for (const std::wstring& name : buffers) {
         std::wstring resolved;
-        if (ResolveContentPath(name, contentDir, resolved))
-            fetches.push_back(res.DownloadResEx(folder + resolved, m_tile->baseUrl, EscapeRequestPath(L"/" + resolved)));
+        if (ResolveContentPath(name, contentDir, resolved)) {
+            fetches.push_back(
+                m_tile->fetch->Fetch(&proj, folder + resolved, m_tile->baseUrl + EscapeRequestPath(L"/" + resolved)));
+            names.push_back(name);
+        }
     }
     return fetches;
 }
 
-std::wstring CZKDBMod3DTile::fill(ProjInternal& proj, CZKTLGltfSence& scene, SZKDBShowInfo& info)
+std::wstring CZKDBMod3DTile::fill(ProjInternal& proj, CZKTLGltfSence& scene, SZKDBShowInfo& info,
+                                  std::vector<std::wstring>& warnings)
 {
     if (!scene.LoadRelData())
         return L"load gltf rel error";
@@ -205,6 +225,8 @@ std::wstring CZKDBMod3DTile::fill(ProjInternal& proj, CZKTLGltfSence& scene, SZK
         auto image = std::make_unique<ZKSmartUnigine::CZKUNImage>(L"");
         if (image->LoadGeoImage(raw, true))
             AddOwnImage(name, std::move(image));
+        else
+            warnings.push_back(L"the image \"" + name + L"\" cannot be read; its material is shown without it");
         delete raw;
     }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/db/model/CZKDBMod.h"
+#include "core/db/providers/ShowWarnings.h"
 #include "platform/geomodel/CZKIMPosition.h"
 
 namespace ZKSmartTool {
@@ -20,14 +21,14 @@ class CZKTLGltfSence;
 
 namespace ZKSmartDB {
 
-class IZKDBResMgr;
 struct SZKDBMod3DTileData;
 
 namespace detail {
 class CFetchDeadline;
-}
+class CProviderFetch;
+}  // namespace detail
 
-class CZKDBMod3DTile : public CZKDBMod
+class CZKDBMod3DTile : public CZKDBMod, public CZKDBShowWarnings
 {
 public:
     CZKDBMod3DTile();
@@ -38,6 +39,8 @@ public:
     // empty", why the content is not whole, "load gltf error" or "load gltf
     // rel error"; the show data is filled only on success. A fetched file
     // that does not read is deleted, so that the next try fetches it again.
+    // Buffers and images that could not be fetched or read are warnings
+    // (GetShowWarnings): the tile is shown without them.
     pplx::task<std::wstring> GetShowInfo(std::shared_ptr<SZKDBShowInfo> info) override;
     bool OnMat(ZKSmartUnigine::CZKUNMat& material, const ZKSmartPyramid::SZKTLMat& description) override;
 
@@ -48,8 +51,8 @@ public:
     void SetCartesianTransf(const CZKIMTransf& transf);
     void SetCenterMapPt(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& centre);
     void SetIsFlatten3DTiles(bool flatten);
-    // The time-out of the content's fetch (none without).
-    void SetFetchDeadline(std::shared_ptr<detail::CFetchDeadline> deadline);
+    // The provider's fetches and the time-out of the content's fetch (none without).
+    void SetFetch(std::shared_ptr<detail::CProviderFetch> fetch, std::shared_ptr<detail::CFetchDeadline> deadline);
 
     // The GUID sets are copied in and out under the object's own lock, so
     // the engine thread's material calls never meet a half-made set.
@@ -67,9 +70,12 @@ public:
 
 private:
     // The fetches of a text glTF's buffers and images that lie in the provider folder.
-    std::vector<pplx::task<std::wstring>> fetchExternalFiles(IZKDBResMgr& res, const ZKSmartTool::CZKTLGltfSence& scene,
-                                                             const std::wstring& path) const;
-    std::wstring fill(ProjInternal& proj, ZKSmartTool::CZKTLGltfSence& scene, SZKDBShowInfo& info);
+    // Each with the file it names.
+    std::vector<pplx::task<std::wstring>> fetchExternalFiles(ProjInternal& proj, const ZKSmartTool::CZKTLGltfSence& scene,
+                                                             const std::wstring& path,
+                                                             std::vector<std::wstring>& names) const;
+    std::wstring fill(ProjInternal& proj, ZKSmartTool::CZKTLGltfSence& scene, SZKDBShowInfo& info,
+                      std::vector<std::wstring>& warnings);
     // The engine patch id of each batch, in batch order; the batch GUIDs become the drawn components.
     std::vector<std::int32_t> registerBatches(const ZKSmartTool::CZKTLGltfSence& scene);
 

@@ -6,19 +6,19 @@
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/providers/CZKDBMod3DTile.h"
-#include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/HoleForms.h"
+#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/db/providers/detail/FetchDeadline.h"
 #include "core/db/providers/detail/SZKDB3DTileProviderData.h"
+#include "core/db/providers/detail/TilesetOpening.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/util/CZKTLFileTool.h"
-#include "platform/geomodel/CZKIMMatrix4.h"
 
 namespace ZKSmartDB {
 
-using ZKIM::GeometryPrimitiveResource::CZKIMMatrix4;
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 using ZKSmartTool::CZKTLCesiumTile;
 using ZKSmartTool::CZKTLCesiumTileset;
@@ -70,6 +70,16 @@ void CZKDBMod3DTileProvider::SetRequestTimeout(std::chrono::milliseconds limit)
     m_provider->deadline->SetLimit(limit);
 }
 
+void CZKDBMod3DTileProvider::SetAssetAccessor(std::shared_ptr<IZKDBAssetAccessor> accessor)
+{
+    m_provider->fetch->SetAccessor(std::move(accessor));
+}
+
+SZKDBReadReport CZKDBMod3DTileProvider::GetReadReport() const
+{
+    return m_provider->readReport;
+}
+
 bool CZKDBMod3DTileProvider::Set3DTileUrl(const std::wstring& path, const std::wstring& baseUrl)
 {
     SetPath(path);
@@ -100,19 +110,13 @@ bool CZKDBMod3DTileProvider::ReadTileset()
     if (!res)
         return false;
     const std::wstring file = folder() + kTilesetFile;
-    std::wstring text;
-    try {
-        text = res->DownloadResEx(file, data.baseUrl, std::wstring(L"/") + kTilesetFile).get();
-    } catch (const std::exception&) {
-        // A cancelled or broken fetch reads as a missing tileset.
+    SZKDBReadResult<CZKTLCesiumTileset> read = detail::OpenTileset(
+        data.fetch->Fetch(data.proj, file, data.baseUrl + L"/" + kTilesetFile), *res, file,
+        detail::EUnreadableCopy::drop);
+    data.tileset = std::move(read.model);
+    data.readReport = read;
+    if (!read.Ok())
         return false;
-    }
-    if (!text.empty())
-        return false;
-    if (!data.tileset.LoadFile(res->GetAbsPath(file))) {
-        data.tileset = CZKTLCesiumTileset();
-        return false;
-    }
 
     const CZKTLCesiumTile& root = data.tileset.GetRootTile();
     const CZKIMBoundingBox rootBox = root.GetBox();
@@ -142,7 +146,7 @@ bool CZKDBMod3DTileProvider::ReadTileset()
     SetBorderInfo(border);
 
     ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager();
-    for (const auto& [guid, hole] : data.holes) {
+    for (const auto& [guid, hole] : data.holes.Records()) {
         if (scene)
             scene->AddHole(guid, hole.info, hole.haveWall);
         AddHoleSpatial(guid);
@@ -339,23 +343,9 @@ SZKDBSubTilesetLoad CZKDBMod3DTileProvider::CreateTilesetTask(const CZKTLCesiumT
     load.tileset = std::make_shared<CZKTLCesiumTileset>();
     IZKDBResMgr* res = data.proj->GetResMgr();
     const std::wstring localPath = folder() + file;
-    const CZKIMTransf ownerTransf = data.tree.Transf(tile);
-    auto tileset = load.tileset;
-    load.task = res->DownloadResEx(localPath, data.baseUrl, EscapeRequestPath(L"/" + file))
-                    .then([res, localPath, ownerTransf, tileset](const pplx::task<std::wstring>& fetched) {
-                        try {
-                            fetched.get();
-                        } catch (const std::exception&) {
-                            return false;
-                        }
-                        const std::wstring file = res->GetAbsPath(localPath);
-                        if (LoadNestedTileset(*tileset, file, ownerTransf))
-                            return true;
-                        // A copy that does not read is fetched again on the next try.
-                        if (!file.empty())
-                            CZKTLFileTool::DeleteIfExsit(file);
-                        return false;
-                    });
+    load.task = detail::OpenNestedTileset(
+        data.fetch->Fetch(data.proj, localPath, data.baseUrl + EscapeRequestPath(L"/" + file)), *res, localPath,
+        data.tree.Transf(tile), load.tileset, detail::EUnreadableCopy::drop);
     return load;
 }
 
@@ -369,7 +359,7 @@ CZKDBAss* CZKDBMod3DTileProvider::CreateAssByTile(const CZKTLCesiumTile& tile, c
     mod->SetCenterMapPt(data.projCentre);
     mod->SetUrl(data.baseUrl, L"/" + record.file);
     mod->SetIsFlatten3DTiles(data.flatten3DTiles);
-    mod->SetFetchDeadline(data.deadline);
+    mod->SetFetch(data.fetch, data.deadline);
     SZKTLBorderInfo border;
     CZKTLGeoTool::GetBoxBorderInfo(record.box, CZKIMTransf(), border);
     mod->SetBorderInfo(border);
@@ -474,12 +464,8 @@ bool CZKDBMod3DTileProvider::LoadForwardInfo(const Json& /*root*/, const Json& p
     for (unsigned long long i = 0; i < holes.GetArySize(); ++i) {
         const Json element = holes[i];
         SZKDB3DTileHoleRecord hole;
-        hole.guid.SetText(element[L"guid"].AsStr());
-        CZKTLGeoTool::CvtJsonToBorderInfo(element, hole.info);
-        CZKIMMatrix4 matrix;
-        if (CZKTLGeoTool::CvtJsonToMatrix(element[L"matrix"], matrix))
-            hole.info.transf = matrix.Transpose().ToTransf();
-        data.holes.emplace(hole.guid, hole);
+        ReadHoleJson(element, hole.guid, hole.info);
+        data.holes.Put(hole);
     }
     return true;
 }
@@ -498,14 +484,11 @@ bool CZKDBMod3DTileProvider::SaveForwardInfo(Json& /*root*/, Json& properties) c
         }
     }
     properties[L"flatten3DTiles"] = data.flatten3DTiles;
-    if (!data.holes.empty()) {
+    if (!data.holes.Empty()) {
         Json holes = properties[L"holeInfos"];
-        for (const auto& [guid, hole] : data.holes) {
+        for (const auto& [guid, hole] : data.holes.Records()) {
             Json element = holes.AryPushBack();
-            element[L"guid"] = guid.GetText();
-            CZKTLGeoTool::CvtBorderInfoToJson(hole.info, element);
-            Json matrix = element[L"matrix"];
-            CZKTLGeoTool::CvtMatrixToJson(CZKIMMatrix4::Cast(hole.info.transf).Transpose(), matrix);
+            WriteHoleJson(guid, hole.info, element);
         }
     }
     return true;

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/db/model/CZKDBMod.h"
+#include "core/db/readers/IZKDBAssetAccessor.h"
+#include "core/db/readers/ReadResult.h"
 #include "core/db/providers/TileBorderRecords.h"
 #include "core/db/providers/TilesetSelect.h"
 #include "platform/geomodel/CZKIMPosition.h"
@@ -59,6 +61,11 @@ public:
 
     // How long a tile content's fetch may take before it counts as failed.
     void SetRequestTimeout(std::chrono::milliseconds limit);
+    // What the tileset, its nested tilesets and contents are fetched
+    // through; the project manager's cloud access unless one is given.
+    void SetAssetAccessor(std::shared_ptr<IZKDBAssetAccessor> accessor);
+    // Why the last reading of the tileset failed, and its warnings.
+    SZKDBReadReport GetReadReport() const;
 
     // For a provider outside the update manager's camera set: the folder
     // (ending with "/") and the base URL, then the tileset read.

@@ -8,11 +8,10 @@
 #include "core/db/providers/detail/SZKDB3DTileProviderData.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
-#include "platform/geomodel/CZKIMPolyAlgorithm.h"
+#include "platform/geomodel/CZKIMPolyline.h"
 
 namespace ZKSmartDB {
 
-using ZKIM::ALGORITHM::CZKIMPolyAlgorithm;
 using ZKIM::GeometryPrimitiveResource::CZKIMPolyline;
 
 namespace {
@@ -22,13 +21,6 @@ bool boxAndPolygon(const ZKSmartPyramid::SZKTLBorderInfo& border, ZKIM::Geometry
                    CZKIMPolyline& polygon)
 {
     return border.GetBox(box) && CZKTLGeoTool::GetPolyByBorderInfo(border, polygon);
-}
-
-ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox holeBox(const SZKDB3DTileHoleRecord& hole)
-{
-    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
-    CZKTLGeoTool::GetBorderInfoBoundingBox(hole.info, hole.info.transf, box);
-    return box;
 }
 
 }  // namespace
@@ -195,22 +187,14 @@ void CZKDBMod3DTileProvider::SelectBorderGuidsByBorderInfo(const SZKTLBorderInfo
 
 bool CZKDBMod3DTileProvider::AddHole(const SZKFTGuid& guid, const ZKSmartPyramid::SZKTLHoleInfo& info, bool haveWall)
 {
-    if (info.border.size() < 3 || info.height < 0.0)
+    using Holes = detail::CHoleMap<SZKDB3DTileHoleRecord>;
+    if (!Holes::IsUsable(info))
         return false;
-    SZKDB3DTileHoleRecord hole;
-    hole.guid = guid;
-    hole.info = info;
-    hole.haveWall = haveWall;
-    std::vector<CZKIMPosition>& ring = hole.info.border;
-    if (!(ring.front() == ring.back()))
-        ring.push_back(ring.front());
-    const CZKIMPolyline polyline(ring, true);
-    if (CZKIMPolyAlgorithm::IsClockWise(polyline))
-        ring = CZKIMPolyAlgorithm::ReversePoly(polyline).GetPoints();
+    const SZKDB3DTileHoleRecord hole = Holes::MakeRecord(guid, info, haveWall);
     // A GUID given again replaces its hole, in the engine as well.
-    if (m_provider->holes.count(guid))
+    if (m_provider->holes.Contains(guid))
         RemoveHole(guid);
-    m_provider->holes.emplace(guid, hole);
+    m_provider->holes.Put(hole);
     AddHoleSpatial(guid);
     ZKSmartUnigine::IZKUNSceneManager* scene = GetAss() ? sceneManager() : nullptr;
     if (scene)
@@ -225,38 +209,29 @@ void CZKDBMod3DTileProvider::RemoveHole(const SZKFTGuid& guid)
     ZKSmartUnigine::IZKUNSceneManager* scene = GetAss() ? sceneManager() : nullptr;
     if (scene)
         scene->RemoveHole(guid);
-    m_provider->holes.erase(guid);
+    m_provider->holes.Erase(guid);
     NotifyModChanged();
 }
 
 void CZKDBMod3DTileProvider::GetAllHole(std::vector<SZKFTGuid>& guids) const
 {
-    for (const auto& [guid, hole] : m_provider->holes)
-        guids.push_back(guid);
+    m_provider->holes.AppendGuids(guids);
 }
 
 bool CZKDBMod3DTileProvider::GetHoleInfo(const SZKFTGuid& guid, ZKSmartPyramid::SZKTLHoleInfo& info,
                                          bool& haveWall) const
 {
-    const auto found = m_provider->holes.find(guid);
-    if (found == m_provider->holes.end())
-        return false;
-    info = found->second.info;
-    haveWall = found->second.haveWall;
-    return true;
+    return m_provider->holes.GetInfo(guid, info, haveWall);
 }
 
 void CZKDBMod3DTileProvider::AddHoleSpatial(const SZKFTGuid& guid)
 {
     SZKDB3DTileProviderData& data = *m_provider;
     std::lock_guard<std::mutex> lock(data.mutex);
-    const auto found = data.holes.find(guid);
-    if (found == data.holes.end())
+    if (!data.holes.Contains(guid))
         return;
-    const CZKIMBoundingBox box = holeBox(found->second);
-    data.holeIndex.Insert(&found->second, box);
     std::set<CZKDBMod3DTile*> tiles;
-    SelectMod3DTileByBox(box, tiles);
+    SelectMod3DTileByBox(data.holes.Index(guid), tiles);
     for (CZKDBMod3DTile* tile : tiles)
         tile->AddHoleGuid(guid);
 }
@@ -265,12 +240,10 @@ void CZKDBMod3DTileProvider::RemoveHoleSpatial(const SZKFTGuid& guid)
 {
     SZKDB3DTileProviderData& data = *m_provider;
     std::lock_guard<std::mutex> lock(data.mutex);
-    const auto found = data.holes.find(guid);
-    if (found == data.holes.end())
+    if (!data.holes.Contains(guid))
         return;
-    data.holeIndex.Remove(&found->second);
     std::set<CZKDBMod3DTile*> tiles;
-    SelectMod3DTileByBox(holeBox(found->second), tiles);
+    SelectMod3DTileByBox(data.holes.Unindex(guid), tiles);
     for (CZKDBMod3DTile* tile : tiles)
         tile->RemoveHoleGuid(guid);
 }
@@ -279,9 +252,9 @@ void CZKDBMod3DTileProvider::RefreshHole()
 {
     SZKDB3DTileProviderData& data = *m_provider;
     std::lock_guard<std::mutex> lock(data.mutex);
-    for (const auto& [guid, hole] : data.holes) {
+    for (const auto& [guid, hole] : data.holes.Records()) {
         std::set<CZKDBMod3DTile*> tiles;
-        SelectMod3DTileByBox(holeBox(hole), tiles);
+        SelectMod3DTileByBox(detail::CHoleMap<SZKDB3DTileHoleRecord>::BoxOf(hole.info), tiles);
         for (CZKDBMod3DTile* tile : tiles)
             tile->RefreshHole();
     }
@@ -298,10 +271,7 @@ void CZKDBMod3DTileProvider::SelectMod3DTileByBox(const CZKIMBoundingBox& box, s
 
 void CZKDBMod3DTileProvider::SelectHoleByBox(const CZKIMBoundingBox& box, std::set<SZKFTGuid>& guids)
 {
-    std::vector<SZKDB3DTileHoleRecord*> found;
-    m_provider->holeIndex.Query(box, found);
-    for (const SZKDB3DTileHoleRecord* hole : found)
-        guids.insert(hole->guid);
+    m_provider->holes.Query(box, guids);
 }
 
 }  // namespace ZKSmartDB

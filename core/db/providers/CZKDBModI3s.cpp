@@ -7,8 +7,10 @@
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/ShowRecords.h"
-#include "core/db/providers/ProviderPaths.h"
-#include "core/db/providers/detail/I3sReader.h"
+#include "core/db/providers/detail/ProviderPaths.h"
+#include "core/db/providers/detail/I3sFetch.h"
+#include "core/db/providers/detail/ProviderFetch.h"
+#include "core/db/readers/I3sLayerReader.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -25,7 +27,8 @@ struct SZKDBModI3sData
 {
     ZKSmartTool::IZKTLI3sNode* node = nullptr;
     std::wstring baseUrl;
-    std::shared_ptr<detail::CI3sReader> reader;
+    std::shared_ptr<CI3sLayerReader> reader;
+    std::shared_ptr<detail::CProviderFetch> fetch = std::make_shared<detail::CProviderFetch>();
 };
 
 namespace {
@@ -53,6 +56,15 @@ SZKTLSurfaceIndex i3sSurfaceOf(const SZKTLMat& material, bool features)
     return key;
 }
 
+// Each document whose fetch failed, with its failure.
+void NoteFailedFetches(const std::vector<std::wstring>& documents, const std::vector<std::wstring>& texts,
+                       std::vector<std::wstring>& warnings)
+{
+    for (std::size_t i = 0; i < texts.size() && i < documents.size(); ++i)
+        if (!texts[i].empty())
+            warnings.push_back(L"\"" + documents[i] + L"\" could not be fetched: " + texts[i]);
+}
+
 std::wstring failureText(const pplx::task<void>& chain)
 {
     try {
@@ -78,17 +90,18 @@ std::wstring CZKDBModI3s::GetType() const
 }
 
 void CZKDBModI3s::SetNode(ZKSmartTool::IZKTLI3sNode* node, const std::wstring& baseUrl,
-                          std::shared_ptr<detail::CI3sReader> reader)
+                          std::shared_ptr<CI3sLayerReader> reader, std::shared_ptr<detail::CProviderFetch> fetch)
 {
     m_i3s->node = node;
     m_i3s->baseUrl = baseUrl;
     m_i3s->reader = std::move(reader);
+    m_i3s->fetch = std::move(fetch);
 }
 
 pplx::task<std::wstring> CZKDBModI3s::DownloadI3sFile(const std::wstring& path, bool cutAtDot) const
 {
     ProjInternal* proj = GetProj();
-    return detail::FetchI3sDocument(proj ? proj->GetResMgr() : nullptr, GetPath(), path, m_i3s->baseUrl,
+    return detail::FetchI3sDocument(*m_i3s->fetch, proj, GetPath(), path, m_i3s->baseUrl,
                                     cutAtDot ? CutAtExtension(path) : CutAtLastSegment(path));
 }
 
@@ -101,24 +114,32 @@ pplx::task<std::wstring> CZKDBModI3s::GetShowInfo(std::shared_ptr<SZKDBShowInfo>
     std::vector<pplx::task<std::wstring>> fetches;
     for (const std::wstring& document : documents)
         fetches.push_back(DownloadI3sFile(document, document.rfind(kSharedResource) == std::wstring::npos));
+    auto warnings = std::make_shared<std::vector<std::wstring>>();
+    auto resourceFiles = std::make_shared<std::vector<std::wstring>>();
     return pplx::when_all(fetches.begin(), fetches.end())
-        .then([this, node](const std::vector<std::wstring>&) {
-            std::vector<std::wstring> files;
+        .then([this, node, documents, warnings, resourceFiles](const std::vector<std::wstring>& texts) {
+            NoteFailedFetches(documents, texts, *warnings);
             {
                 std::lock_guard<std::mutex> lock(m_i3s->reader->NodeLock(node));
-                if (!node->LoadFeatureData(files))
+                if (!node->LoadFeatureData(*resourceFiles))
                     throw std::runtime_error("i3s feature load error");
             }
             std::vector<pplx::task<std::wstring>> resources;
-            for (const std::wstring& file : files)
+            for (const std::wstring& file : *resourceFiles)
                 resources.push_back(DownloadI3sFile(file, true));
             return pplx::when_all(resources.begin(), resources.end());
         })
-        .then([this, info](const std::vector<std::wstring>&) { fill(*info); })
-        .then([](const pplx::task<void>& chain) { return failureText(chain); });
+        .then([this, info, warnings, resourceFiles](const std::vector<std::wstring>& texts) {
+            NoteFailedFetches(*resourceFiles, texts, *warnings);
+            fill(*info, *warnings);
+        })
+        .then([this, warnings](const pplx::task<void>& chain) {
+            SetShowWarnings(*warnings);
+            return failureText(chain);
+        });
 }
 
-void CZKDBModI3s::fill(SZKDBShowInfo& info)
+void CZKDBModI3s::fill(SZKDBShowInfo& info, std::vector<std::wstring>& warnings)
 {
     ZKSmartTool::IZKTLI3sNode* node = m_i3s->node;
     std::map<SZKTLMat, SZKTLTrangleGether> matMap;
@@ -132,6 +153,8 @@ void CZKDBModI3s::fill(SZKDBShowInfo& info)
         auto image = std::make_unique<ZKSmartUnigine::CZKUNImage>(L"");
         if (image->LoadGeoImage(&raw, true))
             AddOwnImage(name, std::move(image));
+        else
+            warnings.push_back(L"the image \"" + name + L"\" cannot be read; its material is shown without it");
     }
 
     ZKSmartTool::IZKTLI3sLayer& layer = m_i3s->reader->Layer();

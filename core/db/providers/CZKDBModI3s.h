@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/db/model/CZKDBMod.h"
+#include "core/db/providers/ShowWarnings.h"
 
 namespace ZKSmartTool {
 class IZKTLI3sNode;
@@ -15,13 +16,14 @@ class IZKTLI3sNode;
 
 namespace ZKSmartDB {
 
+class CI3sLayerReader;
 namespace detail {
-class CI3sReader;
+class CProviderFetch;
 }
 
 struct SZKDBModI3sData;
 
-class CZKDBModI3s : public CZKDBMod
+class CZKDBModI3s : public CZKDBMod, public CZKDBShowWarnings
 {
 public:
     CZKDBModI3s();
@@ -30,11 +32,14 @@ public:
     std::wstring GetType() const override;
     // "" on success, "i3s feature load error" when no feature data could be
     // read, or the message of another failure ("error" without one).
+    // Documents that could not be fetched and images that cannot be read
+    // are warnings (GetShowWarnings).
     pplx::task<std::wstring> GetShowInfo(std::shared_ptr<SZKDBShowInfo> info) override;
 
-    // The node belongs to the reader, which the object keeps alive.
+    // The node belongs to the reader, which the object keeps alive; its
+    // documents are fetched as the provider's.
     void SetNode(ZKSmartTool::IZKTLI3sNode* node, const std::wstring& baseUrl,
-                 std::shared_ptr<detail::CI3sReader> reader);
+                 std::shared_ptr<CI3sLayerReader> reader, std::shared_ptr<detail::CProviderFetch> fetch);
 
 protected:
     // Fetches one resource of the node below the layer folder; the request is
@@ -42,7 +47,7 @@ protected:
     pplx::task<std::wstring> DownloadI3sFile(const std::wstring& path, bool cutAtDot) const;
 
 private:
-    void fill(SZKDBShowInfo& info);
+    void fill(SZKDBShowInfo& info, std::vector<std::wstring>& warnings);
 
     std::unique_ptr<SZKDBModI3sData> m_i3s;
 };

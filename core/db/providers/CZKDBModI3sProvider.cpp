@@ -8,8 +8,11 @@
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/providers/CZKDBModI3s.h"
-#include "core/db/providers/ProviderPaths.h"
-#include "core/db/providers/detail/I3sReader.h"
+#include "core/db/providers/detail/ProviderPaths.h"
+#include "core/db/providers/detail/I3sFetch.h"
+#include "core/db/providers/detail/ProviderFetch.h"
+#include "core/db/readers/I3sLayerReader.h"
+#include "core/db/providers/detail/RetryBackoff.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "platform/geomodel/CZKIMMatrix4.h"
@@ -24,19 +27,16 @@ using ZKSmartTool::IZKTLI3sNode;
 
 struct SZKDBI3sProviderData
 {
-    struct SAttempts
-    {
-        unsigned failures = 0;
-        std::uint64_t retryPass = 0;
-    };
-
-    std::shared_ptr<detail::CI3sReader> reader = std::make_shared<detail::CI3sReader>();
+    std::shared_ptr<CI3sLayerReader> reader = std::make_shared<CI3sLayerReader>();
+    std::shared_ptr<detail::CProviderFetch> fetch = std::make_shared<detail::CProviderFetch>();
+    SZKDBReadReport readReport;
     std::wstring baseUrl;
     bool localProj = false;
     ProjInternal* proj = nullptr;
     // At most one fetch of a node's index document at a time.
     std::map<IZKTLI3sNode*, pplx::task<std::wstring>> pending;
-    std::map<IZKTLI3sNode*, SAttempts> attempts;
+    // Failed fetches or reads of a node's index document in a row.
+    std::map<IZKTLI3sNode*, detail::CRetryBackoff> attempts;
     std::map<IZKTLI3sNode*, CZKDBAss*> nodeAss;
     // The pass being selected: the camera in the project's frame and the view in pixels.
     ZKSmartPyramid::SZKTLCamera camera;
@@ -96,8 +96,18 @@ bool CZKDBModI3sProvider::SetI3sLayer(const std::wstring& path, const std::wstri
 pplx::task<std::wstring> CZKDBModI3sProvider::DownloadI3sFile(const std::wstring& document) const
 {
     ProjInternal* proj = m_i3s->proj;
-    return detail::FetchI3sDocument(proj ? proj->GetResMgr() : nullptr, GetPath(), document, m_i3s->baseUrl,
+    return detail::FetchI3sDocument(*m_i3s->fetch, proj, GetPath(), document, m_i3s->baseUrl,
                                     CutAtLastSegment(document));
+}
+
+void CZKDBModI3sProvider::SetAssetAccessor(std::shared_ptr<IZKDBAssetAccessor> accessor)
+{
+    m_i3s->fetch->SetAccessor(std::move(accessor));
+}
+
+SZKDBReadReport CZKDBModI3sProvider::GetReadReport() const
+{
+    return m_i3s->readReport;
 }
 
 bool CZKDBModI3sProvider::ReadLayer()
@@ -106,18 +116,26 @@ bool CZKDBModI3sProvider::ReadLayer()
     SZKDBI3sProviderData& data = *m_i3s;
     IZKDBResMgr* res = data.proj ? data.proj->GetResMgr() : nullptr;
     // Node objects still preparing keep the old reader alive.
-    data.reader = std::make_shared<detail::CI3sReader>();
-    if (!res)
+    data.reader = std::make_shared<CI3sLayerReader>();
+    data.readReport = SZKDBReadReport();
+    if (!res) {
+        data.readReport.Fail(L"no resource folder");
         return false;
+    }
     ZKSmartTool::IZKTLI3sLayer& layer = data.reader->Layer();
     layer.SetPath(res->GetRootDir(), GetPath());
     std::wstring text;
     try {
         text = DownloadI3sFile(layer.GetLayerFileName()).get();
     } catch (const std::exception&) {
+        text = L"cancelled";
+    }
+    if (!text.empty()) {
+        data.readReport.Fail(L"the layer document could not be fetched: " + text);
         return false;
     }
-    if (!text.empty() || !layer.LoadLayer(!data.localProj))
+    data.readReport = data.reader->ReadLayer(!data.localProj);
+    if (!data.readReport.Ok())
         return false;
     CZKIMBoundingBox extent = layer.GetExtentBox();
     if (layer.HasCoordTransf() && !extent.IsEmpty()) {
@@ -187,8 +205,7 @@ bool CZKDBModI3sProvider::CheckNodeValid(IZKTLI3sNode* node)
     SZKDBI3sProviderData& data = *m_i3s;
     const auto found = data.pending.find(node);
     if (found == data.pending.end()) {
-        const SZKDBI3sProviderData::SAttempts& attempts = data.attempts[node];
-        if (attempts.failures < kNodeAttempts && data.pass >= attempts.retryPass)
+        if (!nodeRetry(node).Waits(data.pass))
             data.pending.emplace(node, DownloadI3sFile(node->GetNodeFile()));
         return false;
     }
@@ -201,7 +218,7 @@ bool CZKDBModI3sProvider::CheckNodeValid(IZKTLI3sNode* node)
         text = L"cancelled";
     }
     data.pending.erase(found);
-    if (text.empty() && node->LoadNode()) {
+    if (text.empty() && data.reader->ReadNode(*node).Ok()) {
         data.attempts.erase(node);
         return true;
     }
@@ -209,13 +226,15 @@ bool CZKDBModI3sProvider::CheckNodeValid(IZKTLI3sNode* node)
     if (text.empty())
         if (IZKDBResMgr* res = data.proj->GetResMgr())
             CZKTLFileTool::DeleteIfExsit(res->GetAbsPath(GetPath() + node->GetNodeFile()));
-    SZKDBI3sProviderData::SAttempts& attempts = data.attempts[node];
-    ++attempts.failures;
-    attempts.retryPass = data.pass + (std::uint64_t(1) << attempts.failures);
-    if (attempts.failures == kNodeAttempts)
+    if (nodeRetry(node).Failed(data.pass))
         if (ProjMgrInternal* mgr = ProjMgrOf(data.proj))
             mgr->SetLastError(L"the I3S node \"" + node->GetNodeFile() + L"\" could not be read; it is left out");
     return false;
+}
+
+detail::CRetryBackoff& CZKDBModI3sProvider::nodeRetry(IZKTLI3sNode* node)
+{
+    return m_i3s->attempts.try_emplace(node, kNodeAttempts).first->second;
 }
 
 ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox CZKDBModI3sProvider::nodeBox(IZKTLI3sNode* node) const
@@ -262,7 +281,7 @@ CZKDBAss* CZKDBModI3sProvider::CreateAssByNode(IZKTLI3sNode* node, const CZKIMBo
     SZKDBI3sProviderData& data = *m_i3s;
     auto mod = std::make_unique<CZKDBModI3s>();
     mod->SetPath(GetPath());
-    mod->SetNode(node, data.baseUrl, data.reader);
+    mod->SetNode(node, data.baseUrl, data.reader, data.fetch);
     ZKSmartPyramid::SZKTLBorderInfo border;
     CZKTLGeoTool::GetBoxBorderInfo(box, CZKIMTransf(), border);
     mod->SetBorderInfo(border);

@@ -6,11 +6,14 @@
 // small enough on screen for its LOD threshold is shown by an assembly of its
 // own, a coarser one is refined into its children and withdrawn once every
 // child is shown. Node documents are fetched without waiting and polled on
-// later camera updates, with a bounded number of attempts.
+// later camera updates; a failed one is asked again after the providers'
+// growing interval, a bounded number of times.
 #include <memory>
 #include <string>
 
 #include "core/db/model/CZKDBMod.h"
+#include "core/db/readers/IZKDBAssetAccessor.h"
+#include "core/db/readers/ReadResult.h"
 #include "platform/geomodel/CZKIMBoundingBox.h"
 #include "platform/geomodel/CZKIMPosition.h"
 
@@ -21,6 +24,9 @@ class IZKTLI3sNode;
 namespace ZKSmartDB {
 
 struct SZKDBI3sProviderData;
+namespace detail {
+class CRetryBackoff;
+}
 
 class CZKDBModI3sProvider : public CZKDBMod
 {
@@ -28,7 +34,7 @@ public:
     using CZKIMPosition = ZKIM::GeometryPrimitiveResource::CZKIMPosition;
     using CZKIMBoundingBox = ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
 
-    // Failed fetches or reads of one node document before the node is given up.
+    // Failed fetches or reads of one node document in a row before the node is given up.
     static constexpr unsigned kNodeAttempts = 5;
 
     explicit CZKDBModI3sProvider(ProjInternal* proj);
@@ -54,6 +60,11 @@ public:
     void ChangeProjMapCenterPt();
     // The middle of the layer extent in WGS 84; false, untouched, in local projection.
     bool GetCenterMapPt(CZKIMPosition& centre) const;
+    // What the layer and its nodes are fetched through; the project
+    // manager's cloud access unless one is given.
+    void SetAssetAccessor(std::shared_ptr<IZKDBAssetAccessor> accessor);
+    // Why the last reading of the layer failed, and its warnings.
+    SZKDBReadReport GetReadReport() const;
 
 private:
     bool ReadLayer();
@@ -65,6 +76,7 @@ private:
     CZKDBAss* CreateAssByNode(ZKSmartTool::IZKTLI3sNode* node, const CZKIMBoundingBox& box);
     void RemoveDepthAss(ZKSmartTool::IZKTLI3sNode* node);
     CZKIMBoundingBox nodeBox(ZKSmartTool::IZKTLI3sNode* node) const;
+    detail::CRetryBackoff& nodeRetry(ZKSmartTool::IZKTLI3sNode* node);
 
     std::unique_ptr<SZKDBI3sProviderData> m_i3s;
 };

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/db/model/CZKDBMod.h"
-#include "core/db/providers/SZKDBTileMatrixSet.h"
+#include "core/db/readers/SZKDBTileMatrixSet.h"
 #include "core/tool/gis/CesiumTerRecords.h"
 #include "platform/geomodel/CZKIMBoundingBox.h"
 #include "platform/zkg/SZKLGZkgGeoTrangle.h"

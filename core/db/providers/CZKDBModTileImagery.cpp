@@ -5,7 +5,7 @@
 
 #include "core/db/providers/CZKDBModTile.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
-#include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/db/providers/detail/SZKDBModTileData.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/tool/gis/CZKTLGdalImage.h"

@@ -8,7 +8,7 @@
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/providers/CZKDBModTile.h"
-#include "core/db/providers/HoleForms.h"
+#include "core/db/providers/detail/HoleForms.h"
 #include "core/db/providers/detail/SZKDBTileProviderData.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
@@ -113,7 +113,7 @@ void CZKDBModTileProvider::ChangeTileUrl(const std::wstring& mapUrl, const std::
         std::lock_guard<std::mutex> lock(data.settingsMutex);
         data.terUrl = WithoutEndSeparator(terUrl);
     }
-    data.holes.clear();
+    data.holes.Clear();
     ReadUrl();
     ass->RequestRebuild();
     NotifyModChanged();
@@ -293,7 +293,7 @@ void CZKDBModTileProvider::RemoveInScene()
             delete ass;
     }
     if (ZKSmartUnigine::IZKUNSceneManager* scene = GetAss() ? sceneManager() : nullptr)
-        for (const auto& [guid, hole] : data.holes)
+        for (const auto& [guid, hole] : data.holes.Records())
             scene->RemoveHole(guid);
     {
         std::lock_guard<std::mutex> lock(data.mutex);
@@ -301,7 +301,7 @@ void CZKDBModTileProvider::RemoveInScene()
         data.terTiles.clear();
         data.replaced.clear();
         data.tileIndex.Clear();
-        data.holeIndex.Clear();
+        data.holes.ClearIndex();
     }
     {
         std::lock_guard<std::mutex> lock(data.wallMutex);
@@ -342,7 +342,7 @@ bool CZKDBModTileProvider::LoadForwardInfo(const Json& /*root*/, const Json& pro
         ReadHoleJson(element, hole.guid, hole.info);
         hole.haveWall = element[L"haveWall"].AsBool();
         hole.wallImage = element[L"wallImage"].AsStr();
-        data.holes.emplace(hole.guid, hole);
+        data.holes.Put(hole);
     }
     return true;
 }
@@ -352,10 +352,10 @@ bool CZKDBModTileProvider::SaveForwardInfo(Json& /*root*/, Json& properties) con
     const SZKDBTileProviderData& data = *m_provider;
     properties[L"mapServerUrl"] = data.matrixSet.url;
     properties[L"terServerUrl"] = GetTerUrl();
-    if (data.holes.empty())
+    if (data.holes.Empty())
         return true;
     Json holes = properties[L"holeInfos"];
-    for (const auto& [guid, hole] : data.holes) {
+    for (const auto& [guid, hole] : data.holes.Records()) {
         Json element = holes.AryPushBack();
         WriteHoleJson(guid, hole.info, element);
         element[L"haveWall"] = hole.haveWall;

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "core/db/model/CZKDBMod.h"
-#include "core/db/providers/SZKDBTileMatrixSet.h"
+#include "core/db/readers/IZKDBAssetAccessor.h"
+#include "core/db/readers/ReadResult.h"
+#include "core/db/readers/SZKDBTileMatrixSet.h"
 #include "core/db/providers/TileKeys.h"
 #include "platform/geomodel/CZKIMBoundingBox.h"
 #include "platform/geomodel/CZKIMPosition.h"
@@ -84,6 +86,11 @@ public:
     bool IsFlatTerrain() const;
     // How long one fetch of a service file may take before it counts as failed.
     void SetRequestTimeout(std::chrono::milliseconds limit);
+    // What the service files and tiles are fetched through; the project
+    // manager's cloud access unless one is given.
+    void SetAssetAccessor(std::shared_ptr<IZKDBAssetAccessor> accessor);
+    // Why the last reading of the map service failed, and its warnings.
+    SZKDBReadReport GetReadReport() const;
     // Fetches the URL into the cache file unless it is there and younger than
     // maxAge; requests for one file at a time share one fetch.
     pplx::task<std::wstring> FetchCacheFile(const std::wstring& relPath, const std::wstring& url,
@@ -150,7 +157,6 @@ private:
     void AddHoleSpatial(const SZKFTGuid& guid);
     void RemoveHoleSpatial(const SZKFTGuid& guid);
     void SelectHoleByBox(const CZKIMBoundingBox& box, std::set<SZKFTGuid>& guids);
-    CZKIMBoundingBox HoleBox(const ZKSmartPyramid::SZKTLHoleInfo& info) const;
 
     std::unique_ptr<SZKDBTileProviderData> m_provider;
 };

@@ -6,7 +6,6 @@
 
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
-#include "core/db/providers/TileUrls.h"
 #include "core/db/providers/detail/SZKDBTileProviderData.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -24,28 +23,29 @@ bool IsFresh(const std::wstring& absPath, std::chrono::seconds maxAge)
     return !error && std::filesystem::file_time_type::clock::now() - written < maxAge;
 }
 
-// Servers are reached through a client per origin that the fetches share.
-pplx::task<std::wstring> Download(IZKDBResMgr& res, const std::wstring& relPath, const std::wstring& url,
-                                  detail::CFetchDeadline& deadline)
+struct SCacheFetch
 {
-    std::wstring origin;
-    std::wstring rest;
-    if (SplitUrlOrigin(url, origin, rest))
-        return deadline.Within(res.DownloadResEx(relPath, origin, rest));
-    return deadline.Within(res.DownloadRes(relPath, url));
+    ProjInternal* proj;
+    detail::CProviderFetch& fetch;
+    detail::CFetchDeadline& deadline;
+};
+
+pplx::task<std::wstring> Download(const SCacheFetch& through, const std::wstring& relPath, const std::wstring& url)
+{
+    return through.deadline.Within(through.fetch.Fetch(through.proj, relPath, url));
 }
 
 // The new copy comes beside the old one and replaces it only when complete;
 // the old copy serves while the service cannot be reached.
-pplx::task<std::wstring> Refresh(IZKDBResMgr& res, const std::wstring& relPath, const std::wstring& cached,
-                                 const std::wstring& url, detail::CFetchDeadline& deadline)
+pplx::task<std::wstring> Refresh(const SCacheFetch& through, IZKDBResMgr& res, const std::wstring& relPath,
+                                 const std::wstring& cached, const std::wstring& url)
 {
     const std::wstring refresh = relPath + kRefreshSuffix;
     const std::wstring leftover = res.GetAbsPath(refresh);
     if (!leftover.empty())
         CZKTLFileTool::DeleteIfExsit(leftover);
     IZKDBResMgr* resources = &res;
-    return Download(res, refresh, url, deadline).then([resources, refresh, cached](const pplx::task<std::wstring>& done) {
+    return Download(through, refresh, url).then([resources, refresh, cached](const pplx::task<std::wstring>& done) {
         std::wstring text;
         try {
             text = done.get();
@@ -79,6 +79,11 @@ void CZKDBModTileProvider::SetRequestTimeout(std::chrono::milliseconds limit)
     m_provider->deadline->SetLimit(limit);
 }
 
+void CZKDBModTileProvider::SetAssetAccessor(std::shared_ptr<IZKDBAssetAccessor> accessor)
+{
+    m_provider->fetch->SetAccessor(std::move(accessor));
+}
+
 pplx::task<std::wstring> CZKDBModTileProvider::FetchCacheFile(const std::wstring& relPath, const std::wstring& url,
                                                               std::chrono::seconds maxAge)
 {
@@ -97,8 +102,8 @@ pplx::task<std::wstring> CZKDBModTileProvider::FetchCacheFile(const std::wstring
         const auto running = table->fetches.find(relPath);
         if (running != table->fetches.end())
             return running->second.task;
-        detail::CFetchDeadline& deadline = *m_provider->deadline;
-        fetch = cached.empty() ? Download(*res, relPath, url, deadline) : Refresh(*res, relPath, cached, url, deadline);
+        const SCacheFetch through{m_provider->proj, *m_provider->fetch, *m_provider->deadline};
+        fetch = cached.empty() ? Download(through, relPath, url) : Refresh(through, *res, relPath, cached, url);
         id = table->nextId++;
         table->fetches[relPath] = {id, fetch};
     }

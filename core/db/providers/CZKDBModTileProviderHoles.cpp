@@ -4,7 +4,7 @@
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/providers/CZKDBModTile.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
-#include "core/db/providers/HoleForms.h"
+#include "core/db/providers/detail/HoleMap.h"
 #include "core/db/providers/detail/SZKDBTileProviderData.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
@@ -13,26 +13,21 @@
 
 namespace ZKSmartDB {
 
-CZKDBModTileProvider::CZKIMBoundingBox CZKDBModTileProvider::HoleBox(const ZKSmartPyramid::SZKTLHoleInfo& info) const
-{
-    CZKIMBoundingBox box;
-    CZKTLGeoTool::GetBorderInfoBoundingBox(info, info.transf, box);
-    return box;
-}
+namespace {
+
+using Holes = detail::CHoleMap<SZKDBTileHoleRecord>;
+
+}  // namespace
 
 bool CZKDBModTileProvider::AddHole(const SZKFTGuid& guid, const ZKSmartPyramid::SZKTLHoleInfo& info, bool haveWall)
 {
-    if (info.border.size() < 3 || info.height < 0.0)
+    if (!Holes::IsUsable(info))
         return false;
-    SZKDBTileHoleRecord hole;
-    hole.guid = guid;
-    hole.info = info;
-    hole.haveWall = haveWall;
-    MakeCounterClockwiseRing(hole.info.border);
+    const SZKDBTileHoleRecord hole = Holes::MakeRecord(guid, info, haveWall);
     // A GUID given again replaces its hole everywhere, walls included.
-    if (m_provider->holes.count(guid))
+    if (m_provider->holes.Contains(guid))
         RemoveHole(guid);
-    m_provider->holes.emplace(guid, hole);
+    m_provider->holes.Put(hole);
     AddHoleSpatial(guid);
     if (ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager()) {
         scene->AddHole(guid, hole.info, haveWall);
@@ -49,7 +44,7 @@ void CZKDBModTileProvider::RemoveHole(const SZKFTGuid& guid)
     RemoveHoleSpatial(guid);
     if (ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager())
         scene->RemoveHole(guid);
-    m_provider->holes.erase(guid);
+    m_provider->holes.Erase(guid);
     {
         std::lock_guard<std::mutex> lock(m_provider->wallMutex);
         m_provider->walls.erase(guid);
@@ -59,43 +54,37 @@ void CZKDBModTileProvider::RemoveHole(const SZKFTGuid& guid)
 
 void CZKDBModTileProvider::GetAllHole(std::vector<SZKFTGuid>& guids) const
 {
-    for (const auto& [guid, hole] : m_provider->holes)
-        guids.push_back(guid);
+    m_provider->holes.AppendGuids(guids);
 }
 
 bool CZKDBModTileProvider::GetHoleInfo(const SZKFTGuid& guid, ZKSmartPyramid::SZKTLHoleInfo& info,
                                        bool& haveWall) const
 {
-    const auto found = m_provider->holes.find(guid);
-    if (found == m_provider->holes.end())
-        return false;
-    info = found->second.info;
-    haveWall = found->second.haveWall;
-    return true;
+    return m_provider->holes.GetInfo(guid, info, haveWall);
 }
 
 void CZKDBModTileProvider::SetHoleWallImage(const SZKFTGuid& guid, const std::wstring& imagePath)
 {
-    const auto found = m_provider->holes.find(guid);
+    SZKDBTileHoleRecord* hole = m_provider->holes.Find(guid);
     IZKDBResMgr* res = m_provider->proj ? m_provider->proj->GetResMgr() : nullptr;
-    if (found == m_provider->holes.end() || !res)
+    if (!hole || !res)
         return;
     // Images of equal content share one file.
     const std::wstring rel = L"/" + m_provider->proj->GetFolderName() + L"/holeimage/" +
                              CZKTLStrTool::CalcFileMd5(imagePath) + CZKTLFileTool::GetExtName(imagePath);
     if (!res->AddResFile(imagePath, rel))
         return;
-    found->second.wallImage = rel;
+    hole->wallImage = rel;
     if (ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager())
         scene->SetHoleMaskImage(guid, res->GetAbsPath(rel));
 }
 
 bool CZKDBModTileProvider::GetHoleWallImage(const SZKFTGuid& guid, std::wstring& path) const
 {
-    const auto found = m_provider->holes.find(guid);
-    if (found == m_provider->holes.end())
+    const SZKDBTileHoleRecord* hole = m_provider->holes.Find(guid);
+    if (!hole)
         return false;
-    path = found->second.wallImage;
+    path = hole->wallImage;
     return true;
 }
 
@@ -103,9 +92,9 @@ void CZKDBModTileProvider::RefreshHole()
 {
     SZKDBTileProviderData& data = *m_provider;
     std::lock_guard<std::mutex> lock(data.mutex);
-    for (const auto& [guid, hole] : data.holes) {
+    for (const auto& [guid, hole] : data.holes.Records()) {
         std::set<CZKDBModTile*> tiles;
-        SelectModTileByBox(HoleBox(hole.info), tiles);
+        SelectModTileByBox(Holes::BoxOf(hole.info), tiles);
         for (CZKDBModTile* tile : tiles)
             tile->RefreshHole();
     }
@@ -116,7 +105,7 @@ void CZKDBModTileProvider::ApplyStoredHoles()
     SZKDBTileProviderData& data = *m_provider;
     ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager();
     IZKDBResMgr* res = data.proj ? data.proj->GetResMgr() : nullptr;
-    for (const auto& [guid, hole] : data.holes) {
+    for (const auto& [guid, hole] : data.holes.Records()) {
         if (scene) {
             scene->AddHole(guid, hole.info, hole.haveWall);
             if (!hole.wallImage.empty() && res && waitFor(res->DownloadResAry(hole.wallImage)).empty())
@@ -130,13 +119,10 @@ void CZKDBModTileProvider::AddHoleSpatial(const SZKFTGuid& guid)
 {
     SZKDBTileProviderData& data = *m_provider;
     std::lock_guard<std::mutex> lock(data.mutex);
-    const auto found = data.holes.find(guid);
-    if (found == data.holes.end())
+    if (!data.holes.Contains(guid))
         return;
-    const CZKIMBoundingBox box = HoleBox(found->second.info);
-    data.holeIndex.Insert(&found->first, box);
     std::set<CZKDBModTile*> tiles;
-    SelectModTileByBox(box, tiles);
+    SelectModTileByBox(data.holes.Index(guid), tiles);
     for (CZKDBModTile* tile : tiles) {
         std::set<SZKFTGuid> holes;
         tile->GetHoleGuidSet(holes);
@@ -149,12 +135,10 @@ void CZKDBModTileProvider::RemoveHoleSpatial(const SZKFTGuid& guid)
 {
     SZKDBTileProviderData& data = *m_provider;
     std::lock_guard<std::mutex> lock(data.mutex);
-    const auto found = data.holes.find(guid);
-    if (found == data.holes.end())
+    if (!data.holes.Contains(guid))
         return;
-    data.holeIndex.Remove(&found->first);
     std::set<CZKDBModTile*> tiles;
-    SelectModTileByBox(HoleBox(found->second.info), tiles);
+    SelectModTileByBox(data.holes.Unindex(guid), tiles);
     for (CZKDBModTile* tile : tiles) {
         std::set<SZKFTGuid> holes;
         tile->GetHoleGuidSet(holes);
@@ -165,10 +149,7 @@ void CZKDBModTileProvider::RemoveHoleSpatial(const SZKFTGuid& guid)
 
 void CZKDBModTileProvider::SelectHoleByBox(const CZKIMBoundingBox& box, std::set<SZKFTGuid>& guids)
 {
-    std::vector<const SZKFTGuid*> found;
-    m_provider->holeIndex.Query(box, found);
-    for (const SZKFTGuid* guid : found)
-        guids.insert(*guid);
+    m_provider->holes.Query(box, guids);
 }
 
 void CZKDBModTileProvider::OnDealHole(const Key& key, CZKDBAss* ass)

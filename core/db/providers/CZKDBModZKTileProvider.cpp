@@ -6,8 +6,9 @@
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/model/CZKDBModMesh.h"
-#include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/db/providers/detail/TileTree.h"
+#include "core/db/providers/detail/TilesetOpening.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 
 namespace ZKSmartDB {
@@ -28,6 +29,7 @@ struct SZKDBZKTileProviderData
     ZKSmartPyramid::SZKTLCamera camera;
     double viewHeight = 0.0;
     CZKIMTransf placement;
+    SZKDBReadReport readReport;
 };
 
 CZKDBModZKTileProvider::CZKDBModZKTileProvider(ProjInternal* proj) : m_tiles(std::make_unique<SZKDBZKTileProviderData>())
@@ -79,6 +81,11 @@ bool CZKDBModZKTileProvider::SetTilesetPath(const std::wstring& path)
     return true;
 }
 
+SZKDBReadReport CZKDBModZKTileProvider::GetReadReport() const
+{
+    return m_tiles->readReport;
+}
+
 bool CZKDBModZKTileProvider::ReadTileset()
 {
     RemoveInScene();
@@ -86,19 +93,11 @@ bool CZKDBModZKTileProvider::ReadTileset()
     IZKDBResMgr* res = data.proj ? data.proj->GetResMgr() : nullptr;
     if (!res)
         return false;
-    std::wstring text;
-    try {
-        text = res->QuickDownloadResAry(GetPath()).get();
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!text.empty())
-        return false;
-    if (!data.tileset.LoadFile(res->GetAbsPath(GetPath()))) {
-        data.tileset = CZKTLCesiumTileset();
-        return false;
-    }
-    return true;
+    SZKDBReadResult<CZKTLCesiumTileset> read =
+        detail::OpenTileset(res->QuickDownloadResAry(GetPath()), *res, GetPath(), detail::EUnreadableCopy::keep);
+    data.tileset = std::move(read.model);
+    data.readReport = read;
+    return read.Ok();
 }
 
 void CZKDBModZKTileProvider::RemoveInScene()
@@ -237,17 +236,8 @@ SZKDBSubTilesetLoad CZKDBModZKTileProvider::CreateTilesetTask(const CZKTLCesiumT
     load.tileset = std::make_shared<CZKTLCesiumTileset>();
     IZKDBResMgr* res = data.proj->GetResMgr();
     const std::wstring resPath = setFolder() + L"/" + file;
-    const CZKIMTransf ownerTransf = data.tree.Transf(tile);
-    auto tileset = load.tileset;
-    load.task = res->QuickDownloadResAry(resPath).then(
-        [res, resPath, ownerTransf, tileset](const pplx::task<std::wstring>& fetched) {
-            try {
-                fetched.get();
-            } catch (const std::exception&) {
-                return false;
-            }
-            return LoadNestedTileset(*tileset, res->GetAbsPath(resPath), ownerTransf);
-        });
+    load.task = detail::OpenNestedTileset(res->QuickDownloadResAry(resPath), *res, resPath, data.tree.Transf(tile),
+                                          load.tileset, detail::EUnreadableCopy::keep);
     return load;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/db/model/CZKDBMod.h"
 #include "core/db/providers/TilesetSelect.h"
+#include "core/db/readers/ReadResult.h"
 
 namespace ZKSmartDB {
 
@@ -41,6 +42,8 @@ public:
     // After the object moved: every loaded tile is placed again, with its own
     // tile transform, without being reloaded.
     void RefreshTileTransf();
+    // Why the last reading of the tileset failed, and its warnings.
+    SZKDBReadReport GetReadReport() const;
 
 private:
     bool ReadTileset();

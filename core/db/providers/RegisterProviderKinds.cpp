@@ -10,7 +10,7 @@
 #include "core/db/providers/CZKDBModProjProvider.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
 #include "core/db/providers/CZKDBModZKTileProvider.h"
-#include "core/db/providers/ProjLayerOps.h"
+#include "core/db/providers/detail/ProjLayerOps.h"
 
 namespace ZKSmartDB {
 

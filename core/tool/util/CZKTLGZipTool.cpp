@@ -160,4 +160,28 @@ void CZKTLUnGZipFileWalker::FoundFile(const std::wstring& dir, const std::wstrin
         CZKTLFileTool::Delete(path);
 }
 
+bool CZKTLGZipTool::UnZipBytes(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& content)
+{
+    z_stream stream{};
+    // 16 + window bits: a gzip header and trailer, not zlib's.
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        return false;
+    std::vector<std::uint8_t> out;
+    std::uint8_t chunk[16384];
+    stream.next_in = const_cast<Bytef*>(packed.data());
+    stream.avail_in = uInt(packed.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = chunk;
+        stream.avail_out = sizeof chunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return false;
+    content = std::move(out);
+    return true;
+}
+
 }  // namespace ZKSmartTool

@@ -263,6 +263,42 @@ pplx::task<std::wstring> CZKTLRestServ::GetRequestFile(const std::wstring& path,
         });
 }
 
+pplx::task<SZKTLHttpReply> CZKTLRestServ::GetRequestReply(const std::wstring& path, const HeaderMap& headers) const
+{
+    auto reply = std::make_shared<SZKTLHttpReply>();
+    if (!m_client) {
+        reply->error = invalidClientText;
+        return pplx::task_from_result(*reply);
+    }
+    pplx::task<void> exchange;
+    try {
+        auto request = makeRequest(http::methods::GET, path);
+        applyHeaders(request, headers);
+        exchange = m_client->request(std::move(request)).then([reply](http::http_response response) {
+            reply->status = static_cast<int>(response.status_code());
+            for (const auto& [name, value] : response.headers())
+                reply->headers[wide(name)] = wide(value);
+            const auto encoding = response.headers().find(http::header_names::content_encoding);
+            const bool gzip = encoding != response.headers().end() && encoding->second == gzipEncoding;
+            return response.extract_vector().then([reply, gzip](std::vector<unsigned char> body) {
+                if (gzip && !CZKTLGZipTool::UnZipBytes(body, reply->body))
+                    throw std::runtime_error(utf8(ungzipFailText));
+                if (!gzip)
+                    reply->body = std::move(body);
+            });
+        });
+    } catch (const std::exception& failure) {
+        reply->error = wide(failure.what());
+        return pplx::task_from_result(*reply);
+    }
+    return exchange.then([reply](const pplx::task<void>& done) {
+        reply->error = resultOf(done);
+        if (!reply->error.empty())
+            reply->status = 0;
+        return *reply;
+    });
+}
+
 pplx::task<std::wstring> CZKTLRestServ::PostRequestFile(const std::wstring& path, const std::wstring& filePath) const
 {
     return PostRequestFile(path, HeaderMap(), filePath);

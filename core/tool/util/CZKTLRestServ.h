@@ -8,6 +8,7 @@
 #include <pplx/pplxtasks.h>
 
 #include "core/tool/util/CZKTLJson.h"
+#include "core/tool/util/HttpReply.h"
 
 namespace ZKSmartTool {
 
@@ -41,6 +42,8 @@ public:
     pplx::task<std::wstring> GetRequestFile(const std::wstring& path, const std::wstring& filePath) const;
     pplx::task<std::wstring> GetRequestFile(const std::wstring& path, const HeaderMap& headers,
                                             const std::wstring& filePath) const;
+    // GET of the reply whatever its status; never throws.
+    pplx::task<SZKTLHttpReply> GetRequestReply(const std::wstring& path, const HeaderMap& headers) const;
     // POST of the JSON body; the JSON reply goes into the holder (the reply must be JSON).
     pplx::task<std::wstring> PostRequestJson(const std::wstring& path, const CZKTLJson& body,
                                              const JsonHolder& result) const;

@@ -6,6 +6,8 @@
 #include "core/db/base/CZKDBBoxIndex.h"
 #include "core/db/providers/TileBorderRecords.h"
 #include "core/db/providers/detail/FetchDeadline.h"
+#include "core/db/providers/detail/HoleMap.h"
+#include "core/db/providers/detail/ProviderFetch.h"
 #include "core/db/providers/detail/TileTree.h"
 #include "core/tool/gis/CZKTLCesiumTileset.h"
 #include "platform/geomodel/CZKIMPosition.h"
@@ -37,10 +39,12 @@ struct SZKDB3DTileProviderData
     std::map<ZKSmartFormat::SZKFTGuid, SZKDBBorderInfoWrapper> liveBorders;
     CZKDBBoxIndex<SZKDBBorderInfoWrapper> borderIndex;
     CZKDBBoxIndex<CZKDBAss> tileIndex;
-    std::map<ZKSmartFormat::SZKFTGuid, SZKDB3DTileHoleRecord> holes;
-    CZKDBBoxIndex<SZKDB3DTileHoleRecord> holeIndex;
+    // Its index under the mutex.
+    detail::CHoleMap<SZKDB3DTileHoleRecord> holes;
     bool flatten3DTiles = false;
     std::shared_ptr<detail::CFetchDeadline> deadline = std::make_shared<detail::CFetchDeadline>();
+    std::shared_ptr<detail::CProviderFetch> fetch = std::make_shared<detail::CProviderFetch>();
+    SZKDBReadReport readReport;
 };
 
 }  // namespace ZKSmartDB

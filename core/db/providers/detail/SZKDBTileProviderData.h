@@ -12,10 +12,12 @@
 #include <pplx/pplxtasks.h>
 
 #include "core/db/base/CZKDBBoxIndex.h"
-#include "core/db/providers/SZKDBTileMatrixSet.h"
-#include "core/db/providers/TileHoleRecords.h"
+#include "core/db/readers/SZKDBTileMatrixSet.h"
+#include "core/db/providers/detail/TileHoleRecords.h"
 #include "core/db/providers/TileKeys.h"
 #include "core/db/providers/detail/FetchDeadline.h"
+#include "core/db/providers/detail/HoleMap.h"
+#include "core/db/providers/detail/ProviderFetch.h"
 #include "core/db/providers/detail/RetryBackoff.h"
 #include "core/tool/gis/terrain/IZKTLCesiumTerMgr.h"
 
@@ -80,7 +82,11 @@ struct SZKDBTileProviderData
     // Camera passes so far, the clock of the retries.
     std::uint64_t pass = 0;
     std::shared_ptr<detail::CFetchDeadline> deadline = std::make_shared<detail::CFetchDeadline>();
-    std::map<ZKSmartFormat::SZKFTGuid, SZKDBTileHoleRecord> holes;
+    std::shared_ptr<detail::CProviderFetch> fetch = std::make_shared<detail::CProviderFetch>();
+    // Of the last reading of the map service.
+    SZKDBReadReport readReport;
+    // Its index under the mutex.
+    detail::CHoleMap<SZKDBTileHoleRecord> holes;
     std::map<ZKSmartFormat::SZKFTGuid, SZKDBHoleWallState> walls;
     // Replaced tiles whose assembly is leaving the scene; handed over for
     // deletion once it has left.
@@ -90,7 +96,6 @@ struct SZKDBTileProviderData
     std::mutex mutex;
     // Scene-coordinate boxes of the live tile assemblies.
     CZKDBBoxIndex<CZKDBAss> tileIndex;
-    CZKDBBoxIndex<const ZKSmartFormat::SZKFTGuid> holeIndex;
 
     // Guards what the tiles read: the published map service, the flat switch,
     // the terrain URL and the area.

@@ -4,7 +4,7 @@
 
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
-#include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/ProviderPaths.h"
 
 namespace ZKSmartDB::detail {
 

@@ -5,6 +5,9 @@
 // "gis/files/city", and what the tests read from the shown tiles.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/db/providers/tests/ProviderEngineFixture.h"
@@ -19,6 +22,12 @@ inline Level LevelOf(const CZKIMBoundingBox& box)
 {
     const double width = box.HighPt().GetX() - box.LowPt().GetX();
     return width > 3000 ? Level::root : width > 1000 ? Level::quadrant : Level::leaf;
+}
+
+inline std::string BytesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline bool CoversXY(const CZKIMBoundingBox& box, const CZKIMPosition& p)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace {
@@ -91,6 +91,13 @@ TEST(ProviderPaths, RecognisesOnlyTheProviderFolder)
                                 L"/proj_p/tileset/g/../../", L"/proj_q/tileset/g/", L"/proj_p/i3s/g"})
         EXPECT_FALSE(IsProviderFolder(path, L"proj_p", L"tileset", L"g")) << CZKTLStrTool::CvtWStrToUtf8(path);
     EXPECT_FALSE(IsProviderFolder(L"//tileset/g", L"", L"tileset", L"g"));
+}
+
+TEST(ProviderPaths, EscapesQueryValues)
+{
+    EXPECT_EQ(ZKSmartDB::EscapeQueryValue(L"EPSG:4326:3"), L"EPSG:4326:3");
+    EXPECT_EQ(ZKSmartDB::EscapeQueryValue(L"a&Request=x#y z%+"), L"a%26Request%3Dx%23y%20z%25%2B");
+    EXPECT_EQ(ZKSmartDB::EscapeQueryValue(L"级"), L"%E7%BA%A7");
 }
 
 }  // namespace

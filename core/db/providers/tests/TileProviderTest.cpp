@@ -15,6 +15,9 @@
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/tool/gis/terrain/IZKTLCesiumTerMgr.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "platform/cloud/services/gis/WmtsService.h"
+#include "testing/db/CannedAssets.h"
+#include "testing/db/CloudClientFixture.h"
 #include "testing/db/TestValues.h"
 
 namespace TileTest {
@@ -310,6 +313,51 @@ TEST_F(TileProvider, HolesAreCheckedReplacedSavedAndDroppedWithTheServices)
     provider->GetAllHole(guids);
     EXPECT_TRUE(guids.empty());
     provider->RemoveHole(fake::TestGuid(1));
+}
+
+TEST_F(TileProvider, AMapServiceOnCannedResponsesSaysWhyItCannotBeRead)
+{
+    LocalCloud::WmtsLayer layer;
+    layer.identifier = "L";
+    layer.dir = "L";
+    layer.tileSet = "EPSG:4326";
+    layer.format = "image/png";
+    layer.maxLevel = 3;
+    layer.west = 116.0;
+    layer.south = 39.0;
+    layer.east = 117.0;
+    layer.north = 40.0;
+    const std::wstring map = L"http://canned.test/wmts?service=WMTS&layer=L&tilematrixset=EPSG:4326";
+    const std::wstring capabilities = map + L"&Request=GetCapabilities";
+    const struct {
+        const char* name;
+        int status;
+        std::string body;
+        const char* reason;  // "" when it reads
+    } cases[] = {
+        {"served", 200, LocalCloud::WmtsCapabilities({layer}), ""},
+        {"missing", 404, "no such service", "the capabilities could not be fetched: error response errorcode=404"},
+        {"other layer", 200, LocalCloud::WmtsCapabilities({[&layer] {
+             LocalCloud::WmtsLayer other = layer;
+             other.identifier = "M";
+             return other;
+         }()}),
+         "no layer \"L\""},
+    };
+    for (const auto& c : cases) {
+        auto assets = std::make_shared<fake::CCannedAssets>();
+        assets->Serve(capabilities, c.status, c.body);
+        CZKDBModTileProvider canned(proj);
+        canned.SetAssetAccessor(assets);
+        const std::wstring folder = L"/" + proj->GetFolderName() + L"/tiles/canned-" + canned.GetGuid().GetText();
+        EXPECT_EQ(canned.SetTileUrl(folder, L"", map), !*c.reason) << c.name;
+        const std::string reason = fake::Narrow(canned.GetReadReport().FirstError());
+        if (*c.reason)
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+        else
+            EXPECT_EQ(reason, "") << c.name;
+        EXPECT_EQ(assets->Requests(capabilities), 1) << c.name;
+    }
 }
 
 }  // namespace

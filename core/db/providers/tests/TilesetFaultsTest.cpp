@@ -16,12 +16,6 @@
 namespace ProviderTest {
 namespace {
 
-std::string BytesOf(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class TilesetFaults : public CityFixture
 {
 protected:

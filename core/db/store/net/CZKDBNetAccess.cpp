@@ -150,6 +150,28 @@ pplx::task<std::wstring> CZKDBNetAccess::ProcessFileByUrl(const std::wstring& lo
         pplx::task_options(*m_data->downloadScheduler));
 }
 
+pplx::task<ZKSmartTool::SZKTLHttpReply> CZKDBNetAccess::GetUrlReply(
+    const std::wstring& url, const std::map<std::wstring, std::wstring>& headers) const
+{
+    std::wstring origin, path;
+    const CZKTLRestServ* rest = nullptr;
+    try {
+        CZKTLRestServ::SplitUrlAndPath(url, origin, path);
+        if (path.empty() || path.front() != L'/')
+            path.insert(0, L"/");
+        rest = GetRestByBaseUrl(origin);
+    } catch (const std::exception&) {
+        // An address that is no URL has no client.
+    }
+    if (!rest) {
+        ZKSmartTool::SZKTLHttpReply reply;
+        reply.error = noRestText;
+        return pplx::task_from_result(reply);
+    }
+    return pplx::create_task([rest, path, headers] { return rest->GetRequestReply(path, headers); },
+                             pplx::task_options(*m_data->downloadScheduler));
+}
+
 std::wstring CZKDBNetAccess::GetFormatUrl(const std::wstring& path) const
 {
     const auto values = m_data->Values();

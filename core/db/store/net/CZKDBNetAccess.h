@@ -12,6 +12,7 @@
 
 #include "core/db/store/net/SZKDBPathFile.h"
 #include "core/tool/util/CZKTLJson.h"
+#include "core/tool/util/HttpReply.h"
 #include "platform/format/SZKFTGuid.h"
 
 namespace ZKSmartTool {
@@ -65,6 +66,10 @@ public:
                           const std::wstring& requestPath) const;
     // Fetches the full address into the local file.
     Text ProcessFileByUrl(const std::wstring& localFile, const std::wstring& url) const;
+    // GET of the full address on the download threads, its reply whatever
+    // its status; one client per scheme, host and port.
+    pplx::task<ZKSmartTool::SZKTLHttpReply> GetUrlReply(const std::wstring& url,
+                                                         const std::map<std::wstring, std::wstring>& headers) const;
 
     // User centre, projects and GIS layers.
     Text CanAppIdUpload(const std::wstring& appId) const;

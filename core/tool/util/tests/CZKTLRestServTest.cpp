@@ -206,6 +206,28 @@ TEST_F(CZKTLRestServTest, DownloadsAreStoredAndGzipEncodedOnesUnpacked)
     EXPECT_FALSE(resultOf(rest_.GetRequestFile(L"/short", wide(dir_ / "no" / "folder.txt"))).empty());
 }
 
+TEST_F(CZKTLRestServTest, RepliesComeWithTheirStatusHeadersAndUnpackedBody)
+{
+    const auto bodyOf = [](const ZKSmartTool::SZKTLHttpReply& reply) {
+        return std::string(reply.body.begin(), reply.body.end());
+    };
+    const ZKSmartTool::SZKTLHttpReply packed = rest_.GetRequestReply(L"/gzip", {}).get();
+    EXPECT_EQ(packed.status, 200);
+    EXPECT_EQ(bodyOf(packed), packedText);
+    EXPECT_EQ(packed.headers.at(L"Content-Encoding"), L"gzip");
+    EXPECT_EQ(packed.error, L"");
+
+    const ZKSmartTool::SZKTLHttpReply missing = rest_.GetRequestReply(L"/missing", {{L"Accept", L"text/plain"}}).get();
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(bodyOf(missing), "not found");
+    EXPECT_EQ(server_->received("accept"), "text/plain");
+
+    CZKTLRestServ none;
+    const ZKSmartTool::SZKTLHttpReply refused = none.GetRequestReply(L"/json", {}).get();
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(refused.error, L"invalid http client");
+}
+
 TEST_F(CZKTLRestServTest, UploadsSendTheFileBytes)
 {
     const auto file = dir_ / "upload.bin";

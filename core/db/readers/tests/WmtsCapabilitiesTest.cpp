@@ -1,6 +1,6 @@
 // The map service of the terrain and map tile provider: the options of its
 // URL, the capabilities documents of the local service and hand-made ones,
-// the server list and the request texts.
+// what a reading reports, and the server list.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,10 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/db/providers/ProviderPaths.h"
-#include "core/db/providers/SZKDBTileMatrixSet.h"
-#include "core/db/providers/TileUrls.h"
-#include "core/db/providers/WmtsCapabilities.h"
+#include "core/db/readers/SZKDBTileMatrixSet.h"
+#include "core/db/readers/WmtsCapabilities.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/cloud/services/gis/WmtsService.h"
 
@@ -32,7 +30,7 @@ bool Read(const std::string& document, const std::wstring& url, SZKDBTileMatrixS
     ZKSmartUnigine::CZKUNXml root;
     if (!root.Parse(CZKTLStrTool::CvtUtf8ToWStr(document)))
         return false;
-    return ReadWmtsCapabilities(root, ReadWmtsOptions(url), set);
+    return ReadWmtsCapabilities(root, ReadWmtsOptions(url), set).Ok();
 }
 
 LocalCloud::WmtsLayer Layer(const std::string& tileSet, int maxLevel)
@@ -149,16 +147,54 @@ TEST(WmtsCapabilities, ScalesDpiAndBadLevels)
     }
     EXPECT_DOUBLE_EQ(ReadWmtsOptions(url + L"&DPI=254").pixelSize, 0.0001);
 
-    // A corner at the origin is no level: the whole record goes.
-    EXPECT_FALSE(Read(Document(crs, "0 0", {"100000"}), url, set));
-    EXPECT_TRUE(set.levels.empty());
-    // A one-tile first matrix is dropped, and nothing else is then left.
-    EXPECT_FALSE(Read(Document(crs, "0 1", {"100000"}, "1"), url, set));
-    // What the options name is missing.
-    EXPECT_FALSE(Read(Document(crs, "0 1", {"100000"}), L"http://h/w?layer=X&tilematrixset=S", set));
-    EXPECT_FALSE(Read(Document(crs, "0 1", {"100000"}), L"http://h/w?layer=L&tilematrixset=T", set));
-    // A system GDAL does not know has no extent to convert.
-    EXPECT_FALSE(Read(Document("urn:ogc:def:crs:EPSG::999999", "0 1", {"100000"}), url, set));
+}
+
+TEST(WmtsCapabilities, ReportsWhatTheDocumentLacksAndWhatItLeftOut)
+{
+    const std::wstring url = L"http://h/w?layer=L&tilematrixset=S";
+    const std::string crs = "urn:ogc:def:crs:EPSG::3857";
+    const struct {
+        const char* name;
+        std::string document;
+        std::wstring url;
+        const char* error;
+        const char* warning;
+        std::size_t levels;
+    } cases[] = {
+        {"levels", Document(crs, "0 1", {"100000", "50000"}), url, "", "", 2},
+        // Half a metre per pixel is the finest level read.
+        {"too fine", Document(crs, "0 1", {"100000", "1785", "1000"}), url, "",
+         "2 tile matrices finer than half a map unit are left out", 1},
+        // A corner at the origin is no level: the whole record goes.
+        {"corner at the origin", Document(crs, "0 0", {"100000"}), url, "the tile matrix \"m0\" is not valid", "", 0},
+        // A one-tile first matrix is dropped, and nothing else is then left.
+        {"one tile only", Document(crs, "0 1", {"100000"}, "1"), url, "has no usable tile matrix", "", 0},
+        {"no such layer", Document(crs, "0 1", {"100000"}), L"http://h/w?layer=X&tilematrixset=S",
+         "no layer \"X\"", "", 0},
+        {"no such set", Document(crs, "0 1", {"100000"}), L"http://h/w?layer=L&tilematrixset=T",
+         "the layer \"L\" has no tile matrix set \"T\"", "", 0},
+        // A system GDAL does not know has no extent to convert.
+        {"unknown system", Document("urn:ogc:def:crs:EPSG::999999", "0 1", {"100000"}), url,
+         "has no usable bounding box", "", 0},
+    };
+    for (const auto& c : cases) {
+        ZKSmartUnigine::CZKUNXml root;
+        ASSERT_TRUE(root.Parse(CZKTLStrTool::CvtUtf8ToWStr(c.document))) << c.name;
+        SZKDBTileMatrixSet set;
+        const ZKSmartDB::SZKDBReadReport report = ReadWmtsCapabilities(root, ReadWmtsOptions(c.url), set);
+        const auto check = [&c](const std::vector<std::wstring>& entries, const char* expected, const char* kind) {
+            if (!*expected) {
+                EXPECT_TRUE(entries.empty()) << c.name << " " << kind;
+                return;
+            }
+            ASSERT_EQ(entries.size(), 1u) << c.name << " " << kind;
+            EXPECT_NE(CZKTLStrTool::CvtWStrToUtf8(entries.front()).find(expected), std::string::npos)
+                << c.name << ": " << CZKTLStrTool::CvtWStrToUtf8(entries.front());
+        };
+        check(report.errors, c.error, "errors");
+        check(report.warnings, c.warning, "warnings");
+        EXPECT_EQ(set.levels.size(), c.levels) << c.name;
+    }
 }
 
 TEST(WmtsCapabilities, LeadingNumbersAsTheOldRuntimeReadThem)
@@ -210,22 +246,6 @@ TEST(TileMatrixSet, ExpandsDomainListsAndTakesServersInTurn)
     EXPECT_EQ(set.serverUrls, std::vector<std::wstring>{L"http://plain/wmts"});
     set.SetServerUrl(L"");
     EXPECT_FALSE(set.IsUsable());
-}
-
-TEST(TileUrls, EscapesQueryValuesAndSplitsTheOrigin)
-{
-    EXPECT_EQ(ZKSmartDB::EscapeQueryValue(L"EPSG:4326:3"), L"EPSG:4326:3");
-    EXPECT_EQ(ZKSmartDB::EscapeQueryValue(L"a&Request=x#y z%+"), L"a%26Request%3Dx%23y%20z%25%2B");
-    EXPECT_EQ(ZKSmartDB::EscapeQueryValue(L"级"), L"%E7%BA%A7");
-
-    std::wstring origin, rest;
-    ASSERT_TRUE(ZKSmartDB::SplitUrlOrigin(L"http://127.0.0.1:8080/wmts?layer=a", origin, rest));
-    EXPECT_EQ(origin, L"http://127.0.0.1:8080");
-    EXPECT_EQ(rest, L"/wmts?layer=a");
-    ASSERT_TRUE(ZKSmartDB::SplitUrlOrigin(L"https://h?x=1", origin, rest));
-    EXPECT_EQ(origin, L"https://h");
-    EXPECT_EQ(rest, L"/?x=1");
-    EXPECT_FALSE(ZKSmartDB::SplitUrlOrigin(L"no-scheme/path", origin, rest));
 }
 
 }  // namespace

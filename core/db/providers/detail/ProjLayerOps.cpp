@@ -1,4 +1,4 @@
-#include "core/db/providers/ProjLayerOps.h"
+#include "core/db/providers/detail/ProjLayerOps.h"
 
 #include <iomanip>
 #include <locale>
@@ -12,7 +12,7 @@
 #include "core/db/providers/CZKDBMod3DTileProvider.h"
 #include "core/db/providers/CZKDBModI3sProvider.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
-#include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartDB {
@@ -52,7 +52,7 @@ IZKDBComp* CZKDBProjLayerOps::AddI3sLayer(CZKDBProj& proj, const std::wstring& u
     auto provider = std::make_unique<CZKDBModI3sProvider>(&proj);
     const std::wstring path = ProviderFolder(proj.GetFolderName(), L"i3s", provider->GetGuid().GetText());
     if (!provider->SetI3sLayer(path, url, localProj)) {
-        proj.SetLastError(L"the I3S layer could not be read");
+        proj.SetLastError(L"the I3S layer could not be read: " + provider->GetReadReport().FirstError());
         return nullptr;
     }
     CZKDBModI3sProvider* layer = provider.release();
@@ -74,7 +74,7 @@ IZKDBComp* CZKDBProjLayerOps::AddTileLayer(CZKDBProj& proj, const std::wstring& 
     auto provider = std::make_unique<CZKDBModTileProvider>(&proj);
     const std::wstring path = ProviderFolder(proj.GetFolderName(), L"tiles", provider->GetGuid().GetText());
     if (!provider->SetTileUrl(path, terrainUrl, mapUrl)) {
-        proj.SetLastError(L"the map tile service could not be read");
+        proj.SetLastError(L"the map tile service could not be read: " + provider->GetReadReport().FirstError());
         return nullptr;
     }
     CZKDBModTileProvider* tiles = provider.release();
@@ -97,7 +97,7 @@ IZKDBComp* CZKDBProjLayerOps::Add3DTiles(CZKDBProj& proj, const std::wstring& ur
     auto provider = std::make_unique<CZKDBMod3DTileProvider>(&proj);
     const std::wstring path = ProviderFolder(proj.GetFolderName(), L"tileset", provider->GetGuid().GetText()) + L"/";
     if (!provider->Set3DTileUrl(path, url)) {
-        proj.SetLastError(L"the 3D Tiles tileset could not be read");
+        proj.SetLastError(L"the 3D Tiles tileset could not be read: " + provider->GetReadReport().FirstError());
         return nullptr;
     }
     CZKDBMod3DTileProvider* tileset = provider.release();

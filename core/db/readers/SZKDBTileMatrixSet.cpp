@@ -1,4 +1,4 @@
-#include "core/db/providers/SZKDBTileMatrixSet.h"
+#include "core/db/readers/SZKDBTileMatrixSet.h"
 
 #include "core/tool/util/CZKTLStrTool.h"
 

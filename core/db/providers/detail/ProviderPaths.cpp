@@ -1,4 +1,4 @@
-#include "core/db/providers/ProviderPaths.h"
+#include "core/db/providers/detail/ProviderPaths.h"
 
 #include <cstring>
 #include <vector>

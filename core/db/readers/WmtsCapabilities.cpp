@@ -1,4 +1,4 @@
-#include "core/db/providers/WmtsCapabilities.h"
+#include "core/db/readers/WmtsCapabilities.h"
 
 #include <charconv>
 #include <climits>
@@ -166,19 +166,23 @@ SZKDBWmtsOptions ReadWmtsOptions(const std::wstring& serverUrl)
     return options;
 }
 
-bool ReadWmtsCapabilities(const CZKUNXml& root, const SZKDBWmtsOptions& options, SZKDBTileMatrixSet& set)
+SZKDBReadReport ReadWmtsCapabilities(const CZKUNXml& root, const SZKDBWmtsOptions& options, SZKDBTileMatrixSet& set)
 {
+    SZKDBReadReport report;
     set.format = options.format;
     set.localProj = options.localProj;
     const CZKUNXml contents = root.GetChild(L"Contents");
     const CZKUNXml layer = ChildByIdentifier(contents, L"Layer", L"ows:Identifier", options.layer);
+    if (!layer.IsValid())
+        return report.Fail(L"no layer \"" + options.layer + L"\"");
     const CZKUNXml link = ChildByIdentifier(layer, L"TileMatrixSetLink", L"TileMatrixSet", options.tileMatrixSet);
     if (!link.IsValid())
-        return false;
+        return report.Fail(L"the layer \"" + options.layer + L"\" has no tile matrix set \"" + options.tileMatrixSet +
+                           L"\"");
     const std::map<std::wstring, CZKIMBoundingBox> limits = ReadLimits(link);
     const CZKUNXml tms = ChildByIdentifier(contents, L"TileMatrixSet", L"ows:Identifier", options.tileMatrixSet);
     if (!tms.IsValid())
-        return false;
+        return report.Fail(L"no tile matrix set \"" + options.tileMatrixSet + L"\"");
 
     std::int32_t crsCode = 0;
     bool exchange = options.cornerExchange;
@@ -194,15 +198,17 @@ bool ReadWmtsCapabilities(const CZKUNXml& root, const SZKDBWmtsOptions& options,
                 set.epsg = SZKDBTileMatrixSet::kGeographicEpsg;
             if (crsCode == kCrs84)
                 exchange = true;
+        } else {
+            report.Warn(L"no supported coordinate system; the map coordinates are taken as they are");
         }
     }
     if (!ReadExtent(layer, set.epsg, set.extent))
-        return false;
+        return report.Fail(L"the layer \"" + options.layer + L"\" has no usable bounding box");
 
     std::vector<CZKUNXml> matrices;
     tms.GetChildAryByName(L"TileMatrix", matrices);
     if (matrices.empty())
-        return false;
+        return report.Fail(L"the tile matrix set \"" + options.tileMatrixSet + L"\" has no tile matrix");
     const auto dimension = [](const CZKUNXml& matrix, const wchar_t* name) {
         return LeadingInt(matrix.GetChild(name).GetData());
     };
@@ -217,8 +223,11 @@ bool ReadWmtsCapabilities(const CZKUNXml& root, const SZKDBWmtsOptions& options,
         const CZKUNXml& matrix = matrices[i];
         const double resolution = LeadingDouble(matrix.GetChild(L"ScaleDenominator").GetData()) * options.pixelSize;
         // Finer than half a map unit: this and the later matrices are left out.
-        if (resolution < 0.5)
+        if (resolution < 0.5) {
+            report.Warn(std::to_wstring(matrices.size() - i) +
+                        L" tile matrices finer than half a map unit are left out");
             break;
+        }
         SZKDBTileMatrix& level = set.levels[std::uint32_t(i - first)];
         level.identifier = matrix.GetChild(L"ows:Identifier").GetData();
         level.resolution = resolution;
@@ -240,11 +249,14 @@ bool ReadWmtsCapabilities(const CZKUNXml& root, const SZKDBWmtsOptions& options,
             level.hasLimits = true;
         }
         if (!level.IsValid()) {
+            const std::wstring identifier = level.identifier;
             set.Clear();
-            return false;
+            return report.Fail(L"the tile matrix \"" + identifier + L"\" is not valid");
         }
     }
-    return !set.levels.empty();
+    if (set.levels.empty())
+        report.Fail(L"the tile matrix set \"" + options.tileMatrixSet + L"\" has no usable tile matrix");
+    return report;
 }
 
 }  // namespace ZKSmartDB

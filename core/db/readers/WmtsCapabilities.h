@@ -5,7 +5,8 @@
 // chosen layer.
 #include <string>
 
-#include "core/db/providers/SZKDBTileMatrixSet.h"
+#include "core/db/readers/ReadResult.h"
+#include "core/db/readers/SZKDBTileMatrixSet.h"
 #include "core/engine/wrap/xml/CZKUNXml.h"
 
 namespace ZKSmartDB {
@@ -29,11 +30,13 @@ struct SZKDBWmtsOptions
 // "dpi" that is no positive number keeps the default pixel.
 SZKDBWmtsOptions ReadWmtsOptions(const std::wstring& serverUrl);
 
-// Fills format, EPSG code, local flag, extent and levels from the document.
-// A document without what the options name leaves the set without levels; a
-// level that is not valid clears the whole set. True when levels were read.
-bool ReadWmtsCapabilities(const ZKSmartUnigine::CZKUNXml& root, const SZKDBWmtsOptions& options,
-                          SZKDBTileMatrixSet& set);
+// Fills format, EPSG code, local flag, extent and levels of the set (which
+// keeps its URL and servers) from the document. A document without what the
+// options name leaves the set without levels and says what was missing; a
+// level that is not valid clears the whole set. Matrices left out for being
+// too fine are a warning.
+SZKDBReadReport ReadWmtsCapabilities(const ZKSmartUnigine::CZKUNXml& root, const SZKDBWmtsOptions& options,
+                                     SZKDBTileMatrixSet& set);
 
 // The integer at the start of the text (spaces and a sign allowed), 0 without one.
 int LeadingInt(const std::wstring& text);

@@ -1,4 +1,4 @@
-#include "core/db/providers/HoleForms.h"
+#include "core/db/providers/detail/HoleForms.h"
 
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "platform/geomodel/CZKIMMatrix4.h"

@@ -1,0 +1,156 @@
+// The 3D Tiles provider and its tile content on canned responses instead of
+// the service: the whole city streams, a content that is missing at first or
+// hangs is asked again and shown once it comes, a tileset that cannot be read
+// says why, and a tile whose texture cannot be fetched is shown without it
+// and says so.
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "core/db/model/ShowRecords.h"
+#include "core/db/providers/CZKDBMod3DTile.h"
+#include "core/db/providers/CZKDBMod3DTileProvider.h"
+#include "core/db/providers/detail/ProviderFetch.h"
+#include "core/db/providers/tests/CityFixture.h"
+#include "core/tool/util/CZKTLJson.h"
+#include "testing/db/CannedAssets.h"
+
+namespace ProviderTest {
+namespace {
+
+const std::wstring kCannedCity = L"http://canned.test/city";
+
+class CannedTileset : public CityFixture
+{
+protected:
+    void SetUp() override
+    {
+        CityFixture::SetUp();
+        assets->ServeFolder(kCannedCity, ServedFolder("city"));
+    }
+
+    // A flattened provider that fetches from the canned responses.
+    CZKDBMod3DTileProvider* Provider()
+    {
+        auto* provider = new CZKDBMod3DTileProvider(proj);
+        ZKSmartTool::CZKTLJson properties;
+        ZKSmartTool::CZKTLJson::Parse(LR"({"flatten3DTiles": true})", properties);
+        provider->LoadForwardInfo(properties, properties);
+        provider->SetAssetAccessor(assets);
+        return provider;
+    }
+
+    void LookDownOnTheCity(double height)
+    {
+        const CZKIMPosition centre = city.CityBox().MiddlePt();
+        LookDownFrom(CZKIMPosition(centre.GetX(), centre.GetY(), height));
+    }
+
+    std::shared_ptr<fake::CCannedAssets> assets = std::make_shared<fake::CCannedAssets>();
+};
+
+TEST_F(CannedTileset, StreamsAndAsksAgainForAContentThatWasMissing)
+{
+    const std::wstring q1 = kCannedCity + L"/q1.b3dm";
+    assets->Serve(q1, 404, "not yet");
+    CZKDBMod3DTileProvider* provider = Provider();
+    ASSERT_TRUE(provider->Set3DTileUrl(ProjFolder("tileset/canned"), kCannedCity));
+    EXPECT_TRUE(provider->GetReadReport().Ok());
+    Show(provider);
+    LookDownOnTheCity(3000);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(CountOf(Shown(), Level::root), 1) << "the root stands in for its quadrants";
+    EXPECT_GE(assets->Requests(q1), 1);
+    EXPECT_FALSE(std::filesystem::exists(ProjFolderPath("tileset/canned") / "q1.b3dm"));
+
+    assets->Serve(q1, 200, BytesOf(ServedFolder("city") / "q1.b3dm"));
+    ASSERT_TRUE(FramesUntil([this] {
+        const std::vector<SShown> shown = Shown();
+        return CountOf(shown, Level::quadrant) == 4 && CountOf(shown, Level::root) == 0;
+    }));
+}
+
+TEST_F(CannedTileset, ASlowContentTimesOutAndIsAskedAgainOnceTheServerAnswers)
+{
+    const std::wstring q2 = kCannedCity + L"/q2.b3dm";
+    assets->Hold(q2);
+    CZKDBMod3DTileProvider* provider = Provider();
+    provider->SetRequestTimeout(std::chrono::milliseconds(100));
+    ASSERT_TRUE(provider->Set3DTileUrl(ProjFolder("tileset/slow"), kCannedCity));
+    Show(provider);
+    LookDownOnTheCity(3000);
+    ASSERT_TRUE(FramesUntil([this] { return assets->HeldCount() >= 1; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(CountOf(Shown(), Level::root), 1) << "the root stands in while the content hangs";
+    assets->Release();
+    ASSERT_TRUE(FramesUntil([this] {
+        const std::vector<SShown> shown = Shown();
+        return CountOf(shown, Level::quadrant) == 4 && CountOf(shown, Level::root) == 0;
+    }));
+    EXPECT_GE(assets->Requests(q2), 1);
+}
+
+TEST_F(CannedTileset, ATilesetThatCannotBeReadSaysWhy)
+{
+    const struct {
+        const char* name;
+        int status;
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {"missing", 404, "gone", "error response errorcode=404gone"},
+        {"truncated", 200, R"({"asset":{"version":"1.0"},"root":{)", "the tileset cannot be read"},
+        {"a page of the server", 200, "<html>maintenance</html>", "the tileset cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const std::string copy = std::string("broken-") + c.name;
+        const std::wstring base = L"http://canned.test/" + std::wstring(copy.begin(), copy.end());
+        assets->Serve(base + L"/tileset.json", c.status, c.body);
+        std::unique_ptr<CZKDBMod3DTileProvider> provider(Provider());
+        EXPECT_FALSE(provider->Set3DTileUrl(ProjFolder("tileset/" + copy), base)) << c.name;
+        const std::string reason = fake::Narrow(provider->GetReadReport().FirstError());
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+        EXPECT_FALSE(std::filesystem::exists(ProjFolderPath("tileset/" + copy) / "tileset.json")) << c.name;
+    }
+}
+
+TEST_F(CannedTileset, ATileThatLostItsTextureIsShownAndSaysSo)
+{
+    // One textured triangle of a text glTF: its buffer comes, its image does not.
+    std::string bytes(36, '\0');
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::memcpy(bytes.data(), corners, sizeof corners);
+    const std::wstring base = L"http://canned.test/textured";
+    assets->Serve(base + L"/tri.bin", 200, bytes);
+    assets->Serve(base + L"/tex.png", 404, "no image");
+    assets->Serve(base + L"/tile.gltf", 200, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+        "nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],
+        "materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],
+        "textures":[{"source":0}],"images":[{"uri":"tex.png"}],
+        "buffers":[{"uri":"tri.bin","byteLength":36}],"bufferViews":[{"buffer":0,"byteLength":36}],
+        "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}]})");
+    auto fetch = std::make_shared<detail::CProviderFetch>();
+    fetch->SetAccessor(assets);
+    CZKDBAss ass(proj);
+    auto tile = std::make_unique<CZKDBMod3DTile>();
+    CZKDBMod3DTile* content = tile.get();
+    tile->SetPath(ProjFolder("tileset/textured") + L"tile.gltf");
+    tile->SetUrl(base, L"/tile.gltf");
+    tile->SetFetch(fetch, nullptr);
+    ass.SetMod(std::move(tile));
+    auto info = std::make_shared<SZKDBShowInfo>();
+    EXPECT_EQ(fake::Narrow(content->GetShowInfo(info).get()), "");
+    const std::vector<std::wstring> warnings = content->GetShowWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(fake::Narrow(warnings.front()).find("\"tex.png\" could not be fetched: error response errorcode=404"),
+              std::string::npos)
+        << fake::Narrow(warnings.front());
+    EXPECT_EQ(assets->Requests(base + L"/tri.bin"), 1);
+}
+
+}  // namespace
+}  // namespace ProviderTest
