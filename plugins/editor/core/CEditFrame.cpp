@@ -59,14 +59,15 @@ void CEditFrame::onStatusChanged() {
     for (auto signal : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
                         &QQuickItem::heightChanged})
         connect(m_engineItem, signal, this, &CEditFrame::syncLayout);
-    m_eventItem->setPosition(m_engineItem->mapToItem(rootObject(), m_engineItem->position()));
+    // The placeholder's own top-left corner, wherever it sits in its parent.
+    m_eventItem->setPosition(m_engineItem->mapToItem(rootObject(), QPointF(0, 0)));
     m_eventItem->setSize(m_engineItem->size());
     syncLayout();
 }
 
 void CEditFrame::syncLayout() {
     if (!m_engineWidget || !m_eventItem || !m_engineItem) return;
-    QPoint corner = m_engineItem->mapToGlobal(m_engineItem->position()).toPoint();
+    QPoint corner = m_engineItem->mapToGlobal(QPointF(0, 0)).toPoint();
     m_eventItem->setPosition(rootObject()->mapFromGlobal(QPointF(corner)));
     m_eventItem->setSize(m_engineItem->size());
     if (QWidget* parent = m_engineWidget->parentWidget()) corner = parent->mapFromGlobal(corner);

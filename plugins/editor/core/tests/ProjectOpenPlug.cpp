@@ -1,0 +1,111 @@
+// Stands in, in the editor tab, for what the business framework will offer
+// the editor: the command "OPENPROJECT", which opens the project through the
+// engine scene plug-in's project manager, and a message box that is answered
+// as the tab's argument "boxAnswers" says ("yes", "no" or "cancel" for each
+// question, in order). It connects the model database to "serverAddr" and
+// makes the tab's project when it is missing: "components" empty components
+// (3 unless given) and a green box of 4 units at the origin, in front of the
+// startup world's camera.
+#include <QCoreApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSharedPointer>
+#include <QTest>
+#include <QTimer>
+
+#include "core/db/base/IZKDBProjMgr.h"
+#include "core/db/director/CZKDBDirector.h"
+#include "framework/kernel/ICommand.h"
+#include "framework/kernel/IFramework.h"
+#include "framework/kernel/IFuncPlug.h"
+#include "plugins/biz/IBizUtil.h"
+#include "plugins/biz/IMessageBoxMgr.h"
+#include "plugins/engine/api/IComp.h"
+#include "plugins/engine/api/ICompMgr.h"
+#include "plugins/engine/api/IUnigineProjectMgr.h"
+#include "plugins/engine/context/IUnigineContextMgr.h"
+
+namespace {
+
+using namespace QORA::UNIGINE;
+
+template <class T>
+T* Manager(const char* name) {
+    return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(name)));
+}
+
+QString TabProject() { return qApp->property("tabName").toString(); }
+
+class OpenProjectCommand : public QORA::CModelCmdBase {
+public:
+    bool Execute() override {
+        auto* projects = Manager<IUnigineProjectMgr>(kProjectMgrName);
+        return projects && projects->LoadProjects({m_param.toString()});
+    }
+};
+
+QORA::CReflectObject<OpenProjectCommand> openFactory(QStringLiteral("OPENPROJECT"));
+
+bool MakeProject(const QString& guid, int components) {
+    auto* projects = Manager<IUnigineProjectMgr>(kProjectMgrName);
+    auto* comps = Manager<ICompMgr>(kCompMgrName);
+    if (!projects || !comps) return false;
+    const QString root = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+    SProjectCreateInfo info;
+    info.name = L"editor test";
+    info.type = L"CIM";
+    info.rootDir = root.toStdWString();
+    if (!projects->CreateProject(info, guid)) return false;
+    QSharedPointer<IServerProjectModel> record;
+    projects->GetProjectRecord(record, guid, false);
+    ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+    for (int i = 0; i < components; ++i) db->CreateComp(record->GetProject());
+    IComp* box = comps->CreateBoxComp(guid, CZKIMVector(4, 4, 4), CZKIMTransf(), false);
+    if (!box) return false;
+    box->SetColor(Qt::green);
+    return record->SaveChange();
+}
+
+class ProjectOpenPlug : public QORA::IFuncPlug, public BIZHUB::BizUtilObserver {
+public:
+    QString GetGuid() override { return QStringLiteral("editor_project_open_test_plug"); }
+    bool Init() override {
+        auto* context = Manager<IUnigineContextMgr>(kContextMgrName);
+        if (!context || !context->InitProjMgr(qApp->property("serverAddr").toString())) return false;
+        QORA::RegisterReflectObject(&openFactory, 1, 0);
+        m_answers = qApp->property("boxAnswers").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (auto* boxes = Manager<BIZHUB::IMessageBoxMgr>("MessageBoxMgr")) boxes->AddObserver(this);
+        const QVariant components = qApp->property("components");
+        return MakeProject(TabProject(), components.isValid() ? components.toInt() : 3);
+    }
+    bool UnInit() override {
+        if (auto* boxes = Manager<BIZHUB::IMessageBoxMgr>("MessageBoxMgr")) boxes->RemoveObserver(this);
+        QORA::UnRegisterReflectObject(&openFactory, 1, 0);
+        return true;
+    }
+    void Release() override { delete this; }
+
+    // Answers from the event loop, once the box shows its buttons.
+    void OnDialogOpen() override {
+        QTimer::singleShot(100, [this] { Answer(); });
+    }
+
+private:
+    void Answer() {
+        auto* boxes = Manager<BIZHUB::IMessageBoxMgr>("MessageBoxMgr");
+        QQuickView* view = boxes ? boxes->GetView() : nullptr;
+        if (!view || !view->rootObject() || m_answers.isEmpty()) return;
+        QQuickItem* button = view->rootObject()->findChild<QQuickItem*>(m_answers.first());
+        if (!button || !button->isVisible()) return;
+        m_answers.removeFirst();
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    QStringList m_answers;
+};
+
+}  // namespace
+
+extern "C" QORA::IFuncPlug* GetFuncPlug() { return new ProjectOpenPlug; }
