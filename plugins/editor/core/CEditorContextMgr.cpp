@@ -108,7 +108,7 @@ void CEditorContextMgr::BuildFrame() {
     if (!window) return;
     view->SetResizeable(false);
     m_frame = new CEditFrame(window);
-    view->SetFrame(m_frame);
+    view->SetFrame(m_frame.data());
     m_frame->installEventFilter(this);
 
     QQmlContext* root = m_frame->rootContext();

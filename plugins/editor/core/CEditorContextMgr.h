@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -106,7 +107,8 @@ private:
     bool m_isMainProject = true;
     std::unique_ptr<QObject> m_physicsTool;
     QSet<QString> m_removedSubProjects;
-    CEditFrame* m_frame = nullptr;
+    // A child of the main window, which may be gone first.
+    QPointer<CEditFrame> m_frame;
     bool m_isBIMKIT = false;
     bool m_splashShown = true;
     std::unique_ptr<ProjectAccess> m_projects;

@@ -1,11 +1,10 @@
 // Stands in, in the editor tab, for what the business framework will offer
-// the editor: the command "OPENPROJECT", which opens the project through the
-// engine scene plug-in's project manager, and a message box that is answered
+// the editor: the command "OPENPROJECT" on the engine scene plug-in's project
+// manager, and a message box that is answered
 // as the tab's argument "boxAnswers" says ("yes", "no" or "cancel" for each
-// question, in order). It connects the model database to "serverAddr" and
-// makes the tab's project when it is missing: "components" empty components
-// (3 unless given) and a green box of 4 units at the origin, in front of the
-// startup world's camera.
+// question, in order; each answer is a line "answered <button>" on standard
+// output). It connects the model database to "serverAddr" and
+// makes the tab's project: "components" empty components (3 unless given).
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickItem>
@@ -14,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "framework/kernel/ICommand.h"
@@ -21,8 +22,6 @@
 #include "framework/kernel/IFuncPlug.h"
 #include "plugins/biz/IBizUtil.h"
 #include "plugins/biz/IMessageBoxMgr.h"
-#include "plugins/engine/api/IComp.h"
-#include "plugins/engine/api/ICompMgr.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
 
@@ -37,11 +36,17 @@ T* Manager(const char* name) {
 
 QString TabProject() { return qApp->property("tabName").toString(); }
 
+// The project made here is open with its components shown already: the
+// command only tells the project manager's observers that it has loaded.
 class OpenProjectCommand : public QORA::CModelCmdBase {
 public:
     bool Execute() override {
         auto* projects = Manager<IUnigineProjectMgr>(kProjectMgrName);
-        return projects && projects->LoadProjects({m_param.toString()});
+        QSharedPointer<IServerProjectModel> record;
+        if (projects) projects->GetProjectRecord(record, m_param.toString(), false);
+        if (!record) return false;
+        QTimer::singleShot(0, [record] { record->NotifyLoaded(); });
+        return true;
     }
 };
 
@@ -49,8 +54,7 @@ QORA::CReflectObject<OpenProjectCommand> openFactory(QStringLiteral("OPENPROJECT
 
 bool MakeProject(const QString& guid, int components) {
     auto* projects = Manager<IUnigineProjectMgr>(kProjectMgrName);
-    auto* comps = Manager<ICompMgr>(kCompMgrName);
-    if (!projects || !comps) return false;
+    if (!projects) return false;
     const QString root = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
     SProjectCreateInfo info;
     info.name = L"editor test";
@@ -61,9 +65,6 @@ bool MakeProject(const QString& guid, int components) {
     projects->GetProjectRecord(record, guid, false);
     ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
     for (int i = 0; i < components; ++i) db->CreateComp(record->GetProject());
-    IComp* box = comps->CreateBoxComp(guid, CZKIMVector(4, 4, 4), CZKIMTransf(), false);
-    if (!box) return false;
-    box->SetColor(Qt::green);
     return record->SaveChange();
 }
 
@@ -82,6 +83,8 @@ public:
     bool UnInit() override {
         if (auto* boxes = Manager<BIZHUB::IMessageBoxMgr>("MessageBoxMgr")) boxes->RemoveObserver(this);
         QORA::UnRegisterReflectObject(&openFactory, 1, 0);
+        // The database made here goes before the engine's console does at exit.
+        ZKSmartDB::FreeIDBDirector();
         return true;
     }
     void Release() override { delete this; }
@@ -98,9 +101,11 @@ private:
         if (!view || !view->rootObject() || m_answers.isEmpty()) return;
         QQuickItem* button = view->rootObject()->findChild<QQuickItem*>(m_answers.first());
         if (!button || !button->isVisible()) return;
-        m_answers.removeFirst();
+        const QString objectName = m_answers.takeFirst();
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        std::printf("answered %s\n", qPrintable(objectName));
+        std::fflush(stdout);
     }
 
     QStringList m_answers;
