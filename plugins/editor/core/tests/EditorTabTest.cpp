@@ -97,6 +97,8 @@ protected:
         return QString::fromStdString(folder.path().string()) + QLatin1Char('/') + relative;
     }
     void Start(const QString& boxAnswers = QString()) {
+        project = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        standardOutput.clear();
         const QJsonObject argument{{"tabName", project},
                                    {"ipcServer", home.name()},
                                    {"token", kDemoToken},
@@ -105,12 +107,11 @@ protected:
                                    {"x", 0},
                                    {"y", 0},
                                    {"w", kWidth},
-                                   {"h", kHeight},
-                                   {"boxAnswers", boxAnswers}};
+                                   {"h", kHeight}};
         std::string reason;
         ASSERT_TRUE(startChildProcess(process, At("HalvoEditorTab"),
                                       {QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact))},
-                                      folder.file("").c_str(), reason))
+                                      folder.file("").c_str(), reason, {"ZK_TEST_BOX_ANSWERS=" + boxAnswers}))
             << reason;
     }
     // Started, named and showing its project.
@@ -136,7 +137,8 @@ protected:
     TempDir folder{"editortab"};
     HomePageStandIn home{"zk-editortab-"};
     QProcess process;
-    const QString project = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A new project for every start.
+    QString project;
     std::string standardOutput;
 };
 XvfbServer* EditorTab::xvfb = nullptr;
@@ -219,10 +221,11 @@ TEST_F(EditorTab, TheSaveQuestionOfAQuitRequestIsAnsweredAsTheUserChooses) {
     StartShown("cancel,no,yes");
     // Cancelled: the question is answered, and no answer goes to the home page.
     home.send({{"operator", "quitRequest"}});
-    ASSERT_TRUE(waitUntil([&] { return Output().find("answered cancel") != std::string::npos; }, kTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return Output().find("answered cancel") != std::string::npos; }, kTimeoutMs))
+        << Output();
     // No: the answer without saving.
     home.send({{"operator", "quitRequest"}});
-    EXPECT_EQ(home.message(kTimeoutMs), QJsonObject({{"quitResponse", project}})) << Output();
+    EXPECT_EQ(home.messageWith("quitResponse", kTimeoutMs), QJsonObject({{"quitResponse", project}})) << Output();
     home.send({{"operator", "quitRequest"}});
     EXPECT_EQ(home.messageWith("ReOpenProj", kTimeoutMs), QJsonObject({{"ReOpenProj", project}}))
         << "yes saves first";

@@ -1,10 +1,10 @@
 // Stands in, in the editor tab, for what the business framework will offer
 // the editor: the command "OPENPROJECT" on the engine scene plug-in's project
-// manager, and a message box that is answered
-// as the tab's argument "boxAnswers" says ("yes", "no" or "cancel" for each
-// question, in order; each answer is a line "answered <button>" on standard
-// output). It connects the model database to "serverAddr" and
-// makes the tab's project: "components" empty components (3 unless given).
+// manager, and a message box that is answered as the environment's
+// ZK_TEST_BOX_ANSWERS says ("yes", "no" or "cancel" for each question, in
+// order; each answer is a line "answered <button>" on standard output). It
+// connects the model database to "serverAddr" and makes the tab's project
+// with ZK_TEST_COMPONENTS empty components (3 unless given).
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickItem>
@@ -75,10 +75,11 @@ public:
         auto* context = Manager<IUnigineContextMgr>(kContextMgrName);
         if (!context || !context->InitProjMgr(qApp->property("serverAddr").toString())) return false;
         QORA::RegisterReflectObject(&openFactory, 1, 0);
-        m_answers = qApp->property("boxAnswers").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        m_answers = QString::fromUtf8(qgetenv("ZK_TEST_BOX_ANSWERS")).split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (auto* boxes = Manager<BIZHUB::IMessageBoxMgr>("MessageBoxMgr")) boxes->AddObserver(this);
-        const QVariant components = qApp->property("components");
-        return MakeProject(TabProject(), components.isValid() ? components.toInt() : 3);
+        bool given = false;
+        const int components = qEnvironmentVariableIntValue("ZK_TEST_COMPONENTS", &given);
+        return MakeProject(TabProject(), given ? components : 3);
     }
     bool UnInit() override {
         if (auto* boxes = Manager<BIZHUB::IMessageBoxMgr>("MessageBoxMgr")) boxes->RemoveObserver(this);
