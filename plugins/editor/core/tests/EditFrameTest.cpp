@@ -18,9 +18,8 @@
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "testing/TempDir.h"
-#include "testing/XvfbServer.h"
+#include "plugins/editor/core/tests/EditorTestApp.h"
 #include "testing/qt/QtMessageCapture.h"
-#include "testing/qt/QtTestApp.h"
 
 namespace {
 
@@ -98,26 +97,23 @@ private:
 
 class EditFrame : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        xvfb = new XvfbServer;
-        qtTestAppOnXvfb(*xvfb, failure, "800x600x24");
-    }
-    static void TearDownTestSuite() { delete xvfb; }
     void SetUp() override {
-        ASSERT_TRUE(failure.empty()) << failure;
+        std::string failure;
+        ASSERT_TRUE(editorTestApp(failure)) << failure;
         QFile file(QString::fromStdString((folder.path() / "Frame.qml").string()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kFrameQml);
         file.close();
+        engine = std::make_unique<RecordingWidget>();
         frame = std::make_unique<CEditFrame>(nullptr);
         frame->setGeometry(50, 50, 400, 300);
-        engine.setGeometry(0, 0, 10, 10);
-        engine.show();
+        engine->setGeometry(0, 0, 10, 10);
+        engine->show();
         frame->loadSource(QUrl::fromLocalFile(file.fileName()).toString());
         ASSERT_EQ(frame->status(), QQuickWidget::Ready);
-        frame->setEngineWidget(&engine);
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->setEngineWidget(engine.get());
         host = new FrameHost(frame.get());
         QORA::GetFramework()->RegisterMgrObject(host);
     }
@@ -132,35 +128,31 @@ protected:
     }
     // Whether a click at the point reached the engine, which forgets what it got before.
     bool ClickReachesEngine(const QPoint& at) {
-        engine.events.clear();
+        engine->events.clear();
         QTest::mouseClick(frame.get(), Qt::LeftButton, Qt::NoModifier, at);
-        return engine.got(QEvent::MouseButtonPress);
+        return engine->got(QEvent::MouseButtonPress);
     }
 
-    static XvfbServer* xvfb;
-    static std::string failure;
     QtMessageCapture messages;
     TempDir folder{"editframe"};
-    RecordingWidget engine;
+    std::unique_ptr<RecordingWidget> engine;
     std::unique_ptr<CEditFrame> frame;
     FrameHost* host = nullptr;
 };
-XvfbServer* EditFrame::xvfb = nullptr;
-std::string EditFrame::failure;
 
 }  // namespace
 
 TEST_F(EditFrame, KeepsTheEngineWidgetUnderThePlaceholder) {
     const QPoint corner = frame->mapToGlobal(QPoint(100, 0));
-    EXPECT_EQ(engine.geometry(), QRect(corner, QSize(300, 300)));
+    EXPECT_EQ(engine->geometry(), QRect(corner, QSize(300, 300)));
     Item("bizEvent_unigineItem")->setWidth(250);
-    EXPECT_EQ(engine.geometry().size(), QSize(250, 300));
+    EXPECT_EQ(engine->geometry().size(), QSize(250, 300));
 }
 
 TEST_F(EditFrame, ClicksGoToTheEngineOnlyWhereNoQmlIsAboveIt) {
     EXPECT_TRUE(ClickReachesEngine({250, 150}));
     EXPECT_FALSE(ClickReachesEngine({50, 150})) << "the side panel";
-    EXPECT_TRUE(engine.got(QEvent::FocusOut)) << "the engine loses the input";
+    EXPECT_TRUE(engine->got(QEvent::FocusOut)) << "the engine loses the input";
 
     Item("posTransDialog")->setVisible(true);
     EXPECT_FALSE(ClickReachesEngine({120, 20})) << "a datum dialog over the view";
@@ -181,17 +173,17 @@ TEST_F(EditFrame, ClicksGoToTheEngineOnlyWhereNoQmlIsAboveIt) {
 
 TEST_F(EditFrame, ADragFromTheEngineKeepsMovingIt) {
     QTest::mousePress(frame.get(), Qt::LeftButton, Qt::NoModifier, {250, 150});
-    engine.events.clear();
+    engine->events.clear();
     QMouseEvent out(QEvent::MouseMove, QPointF(50, 150), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame.get(), &out);
-    EXPECT_TRUE(engine.got(QEvent::MouseMove)) << "left the view while dragging";
+    EXPECT_TRUE(engine->got(QEvent::MouseMove)) << "left the view while dragging";
     QTest::mouseRelease(frame.get(), Qt::LeftButton, Qt::NoModifier, {50, 150});
 
     QTest::mousePress(frame.get(), Qt::LeftButton, Qt::NoModifier, {50, 150});
-    engine.events.clear();
+    engine->events.clear();
     QMouseEvent stay(QEvent::MouseMove, QPointF(60, 150), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame.get(), &stay);
-    EXPECT_FALSE(engine.got(QEvent::MouseMove)) << "a drag in the panel";
+    EXPECT_FALSE(engine->got(QEvent::MouseMove)) << "a drag in the panel";
     QTest::mouseRelease(frame.get(), Qt::LeftButton, Qt::NoModifier, {60, 150});
 }
 
@@ -209,10 +201,10 @@ TEST_F(EditFrame, KeysReachTheEngineOnceWithoutRepeatsOrTheConsoleKey) {
         {Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier, false, true},
     };
     for (const auto& keyCase : cases) {
-        engine.events.clear();
+        engine->events.clear();
         QKeyEvent press(QEvent::KeyPress, keyCase.key, keyCase.modifiers, QString(), keyCase.autoRepeat);
         QCoreApplication::sendEvent(frame.get(), &press);
-        EXPECT_EQ(engine.got(QEvent::KeyPress), keyCase.reaches) << keyCase.key << " repeat " << keyCase.autoRepeat;
+        EXPECT_EQ(engine->got(QEvent::KeyPress), keyCase.reaches) << keyCase.key << " repeat " << keyCase.autoRepeat;
     }
 }
 

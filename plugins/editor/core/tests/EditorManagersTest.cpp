@@ -21,6 +21,7 @@
 #include "plugins/editor/core/CIPC.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/CVisibleControll.h"
+#include "plugins/editor/core/tests/EditorTestApp.h"
 #include "testing/qt/HomePageStandIn.h"
 #include "testing/qt/QtTestApp.h"
 
@@ -64,7 +65,8 @@ protected:
 class EditorManagers : public ::testing::Test {
 protected:
     void SetUp() override {
-        qtTestApp();
+        std::string failure;
+        ASSERT_TRUE(editorTestApp(failure)) << failure;
         for (QORA::IReflectObject* factory :
              std::initializer_list<QORA::IReflectObject*>{&setManTypeFactory, &importFbxFactory, &openResFactory})
             QORA::RegisterReflectObject(factory, 1, 0);
