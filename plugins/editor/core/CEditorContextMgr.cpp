@@ -30,8 +30,6 @@ using QORA::UNIGINE::IUnigineContextMgr;
 
 const char* const kMainQml = "qrc:/EditorAddin/qmls/MainEditor.qml";
 constexpr double kGlobeSwitchHeight = 8000.0;
-constexpr int kCoverWidth = 310;
-constexpr int kCoverHeight = 167;
 
 // MOVETOPROJ and the engine splash switch-off happen for the first project of the tab only.
 bool& ProjectOpenedBefore() {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -123,6 +125,16 @@ protected:
     bool WaitForStatus(const QColor& colour) {
         return waitUntil([&] { return ScreenPixel(kStatus) == colour; }, kTimeoutMs);
     }
+    // Everything the tab wrote to its log.
+    QString LogText() const {
+        QString text;
+        QDirIterator files(At("Log"), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
     size_t Windows() const { return x11windows::ofProcess(process.processId()).size(); }
     int Finished() { return childExitCode(process, kTimeoutMs); }
     std::string Output() {
@@ -215,6 +227,7 @@ TEST_F(EditorTab, NamesItselfShowsTheEngineUnderTheQmlAndRunsTheHomePagesOperato
     const std::string output = Output();
     for (const char* line : {"send processName ", "send winid", "\nhide\n", "\nshowMinimized\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line;
+    EXPECT_EQ(LogText().count(QStringLiteral("qrc:/EditorAddin")), 0) << "a QML warning";
 }
 
 TEST_F(EditorTab, TheSaveQuestionOfAQuitRequestIsAnsweredAsTheUserChooses) {
