@@ -27,7 +27,7 @@ public:
         quint8 byte = 0;
     };
 
-    explicit CVXMConvertState(QObject* parent);
+    explicit CVXMConvertState(QObject* parent = nullptr);
 
     QString uid() const { return m_uid; }
     // Set once, before the object is shown; no change signal.

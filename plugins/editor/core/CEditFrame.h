@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickWidget>
+
+#include "plugins/biz/IBizHub.h"
+
+class QQuickItem;
+
+namespace Terrix {
+
+// The editor's QML overlay over the engine view, the central frame of the
+// business main window. The engine render widget stays a window of its own
+// under the placeholder item "bizEvent_unigineItem"; the frame hands mouse,
+// wheel, key and focus input to it where the engine is hit, and to the QML
+// items everywhere else.
+class CEditFrame : public QQuickWidget, public BIZHUB::IBizHub {
+    Q_OBJECT
+
+public:
+    explicit CEditFrame(QWidget* parent);
+
+    bool IsFrameValid() override { return true; }
+    QWidget* GetWidget() override { return this; }
+
+    void loadSource(const QString& path);
+    void setEngineWidget(QWidget* widget);
+    // Off: every input event is accepted and dropped.
+    void setInputEnabled(bool enabled) { m_inputEnabled = enabled; }
+    // Whether the point, in this widget's coordinates, belongs to the engine.
+    bool isEngineHit(const QPoint& point) const;
+
+public slots:
+    void syncLayout();
+    void onFocusObjectChanged(QObject* focusObject);
+    void onStatusChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void ForwardMapped(QMouseEvent* event);
+    void SendFocusOut();
+    // Keys go to the engine while it holds the input; repeats never do.
+    void KeyToEngine(QKeyEvent* event);
+    bool OverlayHit(const QPoint& point) const;
+
+    QPointer<QWidget> m_engineWidget;
+    QQuickItem* m_eventItem = nullptr;
+    QQuickItem* m_engineItem = nullptr;
+    bool m_inputEnabled = true;
+    bool m_engineHasInput = true;
+};
+
+}  // namespace Terrix

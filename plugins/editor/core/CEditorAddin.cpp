@@ -1,0 +1,79 @@
+#include "plugins/editor/core/CEditorAddin.h"
+
+#include <QQmlEngine>
+
+#include "conversion/client/CVXMConvertState.h"
+#include "framework/editorshared/CommonPlugin.h"
+#include "framework/kernel/IFramework.h"
+#include "plugins/editor/core/CBizDialogMgr.h"
+#include "plugins/editor/core/CEditorContextMgr.h"
+#include "plugins/editor/core/CIPC.h"
+#include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/editor/core/EditorKeys.h"
+#include "plugins/editor/core/Tools.h"
+
+namespace Terrix {
+
+namespace {
+
+template <class T>
+QORA::IMgrObject* Make() {
+    return new T;
+}
+
+// The managers in creation order. The kernel starts each one completely
+// (constructor, Init, PostInit) before the next is created, so the channel
+// is connected before the editor context opens the project. In the full
+// order "EDITORCOMP_MGR", "POSTRANSLATE_MGR", "COMPARRAY_MGR",
+// "VXMConvertMgr" and "ZKGConvertMgr" come before the channel, "SDKMgr"
+// right after it and "SELECTOR_MGR" last.
+QORA::IMgrObject* (*const kManagers[])() = {
+    &Make<CIPC>,
+    &Make<CViewControllerMgr>,
+    &Make<CEditorContextMgr>,
+    &Make<CBizDialogMgr>,
+};
+
+// The shutdown order differs: the editor context goes before the controllers, the SDK bridge last.
+const char* const kShutdownOrder[] = {
+    kEditorCompMgrName, kPosTranslateMgrName, kCompArrayMgrName,      kVxmConvertMgrName,
+    kZkgConvertMgrName, kIpcMgrName,          kEditorContextMgrName,  kViewControllerMgrName,
+    kBizDialogMgrName,  kSelectorMgrName,     kSdkMgrName,
+};
+
+void RegisterQmlTypes() {
+    qmlRegisterSingletonType<Tools>("Tools", 1, 0, "Tools",
+                                    [](QQmlEngine*, QJSEngine*) -> QObject* { return new Tools; });
+    qmlRegisterType<CEditorContextMgr>("CEditorContextMgr", 1, 0, "CEditorContextMgr");
+    qmlRegisterType<VXMConvertCommon::CVXMConvertState>("CVXMConvertState", 1, 0, "VXMConvertState");
+}
+
+}  // namespace
+
+QString CEditorAddin::GetGuid() {
+    return QStringLiteral("BE516CC5-EAB9-4F2F-ACBA-A931D0EE8FC6");
+}
+
+bool CEditorAddin::Init() {
+    EditorShared::CommonPlugin::init();
+    RegisterQmlTypes();
+    QORA::IFramework* framework = QORA::GetFramework();
+    for (QORA::IMgrObject* (*create)() : kManagers) {
+        QORA::IMgrObject* manager = create();
+        // A name taken already keeps its first manager; the new one is ours to drop.
+        if (manager && framework->RegisterMgrObject(manager)) delete manager;
+    }
+    return true;
+}
+
+bool CEditorAddin::UnInit() {
+    QORA::IFramework* framework = QORA::GetFramework();
+    for (const char* name : kShutdownOrder) framework->UnRegisterMgrObject(QString::fromLatin1(name));
+    return true;
+}
+
+}  // namespace Terrix
+
+extern "C" __attribute__((visibility("default"))) QORA::IFuncPlug* GetFuncPlug() {
+    return new Terrix::CEditorAddin;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "framework/kernel/IFuncPlug.h"
+
+namespace Terrix {
+
+// The scene-editor plug-in: starts the editor common library, registers the
+// editor's QML types and creates and registers its managers, one after
+// another; unregisters them at the end.
+class CEditorAddin : public QORA::IFuncPlug {
+public:
+    QString GetGuid() override;
+    bool Init() override;
+    bool UnInit() override;
+    void Release() override { delete this; }
+};
+
+}  // namespace Terrix

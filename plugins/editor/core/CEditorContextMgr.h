@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+#include "framework/kernel/IMgrObject.h"
+
+namespace Terrix {
+
+class CEditFrame;
+class ProjectAccess;
+
+// "EDITORCONTEXT_MGR", the QML context property `editConext`: places the main
+// window, builds the edit frame with its QML root and the controllers, opens
+// the tab's project and follows the opened projects; offers QML the editor's
+// state and actions, and filters the frame's keys for the shortcuts.
+class CEditorContextMgr : public QObject, public QORA::IMgrObject {
+    Q_OBJECT
+    Q_PROPERTY(int dialogShownCount READ dialogShownCount WRITE setDialogShownCount NOTIFY dialogShownCountChanged)
+    Q_PROPERTY(MouseOperationMode mouseMode READ mouseMode WRITE setMouseMode NOTIFY mouseModeChanged)
+    Q_PROPERTY(int selType READ selType NOTIFY selTypeChanged)
+    Q_PROPERTY(bool isMainProject READ isMainProject NOTIFY isMainProjectChanged)
+    Q_PROPERTY(EProjMode curProjMode READ curProjMode NOTIFY curProjModeChanged)
+    Q_PROPERTY(bool isBIMKIT READ isBIMKIT NOTIFY isBIMKITChanged)
+
+public:
+    enum class MouseOperationMode : quint8 { RotateMode = 0, MoveMode = 1, SelectMode = 2, ScaleMode = 3 };
+    Q_ENUM(MouseOperationMode)
+    // SCENEMODE: a city scene ("CIM"); BIMMODE: a single BIM project ("BIM").
+    enum class EProjMode : quint8 { SCENEMODE = 0, BIMMODE = 1 };
+    Q_ENUM(EProjMode)
+
+    CEditorContextMgr();
+    ~CEditorContextMgr() override;
+
+    QString GetName() const override;
+    bool PostInit() override;
+    bool UnInit() override;
+
+    // What the project proxy tells its observers.
+    void OnProjectOpened(const QString& guid);
+    void OnProjectClosed();
+    void OnModeChanged();
+    void OnProjectReady(const QString& guid);
+
+    int dialogShownCount() const { return m_dialogShownCount; }
+    void setDialogShownCount(int count);
+    MouseOperationMode mouseMode() const { return m_mouseMode; }
+    void setMouseMode(MouseOperationMode mode);
+    int selType() const;
+    bool isMainProject() const { return m_isMainProject; }
+    EProjMode curProjMode() const { return m_curProjMode; }
+    bool isBIMKIT() const { return m_isBIMKIT; }
+    CEditFrame* frame() const { return m_frame; }
+    ProjectAccess* projects() const { return m_projects.get(); }
+    // Sub-projects whose components were deleted; closed for good at the next save.
+    void addRemovedSubProject(const QString& guid) { m_removedSubProjects.insert(guid); }
+    // The text "SETMANTYPE" takes for a mode.
+    static QString ManipulatorType(MouseOperationMode mode);
+
+    Q_INVOKABLE QString getAppDir() const;
+    Q_INVOKABLE void importUnigineRes();
+    Q_INVOKABLE void importFBX();
+    Q_INVOKABLE void flyToComp(const QString& strGuid);
+    Q_INVOKABLE void flyToProj(const QString& strGuid);
+    Q_INVOKABLE void saveProject();
+    Q_INVOKABLE void flushSelectType();
+    Q_INVOKABLE void createBimProj();
+    Q_INVOKABLE void showTip(const QString& title, const QString& text);
+    Q_INVOKABLE void actionUndo();
+    Q_INVOKABLE void actionRedo();
+    Q_INVOKABLE void actionSelectAll() {}
+
+signals:
+    void sigShowTip(QString title, QString text);
+    void dialogShownCountChanged();
+    void mouseModeChanged();
+    void selTypeChanged();
+    void curProjModeChanged();
+    void isMainProjectChanged();
+    void isBIMKITChanged();
+    void sigOpenBusyDialog(int dialogType);
+    void sigCloseBusyDialog(int dialogType);
+    void showMenu();
+    void hideMenu();
+    void showHelp();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildFrame();
+    void SetProjMode(EProjMode mode);
+    void OpenTabProject();
+    // True when the key press is consumed.
+    bool HandleShortcut(int key, Qt::KeyboardModifiers modifiers);
+
+    int m_dialogShownCount = 0;
+    bool m_consoleEnabled = false;
+    MouseOperationMode m_mouseMode = MouseOperationMode::SelectMode;
+    EProjMode m_curProjMode = EProjMode::BIMMODE;
+    bool m_isMainProject = true;
+    std::unique_ptr<QObject> m_physicsTool;
+    QSet<QString> m_removedSubProjects;
+    // A child of the main window, which may be gone first.
+    QPointer<CEditFrame> m_frame;
+    bool m_isBIMKIT = false;
+    bool m_splashShown = true;
+    std::unique_ptr<ProjectAccess> m_projects;
+};
+
+// The registered editor context, or null.
+CEditorContextMgr* FindEditorContext();
+// The editor context's project access, or null without the context.
+ProjectAccess* FindProjectAccess();
+// Runs the command through the kernel's command manager; its result.
+bool ExecCommand(const char* name, const QVariant& param);
+
+}  // namespace Terrix

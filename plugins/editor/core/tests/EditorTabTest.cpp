@@ -1,0 +1,264 @@
+// The editor tab as the home page starts it, with the engine scene plug-in,
+// the business framework, a plug-in standing in for the business framework's
+// project opening and message-box answers, and the editor plug-in, on a
+// virtual X server with a compositor, talking to a home-page stand-in over the local channel:
+// the tab names itself and hands over its window, shows the engine under
+// the editor's QML once its project is open, runs the home page's
+// operators and ends cleanly in every way a tab ends.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QUuid>
+#include <QtEndian>
+
+#include <memory>
+#include <string>
+
+#include "platform/cloud/testing/ServerProcess.h"
+#include "testing/TempDir.h"
+#include "testing/XvfbServer.h"
+#include "testing/engine/BoxWorld.h"
+#include "testing/engine/EngineData.h"
+#include "testing/qt/ChildProcess.h"
+#include "testing/qt/HomePageStandIn.h"
+#include "testing/qt/QtTestApp.h"
+#include "testing/qt/X11Windows.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+constexpr int kWidth = 1280, kHeight = 800;
+// The test's main QML file: a side panel 200 wide with a status square at (20, 20, 160, 160).
+const QPoint kStatus(100, 100);
+const QPoint kSidePanel(100, 400);
+const QPoint kEngineCentre(200 + (kWidth - 200) / 2, kHeight / 2);
+// The service's demo login of its test seed.
+const char* const kDemoToken = "tok-demo-0123456789";
+
+QColor ScreenPixel(const QPoint& at) {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(at);
+}
+
+// The startup world's box, which the engine shows under the 3D area of the QML.
+const QColor kEngineBox(0, 0, 255);
+
+bool EngineShows() {
+    return ScreenPixel(kEngineCentre) == kEngineBox;
+}
+
+class EditorTab : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        xvfb = new XvfbServer;
+        if (!qtTestAppOnXvfb(*xvfb, failure, "1600x1000x24")) return;
+        // The frame is a translucent window over the engine's: it shows through where a compositor blends them.
+        compositor = new QProcess;
+        compositor->start(QStringLiteral("xcompmgr"), QStringList());
+        if (!compositor->waitForStarted()) {
+            failure = "xcompmgr does not start (scripts/setup installs it)";
+            return;
+        }
+        cloud = new LocalCloud::testing::ServerProcess(LocalCloud::testing::TestSeed());
+        if (!cloud->Started()) failure = cloud->Error();
+    }
+    static void TearDownTestSuite() {
+        if (compositor) {
+            compositor->terminate();
+            compositor->waitForFinished();
+        }
+        delete compositor;
+        delete cloud;
+        delete xvfb;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(failure.empty()) << failure;
+        ASSERT_TRUE(QFile::copy(ZK_EDITOR_TAB, At("HalvoEditorTab")));
+        ASSERT_TRUE(QFile::copy(ZK_EDITOR_TEST_RCC, At("editortest.rcc")));
+        std::string output;
+        ASSERT_TRUE(installEngineData(folder.path() / "data", output)) << output;
+        ASSERT_TRUE(writeBoxWorld(folder.path() / "data", "default", "0 0 1"));
+        QFile config(At("appConfig.json"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        const QJsonArray plugins{ZK_ENGINE_PLUG, ZK_BIZ_PLUG, ZK_PROJECT_OPEN_PLUG, ZK_EDITOR_PLUG};
+        config.write(QJsonDocument(QJsonObject{{"plugDll", plugins}, {"quickRes", QJsonArray{"editortest.rcc"}}})
+                         .toJson());
+        ASSERT_TRUE(home.listening());
+    }
+    QString At(const QString& relative) const {
+        return QString::fromStdString(folder.path().string()) + QLatin1Char('/') + relative;
+    }
+    void Start(const QString& boxAnswers = QString()) {
+        project = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        standardOutput.clear();
+        const QJsonObject argument{{"tabName", project},
+                                   {"ipcServer", home.name()},
+                                   {"token", kDemoToken},
+                                   {"serverAddr", QString::fromStdString(cloud->Url())},
+                                   {"projMode", "CIM"},
+                                   {"x", 0},
+                                   {"y", 0},
+                                   {"w", kWidth},
+                                   {"h", kHeight}};
+        std::string reason;
+        ASSERT_TRUE(startChildProcess(process, At("HalvoEditorTab"),
+                                      {QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact))},
+                                      folder.file("").c_str(), reason, {"ZK_TEST_BOX_ANSWERS=" + boxAnswers}))
+            << reason;
+    }
+    // Started, named and showing its project.
+    void StartShown(const QString& boxAnswers = QString()) {
+        Start(boxAnswers);
+        ASSERT_EQ(home.messageWith("processName", kTimeoutMs).value("processName"), project) << Output();
+        ASSERT_TRUE(waitUntil(EngineShows, kTimeoutMs)) << ScreenPixel(kEngineCentre).name().toStdString() << Output();
+    }
+    bool WaitForStatus(const QColor& colour) {
+        return waitUntil([&] { return ScreenPixel(kStatus) == colour; }, kTimeoutMs);
+    }
+    // Everything the tab wrote to its log.
+    QString LogText() const {
+        QString text;
+        QDirIterator files(At("Log"), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+    size_t Windows() const { return x11windows::ofProcess(process.processId()).size(); }
+    int Finished() { return childExitCode(process, kTimeoutMs); }
+    std::string Output() {
+        standardOutput += process.readAllStandardOutput().toStdString();
+        return standardOutput + process.readAllStandardError().toStdString();
+    }
+
+    static XvfbServer* xvfb;
+    static LocalCloud::testing::ServerProcess* cloud;
+    static QProcess* compositor;
+    static std::string failure;
+    TempDir folder{"editortab"};
+    HomePageStandIn home{"zk-editortab-"};
+    QProcess process;
+    // A new project for every start.
+    QString project;
+    std::string standardOutput;
+};
+XvfbServer* EditorTab::xvfb = nullptr;
+LocalCloud::testing::ServerProcess* EditorTab::cloud = nullptr;
+QProcess* EditorTab::compositor = nullptr;
+std::string EditorTab::failure;
+
+}  // namespace
+
+TEST_F(EditorTab, NamesItselfShowsTheEngineUnderTheQmlAndRunsTheHomePagesOperators) {
+    Start();
+    EXPECT_EQ(home.message(kTimeoutMs), QJsonObject({{"processName", project}})) << Output();
+    const QJsonValue winid = home.message(kTimeoutMs).value("winid");
+    ASSERT_TRUE(winid.isString()) << "decimal text, never a number";
+    bool decimal = false;
+    const unsigned long window = winid.toString().toULong(&decimal);
+    EXPECT_TRUE(decimal);
+    ASSERT_TRUE(waitUntil(EngineShows, kTimeoutMs))
+        << "the engine under the QML's 3D area: " << ScreenPixel(kEngineCentre).name().toStdString() << Output();
+    EXPECT_EQ(x11windows::geometry(window), QRect(0, 0, kWidth, kHeight));
+    EXPECT_EQ(ScreenPixel(kSidePanel), QColor("#2050a0"));
+    EXPECT_EQ(ScreenPixel(kStatus), QColor(Qt::black));
+
+    // Signals for the QML, each turning the status square its own colour.
+    const struct {
+        QJsonObject message;
+        QColor status;
+    } signalCases[] = {
+        {{{"operator", "showMenu"}}, QColor("#ff0000")},
+        {{{"operator", "hideMenu"}}, QColor("#00ffff")},
+        {{{"operator", "showHelp"}}, QColor("#0000ff")},
+        {{{"operator", "info"}, {"value", "i"}}, QColor("#00ff00")},
+        {{{"operator", "warn"}, {"value", "w"}}, QColor("#ffff00")},
+        {{{"operator", "error"}, {"value", "e"}}, QColor("#ff00ff")},
+    };
+    for (const auto& signalCase : signalCases) {
+        home.send(signalCase.message);
+        EXPECT_TRUE(WaitForStatus(signalCase.status)) << QJsonDocument(signalCase.message).toJson().toStdString();
+    }
+
+    // A frame that arrives in two pieces is read whole.
+    const QByteArray frame =
+        ConvertProtocol::makeFrame(ConvertProtocol::encodePayload(QJsonObject{{"operator", "showMenu"}}));
+    home.sendRaw(frame.left(7));
+    home.sendRaw(frame.mid(7));
+    EXPECT_TRUE(WaitForStatus(QColor("#ff0000")));
+
+    // Window operators, answered by the main window and the frame together.
+    const size_t shown = Windows();
+    ASSERT_GE(shown, 2u) << "the main window and the frame";
+    const struct {
+        const char* name;
+        bool visible;
+    } windowCases[] = {{"showMaximized", true}, {"hide", false}, {"show", true},
+                       {"showMinimized", false}, {"showNormal", true}, {"move", true}};
+    for (const auto& windowCase : windowCases) {
+        home.send({{"operator", windowCase.name}});
+        EXPECT_TRUE(waitUntil([&] { return Windows() == (windowCase.visible ? shown : 0u); }, kTimeoutMs))
+            << windowCase.name;
+    }
+    EXPECT_TRUE(waitUntil(EngineShows, kTimeoutMs)) << "shown again";
+    home.send({{"operator", "resize"}, {"w", 900}, {"h", 600}});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (unsigned long each : x11windows::ofProcess(process.processId()))
+                if (x11windows::geometry(each).size() == QSize(900, 600)) return true;
+            return false;
+        },
+        kTimeoutMs))
+        << "the frame takes the home page's size";
+
+    home.send({{"operator", "quit"}});
+    EXPECT_EQ(Finished(), 0) << Output();
+    const std::string output = Output();
+    for (const char* line : {"send processName ", "send winid", "\nhide\n", "\nshowMinimized\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line;
+    EXPECT_EQ(LogText().count(QStringLiteral("qrc:/EditorAddin")), 0) << "a QML warning";
+}
+
+TEST_F(EditorTab, TheSaveQuestionOfAQuitRequestIsAnsweredAsTheUserChooses) {
+    StartShown("cancel,no,yes");
+    // Cancelled: the question is answered, and no answer goes to the home page.
+    home.send({{"operator", "quitRequest"}});
+    ASSERT_TRUE(waitUntil([&] { return Output().find("answered cancel") != std::string::npos; }, kTimeoutMs))
+        << Output();
+    // No: the answer without saving.
+    home.send({{"operator", "quitRequest"}});
+    EXPECT_EQ(home.messageWith("quitResponse", kTimeoutMs), QJsonObject({{"quitResponse", project}})) << Output();
+    home.send({{"operator", "quitRequest"}});
+    EXPECT_EQ(home.messageWith("ReOpenProj", kTimeoutMs), QJsonObject({{"ReOpenProj", project}}))
+        << "yes saves first";
+    EXPECT_EQ(home.message(kTimeoutMs), QJsonObject({{"quitResponse", project}}));
+    home.send({{"operator", "mainQuit"}});
+    EXPECT_EQ(Finished(), 0) << Output();
+    EXPECT_NE(Output().find("mainQuit bSaveProj0"), std::string::npos);
+}
+
+TEST_F(EditorTab, EndsCleanlyWhenItsHomePageGoesOrSendsAFrameTooLarge) {
+    for (const bool homeLeaves : {false, true}) {
+        SCOPED_TRACE(homeLeaves ? "home page gone" : "frame of 16 MiB + 1");
+        StartShown();
+        if (homeLeaves) {
+            home.leave();
+        } else {
+            QByteArray header(4, '\0');
+            qToBigEndian<quint32>(16 * 1024 * 1024 + 1, header.data());
+            home.sendRaw(header + QByteArray(64 * 1024, '{'));
+        }
+        EXPECT_EQ(Finished(), 0) << Output();
+    }
+}
