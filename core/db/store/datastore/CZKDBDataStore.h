@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -246,6 +247,9 @@ private:
     bool writeServerRowAt(const std::string& path, int kind, const Json& row) const;
     bool writeServerRowsAt(const std::string& path, int kind, const std::vector<Json>& rows) const;
     bool fetchRowsByIds(int kind, const std::vector<std::wstring>& ids, Json& rows) const;
+    // Runs the work in one transaction on the kind's table of the project's
+    // store, under the row lock; a failure's reason goes to the owner.
+    bool inKindTransaction(int kind, const std::function<ZKSmartTool::Status(DbTable&)>& work);
 
     IZKDBDataStoreOwner* m_owner = nullptr;
     Guid m_guid;
