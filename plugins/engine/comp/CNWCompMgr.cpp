@@ -83,6 +83,35 @@ CNWCompMgr::ProjectContext CNWCompMgr::Context(const QString& projGuid)
     return context;
 }
 
+QString CNWCompMgr::LastError() const
+{
+    Lock lock(m_registryMutex);
+    return m_lastError;
+}
+
+IComp* CNWCompMgr::Refuse(const QString& reason)
+{
+    Lock lock(m_registryMutex);
+    m_lastError = reason;
+    return nullptr;
+}
+
+IComp* CNWCompMgr::RefuseByDb(ZKSmartDB::IZKDBProjMgr* dbMgr)
+{
+    const QString reason = QString::fromStdWString(dbMgr->GetLastError());
+    return Refuse(QStringLiteral("the model database refused") + (reason.isEmpty() ? QString() : ": " + reason));
+}
+
+QString CNWCompMgr::NotLoaded(const QString& projGuid)
+{
+    return QStringLiteral("project ") + projGuid + QStringLiteral(" is not loaded");
+}
+
+QString CNWCompMgr::NoComp(const QString& guid)
+{
+    return QStringLiteral("no component ") + guid;
+}
+
 CNWComp* CNWCompMgr::Register(const QString& projGuid, ZKSmartDB::IZKDBComp* dbComp)
 {
     auto comp = std::make_shared<CNWComp>(dbComp, this);

@@ -130,6 +130,7 @@ public:
 
     void AddCompObserver(ICompObserver* observer, int priority) override;
     void RemoveCompObserver(ICompObserver* observer) override;
+    QString LastError() const override;
 
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
@@ -146,6 +147,13 @@ private:
     // project and the model database's project manager.
     static ProjectContext Context(const QString& projGuid);
     static ZKSmartDB::IZKDBProjMgr* DbProjMgr();
+
+    // Keeps the reason of a failed creator and answers null.
+    IComp* Refuse(const QString& reason);
+    // The model database's reason for a component or project it did not give.
+    IComp* RefuseByDb(ZKSmartDB::IZKDBProjMgr* dbMgr);
+    static QString NotLoaded(const QString& projGuid);
+    static QString NoComp(const QString& guid);
 
     // Wraps and registers under projGuid, replacing an entry of the same GUID.
     CNWComp* Register(const QString& projGuid, ZKSmartDB::IZKDBComp* dbComp);
@@ -176,6 +184,7 @@ private:
     Registry m_projComps;
     Registry m_bimProjComps;
     QMap<QString, QStringList> m_projBimGuids;
+    QString m_lastError;
     mutable std::recursive_mutex m_registryMutex;
 };
 

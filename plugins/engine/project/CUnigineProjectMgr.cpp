@@ -12,13 +12,13 @@
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/base/IZKDBUpdateMgr.h"
-#include "core/db/base/SZKDBImptZkgOpt.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/model/CZKDBMod.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/engine/api/ICompMgr.h"
 #include "plugins/engine/comp/CompGuids.h"
+#include "plugins/engine/comp/ZkgImportOptions.h"
 #include "plugins/engine/project/CServerProjectModel.h"
 
 namespace QORA {
@@ -36,16 +36,6 @@ const std::wstring kFbxTypeParam = L"pa_fbxType";
 constexpr int kObserverPriority = 5;
 // Engine scenes are imported with their images at most this size.
 constexpr int kSceneImageSize = 512;
-
-ZKSmartDB::SZKDBImptZkgOpt ZkgModelOptions() {
-    ZKSmartDB::SZKDBImptZkgOpt options;
-    options.createNorm = 0;
-    options.setProjInfo = 1;
-    options.minTileLevel = 7;
-    options.threadCount = 1;
-    options.reservedValue = 1;
-    return options;
-}
 
 std::set<ZKSmartDB::CZKDBMod*> Clusters(ZKSmartDB::IZKDBProjMgr& dbMgr, ZKSmartDB::IZKDBProj* project) {
     std::vector<ZKSmartDB::CZKDBMod*> mods;
@@ -228,7 +218,9 @@ void CUnigineProjectMgr::GetFbxModelGuids(const QString& projGuid, const QString
 
 bool CUnigineProjectMgr::ImportZkgModel(const QString& projGuid, const QString& path) {
     const QSharedPointer<CServerProjectModel> record = Record(projGuid);
-    if (!record || !record->GetProject()->ImportZkgAsModel(path.toStdWString(), ZkgModelOptions())) return false;
+    if (!record) return false;
+    const ZKSmartDB::SZKDBImptZkgOpt options = ZkgImportOptions(ZkgImportTarget::ModelProject);
+    if (!record->GetProject()->ImportZkgAsModel(path.toStdWString(), options)) return false;
     ReloadComponents(projGuid);
     NotifyObservers([&projGuid](IProjectObserver* observer) { observer->OnZkgModelImported(projGuid); });
     return true;
