@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/db/base/RuntimeInternals.h"
+#include "core/db/project/CZKDBChangeGroup.h"
 #include "core/db/project/CZKDBTaskServ.h"
 #include "core/db/project/CZKDBUpgradeMgr.h"
 #include "core/db/store/datastore/CZKDBDataStore.h"
@@ -115,20 +116,7 @@ public:
 
 private:
     template <class T>
-    struct Changes
-    {
-        std::map<SZKFTGuid, T*> created;
-        std::map<SZKFTGuid, T*> changed;
-        std::map<SZKFTGuid, SZKFTGuid> removed;  // to the project at removal
-        std::map<SZKFTGuid, int> origin;         // 1 created, 2 changed, 0 neither
-
-        void Mark(const SZKFTGuid& guid, T* object);
-        void Create(const SZKFTGuid& guid, T* object);
-        void Remove(const SZKFTGuid& guid, const SZKFTGuid& proj);
-        bool Recover(const SZKFTGuid& guid, T* object);
-        void Forget(const SZKFTGuid& guid);
-        void Clear();
-    };
+    using Changes = CZKDBChangeGroup<T>;
 
     using RegistryLock = std::lock_guard<std::mutex>;
 
