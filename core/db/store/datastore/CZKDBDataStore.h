@@ -11,6 +11,7 @@
 
 #include <pplx/pplxtasks.h>
 
+#include "core/db/store/datastore/CZKDBStoreKinds.h"
 #include "core/db/store/datastore/SZKDBChangeSet.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "core/tool/util/Status.h"
@@ -24,16 +25,6 @@ namespace ZKSmartDB {
 
 class CZKDBNetAccess;
 class IZKDBDataStoreOwner;
-
-// Kinds of store rows: the table, store file and server word each selects.
-enum EZKDBStoreKind
-{
-    KIND_PROJ = 0,
-    KIND_COMP = 1,
-    KIND_BIMPROP = 2,
-    KIND_ASS = 3,
-    KIND_RES = 4,
-};
 
 // Row flags: in step with the server, or changed locally and not yet uploaded.
 enum EZKDBRowFlag
@@ -256,9 +247,7 @@ private:
     mutable std::mutex m_rowMutex;
     mutable std::mutex m_soundMutex;
     mutable std::set<std::string> m_soundFiles;
-    std::map<std::string, std::string> m_createSql;
-    std::map<int, std::string> m_tableNames;
-    std::map<int, std::wstring> m_serverKinds;
+    CZKDBStoreKinds m_kinds;
     mutable std::mutex m_statusMutex;
     std::wstring m_uploadStatus;
     std::condition_variable m_heartbeatSignal;
