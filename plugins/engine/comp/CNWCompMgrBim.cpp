@@ -63,7 +63,7 @@ IComp* CNWCompMgr::CreateBimModeComp(const QString& projGuid, const QString& bim
     comp->SetInnerType(CompKinds::kBimMode);
     comp->SetName(bimRecord->GetName(), true);
     comp->SetParam(kBindBimProjParam, bimProjGuid, true);
-    m_projComps[projGuid].insert(comp->GetGuid(), comp);
+    m_registry.projComps[projGuid].insert(comp->GetGuid(), comp);
     NotifyAdded(projGuid, comp.get(), notify);
     const QStringList bound{bimProjGuid};
     NotifyObservers([&](ICompObserver* o) { o->OnBimProjBound(projGuid, bound); });
@@ -73,7 +73,7 @@ IComp* CNWCompMgr::CreateBimModeComp(const QString& projGuid, const QString& bim
 void CNWCompMgr::GetBimProjBox(const QString& compGuid, CZKIMBoundingBox& box)
 {
     Lock lock(m_registryMutex);
-    IComp* comp = SharedComp(compGuid).get();
+    IComp* comp = m_registry.SharedComp(compGuid).get();
     ZKSmartDB::IZKDBProjMgr* dbMgr = DbProjMgr();
     if (!comp || !dbMgr) return;
     const QSet<QString> assGuids = comp->GetAssGuids();

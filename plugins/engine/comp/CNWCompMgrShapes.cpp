@@ -129,7 +129,7 @@ IComp* CNWCompMgr::CreatePlaneCompBySelectedPoint(const QString& projGuid, const
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
     if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
-    IComp* picked = SharedComp(pickedCompGuid).get();
+    IComp* picked = m_registry.SharedComp(pickedCompGuid).get();
     if (!picked) return Refuse(NoComp(pickedCompGuid));
     CZKIMBoundingBox box;
     picked->GetBorderBox(box);

@@ -130,7 +130,7 @@ QStringList CNWCompMgr::CreateTerrainHoleComp(const QString& projGuid, const QSt
     Lock lock(m_registryMutex);
     QStringList created;
     const ProjectContext context = Context(projGuid);
-    IComp* region = SharedComp(regionGuid).get();
+    IComp* region = m_registry.SharedComp(regionGuid).get();
     if (!context.record || !context.dbProject || !context.dbMgr) {
         Refuse(NotLoaded(projGuid));
         return created;
@@ -176,7 +176,7 @@ IComp* CNWCompMgr::CreateBorderComp(const QString& projGuid, const QString& regi
                                     bool notify)
 {
     const ProjectContext context = Context(projGuid);
-    IComp* region = SharedComp(regionGuid).get();
+    IComp* region = m_registry.SharedComp(regionGuid).get();
     if (!context.record || !context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     if (!region) return Refuse(NoComp(regionGuid));
     const std::vector<CZKDBMod*> providers = ModsOf(context.dbMgr, context.dbProject, ZKSmartDB::ModType::k3DTiles);
@@ -225,7 +225,7 @@ IComp* CNWCompMgr::CreateWaterMeshComp(const QString& projGuid, const QString& r
 {
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
-    IComp* region = SharedComp(regionGuid).get();
+    IComp* region = m_registry.SharedComp(regionGuid).get();
     if (!context.record || !context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     if (!region) return Refuse(NoComp(regionGuid));
     SZKTLBorderInfo world;
