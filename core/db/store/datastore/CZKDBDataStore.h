@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include <pplx/pplxtasks.h>
 
 #include "core/db/store/datastore/CZKDBStoreKinds.h"
+#include "core/db/store/datastore/CZKDBUploadStatus.h"
 #include "core/db/store/datastore/SZKDBChangeSet.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "core/tool/util/Status.h"
@@ -248,9 +248,7 @@ private:
     mutable std::mutex m_soundMutex;
     mutable std::set<std::string> m_soundFiles;
     CZKDBStoreKinds m_kinds;
-    mutable std::mutex m_statusMutex;
-    std::wstring m_uploadStatus;
-    std::condition_variable m_heartbeatSignal;
+    CZKDBUploadStatus m_uploadStatus;
     SZKDBStoreTimings m_timings;
 };
 
