@@ -51,17 +51,11 @@ CZKDBProjMgr::CZKDBProjMgr()
 
 CZKDBProjMgr::~CZKDBProjMgr()
 {
-    // The context keeps its observers; these go now.
-    if (m_context) {
-        m_context->RemoveObserver(&m_contextWatch);
-        if (m_updateMgr)
-            m_context->RemoveObserver(m_updateMgr.get());
-    }
-    m_updateMgr.reset();
+    m_engine.ReleaseUpdateMgr();
     m_asses.clear();
     m_comps.clear();
     m_projects.clear();
-    m_drawMgr.reset();
+    m_engine.ReleaseDrawMgr();
 }
 
 void CZKDBProjMgr::SetUpdateOnOpen(bool on)
@@ -76,24 +70,7 @@ bool CZKDBProjMgr::GetUpdateOnOpen()
 
 void CZKDBProjMgr::SetContext(ZKSmartUnigine::IZKUNContext* context)
 {
-    if (m_drawMgr || m_updateMgr)
-        return;
-    m_context = context;
-    m_drawMgr = std::make_unique<CZKDBDrawMgr>(context, this);
-    m_updateMgr = std::make_unique<CZKDBUpdateMgr>();
-    m_updateMgr->SetOwner(this);
-    if (context) {
-        context->AddObserver(&m_contextWatch);
-        context->AddObserver(m_updateMgr.get());
-    }
-}
-
-// The context forgets its observers as it goes; from here on nothing reaches the engine.
-void CZKDBProjMgr::dropContext()
-{
-    m_context = nullptr;
-    if (m_drawMgr)
-        m_drawMgr->DropContext();
+    m_engine.SetContext(context, this);
 }
 
 IZKDBProj* CZKDBProjMgr::OpenProj(const SZKFTGuid& guid, const std::wstring& rootDir)
@@ -402,8 +379,8 @@ CZKDBAss* CZKDBProjMgr::registerAss(std::unique_ptr<CZKDBAss> ass, bool created)
         return placed.first->second.get();
     if (created)
         m_assChanges.Create(guid, raw);
-    if (m_updateMgr)
-        m_updateMgr->UpdateAssBorder(raw);
+    if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
+        update->UpdateAssBorder(raw);
     return raw;
 }
 
@@ -429,14 +406,15 @@ void CZKDBProjMgr::RemoveMod(const SZKFTGuid& guid)
         return;
     CZKDBAss* ass = found->second.get();
     m_assChanges.Remove(guid, ass->GetProj()->GetGuid());
-    if (!m_updateMgr)
+    CZKDBUpdateMgr* update = m_engine.GetUpdateMgr();
+    if (!update)
         return;
     if (CZKDBUpdateMgr::IsProviderAss(ass)) {
         found->second.release();
         m_asses.erase(found);
-        m_updateMgr->QueueDelete(ass);
+        update->QueueDelete(ass);
     } else {
-        m_updateMgr->QueueRemove(ass);
+        update->QueueRemove(ass);
     }
 }
 
@@ -502,8 +480,8 @@ void CZKDBProjMgr::MarkAssChanged(CZKDBAss* ass)
     if (found == m_asses.end() || found->second.get() != ass)
         return;
     m_assChanges.Mark(ass->GetMod()->GetGuid(), ass);
-    if (m_updateMgr)
-        m_updateMgr->UpdateAssBorder(ass);
+    if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
+        update->UpdateAssBorder(ass);
 }
 
 void CZKDBProjMgr::MarkProjChanged(CZKDBProj* proj)
@@ -633,8 +611,8 @@ bool CZKDBProjMgr::SaveChange()
 void CZKDBProjMgr::destroyAss(std::unique_ptr<CZKDBAss> ass)
 {
     // The update manager may still hold requests for it; it deletes it after them.
-    if (m_updateMgr)
-        m_updateMgr->QueueDelete(ass.release());
+    if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
+        update->QueueDelete(ass.release());
 }
 
 CZKDBNetAccess* CZKDBProjMgr::GetNetAccess()
@@ -644,12 +622,12 @@ CZKDBNetAccess* CZKDBProjMgr::GetNetAccess()
 
 IZKDBDrawMgr* CZKDBProjMgr::GetDrawMgr()
 {
-    return m_drawMgr.get();
+    return m_engine.GetDrawMgr();
 }
 
 IZKDBUpdateMgr* CZKDBProjMgr::GetUpdateMgr()
 {
-    return m_updateMgr.get();
+    return m_engine.GetUpdateMgr();
 }
 
 IZKDBTaskServ* CZKDBProjMgr::GetTaskServ()

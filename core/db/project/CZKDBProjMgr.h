@@ -11,6 +11,7 @@
 
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/project/CZKDBChangeGroup.h"
+#include "core/db/project/CZKDBEngineSide.h"
 #include "core/db/project/CZKDBTaskServ.h"
 #include "core/db/project/CZKDBUpgradeMgr.h"
 #include "core/db/store/datastore/CZKDBDataStore.h"
@@ -150,19 +151,7 @@ private:
     Changes<CZKDBAss> m_assChanges;
     CZKDBNetAccess m_net;
     SZKDBStoreTimings m_storeTimings;
-    // Tells the manager that its engine context goes, whichever is deleted first.
-    struct SContextWatch : ZKSmartUnigine::IZKUNContextObserver
-    {
-        explicit SContextWatch(CZKDBProjMgr& mgr) : owner(mgr) {}
-        void OnContextDestroyed() override { owner.dropContext(); }
-        CZKDBProjMgr& owner;
-    };
-    void dropContext();
-
-    ZKSmartUnigine::IZKUNContext* m_context = nullptr;
-    SContextWatch m_contextWatch{*this};
-    std::unique_ptr<CZKDBDrawMgr> m_drawMgr;
-    std::unique_ptr<CZKDBUpdateMgr> m_updateMgr;
+    CZKDBEngineSide m_engine;
     CZKDBTaskServ m_taskServ;
     CZKDBUpgradeMgr m_upgradeMgr;
 };
