@@ -15,24 +15,25 @@ CZKDBProjection::CZKDBProjection(std::function<std::wstring()> definition) : m_d
 
 CZKDBProjection::~CZKDBProjection() = default;
 
-CZKIMPosition CZKDBProjection::ToPlane(const CZKIMPosition& geo)
+ZKSmartTool::CZKTLProj4Wrapper& CZKDBProjection::made()
 {
-    std::lock_guard<std::mutex> lock(m_projectionMutex);
     if (!m_projection) {
         m_projection = std::make_unique<ZKSmartTool::CZKTLProj4Wrapper>();
         m_projection->Init(kGeographicDegrees, CZKTLStrTool::CvtWStrToUtf8(m_definition()).c_str());
     }
-    return m_projection->TranformPt(geo);
+    return *m_projection;
+}
+
+CZKIMPosition CZKDBProjection::ToPlane(const CZKIMPosition& geo)
+{
+    std::lock_guard<std::mutex> lock(m_projectionMutex);
+    return made().TranformPt(geo);
 }
 
 CZKIMPosition CZKDBProjection::ToGeo(const CZKIMPosition& plane)
 {
     std::lock_guard<std::mutex> lock(m_projectionMutex);
-    if (!m_projection) {
-        m_projection = std::make_unique<ZKSmartTool::CZKTLProj4Wrapper>();
-        m_projection->Init(kGeographicDegrees, CZKTLStrTool::CvtWStrToUtf8(m_definition()).c_str());
-    }
-    return m_projection->InverseTranformPt(plane);
+    return made().InverseTranformPt(plane);
 }
 
 void CZKDBProjection::Reset()

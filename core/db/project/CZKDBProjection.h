@@ -32,6 +32,9 @@ public:
     void Reset();
 
 private:
+    // The projection, made when there is none; under the lock.
+    ZKSmartTool::CZKTLProj4Wrapper& made();
+
     std::function<std::wstring()> m_definition;
     std::mutex m_projectionMutex;
     std::unique_ptr<ZKSmartTool::CZKTLProj4Wrapper> m_projection;
