@@ -36,20 +36,26 @@ CCommandMgr::~CCommandMgr() { StopAllJobs(); }
 
 bool CCommandMgr::Exec(const QString& name, const QVariant& param) {
     const std::unique_ptr<ICommand> command = CreateReflectInstance<ICommand>(name);
-    if (!command) return false;
+    if (!command) return refuse("no command " + name);
     command->SetParam(param);
     switch (command->GetCmdType()) {
     case ICommand::Plain:
         try {
             return command->Execute();
-        } catch (const CCommandException&) {
+        } catch (const CCommandException& aborted) {
+            m_lastError = name + ": " + aborted.message();
             throw CCommandException(QString::fromUtf8(stoppedMessage), 0);
         }
     case ICommand::Modal:
         return execModal(*command, name, param);
     default:
-        return false;
+        return refuse("no command " + name);
     }
+}
+
+bool CCommandMgr::refuse(const QString& reason) {
+    m_lastError = reason;
+    return false;
 }
 
 bool CCommandMgr::execModal(ICommand& command, const QString& name, const QVariant& param) {
@@ -57,14 +63,15 @@ bool CCommandMgr::execModal(ICommand& command, const QString& name, const QVaria
     // another records it as the next one.
     m_curCommand = m_curCommand == name ? QString() : name;
     m_curParam = param;
-    if (!m_idle) return false;
+    if (!m_idle) return refuse("a modal command runs");
     m_idle = false;
     try {
         const bool result = command.Execute();
         m_idle = true;
         m_curCommand.clear();
         return result;
-    } catch (const CCommandException&) {
+    } catch (const CCommandException& aborted) {
+        m_lastError = name + ": " + aborted.message();
         m_idle = true;
         if (!m_curCommand.isEmpty()) QCoreApplication::postEvent(this, new CCommandEvent(m_curCommand, m_curParam));
         m_curCommand.clear();
@@ -84,8 +91,8 @@ void CCommandMgr::customEvent(QEvent* event) {
         // Nothing waits for the result, and no exception may leave an event handler.
         try {
             Exec(command->name(), command->param());
-        } catch (const CCommandException& stopped) {
-            qDebug() << "command" << command->name() << "aborted:" << stopped.message();
+        } catch (const CCommandException&) {
+            qDebug() << "command aborted:" << m_lastError;
         }
     }
     QObject::customEvent(event);

@@ -40,6 +40,7 @@ public:
     int GetPriority() override { return 0; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QString LastError() const override { return m_lastError; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -50,6 +51,10 @@ private:
     void notifyHandlers(QObject* watched, QEvent* event);
     void runJobs(QObject* watched, QEvent* event);
 
+    // Keeps the reason and answers false.
+    bool refuse(const QString& reason);
+
+    QString m_lastError;
     bool m_idle = true;
     QString m_curCommand;
     QVariant m_curParam;

@@ -30,6 +30,10 @@ public:
     virtual void StopAllJobs() = 0;
     // Back to idle: no modal command, no jobs, no event observers.
     virtual void Reset() = 0;
+    // Why the last Exec that failed or aborted did: "no command <name>", "a
+    // modal command runs", or "<name>: " and the command's own abort text,
+    // which the stop exception does not carry. A later success leaves it.
+    virtual QString LastError() const = 0;
 };
 
 }  // namespace QORA

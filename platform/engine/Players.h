@@ -192,6 +192,9 @@ protected:
     void readPlayerArgs(const Xml& player) override;
 
 private:
+    // The kind's plain attributes, visited alike by the writer and the reader.
+    template <class Self, class Args>
+    static void visitArgs(Self& self, const Args& args);
     bool controlled_ = true;
     float minVelocity_ = 2.0f;
     float maxVelocity_ = 4.0f;
@@ -238,6 +241,9 @@ protected:
     void applyAngles() override;
 
 private:
+    // The kind's plain attributes, visited alike by the writer and the reader.
+    template <class Self, class Args>
+    static void visitArgs(Self& self, const Args& args);
     // A target read from a file is found by its id once it lives.
     int targetId_ = 0;
     mutable Ptr<Node> target_;
@@ -298,6 +304,9 @@ protected:
     Math::dmat4 getEyeTransform() const override;
 
 private:
+    // The kind's plain attributes, visited alike by the writer and the reader.
+    template <class Self, class Args>
+    static void visitArgs(Self& self, const Args& args);
     void turnByKeys(const Controls& controls, float ifps);
     void walk(const Controls& controls, float ifps);
     void fall(bool jump, float ifps);

@@ -292,15 +292,8 @@ void CZKDBComp::SetVisible(bool visible)
     if (m_visible == visible)
         return;
     m_visible = visible;
-    if (!m_assGuidSet.empty()) {
-        for (CZKDBAss* ass : liveAsses())
-            ass->ApplyCompVisible(this);
-        return;
-    }
-    if (ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager()) {
-        ensurePatchId(scene, m_guid);
-        scene->SetPatchVisible({m_guid}, {visible});
-    }
+    pushDisplay(&CZKDBAss::ApplyCompVisible,
+                [&](ZKSmartUnigine::IZKUNSceneManager& scene) { scene.SetPatchVisible({m_guid}, {visible}); });
 }
 
 bool CZKDBComp::GetDisplayFlag() { return m_displayFlag; }
@@ -310,15 +303,8 @@ void CZKDBComp::SetDisplayFlag(bool flag)
     if (m_displayFlag == flag)
         return;
     m_displayFlag = flag;
-    if (!m_assGuidSet.empty()) {
-        for (CZKDBAss* ass : liveAsses())
-            ass->ApplyCompDisplayFlag(this);
-        return;
-    }
-    if (ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager()) {
-        ensurePatchId(scene, m_guid);
-        scene->SetPatchFlag({m_guid}, {flag});
-    }
+    pushDisplay(&CZKDBAss::ApplyCompDisplayFlag,
+                [&](ZKSmartUnigine::IZKUNSceneManager& scene) { scene.SetPatchFlag({m_guid}, {flag}); });
 }
 
 bool CZKDBComp::IsSelected() { return m_selected; }
@@ -343,15 +329,8 @@ void CZKDBComp::SetColor(const SZKLGZkgClr& color)
 {
     m_hasColor = true;
     m_color = color;
-    if (!m_assGuidSet.empty()) {
-        for (CZKDBAss* ass : liveAsses())
-            ass->ApplyCompColor(this);
-        return;
-    }
-    if (ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager()) {
-        ensurePatchId(scene, m_guid);
-        scene->SetPatchColors({m_guid}, {color});
-    }
+    pushDisplay(&CZKDBAss::ApplyCompColor,
+                [&](ZKSmartUnigine::IZKUNSceneManager& scene) { scene.SetPatchColors({m_guid}, {color}); });
 }
 
 bool CZKDBComp::GetColor(SZKLGZkgClr& color)
@@ -367,15 +346,9 @@ void CZKDBComp::ClearColor()
     if (!m_hasColor)
         return;
     m_hasColor = false;
-    if (!m_assGuidSet.empty()) {
-        for (CZKDBAss* ass : liveAsses())
-            ass->ApplyCompColor(this);
-        return;
-    }
-    if (ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager()) {
-        ensurePatchId(scene, m_guid);
-        scene->SetPatchColors({m_guid}, {SZKLGZkgClr(0, 0, 0, 0)});
-    }
+    pushDisplay(&CZKDBAss::ApplyCompColor, [&](ZKSmartUnigine::IZKUNSceneManager& scene) {
+        scene.SetPatchColors({m_guid}, {SZKLGZkgClr(0, 0, 0, 0)});
+    });
 }
 
 bool CZKDBComp::RebuildAss()
@@ -411,6 +384,20 @@ std::vector<CZKDBAss*> CZKDBComp::liveAsses() const
 ProjMgrInternal* CZKDBComp::projMgr() const
 {
     return ProjMgrOf(m_proj);
+}
+
+void CZKDBComp::pushDisplay(void (CZKDBAss::*toAss)(CZKDBComp*),
+                            const std::function<void(ZKSmartUnigine::IZKUNSceneManager&)>& toPatch)
+{
+    if (!m_assGuidSet.empty()) {
+        for (CZKDBAss* ass : liveAsses())
+            (ass->*toAss)(this);
+        return;
+    }
+    if (ZKSmartUnigine::IZKUNSceneManager* scene = sceneManager()) {
+        ensurePatchId(scene, m_guid);
+        toPatch(*scene);
+    }
 }
 
 ZKSmartUnigine::IZKUNSceneManager* CZKDBComp::sceneManager() const

@@ -4,6 +4,7 @@
 // BIM-property row JSON that the project store keeps.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -131,6 +132,10 @@ private:
     ProjMgrInternal* projMgr() const;
     // The scene manager when the chain to it is complete; null otherwise.
     ZKSmartUnigine::IZKUNSceneManager* sceneManager() const;
+    // A display change goes to each live assembly that draws the component;
+    // drawn by none, to the component's own patch instance in the scene.
+    void pushDisplay(void (CZKDBAss::*toAss)(CZKDBComp*),
+                     const std::function<void(ZKSmartUnigine::IZKUNSceneManager&)>& toPatch);
     void setAndReport(std::wstring& member, const std::wstring& value);
     void setAndReport(SZKFTGuid& member, const SZKFTGuid& value);
     // True when the server row was stored, false when the fetch failed or is still running.

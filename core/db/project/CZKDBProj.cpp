@@ -13,7 +13,6 @@
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
-#include "core/tool/gis/CZKTLProj4Wrapper.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
@@ -332,8 +331,7 @@ void CZKDBProj::GetDirTree(Json& tree)
 void CZKDBProj::SetProj4(const std::wstring& proj4)
 {
     setKey(L"proj4", proj4);
-    std::lock_guard<std::mutex> lock(m_projectionMutex);
-    m_projection.reset();
+    m_projection.Reset();
 }
 
 std::wstring CZKDBProj::GetProj4() { return textOf(L"proj4"); }

@@ -10,13 +10,10 @@
 
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/project/CZKDBBimMgr.h"
+#include "core/db/project/CZKDBProjection.h"
 #include "core/db/project/CZKDBResMgr.h"
 #include "core/db/store/datastore/CZKDBDataStore.h"
 #include "core/db/store/datastore/IZKDBDataStoreOwner.h"
-
-namespace ZKSmartTool {
-class CZKTLProj4Wrapper;
-}
 
 namespace ZKSmartDB {
 
@@ -140,9 +137,6 @@ private:
     ZKSmartUnigine::IZKUNContext* context() const;
     // Removes the folders of imports that never reached a save.
     void removeImportLeftovers();
-    // The projection of "proj4", made on first use; shared between threads under its lock.
-    CZKIMPosition projectToPlane(const CZKIMPosition& geo);
-    CZKIMPosition planeToGeo(const CZKIMPosition& plane);
 
     CZKDBProjMgr* const m_owner;
     CZKIMTransf m_transf;
@@ -152,8 +146,7 @@ private:
     CZKDBResMgr m_resMgr;
     CZKDBBimMgr m_bimMgr;
     CZKDBDataStore m_store;
-    std::mutex m_projectionMutex;
-    std::unique_ptr<ZKSmartTool::CZKTLProj4Wrapper> m_projection;
+    CZKDBProjection m_projection{[this] { return GetProj4(); }};
     std::int64_t m_history = -1;
 };
 

@@ -4,7 +4,6 @@
 #include "core/db/project/CZKDBProj.h"
 
 #include "core/db/project/detail/EnuFrame.h"
-#include "core/tool/gis/CZKTLProj4Wrapper.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
@@ -17,7 +16,6 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 
-constexpr const char* kGeographic = "+proj=longlat +ellps=WGS84 +datum=WGS84 +no_defs";
 constexpr const wchar_t* kLocalFrame = L"local proj";
 
 enum class Frame { Utm, Local, Proj };
@@ -58,26 +56,6 @@ CZKIMTransf withTranslation(CZKIMTransf transf, const CZKIMPosition& translation
 
 }  // namespace
 
-CZKIMPosition CZKDBProj::projectToPlane(const CZKIMPosition& geo)
-{
-    std::lock_guard<std::mutex> lock(m_projectionMutex);
-    if (!m_projection) {
-        m_projection = std::make_unique<ZKSmartTool::CZKTLProj4Wrapper>();
-        m_projection->Init(kGeographic, CZKTLStrTool::CvtWStrToUtf8(GetProj4()).c_str());
-    }
-    return m_projection->TranformPt(geo);
-}
-
-CZKIMPosition CZKDBProj::planeToGeo(const CZKIMPosition& plane)
-{
-    std::lock_guard<std::mutex> lock(m_projectionMutex);
-    if (!m_projection) {
-        m_projection = std::make_unique<ZKSmartTool::CZKTLProj4Wrapper>();
-        m_projection->Init(kGeographic, CZKTLStrTool::CvtWStrToUtf8(GetProj4()).c_str());
-    }
-    return m_projection->InverseTranformPt(plane);
-}
-
 namespace {
 
 Frame frameOf(const std::wstring& proj4)
@@ -94,7 +72,7 @@ CZKIMPosition CZKDBProj::GetCenterPlanePt()
     switch (frameOf(GetProj4())) {
         case Frame::Utm: return ZKSmartTool::GetCesiumEllipsoid()->Wgs84ToUtm(GetGeoCenter()).position;
         case Frame::Local: return CZKIMPosition(0, 0, 0);
-        case Frame::Proj: return projectToPlane(GetGeoCenter());
+        case Frame::Proj: return m_projection.ToPlane(GetGeoCenter());
     }
     return CZKIMPosition();
 }
@@ -108,7 +86,7 @@ CZKIMPosition CZKDBProj::CvtGeoToLocal(const CZKIMPosition& geo)
             return minus(ellipsoid->Wgs84ToUtmZone(geo, centre.zone).position, centre.position);
         }
         case Frame::Local: return geo;
-        case Frame::Proj: return minus(projectToPlane(geo), projectToPlane(GetGeoCenter()));
+        case Frame::Proj: return minus(m_projection.ToPlane(geo), m_projection.ToPlane(GetGeoCenter()));
     }
     return geo;
 }
@@ -121,7 +99,7 @@ CZKIMPosition CZKDBProj::CvtLocalToGeo(const CZKIMPosition& local)
     if (local == CZKIMPosition::OriginPt)
         return GetGeoCenter();
     if (frame == Frame::Proj)
-        return planeToGeo(plus(local, projectToPlane(GetGeoCenter())));
+        return m_projection.ToGeo(plus(local, m_projection.ToPlane(GetGeoCenter())));
     ZKSmartTool::IZKTLCesiumEllipsoid* ellipsoid = ZKSmartTool::GetCesiumEllipsoid();
     ZKSmartTool::SZKTLUtmPos utm = ellipsoid->Wgs84ToUtm(GetGeoCenter());
     utm.position = plus(utm.position, local);

@@ -46,74 +46,6 @@ Json removalRow(const ZKSmartFormat::SZKFTGuid& guid)
 
 }  // namespace
 
-template <class T>
-void CZKDBProjMgr::Changes<T>::Mark(const SZKFTGuid& guid, T* object)
-{
-    const auto created = this->created.find(guid);
-    if (created != this->created.end())
-        created->second = object;
-    else
-        changed[guid] = object;
-}
-
-template <class T>
-void CZKDBProjMgr::Changes<T>::Create(const SZKFTGuid& guid, T* object)
-{
-    changed.erase(guid);
-    created[guid] = object;
-}
-
-template <class T>
-void CZKDBProjMgr::Changes<T>::Remove(const SZKFTGuid& guid, const SZKFTGuid& proj)
-{
-    removed[guid] = proj;
-    if (created.erase(guid))
-        origin[guid] = 1;
-    else if (changed.erase(guid))
-        origin[guid] = 2;
-    else
-        origin[guid] = 0;
-}
-
-template <class T>
-bool CZKDBProjMgr::Changes<T>::Recover(const SZKFTGuid& guid, T* object)
-{
-    if (!removed.erase(guid))
-        return false;
-    const auto found = origin.find(guid);
-    if (found == origin.end())
-        return true;
-    if (found->second == 1)
-        created[guid] = object;
-    else if (found->second == 2)
-        changed[guid] = object;
-    origin.erase(found);
-    return true;
-}
-
-template <class T>
-void CZKDBProjMgr::Changes<T>::Forget(const SZKFTGuid& guid)
-{
-    created.erase(guid);
-    changed.erase(guid);
-    removed.erase(guid);
-    origin.erase(guid);
-}
-
-template <class T>
-void CZKDBProjMgr::Changes<T>::Clear()
-{
-    created.clear();
-    changed.clear();
-    removed.clear();
-    origin.clear();
-}
-
-// The transfer operations of the manager use them too.
-template struct CZKDBProjMgr::Changes<CZKDBProj>;
-template struct CZKDBProjMgr::Changes<CZKDBComp>;
-template struct CZKDBProjMgr::Changes<CZKDBAss>;
-
 CZKDBProjMgr::CZKDBProjMgr()
 {
     m_upgradeMgr.SetOwner(this);
@@ -121,17 +53,11 @@ CZKDBProjMgr::CZKDBProjMgr()
 
 CZKDBProjMgr::~CZKDBProjMgr()
 {
-    // The context keeps its observers; these go now.
-    if (m_context) {
-        m_context->RemoveObserver(&m_contextWatch);
-        if (m_updateMgr)
-            m_context->RemoveObserver(m_updateMgr.get());
-    }
-    m_updateMgr.reset();
+    m_engine.ReleaseUpdateMgr();
     m_asses.clear();
     m_comps.clear();
     m_projects.clear();
-    m_drawMgr.reset();
+    m_engine.ReleaseDrawMgr();
 }
 
 void CZKDBProjMgr::SetUpdateOnOpen(bool on)
@@ -146,24 +72,7 @@ bool CZKDBProjMgr::GetUpdateOnOpen()
 
 void CZKDBProjMgr::SetContext(ZKSmartUnigine::IZKUNContext* context)
 {
-    if (m_drawMgr || m_updateMgr)
-        return;
-    m_context = context;
-    m_drawMgr = std::make_unique<CZKDBDrawMgr>(context, this);
-    m_updateMgr = std::make_unique<CZKDBUpdateMgr>();
-    m_updateMgr->SetOwner(this);
-    if (context) {
-        context->AddObserver(&m_contextWatch);
-        context->AddObserver(m_updateMgr.get());
-    }
-}
-
-// The context forgets its observers as it goes; from here on nothing reaches the engine.
-void CZKDBProjMgr::dropContext()
-{
-    m_context = nullptr;
-    if (m_drawMgr)
-        m_drawMgr->DropContext();
+    m_engine.SetContext(context, this);
 }
 
 IZKDBProj* CZKDBProjMgr::OpenProj(const SZKFTGuid& guid, const std::wstring& rootDir)
@@ -478,8 +387,8 @@ CZKDBAss* CZKDBProjMgr::registerAss(std::unique_ptr<CZKDBAss> ass, bool created)
         return placed.first->second.get();
     if (created)
         m_assChanges.Create(guid, raw);
-    if (m_updateMgr)
-        m_updateMgr->UpdateAssBorder(raw);
+    if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
+        update->UpdateAssBorder(raw);
     return raw;
 }
 
@@ -505,14 +414,15 @@ void CZKDBProjMgr::RemoveMod(const SZKFTGuid& guid)
         return;
     CZKDBAss* ass = found->second.get();
     m_assChanges.Remove(guid, ass->GetProj()->GetGuid());
-    if (!m_updateMgr)
+    CZKDBUpdateMgr* update = m_engine.GetUpdateMgr();
+    if (!update)
         return;
     if (CZKDBUpdateMgr::IsProviderAss(ass)) {
         found->second.release();
         m_asses.erase(found);
-        m_updateMgr->QueueDelete(ass);
+        update->QueueDelete(ass);
     } else {
-        m_updateMgr->QueueRemove(ass);
+        update->QueueRemove(ass);
     }
 }
 
@@ -578,8 +488,8 @@ void CZKDBProjMgr::MarkAssChanged(CZKDBAss* ass)
     if (found == m_asses.end() || found->second.get() != ass)
         return;
     m_assChanges.Mark(ass->GetMod()->GetGuid(), ass);
-    if (m_updateMgr)
-        m_updateMgr->UpdateAssBorder(ass);
+    if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
+        update->UpdateAssBorder(ass);
 }
 
 void CZKDBProjMgr::MarkProjChanged(CZKDBProj* proj)
@@ -709,8 +619,8 @@ bool CZKDBProjMgr::SaveChange()
 void CZKDBProjMgr::destroyAss(std::unique_ptr<CZKDBAss> ass)
 {
     // The update manager may still hold requests for it; it deletes it after them.
-    if (m_updateMgr)
-        m_updateMgr->QueueDelete(ass.release());
+    if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
+        update->QueueDelete(ass.release());
 }
 
 CZKDBNetAccess* CZKDBProjMgr::GetNetAccess()
@@ -720,12 +630,12 @@ CZKDBNetAccess* CZKDBProjMgr::GetNetAccess()
 
 IZKDBDrawMgr* CZKDBProjMgr::GetDrawMgr()
 {
-    return m_drawMgr.get();
+    return m_engine.GetDrawMgr();
 }
 
 IZKDBUpdateMgr* CZKDBProjMgr::GetUpdateMgr()
 {
-    return m_updateMgr.get();
+    return m_engine.GetUpdateMgr();
 }
 
 IZKDBTaskServ* CZKDBProjMgr::GetTaskServ()

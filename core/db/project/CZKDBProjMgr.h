@@ -10,6 +10,8 @@
 #include <string>
 
 #include "core/db/base/RuntimeInternals.h"
+#include "core/db/project/CZKDBChangeGroup.h"
+#include "core/db/project/CZKDBEngineSide.h"
 #include "core/db/project/CZKDBTaskServ.h"
 #include "core/db/project/CZKDBUpgradeMgr.h"
 #include "core/db/store/datastore/CZKDBDataStore.h"
@@ -115,20 +117,7 @@ public:
 
 private:
     template <class T>
-    struct Changes
-    {
-        std::map<SZKFTGuid, T*> created;
-        std::map<SZKFTGuid, T*> changed;
-        std::map<SZKFTGuid, SZKFTGuid> removed;  // to the project at removal
-        std::map<SZKFTGuid, int> origin;         // 1 created, 2 changed, 0 neither
-
-        void Mark(const SZKFTGuid& guid, T* object);
-        void Create(const SZKFTGuid& guid, T* object);
-        void Remove(const SZKFTGuid& guid, const SZKFTGuid& proj);
-        bool Recover(const SZKFTGuid& guid, T* object);
-        void Forget(const SZKFTGuid& guid);
-        void Clear();
-    };
+    using Changes = CZKDBChangeGroup<T>;
 
     using RegistryLock = std::lock_guard<std::mutex>;
 
@@ -165,19 +154,7 @@ private:
     Changes<CZKDBAss> m_assChanges;
     CZKDBNetAccess m_net;
     SZKDBStoreTimings m_storeTimings;
-    // Tells the manager that its engine context goes, whichever is deleted first.
-    struct SContextWatch : ZKSmartUnigine::IZKUNContextObserver
-    {
-        explicit SContextWatch(CZKDBProjMgr& mgr) : owner(mgr) {}
-        void OnContextDestroyed() override { owner.dropContext(); }
-        CZKDBProjMgr& owner;
-    };
-    void dropContext();
-
-    ZKSmartUnigine::IZKUNContext* m_context = nullptr;
-    SContextWatch m_contextWatch{*this};
-    std::unique_ptr<CZKDBDrawMgr> m_drawMgr;
-    std::unique_ptr<CZKDBUpdateMgr> m_updateMgr;
+    CZKDBEngineSide m_engine;
     CZKDBTaskServ m_taskServ;
     CZKDBUpgradeMgr m_upgradeMgr;
 };

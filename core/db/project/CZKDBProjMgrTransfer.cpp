@@ -68,8 +68,8 @@ bool CZKDBProjMgr::closeProjEx(const SZKFTGuid& guid, bool closeProject, bool de
         it = m_asses.erase(it);
         destroyAss(std::move(ass));
     }
-    if (m_updateMgr)
-        m_updateMgr->WaitAllDeleted();
+    if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
+        update->WaitAllDeleted();
     std::vector<std::unique_ptr<CZKDBComp>> closed;
     {
         RegistryLock lock(m_registryMutex);

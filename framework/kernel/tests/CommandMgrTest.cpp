@@ -178,10 +178,10 @@ TEST_F(CommandMgr, PlainCommandsGiveTheirResultAndAreDestroyedAfterwards) {
 }
 
 TEST_F(CommandMgr, UnknownNamesOtherObjectsAndOtherTypesAreRefused) {
-    EXPECT_FALSE(commands->Exec("NOSUCH", {}));
-    EXPECT_FALSE(commands->Exec("echo", {}));
-    EXPECT_FALSE(commands->Exec("NOTACOMMAND", {}));
-    EXPECT_FALSE(commands->Exec("ODD", {}));
+    for (const char* name : {"NOSUCH", "echo", "NOTACOMMAND", "ODD"}) {
+        EXPECT_FALSE(commands->Exec(name, {}));
+        EXPECT_EQ(commands->LastError(), QString("no command ") + name);
+    }
     EXPECT_TRUE(runs.isEmpty());
 }
 
@@ -194,6 +194,8 @@ TEST_F(CommandMgr, AnAbortedPlainCommandThrowsTheStopException) {
         EXPECT_EQ(stopped.code(), 0);
         EXPECT_STREQ(stopped.what(), "命令已经停止");
     }
+    // The command's own reason is kept beside the fixed one.
+    EXPECT_EQ(commands->LastError(), "THROW: inner");
 }
 
 TEST_F(CommandMgr, AsynExecRunsFromTheEventLoopAndSurvivesAnAbort) {
@@ -229,6 +231,10 @@ TEST_F(CommandMgr, ModalCommandsRecordTheNextRequestAndRunItAfterAnAbort) {
         if (!c.request.isEmpty()) {
             EXPECT_FALSE(script.requestResult);
         }
+        if (c.abort)
+            EXPECT_EQ(commands->LastError(), "MODAL1: abort");
+        else if (!c.request.isEmpty())
+            EXPECT_EQ(commands->LastError(), "a modal command runs");
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QStringList expected{"modal1 p1"};

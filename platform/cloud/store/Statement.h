@@ -3,15 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/sqlite/SqliteStatement.h"
 
 namespace LocalCloud {
 
-// A value bound to a statement parameter; values never enter SQL text.
-using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+using SqlValue = ZKSqlite::SqlValue;
 
 // One prepared statement. Failures throw StoreError (caught where a request is
 // answered, so a failed statement rolls its transaction back).
@@ -19,7 +16,6 @@ class Statement
 {
 public:
     Statement(sqlite3* db, const char* sql);
-    ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -44,8 +40,7 @@ public:
     std::optional<std::string> OptionalText(int column) const;
 
 private:
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
+    ZKSqlite::SqliteStatement statement_;
 };
 
 } // namespace LocalCloud

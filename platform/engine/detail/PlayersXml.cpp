@@ -59,35 +59,41 @@ void AnglePlayer::readPlayerArgs(const Xml& player) {
 
 }  // namespace detail
 
+template <class Self, class Args>
+void PlayerSpectator::visitArgs(Self& self, const Args& args) {
+    args.flag("controlled", self.controlled_);
+    args.number("min_velocity", self.minVelocity_);
+    args.number("max_velocity", self.maxVelocity_);
+    args.flag("collision", self.collision_);
+    args.number("collision_radius", self.collisionRadius_);
+}
+
 void PlayerSpectator::writePlayerArgs(Xml& player) const {
     AnglePlayer::writePlayerArgs(player);
-    detail::writeSwitchArg(player, "controlled", controlled_);
-    detail::writeNumberArg(player, "min_velocity", minVelocity_);
-    detail::writeNumberArg(player, "max_velocity", maxVelocity_);
-    detail::writeSwitchArg(player, "collision", collision_);
-    detail::writeNumberArg(player, "collision_radius", collisionRadius_);
+    visitArgs(*this, detail::ArgWriter{player});
 }
 
 void PlayerSpectator::readPlayerArgs(const Xml& player) {
-    detail::readSwitchArg(player, "controlled", controlled_);
-    detail::readNumberArg(player, "min_velocity", minVelocity_);
-    detail::readNumberArg(player, "max_velocity", maxVelocity_);
-    detail::readSwitchArg(player, "collision", collision_);
-    detail::readNumberArg(player, "collision_radius", collisionRadius_);
+    visitArgs(*this, detail::ArgReader{player});
     AnglePlayer::readPlayerArgs(player);
+}
+
+template <class Self, class Args>
+void PlayerPersecutor::visitArgs(Self& self, const Args& args) {
+    args.flag("fixed", self.fixed_);
+    args.flag("collision", self.collision_);
+    args.number("collision_radius", self.collisionRadius_);
+    args.number("min_distance", self.minDistance_);
+    args.number("max_distance", self.maxDistance_);
+    args.number("distance", self.distance_);
+    args.number("min_theta", self.minTheta_);
+    args.number("max_theta", self.maxTheta_);
 }
 
 void PlayerPersecutor::writePlayerArgs(Xml& player) const {
     if (const Ptr<Node> target = getTarget()) player.setArg("target", std::to_string(target->getID()).c_str());
     player.setArg("anchor", detail::formatNumbers({anchor_.x, anchor_.y, anchor_.z}).c_str());
-    detail::writeSwitchArg(player, "fixed", fixed_);
-    detail::writeSwitchArg(player, "collision", collision_);
-    detail::writeNumberArg(player, "collision_radius", collisionRadius_);
-    detail::writeNumberArg(player, "min_distance", minDistance_);
-    detail::writeNumberArg(player, "max_distance", maxDistance_);
-    detail::writeNumberArg(player, "distance", distance_);
-    detail::writeNumberArg(player, "min_theta", minTheta_);
-    detail::writeNumberArg(player, "max_theta", maxTheta_);
+    visitArgs(*this, detail::ArgWriter{player});
     AnglePlayer::writePlayerArgs(player);
 }
 
@@ -109,38 +115,30 @@ void PlayerPersecutor::readPlayerArgs(const Xml& player) {
         else
             Log::warning("Node file: bad player anchor \"%s\": %s", player.getArg("anchor"), reason.c_str());
     }
-    detail::readSwitchArg(player, "fixed", fixed_);
-    detail::readSwitchArg(player, "collision", collision_);
-    detail::readNumberArg(player, "collision_radius", collisionRadius_);
-    detail::readNumberArg(player, "min_distance", minDistance_);
-    detail::readNumberArg(player, "max_distance", maxDistance_);
-    detail::readNumberArg(player, "distance", distance_);
-    detail::readNumberArg(player, "min_theta", minTheta_);
-    detail::readNumberArg(player, "max_theta", maxTheta_);
+    visitArgs(*this, detail::ArgReader{player});
     AnglePlayer::readPlayerArgs(player);
+}
+
+template <class Self, class Args>
+void PlayerActor::visitArgs(Self& self, const Args& args) {
+    args.flag("collision", self.collision_);
+    args.number("collision_radius", self.collisionRadius_);
+    args.number("collision_height", self.collisionHeight_);
+    args.number("min_velocity", self.minVelocity_);
+    args.number("max_velocity", self.maxVelocity_);
+    args.number("turning", self.turning_);
+    args.number("damping", self.damping_);
 }
 
 void PlayerActor::writePlayerArgs(Xml& player) const {
     AnglePlayer::writePlayerArgs(player);
-    detail::writeSwitchArg(player, "collision", collision_);
-    detail::writeNumberArg(player, "collision_radius", collisionRadius_);
-    detail::writeNumberArg(player, "collision_height", collisionHeight_);
-    detail::writeNumberArg(player, "min_velocity", minVelocity_);
-    detail::writeNumberArg(player, "max_velocity", maxVelocity_);
-    detail::writeNumberArg(player, "turning", turning_);
-    detail::writeNumberArg(player, "damping", damping_);
+    visitArgs(*this, detail::ArgWriter{player});
     detail::writeSwitchArg(player, "body", body_->isEnabled());
 }
 
 void PlayerActor::readPlayerArgs(const Xml& player) {
     AnglePlayer::readPlayerArgs(player);
-    detail::readSwitchArg(player, "collision", collision_);
-    detail::readNumberArg(player, "collision_radius", collisionRadius_);
-    detail::readNumberArg(player, "collision_height", collisionHeight_);
-    detail::readNumberArg(player, "min_velocity", minVelocity_);
-    detail::readNumberArg(player, "max_velocity", maxVelocity_);
-    detail::readNumberArg(player, "turning", turning_);
-    detail::readNumberArg(player, "damping", damping_);
+    visitArgs(*this, detail::ArgReader{player});
     bool body = body_->isEnabled();
     detail::readSwitchArg(player, "body", body);
     body_->setEnabled(body);

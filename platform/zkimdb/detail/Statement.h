@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/sqlite/SqliteStatement.h"
 
 namespace ZKIMEXPIMP::Interface::detail {
 
@@ -14,7 +13,6 @@ class Statement
 {
 public:
     Statement(sqlite3* db, const char* sql);
-    ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -44,8 +42,10 @@ public:
     std::string ErrorText() const;
 
 private:
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
+    // The first failure sticks: later binds and steps do nothing.
+    bool keep(bool succeeded);
+
+    ZKSqlite::SqliteStatement statement_;
     bool failed_ = false;
 };
 

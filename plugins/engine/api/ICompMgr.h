@@ -134,6 +134,10 @@ public:
     // Lower priorities are notified first; an attached observer keeps its first priority.
     virtual void AddCompObserver(ICompObserver* observer, int priority) = 0;
     virtual void RemoveCompObserver(ICompObserver* observer) = 0;
+    // Why the last creator that failed answered null (or no hole components):
+    // "project <guid> is not loaded", "no component <guid>", the model
+    // database's reason, ... A later success leaves it as it was.
+    virtual QString LastError() const = 0;
     virtual ~ICompMgr() = default;
 };
 

@@ -92,6 +92,11 @@ public:
     virtual void AddProjectObserver(IProjectObserver* observer) = 0;
     virtual void RemoveProjectObserver(IProjectObserver* observer) = 0;
     virtual bool GetBimMode() = 0;
+    // Why the last operation on a project or its models that failed answered
+    // false, null or an empty GUID: "project <guid> is not open", "project
+    // <guid> is not loaded", "the model database refused: " and its project
+    // manager's last error, ... A later success leaves it as it was.
+    virtual QString LastError() const = 0;
     virtual ~IUnigineProjectMgr() = default;
 };
 

@@ -83,10 +83,39 @@ CNWCompMgr::ProjectContext CNWCompMgr::Context(const QString& projGuid)
     return context;
 }
 
+QString CNWCompMgr::LastError() const
+{
+    Lock lock(m_registryMutex);
+    return m_lastError;
+}
+
+IComp* CNWCompMgr::Refuse(const QString& reason)
+{
+    Lock lock(m_registryMutex);
+    m_lastError = reason;
+    return nullptr;
+}
+
+IComp* CNWCompMgr::RefuseByDb(ZKSmartDB::IZKDBProjMgr* dbMgr)
+{
+    const QString reason = QString::fromStdWString(dbMgr->GetLastError());
+    return Refuse(QStringLiteral("the model database refused") + (reason.isEmpty() ? QString() : ": " + reason));
+}
+
+QString CNWCompMgr::NotLoaded(const QString& projGuid)
+{
+    return QStringLiteral("project ") + projGuid + QStringLiteral(" is not loaded");
+}
+
+QString CNWCompMgr::NoComp(const QString& guid)
+{
+    return QStringLiteral("no component ") + guid;
+}
+
 CNWComp* CNWCompMgr::Register(const QString& projGuid, ZKSmartDB::IZKDBComp* dbComp)
 {
     auto comp = std::make_shared<CNWComp>(dbComp, this);
-    m_projComps[projGuid].insert(comp->GuidKey(), comp);
+    m_registry.projComps[projGuid].insert(comp->GuidKey(), comp);
     return comp.get();
 }
 
@@ -113,20 +142,20 @@ void CNWCompMgr::LoadProjectComps(const QString& projGuid)
         if (bim) bimComps.append({GuidText(bim->GetGuid()), WrapProjectComps(bim, this)});
 
     Lock lock(m_registryMutex);
-    Merge(m_projComps, projGuid, comps);
+    Merge(m_registry.projComps, projGuid, comps);
     for (const QPair<QString, CompMap>& bim : bimComps) {
-        Merge(m_bimProjComps, bim.first, bim.second);
-        m_projBimGuids[projGuid].append(bim.first);
+        Merge(m_registry.bimProjComps, bim.first, bim.second);
+        m_registry.projBimGuids[projGuid].append(bim.first);
     }
 }
 
 void CNWCompMgr::UnloadProjectComps(const QString& projGuid)
 {
     Lock lock(m_registryMutex);
-    m_projComps.remove(projGuid);
-    const QStringList bimGuids = m_projBimGuids.value(projGuid);
-    for (const QString& bimGuid : bimGuids) m_bimProjComps.remove(bimGuid);
-    m_projBimGuids.remove(projGuid);
+    m_registry.projComps.remove(projGuid);
+    const QStringList bimGuids = m_registry.projBimGuids.value(projGuid);
+    for (const QString& bimGuid : bimGuids) m_registry.bimProjComps.remove(bimGuid);
+    m_registry.projBimGuids.remove(projGuid);
 }
 
 void CNWCompMgr::ReloadProjectComps(const QString& projGuid)

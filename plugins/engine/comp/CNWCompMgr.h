@@ -10,6 +10,7 @@
 #include "framework/kernel/IMgrObject.h"
 #include "framework/utility/ISubject.h"
 #include "plugins/engine/api/ICompMgr.h"
+#include "plugins/engine/comp/CompRegistry.h"
 
 namespace ZKSmartDB {
 class IZKDBComp;
@@ -34,7 +35,7 @@ class IUnigineProjectMgr;
 // called from an operation may call back into the manager.
 class CNWCompMgr : public ICompMgr, public IMgrObject, public NWUTILITY::ISubject<ICompObserver> {
 public:
-    using Registry = QMap<QString, QMap<QString, std::shared_ptr<IComp>>>;
+    using Registry = CompRegistry::Registry;
 
     CNWCompMgr();
     ~CNWCompMgr() override;
@@ -130,6 +131,7 @@ public:
 
     void AddCompObserver(ICompObserver* observer, int priority) override;
     void RemoveCompObserver(ICompObserver* observer) override;
+    QString LastError() const override;
 
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
@@ -147,19 +149,21 @@ private:
     static ProjectContext Context(const QString& projGuid);
     static ZKSmartDB::IZKDBProjMgr* DbProjMgr();
 
+    // Keeps the reason of a failed creator and answers null.
+    IComp* Refuse(const QString& reason);
+    // The model database's reason for a component or project it did not give.
+    IComp* RefuseByDb(ZKSmartDB::IZKDBProjMgr* dbMgr);
+    static QString NotLoaded(const QString& projGuid);
+    static QString NoComp(const QString& guid);
+
     // Wraps and registers under projGuid, replacing an entry of the same GUID.
     CNWComp* Register(const QString& projGuid, ZKSmartDB::IZKDBComp* dbComp);
     void NotifyAdded(const QString& projGuid, IComp* comp, bool notify);
-    // The own components of a project or, failing that, of a BIM project.
-    const QMap<QString, std::shared_ptr<IComp>>* FlatSet(const QString& guid) const;
-    // The components of a BIM project, or of the BIM projects of a loaded project.
-    QList<const QMap<QString, std::shared_ptr<IComp>>*> BimSet(const QString& guid) const;
     template <class F>
     void ForEachRoot(const QString& guid, F&& fn);
     // The group head and its children tree through the registries, or the component alone.
     void GroupWalk(const QString& compGuid, const std::function<void(IComp*)>& fn);
     QList<IComp*> CollectByGuids(const QStringList& guids);
-    std::shared_ptr<IComp> SharedComp(const QString& guid) const;
 
     IComp* CreateFbxCompSilently(const QString& projGuid, const QString& clusterGuid, const CZKIMTransf& transf);
     void CloneTree(ZKSmartDB::IZKDBProjMgr* dbMgr, IComp* source, QMap<QString, IComp*>& copies);
@@ -173,9 +177,8 @@ private:
                         QSet<QString>& open);
 
     QStringList m_pendingCompGuids;
-    Registry m_projComps;
-    Registry m_bimProjComps;
-    QMap<QString, QStringList> m_projBimGuids;
+    CompRegistry m_registry;
+    QString m_lastError;
     mutable std::recursive_mutex m_registryMutex;
 };
 

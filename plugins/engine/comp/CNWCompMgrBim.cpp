@@ -2,17 +2,17 @@
 //
 // The project-provider scene object is made through the type factory and
 // told its related project through its stored form ("relProjId" among its
-// "properties"), so that this module needs no more of it than its type key.
+// "properties"); the box is the provider's own.
 #include <memory>
 #include <vector>
 
-#include "core/db/base/IZKDBBimMgr.h"
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBMod.h"
 #include "core/db/model/ModFactory.h"
+#include "core/db/providers/CZKDBModProjProvider.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
 #include "plugins/engine/comp/CNWComp.h"
 #include "plugins/engine/comp/CNWCompMgr.h"
@@ -40,14 +40,6 @@ std::unique_ptr<ZKSmartDB::CZKDBMod> MakeProjProvider(ZKSmartDB::IZKDBProj* proj
     return provider;
 }
 
-QString RelProjGuid(ZKSmartDB::CZKDBMod* provider)
-{
-    ZKSmartTool::CZKTLJson stored;
-    provider->SaveInfo(stored);
-    const ZKSmartTool::CZKTLJson& read = stored;
-    return QString::fromStdWString(read[L"properties"][kRelProjKey].AsStr());
-}
-
 }  // namespace
 
 IComp* CNWCompMgr::CreateBimModeComp(const QString& projGuid, const QString& bimProjGuid, bool notify)
@@ -55,11 +47,12 @@ IComp* CNWCompMgr::CreateBimModeComp(const QString& projGuid, const QString& bim
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
     const QSharedPointer<IServerProjectModel> bimRecord = ProjectRecord(bimProjGuid, true);
-    if (!context.record || !bimRecord || !context.dbProject || !context.dbMgr) return nullptr;
+    if (!context.record || !context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
+    if (!bimRecord) return Refuse(QStringLiteral("cannot open BIM project ") + bimProjGuid);
     std::unique_ptr<ZKSmartDB::CZKDBMod> provider = MakeProjProvider(context.dbProject, bimProjGuid);
-    if (!provider) return nullptr;
+    if (!provider) return Refuse(QStringLiteral("no project provider"));
     ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateCompByMod(provider.get(), context.dbProject);
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(context.dbMgr);
     ZKSmartDB::CZKDBMod* added = provider.release();
     context.dbMgr->AddMod(context.dbProject, added);
     added->AddComp(dbComp);
@@ -70,7 +63,7 @@ IComp* CNWCompMgr::CreateBimModeComp(const QString& projGuid, const QString& bim
     comp->SetInnerType(CompKinds::kBimMode);
     comp->SetName(bimRecord->GetName(), true);
     comp->SetParam(kBindBimProjParam, bimProjGuid, true);
-    m_projComps[projGuid].insert(comp->GetGuid(), comp);
+    m_registry.projComps[projGuid].insert(comp->GetGuid(), comp);
     NotifyAdded(projGuid, comp.get(), notify);
     const QStringList bound{bimProjGuid};
     NotifyObservers([&](ICompObserver* o) { o->OnBimProjBound(projGuid, bound); });
@@ -80,24 +73,13 @@ IComp* CNWCompMgr::CreateBimModeComp(const QString& projGuid, const QString& bim
 void CNWCompMgr::GetBimProjBox(const QString& compGuid, CZKIMBoundingBox& box)
 {
     Lock lock(m_registryMutex);
-    IComp* comp = SharedComp(compGuid).get();
+    IComp* comp = m_registry.SharedComp(compGuid).get();
     ZKSmartDB::IZKDBProjMgr* dbMgr = DbProjMgr();
     if (!comp || !dbMgr) return;
     const QSet<QString> assGuids = comp->GetAssGuids();
     if (assGuids.size() != 1) return;
-    ZKSmartDB::CZKDBMod* provider = dbMgr->GetMod(GuidOf(*assGuids.begin()));
-    if (!provider || provider->GetType() != ZKSmartDB::ModType::kProjProvider) return;
-    // The resource boxes of the projects attached to the related project.
-    ZKSmartDB::IZKDBProj* related = dbMgr->OpenProj(GuidOf(RelProjGuid(provider)), std::wstring());
-    ZKSmartDB::IZKDBBimMgr* bimMgr = related ? related->GetBimMgr() : nullptr;
-    if (!bimMgr) return;
-    std::vector<ZKSmartFormat::SZKFTGuid> attached;
-    bimMgr->GetBimProjGuidAry(attached);
-    for (const ZKSmartFormat::SZKFTGuid& guid : attached) {
-        ZKSmartDB::IZKDBProj* bim = bimMgr->LoadBimProj(guid);
-        CZKIMBoundingBox bimBox;
-        if (bim && bim->GetBimResBox(bimBox)) box.AddBox(bimBox);
-    }
+    auto* provider = dynamic_cast<ZKSmartDB::CZKDBModProjProvider*>(dbMgr->GetMod(GuidOf(*assGuids.begin())));
+    if (provider) provider->GetRelProjBox(box);
 }
 
 }  // namespace UNIGINE

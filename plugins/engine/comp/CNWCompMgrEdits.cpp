@@ -28,7 +28,7 @@ ZKSmartDB::IZKDBComp* DbCompOf(IComp* comp)
 void CNWCompMgr::DeleteCascade(const QString& guid, QStringList& deleted, QSet<QString>& open)
 {
     // The shared pointer keeps the wrapper alive while its children go first.
-    const std::shared_ptr<IComp> comp = SharedComp(guid);
+    const std::shared_ptr<IComp> comp = m_registry.SharedComp(guid);
     if (!comp || open.contains(guid)) return;
     const QString projGuid = comp->GetProjectGuid();
     ZKSmartDB::IZKDBProjMgr* dbMgr = DbProjMgr();
@@ -55,7 +55,7 @@ void CNWCompMgr::DeleteCascade(const QString& guid, QStringList& deleted, QSet<Q
     deleted.append(guid);
     // A deleted component of a BIM project leaves the BIM registry too, so that
     // no lookup finds it any more.
-    for (Registry* registry : {&m_projComps, &m_bimProjComps}) {
+    for (Registry* registry : {&m_registry.projComps, &m_registry.bimProjComps}) {
         auto project = registry->find(projGuid);
         if (project != registry->end()) project->remove(guid);
     }
@@ -68,7 +68,7 @@ void CNWCompMgr::DeleteComps(const QStringList& guids, bool notify)
     QStringList unbound;
     QStringList deleted;
     for (const QString& guid : guids) {
-        IComp* comp = SharedComp(guid).get();
+        IComp* comp = m_registry.SharedComp(guid).get();
         if (projGuid.isEmpty() && comp) projGuid = comp->GetProjectGuid();
         if (comp && comp->IsBimMode()) unbound.append(comp->GetParam(kBindBimProjParam));
         QSet<QString> open;
@@ -84,7 +84,7 @@ void CNWCompMgr::WithdrawComps(const QStringList& guids, bool notify)
     QString projGuid;
     QStringList deleted;
     for (const QString& guid : guids) {
-        IComp* comp = SharedComp(guid).get();
+        IComp* comp = m_registry.SharedComp(guid).get();
         if (projGuid.isEmpty() && comp) projGuid = comp->GetProjectGuid();
         QSet<QString> open;
         DeleteCascade(guid, deleted, open);
@@ -142,7 +142,7 @@ void CNWCompMgr::RecoverComps(const QStringList& guids, bool notify)
             QSet<QString> open;
             RecoverCascade(dbMgr, guid, recovered, open);
         }
-        IComp* comp = SharedComp(guid).get();
+        IComp* comp = m_registry.SharedComp(guid).get();
         if (projGuid.isEmpty() && comp) projGuid = comp->GetProjectGuid();
     }
     if (notify && !guids.isEmpty()) NotifyObservers([&](ICompObserver* o) { o->OnCompsRecovered(projGuid, guids); });
@@ -153,7 +153,7 @@ void CNWCompMgr::SetCompsType(const QString& type, const QStringList& guids, boo
     Lock lock(m_registryMutex);
     QStringList changed;
     for (const QString& guid : guids) {
-        IComp* comp = SharedComp(guid).get();
+        IComp* comp = m_registry.SharedComp(guid).get();
         if (!comp || comp->GetType() == type) continue;
         comp->SetType(type, false);
         changed.append(guid);
@@ -166,7 +166,7 @@ void CNWCompMgr::SetCompsName(const QString& name, const QStringList& guids, boo
     Lock lock(m_registryMutex);
     QStringList changed;
     for (const QString& guid : guids) {
-        IComp* comp = SharedComp(guid).get();
+        IComp* comp = m_registry.SharedComp(guid).get();
         if (!comp || comp->GetName() == name) continue;
         comp->SetName(name, false);
         changed.append(guid);
@@ -179,7 +179,7 @@ void CNWCompMgr::SetCompsParam(const QString& key, const QString& value, const Q
     Lock lock(m_registryMutex);
     QStringList changed;
     for (const QString& guid : guids) {
-        IComp* comp = SharedComp(guid).get();
+        IComp* comp = m_registry.SharedComp(guid).get();
         if (!comp || comp->GetParam(key) == value) continue;
         comp->SetParam(key, value, false);
         changed.append(guid);
@@ -192,7 +192,7 @@ void CNWCompMgr::SetCompsColor(const QColor& color, const QStringList& guids)
 {
     Lock lock(m_registryMutex);
     for (const QString& guid : guids)
-        if (IComp* comp = SharedComp(guid).get())
+        if (IComp* comp = m_registry.SharedComp(guid).get())
             if (comp->GetColor() != color) comp->SetColor(color);
 }
 
@@ -200,7 +200,7 @@ void CNWCompMgr::ClearCompsColor(const QStringList& guids)
 {
     Lock lock(m_registryMutex);
     for (const QString& guid : guids)
-        if (IComp* comp = SharedComp(guid).get()) comp->ClearColor();
+        if (IComp* comp = m_registry.SharedComp(guid).get()) comp->ClearColor();
 }
 
 void CNWCompMgr::TransformComps(const QStringList& guids, const CZKIMTransf& delta, bool notifyBefore,
@@ -209,7 +209,7 @@ void CNWCompMgr::TransformComps(const QStringList& guids, const CZKIMTransf& del
     Lock lock(m_registryMutex);
     if (notifyBefore) NotifyObservers([&](ICompObserver* o) { o->OnTransfChanged(guids, true); });
     const QSet<QString> wanted(guids.begin(), guids.end());
-    for (const auto& comps : m_projComps)
+    for (const auto& comps : m_registry.projComps)
         for (const std::shared_ptr<IComp>& comp : comps)
             if (wanted.contains(comp->GetGuid())) comp->SetTransf(comp->GetTransf() * delta, false);
     if (notifyAfter) NotifyObservers([&](ICompObserver* o) { o->OnTransfChanged(guids, false); });
@@ -221,7 +221,7 @@ void CNWCompMgr::SetCompsTransf(const QMap<QString, CZKIMTransf>& transfs, bool 
     const QStringList keys = transfs.keys();
     if (notifyBefore) NotifyObservers([&](ICompObserver* o) { o->OnTransfChanged(keys, true); });
     for (auto it = transfs.begin(); it != transfs.end(); ++it) {
-        IComp* comp = SharedComp(it.key()).get();
+        IComp* comp = m_registry.SharedComp(it.key()).get();
         if (!comp) return;
         comp->SetTransf(it.value(), false);
     }
@@ -239,7 +239,7 @@ void CNWCompMgr::ApplyCompsTransf(const QMap<QString, CZKIMTransf>& transfs, boo
 void CNWCompMgr::ClearCompsSelection()
 {
     Lock lock(m_registryMutex);
-    for (const Registry* registry : {&m_projComps, &m_bimProjComps})
+    for (const Registry* registry : {&m_registry.projComps, &m_registry.bimProjComps})
         for (const auto& comps : *registry)
             for (const std::shared_ptr<IComp>& comp : comps)
                 if (comp->IsSelected()) comp->SetSelected(false);
@@ -249,7 +249,7 @@ void CNWCompMgr::SetCompsSelected(const std::set<QString>& guids)
 {
     Lock lock(m_registryMutex);
     for (const QString& guid : guids)
-        if (IComp* comp = SharedComp(guid).get()) comp->SetSelected(true);
+        if (IComp* comp = m_registry.SharedComp(guid).get()) comp->SetSelected(true);
 }
 
 }  // namespace UNIGINE

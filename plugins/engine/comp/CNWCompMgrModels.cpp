@@ -6,7 +6,6 @@
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/base/ModTypeKeys.h"
-#include "core/db/base/SZKDBImptZkgOpt.h"
 #include "core/db/model/CZKDBModCluster.h"
 #include "core/db/model/CZKDBModMesh.h"
 #include "core/db/model/CZKDBModRes.h"
@@ -19,6 +18,7 @@
 #include "plugins/engine/comp/CompGuids.h"
 #include "plugins/engine/comp/CompKinds.h"
 #include "plugins/engine/comp/CompTree.h"
+#include "plugins/engine/comp/ZkgImportOptions.h"
 
 namespace QORA {
 namespace UNIGINE {
@@ -61,9 +61,9 @@ IComp* CNWCompMgr::CreateMeshComp(const QString& projGuid, const QStringList& gl
 {
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
-    if (!context.dbProject || !context.dbMgr) return nullptr;
+    if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateComp(context.dbProject);
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(context.dbMgr);
     std::vector<std::wstring> files;
     for (const QString& file : gltfFiles) files.push_back(file.toStdWString());
     AddMeshes(context.dbProject, dbComp, files);
@@ -79,12 +79,13 @@ IComp* CNWCompMgr::ImportModelComp(const QString& projGuid, const QString& sourc
 {
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
-    if (!context.dbProject || !context.dbMgr) return nullptr;
+    if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     std::vector<std::wstring> names;
     ZKSmartTool::CZKTLGltfCvt converter;
-    if (!converter.Cvt3DFileToGltf(sourceFile.toStdWString(), outFolder.toStdWString(), names)) return nullptr;
+    if (!converter.Cvt3DFileToGltf(sourceFile.toStdWString(), outFolder.toStdWString(), names))
+        return Refuse(QStringLiteral("cannot convert ") + sourceFile);
     ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateComp(context.dbProject);
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(context.dbMgr);
     std::vector<std::wstring> files;
     for (const std::wstring& name : names) files.push_back(outFolder.toStdWString() + name);
     AddMeshes(context.dbProject, dbComp, files);
@@ -100,13 +101,13 @@ IComp* CNWCompMgr::CreateFbxCompSilently(const QString& projGuid, const QString&
                                          const CZKIMTransf& transf)
 {
     const ProjectContext context = Context(projGuid);
-    if (!context.dbProject) return nullptr;
+    if (!context.dbProject) return Refuse(NotLoaded(projGuid));
     ZKSmartDB::IZKDBProjMgr* dbMgr = context.dbProject->GetProjMgr();
-    if (!dbMgr) return nullptr;
+    if (!dbMgr) return Refuse(NotLoaded(projGuid));
     auto* cluster = dynamic_cast<ZKSmartDB::CZKDBModCluster*>(dbMgr->GetMod(GuidOf(clusterGuid)));
-    if (!cluster) return nullptr;
+    if (!cluster) return Refuse(QStringLiteral("no cluster ") + clusterGuid);
     ZKSmartDB::IZKDBComp* dbComp = dbMgr->CreateCompByMod(cluster, context.dbProject);
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(dbMgr);
     const std::wstring name = cluster->GetValue(kNameValue);
     dbComp->SetName(name.empty() ? kFbxDefaultName.toStdWString() : name);
     dbComp->SetType(kFbxType);
@@ -139,16 +140,16 @@ IComp* CNWCompMgr::CreateSimplifyModeComp(const QString& projGuid, const QString
 {
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
-    if (!context.dbProject || !context.dbMgr) return nullptr;
+    if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     ZKSmartDB::IZKDBProj* source = context.dbMgr->OpenProj(GuidOf(sourceProjGuid), std::wstring());
-    if (!source) return nullptr;
+    if (!source) return RefuseByDb(context.dbMgr);
     ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateCompByGuid(GuidOf(NewCompGuid()), context.dbProject);
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(context.dbMgr);
     // Named before it is registered, as the observers of the name are told.
     auto comp = std::make_shared<CNWComp>(dbComp, this);
     comp->SetInnerType(CompKinds::kSimplifyMode);
     comp->SetName(QString::fromStdWString(source->GetName()), true);
-    m_projComps[projGuid].insert(comp->GetGuid(), comp);
+    m_registry.projComps[projGuid].insert(comp->GetGuid(), comp);
     NotifyAdded(projGuid, comp.get(), notify);
     return comp.get();
 }
@@ -158,15 +159,9 @@ void CNWCompMgr::ImportZkgDataComps(const QString& projGuid, const SZkgModelData
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
     if (!context.dbProject || !data) return;
-    ZKSmartDB::SZKDBImptZkgOpt options;
-    options.createNorm = 0;
-    options.setProjInfo = 0;
-    options.minTileLevel = 1;
-    options.threadCount = 7;
-    options.reservedValue = 1;
-    options.flattenZ = 1;
     std::set<ZKSmartDB::IZKDBComp*> created;
-    context.dbProject->ImportZkgData(data->comps, data->textures, options, created);
+    context.dbProject->ImportZkgData(data->comps, data->textures, ZkgImportOptions(ZkgImportTarget::ProjectData),
+                                     created);
     QStringList guids;
     for (ZKSmartDB::IZKDBComp* dbComp : created) guids.append(Register(projGuid, dbComp)->GetGuid());
     if (notify) NotifyObservers([&](ICompObserver* o) { o->OnZkgCompsImported(projGuid, guids); });

@@ -22,47 +22,16 @@ bool IsRoot(IComp* comp)
 
 }  // namespace
 
-const CompMap* CNWCompMgr::FlatSet(const QString& guid) const
-{
-    auto project = m_projComps.constFind(guid);
-    if (project != m_projComps.constEnd()) return &project.value();
-    auto bim = m_bimProjComps.constFind(guid);
-    if (bim != m_bimProjComps.constEnd()) return &bim.value();
-    return nullptr;
-}
-
-QList<const CompMap*> CNWCompMgr::BimSet(const QString& guid) const
-{
-    auto bim = m_bimProjComps.constFind(guid);
-    if (bim != m_bimProjComps.constEnd()) return {&bim.value()};
-    QList<const CompMap*> sets;
-    for (const QString& bimGuid : m_projBimGuids.value(guid)) {
-        auto found = m_bimProjComps.constFind(bimGuid);
-        if (found != m_bimProjComps.constEnd()) sets.append(&found.value());
-    }
-    return sets;
-}
-
-std::shared_ptr<IComp> CNWCompMgr::SharedComp(const QString& guid) const
-{
-    for (const Registry* registry : {&m_projComps, &m_bimProjComps})
-        for (const CompMap& comps : *registry) {
-            auto found = comps.constFind(guid);
-            if (found != comps.constEnd()) return found.value();
-        }
-    return nullptr;
-}
-
 IComp* CNWCompMgr::GetComp(const QString& guid)
 {
     Lock lock(m_registryMutex);
-    return SharedComp(guid).get();
+    return m_registry.SharedComp(guid).get();
 }
 
 template <class F>
 void CNWCompMgr::ForEachRoot(const QString& guid, F&& fn)
 {
-    if (const CompMap* comps = FlatSet(guid))
+    if (const CompMap* comps = m_registry.FlatSet(guid))
         for (const std::shared_ptr<IComp>& comp : *comps)
             if (IsRoot(comp.get())) fn(comp.get());
 }
@@ -71,7 +40,7 @@ void CNWCompMgr::GetDescendantComps(const QString& guid, QList<IComp*>& out, con
 {
     Lock lock(m_registryMutex);
     out.clear();
-    out.reserve(m_projComps.size() + m_bimProjComps.size());
+    out.reserve(m_registry.projComps.size() + m_registry.bimProjComps.size());
     ForEachRoot(guid, [&](IComp* comp) {
         if (type.isEmpty() || comp->GetType() == type) out.append(comp);
     });
@@ -81,7 +50,7 @@ void CNWCompMgr::GetDescendantCompGuids(const QString& guid, QStringList& out, c
 {
     Lock lock(m_registryMutex);
     out.clear();
-    out.reserve(m_projComps.size() + m_bimProjComps.size());
+    out.reserve(m_registry.projComps.size() + m_registry.bimProjComps.size());
     ForEachRoot(guid, [&](IComp* comp) {
         if (type.isEmpty() || comp->GetType() == type) out.append(comp->GetGuid());
     });
@@ -91,7 +60,7 @@ void CNWCompMgr::GetDescendantCompsByInnerType(const QString& guid, QList<IComp*
 {
     Lock lock(m_registryMutex);
     out.clear();
-    out.reserve(m_projComps.size() + m_bimProjComps.size());
+    out.reserve(m_registry.projComps.size() + m_registry.bimProjComps.size());
     ForEachRoot(guid, [&](IComp* comp) {
         if (innerType.isEmpty() || comp->GetInnerType() == innerType) out.append(comp);
     });
@@ -101,7 +70,7 @@ void CNWCompMgr::GetAllComps(const QString& guid, QList<IComp*>& out, const QStr
 {
     Lock lock(m_registryMutex);
     out.clear();
-    if (const CompMap* comps = FlatSet(guid))
+    if (const CompMap* comps = m_registry.FlatSet(guid))
         for (const std::shared_ptr<IComp>& comp : *comps)
             if (type.isEmpty() || comp->GetType() == type) out.append(comp.get());
 }
@@ -110,7 +79,7 @@ void CNWCompMgr::GetAllCompGuids(const QString& guid, QStringList& out, const QS
 {
     Lock lock(m_registryMutex);
     out.clear();
-    if (const CompMap* comps = FlatSet(guid))
+    if (const CompMap* comps = m_registry.FlatSet(guid))
         for (const std::shared_ptr<IComp>& comp : *comps)
             if (type.isEmpty() || comp->GetType() == type) out.append(comp->GetGuid());
 }
@@ -119,7 +88,7 @@ void CNWCompMgr::GetCompsByType(const QString& guid, QMap<QString, QList<IComp*>
 {
     Lock lock(m_registryMutex);
     out.clear();
-    if (const CompMap* comps = FlatSet(guid))
+    if (const CompMap* comps = m_registry.FlatSet(guid))
         for (const std::shared_ptr<IComp>& comp : *comps) out[comp->GetType()].append(comp.get());
 }
 
@@ -128,7 +97,7 @@ QStringList CNWCompMgr::CollectDescendantGuids(const QString& guid)
     Lock lock(m_registryMutex);
     QStringList types;
     QSet<QString> seen;
-    if (const CompMap* comps = FlatSet(guid))
+    if (const CompMap* comps = m_registry.FlatSet(guid))
         for (const std::shared_ptr<IComp>& comp : *comps) {
             const QString type = comp->GetType();
             if (type.isEmpty() || seen.contains(type)) continue;
@@ -142,7 +111,7 @@ void CNWCompMgr::GetChildComps(const QString& guid, QList<IComp*>& out)
 {
     Lock lock(m_registryMutex);
     out.clear();
-    for (const CompMap* comps : BimSet(guid))
+    for (const CompMap* comps : m_registry.BimSet(guid))
         for (const std::shared_ptr<IComp>& comp : *comps) out.append(comp.get());
 }
 
@@ -150,23 +119,23 @@ void CNWCompMgr::GetChildCompGuids(const QString& guid, QStringList& out)
 {
     Lock lock(m_registryMutex);
     out.clear();
-    for (const CompMap* comps : BimSet(guid))
+    for (const CompMap* comps : m_registry.BimSet(guid))
         for (const std::shared_ptr<IComp>& comp : *comps) out.append(comp->GetGuid());
 }
 
 QStringList CNWCompMgr::GetChildGuids(const QString& projGuid)
 {
     Lock lock(m_registryMutex);
-    return m_projBimGuids.value(projGuid);
+    return m_registry.projBimGuids.value(projGuid);
 }
 
 QString CNWCompMgr::GetOwnerProjGuid(const QString& compGuid)
 {
     Lock lock(m_registryMutex);
-    IComp* comp = SharedComp(compGuid).get();
+    IComp* comp = m_registry.SharedComp(compGuid).get();
     if (!comp) return QString();
     const QString projGuid = comp->GetProjectGuid();
-    for (auto it = m_projBimGuids.constBegin(); it != m_projBimGuids.constEnd(); ++it)
+    for (auto it = m_registry.projBimGuids.constBegin(); it != m_registry.projBimGuids.constEnd(); ++it)
         if (it.value().contains(projGuid)) return it.key();
     return QString();
 }
@@ -182,13 +151,13 @@ void CNWCompMgr::GetBoundBimCompGuids(const QString& projGuid, QStringList& out)
 void CNWCompMgr::GetBoundBimComps(const QString& projGuid, QList<std::shared_ptr<IComp>>& out)
 {
     Lock lock(m_registryMutex);
-    auto project = m_projComps.constFind(projGuid);
-    if (project == m_projComps.constEnd()) return;
+    auto project = m_registry.projComps.constFind(projGuid);
+    if (project == m_registry.projComps.constEnd()) return;
     for (const std::shared_ptr<IComp>& comp : project.value()) {
         if (!comp->IsBimMode()) continue;
-        for (const QString& bimGuid : m_projBimGuids.value(comp->GetParam(kBindBimProjParam))) {
-            auto bim = m_bimProjComps.constFind(bimGuid);
-            if (bim == m_bimProjComps.constEnd()) continue;
+        for (const QString& bimGuid : m_registry.projBimGuids.value(comp->GetParam(kBindBimProjParam))) {
+            auto bim = m_registry.bimProjComps.constFind(bimGuid);
+            if (bim == m_registry.bimProjComps.constEnd()) continue;
             for (const std::shared_ptr<IComp>& bound : bim.value()) out.append(bound);
         }
     }
@@ -197,14 +166,14 @@ void CNWCompMgr::GetBoundBimComps(const QString& projGuid, QList<std::shared_ptr
 void CNWCompMgr::GetBimBindings(const QString& projGuid, QMap<QString, QString>& out)
 {
     Lock lock(m_registryMutex);
-    for (const std::shared_ptr<IComp>& comp : m_projComps.value(projGuid))
+    for (const std::shared_ptr<IComp>& comp : m_registry.projComps.value(projGuid))
         if (comp->IsBimMode()) out.insert(comp->GetGuid(), comp->GetParam(kBindBimProjParam));
 }
 
 void CNWCompMgr::GetBimProjIdMap(const QString& projGuid, QMap<QString, QStringList>& out)
 {
     Lock lock(m_registryMutex);
-    for (const std::shared_ptr<IComp>& comp : m_projComps.value(projGuid)) {
+    for (const std::shared_ptr<IComp>& comp : m_registry.projComps.value(projGuid)) {
         if (!IsRoot(comp.get())) continue;
         QStringList ids;
         comp->GetBimProjectIds(ids);
@@ -215,7 +184,7 @@ void CNWCompMgr::GetBimProjIdMap(const QString& projGuid, QMap<QString, QStringL
 void CNWCompMgr::GetCompsWithBimProjIds(const QString& projGuid, QList<std::shared_ptr<IComp>>& out)
 {
     Lock lock(m_registryMutex);
-    for (const std::shared_ptr<IComp>& comp : m_projComps.value(projGuid)) {
+    for (const std::shared_ptr<IComp>& comp : m_registry.projComps.value(projGuid)) {
         if (!IsRoot(comp.get())) continue;
         QStringList ids;
         comp->GetBimProjectIds(ids);
@@ -225,9 +194,9 @@ void CNWCompMgr::GetCompsWithBimProjIds(const QString& projGuid, QList<std::shar
 
 void CNWCompMgr::GroupWalk(const QString& compGuid, const std::function<void(IComp*)>& fn)
 {
-    IComp* comp = SharedComp(compGuid).get();
+    IComp* comp = m_registry.SharedComp(compGuid).get();
     if (!comp) return;
-    IComp* head = SharedComp(comp->GetGroupId()).get();
+    IComp* head = m_registry.SharedComp(comp->GetGroupId()).get();
     if (!head) {
         fn(comp);
         return;
@@ -241,7 +210,7 @@ void CNWCompMgr::GroupWalk(const QString& compGuid, const std::function<void(ICo
         const QString children = node->GetParam(kChildrenParam);
         if (children.isEmpty()) return;
         for (const QString& part : SplitChildren(children))
-            if (IComp* child = part.isEmpty() ? nullptr : SharedComp(part).get()) visit(child);
+            if (IComp* child = part.isEmpty() ? nullptr : m_registry.SharedComp(part).get()) visit(child);
     };
     visit(head);
 }
@@ -280,7 +249,7 @@ void CNWCompMgr::GetSubtreeBox(const QString& compGuid, CZKIMBoundingBox& box)
 void CNWCompMgr::GetCompTransf(const QString& compGuid, CZKIMTransf& transf)
 {
     Lock lock(m_registryMutex);
-    if (IComp* comp = SharedComp(compGuid).get()) transf = comp->GetTransf();
+    if (IComp* comp = m_registry.SharedComp(compGuid).get()) transf = comp->GetTransf();
 }
 
 const QStringList& CNWCompMgr::GetPendingCompGuids()
@@ -292,7 +261,7 @@ QList<IComp*> CNWCompMgr::CollectByGuids(const QStringList& guids)
 {
     const QSet<QString> wanted(guids.begin(), guids.end());
     QList<IComp*> found;
-    for (const CompMap& comps : m_projComps)
+    for (const CompMap& comps : m_registry.projComps)
         for (const std::shared_ptr<IComp>& comp : comps)
             if (wanted.contains(comp->GetGuid())) found.append(comp.get());
     return found;

@@ -58,9 +58,9 @@ IComp* CNWCompMgr::CreateFolderComp(const QString& projGuid, bool notify)
 {
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
-    if (!context.dbProject || !context.dbMgr) return nullptr;
+    if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateCompByGuid(GuidOf(NewCompGuid()), context.dbProject);
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(context.dbMgr);
     CNWComp* comp = Register(projGuid, dbComp);
     comp->SetInnerType(CompKinds::kFolder);
     NotifyAdded(projGuid, comp, notify);
@@ -72,11 +72,11 @@ IComp* CNWCompMgr::CreateBoxComp(const QString& projGuid, const CZKIMVector& siz
 {
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
-    if (!context.dbProject || !context.dbMgr) return nullptr;
+    if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     auto primitive = Primitive(kShapeColor, true);
     primitive->SetBoxModel(size);
     ZKSmartDB::IZKDBComp* dbComp = AddPrimitiveComp(context.dbMgr, context.dbProject, std::move(primitive));
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(context.dbMgr);
     dbComp->SetTransf(transf);
     CNWComp* comp = Register(projGuid, dbComp);
     NotifyAdded(projGuid, comp, notify);
@@ -87,11 +87,11 @@ IComp* CNWCompMgr::CreateSphereComp(const QString& projGuid, const CZKIMTransf& 
 {
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
-    if (!context.dbProject || !context.dbMgr) return nullptr;
+    if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     auto primitive = Primitive(kSphereColor, false);
     primitive->SetSphereModel(0.08f, 16, 32);
     ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateCompByMod(primitive.get(), context.dbProject);
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(context.dbMgr);
     // The scene object carries the placement; the component keeps its own transform.
     primitive->SetTransf(transf);
     ZKSmartDB::CZKDBModPrimitives* added = primitive.release();
@@ -105,7 +105,8 @@ IComp* CNWCompMgr::CreatePolylineComp(const QString& projGuid, const QList<CZKIM
 {
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
-    if (!context.dbProject || !context.dbMgr || points.isEmpty()) return nullptr;
+    if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
+    if (points.isEmpty()) return Refuse(QStringLiteral("a polyline needs points"));
     const double height = points.first().GetZ();
     CZKIMPolyline outline;
     for (const CZKIMPosition& point : points) outline.AddPoint(CZKIMPosition(point.GetX(), point.GetY(), height), 0.0);
@@ -116,7 +117,7 @@ IComp* CNWCompMgr::CreatePolylineComp(const QString& projGuid, const QList<CZKIM
     auto primitive = Primitive(kShapeColor, true);
     primitive->SetPolygon(outline);
     ZKSmartDB::IZKDBComp* dbComp = AddPrimitiveComp(context.dbMgr, context.dbProject, std::move(primitive));
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(context.dbMgr);
     CNWComp* comp = Register(projGuid, dbComp);
     NotifyAdded(projGuid, comp, notify);
     return comp;
@@ -127,9 +128,9 @@ IComp* CNWCompMgr::CreatePlaneCompBySelectedPoint(const QString& projGuid, const
 {
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
-    if (!context.dbProject || !context.dbMgr) return nullptr;
-    IComp* picked = SharedComp(pickedCompGuid).get();
-    if (!picked) return nullptr;
+    if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
+    IComp* picked = m_registry.SharedComp(pickedCompGuid).get();
+    if (!picked) return Refuse(NoComp(pickedCompGuid));
     CZKIMBoundingBox box;
     picked->GetBorderBox(box);
     const double size = box.IsEmpty() ? 0.0 : (box.HighPt() - box.LowPt()).len();
@@ -141,7 +142,7 @@ IComp* CNWCompMgr::CreatePlaneCompBySelectedPoint(const QString& projGuid, const
     if (engine) engine->PickTriangle(screenPoint.x(), screenPoint.y(), triangle);
     if (triangle.size() < 3) {
         qDebug() << "CreatePlaneCompBySelectedPoint compGuid: " << pickedCompGuid << " is UnSelectEnable";
-        return nullptr;
+        return Refuse(QStringLiteral("no triangle under the point"));
     }
     CZKIMPosition centre;
     engine->PickPoint(screenPoint.x(), screenPoint.y(), centre);
@@ -151,7 +152,7 @@ IComp* CNWCompMgr::CreatePlaneCompBySelectedPoint(const QString& projGuid, const
     auto primitive = Primitive(kPlaneColor, true);
     primitive->SetPolygon(centre, plane.GetNormal(), float(size));
     ZKSmartDB::IZKDBComp* dbComp = AddPrimitiveComp(context.dbMgr, context.dbProject, std::move(primitive));
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(context.dbMgr);
     CNWComp* comp = Register(projGuid, dbComp);
     NotifyAdded(projGuid, comp, notify);
     return comp;

@@ -130,8 +130,15 @@ QStringList CNWCompMgr::CreateTerrainHoleComp(const QString& projGuid, const QSt
     Lock lock(m_registryMutex);
     QStringList created;
     const ProjectContext context = Context(projGuid);
-    IComp* region = SharedComp(regionGuid).get();
-    if (!context.record || !region || !context.dbProject || !context.dbMgr) return created;
+    IComp* region = m_registry.SharedComp(regionGuid).get();
+    if (!context.record || !context.dbProject || !context.dbMgr) {
+        Refuse(NotLoaded(projGuid));
+        return created;
+    }
+    if (!region) {
+        Refuse(NoComp(regionGuid));
+        return created;
+    }
     SZKTLBorderInfo world;
     region->GetBorderInfo(world);
 
@@ -158,7 +165,9 @@ QStringList CNWCompMgr::CreateTerrainHoleComp(const QString& projGuid, const QSt
         comp->SetType(CompKinds::kHole, true);
         created.append(comp->GetGuid());
     }
-    if (!created.isEmpty())
+    if (created.isEmpty())
+        Refuse(QStringLiteral("no provider of the kinds took the hole"));
+    else
         for (CZKDBMod* provider : providers) RefreshHoles(provider);
     return created;
 }
@@ -167,10 +176,11 @@ IComp* CNWCompMgr::CreateBorderComp(const QString& projGuid, const QString& regi
                                     bool notify)
 {
     const ProjectContext context = Context(projGuid);
-    IComp* region = SharedComp(regionGuid).get();
-    if (!context.record || !region || !context.dbProject || !context.dbMgr) return nullptr;
+    IComp* region = m_registry.SharedComp(regionGuid).get();
+    if (!context.record || !context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
+    if (!region) return Refuse(NoComp(regionGuid));
     const std::vector<CZKDBMod*> providers = ModsOf(context.dbMgr, context.dbProject, ZKSmartDB::ModType::k3DTiles);
-    if (providers.empty()) return nullptr;
+    if (providers.empty()) return Refuse(QStringLiteral("no 3D Tiles layer to lay the border on"));
 
     SZKTLBorderInfo world;
     region->GetBorderInfo(world);
@@ -184,7 +194,7 @@ IComp* CNWCompMgr::CreateBorderComp(const QString& projGuid, const QString& regi
         FlattenPoints(*border);
     }
     ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateComp(context.dbProject);
-    if (!dbComp) return nullptr;
+    if (!dbComp) return RefuseByDb(context.dbMgr);
     ApplyBorder(providers, dbComp->GetGuid(), world, ground, flatten);
 
     CNWComp* comp = Register(projGuid, dbComp);
@@ -215,8 +225,9 @@ IComp* CNWCompMgr::CreateWaterMeshComp(const QString& projGuid, const QString& r
 {
     Lock lock(m_registryMutex);
     const ProjectContext context = Context(projGuid);
-    IComp* region = SharedComp(regionGuid).get();
-    if (!context.record || !region || !context.dbProject || !context.dbMgr) return nullptr;
+    IComp* region = m_registry.SharedComp(regionGuid).get();
+    if (!context.record || !context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
+    if (!region) return Refuse(NoComp(regionGuid));
     SZKTLBorderInfo world;
     region->GetBorderInfo(world);
     SZKTLBorderInfo ground = GroundBorder(region);
@@ -231,7 +242,7 @@ IComp* CNWCompMgr::CreateWaterMeshComp(const QString& projGuid, const QString& r
     if (!dbComp) {
         // The water surface would stay in the project without a component.
         context.dbMgr->RemoveMod(water->GetGuid());
-        return nullptr;
+        return RefuseByDb(context.dbMgr);
     }
     water->AddComp(dbComp);
     dbComp->SetVisible(true);

@@ -12,13 +12,13 @@
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/base/IZKDBUpdateMgr.h"
-#include "core/db/base/SZKDBImptZkgOpt.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/model/CZKDBMod.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/engine/api/ICompMgr.h"
 #include "plugins/engine/comp/CompGuids.h"
+#include "plugins/engine/comp/ZkgImportOptions.h"
 #include "plugins/engine/project/CServerProjectModel.h"
 
 namespace QORA {
@@ -36,16 +36,6 @@ const std::wstring kFbxTypeParam = L"pa_fbxType";
 constexpr int kObserverPriority = 5;
 // Engine scenes are imported with their images at most this size.
 constexpr int kSceneImageSize = 512;
-
-ZKSmartDB::SZKDBImptZkgOpt ZkgModelOptions() {
-    ZKSmartDB::SZKDBImptZkgOpt options;
-    options.createNorm = 0;
-    options.setProjInfo = 1;
-    options.minTileLevel = 7;
-    options.threadCount = 1;
-    options.reservedValue = 1;
-    return options;
-}
 
 std::set<ZKSmartDB::CZKDBMod*> Clusters(ZKSmartDB::IZKDBProjMgr& dbMgr, ZKSmartDB::IZKDBProj* project) {
     std::vector<ZKSmartDB::CZKDBMod*> mods;
@@ -89,6 +79,27 @@ QSharedPointer<CServerProjectModel> CUnigineProjectMgr::MakeModel(const QString&
     return model;
 }
 
+QString CUnigineProjectMgr::LastError() const {
+    Lock lock(m_mutex);
+    return m_lastError;
+}
+
+bool CUnigineProjectMgr::Refuse(const QString& reason) {
+    Lock lock(m_mutex);
+    m_lastError = reason;
+    return false;
+}
+
+bool CUnigineProjectMgr::RefuseByDb() {
+    ZKSmartDB::IZKDBProjMgr* dbMgr = DbProjMgr();
+    const QString reason = dbMgr ? QString::fromStdWString(dbMgr->GetLastError()) : QString();
+    return Refuse(QStringLiteral("the model database refused") + (reason.isEmpty() ? QString() : ": " + reason));
+}
+
+QString CUnigineProjectMgr::NotOpen(const QString& guid) {
+    return QStringLiteral("project ") + guid + QStringLiteral(" is not open");
+}
+
 QSharedPointer<CServerProjectModel> CUnigineProjectMgr::Record(const QString& guid) {
     Lock lock(m_mutex);
     return m_records.value(guid);
@@ -122,12 +133,12 @@ bool CUnigineProjectMgr::CreateProject(const SProjectCreateInfo& info, const QSt
     ZKSmartDB::IZKDBProjMgr* dbMgr = DbProjMgr();
     if (!dbMgr) return false;
     ZKSmartDB::IZKDBProj* project = dbMgr->CreateProj(GuidOf(guid), info.name, info.type, info.location, info.rootDir);
-    if (!project) return false;
+    if (!project) return RefuseByDb();
     project->SetTransf(info.transf);
     const QSharedPointer<CServerProjectModel> model = MakeModel(guid);
     if (!model) {
         dbMgr->RemoveProj(project->GetGuid());
-        return false;
+        return Refuse(QStringLiteral("project ") + guid + QStringLiteral(" has no server project model"));
     }
     AddMainProject(guid, QString::fromStdWString(project->GetType()), false);
     Lock lock(m_mutex);
@@ -138,7 +149,7 @@ bool CUnigineProjectMgr::CreateProject(const SProjectCreateInfo& info, const QSt
 bool CUnigineProjectMgr::CloseProject(const QString& guid, bool removeLocal) {
     {
         Lock lock(m_mutex);
-        if (!m_records.remove(guid)) return false;
+        if (!m_records.remove(guid)) return Refuse(NotOpen(guid));
     }
     if (removeLocal && DbProjMgr()) DbProjMgr()->RemoveProj(GuidOf(guid));
     return true;
@@ -180,17 +191,19 @@ bool CUnigineProjectMgr::CloseProjects(const QStringList& guids) {
 
 bool CUnigineProjectMgr::ClearProject(const QString& guid) {
     const QSharedPointer<CServerProjectModel> record = Record(guid);
-    if (!record || !IsLoaded(guid) || !DbProjMgr()) return false;
+    if (!record) return Refuse(NotOpen(guid));
+    if (!IsLoaded(guid) || !DbProjMgr()) return Refuse(QStringLiteral("project ") + guid + " is not loaded");
     record->Unload();
-    const bool cleared = DbProjMgr()->ClearProjObj(GuidOf(guid));
-    if (cleared) ForgetLoaded(guid);
-    return cleared;
+    if (!DbProjMgr()->ClearProjObj(GuidOf(guid))) return RefuseByDb();
+    ForgetLoaded(guid);
+    return true;
 }
 
 bool CUnigineProjectMgr::ImportEngineScene(const QString& projGuid, const QString& path) {
     const QSharedPointer<CServerProjectModel> record = Record(projGuid);
-    if (!record || !record->GetProject()->ImportEngineScene(path.toStdWString(), kSceneImageSize, kSceneImageSize))
-        return false;
+    if (!record) return Refuse(NotOpen(projGuid));
+    if (!record->GetProject()->ImportEngineScene(path.toStdWString(), kSceneImageSize, kSceneImageSize))
+        return RefuseByDb();
     ReloadComponents(projGuid);
     NotifyObservers([&projGuid](IProjectObserver* observer) { observer->OnEngineSceneImported(projGuid); });
     return true;
@@ -201,14 +214,23 @@ bool CUnigineProjectMgr::ImportEngineScene(const QString& projGuid, const QStrin
 QString CUnigineProjectMgr::ImportFbxModel(const QString& projGuid, const QString& path, const QString& fbxType) {
     const QSharedPointer<CServerProjectModel> record = Record(projGuid);
     ZKSmartDB::IZKDBProjMgr* dbMgr = DbProjMgr();
-    if (!record || !dbMgr) return QString();
+    if (!record || !dbMgr) {
+        Refuse(NotOpen(projGuid));
+        return QString();
+    }
     ZKSmartDB::IZKDBProj* project = record->GetProject();
     const std::set<ZKSmartDB::CZKDBMod*> before = Clusters(*dbMgr, project);
-    if (!project->Import3DFile(path.toStdWString())) return QString();
+    if (!project->Import3DFile(path.toStdWString())) {
+        RefuseByDb();
+        return QString();
+    }
     ZKSmartDB::CZKDBMod* imported = nullptr;
     for (ZKSmartDB::CZKDBMod* mod : Clusters(*dbMgr, project))
         if (!before.count(mod)) imported = mod;
-    if (!imported) return QString();
+    if (!imported) {
+        Refuse(QStringLiteral("the import made no cluster"));
+        return QString();
+    }
     imported->RebuildDraw();
     imported->SetValue(kFbxTypeParam, fbxType.toStdWString());
     ReloadComponents(projGuid);
@@ -228,7 +250,9 @@ void CUnigineProjectMgr::GetFbxModelGuids(const QString& projGuid, const QString
 
 bool CUnigineProjectMgr::ImportZkgModel(const QString& projGuid, const QString& path) {
     const QSharedPointer<CServerProjectModel> record = Record(projGuid);
-    if (!record || !record->GetProject()->ImportZkgAsModel(path.toStdWString(), ZkgModelOptions())) return false;
+    if (!record) return Refuse(NotOpen(projGuid));
+    const ZKSmartDB::SZKDBImptZkgOpt options = ZkgImportOptions(ZkgImportTarget::ModelProject);
+    if (!record->GetProject()->ImportZkgAsModel(path.toStdWString(), options)) return RefuseByDb();
     ReloadComponents(projGuid);
     NotifyObservers([&projGuid](IProjectObserver* observer) { observer->OnZkgModelImported(projGuid); });
     return true;
@@ -237,9 +261,9 @@ bool CUnigineProjectMgr::ImportZkgModel(const QString& projGuid, const QString& 
 bool CUnigineProjectMgr::AddModel(const QString& projGuid, const QString& modelGuid, const QString& sourceRoot) {
     const QSharedPointer<CServerProjectModel> record = Record(projGuid);
     ZKSmartDB::IZKDBBimMgr* bimMgr = record ? record->GetProject()->GetBimMgr() : nullptr;
-    if (!DbProjMgr() || !bimMgr) return false;
+    if (!DbProjMgr() || !bimMgr) return Refuse(NotOpen(projGuid));
     ZKSmartDB::IZKDBProj* attached = bimMgr->AddBimProjByCopy(GuidOf(modelGuid), sourceRoot.toStdWString());
-    if (!attached) return false;
+    if (!attached) return RefuseByDb();
     DbProjMgr()->LoadProjComp(attached);
     ReloadComponents(projGuid);
     const QString attachedGuid = GuidText(attached->GetGuid());
@@ -251,10 +275,10 @@ bool CUnigineProjectMgr::ReplaceModel(const QString& projGuid, const QString& mo
                                       const QString& otherModelGuid, const QString& sourceRoot) {
     const QSharedPointer<CServerProjectModel> record = Record(projGuid);
     ZKSmartDB::IZKDBBimMgr* bimMgr = record ? record->GetProject()->GetBimMgr() : nullptr;
-    if (!DbProjMgr() || !bimMgr) return false;
+    if (!DbProjMgr() || !bimMgr) return Refuse(NotOpen(projGuid));
     ZKSmartDB::IZKDBProj* attached =
         bimMgr->ReplaceBimProjByCopy(GuidOf(modelGuid), GuidOf(otherModelGuid), sourceRoot.toStdWString());
-    if (!attached) return false;
+    if (!attached) return RefuseByDb();
     DbProjMgr()->LoadProjComp(attached);
     ReloadComponents(projGuid);
     NotifyObservers(
@@ -265,8 +289,15 @@ bool CUnigineProjectMgr::ReplaceModel(const QString& projGuid, const QString& mo
 ZKSmartDB::IZKDBProj* CUnigineProjectMgr::LoadModel(const QString& projGuid, const QString& modelGuid) {
     const QSharedPointer<CServerProjectModel> record = Record(projGuid);
     ZKSmartDB::IZKDBBimMgr* bimMgr = record ? record->GetProject()->GetBimMgr() : nullptr;
-    ZKSmartDB::IZKDBProj* attached = bimMgr ? bimMgr->LoadBimProj(GuidOf(modelGuid)) : nullptr;
-    if (!attached) return nullptr;
+    if (!bimMgr) {
+        Refuse(NotOpen(projGuid));
+        return nullptr;
+    }
+    ZKSmartDB::IZKDBProj* attached = bimMgr->LoadBimProj(GuidOf(modelGuid));
+    if (!attached) {
+        RefuseByDb();
+        return nullptr;
+    }
     if (ZKSmartDB::IZKDBUpdateMgr* updateMgr = DbProjMgr() ? DbProjMgr()->GetUpdateMgr() : nullptr)
         updateMgr->ShowProj(attached);
     ReloadComponents(projGuid);

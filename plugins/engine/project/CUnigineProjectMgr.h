@@ -64,11 +64,17 @@ public:
     void AddProjectObserver(IProjectObserver* observer) override;
     void RemoveProjectObserver(IProjectObserver* observer) override;
     bool GetBimMode() override;
+    QString LastError() const override;
 
     // Tells the observers that the project's components are loaded.
     void NotifyProjectLoaded(const QString& projGuid);
 
 private:
+    // Keeps the reason and answers false.
+    bool Refuse(const QString& reason);
+    // The model database's reason of the call that failed.
+    bool RefuseByDb();
+    static QString NotOpen(const QString& guid);
     QSharedPointer<CServerProjectModel> Record(const QString& guid);
     bool IsLoaded(const QString& guid);
     void ForgetLoaded(const QString& guid);
@@ -79,7 +85,8 @@ private:
     // A model bound to the opened project, or null when it cannot be opened.
     static QSharedPointer<CServerProjectModel> MakeModel(const QString& guid);
 
-    std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
+    QString m_lastError;
     QStringList m_mainProjects;
     QMap<QString, QSharedPointer<CServerProjectModel>> m_records;
     QVector<QString> m_loaded;

@@ -69,53 +69,24 @@ void CZKDBDataStore::Init(IZKDBDataStoreOwner* owner)
     InitServerKinds();
 }
 
-void CZKDBDataStore::InitCreateSql()
-{
-    for (const char* table : {"zkdb_proj", "zkdb_comp", "zkdb_bimprop", "zkdb_ass"})
-        m_createSql[table] = MakeRowTableSql(table);
-    m_createSql[resTable] = std::string("CREATE TABLE IF NOT EXISTS ") + resTable +
-                            "('Path' TEXT PRIMARY KEY," + "'Md5' VARCHAR(50)," + "'Flag' INT NOT NULL)";
-}
+void CZKDBDataStore::InitCreateSql() { m_kinds.InitCreateSql(); }
 
-void CZKDBDataStore::InitTableNames()
-{
-    m_tableNames = {{KIND_PROJ, "zkdb_proj"},
-                    {KIND_COMP, "zkdb_comp"},
-                    {KIND_BIMPROP, "zkdb_bimprop"},
-                    {KIND_ASS, "zkdb_ass"},
-                    {KIND_RES, resTable}};
-}
+void CZKDBDataStore::InitTableNames() { m_kinds.InitTableNames(); }
 
-void CZKDBDataStore::InitServerKinds()
-{
-    m_serverKinds = {{KIND_PROJ, L"project"},
-                     {KIND_COMP, L"component"},
-                     {KIND_BIMPROP, L"component/bimProperties"},
-                     {KIND_ASS, L"assembly"},
-                     {KIND_RES, L"resource"}};
-}
+void CZKDBDataStore::InitServerKinds() { m_kinds.InitServerKinds(); }
 
 void CZKDBDataStore::SetTimings(const SZKDBStoreTimings& timings) { m_timings = timings; }
 
-bool CZKDBDataStore::IsValidKind(int kind) { return kind >= KIND_PROJ && kind <= KIND_RES; }
+bool CZKDBDataStore::IsValidKind(int kind) { return CZKDBStoreKinds::IsValidKind(kind); }
 
 std::string CZKDBDataStore::MakeRowTableSql(const std::string& tableName)
 {
-    return "CREATE TABLE IF NOT EXISTS " + tableName + "('Guid' VARCHAR(50) PRIMARY KEY," + "'Info' TEXT NOT NULL," +
-           "'Ver' INT NOT NULL," + "'Flag' INT NOT NULL)";
+    return CZKDBStoreKinds::MakeRowTableSql(tableName);
 }
 
-std::string CZKDBDataStore::GetTableName(int kind) const
-{
-    const auto found = m_tableNames.find(kind);
-    return found == m_tableNames.end() ? std::string() : found->second;
-}
+std::string CZKDBDataStore::GetTableName(int kind) const { return m_kinds.GetTableName(kind); }
 
-std::wstring CZKDBDataStore::GetServerKind(int kind) const
-{
-    const auto found = m_serverKinds.find(kind);
-    return found == m_serverKinds.end() ? std::wstring() : found->second;
-}
+std::wstring CZKDBDataStore::GetServerKind(int kind) const { return m_kinds.GetServerKind(kind); }
 
 std::wstring CZKDBDataStore::GetProjDir() const
 {
@@ -156,7 +127,7 @@ ZKSmartTool::Status CZKDBDataStore::useKindTable(DbTable& db, int kind, bool cre
         return listed.status();
     if (!create)
         return Status::Failure("store without table " + table);
-    std::string createSql = m_createSql.at(table);
+    std::string createSql = m_kinds.GetCreateSql(table);
     const std::string unqualified = "EXISTS " + table;
     createSql.replace(createSql.find(unqualified), unqualified.size(), "EXISTS " + schema + "." + table);
     return Run(db, createSql);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -10,6 +10,8 @@
 
 #include <pplx/pplxtasks.h>
 
+#include "core/db/store/datastore/CZKDBStoreKinds.h"
+#include "core/db/store/datastore/CZKDBUploadStatus.h"
 #include "core/db/store/datastore/SZKDBChangeSet.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "core/tool/util/Status.h"
@@ -23,16 +25,6 @@ namespace ZKSmartDB {
 
 class CZKDBNetAccess;
 class IZKDBDataStoreOwner;
-
-// Kinds of store rows: the table, store file and server word each selects.
-enum EZKDBStoreKind
-{
-    KIND_PROJ = 0,
-    KIND_COMP = 1,
-    KIND_BIMPROP = 2,
-    KIND_ASS = 3,
-    KIND_RES = 4,
-};
 
 // Row flags: in step with the server, or changed locally and not yet uploaded.
 enum EZKDBRowFlag
@@ -246,18 +238,17 @@ private:
     bool writeServerRowAt(const std::string& path, int kind, const Json& row) const;
     bool writeServerRowsAt(const std::string& path, int kind, const std::vector<Json>& rows) const;
     bool fetchRowsByIds(int kind, const std::vector<std::wstring>& ids, Json& rows) const;
+    // Runs the work in one transaction on the kind's table of the project's
+    // store, under the row lock; a failure's reason goes to the owner.
+    bool inKindTransaction(int kind, const std::function<ZKSmartTool::Status(DbTable&)>& work);
 
     IZKDBDataStoreOwner* m_owner = nullptr;
     Guid m_guid;
     mutable std::mutex m_rowMutex;
     mutable std::mutex m_soundMutex;
     mutable std::set<std::string> m_soundFiles;
-    std::map<std::string, std::string> m_createSql;
-    std::map<int, std::string> m_tableNames;
-    std::map<int, std::wstring> m_serverKinds;
-    mutable std::mutex m_statusMutex;
-    std::wstring m_uploadStatus;
-    std::condition_variable m_heartbeatSignal;
+    CZKDBStoreKinds m_kinds;
+    CZKDBUploadStatus m_uploadStatus;
     SZKDBStoreTimings m_timings;
 };
 

@@ -369,6 +369,15 @@ bool CZKDBDataStore::fetchRowsByIds(int kind, const std::vector<std::wstring>& i
     return true;
 }
 
+bool CZKDBDataStore::inKindTransaction(int kind, const std::function<Status(DbTable&)>& work)
+{
+    std::lock_guard<std::mutex> lock(m_rowMutex);
+    DbTable db;
+    if (!reported(openKindTable(db, StorePath(kind), kind, false)))
+        return false;
+    return reported(InTransaction(db, [&] { return work(db); }));
+}
+
 bool CZKDBDataStore::InsertServerRows(int kind, const std::vector<std::wstring>& ids)
 {
     if (ids.empty())
@@ -376,18 +385,16 @@ bool CZKDBDataStore::InsertServerRows(int kind, const std::vector<std::wstring>&
     Json reply;
     if (!fetchRowsByIds(kind, ids, reply))
         return false;
-    std::vector<SStoredRow> stored;
-    for (unsigned long long i = 0; i < reply.GetArySize(); ++i) {
-        auto one = StoredRowOf(static_cast<const Json&>(reply)[i]);
-        if (!one)
-            return false;
-        stored.push_back(std::move(*one));
-    }
-    std::lock_guard<std::mutex> lock(m_rowMutex);
-    DbTable db;
-    if (!reported(openKindTable(db, StorePath(kind), kind, false)))
-        return false;
-    return reported(InTransaction(db, [&] { return InsertRows(db, stored); }));
+    return inKindTransaction(kind, [&](DbTable& db) -> Status {
+        std::vector<SStoredRow> stored;
+        for (unsigned long long i = 0; i < reply.GetArySize(); ++i) {
+            auto one = StoredRowOf(static_cast<const Json&>(reply)[i]);
+            if (!one)
+                return Status::Failure("server row without id");
+            stored.push_back(std::move(*one));
+        }
+        return InsertRows(db, stored);
+    });
 }
 
 // Rows with local changes keep their content and flag and take only the
@@ -399,12 +406,8 @@ bool CZKDBDataStore::UpdateServerRows(int kind, const std::vector<std::wstring>&
     Json reply;
     if (!fetchRowsByIds(kind, ids, reply))
         return false;
-    std::lock_guard<std::mutex> lock(m_rowMutex);
-    DbTable db;
     const std::string table = GetTableName(kind);
-    if (!reported(openKindTable(db, StorePath(kind), kind, false)))
-        return false;
-    return reported(InTransaction(db, [&]() -> Status {
+    return inKindTransaction(kind, [&](DbTable& db) -> Status {
         for (unsigned long long i = 0; i < reply.GetArySize(); ++i) {
             const auto stored = StoredRowOf(static_cast<const Json&>(reply)[i]);
             if (!stored)
@@ -423,7 +426,7 @@ bool CZKDBDataStore::UpdateServerRows(int kind, const std::vector<std::wstring>&
                 return written;
         }
         return Status();
-    }));
+    });
 }
 
 // Rows created locally and never uploaded stay.
@@ -431,12 +434,8 @@ bool CZKDBDataStore::DeleteRemovedRows(int kind, const std::vector<std::wstring>
 {
     if (ids.empty())
         return true;
-    std::lock_guard<std::mutex> lock(m_rowMutex);
-    DbTable db;
     const std::string table = GetTableName(kind);
-    if (!reported(openKindTable(db, StorePath(kind), kind, false)))
-        return false;
-    return reported(InTransaction(db, [&]() -> Status {
+    return inKindTransaction(kind, [&](DbTable& db) -> Status {
         for (const auto& id : ids) {
             const std::string guid = utf8(id);
             const auto flag = ReadFlag(db, table, guid);
@@ -449,7 +448,7 @@ bool CZKDBDataStore::DeleteRemovedRows(int kind, const std::vector<std::wstring>
                     return removed;
         }
         return Status();
-    }));
+    });
 }
 
 }  // namespace ZKSmartDB

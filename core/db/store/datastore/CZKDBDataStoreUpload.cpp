@@ -57,14 +57,12 @@ void appendUploadBatches(const std::vector<SStoredRow>& rows, std::vector<ZKSmar
 
 std::wstring CZKDBDataStore::GetUploadStatus() const
 {
-    std::lock_guard<std::mutex> lock(m_statusMutex);
-    return m_uploadStatus;
+    return m_uploadStatus.Get();
 }
 
 void CZKDBDataStore::SetUploadStatus(const std::wstring& status)
 {
-    std::lock_guard<std::mutex> lock(m_statusMutex);
-    m_uploadStatus = status;
+    m_uploadStatus.Set(status);
 }
 
 // Posts "0" now and after every wait while the upload runs, and the final
@@ -74,11 +72,7 @@ void CZKDBDataStore::RunHeartbeat(const std::wstring& projType)
     std::wstring status = GetUploadStatus();
     std::wstring reply = AwaitText(net()->PostHeartbeat(m_guid, projType, status));
     while (reply.empty() && status == statusRunning) {
-        {
-            std::unique_lock<std::mutex> lock(m_statusMutex);
-            m_heartbeatSignal.wait_for(lock, m_timings.heartbeat, [this] { return m_uploadStatus != statusRunning; });
-            status = m_uploadStatus;
-        }
+        status = m_uploadStatus.WaitWhile(statusRunning, m_timings.heartbeat);
         reply = AwaitText(net()->PostHeartbeat(m_guid, projType, status));
     }
 }
@@ -92,7 +86,6 @@ bool CZKDBDataStore::RunWithHeartbeat(Steps steps)
     std::thread heartbeat([this, projType] { RunHeartbeat(projType); });
     const bool uploaded = steps();
     SetUploadStatus(uploaded ? statusDone : statusFailed);
-    m_heartbeatSignal.notify_all();
     heartbeat.join();
     return uploaded;
 }

@@ -21,19 +21,28 @@ bool isStoreType(const std::string& type)
     return type == businessProperties || type == bimProperties;
 }
 
-// projectId and type from the body, or the refusal.
-std::optional<CloudReply> refuseTarget(ServiceContext& context, const Call& call, const web::json::value& body,
-                                       std::string& projectId, std::string& type)
+// The refusal of a store file named by project and type, or none.
+std::optional<CloudReply> refuseStoreFile(ServiceContext& context, const Call& call, const std::string& projectId,
+                                          const std::string& type, const char* missingProject)
 {
-    projectId = TextMember(body, "projectId").value_or("");
-    type = TextMember(body, "type").value_or("");
     if (projectId.empty())
-        return BadRequest("needs \"projectId\" (text)");
+        return BadRequest(missingProject);
     if (!isStoreType(type))
         return BadRequest("type must be BUSINESS_PROPERTIES or BIM_PROPERTIES");
     if (AccessOf(context.store, projectId, call.principal) == ProjectAccess::Foreign)
         return NoPermission();
     return std::nullopt;
+}
+
+// The JSON body with its projectId and type, or the refusal.
+std::optional<CloudReply> readTarget(ServiceContext& context, Call& call, web::json::value& body,
+                                     std::string& projectId, std::string& type)
+{
+    if (!call.JsonBody(body))
+        return BadRequest("body is not JSON");
+    projectId = TextMember(body, "projectId").value_or("");
+    type = TextMember(body, "type").value_or("");
+    return refuseStoreFile(context, call, projectId, type, "needs \"projectId\" (text)");
 }
 
 std::string storeObject(Store& store, const std::string& projectId, const std::string& type, const char* column)
@@ -73,10 +82,8 @@ void StoreFileService::Register(Router& router)
 CloudReply StoreFileService::uploadUrl(Call& call)
 {
     web::json::value body;
-    if (!call.JsonBody(body))
-        return BadRequest("body is not JSON");
     std::string projectId, type;
-    if (const auto refused = refuseTarget(context_, call, body, projectId, type))
+    if (const auto refused = readTarget(context_, call, body, projectId, type))
         return *refused;
     const auto md5 = TextMember(body, "md5");
     if (!md5 || md5->empty())
@@ -96,10 +103,8 @@ CloudReply StoreFileService::uploadUrl(Call& call)
 CloudReply StoreFileService::downloadUrl(Call& call)
 {
     web::json::value body;
-    if (!call.JsonBody(body))
-        return BadRequest("body is not JSON");
     std::string projectId, type;
-    if (const auto refused = refuseTarget(context_, call, body, projectId, type))
+    if (const auto refused = readTarget(context_, call, body, projectId, type))
         return *refused;
     const auto objectId = storeObject(context_.store, projectId, type, "object_id");
     if (objectId.empty())
@@ -116,22 +121,16 @@ CloudReply StoreFileService::extractionState(Call& call)
 {
     const auto projectId = call.target.query.Get("projectId");
     const auto type = call.target.query.Get("type");
-    if (projectId.empty())
-        return BadRequest("missing projectId");
-    if (!isStoreType(type))
-        return BadRequest("type must be BUSINESS_PROPERTIES or BIM_PROPERTIES");
-    if (AccessOf(context_.store, projectId, call.principal) == ProjectAccess::Foreign)
-        return NoPermission();
+    if (const auto refused = refuseStoreFile(context_, call, projectId, type, "missing projectId"))
+        return *refused;
     return Ok(web::json::value::string(extractor_.State(projectId, type)));
 }
 
 CloudReply StoreFileService::uploaded(Call& call)
 {
     web::json::value body;
-    if (!call.JsonBody(body))
-        return BadRequest("body is not JSON");
     std::string projectId, type;
-    if (const auto refused = refuseTarget(context_, call, body, projectId, type))
+    if (const auto refused = readTarget(context_, call, body, projectId, type))
         return *refused;
     if (storeObject(context_.store, projectId, type, "pending_object_id").empty())
         return Fail(404, "store file not uploaded");

@@ -90,6 +90,7 @@ public:
     void AddProjectObserver(QORA::UNIGINE::IProjectObserver*) override {}
     void RemoveProjectObserver(QORA::UNIGINE::IProjectObserver*) override {}
     bool GetBimMode() override { return false; }
+    QString LastError() const override { return QString(); }
 
     QMap<QString, QSharedPointer<FakeProjectModel>> records;
     // Opens projects asked for with open, like the real manager.

@@ -1,6 +1,8 @@
 // Creation of folders and primitive shapes, each shown in the engine.
 #include <QPoint>
 
+#include <functional>
+
 #include "core/db/model/CZKDBMod.h"
 #include "plugins/engine/comp/CNWComp.h"
 #include "plugins/engine/comp/tests/CompFixture.h"
@@ -45,12 +47,26 @@ TEST_F(ShapesTest, FoldersAreEmptyComponentsWithNewGuids)
 TEST_F(ShapesTest, NothingIsMadeForAProjectThatIsNotLoaded)
 {
     const QString unknown = Text(99);
-    EXPECT_EQ(mgr->CreateFolderComp(unknown, true), nullptr);
-    EXPECT_EQ(mgr->CreateBoxComp(unknown, CZKIMVector(1, 1, 1), CZKIMTransf(), true), nullptr);
-    EXPECT_EQ(mgr->CreateSphereComp(unknown, CZKIMTransf()), nullptr);
-    EXPECT_EQ(mgr->CreatePolylineComp(unknown, {CZKIMPosition(0, 0, 0)}, true), nullptr);
-    EXPECT_EQ(mgr->CreatePlaneCompBySelectedPoint(unknown, Text(1), QPoint(1, 1), true), nullptr);
-    EXPECT_EQ(mgr->CreatePolylineComp(ProjGuid(), {}, true), nullptr);
+    const QString notLoaded = "project " + unknown + " is not loaded";
+    const struct {
+        std::function<IComp*()> create;
+        QString reason;
+    } cases[] = {
+        {[&] { return mgr->CreateFolderComp(unknown, true); }, notLoaded},
+        {[&] { return mgr->CreateBoxComp(unknown, CZKIMVector(1, 1, 1), CZKIMTransf(), true); }, notLoaded},
+        {[&] { return mgr->CreateSphereComp(unknown, CZKIMTransf()); }, notLoaded},
+        {[&] { return mgr->CreatePolylineComp(unknown, {CZKIMPosition(0, 0, 0)}, true); }, notLoaded},
+        {[&] { return mgr->CreatePlaneCompBySelectedPoint(unknown, Text(1), QPoint(1, 1), true); }, notLoaded},
+        {[&] { return mgr->CreatePolylineComp(ProjGuid(), {}, true); }, "a polyline needs points"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.create(), nullptr);
+        EXPECT_EQ(mgr->LastError(), c.reason);
+    }
+    // A success leaves the reason of the last failure.
+    ASSERT_NE(mgr->CreateFolderComp(ProjGuid(), false), nullptr);
+    EXPECT_EQ(mgr->LastError(), "a polyline needs points");
+    observer.Take();
     QList<IComp*> comps;
     mgr->GetAllComps(unknown, comps, {});
     EXPECT_TRUE(comps.isEmpty());
@@ -121,7 +137,9 @@ TEST_F(ShapesTest, APlaneOverEmptySkyIsNotMade)
     std::vector<ZKSmartDB::CZKDBMod*> before;
     dbMgr->GetModAry(project, before, L"");
     EXPECT_EQ(mgr->CreatePlaneCompBySelectedPoint(ProjGuid(), Text(99), QPoint(5, 5), true), nullptr);
+    EXPECT_EQ(mgr->LastError(), "no component " + Text(99));
     EXPECT_EQ(mgr->CreatePlaneCompBySelectedPoint(ProjGuid(), box->GetGuid(), QPoint(5, 5), true), nullptr);
+    EXPECT_EQ(mgr->LastError(), "no triangle under the point");
     std::vector<ZKSmartDB::CZKDBMod*> after;
     dbMgr->GetModAry(project, after, L"");
     EXPECT_EQ(after.size(), before.size());

@@ -99,8 +99,11 @@ TEST_F(TerrainTest, AHoleComponentPerProviderThatTakesIt)
     EXPECT_EQ(info.border.size(), 5u);  // closed by the provider
 
     EXPECT_TRUE(mgr->CreateTerrainHoleComp(ProjGuid(), Text(50), "", 2, true).isEmpty());
+    EXPECT_EQ(mgr->LastError(), "no provider of the kinds took the hole");
     EXPECT_TRUE(mgr->CreateTerrainHoleComp(ProjGuid(), Text(99), "", 5, true).isEmpty());
+    EXPECT_EQ(mgr->LastError(), "no component " + Text(99));
     EXPECT_TRUE(mgr->CreateTerrainHoleComp(Text(99), Text(50), "", 5, true).isEmpty());
+    EXPECT_EQ(mgr->LastError(), "project " + Text(99) + " is not loaded");
 }
 
 TEST_F(TerrainTest, AHoleEveryProviderRejectsLeavesNoComponent)
@@ -159,7 +162,9 @@ TEST_F(TerrainTest, BordersNeedA3DTilesProvider)
     dbMgr->RemoveMod(near->GetGuid());
     dbMgr->RemoveMod(far->GetGuid());
     EXPECT_EQ(mgr->CreateFlattenComp(ProjGuid(), Text(50), 1.0f, true), nullptr);
+    EXPECT_EQ(mgr->LastError(), "no 3D Tiles layer to lay the border on");
     EXPECT_EQ(mgr->CreateCoverComp(ProjGuid(), Text(99), 1.0f, true), nullptr);
+    EXPECT_EQ(mgr->LastError(), "no component " + Text(99));
     EXPECT_TRUE(observer.Take().isEmpty());
 }
 

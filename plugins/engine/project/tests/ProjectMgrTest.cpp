@@ -38,6 +38,9 @@ TEST_F(ProjectMgr, CreatedCimProjectIsAMainProjectAndCreatingItTwiceLeavesNothin
     Mgr().GetMainProjects(main);
     EXPECT_EQ(main, QStringList{Text(5)});
     EXPECT_EQ(Record(5)->GetName(), "city");
+    EXPECT_FALSE(Mgr().CreateProject(info, Text(5)));
+    EXPECT_EQ(Mgr().LastError(),
+              "the model database refused: the project " + Text(5) + " is open already");
 }
 
 TEST_F(ProjectMgr, DownloadDoesNothingOnceAMainProjectIsOpen) {
@@ -52,8 +55,10 @@ TEST_F(ProjectMgr, DownloadDoesNothingOnceAMainProjectIsOpen) {
 TEST_F(ProjectMgr, ClosingAndClearingTakeOnlyWhatIsThere) {
     ASSERT_TRUE(AddDbProject(1, L"CIM", {"Type_A"}));
     Mgr().OpenProjects({Text(1)}, Root(), false);
-    EXPECT_FALSE(Mgr().ClearProject(Text(1))) << "not loaded";
-    EXPECT_FALSE(Mgr().ClearProject(Text(2))) << "no record";
+    EXPECT_FALSE(Mgr().ClearProject(Text(1)));
+    EXPECT_EQ(Mgr().LastError(), "project " + Text(1) + " is not loaded");
+    EXPECT_FALSE(Mgr().ClearProject(Text(2)));
+    EXPECT_EQ(Mgr().LastError(), "project " + Text(2) + " is not open");
     ASSERT_TRUE(Mgr().LoadProjects({Text(1)}));
     ASSERT_TRUE(LoadEnded(1));
     QVector<QString> loaded;
@@ -67,6 +72,10 @@ TEST_F(ProjectMgr, ClosingAndClearingTakeOnlyWhatIsThere) {
     EXPECT_TRUE(Mgr().CloseProject(Text(1), false));
     EXPECT_FALSE(Record(1));
     EXPECT_FALSE(Mgr().CloseProject(Text(1), false));
+    EXPECT_EQ(Mgr().LastError(), "project " + Text(1) + " is not open");
+    EXPECT_FALSE(Mgr().ImportZkgModel(Text(1), "model.zkg"));
+    EXPECT_EQ(Mgr().LoadModel(Text(1), Text(3)), nullptr);
+    EXPECT_EQ(Mgr().LastError(), "project " + Text(1) + " is not open");
     bool open = false;
     for (ZKSmartDB::IZKDBProj* project : dbMgr->GetProjAry()) open |= project->GetGuid().GetText() == Text(1).toStdWString();
     EXPECT_TRUE(open) << "the database keeps the project open";
