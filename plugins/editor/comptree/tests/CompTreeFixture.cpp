@@ -63,6 +63,7 @@ void CompTreeFixture::SetUp() {
     bim = dbMgr->CreateProj(ZKSmartDB::testing::TestGuid(2), L"教学楼", L"BIM", CZKIMPosition(121.5, 31.2, 0),
                             temp.wide());
     ASSERT_TRUE(project && bim);
+    bimGuid = QORA::UNIGINE::GuidText(bim->GetGuid());
     // Folders and members are stored in reverse of their order, so only sorting gives the tree's order.
     for (int f = kFolders - 1; f >= 0; --f) {
         QStringList members;
@@ -113,7 +114,7 @@ IComp* CompTreeFixture::AddComp(int n, const QString& name, const QString& inner
 }
 
 QString CompTreeFixture::ProjGuid() const { return QORA::UNIGINE::GuidText(project->GetGuid()); }
-QString CompTreeFixture::BimGuid() const { return QORA::UNIGINE::GuidText(bim->GetGuid()); }
+QString CompTreeFixture::BimGuid() const { return bimGuid; }
 
 void CompTreeFixture::ReloadComps() { comps->ReloadProjectComps(ProjGuid()); }
 

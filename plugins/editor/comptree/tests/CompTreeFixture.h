@@ -55,6 +55,7 @@ protected:
     ZKSmartDB::IZKDBProjMgr* dbMgr = nullptr;
     ZKSmartDB::IZKDBProj* project = nullptr;
     ZKSmartDB::IZKDBProj* bim = nullptr;
+    QString bimGuid;
     QStringList added;
     QStringList deleted;
     QStringList questions;
