@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QVector>
 #include <QtDebug>
 
 #include <algorithm>
@@ -67,8 +68,13 @@ bool ProjOrderLess(ZKSmartDB::IZKDBProj* a, ZKSmartDB::IZKDBProj* b) {
 }
 
 void BuildCompItems(QStandardItem* parent, QList<IComp*> comps, ItemsByGuid& itemsByGuid) {
-    std::stable_sort(comps.begin(), comps.end(), CompOrderLess);
-    for (IComp* comp : comps) {
+    // Sorted as CompOrderLess sorts, each order key read once.
+    QVector<QPair<int, IComp*>> keyed;
+    keyed.reserve(comps.size());
+    for (IComp* comp : comps) keyed.append({OrderKey(comp->GetParam(CompParam::kUiOrder)), comp});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : keyed) {
+        IComp* comp = entry.second;
         QVariantMap map;
         FillCompItemMap(comp, map);
         QStandardItem* item = NewRecordItem(map);

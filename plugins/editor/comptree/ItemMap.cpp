@@ -51,8 +51,9 @@ void FillCompItemMap(QORA::UNIGINE::IComp* comp, QVariantMap& map) {
     map[ItemKey::kGuid] = comp->GetGuid();
     map[ItemKey::kName] = comp->GetName();
     map[ItemKey::kNodeType] = inner.isEmpty() ? NodeType::kItem : inner;
-    map[ItemKey::kImage] = comp->IsFolder() ? ItemIcon::kFolder : comp->IsBimMode() ? ItemIcon::kBim : ItemIcon::kComp;
-    if (!comp->IsBimMode()) return;
+    const bool bimMode = comp->IsBimMode();
+    map[ItemKey::kImage] = comp->IsFolder() ? ItemIcon::kFolder : bimMode ? ItemIcon::kBim : ItemIcon::kComp;
+    if (!bimMode) return;
     const QString bimGuid = comp->GetParam(CompParam::kBindBimProj);
     map[ItemKey::kBimGuid] = bimGuid;
     const QString sdkName = SdkProjectName(bimGuid);
