@@ -16,7 +16,7 @@
 #include "plugins/editor/comptree/WriteTreeOrder.h"
 #include "plugins/editor/core/web/WebLookups.h"
 #include "plugins/engine/api/IComp.h"
-#include "plugins/engine/comp/CompGuids.h"
+#include "platform/format/SZKFTGuid.h"
 
 namespace Terrix {
 
@@ -25,6 +25,12 @@ using QORA::UNIGINE::IComp;
 namespace {
 
 const QString kOsmFolderName = QStringLiteral("OSM构件");
+
+ZKSmartFormat::SZKFTGuid DbGuid(const QString& text) {
+    ZKSmartFormat::SZKFTGuid guid;
+    guid.SetText(text.toStdWString());
+    return guid;
+}
 
 QStandardItem* ParentItemOf(QStandardItem* item, QStandardItemModel* model) {
     QStandardItem* parent = item ? item->parent() : nullptr;
@@ -167,10 +173,10 @@ QString CCompItemInserter::addSimplifyModel(const QString& modelGuid, const QMap
         group->SetGroupId(groupGuid, true);
         m_groupItem = InsertTopItem(group, m_model->invisibleRootItem(), -1);
         QStringList members;
-        ZKSmartDB::IZKDBProj* modelProject = db->OpenProj(QORA::UNIGINE::GuidOf(modelGuid), L"");
+        ZKSmartDB::IZKDBProj* modelProject = db->OpenProj(DbGuid(modelGuid), L"");
         ZKSmartDB::IZKDBBimMgr* bim = modelProject ? modelProject->GetBimMgr() : nullptr;
         for (auto it = m_pendingSubProjects.cbegin(); modelProject && it != m_pendingSubProjects.cend(); ++it) {
-            ZKSmartDB::IZKDBProj* sub = db->OpenProj(QORA::UNIGINE::GuidOf(it.key()), L"");
+            ZKSmartDB::IZKDBProj* sub = db->OpenProj(DbGuid(it.key()), L"");
             if (!sub) continue;
             IComp* member = comps->CreateMeshComp(project, it.value(), QString::fromStdWString(sub->GetName()), false);
             if (!member) continue;
@@ -178,7 +184,7 @@ QString CCompItemInserter::addSimplifyModel(const QString& modelGuid, const QMap
             member->SetGroupId(groupGuid, true);
             member->SetDummyParent(groupGuid, true);
             ZKIM::GeometryPrimitiveResource::CZKIMTransf placement;
-            if (bim) bim->GetBimProjTransf(QORA::UNIGINE::GuidOf(it.key()), placement);
+            if (bim) bim->GetBimProjTransf(DbGuid(it.key()), placement);
             member->SetTransf(placement, false);
             members.append(member->GetGuid());
         }
@@ -200,7 +206,7 @@ void CCompItemInserter::addModelItem(const QString& modelGuid) {
     ZKSmartDB::IZKDBProj* added = nullptr;
     for (ZKSmartDB::IZKDBProj* model : models) {
         if (!model) continue;
-        const QString guid = QORA::UNIGINE::GuidText(model->GetGuid());
+        const QString guid = ProjGuidText(model);
         modelGuids.append(guid);
         if (guid == modelGuid) added = model;
     }

@@ -7,19 +7,18 @@
 #include "plugins/editor/core/web/CSDKMgr.h"
 #include "plugins/editor/core/web/WebLookups.h"
 #include "plugins/engine/api/IComp.h"
-#include "plugins/engine/comp/CompGuids.h"
 
 namespace Terrix {
 
 namespace {
-
-QString ProjGuidText(ZKSmartDB::IZKDBProj* project) { return QORA::UNIGINE::GuidText(project->GetGuid()); }
 
 QString ProjName(ZKSmartDB::IZKDBProj* project, const QString& name) {
     return name.isEmpty() ? QString::fromStdWString(project->GetName()) : name;
 }
 
 }  // namespace
+
+QString ProjGuidText(ZKSmartDB::IZKDBProj* project) { return QString::fromStdWString(project->GetGuid().GetText()); }
 
 QString GetItemMapValue(const QStandardItem* item, const QString& key) {
     if (!item) return {};
