@@ -29,6 +29,14 @@ void CollectParentsOf(QStandardItem* item, QSet<QStandardItem*>& orderAndParent,
     for (int row = 0; row < item->rowCount(); ++row) CollectParentsOf(item->child(row), orderAndParent, membership);
 }
 
+// Where the items lie now: parent GUID, GUID and row each.
+QList<SPlaceEntry> PlacesOf(const QList<QStandardItem*>& items) {
+    QList<SPlaceEntry> places;
+    for (QStandardItem* item : items)
+        places.append({GetItemMapValue(item->parent(), ItemKey::kGuid), GetItemMapValue(item, ItemKey::kGuid), item->row()});
+    return places;
+}
+
 }  // namespace
 
 CCompTreeEditor::CCompTreeEditor() : m_copyMap(new QMap<QString, QString>) {}
@@ -75,10 +83,22 @@ void CCompTreeEditor::collectParents(const QList<QStandardItem*>& items) {
     for (QStandardItem* item : items) CollectParentsOf(item, m_orderAndParent, m_membership);
 }
 
-void CCompTreeEditor::captureDragPlaces() {
-    for (QStandardItem* item : m_items)
-        m_groupRecord.members.append({GetItemMapValue(item->parent(), ItemKey::kGuid),
-                                      GetItemMapValue(item, ItemKey::kGuid), item->row()});
+void CCompTreeEditor::captureDragPlaces() { m_groupRecord.members.append(PlacesOf(m_items)); }
+
+void CCompTreeEditor::pushDragRecord() {
+    if (const auto& pushDrag = EditorLinks().pushDrag) pushDrag(PlacesOf(m_items));
+}
+
+void CCompTreeEditor::pushSplitRecord() {
+    const auto& pushSplit = EditorLinks().pushSplit;
+    if (!pushSplit || !m_currentItem) return;
+    m_groupRecord.groupGuid = GetItemMapValue(m_currentItem, ItemKey::kGuid);
+    m_groupRecord.row = m_currentItem->row();
+    m_groupRecord.parentGuid = GetItemMapValue(m_currentItem->parent(), ItemKey::kGuid);
+    for (int row = 0; row < m_currentItem->rowCount(); ++row)
+        m_groupRecord.members.append(
+            {m_groupRecord.groupGuid, GetItemMapValue(m_currentItem->child(row), ItemKey::kGuid), row});
+    pushSplit(m_groupRecord);
 }
 
 void CCompTreeEditor::pushDeleteRecord() {

@@ -55,6 +55,9 @@ public:
     // Every item with children and, recursively, its children with children.
     void collectParents(const QList<QStandardItem*>& items);
     void captureDragPlaces();
+    void pushDragRecord();
+    // Fills the group record from the current item, the group being split, and pushes it.
+    void pushSplitRecord();
     void pushDeleteRecord();
     void pushAddRecordForItems(const QList<QStandardItem*>& items);
     // One copy of the component with its members, named with the next number of the

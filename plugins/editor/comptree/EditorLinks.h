@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,9 @@
 // An unset link means the manager is missing: the step does nothing.
 namespace Terrix {
 
+struct SGroupRecord;
+struct SPlaceEntry;
+
 struct SEditorLinks {
     // The GUID text of the current project; empty when none is open.
     std::function<QString()> currentProjectGuid;
@@ -23,6 +27,11 @@ struct SEditorLinks {
     std::function<bool(const QString& title, const QString& text)> question;
     std::function<void(const QStringList&)> pushAdd;
     std::function<void(const QStringList&)> pushDelete;
+    // Pushes a drag record (the places before the move) and a split record.
+    std::function<void(const QList<SPlaceEntry>&)> pushDrag;
+    std::function<void(const SGroupRecord&)> pushSplit;
+    // The scene selector's selected component GUIDs; unset without the selector.
+    std::function<std::set<std::wstring>()> selectedGuids;
     // Pushes one transform record with the current transforms of the components.
     std::function<void(const std::set<std::wstring>&)> endTransform;
 };

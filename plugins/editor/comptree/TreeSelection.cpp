@@ -37,6 +37,13 @@ bool ViewHasExpanded(QQuickItem* view, const QModelIndex& index) {
     return expanded.toBool();
 }
 
+// The group head and all members when the component belongs to a group, else the component.
+QStringList GroupGuids(QORA::UNIGINE::ICompMgr* comps, const QString& guid) {
+    QStringList guids;
+    comps->ForEachComp(guid, [&guids](QORA::UNIGINE::IComp* comp) { guids.append(comp->GetGuid()); });
+    return guids;
+}
+
 }  // namespace
 
 bool ContainsTileComp(const GuidSet& guids) {
@@ -115,6 +122,24 @@ void ScrollToItem(QStandardItemModel* model, const QModelIndex& index, bool isCo
     ScrollViewToItem(model, index, FindTreeView(isCompTree));
 }
 
+bool GetSelectedSingleComp(QString& guid) {
+    QORA::UNIGINE::ICompMgr* comps = FindCompMgr();
+    const auto& selectedGuids = EditorLinks().selectedGuids;
+    if (!comps || !selectedGuids) return false;
+    const GuidSet selected = selectedGuids();
+    if (selected.empty()) return false;
+    const QString first = QString::fromStdWString(*selected.begin());
+    if (selected.size() == 1) {
+        guid = first;
+        return true;
+    }
+    QORA::UNIGINE::IComp* comp = comps->GetComp(first);
+    if (!comp) return false;
+    if (GroupGuids(comps, first).size() != static_cast<int>(selected.size())) return false;
+    guid = comp->GetGroupId();
+    return true;
+}
+
 void RecordTransformOfComps(const QStringList& guids) {
     QORA::UNIGINE::ICompMgr* comps = FindCompMgr();
     const auto& endTransform = EditorLinks().endTransform;
@@ -128,7 +153,7 @@ void RecordTransformOfComps(const QStringList& guids) {
             result.append(guid);
             continue;
         }
-        comps->GetSubtreeGuids(groupId, result);
+        result.append(GroupGuids(comps, groupId));
         result.append(groupId);
     }
     GuidSet set;

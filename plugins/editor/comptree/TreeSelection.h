@@ -29,6 +29,8 @@ void ScrollViewToItem(QStandardItemModel* model, const QModelIndex& index, QQuic
 int VisibleRowsAbove(QStandardItemModel* model, const QModelIndex& index, QQuickItem* view);
 // The editor's tree view of that name in the edit frame (a QQuickWidget); null without one.
 QQuickItem* FindTreeView(bool isCompTree);
+// The scene selection as one component or one whole group (then the group's id); false otherwise.
+bool GetSelectedSingleComp(QString& guid);
 // One transform undo record of the components, groups expanded to all their members.
 void RecordTransformOfComps(const QStringList& guids);
 

@@ -10,6 +10,7 @@
 #include "framework/utility/CTreeModel.h"
 #include "plugins/editor/comptree/BuildTrees.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
+#include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/comptree/TreeSelection.h"
 #include "plugins/editor/comptree/tests/CompTreeFixture.h"
@@ -111,6 +112,42 @@ TEST(TreePositioning, CountsOnlyRowsInsideExpandedParentsOfALargeTree) {
     ASSERT_TRUE(waitUntil([&] { return item->property("positioned").toInt() >= 0; }));
     EXPECT_EQ(item->property("positioned").toInt(), 148);
     for (const auto& message : log.messages()) ADD_FAILURE() << message.text.toStdString();
+}
+
+}  // namespace
+}  // namespace CompTreeTest
+
+namespace CompTreeTest {
+namespace {
+
+using SceneSelection = CompTreeFixture;
+
+TEST_F(SceneSelection, ResolvesToOneComponentOrOneWholeGroup) {
+    Comp(FolderNo(0))->SetType("组合", false);
+    Comp(FolderNo(0))->SetGroupId(Text(FolderNo(0)), false);
+    GuidSet selected;
+    EditorLinks().selectedGuids = [&] { return selected; };
+    for (int m = 0; m < kMembersPerFolder; ++m) Comp(MemberNo(0, m))->SetGroupId(Text(FolderNo(0)), false);
+    QString guid;
+    EXPECT_FALSE(GetSelectedSingleComp(guid));
+    selected = Guids({Text(MemberNo(3, 3))});
+    ASSERT_TRUE(GetSelectedSingleComp(guid));
+    EXPECT_EQ(guid, Text(MemberNo(3, 3)));
+    QStringList group{Text(FolderNo(0))};
+    for (int m = 0; m < kMembersPerFolder; ++m) group << Text(MemberNo(0, m));
+    selected = Guids(group);
+    guid.clear();
+    ASSERT_TRUE(GetSelectedSingleComp(guid));
+    EXPECT_EQ(guid, Text(FolderNo(0)));
+    selected.insert(Text(MemberNo(3, 3)).toStdWString());
+    EXPECT_FALSE(GetSelectedSingleComp(guid));
+
+    // A transform record takes the whole group of a member once, and plain components alone.
+    std::set<std::wstring> recorded;
+    EditorLinks().endTransform = [&](const std::set<std::wstring>& guids) { recorded = guids; };
+    RecordTransformOfComps({Text(MemberNo(0, 2)), Text(MemberNo(3, 3)), Text(999)});
+    EXPECT_EQ(recorded.size(), static_cast<size_t>(kMembersPerFolder + 2));
+    EXPECT_TRUE(recorded.count(Text(MemberNo(3, 3)).toStdWString()));
 }
 
 }  // namespace

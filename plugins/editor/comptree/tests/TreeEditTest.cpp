@@ -145,6 +145,31 @@ TEST_F(Bookkeeping, DeletingWithSubProjectsDefersThemAndDeletesTheFolderAlone) {
     EXPECT_EQ(Comp(FolderNo(5)), nullptr);
 }
 
+TEST_F(Bookkeeping, DragAndSplitRecordsHoldThePlaces) {
+    QList<SPlaceEntry> dragged;
+    SGroupRecord split;
+    EditorLinks().pushDrag = [&](const QList<SPlaceEntry>& places) { dragged = places; };
+    EditorLinks().pushSplit = [&](const SGroupRecord& record) { split = record; };
+    editor.items() = {model.item(2)->child(5), model.item(7)};
+    editor.pushDragRecord();
+    ASSERT_EQ(dragged.size(), 2);
+    EXPECT_EQ(dragged[0].parentGuid, Text(FolderNo(2)));
+    EXPECT_EQ(dragged[0].guid, Text(MemberNo(2, 5)));
+    EXPECT_EQ(dragged[0].row, 5);
+    EXPECT_EQ(dragged[1].parentGuid, "");
+    EXPECT_EQ(dragged[1].row, 7);
+
+    editor.currentItem() = model.item(4);
+    editor.pushSplitRecord();
+    EXPECT_EQ(split.groupGuid, Text(FolderNo(4)));
+    EXPECT_EQ(split.row, 4);
+    EXPECT_EQ(split.parentGuid, "");
+    ASSERT_EQ(split.members.size(), kMembersPerFolder);
+    EXPECT_EQ(split.members[3].parentGuid, Text(FolderNo(4)));
+    EXPECT_EQ(split.members[3].guid, Text(MemberNo(4, 3)));
+    EXPECT_EQ(split.members[3].row, 3);
+}
+
 TEST_F(Bookkeeping, DuplicatedItemsBindToTheirClones) {
     // The duplicated folder item, as the copy step made it, still names its source.
     QStandardItem* source = model.item(8);
