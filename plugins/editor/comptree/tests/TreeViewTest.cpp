@@ -18,8 +18,8 @@
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "testing/TempDir.h"
-#include "testing/XvfbServer.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/XvfbAppTest.h"
 
 namespace {
 
@@ -28,26 +28,14 @@ using namespace Terrix;
 constexpr int kViewFolders = 100;
 constexpr int kViewMembers = 99;
 
-struct TreeScreen {
-    XvfbServer xvfb;
-};
-TreeScreen* treeScreen = nullptr;
-
-class TreeViewScreen : public ::testing::Environment {
-public:
-    void SetUp() override {
-        treeScreen = new TreeScreen;
-        std::string reason;
-        ASSERT_TRUE(qtTestAppOnXvfb(treeScreen->xvfb, reason, "800x600x24")) << reason;
+class TreeView : public XvfbAppTest {
+protected:
+    static void SetUpTestSuite() {
+        XvfbAppTest::SetUpTestSuite();
         EditorShared::CommonPlugin::init();
         ASSERT_TRUE(QResource::registerResource(ZK_EDITOR_RCC));
     }
-    void TearDown() override {
-        delete treeScreen;
-        treeScreen = nullptr;
-    }
 };
-const auto* const treeViewEnvironment = ::testing::AddGlobalTestEnvironment(new TreeViewScreen);
 
 const char* const kPageQml = R"(
 import QtQuick 2.15
@@ -59,7 +47,7 @@ Item {
 }
 )";
 
-TEST(TreeView, SelectionOpensTheFolderAndScrollsTheRowIntoView) {
+TEST_F(TreeView, SelectionOpensTheFolderAndScrollsTheRowIntoView) {
     NWUTILITY::CTreeModel model;
     for (int f = 0; f < kViewFolders; ++f) {
         QStandardItem* folder = NewRecordItem({{ItemKey::kGuid, QString("f%1").arg(f)},
