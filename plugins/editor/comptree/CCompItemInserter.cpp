@@ -9,6 +9,7 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "plugins/editor/comptree/BuildTrees.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
+#include "plugins/editor/comptree/DbGuids.h"
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/GroupFunctions.h"
 #include "plugins/editor/comptree/ItemMap.h"
@@ -16,7 +17,6 @@
 #include "plugins/editor/comptree/WriteTreeOrder.h"
 #include "plugins/editor/core/web/WebLookups.h"
 #include "plugins/engine/api/IComp.h"
-#include "platform/format/SZKFTGuid.h"
 
 namespace Terrix {
 
@@ -25,12 +25,6 @@ using QORA::UNIGINE::IComp;
 namespace {
 
 const QString kOsmFolderName = QStringLiteral("OSM构件");
-
-ZKSmartFormat::SZKFTGuid DbGuid(const QString& text) {
-    ZKSmartFormat::SZKFTGuid guid;
-    guid.SetText(text.toStdWString());
-    return guid;
-}
 
 QStandardItem* ParentItemOf(QStandardItem* item, QStandardItemModel* model) {
     QStandardItem* parent = item ? item->parent() : nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/db/base/IZKDBProj.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
+#include "plugins/editor/comptree/DbGuids.h"
 #include "plugins/editor/core/web/CSDKMgr.h"
 #include "plugins/editor/core/web/WebLookups.h"
 #include "plugins/engine/api/IComp.h"
@@ -17,8 +18,6 @@ QString ProjName(ZKSmartDB::IZKDBProj* project, const QString& name) {
 }
 
 }  // namespace
-
-QString ProjGuidText(ZKSmartDB::IZKDBProj* project) { return QString::fromStdWString(project->GetGuid().GetText()); }
 
 QString GetItemMapValue(const QStandardItem* item, const QString& key) {
     if (!item) return {};

@@ -30,9 +30,6 @@ void FillProjItemMap(ZKSmartDB::IZKDBProj* project, const QString& bimModeComp, 
 void FillVxmProjItemMap(ZKSmartDB::IZKDBProj* project, const QString& name, QVariantMap& map);
 void FillPlainItemMap(const QString& guid, const QString& name, const QString& kind, QVariantMap& map);
 
-// The project's GUID as text, as the components name projects.
-QString ProjGuidText(ZKSmartDB::IZKDBProj* project);
-
 // The SDK manager's name of a BIM project; empty without the manager.
 QString SdkProjectName(const QString& projGuid);
 

@@ -9,6 +9,7 @@
 #include "core/db/model/CZKDBMod.h"
 #include "core/db/providers/CZKDBMod3DTileProvider.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
+#include "plugins/editor/comptree/DbGuids.h"
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/core/web/WebLookups.h"
 
@@ -34,12 +35,6 @@ std::vector<ZKSmartDB::CZKDBMod*> CurrentProjectMods(std::initializer_list<std::
     return mods;
 }
 
-ZKSmartFormat::SZKFTGuid GuidFromText(const QString& text) {
-    ZKSmartFormat::SZKFTGuid guid;
-    guid.SetText(text.toStdWString());
-    return guid;
-}
-
 }  // namespace
 
 void CollectFlattenBorders(const QStringList& guids, QMap<QString, ZKSmartPyramid::SZKTLBorderInfo>& borders) {
@@ -59,7 +54,7 @@ void CollectTerrainHoles(const QStringList& guids, QMap<QString, QORA::UNIGINE::
         auto* tiles = dynamic_cast<ZKSmartDB::CZKDBModTileProvider*>(mod);
         auto* tiles3d = dynamic_cast<ZKSmartDB::CZKDBMod3DTileProvider*>(mod);
         for (const QString& text : guids) {
-            const ZKSmartFormat::SZKFTGuid id = GuidFromText(text);
+            const ZKSmartFormat::SZKFTGuid id = DbGuid(text);
             QORA::UNIGINE::STerrainHoleItem item;
             if (tiles && tiles->GetHoleInfo(id, item.holeInfo, item.haveWall)) {
                 std::wstring wallImage;
