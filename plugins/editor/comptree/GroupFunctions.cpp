@@ -43,7 +43,8 @@ void CollectOnce(const QString& guid, QStringList& out, QSet<QString>& seen) {
     IComp* comp = CompOf(guid);
     if (!comp || seen.contains(guid)) return;
     seen.insert(guid);
-    for (const QString& member : MembersOf(comp)) CollectOnce(member, out, seen);
+    if (comp->IsFolder())
+        for (const QString& member : MembersOf(comp)) CollectOnce(member, out, seen);
     out.append(guid);
 }
 

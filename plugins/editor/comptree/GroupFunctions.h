@@ -24,7 +24,7 @@ bool IsGroupComp(const QString& guid);
 bool IsOuterGroupHead(QORA::UNIGINE::IComp* comp);
 bool IsOuterGroup(const QString& guid);
 bool IsStandaloneComp(const QString& guid);
-// Members, recursively and depth first, then the component itself.
+// A folder's members, recursively and depth first, then the component itself.
 void CollectCompWithChildren(const QString& guid, QStringList& out);
 bool HasSubProjects(const QString& guid);
 // The outermost ancestor-or-self item whose component is a group; empty when none.

@@ -2,6 +2,7 @@
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 
+#include "framework/utility/CTreeModel.h"
 #include "plugins/editor/comptree/BuildTrees.h"
 #include "plugins/editor/comptree/CCompTreeEditor.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
@@ -190,6 +191,30 @@ TEST_F(Bookkeeping, DuplicatedItemsBindToTheirClones) {
     EXPECT_EQ(childCopy->GetDummyParent(), copyGuid);
     EXPECT_EQ(childCopy->GetName(), "复制子");
     EXPECT_EQ(copy->GetParam(CompParam::kChildren).split(',').size(), kMembersPerFolder);
+}
+
+}  // namespace
+}  // namespace CompTreeTest
+
+namespace CompTreeTest {
+namespace {
+
+TEST(ViewReload, OnlyAnotherTreeModelOfTheViewReloads) {
+    Terrix::CCompMgr manager;
+    NWUTILITY::CTreeModel compModel, shownModel;
+    int reloads = 0;
+    QObject::connect(&compModel, &NWUTILITY::CTreeModel::reflushModel, [&] { ++reloads; });
+    QObject::connect(&shownModel, &NWUTILITY::CTreeModel::reflushModel, [&] { ++reloads; });
+    manager.reloadView();
+    QItemSelectionModel sameSelection(&compModel);
+    manager.setCompModel(&compModel);
+    manager.setCompSelModel(&sameSelection);
+    manager.reloadView();
+    EXPECT_EQ(reloads, 0);
+    QItemSelectionModel shownSelection(&shownModel);
+    manager.setCompSelModel(&shownSelection);
+    manager.reloadView();
+    EXPECT_EQ(reloads, 1);
 }
 
 }  // namespace
