@@ -111,6 +111,29 @@ TEST_F(Adding, BimModeComponentFollowsTheBimProjectItems) {
     EXPECT_TRUE(added.isEmpty());
 }
 
+TEST_F(Adding, ModelLibraryModelBecomesOneSimplifiedGroup) {
+    EXPECT_EQ(editorComps->addSimplifyModel(Text(998), {{BimGuid(), {}}}), "");
+    const QString groupGuid = editorComps->addSimplifyModel(BimGuid(), {{BimGuid(), {}}, {Text(997), {}}});
+    IComp* group = comps->GetComp(groupGuid);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetName(), "教学楼");
+    EXPECT_EQ(group->GetGroupId(), groupGuid);
+    ASSERT_EQ(model.rowCount(), kFolders + 1);
+    QStandardItem* item = model.item(kFolders);
+    EXPECT_EQ(GetItemMapValue(item, ItemKey::kGuid), groupGuid);
+    EXPECT_FALSE(item->hasChildren());
+    EXPECT_EQ(group->GetParam(CompParam::kUiOrder), QString::number(kFolders));
+    const QStringList members = group->GetParam(CompParam::kChildren).split(',', Qt::SkipEmptyParts);
+    ASSERT_EQ(members.size(), 1);
+    IComp* member = comps->GetComp(members.first());
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetInnerType(), NodeType::kSimplifyMode);
+    EXPECT_EQ(member->GetGroupId(), groupGuid);
+    EXPECT_EQ(member->GetDummyParent(), groupGuid);
+    EXPECT_EQ(member->GetName(), "教学楼");
+    EXPECT_EQ(added, QStringList{groupGuid});
+}
+
 using Copying = CompTreeFixture;
 
 TEST_F(Copying, FolderCopiesHoldCopiesOfTheMembers) {

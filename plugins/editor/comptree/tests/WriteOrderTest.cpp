@@ -157,8 +157,16 @@ TEST_F(GroupFunctions, ClosingASubProjectUnlinksOrDefers) {
     EXPECT_TRUE(CloseSubProject(Text(MemberNo(0, 0)), false, true));
     EXPECT_EQ(deferred, QStringList{Text(60)});
     EXPECT_EQ(comp->GetSubProjGuid(), Text(60));
+    deferred.clear();
+    comp->SetName("改名", false);
+    SyncSubProjectName(Text(MemberNo(0, 0)));
+    EXPECT_EQ(bim->GetName(), L"教学楼");
+    comp->SetSubProjGuid(BimGuid(), false);
+    SyncSubProjectName(Text(MemberNo(0, 0)));
+    EXPECT_EQ(bim->GetName(), L"改名");
     EXPECT_TRUE(CloseSubProject(Text(MemberNo(0, 0)), true, true));
     EXPECT_EQ(comp->GetSubProjGuid(), "");
+    EXPECT_EQ(deferred, QStringList{BimGuid()});
     QStringList bimIds;
     comp->GetBimProjectIds(bimIds);
     EXPECT_TRUE(bimIds.isEmpty());
