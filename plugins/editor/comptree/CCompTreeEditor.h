@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace QORA {
+namespace UNIGINE {
+class IComp;
+}
+}  // namespace QORA
+
+class QItemSelectionModel;
+class QStandardItem;
+class QStandardItemModel;
+
+namespace Terrix {
+
+// One place in the tree: the parent's GUID (empty at the top level), the item's GUID and its row.
+struct SPlaceEntry {
+    QString parentGuid;
+    QString guid;
+    int row = -1;
+};
+
+// The record of a grouping: where the group item lies and where its members lay.
+struct SGroupRecord {
+    QString parentGuid;
+    QString groupGuid;
+    int row = -1;
+    QList<SPlaceEntry> members;
+};
+
+// Edits the component tree: the working state of one operation over the selected items.
+class CCompTreeEditor {
+public:
+    CCompTreeEditor();
+    ~CCompTreeEditor();
+    CCompTreeEditor(const CCompTreeEditor&) = delete;
+    CCompTreeEditor& operator=(const CCompTreeEditor&) = delete;
+
+    void setModel(QStandardItemModel* model) { m_model = model; }
+    void setSelModel(QItemSelectionModel* selModel) { m_selModel = selModel; }
+    QStandardItemModel* model() const { return m_model; }
+
+    // The top-most selected items: into the first list when the selection is of the
+    // component model, else into the second; the lists are not emptied first.
+    void captureSelection();
+    // The component-tree items of the second list's GUIDs, and of the other tree's current item.
+    void mapOtherSelection();
+    // Sorts the first list for a deletion into the pending set, the VXM project text and the parents.
+    void classifyForDelete();
+    // Every item with children and, recursively, its children with children.
+    void collectParents(const QList<QStandardItem*>& items);
+    void captureDragPlaces();
+    void pushDragRecord();
+    // Fills the group record from the current item, the group being split, and pushes it.
+    void pushSplitRecord();
+    void pushDeleteRecord();
+    void pushAddRecordForItems(const QList<QStandardItem*>& items);
+    // One copy of the component with its members, named with the next number of the
+    // process's copy counter of the source; the top copy's GUID, empty when none was made.
+    QString copyComp(const QString& guid);
+    // That many copies, one entry (maybe empty) each; none for an empty GUID or a count below 1.
+    QStringList copyComps(const QString& guid, int count);
+    // Clones the components of the first item list and binds the duplicated items to the clones.
+    void copyItems(const QList<QStandardItem*>& duplicated);
+    // Rebinds duplicated items to the clones and writes their places, children after their parents;
+    // stops at the first item whose source or clone is missing.
+    void placeCopies(const QList<QStandardItem*>& items, const QMap<QString, QORA::UNIGINE::IComp*>& clones);
+
+    // Empties the working state of an operation.
+    void reset();
+
+    QList<QStandardItem*>& items() { return m_items; }
+    QList<QStandardItem*>& otherItems() { return m_otherItems; }
+    QStandardItem*& currentItem() { return m_currentItem; }
+    QStandardItem*& otherCurrentItem() { return m_otherCurrentItem; }
+    QSet<QString>& pendingDelete() { return m_pendingDelete; }
+    const QString& removedModelGuid() const { return m_removedModelGuid; }
+    QMap<QString, QString>& copyMap() { return *m_copyMap; }
+    SGroupRecord& groupRecord() { return m_groupRecord; }
+    QSet<QStandardItem*>& orderAndMembers() { return m_orderAndMembers; }
+    QSet<QStandardItem*>& orderAndParent() { return m_orderAndParent; }
+    QSet<QStandardItem*>& membership() { return m_membership; }
+
+private:
+    QMap<QString, QString>* m_copyMap;
+    QStandardItemModel* m_model = nullptr;
+    QItemSelectionModel* m_selModel = nullptr;
+    QList<QStandardItem*> m_items;
+    QList<QStandardItem*> m_otherItems;
+    QStandardItem* m_currentItem = nullptr;
+    QStandardItem* m_otherCurrentItem = nullptr;
+    QSet<QString> m_pendingDelete;
+    QString m_removedModelGuid;
+    SGroupRecord m_groupRecord;
+    QSet<QStandardItem*> m_orderAndMembers;
+    QSet<QStandardItem*> m_orderAndParent;
+    QSet<QStandardItem*> m_membership;
+};
+
+}  // namespace Terrix

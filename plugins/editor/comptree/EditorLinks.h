@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <set>
+#include <string>
+
+// What the trees ask of the managers that the editor's entry wires in: the
+// project proxy, the undo manager, the editor context and the question box.
+// An unset link means the manager is missing: the step does nothing.
+namespace Terrix {
+
+struct SGroupRecord;
+struct SPlaceEntry;
+
+struct SEditorLinks {
+    // The GUID text of the current project; empty when none is open.
+    std::function<QString()> currentProjectGuid;
+    // The editor context's project mode is BIM mode or the main project is current.
+    std::function<bool()> bimModeOrMainProject;
+    // Hands a sub-project to the editor context, which removes it at the next save.
+    std::function<void(const QString&)> deferSubProjectClose;
+    // Modal question with "是" and "否"; true on "是".
+    std::function<bool(const QString& title, const QString& text)> question;
+    std::function<void(const QStringList&)> pushAdd;
+    std::function<void(const QStringList&)> pushDelete;
+    // Pushes a drag record (the places before the move) and a split record.
+    std::function<void(const QList<SPlaceEntry>&)> pushDrag;
+    std::function<void(const SGroupRecord&)> pushSplit;
+    // The scene selector's selected component GUIDs; unset without the selector.
+    std::function<std::set<std::wstring>()> selectedGuids;
+    // Pushes one transform record with the current transforms of the components.
+    std::function<void(const std::set<std::wstring>&)> endTransform;
+};
+
+// The links of the process; set by the editor's entry, reset when it unloads.
+SEditorLinks& EditorLinks();
+
+// The current project's GUID text; empty without a link or project.
+QString CurrentProjectGuid();
+
+}  // namespace Terrix

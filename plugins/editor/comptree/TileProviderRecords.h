@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include "plugins/engine/api/ICompMgr.h"
+
+// The flatten borders and terrain holes that the current project's streaming providers hold for components.
+namespace Terrix {
+
+// Border of each asked-for GUID that a 3D Tiles provider holds; a later provider's wins.
+void CollectFlattenBorders(const QStringList& guids, QMap<QString, ZKSmartPyramid::SZKTLBorderInfo>& borders);
+// Hole of each asked-for GUID that a terrain or 3D Tiles provider holds; a later provider's wins.
+void CollectTerrainHoles(const QStringList& guids, QMap<QString, QORA::UNIGINE::STerrainHoleItem>& holes);
+
+}  // namespace Terrix

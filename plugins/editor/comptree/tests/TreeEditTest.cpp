@@ -1,0 +1,221 @@
+// Type changes, deletion helpers and the tree editor's bookkeeping.
+#include <QItemSelectionModel>
+#include <QStandardItemModel>
+
+#include "framework/utility/CTreeModel.h"
+#include "plugins/editor/comptree/BuildTrees.h"
+#include "plugins/editor/comptree/CCompTreeEditor.h"
+#include "plugins/editor/comptree/CompTreeKeys.h"
+#include "plugins/editor/comptree/EditorLinks.h"
+#include "plugins/editor/comptree/ItemMap.h"
+#include "plugins/editor/comptree/TreeEditHelpers.h"
+#include "plugins/editor/comptree/tests/CompTreeFixture.h"
+
+namespace CompTreeTest {
+namespace {
+
+using namespace Terrix;
+
+const QString kGroupSubQuestion = "删除子工程: 该组合的子构件有子工程，是否删除子工程？";
+const QString kOwnSubQuestion = "删除子工程: 该组合有子工程，是否删除子工程？";
+
+using TypeChange = CompTreeFixture;
+
+TEST_F(TypeChange, GivingAFolderATypeGroupsItsMembers) {
+    QStringList deferred;
+    EditorLinks().deferSubProjectClose = [&](const QString& guid) { deferred << guid; };
+    Comp(MemberNo(0, 2))->SetSubProjGuid(Text(70), false);
+    answer = true;
+    ApplyCompType(Text(FolderNo(0)), "组合");
+    EXPECT_EQ(Comp(FolderNo(0))->GetGroupId(), Text(FolderNo(0)));
+    EXPECT_EQ(Comp(MemberNo(0, 9))->GetGroupId(), Text(FolderNo(0)));
+    EXPECT_EQ(questions, QStringList{kGroupSubQuestion});
+    EXPECT_EQ(deferred, QStringList{Text(70)});
+    EXPECT_EQ(Comp(MemberNo(0, 2))->GetSubProjGuid(), "");
+
+    // Back to no type: the members leave; asked only because the group itself opens a sub-project.
+    questions.clear();
+    ApplyCompType(Text(FolderNo(0)), "");
+    EXPECT_EQ(Comp(MemberNo(0, 9))->GetGroupId(), "");
+    EXPECT_TRUE(questions.isEmpty());
+    ApplyCompType(Text(FolderNo(0)), "组合");
+    Comp(FolderNo(0))->SetSubProjGuid(Text(71), false);
+    answer = false;
+    questions.clear();
+    ApplyCompType(Text(FolderNo(0)), "");
+    EXPECT_EQ(questions, QStringList{kOwnSubQuestion});
+    EXPECT_EQ(Comp(FolderNo(0))->GetSubProjGuid(), Text(71));
+}
+
+TEST_F(TypeChange, MembersOfOtherGroupsAndPlainComponentsOnlyChangeType) {
+    Comp(FolderNo(1))->SetGroupId(Text(FolderNo(2)), false);
+    Comp(MemberNo(1, 0))->SetGroupId(Text(FolderNo(2)), false);
+    Comp(MemberNo(1, 1))->SetSubProjGuid(Text(72), false);
+    ApplyCompType(Text(FolderNo(1)), "组合");
+    EXPECT_EQ(Comp(FolderNo(1))->GetType(), "组合");
+    EXPECT_EQ(Comp(MemberNo(1, 0))->GetGroupId(), Text(FolderNo(2)));
+    EXPECT_TRUE(questions.isEmpty());
+    ApplyCompType(Text(MemberNo(3, 3)), "墙");
+    EXPECT_EQ(Comp(MemberNo(3, 3))->GetType(), "墙");
+    EXPECT_EQ(Comp(MemberNo(3, 3))->GetGroupId(), "");
+}
+
+class Bookkeeping : public CompTreeFixture {
+protected:
+    void SetUp() override {
+        CompTreeFixture::SetUp();
+        BuildCompTree(&model, AllComps(), true);
+        editor.setModel(&model);
+        editor.setSelModel(&selection);
+    }
+    QStandardItemModel model;
+    QItemSelectionModel selection{&model};
+    CCompTreeEditor editor;
+};
+
+TEST_F(Bookkeeping, SelectionKeepsTopMostItemsAndMapsOtherTrees) {
+    selection.select(model.item(2)->child(4)->index(), QItemSelectionModel::Select);
+    selection.select(model.item(2)->index(), QItemSelectionModel::Select);
+    selection.select(model.item(6)->index(), QItemSelectionModel::Select);
+    editor.captureSelection();
+    EXPECT_EQ(editor.items(), (QList<QStandardItem*>{model.item(2), model.item(6)}));
+
+    // A selection in another tree's model lands in the second list and maps back by GUID.
+    QStandardItemModel other;
+    other.appendRow(NewRecordItem({{ItemKey::kGuid, Text(MemberNo(7, 1))}}));
+    other.appendRow(NewRecordItem({{ItemKey::kGuid, Text(FolderNo(9))}}));
+    QItemSelectionModel otherSelection(&other);
+    otherSelection.select(other.item(0)->index(), QItemSelectionModel::Select);
+    editor.reset();
+    editor.setSelModel(&otherSelection);
+    editor.captureSelection();
+    EXPECT_TRUE(editor.items().isEmpty());
+    ASSERT_EQ(editor.otherItems().size(), 1);
+    editor.otherCurrentItem() = other.item(1);
+    editor.mapOtherSelection();
+    EXPECT_EQ(editor.items(), QList<QStandardItem*>{model.item(7)->child(1)});
+    EXPECT_EQ(editor.currentItem(), model.item(9));
+}
+
+TEST_F(Bookkeeping, DeletionSortsItemsAndLeavesBimModeOutOfTheRecord) {
+    AddComp(80, "BIM 构件", NodeType::kBimMode)->SetParam(CompParam::kUiOrder, "99", false);
+    QStandardItemModel fresh;
+    BuildCompTree(&fresh, AllComps(), true);
+    editor.setModel(&fresh);
+    QStandardItem* bimItem = NewRecordItem({{ItemKey::kNodeType, NodeType::kBimProj}, {ItemKey::kBimModeComp, Text(80)}});
+    QStandardItem* vxmItem = NewRecordItem({{ItemKey::kNodeType, NodeType::kVxmProj}, {ItemKey::kGuid, BimGuid()}});
+    fresh.appendRow(bimItem);
+    fresh.appendRow(vxmItem);
+    editor.items() = {bimItem, vxmItem, fresh.item(3)->child(0)};
+    editor.classifyForDelete();
+    EXPECT_EQ(editor.pendingDelete(), (QSet<QString>{Text(80), Text(MemberNo(3, 0))}));
+    EXPECT_EQ(editor.removedModelGuid(), BimGuid());
+    EXPECT_EQ(editor.orderAndMembers(), (QSet<QStandardItem*>{fresh.invisibleRootItem(), fresh.item(3)}));
+    editor.pushDeleteRecord();
+    EXPECT_EQ(deleted, QStringList{Text(MemberNo(3, 0))});
+}
+
+TEST_F(Bookkeeping, FiltersKeepMovableItems) {
+    Comp(MemberNo(4, 4))->SetSubProjGuid(Text(73), false);
+    QStandardItem* vxm = NewRecordItem({{ItemKey::kNodeType, NodeType::kVxmProj}});
+    model.appendRow(vxm);
+    QList<QStandardItem*> items{model.item(3), vxm, model.item(4), nullptr};
+    bool hadSubProjects = false;
+    RemoveUnmovable(items, hadSubProjects);
+    EXPECT_EQ(items, (QList<QStandardItem*>{model.item(3), nullptr}));
+    EXPECT_TRUE(hadSubProjects);
+    QList<QStandardItem*> copied{model.item(1), vxm};
+    RemoveProjectAndBimItems(copied);
+    EXPECT_EQ(copied, QList<QStandardItem*>{model.item(1)});
+    bool flag = false;
+    const QModelIndexList chain = AncestorChain(model.item(5)->child(2)->index());
+    EXPECT_EQ(chain.size(), 2);
+    EXPECT_TRUE(IsProtectedFromDrop(model.item(5), chain, flag));
+    EXPECT_FALSE(IsProtectedFromDrop(model.item(6), chain, flag));
+    EXPECT_FALSE(flag);
+}
+
+TEST_F(Bookkeeping, DeletingWithSubProjectsDefersThemAndDeletesTheFolderAlone) {
+    QStringList deferred;
+    EditorLinks().deferSubProjectClose = [&](const QString& guid) { deferred << guid; };
+    Comp(FolderNo(5))->SetSubProjGuid(Text(74), false);
+    Comp(MemberNo(5, 1))->SetSubProjGuid(Text(75), false);
+    DeleteCompsWithSubProjects({Text(FolderNo(5))});
+    deferred.sort();
+    EXPECT_EQ(deferred, (QStringList{Text(74), Text(75)}));
+    EXPECT_EQ(Comp(FolderNo(5)), nullptr);
+}
+
+TEST_F(Bookkeeping, DragAndSplitRecordsHoldThePlaces) {
+    QList<SPlaceEntry> dragged;
+    SGroupRecord split;
+    EditorLinks().pushDrag = [&](const QList<SPlaceEntry>& places) { dragged = places; };
+    EditorLinks().pushSplit = [&](const SGroupRecord& record) { split = record; };
+    editor.items() = {model.item(2)->child(5), model.item(7)};
+    editor.pushDragRecord();
+    ASSERT_EQ(dragged.size(), 2);
+    EXPECT_EQ(dragged[0].parentGuid, Text(FolderNo(2)));
+    EXPECT_EQ(dragged[0].guid, Text(MemberNo(2, 5)));
+    EXPECT_EQ(dragged[0].row, 5);
+    EXPECT_EQ(dragged[1].parentGuid, "");
+    EXPECT_EQ(dragged[1].row, 7);
+
+    editor.currentItem() = model.item(4);
+    editor.pushSplitRecord();
+    EXPECT_EQ(split.groupGuid, Text(FolderNo(4)));
+    EXPECT_EQ(split.row, 4);
+    EXPECT_EQ(split.parentGuid, "");
+    ASSERT_EQ(split.members.size(), kMembersPerFolder);
+    EXPECT_EQ(split.members[3].parentGuid, Text(FolderNo(4)));
+    EXPECT_EQ(split.members[3].guid, Text(MemberNo(4, 3)));
+    EXPECT_EQ(split.members[3].row, 3);
+}
+
+TEST_F(Bookkeeping, DuplicatedItemsBindToTheirClones) {
+    // The duplicated folder item, as the copy step made it, still names its source.
+    QStandardItem* source = model.item(8);
+    QStandardItem* duplicate = NewRecordItem({{ItemKey::kGuid, "dup"}, {ItemKey::kName, "复制"}});
+    duplicate->appendRow(NewRecordItem({{ItemKey::kGuid, "dup-child"}, {ItemKey::kName, "复制子"}}));
+    model.appendRow(duplicate);
+    editor.copyMap() = {{"dup", Text(FolderNo(8))}, {"dup-child", Text(MemberNo(8, 0))}};
+    editor.items() = {source};
+    editor.copyItems({duplicate});
+    const QString copyGuid = GetItemMapValue(duplicate, ItemKey::kGuid);
+    IComp* copy = comps->GetComp(copyGuid);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copyGuid, Text(FolderNo(8)));
+    EXPECT_EQ(copy->GetName(), "复制");
+    EXPECT_EQ(copy->GetParam(CompParam::kUiOrder), QString::number(kFolders));
+    IComp* childCopy = comps->GetComp(GetItemMapValue(duplicate->child(0), ItemKey::kGuid));
+    ASSERT_NE(childCopy, nullptr);
+    EXPECT_EQ(childCopy->GetDummyParent(), copyGuid);
+    EXPECT_EQ(childCopy->GetName(), "复制子");
+    EXPECT_EQ(copy->GetParam(CompParam::kChildren).split(',').size(), kMembersPerFolder);
+}
+
+}  // namespace
+}  // namespace CompTreeTest
+
+namespace CompTreeTest {
+namespace {
+
+TEST(ViewReload, OnlyAnotherTreeModelOfTheViewReloads) {
+    Terrix::CCompMgr manager;
+    NWUTILITY::CTreeModel compModel, shownModel;
+    int reloads = 0;
+    QObject::connect(&compModel, &NWUTILITY::CTreeModel::reflushModel, [&] { ++reloads; });
+    QObject::connect(&shownModel, &NWUTILITY::CTreeModel::reflushModel, [&] { ++reloads; });
+    manager.reloadView();
+    QItemSelectionModel sameSelection(&compModel);
+    manager.setCompModel(&compModel);
+    manager.setCompSelModel(&sameSelection);
+    manager.reloadView();
+    EXPECT_EQ(reloads, 0);
+    QItemSelectionModel shownSelection(&shownModel);
+    manager.setCompSelModel(&shownSelection);
+    manager.reloadView();
+    EXPECT_EQ(reloads, 1);
+}
+
+}  // namespace
+}  // namespace CompTreeTest
