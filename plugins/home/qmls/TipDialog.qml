@@ -1,0 +1,41 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/EditorShared/qmls"
+
+// The home page's message dialog: a tip with its confirm button, or a
+// question with a cancel button too. Its buttons answer the message-box
+// manager; a question closed through the title bar answers no.
+EMessageBox {
+    id: dialog
+
+    property bool answered: false
+    property bool replacing: false
+
+    function show(title, text, noText) {
+        replacing = true
+        close()
+        replacing = false
+        dialog.title = title
+        dialog.text = text
+        dialog.noText = noText
+        answered = false
+        open()
+    }
+
+    parent: Overlay.overlay
+    noText: ""
+
+    onYesClick: {
+        answered = true
+        messageBoxMgr.callResultCallBack(true)
+    }
+    onNoClick: {
+        answered = true
+        messageBoxMgr.callResultCallBack(false)
+    }
+    // The buttons close the dialog before they report.
+    onClosed: {
+        if (replacing || noText === "") return
+        Qt.callLater(function() { if (!answered && !visible) messageBoxMgr.callResultCallBack(false) })
+    }
+}
