@@ -81,7 +81,12 @@ void CTabMgr::OnViewReady() {
 }
 
 void CTabMgr::SetView(CFrameWindow* view) {
+    if (m_view) {
+        disconnect(m_view, nullptr, this, nullptr);
+        DetachWindows();
+    }
     m_view = view;
+    if (!view) return;
     m_windowState = view->windowState();
     connect(view, &QWindow::visibleChanged, this, &CTabMgr::syncVisible);
     connect(view, &QWindow::windowStateChanged, this, &CTabMgr::syncWindowState);
@@ -105,6 +110,15 @@ void CTabMgr::SwitchTab(const QString& name) {
     if (current != MAIN_TAB) Send(current, Operator("hide"));
     if (name != MAIN_TAB) Send(name, Operator("show"));
     m_tab->SetCurrentTab(name);
+    ShowEmbedded();
+}
+
+// The tabs show and hide their windows when told; the home does it too, so
+// that its page is drawn again where a tab's window was.
+void CTabMgr::ShowEmbedded() {
+    for (auto window = m_embedded.begin(); window != m_embedded.end(); ++window)
+        if (window.value()) window.value()->setVisible(window.key() == m_tab->currentTab());
+    if (m_view) m_view->update();
 }
 
 void CTabMgr::CreateTab(const QString& name) {
@@ -211,6 +225,7 @@ void CTabMgr::Embed(const QString& name, quint64 id) {
     window->setGeometry(EmbeddedGeometry());
     delete m_embedded.value(name);
     m_embedded.insert(name, window);
+    ShowEmbedded();
 }
 
 QRect CTabMgr::EmbeddedGeometry() const {
@@ -248,6 +263,7 @@ void CTabMgr::ForgetTab(const QString& name) {
     m_tabWindows.remove(name);
     delete m_embedded.take(name).data();
     m_tab->RemoveTab(name);
+    if (m_view) m_view->update();
 }
 
 void CTabMgr::syncSize() {

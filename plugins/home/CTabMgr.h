@@ -45,11 +45,8 @@ public:
     void SendInfo(const QString& text, const QString& tabName);
     void SendWarn(const QString& text, const QString& tabName);
     void SendError(const QString& text, const QString& tabName);
-    // Follows the home window from now on.
+    // Follows the home window from now on; null before the window goes.
     void SetView(CFrameWindow* view);
-    // Gives the tabs' windows back to the screen, so that they outlive the
-    // home window's native window while the tabs end.
-    void DetachWindows();
     // The page's content area in screen coordinates.
     QRect GetContentRect() const;
     CTab* GetTab() const { return m_tab.get(); }
@@ -85,6 +82,11 @@ private:
     void Send(const QString& name, const QJsonObject& message);
     void SendToAll(const QJsonObject& message);
     void Embed(const QString& name, quint64 id);
+    // Shows the current tab's window and hides the others.
+    void ShowEmbedded();
+    // Gives the tabs' windows back to the screen, so that they outlive the
+    // home window's native window while the tabs end.
+    void DetachWindows();
     // Where an embedded tab window goes in the home window: below the title bar over the content area.
     QRect EmbeddedGeometry() const;
 

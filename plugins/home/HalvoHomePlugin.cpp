@@ -29,7 +29,7 @@ void HalvoHomePlugin::UnInit() {
     using HalvoEditor::CHomeApp;
     CHomeApp& app = CHomeApp::GetInstance();
     // The tabs' windows must outlive the home window while the tabs end.
-    if (HalvoEditor::CTabMgr* tabs = app.GetMgr<HalvoEditor::CTabMgr>()) tabs->DetachWindows();
+    if (HalvoEditor::CTabMgr* tabs = app.GetMgr<HalvoEditor::CTabMgr>()) tabs->SetView(nullptr);
     app.SetFrameWindow(nullptr);
     d->window.reset();
     app.UnInit();

@@ -10,11 +10,13 @@ EMessageBox {
 
     property bool answered: false
     property bool replacing: false
+    property int question: 0
 
     function show(title, text, noText) {
         replacing = true
         close()
         replacing = false
+        question += 1
         dialog.title = title
         dialog.text = text
         dialog.noText = noText
@@ -33,9 +35,11 @@ EMessageBox {
         answered = true
         messageBoxMgr.callResultCallBack(false)
     }
-    // The buttons close the dialog before they report.
-    onClosed: {
+    // The buttons close the dialog before they report: whether a button
+    // answered is known once the closing is handled.
+    onAboutToHide: {
         if (replacing || noText === "") return
-        Qt.callLater(function() { if (!answered && !visible) messageBoxMgr.callResultCallBack(false) })
+        const closing = question
+        Qt.callLater(function() { if (closing === question && !answered) messageBoxMgr.callResultCallBack(false) })
     }
 }
