@@ -223,6 +223,8 @@ void CTabMgr::Embed(const QString& name, quint64 id) {
     QWindow* window = QWindow::fromWinId(WId(id));
     window->setParent(m_view);
     window->setGeometry(EmbeddedGeometry());
+    // The tab shows its window: the home's object of it must know.
+    window->show();
     delete m_embedded.value(name);
     m_embedded.insert(name, window);
     ShowEmbedded();
@@ -261,7 +263,10 @@ void CTabMgr::ForgetTab(const QString& name) {
     if (!m_tab) return;
     if (name == m_tab->currentTab()) SwitchTab(MAIN_TAB);
     m_tabWindows.remove(name);
-    delete m_embedded.take(name).data();
+    if (QWindow* window = m_embedded.take(name)) {
+        window->hide();
+        delete window;
+    }
     m_tab->RemoveTab(name);
     if (m_view) m_view->update();
 }
