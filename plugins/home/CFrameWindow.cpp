@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QIcon>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -36,6 +37,7 @@ CFrameWindow::CFrameWindow(QWindow* parent) : QQuickView(parent) {
     CHomeApp::GetInstance().RegisterContext(rootContext());
     setResizeMode(QQuickView::SizeRootObjectToView);
     setFlags((flags() | Qt::Window | Qt::FramelessWindowHint) & ~Qt::WindowStaysOnTopHint);
+    setIcon(QIcon(QStringLiteral(":/images/logo.ico")));
     connect(this, &QQuickView::statusChanged, this, &CFrameWindow::onStatusChanged);
     setSource(QUrl(QStringLiteral("qrc:/qmls/main.qml")));
 }

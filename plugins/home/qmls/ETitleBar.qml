@@ -20,10 +20,10 @@ Rectangle {
 
     function workOpen() { return tab.tabList.length > 0 || uploadCount > 0 || isConverting }
 
-    // Shows the question once the tab windows are hidden; yes and no go to answer.
-    function ask(title, text, answer) {
+    // Shows the question once the tab windows are hidden; yes and no go to reply.
+    function ask(title, text, reply) {
         tabMgr.openTab("main")
-        askTimer.question = { title: title, text: text, answer: answer }
+        askTimer.question = { title: title, text: text, reply: reply }
         askTimer.start()
     }
 
@@ -226,7 +226,7 @@ Rectangle {
         property var question: null
         interval: 500
         onTriggered: {
-            tipBox.answer = question.answer
+            tipBox.reply = question.reply
             tipBox.title = question.title
             tipBox.text = question.text
             tipBox.open()
@@ -236,10 +236,10 @@ Rectangle {
     ETipMsgBox {
         id: tipBox
         objectName: "titleTipBox"
-        property var answer: null
+        property var reply: null
         parent: Overlay.overlay
-        onYesClick: answer(true)
-        onNoClick: answer(false)
+        onYesClick: reply(true)
+        onNoClick: reply(false)
     }
 
     Connections {

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QScreen>
 #include <QSignalSpy>
@@ -266,6 +267,42 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     EXPECT_EQ(tabs->GetCurrentTab(), "main");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), kPageColour));
+}
+
+TEST_F(HomeWindow, ClosingWithATabOpenAsksFirstAndTellsTheTabsToSaveAndQuit) {
+    tabs->openTab(kRedTab);
+    ASSERT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
+    QSignalSpy closing(window, &CFrameWindow::beforeClosing);
+    Click(Item("closeButton"));
+    EXPECT_EQ(tabs->GetCurrentTab(), "main");
+    QObject* box = window->rootObject()->findChild<QObject*>("titleTipBox");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return box->property("opened").toBool(); }));
+    EXPECT_EQ(box->property("title").toString(), "是否保存");
+    EXPECT_EQ(box->property("text").toString(), "是否保存所有打开工程");
+    EXPECT_TRUE(closing.isEmpty());
+    // Its buttons are made by a repeater: they hang below its content item only.
+    QQuickItem* yes = FindItem(box->property("contentItem").value<QQuickItem*>(), "yesButton");
+    ASSERT_NE(yes, nullptr);
+    QMetaObject::invokeMethod(yes, "click");
+    ASSERT_EQ(closing.size(), 1);
+    EXPECT_TRUE(closing[0][0].toBool());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(waitUntil([&] {
+        return TabLines(log).contains(QJsonObject{{"operator", "mainQuit"}, {"bSaveProj", true}}) &&
+               log.count(" finished with exitcode 0") == 1;
+    }));
+}
+
+TEST_F(HomeWindow, TheFileFieldShowsTheNameOfTheChosenFile) {
+    QQmlComponent component(window->engine(), QUrl("qrc:/qmls/component/EditFileSelect.qml"));
+    std::unique_ptr<QObject> field(component.create(window->rootContext()));
+    ASSERT_NE(field, nullptr) << component.errorString().toStdString();
+    field->setProperty("initFileName", "/srv/templates/attr.tar.json");
+    EXPECT_EQ(field->property("fileSelectName").toString(), "/srv/templates/attr.tar.json");
+    auto* text = field->findChild<QQuickItem*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), "attr.tar.json");
 }
 
 TEST_F(HomeWindow, LogoutClosesTheWindowAndAScriptStartsTheLoginShellAndDeletesItself) {
