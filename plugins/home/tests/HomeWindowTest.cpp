@@ -247,8 +247,22 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     Click(Item("tabButton_" + kRedTab));
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
 
+    const QRect before = tabs->GetContentRect();
     window->resize(window->width() + 100, window->height() + 60);
     EXPECT_TRUE(ShowsAt(tabs->GetContentRect().bottomRight() - QPoint(3, 3), QColor("#e03030")));
+    EXPECT_TRUE(waitUntil([&] {
+        return TabLines(log).contains(QJsonObject{{"operator", "resize"},
+                                                  {"x", before.x()},
+                                                  {"y", before.y() + 34},
+                                                  {"w", before.width() + 100},
+                                                  {"h", before.height() + 60}});
+    }));
+
+    // Minimised, every tab hides; restored, the window is maximised again.
+    Click(Item("minimizeButton"));
+    EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(QJsonObject{{"operator", "showMinimized"}}) == 2; }));
+    window->QQuickView::showNormal();
+    EXPECT_EQ(window->windowState(), Qt::WindowMaximized);
 
     // Messages of the SDK plug-in go to the tab in front.
     sdk.messages.Warn("注意");
