@@ -14,6 +14,7 @@ QString ProcessNameOf(const QByteArray& frame) {
 
 CIPC::CIPC() {
     connect(&m_server, &QLocalServer::newConnection, this, &CIPC::onNewConnection);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.listen(QUuid::createUuid().toString());
 }
 
