@@ -337,11 +337,28 @@ TEST_F(HomeWindow, LogoutClosesTheWindowAndAScriptStartsTheLoginShellAndDeletesI
     QFile script(HalvoEditor::GetAppDir() + "/logout.sh");
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     EXPECT_EQ(script.readAll(), "#!/bin/sh\nsleep 2\nrm -f -- \"$0\"\nexec '" + shellDir.toUtf8() + "/VXMShell' notAutoLogin\n");
-    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker) && !QFile::exists(script.fileName()); }));
-    QFile started(marker);
-    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
-    EXPECT_EQ(started.readAll(), "notAutoLogin\n");
+    // The shell writes its arguments into the marker once it runs.
+    auto started = [&] {
+        QFile file(marker);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == "notAutoLogin\n";
+    };
+    EXPECT_TRUE(waitUntil([&] { return started() && !QFile::exists(script.fileName()); }));
     QDir(shellDir).removeRecursively();
+}
+
+TEST(HomePlugin, ARefusedSessionShowsNoWindowAndUnInitStillEndsTheManagers) {
+    qtTestApp();
+    FakeSdkPlugin sdk;
+    HalvoSDK::CHalvoSession session;
+    session.serverAddr = L"/api/halvo";
+    {
+        HalvoHomePlugin home;
+        home.Init(&sdk, session);
+        EXPECT_EQ(CHomeApp::GetInstance().GetFrameWindow(), nullptr);
+        EXPECT_EQ(CHomeApp::GetInstance().GetMgr<CTabMgr>(), nullptr);
+        home.UnInit();
+    }
+    EXPECT_TRUE(sdk.messages.observers.list.empty());
 }
 
 TEST(LogoutScript, QuotesTheShellPathForTheShell) {
