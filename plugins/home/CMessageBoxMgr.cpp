@@ -64,7 +64,6 @@ bool CMessageBoxMgr::ShowCheckBox(const QString& title, const QString& text) {
 }
 
 void CMessageBoxMgr::callResultCallBack(bool bResult) {
-    m_answer = bResult;
     if (!m_waiting) return;
     m_waiting->answer = bResult;
     m_waiting->loop.exit();

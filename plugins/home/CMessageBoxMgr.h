@@ -41,7 +41,6 @@ private:
         bool answer = false;
     };
 
-    bool m_answer = false;
     Question* m_waiting = nullptr;  // the question on the dialog now
 };
 
