@@ -37,7 +37,9 @@ void WarnOpenFailed(const QFile& file) {
 
 }  // namespace
 
-QString GetAppDataDir() { return QDir(QCoreApplication::applicationDirPath()).absolutePath() + "/data"; }
+QString GetAppDir() { return QDir(QCoreApplication::applicationDirPath()).absolutePath(); }
+
+QString GetAppDataDir() { return GetAppDir() + "/data"; }
 
 bool ReadAllText(const QString& path, QString& text) {
     if (!InsideDataFolder(path)) return false;
@@ -52,7 +54,10 @@ bool ReadAllText(const QString& path, QString& text) {
 }
 
 bool WriteAllBytes(const QString& path, const QByteArray& bytes) {
-    if (!InsideDataFolder(path)) return false;
+    return InsideDataFolder(path) && WriteFileBytes(path, bytes);
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         WarnOpenFailed(file);

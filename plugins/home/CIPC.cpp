@@ -14,6 +14,7 @@ QString ProcessNameOf(const QByteArray& frame) {
 
 CIPC::CIPC() {
     connect(&m_server, &QLocalServer::newConnection, this, &CIPC::onNewConnection);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.listen(QUuid::createUuid().toString());
 }
 
@@ -39,7 +40,9 @@ void CIPC::SendTo(const QString& name, const QByteArray& json) {
 void CIPC::SendToAll(const QByteArray& json) {
     if (m_connections.isEmpty()) return;
     const QByteArray frame = PackFrame(json);
-    for (QLocalSocket* socket : qAsConst(m_connections)) Write(socket, frame);
+    // A write can find a tab gone, whose connection then leaves the map.
+    const QList<QLocalSocket*> sockets = m_connections.values();
+    for (QLocalSocket* socket : sockets) Write(socket, frame);
 }
 
 void CIPC::onNewConnection() {

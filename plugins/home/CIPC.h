@@ -21,11 +21,12 @@ QString ProcessNameOf(const QByteArray& frame);
 class CIPC : public QObject {
     Q_OBJECT
 public:
-    // Listens under a fresh UUID text with braces.
+    // Listens under a fresh UUID text with braces, for this user's processes only.
     CIPC();
     ~CIPC() override;
 
     QString ServerName() const { return m_server.serverName(); }
+    QString FullServerName() const { return m_server.fullServerName(); }
     // Sending to a name no connection carries does nothing.
     void SendTo(const QString& name, const QByteArray& json);
     void SendToAll(const QByteArray& json);

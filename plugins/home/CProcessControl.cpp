@@ -1,8 +1,11 @@
 #include "plugins/home/CProcessControl.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace HalvoEditor {
 
@@ -32,6 +35,15 @@ void CProcessControl::Start(const QString& program, const QStringList& arguments
             [this, process](int exitCode) { emit sigFinished(exitCode, process->objectName()); });
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &CProcessControl::onFinished);
     process->start(program, arguments, QIODevice::ReadWrite);
+}
+
+void CProcessControl::WaitForAll(int timeoutMs) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (QProcess* process : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (process->state() == QProcess::NotRunning) continue;
+        process->waitForFinished(int(std::max<qint64>(1, timeoutMs - elapsed.elapsed())));
+    }
 }
 
 void CProcessControl::onStatrted() {

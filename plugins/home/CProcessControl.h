@@ -15,6 +15,8 @@ public:
     // The process object is a child of this one named name (the tab name);
     // destroying this object ends the processes still running.
     void Start(const QString& program, const QStringList& arguments, const QString& name);
+    // Waits up to timeoutMs in all for the processes still running to end.
+    void WaitForAll(int timeoutMs);
 
 signals:
     // A process started here has finished; name is its tab.

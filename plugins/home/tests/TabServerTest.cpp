@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <memory>
@@ -65,10 +66,13 @@ protected:
     QSignalSpy gone{&server, &CIPC::disconnected};
 };
 
-TEST_F(TabServer, ListensUnderABracedLowerCaseUuid) {
+TEST_F(TabServer, ListensUnderABracedLowerCaseUuidForTheUserOnly) {
     EXPECT_TRUE(QRegularExpression("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$")
                     .match(server.ServerName())
                     .hasMatch());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFileInfo(server.FullServerName()).permissions() & others);
 }
 
 TEST_F(TabServer, FramesJoinedInOneWriteOrSplitInPiecesAreHandledInOrder) {

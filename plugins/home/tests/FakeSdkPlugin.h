@@ -1,0 +1,76 @@
+#pragma once
+
+// An SDK plug-in for the home plug-in's tests: a message manager that
+// broadcasts to its observers and a web-view manager that offers a channel to
+// its observers as opening a page does.
+#include <QQmlContext>
+#include <QWebChannel>
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/sdk/IHalvoSDKPlugin.h"
+#include "framework/sdk/IWebMgr.h"
+#include "framework/sdk/IWebObserver.h"
+#include "framework/sdk/SDKObservers.h"
+#include "framework/sdk/SDKPluginManagers.h"
+
+template <class Observer>
+struct Observers {
+    std::vector<Observer*> list;
+    void Add(Observer* observer) { list.push_back(observer); }
+    void Remove(Observer* observer) { list.erase(std::remove(list.begin(), list.end(), observer), list.end()); }
+};
+
+class FakeMessageMgr : public HalvoSDK::IMessageMgr {
+public:
+    HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return nullptr; }
+    void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin*) override {}
+    void Info(const QString& text) override {
+        for (auto* observer : observers.list) observer->OnInfo(text);
+    }
+    void Warn(const QString& text) override {
+        for (auto* observer : observers.list) observer->OnWarn(text);
+    }
+    void Error(const QString& text) override {
+        for (auto* observer : observers.list) observer->OnError(text);
+    }
+    void AddObserver(HalvoSDK::IMessageObserver* observer) override { observers.Add(observer); }
+    void RemoveObserver(HalvoSDK::IMessageObserver* observer) override { observers.Remove(observer); }
+    Observers<HalvoSDK::IMessageObserver> observers;
+};
+
+class FakeWebMgr : public HalvoSDK::IWebMgr {
+public:
+    HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return nullptr; }
+    void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin*) override {}
+    QWebChannel* GetWebChannel() override { return nullptr; }
+    void InitWebEngine() override {}
+    void CloseWebView() override {}
+    void RegisterContext(QQmlContext* context) override { context->setContextProperty("webViewMgr", QVariant(true)); }
+    void Reserved(void*) override {}
+    void OpenWebView(QWidget*, const QString&, const QRect&, const QHash<QString, QObject*>&) override {}
+    void OpenWebView(const QString&, const QRect&, bool) override {}
+    void AddObserver(HalvoSDK::IWebObserver* observer) override { observers.Add(observer); }
+    void RemoveObserver(HalvoSDK::IWebObserver* observer) override { observers.Remove(observer); }
+    // What opening a page does with the page's channel.
+    void OpenPage(QWebChannel* channel) {
+        for (auto* observer : observers.list) observer->OnWebChannel(channel);
+    }
+    Observers<HalvoSDK::IWebObserver> observers;
+};
+
+class FakeSdkPlugin : public HalvoSDK::IHalvoSDKPlugin {
+public:
+    FakeSdkPlugin() { SetWebMgr(&webViews); }
+    bool Init() override { return true; }
+    bool UnInit() override { return true; }
+    void Release() override {}
+    std::wstring GetVersion() override { return L"1.0.0"; }
+    HalvoSDK::ILoginMgr* GetLoginMgr() override { return nullptr; }
+    HalvoSDK::IProjectInfoMgr* GetProjectInfoMgr() override { return nullptr; }
+    HalvoSDK::IVxmMgr* GetVxmMgr() override { return nullptr; }
+    HalvoSDK::IMessageMgr* GetMessageMgr() override { return &messages; }
+    FakeMessageMgr messages;
+    FakeWebMgr webViews;
+};

@@ -1,0 +1,371 @@
+// The home window as a user meets it on a virtual X server: the plug-in
+// started with a session, the title bar clicked and dragged, the tip dialog
+// answered, editor tabs (a stand-in tab program beside the test) opened,
+// switched, resized, closed and crashed, and the logout.
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "framework/sdk/CHalvoSession.h"
+#include "plugins/home/AppDataFiles.h"
+#include "plugins/home/CFrameWindow.h"
+#include "plugins/home/CHomeApp.h"
+#include "plugins/home/CMessageBoxMgr.h"
+#include "plugins/home/CTab.h"
+#include "plugins/home/CTabMgr.h"
+#include "plugins/home/HalvoHomePlugin.h"
+#include "plugins/home/tests/FakeSdkPlugin.h"
+#include "testing/XvfbServer.h"
+#include "testing/qt/QtMessageCapture.h"
+#include "testing/qt/QtTestApp.h"
+
+namespace {
+
+using HalvoEditor::CFrameWindow;
+using HalvoEditor::CHomeApp;
+using HalvoEditor::CTabMgr;
+
+const QColor kTitleColour("#1e1e1e");
+const QColor kPageColour("#282828");
+// The stand-in tab fills its window with the colour of its name's first six digits.
+const QString kRedTab = "e03030aa-0000-4000-8000-000000000001";
+const QString kGreenTab = "30c040bb-0000-4000-8000-000000000002";
+
+XvfbServer* g_xvfb = nullptr;
+std::string g_failure;
+
+QColor ScreenAt(const QPoint& point) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+bool ShowsAt(const QPoint& point, const QColor& colour) {
+    return waitUntil([&] { return ScreenAt(point) == colour; });
+}
+
+QQuickItem* FindItem(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindItem(child, name)) return found;
+    return nullptr;
+}
+
+// The start arguments and the messages the stand-in tabs printed, as the
+// process control logged their output.
+QList<QJsonObject> TabLines(const QtMessageCapture& log) {
+    QList<QJsonObject> lines;
+    for (const QtMessageCapture::Message& message : log.messages()) {
+        if (!message.text.contains("HalvoEditorTab")) continue;
+        for (const QString& text : message.text.split('\n')) {
+            const int start = text.indexOf('{');
+            const QJsonObject line = QJsonDocument::fromJson(text.mid(start).toUtf8()).object();
+            if (start >= 0 && !line.isEmpty()) lines.append(line);
+        }
+    }
+    return lines;
+}
+
+class HomeWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        g_xvfb = new XvfbServer;
+        qtTestAppOnXvfb(*g_xvfb, g_failure, "1600x1000x24");
+    }
+    static void TearDownTestSuite() {
+        delete g_xvfb;
+        g_xvfb = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(g_failure.empty()) << g_failure;
+        HalvoSDK::CHalvoSession session;
+        session.token = L"t0k";
+        session.cookies = L"c=1";
+        session.serverAddr = L"http://127.0.0.1:9/halvo";
+        session.sdkAddr = L"http://127.0.0.1:9";
+        session.loginName = L"测试企业";
+        home->Init(&sdk, session);
+        window = CHomeApp::GetInstance().GetFrameWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+        tabs = CHomeApp::GetInstance().GetMgr<CTabMgr>();
+    }
+    void TearDown() override {
+        home->UnInit();
+        for (const QtMessageCapture::Message& message : log.messages())
+            EXPECT_FALSE(message.type == QtWarningMsg && message.text.contains("qml")) << message.text.toStdString();
+    }
+    QQuickItem* Item(const QString& name) { return FindItem(window->contentItem(), name); }
+    void Click(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // A point of the page's content area, in screen coordinates.
+    QPoint ContentPoint(int dx, int dy) { return tabs->GetContentRect().topLeft() + QPoint(dx, dy); }
+
+    QtMessageCapture log;
+    FakeSdkPlugin sdk;
+    std::unique_ptr<HalvoHomePlugin> home = std::make_unique<HalvoHomePlugin>();
+    CFrameWindow* window = nullptr;
+    CTabMgr* tabs = nullptr;
+};
+
+TEST_F(HomeWindow, ShowsTheHomePageMaximisedUnderItsTitleBarAndItsCloseButtonClosesIt) {
+    EXPECT_TRUE(window->isMaxed());
+    EXPECT_EQ(window->windowState(), Qt::WindowMaximized);
+    EXPECT_TRUE(window->flags() & Qt::FramelessWindowHint);
+    QQuickItem* title = Item("titleRect");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->height(), 34);
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(QPoint(window->width() / 2, 17)), kTitleColour));
+    EXPECT_TRUE(ShowsAt(ContentPoint(200, 200), kPageColour));
+    EXPECT_EQ(tabs->GetContentRect(), QRect(window->mapToGlobal(QPoint(0, 34)), QSize(window->width(), window->height() - 34)));
+
+    QSignalSpy closing(window, &CFrameWindow::beforeClosing);
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+    Click(Item("closeButton"));
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(closing.size(), 1);
+    EXPECT_EQ(closing[0][0].toBool(), false);
+}
+
+TEST_F(HomeWindow, DraggingTheMaximisedTitleBarRestoresTheWindowCentredWithTheCursorAtItsPlace) {
+    // The maximised size as a window manager would give it.
+    window->setGeometry(0, 0, 1600, 1000);
+    ASSERT_TRUE(waitUntil([&] { return window->geometry() == QRect(0, 0, 1600, 1000); }));
+    QCursor::setPos(810, 20);
+    ASSERT_TRUE(waitUntil([] { return QCursor::pos() == QPoint(810, 20); }));
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(800, 17));
+    // A move to where the pointer is would be dropped as no move.
+    QTest::mouseMove(window, QPoint(815, 22));
+    // 1600 x 1000 gives 1133 x 839, centred; the cursor keeps its share of the width.
+    EXPECT_TRUE(waitUntil([&] { return window->geometry() == QRect(233, 80, 1133, 839); }));
+    EXPECT_TRUE(waitUntil([] { return QCursor::pos() == QPoint(1133 * 810 / 1600 + 233, 100); }));
+    EXPECT_FALSE(window->isMaxed());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(810, 20));
+
+    // Restored, the bar moves the window by the drag.
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(500, 10));
+    QTest::mouseMove(window, QPoint(530, 25));
+    EXPECT_TRUE(waitUntil([&] { return window->position() == QPoint(263, 95); }));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(530, 25));
+
+    QSignalSpy maxed(window, &CFrameWindow::isMaxedChanged);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(500, 10));
+    EXPECT_TRUE(window->isMaxed());
+    EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(1600, 1000); }));
+    window->showMaximized();
+    EXPECT_EQ(maxed.size(), 1);
+
+    // Minimised from maximised and back, the tab manager maximises it again.
+    Click(Item("minimizeButton"));
+    EXPECT_FALSE(window->isMaxed());
+    EXPECT_TRUE(window->IsMaxBeforeMinimized());
+    window->QQuickView::showNormal();
+    EXPECT_TRUE(window->isMaxed());
+    EXPECT_EQ(window->windowState(), Qt::WindowMaximized);
+}
+
+TEST_F(HomeWindow, TheTipDialogShowsTheSdkMessagesAndAnswersTheQuestions) {
+    QObject* dialog = window->rootObject()->findChild<QObject*>("tipDialog");
+    ASSERT_NE(dialog, nullptr);
+    sdk.messages.Error("磁盘已满");
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "出错");
+    EXPECT_EQ(dialog->property("text").toString(), "磁盘已满");
+    auto* noButton = dialog->findChild<QQuickItem*>("noButton");
+    auto* yesButton = dialog->findChild<QQuickItem*>("yesButton");
+    ASSERT_NE(noButton, nullptr);
+    EXPECT_FALSE(noButton->isVisible());
+    Click(yesButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+
+    auto* boxes = CHomeApp::GetInstance().GetMgr<HalvoEditor::CMessageBoxMgr>();
+    // Answers the question on the dialog once it is open: a button, or its title bar's close.
+    auto answerWith = [&](std::function<void()> answer) {
+        auto* poll = new QTimer(window);
+        QObject::connect(poll, &QTimer::timeout, [=] {
+            if (!dialog->property("opened").toBool()) return;
+            poll->deleteLater();
+            answer();
+        });
+        poll->start(20);
+    };
+    // The buttons' own click, as the question's buttons shift once both show.
+    answerWith([&] { QMetaObject::invokeMethod(noButton, "click"); });
+    EXPECT_FALSE(boxes->ShowCheckBox("删除", "是否删除?"));
+    EXPECT_EQ(dialog->property("noText").toString(), "取消");
+    answerWith([&] { QMetaObject::invokeMethod(yesButton, "click"); });
+    EXPECT_TRUE(boxes->ShowCheckBox("删除", "是否删除?"));
+    answerWith([&] { QMetaObject::invokeMethod(dialog, "close"); });
+    EXPECT_FALSE(boxes->ShowCheckBox("删除", "是否删除?"));
+}
+
+TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurvived) {
+    QCoreApplication::instance()->setProperty("epId", "ep-7");
+    tabs->openTab(kRedTab);
+    EXPECT_EQ(tabs->GetCurrentTab(), kRedTab);
+    EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
+
+    QJsonObject args;
+    for (const QJsonObject& line : TabLines(log))
+        if (line.value("args").toObject().value("tabName") == kRedTab) args = line.value("args").toObject();
+    const QRect content = tabs->GetContentRect();
+    EXPECT_EQ(args.value("tabName").toString(), kRedTab);
+    EXPECT_EQ(args.value("ipcServer").toString().size(), 38);
+    EXPECT_EQ(args.value("token").toString(), "t0k");
+    EXPECT_EQ(args.value("cookies").toString(), "c=1");
+    EXPECT_EQ(args.value("loginName").toString(), "测试企业");
+    EXPECT_EQ(QRect(args.value("x").toInt(), args.value("y").toInt(), args.value("w").toInt(), args.value("h").toInt()),
+              content);
+    EXPECT_EQ(args.value("subProj").toArray(), QJsonArray());
+    EXPECT_EQ(args.value("epId").toString(), "ep-7");
+    EXPECT_FALSE(args.contains("iotToken"));
+    EXPECT_EQ(args.size(), 14);
+    QCoreApplication::instance()->setProperty("epId", QVariant());
+
+    tabs->openTab(kGreenTab);
+    EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#30c040")));
+    Click(Item("homeTabButton"));
+    EXPECT_EQ(tabs->GetCurrentTab(), "main");
+    EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), kPageColour));
+    Click(Item("tabButton_" + kRedTab));
+    EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
+
+    const QRect before = tabs->GetContentRect();
+    window->resize(window->width() + 100, window->height() + 60);
+    EXPECT_TRUE(ShowsAt(tabs->GetContentRect().bottomRight() - QPoint(3, 3), QColor("#e03030")));
+    EXPECT_TRUE(waitUntil([&] {
+        return TabLines(log).contains(QJsonObject{{"operator", "resize"},
+                                                  {"x", before.x()},
+                                                  {"y", before.y() + 34},
+                                                  {"w", before.width() + 100},
+                                                  {"h", before.height() + 60}});
+    }));
+
+    // Minimised, every tab hides; restored, the window is maximised again.
+    Click(Item("minimizeButton"));
+    EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(QJsonObject{{"operator", "showMinimized"}}) == 2; }));
+    window->QQuickView::showNormal();
+    EXPECT_EQ(window->windowState(), Qt::WindowMaximized);
+
+    // Messages of the SDK plug-in go to the tab in front.
+    sdk.messages.Warn("注意");
+    EXPECT_TRUE(waitUntil([&] {
+        return TabLines(log).contains(QJsonObject{{"operator", "warn"}, {"value", "注意"}});
+    }));
+
+    Click(Item("tabCloseButton_" + kRedTab));
+    ASSERT_TRUE(waitUntil([&] { return tabs->GetTab()->tabList() == QStringList{kGreenTab}; }));
+    EXPECT_TRUE(waitUntil([&] { return tabs->GetCurrentTab() == "main"; }));
+    EXPECT_TRUE(waitUntil([&] { return log.count(" finished with exitcode 0") == 1; }));
+
+    tabs->openTab(kGreenTab);
+    sdk.messages.Info("crash");
+    ASSERT_TRUE(waitUntil([&] { return tabs->GetTab()->tabList().isEmpty(); }));
+    EXPECT_EQ(tabs->GetCurrentTab(), "main");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), kPageColour));
+}
+
+TEST_F(HomeWindow, ClosingWithATabOpenAsksFirstAndTellsTheTabsToSaveAndQuit) {
+    tabs->openTab(kRedTab);
+    ASSERT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
+    QSignalSpy closing(window, &CFrameWindow::beforeClosing);
+    Click(Item("closeButton"));
+    EXPECT_EQ(tabs->GetCurrentTab(), "main");
+    QObject* box = window->rootObject()->findChild<QObject*>("titleTipBox");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return box->property("opened").toBool(); }));
+    EXPECT_EQ(box->property("title").toString(), "是否保存");
+    EXPECT_EQ(box->property("text").toString(), "是否保存所有打开工程");
+    EXPECT_TRUE(closing.isEmpty());
+    // Its buttons are made by a repeater: they hang below its content item only.
+    QQuickItem* yes = FindItem(box->property("contentItem").value<QQuickItem*>(), "yesButton");
+    ASSERT_NE(yes, nullptr);
+    QMetaObject::invokeMethod(yes, "click");
+    ASSERT_EQ(closing.size(), 1);
+    EXPECT_TRUE(closing[0][0].toBool());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(waitUntil([&] {
+        return TabLines(log).contains(QJsonObject{{"operator", "mainQuit"}, {"bSaveProj", true}}) &&
+               log.count(" finished with exitcode 0") == 1;
+    }));
+}
+
+TEST_F(HomeWindow, TheFileFieldShowsTheNameOfTheChosenFile) {
+    QQmlComponent component(window->engine(), QUrl("qrc:/qmls/component/EditFileSelect.qml"));
+    std::unique_ptr<QObject> field(component.create(window->rootContext()));
+    ASSERT_NE(field, nullptr) << component.errorString().toStdString();
+    field->setProperty("initFileName", "/srv/templates/attr.tar.json");
+    EXPECT_EQ(field->property("fileSelectName").toString(), "/srv/templates/attr.tar.json");
+    auto* text = field->findChild<QQuickItem*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), "attr.tar.json");
+}
+
+TEST_F(HomeWindow, LogoutClosesTheWindowAndAScriptStartsTheLoginShellAndDeletesItself) {
+    const QString shellDir = QDir::cleanPath(HalvoEditor::GetAppDir() + "/../../shell");
+    const QString marker = shellDir + "/started";
+    ASSERT_TRUE(QDir().mkpath(shellDir));
+    QFile::remove(marker);
+    QFile shell(shellDir + "/VXMShell");
+    ASSERT_TRUE(shell.open(QIODevice::WriteOnly));
+    shell.write(("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
+    shell.close();
+    shell.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QSignalSpy closing(window, &CFrameWindow::beforeClosing);
+    Click(Item("logoutButton"));
+    EXPECT_EQ(closing.size(), 1);
+    EXPECT_FALSE(window->isVisible());
+    QFile script(HalvoEditor::GetAppDir() + "/logout.sh");
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_EQ(script.readAll(), "#!/bin/sh\nsleep 2\nrm -f -- \"$0\"\nexec '" + shellDir.toUtf8() + "/VXMShell' notAutoLogin\n");
+    // The shell writes its arguments into the marker once it runs.
+    auto started = [&] {
+        QFile file(marker);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == "notAutoLogin\n";
+    };
+    EXPECT_TRUE(waitUntil([&] { return started() && !QFile::exists(script.fileName()); }));
+    QDir(shellDir).removeRecursively();
+}
+
+TEST(HomePlugin, ARefusedSessionShowsNoWindowAndUnInitStillEndsTheManagers) {
+    qtTestApp();
+    FakeSdkPlugin sdk;
+    HalvoSDK::CHalvoSession session;
+    session.serverAddr = L"/api/halvo";
+    {
+        HalvoHomePlugin home;
+        home.Init(&sdk, session);
+        EXPECT_EQ(CHomeApp::GetInstance().GetFrameWindow(), nullptr);
+        EXPECT_EQ(CHomeApp::GetInstance().GetMgr<CTabMgr>(), nullptr);
+        home.UnInit();
+    }
+    EXPECT_TRUE(sdk.messages.observers.list.empty());
+}
+
+TEST(LogoutScript, QuotesTheShellPathForTheShell) {
+    EXPECT_EQ(CFrameWindow::LogoutScript("/opt/my app/it's/VXMShell"),
+              "#!/bin/sh\nsleep 2\nrm -f -- \"$0\"\nexec '/opt/my app/it'\\''s/VXMShell' notAutoLogin\n");
+    EXPECT_EQ(CFrameWindow::LoginShellPath("/opt/app/bin"), "/opt/shell/VXMShell");
+    EXPECT_EQ(CFrameWindow::LoginShellPath("/srv/x/app/bin"), "/srv/x/shell/VXMShell");
+}
+
+}  // namespace
