@@ -1,6 +1,8 @@
-// The DWG reader helper: the golden drawing, damaged drawings, and a helper
-// that fails, hangs, crashes or is missing.
+// The DWG reader helper: the golden drawing, batches of drawings through one
+// helper, damaged drawings, and a helper that fails, hangs, crashes, is killed
+// or is missing.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -9,8 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
-#include "platform/dwgworks/detail/HelperProcess.h"
+#include "platform/dwgworks/detail/HelperPool.h"
 #include "platform/dwgworks/tests/DwgTestDrawing.h"
 #include "testing/ExternalProgram.h"
 #include "testing/TempDir.h"
@@ -63,30 +66,94 @@ nlohmann::json withoutNodeVersion(nlohmann::json record)
     return record;
 }
 
-TEST_F(HelperTest, GoldenDrawingGivesTheGoldenRecords)
+// One helper reads the drawing twice: the golden records both times.
+TEST_F(HelperTest, GoldenDrawingGivesTheGoldenRecordsEveryTime)
 {
-    std::vector<std::string> lines;
-    DwgWorks::detail::HelperRun run;
+    DwgWorks::detail::HelperProcess helper;
     std::string reason;
-    ASSERT_TRUE(DwgWorks::detail::runHelper(
-        {"node", DWGWORKS_HELPER_SOURCE, golden.string()}, 600,
-        [&](std::string_view line) {
+    ASSERT_TRUE(helper.Start({"node", DWGWORKS_HELPER_SOURCE, "--serve"}, reason)) << reason;
+    std::vector<std::string> expected;
+    std::ifstream expectedFile(goldenRecords);
+    for (std::string line; std::getline(expectedFile, line);) expected.push_back(line);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        std::vector<std::string> lines;
+        DwgWorks::detail::HelperRun run;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+        ASSERT_TRUE(helper.Read(golden.string(), deadline, [&](std::string_view line) {
             lines.emplace_back(line);
             return true;
-        },
-        run, reason))
-        << reason;
-    ASSERT_EQ(run.exitCode, 0) << run.errorTail;
-    std::ifstream expected(goldenRecords);
-    std::size_t index = 0;
-    for (std::string line; std::getline(expected, line); ++index) {
-        ASSERT_LT(index, lines.size());
-        EXPECT_EQ(withoutNodeVersion(nlohmann::json::parse(lines[index])), withoutNodeVersion(nlohmann::json::parse(line)))
-            << "record " << index;
+        }, run)) << run.errorTail;
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(withoutNodeVersion(nlohmann::json::parse(lines[i])), withoutNodeVersion(nlohmann::json::parse(expected[i])))
+                << "record " << i;
+        // The header names the node that ran the helper.
+        EXPECT_EQ(nlohmann::json::parse(lines.front()).value("node", "").rfind("v", 0), 0u);
     }
-    EXPECT_EQ(index, lines.size());
-    // The header names the node that ran the helper.
-    EXPECT_EQ(nlohmann::json::parse(lines.front()).value("node", "").rfind("v", 0), 0u);
+}
+
+// What comes between two reads of the golden drawing: the second reads it
+// whole, through the same helper unless the first one failed or died.
+TEST_F(HelperTest, GoldenDrawingReadsAfterWhatCameBefore)
+{
+    TempDir dir;
+    dir.write("truncated.dwg", fileText(golden).substr(0, 2500));
+    const struct
+    {
+        const char* label;
+        bool damaged;
+        bool killed;
+    } cases[] = {
+        {"nothing", false, false},
+        {"a damaged drawing", true, false},
+        {"the helper killed", false, true},
+    };
+    useHelper(DWGWORKS_HELPER_SOURCE, 120);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        BuiltElements first(wide(golden));
+        ASSERT_TRUE(first.ok) << first.reason;
+        const std::vector<pid_t> helpers = DwgWorks::detail::idleHelperPids();
+        ASSERT_EQ(helpers.size(), 1u);
+        if (test.damaged) {
+            BuiltElements damaged(wide(dir.path() / "truncated.dwg"));
+            EXPECT_FALSE(damaged.ok);
+            EXPECT_NE(damaged.reason.find("not a readable DWG drawing"), std::string::npos) << damaged.reason;
+        }
+        if (test.killed) ASSERT_EQ(::kill(helpers.front(), SIGKILL), 0);
+        BuiltElements second(wide(golden));
+        ASSERT_TRUE(second.ok) << second.reason;
+        ASSERT_EQ(second.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(attribute(second[i], L"PSEUDO_COM_GeoHandle"), attribute(first[i], L"PSEUDO_COM_GeoHandle"));
+            EXPECT_EQ(worldPoints(second[i]).size(), worldPoints(first[i]).size());
+        }
+        EXPECT_EQ(DwgWorks::detail::idleHelperPids() == helpers, !test.damaged && !test.killed);
+    }
+}
+
+TEST_F(HelperTest, ThreadsReadDrawingsSideBySide)
+{
+    useHelper(DWGWORKS_HELPER_SOURCE, 120);
+    constexpr int kThreads = 3;
+    std::vector<std::string> reasons(kThreads);
+    std::vector<std::size_t> sizes(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int time = 0; time < 2; ++time) {
+                BuiltElements elements(wide(golden));
+                reasons[t] += elements.reason;
+                sizes[t] += elements.size();
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(reasons[t], "") << t;
+        EXPECT_EQ(sizes[t], 2 * 14u) << t;
+    }
+    EXPECT_LE(DwgWorks::detail::idleHelperPids().size(), std::size_t(kThreads));
 }
 
 struct Expected
