@@ -2,8 +2,11 @@
 // helper, damaged drawings, and a helper that fails, hangs, crashes, is killed
 // or is missing.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -131,6 +134,39 @@ TEST_F(HelperTest, GoldenDrawingReadsAfterWhatCameBefore)
         }
         EXPECT_EQ(DwgWorks::detail::idleHelperPids() == helpers, !test.damaged && !test.killed);
     }
+}
+
+// A process that reads a drawing and dies without a word: its helper ends
+// with it (its standard input ends), though no one kills it.
+TEST_F(HelperTest, HelperEndsWithItsOwner)
+{
+    useHelper(DWGWORKS_HELPER_SOURCE, 120);
+    int pidPipe[2];
+    ASSERT_EQ(::pipe(pidPipe), 0);
+    const pid_t owner = ::fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        SElementArray elements;
+        const bool read = BimDataFromDwg(wide(golden), elements);
+        const std::vector<pid_t> helpers = DwgWorks::detail::idleHelperPids();
+        const pid_t helper = read && helpers.size() == 1 ? helpers.front() : 0;
+        ::_exit(::write(pidPipe[1], &helper, sizeof helper) == sizeof helper ? 0 : 1);
+    }
+    ::close(pidPipe[1]);
+    pid_t helper = 0;
+    ASSERT_EQ(::read(pidPipe[0], &helper, sizeof helper), static_cast<ssize_t>(sizeof helper));
+    ::close(pidPipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(owner, &status, 0), owner);
+    ASSERT_GT(helper, 0) << "the owner read the drawing through one helper";
+    const int exited = static_cast<int>(::syscall(SYS_pidfd_open, helper, 0));
+    if (exited < 0) {
+        EXPECT_EQ(errno, ESRCH) << "the helper is gone already";
+        return;
+    }
+    pollfd ends{exited, POLLIN, 0};
+    EXPECT_EQ(::poll(&ends, 1, 60000), 1) << "the helper ended within a minute";
+    ::close(exited);
 }
 
 TEST_F(HelperTest, ThreadsReadDrawingsSideBySide)
