@@ -94,7 +94,6 @@ bool HelperProcess::Read(const std::string& drawing, std::chrono::steady_clock::
             }
         }
     }
-    run.errorTail = child_.ErrorText();
     if (run.replied && run.exitCode == 0) return true;
     // A helper that closed its output may still run: it gets until the deadline.
     if (!ended || !child_.Wait(deadline)) {

@@ -20,7 +20,7 @@ struct HelperRun
     bool silent = true;    // no record line came
     int exitCode = -1;     // the reply's code, or the helper's exit code; -1 when ended by a signal
     int signal = 0;
-    std::string errorTail;  // the last 4 KB of standard error (zkos::ChildProcess::ErrorTailBytes)
+    std::string errorTail;  // the last 4 KB of standard error (zkos::ChildProcess::ErrorTailBytes) of a failed read
 };
 
 // The end line of a reply, {"rec":"done","code":N}: true, with N.
