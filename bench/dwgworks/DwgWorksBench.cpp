@@ -1,16 +1,13 @@
 // Elements built from 10,000 generated helper records; the golden drawing read
-// through the helper process (records per second) beside GDAL's CAD driver
-// (libopencad) reading the same file in this process; and the start-up cost of
-// the helper: node, the package and its WebAssembly on a file it refuses at once.
+// through the helper process beside GDAL's CAD driver (libopencad) reading the
+// same file in this process: the first drawing (node, the package and its
+// WebAssembly start with it) and the drawings that follow it in a batch.
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 #include <ogr_api.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -110,32 +107,35 @@ std::wstring goldenDrawing()
     return std::wstring(path.begin(), path.end());
 }
 
-void BM_HelperReadsGoldenDrawing(benchmark::State& state)
+void readGoldenDrawing(benchmark::State& state)
+{
+    SElementArray elements;
+    if (!BimDataFromDwg(goldenDrawing(), elements)) state.SkipWithError(DwgWorks::GetLastErrorText().c_str());
+    benchmark::DoNotOptimize(elements.count);
+    CDWGDeleter::Delete(elements);
+}
+
+// Setting the options ends the idle helpers: every drawing starts one.
+void BM_HelperFirstDrawing(benchmark::State& state)
 {
     for (auto _ : state) {
-        SElementArray elements;
-        if (!BimDataFromDwg(goldenDrawing(), elements)) state.SkipWithError(DwgWorks::GetLastErrorText().c_str());
-        benchmark::DoNotOptimize(elements.count);
-        CDWGDeleter::Delete(elements);
+        state.PauseTiming();
+        DwgWorks::SetReadOptions(DwgWorks::GetReadOptions());
+        state.ResumeTiming();
+        readGoldenDrawing(state);
     }
     state.SetItemsProcessed(state.iterations() * kGoldenEntities);
 }
-BENCHMARK(BM_HelperReadsGoldenDrawing)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_HelperFirstDrawing)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-// The helper refuses an empty file after starting node, loading the package
-// and compiling its WebAssembly: what every drawing pays before its first record.
-void BM_HelperStartUp(benchmark::State& state)
+// The helper that read the drawing before reads it again.
+void BM_HelperFollowingDrawing(benchmark::State& state)
 {
-    const std::string empty = std::filesystem::temp_directory_path() / ("dwg-bench-" + std::to_string(::getpid()) + ".dwg");
-    std::ofstream(empty).close();
-    const std::wstring path(empty.begin(), empty.end());
-    for (auto _ : state) {
-        SElementArray elements;
-        benchmark::DoNotOptimize(BimDataFromDwg(path, elements));
-    }
-    std::filesystem::remove(empty);
+    readGoldenDrawing(state);
+    for (auto _ : state) readGoldenDrawing(state);
+    state.SetItemsProcessed(state.iterations() * kGoldenEntities);
 }
-BENCHMARK(BM_HelperStartUp)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_HelperFollowingDrawing)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 // The peer: GDAL's CAD driver reads the same drawing in this process.
 void BM_GdalCadReadsGoldenDrawing(benchmark::State& state)

@@ -1,5 +1,5 @@
-// Arbitrary bytes as the DWG reader helper's records, built into elements
-// under small limits (block references multiply their content), so that
+// Arbitrary bytes as the DWG reader helper's reply, records up to the reply's
+// end line as the caller reads them, built into elements under small limits (block references multiply their content), so that
 // expansions beyond each limit come within a run's time and memory.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dwgworks/detail/ElementBuilder.h"
+#include "platform/dwgworks/detail/HelperProcess.h"
 #include "platform/dwgworks/detail/RecordReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -19,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        if (!reader.AddLine(text.substr(start, end - start), reason)) return 0;
+        const std::string_view line = text.substr(start, end - start);
+        int code = 0;
+        if (DwgWorks::detail::replyEnd(line, code)) break;
+        if (!reader.AddLine(line, reason)) return 0;
         start = end + 1;
     }
     if (!reader.Finish(reason)) return 0;

@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <istream>
 #include <mutex>
 
 #include "platform/dwgworks/detail/ElementBuilder.h"
-#include "platform/dwgworks/detail/HelperProcess.h"
+#include "platform/dwgworks/detail/HelperPool.h"
 #include "platform/dwgworks/detail/RecordReader.h"
 #include "platform/os/WideText.h"
 
@@ -88,8 +89,11 @@ std::string helperFailure(const detail::HelperRun& run, const std::string& scrip
 
 void SetReadOptions(const SReadOptions& read)
 {
-    std::lock_guard<std::mutex> lock(optionsMutex);
-    options = read;
+    {
+        std::lock_guard<std::mutex> lock(optionsMutex);
+        options = read;
+    }
+    detail::endIdleHelpers();
 }
 
 SReadOptions GetReadOptions()
@@ -127,12 +131,22 @@ bool BimDataFromDwg(const std::wstring& path, SElementArray& out)
     const std::string script = helperScript(read);
     if (!isFile(script)) return fail("the DWG reader is not installed: " + script + " is missing");
 
+    const std::vector<std::string> command{read.nodePath, kBaselineWasmOnly, script, "--serve"};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(read.timeoutSeconds);
     detail::RecordReader reader;
     std::string lineReason, reason;
     const auto onLine = [&](std::string_view line) { return reader.AddLine(line, lineReason); };
     detail::HelperRun run;
-    if (!detail::runHelper({read.nodePath, kBaselineWasmOnly, script, file}, read.timeoutSeconds, onLine, run, reason))
-        return fail(std::move(reason));
+    for (bool reused = true; reused;) {
+        std::unique_ptr<detail::HelperProcess> helper = detail::takeHelper(command, reused, reason);
+        if (!helper) return fail(std::move(reason));
+        if (helper->Read(file, deadline, onLine, run)) {
+            detail::keepHelper(std::move(helper));
+            break;
+        }
+        // A kept helper that ended before its first line (killed while idle): the next one reads the drawing.
+        reused = reused && run.silent && !run.replied && !run.timedOut;
+    }
     if (run.timedOut) return fail(helperFailure(run, script, read.timeoutSeconds));
     if (!lineReason.empty()) return fail(std::move(lineReason));
     if (run.exitCode != 0) return fail(helperFailure(run, script, read.timeoutSeconds));

@@ -10,11 +10,13 @@
 // Reads a DWG drawing (R13 to R2018) into drawing elements: blocks expanded,
 // colours, layers and handles as pseudo-component attributes, geometry with its
 // transform to world millimetres. The drawing is read by a helper program (node
-// over libredwg), one process per drawing. False, with `out` empty and the
-// reason in DwgWorks::GetLastErrorText, when the file is missing or unreadable,
-// the helper fails, the reader reports errors and the drawing gives no element,
-// or the expansion passes its bounds (elements, their memory, the work of
-// expanding block references). Path in "\" or "/" form.
+// over libredwg) kept running for the drawings that follow, one drawing at a
+// time per helper process, a new process after a failed drawing. False, with
+// `out` empty and the reason in DwgWorks::GetLastErrorText, when the file is
+// missing or unreadable, the helper fails, the reader reports errors and the
+// drawing gives no element, or the expansion passes its bounds (elements, their
+// memory, the work of expanding block references), each drawing on its own.
+// Path in "\" or "/" form.
 bool BimDataFromDwg(const std::wstring& path, SElementArray& out);
 
 namespace DwgWorks {
@@ -28,7 +30,7 @@ struct SReadOptions
     int timeoutSeconds = 600;
 };
 
-// For the calls that follow, from any thread.
+// For the calls that follow, from any thread; ends the idle helpers.
 void SetReadOptions(const SReadOptions& options);
 SReadOptions GetReadOptions();
 

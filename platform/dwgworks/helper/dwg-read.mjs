@@ -1,22 +1,27 @@
-// Reads one DWG drawing with libredwg (WebAssembly) and writes its records to
+// Reads DWG drawings with libredwg (WebAssembly) and writes their records to
 // standard output, one JSON object per line:
 //   header (with the reader's non-critical error bits), then layers, text
 //   styles, blocks (each followed by its entities), the model-space entities
 //   ("block": ""), and last "end" with the count.
 // A drawing that cannot be read gives one "error" record instead.
-// Exit codes: 0 read, 1 the drawing cannot be read, 2 the reader cannot run
-// (node too old, package missing), 3 bad arguments.
 //
-// Runs in a process of its own for every drawing: after a failed conversion
-// the WebAssembly instance is left corrupt.
+// node dwg-read.mjs DRAWING.dwg reads one drawing; exit codes: 0 read, 1 the
+// drawing cannot be read, 2 the reader cannot run (node too old, package
+// missing), 3 bad arguments.
+// node dwg-read.mjs --serve reads one request per line of standard input,
+// {"drawing": PATH}, answers with the drawing's records and then
+// {"rec":"done","code":C} (C as the exit code above), and ends with its input.
+// The WebAssembly is compiled once; every drawing gets a fresh instance, as a
+// failed conversion leaves its instance corrupt.
 
 import { readFileSync } from 'node:fs';
 import { once } from 'node:events';
+import { createInterface } from 'node:readline';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const requiredNodeMajor = 20;
-const usage = 'usage: node dwg-read.mjs DRAWING.dwg';
+const usage = 'usage: node dwg-read.mjs DRAWING.dwg | --serve';
 
 // libredwg error bits from DWG_ERR_CLASSESNOTFOUND (128) up are critical: the
 // drawing data is not usable although a (mostly empty) drawing comes back. The
@@ -50,7 +55,7 @@ async function emit(record) {
 async function fail(message, code) {
   await emit({ rec: 'error', message });
   await flush();
-  process.exitCode = code;
+  return code;
 }
 
 function rawValue(lib, tio, field) {
@@ -192,35 +197,38 @@ async function writeDrawing(lib, data, db, version, errors) {
   await emit({ rec: 'end', entities: count });
 }
 
-async function main() {
-  const args = process.argv.slice(2);
-  if (args.length === 1 && (args[0] === '--help' || args[0] === '-h')) {
-    process.stdout.write(usage + '\n');
-    return;
-  }
-  if (args.length !== 1 || args[0].startsWith('-')) {
-    process.stderr.write(usage + '\n');
-    process.exitCode = 3;
-    return;
-  }
+// The package with its WebAssembly compiled: a function giving a fresh reader
+// per drawing. A string when the reader cannot run.
+async function loadReader() {
   const major = Number(process.versions.node.split('.')[0]);
   if (major < requiredNodeMajor)
-    return fail(`node ${process.versions.node} is too old: the DWG reader needs node ${requiredNodeMajor} or newer`, 2);
-
-  let LibreDwg;
+    return `node ${process.versions.node} is too old: the DWG reader needs node ${requiredNodeMajor} or newer`;
+  const folder = dirname(fileURLToPath(import.meta.url));
   try {
-    ({ LibreDwg } = await import('@mlightcad/libredwg-web'));
+    const { LibreDwg, createModule } = await import('@mlightcad/libredwg-web');
+    const compiled = await WebAssembly.compile(
+      readFileSync(join(folder, 'node_modules/@mlightcad/libredwg-web/wasm/libredwg-web.wasm')));
+    return async () => {
+      const wasm = await createModule({
+        // The package awaits what this gives: the exports of the new instance.
+        instantiateWasm: (imports, receive) => WebAssembly.instantiate(compiled, imports).then(receive)
+      });
+      return LibreDwg.createByWasmInstance(wasm);
+    };
   } catch (error) {
-    return fail(`the DWG reader package cannot be loaded (npm ci in ${dirname(fileURLToPath(import.meta.url))}): ${error.message}`, 2);
+    return `the DWG reader package cannot be loaded (npm ci in ${folder}): ${error.message}`;
   }
+}
+
+// Writes the records of one drawing; the exit code.
+async function readDrawing(newReader, path) {
   let bytes;
   try {
-    bytes = readFileSync(args[0]);
+    bytes = readFileSync(path);
   } catch (error) {
-    return fail(`cannot read ${args[0]}: ${error.message}`, 1);
+    return fail(`cannot read ${path}: ${error.message}`, 1);
   }
-  const wasmFolder = join(dirname(fileURLToPath(import.meta.url)), 'node_modules/@mlightcad/libredwg-web/wasm/');
-  const lib = await LibreDwg.create(wasmFolder);
+  const lib = await newReader();
   const wasm = lib.wasmInstance;
   const inputName = '/drawing.dwg';
   let read;
@@ -243,6 +251,39 @@ async function main() {
   }
   await writeDrawing(lib, read.data, db, version, read.error);
   await flush();
+  return 0;
 }
 
-await main();
+async function serve(newReader) {
+  for await (const line of createInterface({ input: process.stdin, crlfDelay: Infinity })) {
+    let drawing;
+    try {
+      drawing = JSON.parse(line).drawing;
+    } catch {
+      drawing = undefined;
+    }
+    const code = typeof drawing === 'string' ? await readDrawing(newReader, drawing) : await fail(usage, 3);
+    await emit({ rec: 'done', code });
+    await flush();
+  }
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  if (args.length === 1 && (args[0] === '--help' || args[0] === '-h')) {
+    process.stdout.write(usage + '\n');
+    return 0;
+  }
+  const serving = args.length === 1 && args[0] === '--serve';
+  if (args.length !== 1 || (args[0].startsWith('-') && !serving)) {
+    process.stderr.write(usage + '\n');
+    return 3;
+  }
+  const newReader = await loadReader();
+  if (typeof newReader === 'string') return fail(newReader, 2);
+  if (!serving) return readDrawing(newReader, args[0]);
+  await serve(newReader);
+  return 0;
+}
+
+process.exitCode = await main();

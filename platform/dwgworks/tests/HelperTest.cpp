@@ -1,7 +1,12 @@
-// The DWG reader helper: the golden drawing, damaged drawings, and a helper
-// that fails, hangs, crashes or is missing.
+// The DWG reader helper: the golden drawing, batches of drawings through one
+// helper, damaged drawings, and a helper that fails, hangs, crashes, is killed
+// or is missing.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -9,8 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
-#include "platform/dwgworks/detail/HelperProcess.h"
+#include "platform/dwgworks/detail/HelperPool.h"
 #include "platform/dwgworks/tests/DwgTestDrawing.h"
 #include "testing/ExternalProgram.h"
 #include "testing/TempDir.h"
@@ -63,30 +69,127 @@ nlohmann::json withoutNodeVersion(nlohmann::json record)
     return record;
 }
 
-TEST_F(HelperTest, GoldenDrawingGivesTheGoldenRecords)
+// One helper reads the drawing twice: the golden records both times.
+TEST_F(HelperTest, GoldenDrawingGivesTheGoldenRecordsEveryTime)
 {
-    std::vector<std::string> lines;
-    DwgWorks::detail::HelperRun run;
+    DwgWorks::detail::HelperProcess helper;
     std::string reason;
-    ASSERT_TRUE(DwgWorks::detail::runHelper(
-        {"node", DWGWORKS_HELPER_SOURCE, golden.string()}, 600,
-        [&](std::string_view line) {
+    ASSERT_TRUE(helper.Start({"node", DWGWORKS_HELPER_SOURCE, "--serve"}, reason)) << reason;
+    std::vector<std::string> expected;
+    std::ifstream expectedFile(goldenRecords);
+    for (std::string line; std::getline(expectedFile, line);) expected.push_back(line);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        std::vector<std::string> lines;
+        DwgWorks::detail::HelperRun run;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+        ASSERT_TRUE(helper.Read(golden.string(), deadline, [&](std::string_view line) {
             lines.emplace_back(line);
             return true;
-        },
-        run, reason))
-        << reason;
-    ASSERT_EQ(run.exitCode, 0) << run.errorTail;
-    std::ifstream expected(goldenRecords);
-    std::size_t index = 0;
-    for (std::string line; std::getline(expected, line); ++index) {
-        ASSERT_LT(index, lines.size());
-        EXPECT_EQ(withoutNodeVersion(nlohmann::json::parse(lines[index])), withoutNodeVersion(nlohmann::json::parse(line)))
-            << "record " << index;
+        }, run)) << run.errorTail;
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(withoutNodeVersion(nlohmann::json::parse(lines[i])), withoutNodeVersion(nlohmann::json::parse(expected[i])))
+                << "record " << i;
+        // The header names the node that ran the helper.
+        EXPECT_EQ(nlohmann::json::parse(lines.front()).value("node", "").rfind("v", 0), 0u);
     }
-    EXPECT_EQ(index, lines.size());
-    // The header names the node that ran the helper.
-    EXPECT_EQ(nlohmann::json::parse(lines.front()).value("node", "").rfind("v", 0), 0u);
+}
+
+// What comes between two reads of the golden drawing: the second reads it
+// whole, through the same helper unless the first one failed or died.
+TEST_F(HelperTest, GoldenDrawingReadsAfterWhatCameBefore)
+{
+    TempDir dir;
+    dir.write("truncated.dwg", fileText(golden).substr(0, 2500));
+    const struct
+    {
+        const char* label;
+        bool damaged;
+        bool killed;
+    } cases[] = {
+        {"nothing", false, false},
+        {"a damaged drawing", true, false},
+        {"the helper killed", false, true},
+    };
+    useHelper(DWGWORKS_HELPER_SOURCE, 120);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        BuiltElements first(wide(golden));
+        ASSERT_TRUE(first.ok) << first.reason;
+        const std::vector<pid_t> helpers = DwgWorks::detail::idleHelperPids();
+        ASSERT_EQ(helpers.size(), 1u);
+        if (test.damaged) {
+            BuiltElements damaged(wide(dir.path() / "truncated.dwg"));
+            EXPECT_FALSE(damaged.ok);
+            EXPECT_NE(damaged.reason.find("not a readable DWG drawing"), std::string::npos) << damaged.reason;
+        }
+        if (test.killed) ASSERT_EQ(::kill(helpers.front(), SIGKILL), 0);
+        BuiltElements second(wide(golden));
+        ASSERT_TRUE(second.ok) << second.reason;
+        ASSERT_EQ(second.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(attribute(second[i], L"PSEUDO_COM_GeoHandle"), attribute(first[i], L"PSEUDO_COM_GeoHandle"));
+            EXPECT_EQ(worldPoints(second[i]).size(), worldPoints(first[i]).size());
+        }
+        EXPECT_EQ(DwgWorks::detail::idleHelperPids() == helpers, !test.damaged && !test.killed);
+    }
+}
+
+// A process that reads a drawing and dies without a word: its helper ends
+// with it (its standard input ends), though no one kills it.
+TEST_F(HelperTest, HelperEndsWithItsOwner)
+{
+    useHelper(DWGWORKS_HELPER_SOURCE, 120);
+    int pidPipe[2];
+    ASSERT_EQ(::pipe(pidPipe), 0);
+    const pid_t owner = ::fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        SElementArray elements;
+        const bool read = BimDataFromDwg(wide(golden), elements);
+        const std::vector<pid_t> helpers = DwgWorks::detail::idleHelperPids();
+        const pid_t helper = read && helpers.size() == 1 ? helpers.front() : 0;
+        ::_exit(::write(pidPipe[1], &helper, sizeof helper) == sizeof helper ? 0 : 1);
+    }
+    ::close(pidPipe[1]);
+    pid_t helper = 0;
+    ASSERT_EQ(::read(pidPipe[0], &helper, sizeof helper), static_cast<ssize_t>(sizeof helper));
+    ::close(pidPipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(owner, &status, 0), owner);
+    ASSERT_GT(helper, 0) << "the owner read the drawing through one helper";
+    const int exited = static_cast<int>(::syscall(SYS_pidfd_open, helper, 0));
+    if (exited < 0) {
+        EXPECT_EQ(errno, ESRCH) << "the helper is gone already";
+        return;
+    }
+    pollfd ends{exited, POLLIN, 0};
+    EXPECT_EQ(::poll(&ends, 1, 60000), 1) << "the helper ended within a minute";
+    ::close(exited);
+}
+
+TEST_F(HelperTest, ThreadsReadDrawingsSideBySide)
+{
+    useHelper(DWGWORKS_HELPER_SOURCE, 120);
+    constexpr int kThreads = 3;
+    std::vector<std::string> reasons(kThreads);
+    std::vector<std::size_t> sizes(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int time = 0; time < 2; ++time) {
+                BuiltElements elements(wide(golden));
+                reasons[t] += elements.reason;
+                sizes[t] += elements.size();
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(reasons[t], "") << t;
+        EXPECT_EQ(sizes[t], 2 * 14u) << t;
+    }
+    EXPECT_LE(DwgWorks::detail::idleHelperPids().size(), std::size_t(kThreads));
 }
 
 struct Expected
