@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QUuid>
+#include <QWindow>
 #include <QVector3D>
 
 #include "core/db/base/IZKDBProj.h"
@@ -27,12 +28,18 @@ void AnswerNextFileDialog(const QString& path) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, path] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return;
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
         poll->deleteLater();
     });
     poll->start(20);
+}
+
+// Where the engine's current player stands.
+CZKIMPosition PlayerPosition(ZKSmartUnigine::IZKUNEngineMgr* engine) {
+    const auto t = engine->GetCameraTransform().ToTransf().translation();
+    return CZKIMPosition(t.GetX(), t.GetY(), t.GetZ());
 }
 
 bool Near(const CZKIMPosition& a, const CZKIMPosition& b, double tolerance) {
@@ -95,14 +102,14 @@ TEST_F(ProxyTab, EveryCommandRunsByItsNameAndRefusesBadParameters) {
         {"IMPORTOSM", QVariant(), true},
         {"CLOSESUBPROJECTBYCOMP", comp, false},
     };
-    const CZKIMPosition camera = Engine()->GetCameraPosition();
+    const CZKIMPosition camera = PlayerPosition(Engine());
     const QStringList comps = CompsOf(project);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.param.toString().toStdString());
         EXPECT_EQ(Exec(c.command, c.param), c.result);
         EXPECT_EQ(Proxy()->GetProjectStack(), QStringList{project});
         EXPECT_EQ(CompsOf(project), comps);
-        EXPECT_TRUE(Near(Engine()->GetCameraPosition(), camera, 1e-6));
+        EXPECT_TRUE(Near(PlayerPosition(Engine()), camera, 1e-6));
         EXPECT_FALSE(Comps()->GetComp(comp)->GetColor().isValid());
     }
 
@@ -111,6 +118,8 @@ TEST_F(ProxyTab, EveryCommandRunsByItsNameAndRefusesBadParameters) {
         EXPECT_FALSE(Exec(command, QVariant())) << command << " without a current project";
 }
 
+// The camera's place is read back in the engine's frame: each command must
+// end where a jump to the target worked out here ends.
 TEST_F(ProxyTab, CameraFlightsEndWhereThePositionsSay) {
     const QString project = ServiceProject({QVector3D(-5, 0, 0), QVector3D(20, 0, 0)});
     ASSERT_FALSE(project.isEmpty());
@@ -119,33 +128,53 @@ TEST_F(ProxyTab, CameraFlightsEndWhereThePositionsSay) {
     ASSERT_EQ(comps.size(), 2);
     ZKSmartDB::IZKDBProj* db = Proxy()->GetCurProject()->GetProject();
     ASSERT_NE(db, nullptr);
+    const CZKIMPosition centre = db->GetGeoCenter();
+    const QString proj = QString::fromStdWString(db->GetProj4());
+    const auto jumpedTo = [&](const CZKIMPosition& geo, double first, double second) {
+        Contexts()->MoveToPosition(centre, geo, first, second, proj);
+        const CZKIMPosition where = PlayerPosition(Engine());
+        Contexts()->MoveToPosition(centre, CZKIMPosition(centre.GetX() + 0.001, centre.GetY(), 100), 0, 0, proj);
+        return where;
+    };
+    const auto offset = [](CZKIMPosition p, double x, double y, double z) {
+        p.SetXYZ(p.GetX() + x, p.GetY() + y, p.GetZ() + z);
+        return p;
+    };
+    // The engine keeps the player transform in floats.
+    constexpr double kSame = 1e-4;
 
-    QORA::UNIGINE::IComp* saved = Comps()->GetComp(comps[0]);
-    saved->SetParam("Pa_CSPosition", "10,20,30,45,15", false);
-    ASSERT_TRUE(Exec("MOVETOCOMP", comps[0]));
-    EXPECT_TRUE(Near(Engine()->GetCameraPosition(), CZKIMPosition(10, 20, 30), 0.01))
-        << Text(Engine()->GetCameraPosition());
+    struct Case {
+        const char* what;
+        const char* command;
+        QString param;
+        CZKIMPosition geo;
+    };
+    Comps()->GetComp(comps[0])->SetParam("Pa_CSPosition", "10,20,30,45,15", false);
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
+    Comps()->GetSubtreeBox(comps[1], box);
+    ASSERT_FALSE(box.IsEmpty());
+    CZKIMPosition aboveBox = box.MiddlePt();
+    aboveBox.SetZ(box.HighPt().GetZ() + 30);
+    const Case cases[] = {
+        {"saved position", "MOVETOCOMP", comps[0], db->CvtLocalToGeo(CZKIMPosition(10, 20, 30))},
+        {"above the box", "FLYTOCOMP", comps[1],
+         offset(db->CvtLocalToGeo(aboveBox), -0.0002, 0.0003, 0)},
+        {"above the project", "MOVETOPROJ", project, offset(centre, -0.0015, 0.002, 150)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool saved = c.geo == cases[0].geo;
+        const CZKIMPosition expected = jumpedTo(c.geo, saved ? 45 : 60, saved ? 15 : 40);
+        ASSERT_TRUE(Exec(c.command, c.param));
+        EXPECT_TRUE(waitUntil([&] { return Near(PlayerPosition(Engine()), expected, kSame); }, kFlightMs))
+            << Text(PlayerPosition(Engine())) << " for " << Text(expected);
+    }
 
-    // No saved position: 30 above the top of the 2 m box, set off slightly.
-    QORA::UNIGINE::IComp* boxed = Comps()->GetComp(comps[1]);
-    CZKIMPosition geo = db->CvtLocalToGeo(CZKIMPosition(20, 0, 1 + 30));
-    geo.SetXYZ(geo.GetX() - 0.0002, geo.GetY() + 0.0003, geo.GetZ());
-    const CZKIMPosition boxTarget = db->CvtGeoToLocal(geo);
-    ASSERT_TRUE(Exec("FLYTOCOMP", boxed->GetGuid()));
-    EXPECT_TRUE(waitUntil([&] { return Near(Engine()->GetCameraPosition(), boxTarget, 0.05); }, kFlightMs))
-        << Text(Engine()->GetCameraPosition()) << " for " << Text(boxTarget);
-
-    // A project without a saved position: 150 above its centre, set off.
-    CZKIMPosition centre = db->GetGeoCenter();
-    centre.SetXYZ(centre.GetX() - 0.0015, centre.GetY() + 0.002, centre.GetZ() + 150);
-    const CZKIMPosition projectTarget = db->CvtGeoToLocal(centre);
-    ASSERT_TRUE(Exec("MOVETOPROJ", project));
-    EXPECT_TRUE(Near(Engine()->GetCameraPosition(), projectTarget, 0.05)) << Text(Engine()->GetCameraPosition());
     db->SetParam(L"Pa_CSPosition", L"-30,0,5,0,0");
+    const CZKIMPosition saved = jumpedTo(db->CvtLocalToGeo(CZKIMPosition(-30, 0, 5)), 0, 0);
     ASSERT_TRUE(Exec("FLYTOPROJ", project));
-    EXPECT_TRUE(waitUntil([&] { return Near(Engine()->GetCameraPosition(), CZKIMPosition(-30, 0, 5), 0.05); },
-                          kFlightMs))
-        << Text(Engine()->GetCameraPosition());
+    EXPECT_TRUE(waitUntil([&] { return Near(PlayerPosition(Engine()), saved, kSame); }, kFlightMs))
+        << Text(PlayerPosition(Engine())) << " for " << Text(saved);
 }
 
 // A real FBX model and a generated native model, kept by a save and found again after a reopen.
