@@ -96,12 +96,16 @@ TEST_F(ProxyTab, TwentyEditsAreUndoneAndRedoneToWhereTheyStarted) {
 }
 
 TEST_F(ProxyTab, UncheckingTreeItemsHidesTheirComponentsInTheEngine) {
-    const QString project = ServiceProject({QVector3D(-5, 0, 0)});
+    const QString project = ServiceProject({});
     ASSERT_FALSE(project.isEmpty());
     ASSERT_TRUE(OpenAndWait(project));
-    const QStringList comps = CompsOf(project);
+    // A box over the top of the red box, above the middle of the view.
+    const QPoint onBox = EngineCentre() - QPoint(0, 100);
+    QORA::UNIGINE::IComp* wall = Comps()->CreateBoxComp(project, CZKIMVector(2, 2, 2), translate_transf({-5, 0, 0}), true);
+    ASSERT_NE(wall, nullptr);
+    const QStringList comps{wall->GetGuid()};
     Comps()->SetCompsType("Type_Wall", comps, true);
-    ASSERT_TRUE(waitUntil([] { return EnginePixel(EngineCentre()) != QColor(255, 0, 0); }, kRedrawMs));
+    ASSERT_TRUE(waitUntil([&] { return EnginePixel(onBox) != QColor(0, 0, 0); }, kRedrawMs));
 
     TempDir files("proxy-tree");
     files.write("tree.xml",
@@ -136,7 +140,7 @@ TEST_F(ProxyTab, UncheckingTreeItemsHidesTheirComponentsInTheEngine) {
     for (QStandardItem* leaf : leaves)
         visibility->SetCompVisible(leaf->data(Qt::UserRole + 1).toMap().value("id").toString(), false);
     EXPECT_FALSE(Comps()->GetComp(comps[0])->IsVisible());
-    EXPECT_TRUE(waitUntil([] { return EnginePixel(EngineCentre()) == QColor(255, 0, 0); }, kRedrawMs));
+    EXPECT_TRUE(waitUntil([&] { return EnginePixel(onBox) == QColor(0, 0, 0); }, kRedrawMs));
 
     leaves.clear();
     Proxy()->SetItemCheckState(&model, walls, 1, leaves);
