@@ -4,10 +4,14 @@
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 #include <QWindow>
 #include <QVector3D>
+
+#include <memory>
 
 #include "core/db/base/IZKDBProj.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
@@ -23,15 +27,26 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 
 constexpr int kFlightMs = 20000;
 
-// Answers the next file dialog with the path, as a user picking it would.
+// Answers the next file dialog as a user does: types the path into its file
+// name field and takes it, until that dialog has gone (ten seconds at most).
 void AnswerNextFileDialog(const QString& path) {
+    struct SAnswer {
+        bool given = false;
+        QPointer<QFileDialog> dialog;
+        int ticks = 0;
+    };
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, path] {
+    auto answer = std::make_shared<SAnswer>();
+    QObject::connect(poll, &QTimer::timeout, [poll, path, answer] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return;
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-        poll->deleteLater();
+        if ((answer->given && dialog != answer->dialog) || ++answer->ticks > 500) return poll->deleteLater();
+        if (answer->given || !dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) return;
+        name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        answer->given = true;
+        answer->dialog = dialog;
     });
     poll->start(20);
 }

@@ -100,6 +100,7 @@ TEST_F(ProxyTab, UncheckingTreeItemsHidesTheirComponentsInTheEngine) {
     ASSERT_FALSE(project.isEmpty());
     ASSERT_TRUE(OpenAndWait(project));
     // A box over the top of the red box, above the middle of the view.
+    ASSERT_TRUE(FaceTheRedBox());
     const QPoint onBox = EngineCentre() - QPoint(0, 100);
     QORA::UNIGINE::IComp* wall = Comps()->CreateBoxComp(project, CZKIMVector(2, 2, 2), translate_transf({-5, 0, 0}), true);
     ASSERT_NE(wall, nullptr);

@@ -14,6 +14,7 @@
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "framework/kernel/IBizMgr.h"
 #include "framework/kernel/IFramework.h"
 #include "platform/cloud/testing/ServerProcess.h"
@@ -85,6 +86,7 @@ void ProxyTab::TearDownTestSuite() {
 
 void ProxyTab::SetUp() {
     if (!tab->failure.empty()) FAIL() << tab->failure;
+    ASSERT_TRUE(FaceTheRedBox());
     Proxy()->AddObserver(&recorder, 5);
 }
 
@@ -95,6 +97,21 @@ void ProxyTab::TearDown() {
     for (const QtMessageCapture::Message& message : tab->messages.messages())
         if (message.type != QtDebugMsg) ADD_FAILURE() << message.text.toStdString();
     tab->messages.clear();
+}
+
+bool ProxyTab::FaceTheRedBox() {
+    // A flight of the test before may still be under way: the player has to stay put.
+    using namespace ZKIM::GeometryPrimitiveResource;
+    int steadyLooks = 0;
+    return waitUntil(
+        [&] {
+            if (EnginePixel(EngineCentre()) == QColor(255, 0, 0)) return ++steadyLooks >= 30;
+            steadyLooks = 0;
+            Engine()->SetCameraPosition(CZKIMPosition(-10, 0, 0));
+            Engine()->SetCameraDirection(CZKIMVector(1, 0, 0), CZKIMVector(0, 0, 1));
+            return false;
+        },
+        kStartTimeoutMs);
 }
 
 BIZHUB::IProjectProxyMgr* ProxyTab::Proxy() {

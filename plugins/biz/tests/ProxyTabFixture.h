@@ -61,6 +61,8 @@ protected:
     static QStringList CompsOf(const QString& guid);
     // A screen pixel, in the engine widget's coordinates.
     static QColor EnginePixel(const QPoint& point);
+    // Puts the player back where the world starts it, ten units before the red box.
+    static bool FaceTheRedBox();
     // The engine widget's centre.
     static QPoint EngineCentre();
     // A folder for projects that lives as long as the program.
