@@ -3,8 +3,10 @@
 #include "framework/kernel/IFramework.h"
 #include "plugins/biz/BizNames.h"
 #include "plugins/biz/CBizMgr.h"
+#include "plugins/biz/CEditorMementoMgr.h"
 #include "plugins/biz/CMessageBoxMgr.h"
 #include "plugins/biz/CNetworkMgr.h"
+#include "plugins/biz/CProjectProxyMgr.h"
 
 namespace BIZHUB {
 
@@ -18,7 +20,13 @@ void RegisterBizMgr(QORA::IMgrObject* manager) {
 }
 
 // In the order of registration.
-const char* const kBizMgrNames[] = {kBizMgrName, kNetworkMgrName, kMessageBoxMgrName};
+const char* const kBizMgrNames[] = {
+    kBizMgrName,
+    kNetworkMgrName,
+    kProjectProxyMgrName,
+    kMessageBoxMgrName,
+    kUndoRedoMgrName,
+};
 
 }  // namespace
 
@@ -29,7 +37,9 @@ QString CBizPlug::GetGuid() {
 bool CBizPlug::Init() {
     RegisterBizMgr(new CBizMgr);
     RegisterBizMgr(new CNetworkMgr);
+    RegisterBizMgr(new CProjectProxyMgr);
     RegisterBizMgr(new CMessageBoxMgr);
+    RegisterBizMgr(new CEditorMementoMgr);
     return true;
 }
 

@@ -30,12 +30,11 @@
 #include "plugins/biz/CPanelSources.h"
 #include "plugins/biz/IBizHub.h"
 #include "plugins/biz/IVistrelFrame.h"
+#include "plugins/biz/tests/TabBoxWorld.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
 #include "plugins/engine/widget/IUnigineWidget.h"
 #include "testing/TempDir.h"
 #include "testing/XvfbServer.h"
-#include "testing/engine/BoxWorld.h"
-#include "testing/engine/EngineData.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
 
@@ -60,16 +59,6 @@ QQuickItem* FindItem(QQuickItem* item, const QString& name) {
     for (QQuickItem* child : item->childItems())
         if (QQuickItem* found = FindItem(child, name)) return found;
     return nullptr;
-}
-
-bool LayBoxWorld(std::string& reason) {
-    const std::filesystem::path data = QCoreApplication::applicationDirPath().toStdString() + "/data";
-    std::error_code error;
-    std::filesystem::remove_all(data, error);
-    if (!installEngineData(data, reason)) return false;
-    if (!writeBoxWorld(data, "default", "1 0 0") || !writeBoxWorld(data, "weather", "0 0 1", true))
-        return (reason = "the box world was not written", false);
-    return true;
 }
 
 class BizWindow : public ::testing::Test {

@@ -11,6 +11,7 @@ namespace {
 
 const char* const kFrameCommands[] = {"MINSZFRAME", "MAXSZFRAME", "CLOSEFRAME", "ACTIVEFRAME"};
 const char* const kManagers[] = {"BIZHOST_MGR", "CIMNETWORK_MGR", "MessageBoxMgr"};
+const char* const kProjectManagers[] = {"PROJECTPROXYMGR", "BIZUNDOREDOMGR"};
 
 // Unloading the plug-in, after every test: its managers and names are gone.
 class UnloadCheck : public ::testing::Environment {
@@ -18,6 +19,8 @@ public:
     void TearDown() override {
         QORA::GetFramework()->GetFuncPlugMgr()->UnloadAll();
         for (const char* name : kManagers)
+            EXPECT_EQ(QORA::GetFramework()->GetMgrObject(name), nullptr) << name;
+        for (const char* name : kProjectManagers)
             EXPECT_EQ(QORA::GetFramework()->GetMgrObject(name), nullptr) << name;
     }
 };
@@ -27,6 +30,8 @@ public:
 
 TEST_F(BizPlug, RegistersItsManagersAndFrameCommands) {
     for (const char* name : kManagers) EXPECT_NE(QORA::GetFramework()->GetMgrObject(name), nullptr) << name;
+    for (const char* name : kProjectManagers)
+        EXPECT_NE(QORA::GetFramework()->GetMgrObject(name), nullptr) << name;
     for (const char* name : kFrameCommands) EXPECT_NE(QORA::GetReflectObject(name), nullptr) << name;
     EXPECT_EQ(QORA::GetReflectObject("minszframe"), nullptr) << "names are case-sensitive";
 }
