@@ -1,6 +1,7 @@
 // The names the plug-in offers in the kernel's reflection registry, there
 // from the library's load to its unload.
 #include "framework/kernel/IReflectObject.h"
+#include "plugins/biz/CCreate3DModelJob.h"
 #include "plugins/biz/FrameCommands.h"
 
 namespace BIZHUB {
@@ -14,8 +15,13 @@ CReflectObject<CMinszCommand> minszFactory(QStringLiteral("MINSZFRAME"));
 CReflectObject<CMaxszCommand> maxszFactory(QStringLiteral("MAXSZFRAME"));
 CReflectObject<CCloseCommand> closeFactory(QStringLiteral("CLOSEFRAME"));
 CReflectObject<CActiveCommand> activeFactory(QStringLiteral("ACTIVEFRAME"));
+CReflectObject<CCreate3DModelJob> create3DModelFactory(QStringLiteral("Create3DModelJob"));
 
-IReflectObject* const bizFactories[] = {&minszFactory, &maxszFactory, &closeFactory, &activeFactory};
+IReflectObject* const bizFactories[] = {&minszFactory,
+                                        &maxszFactory,
+                                        &closeFactory,
+                                        &activeFactory,
+                                        &create3DModelFactory};
 
 struct BizRegistration {
     BizRegistration() {

@@ -3,6 +3,9 @@
 #include "framework/kernel/IFramework.h"
 #include "plugins/biz/BizNames.h"
 #include "plugins/biz/CBizMgr.h"
+#include "plugins/biz/CBizSceneMgr.h"
+#include "plugins/biz/CBizVirObjMgr.h"
+#include "plugins/biz/CFloorInfoMgr.h"
 #include "plugins/biz/CMessageBoxMgr.h"
 #include "plugins/biz/CNetworkMgr.h"
 
@@ -18,7 +21,12 @@ void RegisterBizMgr(QORA::IMgrObject* manager) {
 }
 
 // In the order of registration.
-const char* const kBizMgrNames[] = {kBizMgrName, kNetworkMgrName, kMessageBoxMgrName};
+const char* const kBizMgrNames[] = {kBizMgrName,
+                                    kBizSceneMgrName,
+                                    kNetworkMgrName,
+                                    kFloorInfoMgrName,
+                                    kBizVirObjMgrName,
+                                    kMessageBoxMgrName};
 
 }  // namespace
 
@@ -28,7 +36,10 @@ QString CBizPlug::GetGuid() {
 
 bool CBizPlug::Init() {
     RegisterBizMgr(new CBizMgr);
+    RegisterBizMgr(new CBizSceneMgr);
     RegisterBizMgr(new CNetworkMgr);
+    RegisterBizMgr(new FLOORINFO::CFloorInfoMgr);
+    RegisterBizMgr(new CBizVirObjMgr);
     RegisterBizMgr(new CMessageBoxMgr);
     return true;
 }

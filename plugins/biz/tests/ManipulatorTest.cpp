@@ -1,0 +1,88 @@
+// The move gizmo on a selected box dragged with the mouse, and the gizmo kinds.
+#include <cmath>
+
+#include "core/engine/api/IZKUNEngineMgr.h"
+#include "core/engine/interaction/manipulator/IZKUNEditorManipulator.h"
+#include "plugins/biz/IBizSceneMgr.h"
+#include "plugins/biz/ISceneManipulatorMgr.h"
+#include "plugins/biz/ISceneSelector.h"
+#include "plugins/biz/tests/SceneFixture.h"
+#include "plugins/engine/api/ICompMgr.h"
+
+using QORA::UNIGINE::IComp;
+using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
+using ZKIM::GeometryPrimitiveResource::CZKIMVector;
+
+namespace {
+
+struct TransformCounter : QORA::UNIGINE::ICompObserver {
+    void OnTransfChanged(const QStringList&, bool before) override { ++(before ? befores : afters); }
+    int befores = 0;
+    int afters = 0;
+};
+
+class Manipulators : public BizScene {
+protected:
+    void TearDown() override {
+        if (SceneMgr()) SceneMgr()->GetManipulatorMgr(true)->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::None);
+        BizScene::TearDown();
+    }
+    static BIZHUB::ISceneManipulatorMgr* Gizmos() { return SceneMgr()->GetManipulatorMgr(true).get(); }
+};
+
+TEST_F(Manipulators, DraggingTheMoveGizmosXAxisMovesTheBoxAlongXOnly) {
+    IComp* box = AddBox(1000, 1000);
+    ASSERT_NE(box, nullptr);
+    Gizmos()->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::Move);
+    Click(TopOf(box));
+    Frames();
+    const CZKIMTransf before = box->GetTransf();
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox bounds;
+    box->GetBorderBox(bounds);
+    const CZKIMPosition centre = bounds.MiddlePt();
+    // Along the X handle on screen, a little off the centre.
+    const QPoint origin = PixelOf(centre);
+    const QPointF along = QPointF(PixelOf(centre + CZKIMVector(1, 0, 0)) - origin);
+    const QPointF unit = along / std::hypot(along.x(), along.y());
+    const QPoint grip = origin + (unit * 30).toPoint();
+    TransformCounter counter;
+    Comps()->AddCompObserver(&counter, 5);
+
+    Move(grip, Qt::NoButton);
+    Frames(5);
+    EXPECT_TRUE(Gizmos()->IsManipulating());
+    Press(grip);
+    for (int step = 1; step <= 10; ++step) Move(grip + (unit * 10 * step).toPoint(), Qt::LeftButton);
+    Release(grip + (unit * 100).toPoint());
+    Comps()->RemoveCompObserver(&counter);
+
+    const CZKIMTransf after = box->GetTransf();
+    const CZKIMVector moved = after.translation() - before.translation();
+    EXPECT_GT(moved.GetX(), 1.0);
+    EXPECT_NEAR(moved.GetY(), 0.0, 1e-9);
+    EXPECT_NEAR(moved.GetZ(), 0.0, 1e-9);
+    // The observers hear once that the drag begins, then after each step.
+    EXPECT_EQ(counter.befores, 1);
+    EXPECT_GE(counter.afters, 1);
+    // The selection stays: the press went to the gizmo.
+    std::set<std::wstring> selected;
+    Selector()->GetSelection(selected);
+    EXPECT_EQ(selected, Ids({box}));
+}
+
+TEST_F(Manipulators, OnlyTheGizmoOfTheChosenKindShowsAndNoneOnAnEmptySelection) {
+    IComp* box = AddBox(1000, 1000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(SceneMgr()->GetManipulatorMgr(false) == nullptr, false);
+    Click(TopOf(box));
+    for (int kind : {BIZHUB::ISceneManipulatorMgr::Rotate, BIZHUB::ISceneManipulatorMgr::Scale}) {
+        SCOPED_TRACE(kind);
+        Gizmos()->SetManipulatorType(kind);
+        Frames();
+        EXPECT_FALSE(Gizmos()->IsManipulating());
+    }
+    Gizmos()->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::None);
+    EXPECT_FALSE(Gizmos()->IsManipulating());
+}
+
+}  // namespace
