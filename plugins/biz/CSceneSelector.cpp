@@ -246,7 +246,7 @@ void CSceneSelector::PickAt(const QPoint& point) {
     const ZKSmartFormat::SZKFTGuid picked = contextMgr ? contextMgr->PickByScreen(point.x(), point.y())
                                                        : ZKSmartFormat::SZKFTGuid();
     if (picked.text == L"none") return SelectComps({});
-    SelectComps({SelectionId(picked)});
+    SelectComps({PickedCompId(picked)});
 }
 
 void CSceneSelector::onEscClick() {
@@ -256,7 +256,7 @@ void CSceneSelector::onEscClick() {
 void CSceneSelector::onSelect(bool bClickSelect, QPoint ptBegin, QPoint ptEnd) {
     if (bClickSelect) return PickAt(ptBegin);
     if (!m_sceneManager) return;
-    SelectComps(SelectionIds(m_sceneManager->SelectByRect(ptBegin.x(), ptBegin.y(), ptEnd.x(), ptEnd.y())));
+    SelectComps(PickedCompIds(m_sceneManager->SelectByRect(ptBegin.x(), ptBegin.y(), ptEnd.x(), ptEnd.y())));
 }
 
 void CSceneSelector::onCtrlSelect(bool bClickSelect, QPoint ptBegin, QPoint /*ptEnd*/) {
@@ -268,7 +268,7 @@ void CSceneSelector::onCtrlSelect(bool bClickSelect, QPoint ptBegin, QPoint /*pt
     const ZKSmartFormat::SZKFTGuid picked = contextMgr ? contextMgr->PickByScreen(ptBegin.x(), ptBegin.y())
                                                        : ZKSmartFormat::SZKFTGuid();
     if (picked.text == L"none") return SelectComps({});
-    selection.insert(SelectionId(picked));
+    selection.insert(PickedCompId(picked));
     SelectComps(selection);
 }
 

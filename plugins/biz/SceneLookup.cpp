@@ -1,5 +1,8 @@
 #include "plugins/biz/SceneLookup.h"
 
+#include "core/db/base/IZKDBProjMgr.h"
+#include "core/db/director/CZKDBDirector.h"
+#include "core/db/model/CZKDBMod.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "framework/kernel/IFramework.h"
@@ -61,6 +64,22 @@ std::wstring SelectionId(const ZKSmartFormat::SZKFTGuid& guid) {
 std::set<std::wstring> SelectionIds(const std::set<ZKSmartFormat::SZKFTGuid>& guids) {
     std::set<std::wstring> ids;
     for (const ZKSmartFormat::SZKFTGuid& guid : guids) ids.insert(SelectionId(guid));
+    return ids;
+}
+
+std::wstring PickedCompId(const ZKSmartFormat::SZKFTGuid& picked) {
+    const std::wstring id = SelectionId(picked);
+    QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr();
+    if (!compMgr || id.empty() || compMgr->GetComp(QString::fromStdWString(id))) return id;
+    ZKSmartDB::IZKDBProjMgr* projMgr = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+    ZKSmartDB::CZKDBMod* mod = projMgr ? projMgr->GetMod(picked) : nullptr;
+    if (!mod || mod->GetCompGuidSet().size() != 1) return id;
+    return SelectionId(*mod->GetCompGuidSet().begin());
+}
+
+std::set<std::wstring> PickedCompIds(const std::set<ZKSmartFormat::SZKFTGuid>& picked) {
+    std::set<std::wstring> ids;
+    for (const ZKSmartFormat::SZKFTGuid& guid : picked) ids.insert(PickedCompId(guid));
     return ids;
 }
 

@@ -43,6 +43,10 @@ std::shared_ptr<ISceneSelector> FindSceneSelector();
 // The selection id of a GUID record: its text, "" for "none".
 std::wstring SelectionId(const ZKSmartFormat::SZKFTGuid& guid);
 std::set<std::wstring> SelectionIds(const std::set<ZKSmartFormat::SZKFTGuid>& guids);
+// The component id of a pick: the id itself when a component has it,
+// otherwise that of the one component the picked scene object draws.
+std::wstring PickedCompId(const ZKSmartFormat::SZKFTGuid& picked);
+std::set<std::wstring> PickedCompIds(const std::set<ZKSmartFormat::SZKFTGuid>& picked);
 // The ids of the engine's current selection.
 std::set<std::wstring> EngineSelectionIds();
 

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "framework/kernel/IMgrObject.h"
 #include "plugins/biz/CBimInfoHelper.h"
 #include "plugins/biz/IProjectProxyMgr.h"
 #include "platform/geomodel/CZKIMPosition.h"

@@ -87,7 +87,7 @@ TEST_F(VirObjs, RegionsAndSkyDomesBelongToTheCurrentProjectAndNeedOne) {
     ASSERT_TRUE(region);
     ASSERT_NE(region->ToRegion(), nullptr);
     EXPECT_FALSE(region->GetId().isEmpty());
-    CZKIMPolyline outline;
+    BIZHUB::CZKIMPolyline outline;
     for (const CZKIMPosition& p : {CZKIMPosition(990, 990, 0), CZKIMPosition(1010, 990, 0),
                                    CZKIMPosition(1010, 1010, 0), CZKIMPosition(990, 1010, 0),
                                    CZKIMPosition(990, 990, 0)})
