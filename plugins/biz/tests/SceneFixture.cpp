@@ -118,6 +118,7 @@ QSharedPointer<QORA::UNIGINE::IServerProjectModel> FakeProjectProxy::GetCurProje
 }
 
 void BizScene::SetUpTestSuite() {
+    if (host) return;
     host = new Host;
     std::string& failure = host->failure;
     if (!qtTestAppOnXvfb(host->xvfb, failure, "1600x1000x24") || !LayBoxWorld(failure)) return;
@@ -141,13 +142,6 @@ void BizScene::SetUpTestSuite() {
     LookDown();
     Selector()->SetEnable(true);
     host->messages.clear();
-}
-
-void BizScene::TearDownTestSuite() {
-    if (ContextMgr() && ContextMgr()->GetEngineContext())
-        ContextMgr()->GetEngineContext()->RemoveObserver(&host->frames);
-    QORA::GetFramework()->GetFuncPlugMgr()->UnloadAll();
-    delete host;
 }
 
 void BizScene::SetUp() {

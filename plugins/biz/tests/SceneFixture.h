@@ -58,8 +58,8 @@ public:
 
 class BizScene : public ::testing::Test {
 protected:
+    // Once for the program; the engine and the plug-ins stay until it ends.
     static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     // Clears the selection and deletes the components the test made; fails on a Qt warning.
     void TearDown() override;
