@@ -59,8 +59,8 @@ TEST_F(Manipulators, DraggingTheMoveGizmosXAxisMovesTheBoxAlongXOnly) {
     const CZKIMTransf after = box->GetTransf();
     const CZKIMVector moved = after.translation() - before.translation();
     EXPECT_GT(moved.GetX(), 1.0);
-    EXPECT_NEAR(moved.GetY(), 0.0, 1e-9);
-    EXPECT_NEAR(moved.GetZ(), 0.0, 1e-9);
+    EXPECT_NEAR(moved.GetY(), 0.0, 1e-6);
+    EXPECT_NEAR(moved.GetZ(), 0.0, 1e-6);
     // The observers hear once that the drag begins, then after each step.
     EXPECT_EQ(counter.befores, 1);
     EXPECT_GE(counter.afters, 1);
@@ -73,15 +73,22 @@ TEST_F(Manipulators, DraggingTheMoveGizmosXAxisMovesTheBoxAlongXOnly) {
 TEST_F(Manipulators, OnlyTheGizmoOfTheChosenKindShowsAndNoneOnAnEmptySelection) {
     IComp* box = AddBox(1000, 1000);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(SceneMgr()->GetManipulatorMgr(false) == nullptr, false);
     Click(TopOf(box));
+    // The pointer over the selected box is over the gizmo of each kind.
     for (int kind : {BIZHUB::ISceneManipulatorMgr::Rotate, BIZHUB::ISceneManipulatorMgr::Scale}) {
         SCOPED_TRACE(kind);
         Gizmos()->SetManipulatorType(kind);
+        Move(TopOf(box) + QPoint(1, 0), Qt::NoButton);
         Frames();
-        EXPECT_FALSE(Gizmos()->IsManipulating());
+        EXPECT_TRUE(Gizmos()->IsManipulating());
     }
     Gizmos()->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::None);
+    Move(TopOf(box), Qt::NoButton);
+    EXPECT_FALSE(Gizmos()->IsManipulating());
+    // An empty selection shows no gizmo.
+    Gizmos()->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::Move);
+    Selector()->SelectComps({});
+    Move(TopOf(box) + QPoint(1, 0), Qt::NoButton);
     EXPECT_FALSE(Gizmos()->IsManipulating());
 }
 

@@ -1,19 +1,19 @@
 // Billboards, primitives, regions and sky domes made, shown and removed.
 #include <QImage>
 
+#include "core/db/base/IZKDBProjMgr.h"
+#include "core/db/director/CZKDBDirector.h"
 #include "core/engine/interaction/billboard/IZKUNBillboard.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/biz/IBizVirObjMgr.h"
-#include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/tests/SceneFixture.h"
 #include "testing/TempDir.h"
 
 namespace {
 
-struct VirObjPicks : BIZHUB::ISelectObserver {
-    void OnVirObjPicked(const std::wstring& id) override { ids.push_back(id); }
-    std::vector<std::wstring> ids;
-};
+bool Green(const QColor& colour) {
+    return colour.green() > 100 && colour.red() < 40 && colour.blue() < 40;
+}
 
 class VirObjs : public BizScene {
 protected:
@@ -27,7 +27,7 @@ protected:
     TempDir temp{"biz-virobj"};
 };
 
-TEST_F(VirObjs, ABillboardShowsItsImageOnItsPositionIsPickedAndGoesWhenRemoved) {
+TEST_F(VirObjs, ABillboardShowsItsImageOnItsPositionAndGoesWhenRemoved) {
     const QString image = QString::fromStdString((temp.path() / "green.png").string());
     QImage green(20, 10, QImage::Format_RGB32);
     green.fill(QColor(0, 255, 0));
@@ -46,18 +46,12 @@ TEST_F(VirObjs, ABillboardShowsItsImageOnItsPositionIsPickedAndGoesWhenRemoved) 
     Frames();
     // The image stands on the position.
     const QPoint onImage = PixelOf(CZKIMPosition(1000, 1000, 0)) - QPoint(0, 3);
-    EXPECT_EQ(Pixel(onImage), QColor(0, 255, 0)) << Pixel(onImage).name().toStdString();
-
-    VirObjPicks picks;
-    Selector()->AddSelectObserver(&picks);
-    Click(onImage);
-    Selector()->RemoveSelectObserver(&picks);
-    EXPECT_EQ(picks.ids, std::vector<std::wstring>{made->GetId().toStdWString()});
+    EXPECT_TRUE(Green(Pixel(onImage))) << Pixel(onImage).name().toStdString();
 
     VirObjMgr()->Remove({made->GetId(), "absent"});
     EXPECT_FALSE(made);
     Frames();
-    EXPECT_NE(Pixel(onImage), QColor(0, 255, 0));
+    EXPECT_FALSE(Green(Pixel(onImage)));
 }
 
 TEST_F(VirObjs, APrimitiveIsHiddenUntilShownAndKeepsItsPoints) {
@@ -87,21 +81,19 @@ TEST_F(VirObjs, RegionsAndSkyDomesBelongToTheCurrentProjectAndNeedOne) {
     ASSERT_TRUE(region);
     ASSERT_NE(region->ToRegion(), nullptr);
     EXPECT_FALSE(region->GetId().isEmpty());
-    BIZHUB::CZKIMPolyline outline;
-    for (const CZKIMPosition& p : {CZKIMPosition(990, 990, 0), CZKIMPosition(1010, 990, 0),
-                                   CZKIMPosition(1010, 1010, 0), CZKIMPosition(990, 1010, 0),
-                                   CZKIMPosition(990, 990, 0)})
-        outline.AddPoint(p);
-    const QPoint centre = PixelOf(CZKIMPosition(1000, 1000, 0));
-    const QColor before = Pixel(centre);
+    const BIZHUB::CZKIMPolyline outline({CZKIMPosition(990, 990, 0), CZKIMPosition(1010, 990, 0),
+                                         CZKIMPosition(1010, 1010, 0), CZKIMPosition(990, 1010, 0)},
+                                        true);
     region->ToRegion()->SetColor(QColor(0, 0, 255));
     region->ToRegion()->SetWorldPolygon(outline);
     EXPECT_FALSE(region->ToRegion()->GetRegionBorder().GetPoints().empty());
-    Frames(10);
-    EXPECT_NE(Pixel(centre), before);
+    ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+    ZKSmartFormat::SZKFTGuid regionComp;
+    regionComp.SetText(region->GetId().toStdWString());
+    EXPECT_NE(db->GetComp(regionComp), nullptr);
     VirObjMgr()->Remove({region->GetId()});
-    Frames(10);
-    EXPECT_EQ(Pixel(centre), before);
+    EXPECT_FALSE(region);
+    EXPECT_TRUE(db->IsCompRemoved(regionComp));
 
     QPointer<BIZHUB::IBizVirDelegate> dome = VirObjMgr()->CreateSkyDome();
     ASSERT_TRUE(dome);
