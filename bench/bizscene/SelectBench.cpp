@@ -1,0 +1,195 @@
+// Click selection and rectangle selection through the business scene
+// selector against the engine layer's own PickByScreen and SelectByRect on
+// the same view: the engine scene plug-in and the business plug-in loaded
+// through the kernel on a virtual X server, a 1280 x 720 render widget,
+// 10,000 box components of one project in a 100 x 100 grid seen from above.
+// The rectangle covers 1,000 of them. The selector's figures include what it
+// adds to the pick: the component lookups, the highlight and the observers.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "core/db/base/IZKDBProjMgr.h"
+#include "core/db/director/CZKDBDirector.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
+#include "core/engine/scene/manager/IZKUNSceneManager.h"
+#include "framework/kernel/IFramework.h"
+#include "plugins/biz/CSceneSelector.h"
+#include "plugins/biz/IBizSceneMgr.h"
+#include "plugins/engine/api/ICompMgr.h"
+#include "plugins/engine/api/IUnigineProjectMgr.h"
+#include "plugins/engine/context/IUnigineContextMgr.h"
+#include "plugins/engine/widget/IUnigineWidget.h"
+#include "testing/TempDir.h"
+#include "testing/XvfbServer.h"
+#include "testing/db/TestValues.h"
+#include "testing/engine/BoxWorld.h"
+#include "testing/engine/EngineData.h"
+#include "testing/qt/QtTestApp.h"
+
+namespace {
+
+using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+using ZKIM::GeometryPrimitiveResource::CZKIMVector;
+
+constexpr int kSide = 100;  // 10,000 boxes
+constexpr double kSpacing = 2.0;
+
+struct Loads : QORA::UNIGINE::IProjectObserver {
+    void OnProjectLoaded(const QString& guid) override { loaded.append(guid); }
+    QStringList loaded;
+};
+
+template <class T>
+T* Mgr(const char* name) {
+    return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(name)));
+}
+
+struct Scene {
+    XvfbServer xvfb;
+    TempDir temp{"biz-select-bench"};
+    Loads loads;
+    std::string failure;
+    QORA::UNIGINE::IUnigineContextMgr* context = nullptr;
+    BIZHUB::CSceneSelector* selector = nullptr;
+    ZKSmartUnigine::IZKUNSceneManager* sceneMgr = nullptr;
+    QPoint centre;
+    QPoint rectFrom, rectTo;
+
+    Scene() {
+        if (!qtTestAppOnXvfb(xvfb, failure, "1600x1000x24")) return;
+        const std::filesystem::path data = QCoreApplication::applicationDirPath().toStdString() + "/data";
+        std::error_code error;
+        std::filesystem::remove_all(data, error);
+        if (!installEngineData(data, failure) || !writeBoxWorld(data, "default", "1 0 0")) return;
+        qApp->setProperty("ipcServer", "home");
+        qApp->setProperty("x", 0);
+        qApp->setProperty("y", 0);
+        qApp->setProperty("w", 1280);
+        qApp->setProperty("h", 768);
+        QORA::GetFramework()->Init();
+        QORA::IFuncPlugMgr* plugs = QORA::GetFramework()->GetFuncPlugMgr();
+        if (plugs->LoadPlug(ZK_ENGINE_PLUG).isEmpty() || plugs->LoadPlug(ZK_BIZ_PLUG).isEmpty()) {
+            failure = plugs->LastError().toStdString();
+            return;
+        }
+        context = Mgr<QORA::UNIGINE::IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName);
+        if (!waitUntil([&] { return context->GetEngineContext() && !EngineMgr()->GetWorldName().empty(); }, 90000)) {
+            failure = "the engine did not start";
+            return;
+        }
+        context->GetUnigineWidget()->GetWidget()->window()->resize(1280, 720 + 40);
+        if (!OpenBoxes()) return;
+        auto* sceneManager = Mgr<BIZHUB::IBizSceneMgr>("BIZSCENEMGR");
+        selector = dynamic_cast<BIZHUB::CSceneSelector*>(sceneManager->GetSceneSelector().get());
+        selector->SetEnable(true);
+        sceneMgr = context->GetEngineContext()->GetSceneManager();
+        failure.clear();
+    }
+    ZKSmartUnigine::IZKUNEngineMgr* EngineMgr() { return context->GetEngineContext()->GetEngineMgr(); }
+
+    bool OpenBoxes() {
+        context->InitProjMgr(QString());
+        ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+        const ZKSmartFormat::SZKFTGuid guid = ZKSmartDB::testing::TestGuid(7);
+        db->CreateProj(guid, L"bench", L"CIM", CZKIMPosition(121.5, 31.2, 0), temp.wide());
+        db->SaveChange();
+        auto* projects = Mgr<QORA::UNIGINE::IUnigineProjectMgr>(QORA::UNIGINE::kProjectMgrName);
+        const QString text = QString::fromStdWString(guid.GetText());
+        projects->AddProjectObserver(&loads);
+        projects->OpenProjects({text}, QString::fromStdWString(temp.wide()), false);
+        projects->LoadProjects({text});
+        if (!waitUntil([&] { return loads.loaded.contains(text); }, 30000)) return (failure = "no project", false);
+        auto* comps = Mgr<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
+        for (int row = 0; row < kSide; ++row)
+            for (int column = 0; column < kSide; ++column) {
+                const CZKIMVector at(column * kSpacing, row * kSpacing, 0);
+                comps->CreateBoxComp(text, CZKIMVector(1, 1, 1), ZKIM::GeometryPrimitiveResource::translate_transf(at), false);
+            }
+        const double middle = (kSide - 1) * kSpacing / 2;
+        EngineMgr()->SetCameraPosition(CZKIMPosition(middle, middle, 230));
+        EngineMgr()->SetCameraDirection(CZKIMVector(0, 0.0001, -1), CZKIMVector(0, 1, 0.0001));
+        QWidget* widget = context->GetUnigineWidget()->GetWidget();
+        centre = QPoint(widget->width() / 2, widget->height() / 2);
+        ZKSmartUnigine::IZKUNSceneManager* scene = context->GetEngineContext()->GetSceneManager();
+        // Until the boxes are drawn.
+        if (!waitUntil([&] { return scene->PickByScreen(centre.x(), centre.y()).text != L"none"; }, 120000))
+            return (failure = "the boxes did not show", false);
+        // 1,000 boxes: 40 columns by 25 rows around the middle.
+        const double height = widget->height();
+        const double pxPerUnit = height / (2 * 230 * std::tan(EngineFov() / 2));
+        const int dx = int(20 * kSpacing * pxPerUnit), dy = int(12.5 * kSpacing * pxPerUnit);
+        rectFrom = centre - QPoint(dx, dy);
+        rectTo = centre + QPoint(dx, dy);
+        return true;
+    }
+    double EngineFov() {
+        ZKSmartUnigine::SZKUNCameraInfo camera;
+        EngineMgr()->GetCameraInfo(camera);
+        return camera.fov;
+    }
+};
+
+Scene& TheScene() {
+    static Scene scene;
+    return scene;
+}
+
+bool Ready(benchmark::State& state) {
+    if (TheScene().failure.empty()) return true;
+    state.SkipWithError(TheScene().failure.c_str());
+    return false;
+}
+
+void BM_SelectorClick(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Scene& scene = TheScene();
+    for (auto _ : state) {
+        scene.selector->PickAt(scene.centre);
+        state.PauseTiming();
+        scene.selector->SelectComps({});
+        state.ResumeTiming();
+    }
+}
+
+void BM_EnginePickByScreen(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Scene& scene = TheScene();
+    for (auto _ : state) benchmark::DoNotOptimize(scene.sceneMgr->PickByScreen(scene.centre.x(), scene.centre.y()));
+}
+
+void BM_SelectorRectangle(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Scene& scene = TheScene();
+    std::set<std::wstring> selected;
+    for (auto _ : state) {
+        scene.selector->onSelect(false, scene.rectFrom, scene.rectTo);
+        state.PauseTiming();
+        scene.selector->GetSelection(selected);
+        state.counters["selected"] = double(selected.size());
+        scene.selector->SelectComps({});
+        state.ResumeTiming();
+    }
+}
+
+void BM_EngineSelectByRect(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Scene& scene = TheScene();
+    std::size_t found = 0;
+    for (auto _ : state)
+        found = scene.sceneMgr->SelectByRect(scene.rectFrom.x(), scene.rectFrom.y(), scene.rectTo.x(), scene.rectTo.y()).size();
+    state.counters["found"] = double(found);
+}
+
+BENCHMARK(BM_SelectorClick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnginePickByScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectorRectangle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineSelectByRect)->Unit(benchmark::kMillisecond);
+
+}  // namespace
