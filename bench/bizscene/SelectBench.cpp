@@ -113,26 +113,30 @@ struct Scene {
                 comps->CreateBoxComp(text, CZKIMVector(1, 1, 1), ZKIM::GeometryPrimitiveResource::translate_transf(at), false);
             }
         const double middle = (kSide - 1) * kSpacing / 2;
-        EngineMgr()->SetCameraPosition(CZKIMPosition(middle, middle, 230));
-        EngineMgr()->SetCameraDirection(CZKIMVector(0, 0.0001, -1), CZKIMVector(0, 1, 0.0001));
-        QWidget* widget = context->GetUnigineWidget()->GetWidget();
-        centre = QPoint(widget->width() / 2, widget->height() / 2);
+        // From 150 units up, looking down at 60 degrees onto the middle of the grid.
+        const CZKIMVector direction(0, 0.5, -std::sqrt(0.75)), up(0, std::sqrt(0.75), 0.5);
+        EngineMgr()->SetCameraPosition(CZKIMPosition(middle, middle - 150 / std::sqrt(3.0), 150));
+        EngineMgr()->SetCameraDirection(direction, up);
+        centre = PixelOf(CZKIMPosition(middle, middle, 1));
         ZKSmartUnigine::IZKUNSceneManager* scene = context->GetEngineContext()->GetSceneManager();
         // Until the boxes are drawn.
-        if (!waitUntil([&] { return scene->PickByScreen(centre.x(), centre.y()).text != L"none"; }, 120000))
+        if (!waitUntil([&] { return scene->PickByScreen(centre.x(), centre.y()).text != L"none"; }, 300000))
             return (failure = "the boxes did not show", false);
-        // 1,000 boxes: 40 columns by 25 rows around the middle.
-        const double height = widget->height();
-        const double pxPerUnit = height / (2 * 230 * std::tan(EngineFov() / 2));
-        const int dx = int(20 * kSpacing * pxPerUnit), dy = int(12.5 * kSpacing * pxPerUnit);
-        rectFrom = centre - QPoint(dx, dy);
-        rectTo = centre + QPoint(dx, dy);
+        // About 1,000 boxes: 40 columns by 25 rows around the middle.
+        rectFrom = PixelOf(CZKIMPosition(middle - 20 * kSpacing, middle + 12.5 * kSpacing, 0));
+        rectTo = PixelOf(CZKIMPosition(middle + 20 * kSpacing, middle - 12.5 * kSpacing, 0));
         return true;
     }
-    double EngineFov() {
+    // The render-widget pixel of the scene point.
+    QPoint PixelOf(const CZKIMPosition& point) {
         ZKSmartUnigine::SZKUNCameraInfo camera;
         EngineMgr()->GetCameraInfo(camera);
-        return camera.fov;
+        QWidget* widget = context->GetUnigineWidget()->GetWidget();
+        const CZKIMVector offset = point - camera.position;
+        const CZKIMVector right = camera.direction * camera.up;
+        const double half = std::tan(camera.fov / 2) * (offset % camera.direction);
+        const double sx = (offset % right) / (half * camera.aspect), sy = (offset % camera.up) / half;
+        return QPoint(int(std::lround((sx + 1) / 2 * widget->width())), int(std::lround((1 - sy) / 2 * widget->height())));
     }
 };
 
