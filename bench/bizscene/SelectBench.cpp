@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QWidget>
 
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "framework/kernel/IFramework.h"
+#include "plugins/biz/CFloorInfoMgr.h"
 #include "plugins/biz/CSceneSelector.h"
 #include "plugins/biz/IBizSceneMgr.h"
 #include "plugins/engine/api/ICompMgr.h"
@@ -61,6 +63,7 @@ struct Scene {
     ZKSmartUnigine::IZKUNSceneManager* sceneMgr = nullptr;
     QPoint centre;
     QPoint rectFrom, rectTo;
+    QString projGuid;
 
     Scene() {
         if (!qtTestAppOnXvfb(xvfb, failure, "1600x1000x24")) return;
@@ -102,6 +105,7 @@ struct Scene {
         db->SaveChange();
         auto* projects = Mgr<QORA::UNIGINE::IUnigineProjectMgr>(QORA::UNIGINE::kProjectMgrName);
         const QString text = QString::fromStdWString(guid.GetText());
+        projGuid = text;
         projects->AddProjectObserver(&loads);
         projects->OpenProjects({text}, QString::fromStdWString(temp.wide()), false);
         projects->LoadProjects({text});
@@ -191,6 +195,38 @@ void BM_EngineSelectByRect(benchmark::State& state) {
     state.counters["found"] = double(found);
 }
 
+// The floor category cache of the 10,000 components taken as one model: the
+// tree computed from the components and written, against read from its file.
+void FloorCacheJob(benchmark::State& state, bool withFile) {
+    if (!Ready(state)) return;
+    auto* floors = Mgr<BIZHUB::FLOORINFO::CFloorInfoMgr>("FloorInfoMgr");
+    BIZHUB::FLOORINFO::CFloorCategoryCache& cache = floors->Cache();
+    const QString file = BIZHUB::FLOORINFO::CacheFilePath(cache.Folder(), TheScene().projGuid);
+    const auto analyse = [&] {
+        bool done = false;
+        cache.AddModels({TheScene().projGuid}, [&] { done = true; });
+        waitUntil([&] { return done; }, 60000);
+    };
+    if (withFile) analyse();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!withFile) QFile::remove(file);
+        state.ResumeTiming();
+        analyse();
+    }
+    QFile::remove(file);
+}
+
+void BM_FloorCacheComputed(benchmark::State& state) {
+    FloorCacheJob(state, false);
+}
+
+void BM_FloorCacheRead(benchmark::State& state) {
+    FloorCacheJob(state, true);
+}
+
+BENCHMARK(BM_FloorCacheComputed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorCacheRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectorClick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnginePickByScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SelectorRectangle)->Unit(benchmark::kMillisecond);

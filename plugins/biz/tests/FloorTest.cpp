@@ -2,7 +2,9 @@
 // its file written on a background job, read back instead of recomputed, a
 // damaged file computed afresh; the floor manager's answers without floors.
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardItem>
 
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBProjMgr.h"
@@ -109,6 +111,50 @@ TEST_F(Floors, WithoutAReadyProjectTheManagerAnswersItsFallbacks) {
     // Isolating a floor changes nothing without floor information.
     floors->IsolateCompFloor(wall->GetGuid());
     EXPECT_TRUE(wall->IsVisible());
+}
+
+struct FloorEvents : IFloorInfoObserver {
+    void OnFloorInfoLoaded(const QString& guid) override { lines.append("loaded " + guid); }
+    void OnFloorInfoUpdated(const QString& guid) override { lines.append("updated " + guid); }
+    QStringList lines;
+};
+
+QString NameOf(const QStandardItem* item) {
+    return item->data(Qt::UserRole + 1).toMap().value("name").toString();
+}
+
+TEST_F(Floors, TheFloorTreeFollowsTheCustomFloorsInTheHelpersOrder) {
+    IComp* wall = AddOnFloor(995, "1F", "土建", "墙", "砌体墙");
+    AddOnFloor(1000, "1F", "土建", "板", "楼板");
+    AddOnFloor(1005, "2F", "给排水", "管道", "给水管");
+    AddOnFloor(1010, "1F", "给排水", "设备", "");
+    CFloorInfoMgr* floors = FloorMgr();
+    FloorEvents events;
+    floors->AddObserver(&events, 6);
+    floors->OnProjectReady(ProjGuid());
+    ASSERT_TRUE(waitUntil([&] { return !events.lines.isEmpty(); }, 20000));
+    EXPECT_EQ(events.lines, QStringList{"loaded " + ProjGuid()});
+    floors->SetMatchedFloorInfo({{"一层", {{ProjGuid(), {"1F"}}}}, {"二层", {{ProjGuid(), {"2F"}}}}});
+    Analyse();
+
+    // Specialties and categories in the helper's order: 给排水 before 土建 here.
+    Proxy().helper.LoadSortIndex(QJsonDocument::fromJson(
+        R"([{"zhuanye":"给排水","dalei":[{"name":"设备"},{"name":"管道"}]},{"zhuanye":"土建"}])"));
+    QList<QStandardItem*> items;
+    floors->GetFloorTreeItems(items);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(NameOf(items[0]), "一层");
+    ASSERT_EQ(items[0]->rowCount(), 2);
+    EXPECT_EQ(NameOf(items[0]->child(0)), "给排水");
+    EXPECT_EQ(NameOf(items[0]->child(1)), "土建");
+    EXPECT_EQ(items[1]->rowCount(), 1);
+    qDeleteAll(items);
+    QStringList walls;
+    floors->GetCategoryComps({"砌体墙", "墙", "土建", "一层"}, walls);
+    EXPECT_EQ(walls, QStringList{wall->GetGuid()});
+
+    floors->RemoveObserver(&events);
+    floors->OnProjectDeactivated(ProjGuid());
 }
 
 TEST(DisciplineGroups, FollowTheSpecialty) {
