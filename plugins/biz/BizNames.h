@@ -10,5 +10,6 @@ inline const char* const kMessageBoxMgrName = "MessageBoxMgr";
 inline const char* const kFloorInfoMgrName = "FloorInfoMgr";
 inline const char* const kBizVirObjMgrName = "BizVirObjMgr";
 inline const char* const kProjectProxyMgrName = "PROJECTPROXYMGR";
+inline const char* const kUndoRedoMgrName = "BIZUNDOREDOMGR";
 
 }  // namespace BIZHUB

@@ -1,5 +1,8 @@
 #include "plugins/biz/CCompManipulatorProcess.h"
 
+#include "plugins/biz/BizLookup.h"
+#include "plugins/biz/BizNames.h"
+#include "plugins/biz/IEditorMementoMgr.h"
 #include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/SceneLookup.h"
 #include "plugins/engine/api/ICompMgr.h"
@@ -24,7 +27,18 @@ void CCompManipulatorProcess::OnTransforming(bool first, CZKIMTransf delta) {
     if (ids.empty()) return;
     QStringList guids;
     for (const std::wstring& id : ids) guids.append(QString::fromStdWString(id));
+    if (first) {
+        m_before.clear();
+        for (const QString& guid : guids)
+            if (QORA::UNIGINE::IComp* comp = compMgr->GetComp(guid)) m_before.emplace_back(guid.toStdWString(), comp->GetTransf());
+    }
     compMgr->TransformComps(guids, delta, first, true);
+}
+
+void CCompManipulatorProcess::OnTransformEnd(CZKIMTransf /*delta*/) {
+    auto* undo = FindMgr<IEditorMementoMgr>(kUndoRedoMgrName);
+    if (undo && !m_before.empty()) undo->PushTransform(m_before);
+    m_before.clear();
 }
 
 bool CCompManipulatorProcess::CanManipulate() {

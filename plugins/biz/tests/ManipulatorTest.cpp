@@ -1,9 +1,13 @@
-// The move gizmo on a selected box dragged with the mouse, and the gizmo kinds.
+// The move gizmo on a selected box dragged with the mouse, recorded as one
+// undo step, and the gizmo kinds.
 #include <cmath>
 
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/interaction/manipulator/IZKUNEditorManipulator.h"
+#include "framework/kernel/IFramework.h"
+#include "framework/kernel/IMgrObject.h"
 #include "plugins/biz/IBizSceneMgr.h"
+#include "plugins/biz/IEditorMementoMgr.h"
 #include "plugins/biz/ISceneManipulatorMgr.h"
 #include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/tests/SceneFixture.h"
@@ -21,6 +25,23 @@ struct TransformCounter : QORA::UNIGINE::ICompObserver {
     int afters = 0;
 };
 
+// "BIZUNDOREDOMGR" keeping the transform steps pushed to it.
+struct RecordingUndo : BIZHUB::IEditorMementoMgr, QORA::IMgrObject {
+    using Step = std::list<std::pair<std::wstring, CZKIMTransf>>;
+    QString GetName() const override { return QStringLiteral("BIZUNDOREDOMGR"); }
+    void SetEnable(bool) override {}
+    bool IsEnable() override { return true; }
+    void PushTransform(const Step& transforms) override { steps.push_back(transforms); }
+    void PushCurrentTransforms(const std::set<std::wstring>&) override { ADD_FAILURE() << "not expected"; }
+    void PushAdd(const std::list<std::wstring>&) override {}
+    void PushDelete(const std::list<std::wstring>&) override {}
+    void Push(QORA::IMemento*) override {}
+    int GetRedoCount() override { return 0; }
+    int GetUndoCount() override { return int(steps.size()); }
+    void Clear() override {}
+    std::vector<Step> steps;
+};
+
 class Manipulators : public BizScene {
 protected:
     void TearDown() override {
@@ -30,7 +51,7 @@ protected:
     static BIZHUB::ISceneManipulatorMgr* Gizmos() { return SceneMgr()->GetManipulatorMgr(true).get(); }
 };
 
-TEST_F(Manipulators, DraggingTheMoveGizmosXAxisMovesTheBoxAlongXOnly) {
+TEST_F(Manipulators, DraggingTheMoveGizmosXAxisMovesTheBoxAlongXOnlyAsOneUndoStep) {
     IComp* box = AddBox(1000, 1000);
     ASSERT_NE(box, nullptr);
     Gizmos()->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::Move);
@@ -47,14 +68,21 @@ TEST_F(Manipulators, DraggingTheMoveGizmosXAxisMovesTheBoxAlongXOnly) {
     const QPoint grip = origin + (unit * 30).toPoint();
     TransformCounter counter;
     Comps()->AddCompObserver(&counter, 5);
+    auto* undo = new RecordingUndo;
+    QORA::GetFramework()->RegisterMgrObject(undo);
 
     Move(grip, Qt::NoButton);
     Frames(5);
     EXPECT_TRUE(Gizmos()->IsManipulating());
     Press(grip);
     for (int step = 1; step <= 10; ++step) Move(grip + (unit * 10 * step).toPoint(), Qt::LeftButton);
+    EXPECT_TRUE(undo->steps.empty()) << "an undo step before the drag ended";
     Release(grip + (unit * 100).toPoint());
     Comps()->RemoveCompObserver(&counter);
+    // One undo step for the whole drag, holding where the box was.
+    ASSERT_EQ(undo->steps.size(), 1u);
+    EXPECT_EQ(undo->steps[0], (RecordingUndo::Step{{box->GetGuid().toStdWString(), before}}));
+    QORA::GetFramework()->UnRegisterMgrObject("BIZUNDOREDOMGR");
 
     const CZKIMTransf after = box->GetTransf();
     const CZKIMVector moved = after.translation() - before.translation();
