@@ -121,7 +121,8 @@ struct Scene {
         const CZKIMVector direction(0, 0.5, -std::sqrt(0.75)), up(0, std::sqrt(0.75), 0.5);
         EngineMgr()->SetCameraPosition(CZKIMPosition(middle, middle - 150 / std::sqrt(3.0), 150));
         EngineMgr()->SetCameraDirection(direction, up);
-        centre = PixelOf(CZKIMPosition(middle, middle, 1));
+        const double nearMiddle = kSide / 2 * kSpacing;
+        centre = PixelOf(CZKIMPosition(nearMiddle, nearMiddle, 1));
         ZKSmartUnigine::IZKUNSceneManager* scene = context->GetEngineContext()->GetSceneManager();
         // Until the boxes are drawn.
         if (!waitUntil([&] { return scene->PickByScreen(centre.x(), centre.y()).text != L"none"; }, 300000))
