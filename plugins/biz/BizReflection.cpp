@@ -1,6 +1,7 @@
 // The names the plug-in offers in the kernel's reflection registry, there
 // from the library's load to its unload.
 #include "framework/kernel/IReflectObject.h"
+#include "plugins/biz/CCreate3DModelJob.h"
 #include "plugins/biz/CameraCommands.h"
 #include "plugins/biz/CompMementos.h"
 #include "plugins/biz/ContentCommands.h"
@@ -46,6 +47,7 @@ CReflectObject<CCreateMaskCommand> createMaskFactory(QStringLiteral("CreateMask"
 CReflectObject<CAddReceiver> addReceiverFactory(QStringLiteral("ADDRECEIVER"));
 CReflectObject<CDeleteReceiver> deleteReceiverFactory(QStringLiteral("DELETERECEIVER"));
 CReflectObject<CTransformReceiver> transformReceiverFactory(QStringLiteral("TRANSFORMRECEIVER"));
+CReflectObject<CCreate3DModelJob> create3DModelFactory(QStringLiteral("Create3DModelJob"));
 
 IReflectObject* const bizFactories[] = {
     &minszFactory,
@@ -80,6 +82,7 @@ IReflectObject* const bizFactories[] = {
     &addReceiverFactory,
     &deleteReceiverFactory,
     &transformReceiverFactory,
+    &create3DModelFactory,
 };
 
 struct BizRegistration {

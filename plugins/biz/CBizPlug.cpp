@@ -3,7 +3,10 @@
 #include "framework/kernel/IFramework.h"
 #include "plugins/biz/BizNames.h"
 #include "plugins/biz/CBizMgr.h"
+#include "plugins/biz/CBizSceneMgr.h"
+#include "plugins/biz/CBizVirObjMgr.h"
 #include "plugins/biz/CEditorMementoMgr.h"
+#include "plugins/biz/CFloorInfoMgr.h"
 #include "plugins/biz/CMessageBoxMgr.h"
 #include "plugins/biz/CNetworkMgr.h"
 #include "plugins/biz/CProjectProxyMgr.h"
@@ -22,8 +25,11 @@ void RegisterBizMgr(QORA::IMgrObject* manager) {
 // In the order of registration.
 const char* const kBizMgrNames[] = {
     kBizMgrName,
+    kBizSceneMgrName,
     kNetworkMgrName,
     kProjectProxyMgrName,
+    kFloorInfoMgrName,
+    kBizVirObjMgrName,
     kMessageBoxMgrName,
     kUndoRedoMgrName,
 };
@@ -36,8 +42,11 @@ QString CBizPlug::GetGuid() {
 
 bool CBizPlug::Init() {
     RegisterBizMgr(new CBizMgr);
+    RegisterBizMgr(new CBizSceneMgr);
     RegisterBizMgr(new CNetworkMgr);
     RegisterBizMgr(new CProjectProxyMgr);
+    RegisterBizMgr(new FLOORINFO::CFloorInfoMgr);
+    RegisterBizMgr(new CBizVirObjMgr);
     RegisterBizMgr(new CMessageBoxMgr);
     RegisterBizMgr(new CEditorMementoMgr);
     return true;

@@ -9,8 +9,9 @@
 
 namespace {
 
-const char* const kFrameCommands[] = {"MINSZFRAME", "MAXSZFRAME", "CLOSEFRAME", "ACTIVEFRAME"};
-const char* const kManagers[] = {"BIZHOST_MGR", "CIMNETWORK_MGR", "MessageBoxMgr"};
+const char* const kFrameCommands[] = {"MINSZFRAME", "MAXSZFRAME", "CLOSEFRAME", "ACTIVEFRAME", "Create3DModelJob"};
+const char* const kManagers[] = {"BIZHOST_MGR",  "BIZSCENEMGR",  "CIMNETWORK_MGR", "FloorInfoMgr",
+                                 "BizVirObjMgr", "MessageBoxMgr"};
 const char* const kProjectManagers[] = {"PROJECTPROXYMGR", "BIZUNDOREDOMGR"};
 
 // Unloading the plug-in, after every test: its managers and names are gone.

@@ -1,0 +1,118 @@
+// Billboards, primitives, regions and sky domes made, shown and removed.
+#include <QImage>
+
+#include "core/db/base/IZKDBProjMgr.h"
+#include "core/db/director/CZKDBDirector.h"
+#include "core/engine/interaction/billboard/IZKUNBillboard.h"
+#include "framework/kernel/IFramework.h"
+#include "plugins/biz/IBizVirObjMgr.h"
+#include "plugins/biz/tests/SceneFixture.h"
+#include "testing/TempDir.h"
+
+namespace {
+
+bool Green(const QColor& colour) {
+    return colour.green() > 100 && colour.red() < 40 && colour.blue() < 40;
+}
+
+class VirObjs : public BizScene {
+protected:
+    static BIZHUB::IBizVirObjMgr* VirObjMgr() {
+        return dynamic_cast<BIZHUB::IBizVirObjMgr*>(QORA::GetFramework()->GetMgrObject("BizVirObjMgr"));
+    }
+    void TearDown() override {
+        if (VirObjMgr()) VirObjMgr()->RemoveAll();
+        BizScene::TearDown();
+    }
+    TempDir temp{"biz-virobj"};
+};
+
+TEST_F(VirObjs, ABillboardShowsItsImageOnItsPositionAndGoesWhenRemoved) {
+    const QString image = QString::fromStdString((temp.path() / "green.png").string());
+    QImage green(20, 10, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(green.save(image));
+    QPointer<BIZHUB::IBizVirDelegate> made = VirObjMgr()->CreateBillboard();
+    ASSERT_TRUE(made);
+    BIZHUB::IBizBillboard* billboard = made->ToBillboard();
+    ASSERT_NE(billboard, nullptr);
+    EXPECT_EQ(made->ToPrimitive(), nullptr);
+    EXPECT_EQ(VirObjMgr()->Get(made->GetId()), made);
+    const CZKIMPosition at(1000, 1000, 0);
+    billboard->SetImage(image, 4);
+    billboard->SetPosition(at);
+    billboard->SetCompId("comp-1");
+    EXPECT_EQ(billboard->GetCompId(), "comp-1");
+    Frames();
+    // The image stands on the position.
+    const QPoint onImage = PixelOf(CZKIMPosition(1000, 1000, 0)) - QPoint(0, 3);
+    EXPECT_TRUE(Green(Pixel(onImage))) << Pixel(onImage).name().toStdString();
+
+    VirObjMgr()->Remove({made->GetId(), "absent"});
+    EXPECT_FALSE(made);
+    Frames();
+    EXPECT_FALSE(Green(Pixel(onImage)));
+}
+
+TEST_F(VirObjs, APrimitiveIsHiddenUntilShownAndKeepsItsPoints) {
+    QPointer<BIZHUB::IBizVirDelegate> made = VirObjMgr()->CreatePrimitive();
+    ASSERT_TRUE(made);
+    BIZHUB::IBizVirPrimitive* primitive = made->ToPrimitive();
+    ASSERT_NE(primitive, nullptr);
+    EXPECT_FALSE(primitive->IsVisible());
+    const QList<CZKIMPosition> points{CZKIMPosition(1, 2, 3), CZKIMPosition(4, 5, 6)};
+    primitive->SetPoints(points);
+    QList<CZKIMPosition> read;
+    primitive->GetPoints(read);
+    EXPECT_EQ(read, points);
+    primitive->SetVisible(true);
+    EXPECT_TRUE(primitive->IsVisible());
+    QList<QPointer<BIZHUB::IBizVirDelegate>> all;
+    VirObjMgr()->GetAll(all);
+    EXPECT_EQ(all.size(), 1);
+    VirObjMgr()->RemoveAll();
+    VirObjMgr()->GetAll(all);
+    EXPECT_TRUE(all.isEmpty());
+    EXPECT_FALSE(made);
+}
+
+TEST_F(VirObjs, RegionsAndSkyDomesBelongToTheCurrentProjectAndNeedOne) {
+    QPointer<BIZHUB::IBizVirDelegate> region = VirObjMgr()->CreateRegion();
+    ASSERT_TRUE(region);
+    ASSERT_NE(region->ToRegion(), nullptr);
+    EXPECT_FALSE(region->GetId().isEmpty());
+    const BIZHUB::CZKIMPolyline outline({CZKIMPosition(990, 990, 0), CZKIMPosition(1010, 990, 0),
+                                         CZKIMPosition(1010, 1010, 0), CZKIMPosition(990, 1010, 0)},
+                                        true);
+    region->ToRegion()->SetColor(QColor(0, 0, 255));
+    region->ToRegion()->SetWorldPolygon(outline);
+    EXPECT_FALSE(region->ToRegion()->GetRegionBorder().GetPoints().empty());
+    ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+    ZKSmartFormat::SZKFTGuid regionComp;
+    regionComp.SetText(region->GetId().toStdWString());
+    EXPECT_NE(db->GetComp(regionComp), nullptr);
+    VirObjMgr()->Remove({region->GetId()});
+    EXPECT_FALSE(region);
+    EXPECT_TRUE(db->IsCompRemoved(regionComp));
+
+    QPointer<BIZHUB::IBizVirDelegate> dome = VirObjMgr()->CreateSkyDome();
+    ASSERT_TRUE(dome);
+    BIZHUB::IBizVirSkyDome* sky = dome->ToSkyDome();
+    ASSERT_NE(sky, nullptr);
+    EXPECT_FALSE(sky->IsVisible());
+    sky->SetVisible(true);
+    EXPECT_TRUE(sky->IsVisible());
+    VirObjMgr()->Remove({dome->GetId()});
+    EXPECT_FALSE(dome);
+
+    const QString current = Proxy().current;
+    Proxy().current.clear();
+    EXPECT_FALSE(VirObjMgr()->CreateRegion());
+    EXPECT_FALSE(VirObjMgr()->CreateSkyDome());
+    Proxy().current = current;
+    QList<QPointer<BIZHUB::IBizVirDelegate>> all;
+    VirObjMgr()->GetAll(all);
+    EXPECT_TRUE(all.isEmpty());
+}
+
+}  // namespace
