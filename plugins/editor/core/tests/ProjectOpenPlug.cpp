@@ -4,11 +4,14 @@
 // ZK_TEST_BOX_ANSWERS says ("yes", "no" or "cancel" for each question, in
 // order; each answer is a line "answered <button>" on standard output). It
 // connects the model database to "serverAddr" and makes the tab's project
-// with ZK_TEST_COMPONENTS empty components (3 unless given).
-#include <QCoreApplication>
+// with ZK_TEST_COMPONENTS empty components (3 unless given). Once the
+// project is open it clicks the edit frame's QML item named by ZK_TEST_CLICK
+// (a line "clicked <name>").
+#include <QApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWidget>
 #include <QSharedPointer>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +39,22 @@ T* Manager(const char* name) {
 
 QString TabProject() { return qApp->property("tabName").toString(); }
 
+// Clicks the item from the event loop once the edit frame shows it enabled.
+void ClickWhenShown(const QString& objectName) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* frame = qobject_cast<QQuickWidget*>(widget);
+        QQuickItem* root = frame ? frame->rootObject() : nullptr;
+        QQuickItem* item = root ? root->findChild<QQuickItem*>(objectName) : nullptr;
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        std::printf("clicked %s\n", qPrintable(objectName));
+        std::fflush(stdout);
+        return;
+    }
+    QTimer::singleShot(100, [objectName] { ClickWhenShown(objectName); });
+}
+
 // The project made here is open with its components shown already: the
 // command only tells the project manager's observers that it has loaded.
 class OpenProjectCommand : public QORA::CModelCmdBase {
@@ -45,7 +64,11 @@ public:
         QSharedPointer<IServerProjectModel> record;
         if (projects) projects->GetProjectRecord(record, m_param.toString(), false);
         if (!record) return false;
-        QTimer::singleShot(0, [record] { record->NotifyLoaded(); });
+        QTimer::singleShot(0, [record] {
+            record->NotifyLoaded();
+            const QString click = QString::fromUtf8(qgetenv("ZK_TEST_CLICK"));
+            if (!click.isEmpty()) ClickWhenShown(click);
+        });
         return true;
     }
 };
