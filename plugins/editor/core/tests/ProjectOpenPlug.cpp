@@ -107,8 +107,6 @@ public:
     bool UnInit() override {
         if (auto* boxes = Manager<BIZHUB::IMessageBoxMgr>("MessageBoxMgr")) boxes->RemoveObserver(this);
         QORA::UnRegisterReflectObject(&openFactory, 1, 0);
-        // The database made here goes before the engine's console does at exit.
-        ZKSmartDB::FreeIDBDirector();
         return true;
     }
     void Release() override { delete this; }
