@@ -39,6 +39,15 @@ T* Manager(const char* name) {
 
 QString TabProject() { return qApp->property("tabName").toString(); }
 
+// Clicks the item's centre in its window or widget and says so on standard output: "<said> <name>".
+template <class Target>
+void ClickCentre(Target* target, const QQuickItem& item, const char* said, const QString& name) {
+    const QPointF centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    std::printf("%s %s\n", said, qPrintable(name));
+    std::fflush(stdout);
+}
+
 // Clicks the item from the event loop once the edit frame shows it enabled.
 void ClickWhenShown(const QString& objectName) {
     for (QWidget* widget : QApplication::allWidgets()) {
@@ -46,10 +55,7 @@ void ClickWhenShown(const QString& objectName) {
         QQuickItem* root = frame ? frame->rootObject() : nullptr;
         QQuickItem* item = root ? root->findChild<QQuickItem*>(objectName) : nullptr;
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        std::printf("clicked %s\n", qPrintable(objectName));
-        std::fflush(stdout);
+        ClickCentre(frame, *item, "clicked", objectName);
         return;
     }
     QTimer::singleShot(100, [objectName] { ClickWhenShown(objectName); });
@@ -123,11 +129,7 @@ private:
         if (!view || !view->rootObject() || m_answers.isEmpty()) return;
         QQuickItem* button = view->rootObject()->findChild<QQuickItem*>(m_answers.first());
         if (!button || !button->isVisible()) return;
-        const QString objectName = m_answers.takeFirst();
-        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        std::printf("answered %s\n", qPrintable(objectName));
-        std::fflush(stdout);
+        ClickCentre(view, *button, "answered", m_answers.takeFirst());
     }
 
     QStringList m_answers;
