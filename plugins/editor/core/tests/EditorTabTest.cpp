@@ -43,7 +43,8 @@ constexpr int kWidth = 1280, kHeight = 800;
 // the right, the 3D area between them, and the tip box 20 in from the 3D
 // area's lower right corner, 260 x 60.
 constexpr int kTreesWidth = 300, kCardsWidth = 280;
-const QPoint kSidePanel(kTreesWidth / 2, kHeight - 20);
+// The tree panel's own colour shows in the margin round its buttons at the bottom.
+const QPoint kSidePanel(2, kHeight - 2);
 const QPoint kEngineCentre(kTreesWidth + (kWidth - kTreesWidth - kCardsWidth) / 2, kHeight / 2);
 const QPoint kTipBox(kWidth - kCardsWidth - 20 - 256, kHeight - 20 - 56);
 const QColor kTipColour("#323232");
