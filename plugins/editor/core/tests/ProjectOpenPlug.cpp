@@ -48,12 +48,20 @@ void ClickCentre(Target* target, const QQuickItem& item, const char* said, const
     std::fflush(stdout);
 }
 
+// The item or one under it by its name, also those a Repeater made; null for none.
+QQuickItem* FindItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindItem(child, name)) return found;
+    return nullptr;
+}
+
 // Clicks the item from the event loop once the edit frame shows it enabled.
 void ClickWhenShown(const QString& objectName) {
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* frame = qobject_cast<QQuickWidget*>(widget);
         QQuickItem* root = frame ? frame->rootObject() : nullptr;
-        QQuickItem* item = root ? root->findChild<QQuickItem*>(objectName) : nullptr;
+        QQuickItem* item = root ? FindItem(root, objectName) : nullptr;
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         ClickCentre(frame, *item, "clicked", objectName);
         return;
