@@ -126,7 +126,9 @@ TEST(DirectorShutdown, ADirectorLeftToTheExitGoesBeforeTheEngineConsole)
             if (!engine->IsStarted() || !ZKSmartDB::GetIDBDirector()->InitProjMgr(L""))
                 std::exit(2);
             ZKSmartDB::GetIDBDirector()->GetProjMgr()->SetContext(engine->Get());
-            engine.reset();
+            // The engine stays to the exit, as in a program that leaves it to the exit too.
+            static HeadlessContext* const kept = engine.release();
+            (void)kept;
             std::filesystem::remove_all(data.path());
             std::exit(0);
         },
