@@ -7,6 +7,7 @@
 #include "core/db/import/ProjImporterHooks.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/providers/RegisterProviderKinds.h"
+#include "core/engine/host/director/IZKUNDirector.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/geomodel/CZKIMGeoModelConfig.h"
 
@@ -36,7 +37,9 @@ std::mutex& directorMutex()
 
 std::unique_ptr<CZKDBDirector>& director()
 {
-    static std::unique_ptr<CZKDBDirector> instance;
+    // Made after the engine's director and its console, so that at exit the
+    // director, whose command manager removes its console commands, goes first.
+    static std::unique_ptr<CZKDBDirector> instance = (ZKSmartUnigine::GetIUNDirector(), nullptr);
     return instance;
 }
 

@@ -11,6 +11,7 @@
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/Tools.h"
+#include "plugins/editor/core/web/CSDKMgr.h"
 
 namespace Terrix {
 
@@ -25,10 +26,11 @@ QORA::IMgrObject* Make() {
 // (constructor, Init, PostInit) before the next is created, so the channel
 // is connected before the editor context opens the project. In the full
 // order "EDITORCOMP_MGR", "POSTRANSLATE_MGR", "COMPARRAY_MGR",
-// "VXMConvertMgr" and "ZKGConvertMgr" come before the channel, "SDKMgr"
-// right after it and "SELECTOR_MGR" last.
+// "VXMConvertMgr" and "ZKGConvertMgr" come before the channel and
+// "SELECTOR_MGR" last.
 QORA::IMgrObject* (*const kManagers[])() = {
     &Make<CIPC>,
+    &Make<CSDKMgr>,
     &Make<CViewControllerMgr>,
     &Make<CEditorContextMgr>,
     &Make<CBizDialogMgr>,

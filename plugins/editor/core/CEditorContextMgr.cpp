@@ -18,6 +18,7 @@
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/EditorLookup.h"
 #include "plugins/editor/core/ProjectAccess.h"
+#include "plugins/editor/core/web/CSDKMgr.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
 #include "plugins/engine/widget/IUnigineWidget.h"
@@ -48,6 +49,10 @@ QObject* ManagerObject(const char* name) {
 
 CViewControllerMgr* Controllers() {
     return BIZHUB::FindMgr<CViewControllerMgr>(kViewControllerMgrName);
+}
+
+CSDKMgr* SdkMgr() {
+    return BIZHUB::FindMgr<CSDKMgr>(kSdkMgrName);
 }
 
 bool ExactModifiers(Qt::KeyboardModifiers modifiers, Qt::KeyboardModifiers wanted) {
@@ -125,6 +130,7 @@ void CEditorContextMgr::BuildFrame() {
         controllers->createControllers(m_curProjMode);
         controllers->initContext(root);
     }
+    if (CSDKMgr* sdk = SdkMgr()) sdk->initContext(root);
     root->setContextProperty(QStringLiteral("editConext"), this);
     m_frame->loadSource(QString::fromLatin1(kMainQml));
     if (controllers) controllers->init();
@@ -183,6 +189,8 @@ void CEditorContextMgr::OnProjectOpened(const QString& guid) {
         ExecCommand("SETMANTYPE", ManipulatorType(m_mouseMode));
         emit mouseModeChanged();
     }
+    if (m_isMainProject)
+        if (CSDKMgr* sdk = SdkMgr()) sdk->initObjects();
     if (m_frame) m_frame->setInputEnabled(true);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -107,4 +109,28 @@ TEST(DirectorShutdown, TheEngineMayGoBeforeTheDirector)
     engine.reset();
     EXPECT_EQ(mgr->GetDrawMgr()->GetContext(), nullptr) << "the manager let go of the engine";
     ZKSmartDB::FreeIDBDirector();
+}
+
+// A process that ends with its director still there, as a program does that
+// leaves it to the exit: the director's console commands are removed while
+// the engine's console is still there, whichever of the two was asked for first.
+TEST(DirectorShutdown, ADirectorLeftToTheExitGoesBeforeTheEngineConsole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ZKSmartDB::FreeIDBDirector();
+            TempDir data{"zkdb-director-exit"};
+            auto engine = std::make_unique<HeadlessContext>(data.file("Data") + "/",
+                                                            std::vector<std::string>{"-video_app", "null"});
+            if (!engine->IsStarted() || !ZKSmartDB::GetIDBDirector()->InitProjMgr(L""))
+                std::exit(2);
+            ZKSmartDB::GetIDBDirector()->GetProjMgr()->SetContext(engine->Get());
+            // The engine stays to the exit, as in a program that leaves it to the exit too.
+            static HeadlessContext* const kept = engine.release();
+            (void)kept;
+            std::filesystem::remove_all(data.path());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

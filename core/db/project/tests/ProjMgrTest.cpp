@@ -205,6 +205,27 @@ TEST_F(ProjMgr, IdsAndResourcePathsThatLeaveTheRootAreRefusedWithNothingWritten)
     EXPECT_TRUE(proj->GetResManager().GetResChange().deletions.empty());
 }
 
+TEST_F(ProjMgr, ANewProjectOpensWithItsComponentAfterItsFirstSave)
+{
+    CZKDBProj* proj = Create(7);
+    ASSERT_NE(proj, nullptr) << Error(mgr);
+    const SZKFTGuid comp = mgr.CreateComp(proj)->GetGuid();
+    ASSERT_TRUE(mgr.SaveChange()) << Error(mgr);
+    CZKDBProjMgr fresh;
+    fresh.SetUpdateOnOpen(false);
+    IZKDBProj* again = fresh.OpenProj(fake::TestGuid(7), root.wide());
+    ASSERT_NE(again, nullptr) << Error(fresh);
+    EXPECT_TRUE(fresh.LoadProjCompUntil(again, [] { return false; })) << Error(fresh);
+    std::vector<IZKDBComp*> comps;
+    fresh.GetCompAry(again, comps, L"");
+    ASSERT_EQ(comps.size(), 1u) << Error(fresh);
+    EXPECT_EQ(comps.front()->GetGuid(), comp);
+    std::vector<CZKDBAss*> asses;
+    fresh.GetProjAssList(again, asses);
+    EXPECT_TRUE(asses.empty());
+    EXPECT_TRUE(Error(fresh).empty()) << Error(fresh);
+}
+
 TEST_F(ProjMgr, AComponentLoadStopsBetweenBatchesAndFinishesLater)
 {
     constexpr std::size_t kComps = 1000;

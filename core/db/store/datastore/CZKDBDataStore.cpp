@@ -356,6 +356,10 @@ bool CZKDBDataStore::WriteChange(const SZKDBChangeSet& change)
         return false;
     return reported(InTransaction(db, [&]() -> Status {
         Status done = markProj ? markProjRowChangedIn(db) : Status();
+        // A change with the project row holds the store's row tables, empty or not, so that the project reads them.
+        for (const int kind : {KIND_COMP, KIND_ASS})
+            if (done && !markProj)
+                done = useKindTable(db, kind, true);
         for (const auto& [kind, rows] : {std::pair{KIND_PROJ, &change.projRows}, std::pair{KIND_COMP, &change.compRows},
                                          std::pair{KIND_ASS, &change.assRows}, std::pair{KIND_BIMPROP, &change.bimPropRows}}) {
             if (done && !rows->empty())

@@ -21,7 +21,12 @@ std::unique_ptr<CZKUNDirector>& director() {
 }  // namespace
 
 IZKUNDirector* GetIUNDirector() {
-    if (!director()) director() = std::make_unique<CZKUNDirector>();
+    if (!director()) {
+        // The console is made with the first director, so that what is made
+        // after that and adds console commands goes before the console at exit.
+        Unigine::Console::get();
+        director() = std::make_unique<CZKUNDirector>();
+    }
     return director().get();
 }
 

@@ -39,10 +39,15 @@ namespace {
 
 constexpr int kTimeoutMs = 30000;
 constexpr int kWidth = 1280, kHeight = 800;
-// The test's main QML file: a side panel 200 wide with a status square at (20, 20, 160, 160).
-const QPoint kStatus(100, 100);
-const QPoint kSidePanel(100, 400);
-const QPoint kEngineCentre(200 + (kWidth - 200) / 2, kHeight / 2);
+// The editor's page: the trees 300 wide on the left, the cards 280 wide on
+// the right, the 3D area between them, and the tip box 20 in from the 3D
+// area's lower right corner, 260 x 60.
+constexpr int kTreesWidth = 300, kCardsWidth = 280;
+// The tree panel at its lower left corner, in the trees' background.
+const QPoint kSidePanel(2, kHeight - 2);
+const QPoint kEngineCentre(kTreesWidth + (kWidth - kTreesWidth - kCardsWidth) / 2, kHeight / 2);
+const QPoint kTipBox(kWidth - kCardsWidth - 20 - 256, kHeight - 20 - 56);
+const QColor kTipColour("#323232");
 // The service's demo login of its test seed.
 const char* const kDemoToken = "tok-demo-0123456789";
 
@@ -84,21 +89,21 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(failure.empty()) << failure;
         ASSERT_TRUE(QFile::copy(ZK_EDITOR_TAB, At("HalvoEditorTab")));
-        ASSERT_TRUE(QFile::copy(ZK_EDITOR_TEST_RCC, At("editortest.rcc")));
+        ASSERT_TRUE(QFile::copy(ZK_EDITOR_RCC, At("EditorAddin.rcc")));
         std::string output;
         ASSERT_TRUE(installEngineData(folder.path() / "data", output)) << output;
         ASSERT_TRUE(writeBoxWorld(folder.path() / "data", "default", "0 0 1"));
         QFile config(At("appConfig.json"));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         const QJsonArray plugins{ZK_ENGINE_PLUG, ZK_BIZ_PLUG, ZK_PROJECT_OPEN_PLUG, ZK_EDITOR_PLUG};
-        config.write(QJsonDocument(QJsonObject{{"plugDll", plugins}, {"quickRes", QJsonArray{"editortest.rcc"}}})
+        config.write(QJsonDocument(QJsonObject{{"plugDll", plugins}, {"quickRes", QJsonArray{"EditorAddin.rcc"}}})
                          .toJson());
         ASSERT_TRUE(home.listening());
     }
     QString At(const QString& relative) const {
         return QString::fromStdString(folder.path().string()) + QLatin1Char('/') + relative;
     }
-    void Start(const QString& boxAnswers = QString()) {
+    void Start(const QString& boxAnswers = QString(), const QString& click = QString()) {
         project = QUuid::createUuid().toString(QUuid::WithoutBraces);
         standardOutput.clear();
         const QJsonObject argument{{"tabName", project},
@@ -113,17 +118,17 @@ protected:
         std::string reason;
         ASSERT_TRUE(startChildProcess(process, At("HalvoEditorTab"),
                                       {QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact))},
-                                      folder.file("").c_str(), reason, {"ZK_TEST_BOX_ANSWERS=" + boxAnswers}))
+                                      folder.file("").c_str(), reason, {"ZK_TEST_BOX_ANSWERS=" + boxAnswers, "ZK_TEST_CLICK=" + click}))
             << reason;
     }
     // Started, named and showing its project.
-    void StartShown(const QString& boxAnswers = QString()) {
-        Start(boxAnswers);
+    void StartShown(const QString& boxAnswers = QString(), const QString& click = QString()) {
+        Start(boxAnswers, click);
         ASSERT_EQ(home.messageWith("processName", kTimeoutMs).value("processName"), project) << Output();
         ASSERT_TRUE(waitUntil(EngineShows, kTimeoutMs)) << ScreenPixel(kEngineCentre).name().toStdString() << Output();
     }
-    bool WaitForStatus(const QColor& colour) {
-        return waitUntil([&] { return ScreenPixel(kStatus) == colour; }, kTimeoutMs);
+    bool WaitForTip() {
+        return waitUntil([&] { return ScreenPixel(kTipBox) == kTipColour; }, kTimeoutMs);
     }
     // Everything the tab wrote to its log.
     QString LogText() const {
@@ -171,32 +176,15 @@ TEST_F(EditorTab, NamesItselfShowsTheEngineUnderTheQmlAndRunsTheHomePagesOperato
     ASSERT_TRUE(waitUntil(EngineShows, kTimeoutMs))
         << "the engine under the QML's 3D area: " << ScreenPixel(kEngineCentre).name().toStdString() << Output();
     EXPECT_EQ(x11windows::geometry(window), QRect(0, 0, kWidth, kHeight));
-    EXPECT_EQ(ScreenPixel(kSidePanel), QColor("#2050a0"));
-    EXPECT_EQ(ScreenPixel(kStatus), QColor(Qt::black));
+    EXPECT_EQ(ScreenPixel(kSidePanel), QColor("#535353"));
+    EXPECT_NE(ScreenPixel(kTipBox), kTipColour);
 
-    // Signals for the QML, each turning the status square its own colour.
-    const struct {
-        QJsonObject message;
-        QColor status;
-    } signalCases[] = {
-        {{{"operator", "showMenu"}}, QColor("#ff0000")},
-        {{{"operator", "hideMenu"}}, QColor("#00ffff")},
-        {{{"operator", "showHelp"}}, QColor("#0000ff")},
-        {{{"operator", "info"}, {"value", "i"}}, QColor("#00ff00")},
-        {{{"operator", "warn"}, {"value", "w"}}, QColor("#ffff00")},
-        {{{"operator", "error"}, {"value", "e"}}, QColor("#ff00ff")},
-    };
-    for (const auto& signalCase : signalCases) {
-        home.send(signalCase.message);
-        EXPECT_TRUE(WaitForStatus(signalCase.status)) << QJsonDocument(signalCase.message).toJson().toStdString();
-    }
-
-    // A frame that arrives in two pieces is read whole.
+    // A message of the home page, in a frame that arrives in two pieces, shows the tip box.
     const QByteArray frame =
-        ConvertProtocol::makeFrame(ConvertProtocol::encodePayload(QJsonObject{{"operator", "showMenu"}}));
+        ConvertProtocol::makeFrame(ConvertProtocol::encodePayload(QJsonObject{{"operator", "info"}, {"value", "i"}}));
     home.sendRaw(frame.left(7));
     home.sendRaw(frame.mid(7));
-    EXPECT_TRUE(WaitForStatus(QColor("#ff0000")));
+    EXPECT_TRUE(WaitForTip()) << ScreenPixel(kTipBox).name().toStdString();
 
     // Window operators, answered by the main window and the frame together.
     const size_t shown = Windows();
@@ -228,6 +216,14 @@ TEST_F(EditorTab, NamesItselfShowsTheEngineUnderTheQmlAndRunsTheHomePagesOperato
     for (const char* line : {"send processName ", "send winid", "\nhide\n", "\nshowMinimized\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line;
     EXPECT_EQ(LogText().count(QStringLiteral("qrc:/EditorAddin")), 0) << "a QML warning";
+}
+
+TEST_F(EditorTab, TheToolBarsSaveButtonSavesTheProjectAndTellsTheHomePage) {
+    StartShown(QString(), QStringLiteral("tool_保存"));
+    EXPECT_EQ(home.messageWith("ReOpenProj", kTimeoutMs), QJsonObject({{"ReOpenProj", project}})) << Output();
+    EXPECT_NE(Output().find("clicked tool_保存"), std::string::npos);
+    home.send({{"operator", "quit"}});
+    EXPECT_EQ(Finished(), 0) << Output();
 }
 
 TEST_F(EditorTab, TheSaveQuestionOfAQuitRequestIsAnsweredAsTheUserChooses) {

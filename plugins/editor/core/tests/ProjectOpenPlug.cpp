@@ -4,11 +4,14 @@
 // ZK_TEST_BOX_ANSWERS says ("yes", "no" or "cancel" for each question, in
 // order; each answer is a line "answered <button>" on standard output). It
 // connects the model database to "serverAddr" and makes the tab's project
-// with ZK_TEST_COMPONENTS empty components (3 unless given).
-#include <QCoreApplication>
+// with ZK_TEST_COMPONENTS empty components (3 unless given). Once the
+// project is open it clicks the edit frame's QML item named by ZK_TEST_CLICK
+// (a line "clicked <name>").
+#include <QApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWidget>
 #include <QSharedPointer>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +39,36 @@ T* Manager(const char* name) {
 
 QString TabProject() { return qApp->property("tabName").toString(); }
 
+// Clicks the item's centre in its window or widget and says so on standard output: "<said> <name>".
+template <class Target>
+void ClickCentre(Target* target, const QQuickItem& item, const char* said, const QString& name) {
+    const QPointF centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    std::printf("%s %s\n", said, qPrintable(name));
+    std::fflush(stdout);
+}
+
+// The item or one under it by its name, also those a Repeater made; null for none.
+QQuickItem* FindItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindItem(child, name)) return found;
+    return nullptr;
+}
+
+// Clicks the item from the event loop once the edit frame shows it enabled.
+void ClickWhenShown(const QString& objectName) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* frame = qobject_cast<QQuickWidget*>(widget);
+        QQuickItem* root = frame ? frame->rootObject() : nullptr;
+        QQuickItem* item = root ? FindItem(root, objectName) : nullptr;
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        ClickCentre(frame, *item, "clicked", objectName);
+        return;
+    }
+    QTimer::singleShot(100, [objectName] { ClickWhenShown(objectName); });
+}
+
 // The project made here is open with its components shown already: the
 // command only tells the project manager's observers that it has loaded.
 class OpenProjectCommand : public QORA::CModelCmdBase {
@@ -45,7 +78,11 @@ public:
         QSharedPointer<IServerProjectModel> record;
         if (projects) projects->GetProjectRecord(record, m_param.toString(), false);
         if (!record) return false;
-        QTimer::singleShot(0, [record] { record->NotifyLoaded(); });
+        QTimer::singleShot(0, [record] {
+            record->NotifyLoaded();
+            const QString click = QString::fromUtf8(qgetenv("ZK_TEST_CLICK"));
+            if (!click.isEmpty()) ClickWhenShown(click);
+        });
         return true;
     }
 };
@@ -84,8 +121,6 @@ public:
     bool UnInit() override {
         if (auto* boxes = Manager<BIZHUB::IMessageBoxMgr>("MessageBoxMgr")) boxes->RemoveObserver(this);
         QORA::UnRegisterReflectObject(&openFactory, 1, 0);
-        // The database made here goes before the engine's console does at exit.
-        ZKSmartDB::FreeIDBDirector();
         return true;
     }
     void Release() override { delete this; }
@@ -102,11 +137,7 @@ private:
         if (!view || !view->rootObject() || m_answers.isEmpty()) return;
         QQuickItem* button = view->rootObject()->findChild<QQuickItem*>(m_answers.first());
         if (!button || !button->isVisible()) return;
-        const QString objectName = m_answers.takeFirst();
-        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        std::printf("answered %s\n", qPrintable(objectName));
-        std::fflush(stdout);
+        ClickCentre(view, *button, "answered", m_answers.takeFirst());
     }
 
     QStringList m_answers;

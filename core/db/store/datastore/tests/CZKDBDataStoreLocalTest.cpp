@@ -110,6 +110,17 @@ TEST_F(DataStoreLocalTest, EmptyChangeSetTouchesNoDisk)
     EXPECT_TRUE(std::filesystem::is_empty(root_.path()));
 }
 
+TEST_F(DataStoreLocalTest, ANewProjectWithoutAssembliesReadsItsKindsAsEmpty)
+{
+    ASSERT_TRUE(store_.WriteChange(ChangeOf(KIND_PROJ, ROW_CREATED, {ProjDoc(proj_)})));
+    for (const int kind : {KIND_COMP, KIND_ASS}) {
+        SCOPED_TRACE(kind);
+        std::vector<Json> docs{Json()};
+        EXPECT_TRUE(store_.ReadRowAry(kind, docs)) << utf8(owner_.lastError);
+        EXPECT_TRUE(docs.empty());
+    }
+}
+
 TEST_F(DataStoreLocalTest, ComponentChangeMarksACleanProjectRowChanged)
 {
     struct Case

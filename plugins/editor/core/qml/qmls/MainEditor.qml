@@ -123,14 +123,24 @@ Item {
         gisCardData: root.ctxGisCardData
     }
 
-    // The 3D view: the engine widget lies under the placeholder; the panels
-    // over it keep the pointer in QML while they are shown.
+    // The 3D view: the edit frame keeps the engine widget under the
+    // placeholder and places "bizEvent" over it; the panels in it keep the
+    // pointer in QML while they are shown.
     Item {
-        objectName: "bizEvent"
+        id: view3d
+        objectName: "bizEvent_unigineItem"
         anchors.left: side.right
         anchors.right: cards.left
         anchors.top: toolBar.bottom
         anchors.bottom: parent.bottom
+    }
+
+    Item {
+        objectName: "bizEvent"
+        x: view3d.x
+        y: view3d.y
+        width: view3d.width
+        height: view3d.height
 
         Item {
             anchors.fill: parent
@@ -240,11 +250,6 @@ Item {
                         onClicked: tip.visible = false
                     }
                 }
-            }
-
-            Item {
-                objectName: "bizEvent_unigineItem"
-                anchors.fill: parent
             }
         }
     }
