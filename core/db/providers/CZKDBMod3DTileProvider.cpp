@@ -2,6 +2,8 @@
 // the saved form of the 3D Tiles provider.
 #include "core/db/providers/CZKDBMod3DTileProvider.h"
 
+#include <algorithm>
+
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
@@ -11,6 +13,7 @@
 #include "core/db/providers/detail/FetchDeadline.h"
 #include "core/db/providers/detail/SZKDB3DTileProviderData.h"
 #include "core/db/providers/detail/TilesetOpening.h"
+#include "core/db/providers/detail/ViewVolume.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
@@ -27,6 +30,8 @@ namespace {
 
 constexpr const wchar_t* kTilesetFile = L"tileset.json";
 constexpr const wchar_t* kFolderWord = L"tileset";
+// Children's contents fetched ahead at a time, as many as the download threads.
+constexpr std::size_t kPrefetchLimit = 8;
 
 }  // namespace
 
@@ -164,12 +169,15 @@ void CZKDBMod3DTileProvider::RemoveInScene()
     }
     detail::DeleteAssemblies(data.proj, asses);
     data.deadline->WaitForLate();
+    for (pplx::task<std::wstring>& prefetch : data.prefetches)
+        prefetch.wait();
+    data.prefetches.clear();
     data.tree.Clear();
     data.tileset = CZKTLCesiumTileset();
 }
 
 void CZKDBMod3DTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
-                                      const ZKSmartTool::SZKTLFrustum& /*frustum*/, double /*viewWidth*/,
+                                      const ZKSmartTool::SZKTLFrustum& frustum, double /*viewWidth*/,
                                       double viewHeight)
 {
     SZKDB3DTileProviderData& data = *m_provider;
@@ -178,9 +186,13 @@ void CZKDBMod3DTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
     // Tiles are selected in the project's frame, which the engine places by the project transform.
     m_camera = camera;
     m_camera.position = camera.position * data.proj->GetTransf().inverse();
+    m_frustum = frustum;
     m_viewHeight = viewHeight;
     m_update = UpdateMgrOf(data.proj);
     data.tree.NextPass();
+    data.prefetches.erase(std::remove_if(data.prefetches.begin(), data.prefetches.end(),
+                                         [](const pplx::task<std::wstring>& prefetch) { return prefetch.is_done(); }),
+                          data.prefetches.end());
     SPassState state;
     const CZKTLCesiumTile& root = data.tileset.GetRootTile();
     SelectCurTile(root, data.tree.Record(root), state, std::wstring());
@@ -202,6 +214,28 @@ const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& CZKDBMod3DTileProvider:
     return record.box;
 }
 
+bool CZKDBMod3DTileProvider::InView(const CZKTLCesiumTile& tile, detail::STileRecord& record)
+{
+    return detail::BoxInView(m_frustum, SceneBox(tile, record), m_provider->proj->GetTransf());
+}
+
+void CZKDBMod3DTileProvider::PrefetchChildren(const CZKTLCesiumTile& tile, detail::STileRecord& record,
+                                              const std::wstring& baseDir)
+{
+    SZKDB3DTileProviderData& data = *m_provider;
+    const std::vector<CZKTLCesiumTile*>& subTiles = tile.GetSubTileAry();
+    const std::vector<detail::STileRecord*>& children = data.tree.Children(tile, record);
+    for (std::size_t i = 0; i < subTiles.size() && data.prefetches.size() < kPrefetchLimit; ++i) {
+        detail::STileRecord& child = *children[i];
+        data.tree.Resolve(*subTiles[i], child, baseDir);
+        if (child.prefetched || child.hasEntry || child.nested || child.file.empty())
+            continue;
+        child.prefetched = true;
+        data.prefetches.push_back(
+            data.fetch->Fetch(data.proj, folder() + child.file, data.baseUrl + EscapeRequestPath(L"/" + child.file)));
+    }
+}
+
 void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, detail::STileRecord& record,
                                            SPassState& state, const std::wstring& baseDir)
 {
@@ -214,7 +248,8 @@ void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, detail::
             SelectCurTile(*subTiles[i], *children[i], state, baseDir);
         return;
     }
-    const bool fine = CheckGeoError(m_camera, m_viewHeight, SceneBox(tile, record), tile);
+    // A tile out of view is not refined: it stands in for its subtree.
+    const bool fine = !InView(tile, record) || CheckGeoError(m_camera, m_viewHeight, SceneBox(tile, record), tile);
     if (record.nested) {
         SelectNestedTile(tile, record, state);
         return;
@@ -240,6 +275,8 @@ void CZKDBMod3DTileProvider::SelectCurTile(const CZKTLCesiumTile& tile, detail::
     if (!replaced) {
         const EOwn own = Own(tile, record);
         if (own != EOwn::shown) {
+            if (own == EOwn::loading)
+                PrefetchChildren(tile, record, baseDir);
             lacking(own);
             return;
         }

@@ -2,13 +2,14 @@
 
 // One 3D Tiles tileset streamed from a server into a project ("3D_TILES"):
 // the provider draws nothing itself; on every camera update it selects the
-// tiles whose screen-space error fits the view, gives each one an assembly
-// holding a tile content object, replaces parents by their children only once
-// all of them are built (an "ADD" tile stays with its children), loads nested
-// tilesets on demand, and keeps the border areas and holes that the editor
-// places on the tileset. A content that fails is asked again after a growing
-// number of camera passes; meanwhile its parent stands in for all its
-// siblings.
+// tiles whose screen-space error fits the view (a tile out of view is not
+// refined), gives each one an assembly holding a tile content object, fetches
+// the children's contents while a refined tile builds, replaces parents by
+// their children only once all of them are built (an "ADD" tile stays with
+// its children), loads nested tilesets on demand, and keeps the border areas
+// and holes that the editor places on the tileset. A content that fails is
+// asked again after a growing number of camera passes; meanwhile its parent
+// stands in for all its siblings.
 #include <chrono>
 #include <map>
 #include <memory>
@@ -111,6 +112,12 @@ private:
                        const std::wstring& baseDir);
     void SelectNestedTile(const ZKSmartTool::CZKTLCesiumTile& tile, const detail::STileRecord& record,
                           SPassState& state);
+    // Whether the tile's box meets the view volume of the pass.
+    bool InView(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record);
+    // While a refined tile builds: the contents of its children are fetched,
+    // a bounded number at a time.
+    void PrefetchChildren(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record,
+                          const std::wstring& baseDir);
     // The tile's own content: built when it has none, ended when its build
     // has, made again once a failed one's wait is over.
     EOwn Own(const ZKSmartTool::CZKTLCesiumTile& tile, detail::STileRecord& record);
@@ -141,6 +148,8 @@ private:
     std::unique_ptr<SZKDB3DTileProviderData> m_provider;
     // The camera position of the current pass, in the project's frame.
     ZKSmartPyramid::SZKTLCamera m_camera;
+    // The view volume of the current pass, in the engine's frame.
+    ZKSmartTool::SZKTLFrustum m_frustum;
     double m_viewHeight = 0.0;
     UpdateMgrInternal* m_update = nullptr;
 };

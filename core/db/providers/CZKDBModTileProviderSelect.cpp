@@ -1,5 +1,5 @@
 // The tile selection of each camera update: the quadtree walked from its
-// roots, tiles refined above 700 pixels, parents replaced by their children
+// roots, tiles in view refined above 700 pixels, parents replaced by their children
 // only once all of them are built, and deeper tiles removed under a built
 // coarser one.
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "core/db/providers/CZKDBModTile.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
 #include "core/db/providers/detail/SZKDBTileProviderData.h"
+#include "core/db/providers/detail/ViewVolume.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/gis/terrain/IZKTLCesiumTer.h"
 #include "platform/geomodel/CZKIMMatrix4.h"
@@ -76,7 +77,7 @@ void OrderRange(std::int32_t& first, std::int32_t& last, double lowCorner)
 }  // namespace
 
 void CZKDBModTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
-                                    const ZKSmartTool::SZKTLFrustum& /*frustum*/, double viewWidth, double viewHeight)
+                                    const ZKSmartTool::SZKTLFrustum& frustum, double viewWidth, double viewHeight)
 {
     SZKDBTileProviderData& data = *m_provider;
     if (!data.proj || !UpdateMgrOf(data.proj))
@@ -86,6 +87,7 @@ void CZKDBModTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
         return;
     DropRemovedReplaced();
     ++data.pass;
+    data.frustum = frustum;
     // Tiles are selected in the project's frame, which the engine places by the project transform.
     ZKSmartPyramid::SZKTLCamera local = camera;
     local.position = camera.position * data.proj->GetTransf().inverse();
@@ -178,8 +180,9 @@ void CZKDBModTileProvider::OnDealTile(const ZKSmartPyramid::SZKTLCamera& camera,
     if (entry.ass)
         TendTileBuild(entry);
 
-    const double size = GetGeoPixSize(camera, viewWidth, viewHeight, entry.terBox);
-    if (size <= kRefinePixels) {
+    // A tile out of view is not refined: it stands in for the tiles below it.
+    const bool inView = detail::BoxInView(data.frustum, entry.terBox, data.proj->GetTransf());
+    if (!inView || GetGeoPixSize(camera, viewWidth, viewHeight, entry.terBox) <= kRefinePixels) {
         if (!entry.ass) {
             {
                 std::lock_guard<std::mutex> lock(data.mutex);

@@ -51,10 +51,21 @@ pplx::task<std::wstring> CProviderFetch::Fetch(ProjInternal* proj, const std::ws
     const std::shared_ptr<IZKDBAssetAccessor> through = accessor(proj);
     if (!through)
         return FetchRefused(L"not login");
-    // The accessor is kept until its fetch ends.
-    return FetchIntoFile(*through, url, res->GetRootDir() + resPath).then([through](const std::wstring& text) {
-        return text;
-    });
+    const std::shared_ptr<SInFlight> inFlight = m_inFlight;
+    std::lock_guard<std::mutex> lock(inFlight->mutex);
+    const auto running = inFlight->fetches.find(resPath);
+    if (running != inFlight->fetches.end())
+        return running->second;
+    // The accessor is kept until its fetch ends; the continuation runs on the
+    // scheduler, so it finds the entry made below.
+    pplx::task<std::wstring> fetch =
+        FetchIntoFile(*through, url, res->GetRootDir() + resPath).then([through, inFlight, resPath](const std::wstring& text) {
+            std::lock_guard<std::mutex> done(inFlight->mutex);
+            inFlight->fetches.erase(resPath);
+            return text;
+        });
+    inFlight->fetches.emplace(resPath, fetch);
+    return fetch;
 }
 
 }  // namespace ZKSmartDB::detail

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "core/db/base/CZKDBBoxIndex.h"
 #include "core/db/providers/TileBorderRecords.h"
@@ -44,6 +45,8 @@ struct SZKDB3DTileProviderData
     bool flatten3DTiles = false;
     std::shared_ptr<detail::CFetchDeadline> deadline = std::make_shared<detail::CFetchDeadline>();
     std::shared_ptr<detail::CProviderFetch> fetch = std::make_shared<detail::CProviderFetch>();
+    // Contents of children fetched while their parent builds, used by the camera pass.
+    std::vector<pplx::task<std::wstring>> prefetches;
     SZKDBReadReport readReport;
 };
 

@@ -19,6 +19,7 @@
 #include "core/db/providers/detail/HoleMap.h"
 #include "core/db/providers/detail/ProviderFetch.h"
 #include "core/db/providers/detail/RetryBackoff.h"
+#include "core/tool/geometry/CameraRecords.h"
 #include "core/tool/gis/terrain/IZKTLCesiumTerMgr.h"
 
 namespace ZKSmartDB {
@@ -81,6 +82,8 @@ struct SZKDBTileProviderData
     std::map<Key, SZKDBTileEntry, SZKDBTileKeyLess> tiles;
     // Camera passes so far, the clock of the retries.
     std::uint64_t pass = 0;
+    // The view volume of the current pass, in the engine's frame.
+    ZKSmartTool::SZKTLFrustum frustum;
     std::shared_ptr<detail::CFetchDeadline> deadline = std::make_shared<detail::CFetchDeadline>();
     std::shared_ptr<detail::CProviderFetch> fetch = std::make_shared<detail::CProviderFetch>();
     // Of the last reading of the map service.

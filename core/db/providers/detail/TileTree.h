@@ -49,6 +49,8 @@ struct STileRecord
     // The content transform given to the tile's object.
     ZKIM::GeometryPrimitiveResource::CZKIMTransf contentTransf;
     std::optional<pplx::task<std::wstring>> prepare;
+    // The content was fetched ahead of the tile's build.
+    bool prefetched = false;
     // Failures of the content in a row; kept when the entry goes.
     CRetryBackoff retry;
     // Entries of the tiles below, nested tilesets included.

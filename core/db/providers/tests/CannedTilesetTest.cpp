@@ -1,8 +1,8 @@
 // The 3D Tiles provider and its tile content on canned responses instead of
-// the service: the whole city streams, a content that is missing at first or
-// hangs is asked again and shown once it comes, a tileset that cannot be read
-// says why, and a tile whose texture cannot be fetched is shown without it
-// and says so.
+// the service: the whole city streams, a view away from it refines nothing, a
+// content that is missing at first or hangs is asked again and shown once it
+// comes, a tileset that cannot be read says why, and a tile whose texture
+// cannot be fetched is shown without it and says so.
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "core/db/providers/CZKDBMod3DTileProvider.h"
 #include "core/db/providers/detail/ProviderFetch.h"
 #include "core/db/providers/tests/CityFixture.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "testing/db/CannedAssets.h"
 
@@ -72,6 +73,33 @@ TEST_F(CannedTileset, StreamsAndAsksAgainForAContentThatWasMissing)
         const std::vector<SShown> shown = Shown();
         return CountOf(shown, Level::quadrant) == 4 && CountOf(shown, Level::root) == 0;
     }));
+}
+
+TEST_F(CannedTileset, AViewAwayFromTheCityRefinesNothingAndEachFileIsFetchedOnce)
+{
+    CZKDBMod3DTileProvider* provider = Provider();
+    ASSERT_TRUE(provider->Set3DTileUrl(ProjFolder("tileset/away"), kCannedCity));
+    Show(provider);
+    const CZKIMPosition target = leaves.front().MiddlePt();
+    const CZKIMPosition eye(target.GetX(), target.GetY(), 300);
+    // Up into the sky: the city is out of view, its root stands in.
+    LookDownFrom(eye);
+    Engine()->GetEngineMgr()->SetCameraDirection(ZKIM::GeometryPrimitiveResource::CZKIMVector(0, 0, 1),
+                                                 ZKIM::GeometryPrimitiveResource::CZKIMVector(0, 1, 0));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(CountOf(Shown(), Level::root), 1);
+    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(assets->Requests(kCannedCity + L"/q0.b3dm"), 0);
+    EXPECT_EQ(assets->Requests(kCannedCity + L"/leaf-0.b3dm"), 0);
+
+    // Down again: the view fills as before, children fetched ahead of their parent's build only once.
+    LookDownFrom(eye);
+    ASSERT_TRUE(Settle());
+    const std::vector<SShown> shown = Shown();
+    EXPECT_TRUE(ShowsLeafAt(shown, target));
+    EXPECT_EQ(CountOf(shown, Level::root), 0);
+    for (const wchar_t* file : {L"/tileset.json", L"/root.b3dm", L"/q0.b3dm", L"/leaf-0.b3dm", L"/leaf-1.b3dm"})
+        EXPECT_EQ(assets->Requests(kCannedCity + file), 1) << fake::Narrow(file);
 }
 
 TEST_F(CannedTileset, ASlowContentTimesOutAndIsAskedAgainOnceTheServerAnswers)

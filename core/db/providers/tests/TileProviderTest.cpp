@@ -155,19 +155,20 @@ TEST_F(TileProvider, NeighbouringTilesMeetWithoutCracks)
 
 TEST_F(TileProvider, FailingTilesRetryBoundedlyAndTheRestOfTheViewLoads)
 {
-    // Every terrain tile of level 5 answers 500 twice; one tile of the deepest level is gone (404).
+    // Every terrain tile of level 5 answers 500 twice; the tile of the deepest
+    // level under the view's middle is gone (404).
     const fs::path terrain = fs::path(Server().DataFolder()) / "gis" / "terrain" / "dem";
-    fs::path missing;
     int deepestLevel = -1;
     for (const auto& entry : fs::recursive_directory_iterator(terrain))
-        if (entry.path().extension() == ".terrain") {
-            const int level = std::stoi(entry.path().parent_path().parent_path().filename().string());
-            if (level > deepestLevel) {
-                deepestLevel = level;
-                missing = entry.path();
-            }
-        }
-    ASSERT_FALSE(missing.empty());
+        if (entry.path().extension() == ".terrain")
+            deepestLevel =
+                std::max(deepestLevel, std::stoi(entry.path().parent_path().parent_path().filename().string()));
+    // Geographic tiles of 180 / 2^level degrees, counted from the south-west.
+    const double degrees = 180.0 / std::ldexp(1.0, deepestLevel);
+    const fs::path missing = terrain / std::to_string(deepestLevel) /
+                             std::to_string(int(std::floor((kCentreX + 180.0) / degrees))) /
+                             (std::to_string(int(std::floor((kCentreY + 90.0) / degrees))) + ".terrain");
+    ASSERT_TRUE(fs::exists(missing)) << missing;
     const fs::path kept = missing.string() + ".kept";
     fs::rename(missing, kept);
     const auto fault = Server().Admin(
