@@ -10,16 +10,13 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "core/engine/api/IZKUNEngineMgr.h"
-#include "core/engine/host/director/IZKUNDirector.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/wrap/mesh/CZKUNMesh.h"
-#include "core/tool/util/CZKTLStrTool.h"
-#include "platform/engine/App.h"
 #include "platform/engine/Mesh.h"
 #include "testing/TempDir.h"
+#include "BenchEngine.h"
 
 namespace {
 
@@ -33,12 +30,6 @@ constexpr int kWidth = 1280, kHeight = 720, kSide = 100;
 constexpr int kRectX0 = kWidth / 2 - 110, kRectY0 = kHeight / 2 - 110, kRectX1 = kWidth / 2 + 110,
               kRectY1 = kHeight / 2 + 110;
 
-ZKSmartFormat::SZKFTGuid NewGuid() {
-    ZKSmartFormat::SZKFTGuid guid;
-    guid.SetText(CZKTLStrTool::GetNewWGuid());
-    return guid;
-}
-
 struct GridScene {
     TempDir data{"zk-scene-select-bench"};
     std::unique_ptr<IZKUNContext> context;
@@ -46,29 +37,19 @@ struct GridScene {
     std::string error;
 
     GridScene() {
-        context.reset(GetIUNDirector()->CreateContext(nullptr));
-        std::vector<std::string> words = {"bench", "-data_path", data.path().string(), "-video_width",
-                                          std::to_string(kWidth), "-video_height", std::to_string(kHeight)};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        if (!context || !context->StartEngine(int(argv.size()), argv.data())) {
+        context = StartBenchEngine(data.path().string(), kWidth, kHeight);
+        if (!context) {
             error = "the engine did not start";
             return;
         }
-        Frame();
         scene = context->GetSceneManager();
-        const ZKSmartFormat::SZKFTGuid material = NewGuid();
+        const ZKSmartFormat::SZKFTGuid material = NewBenchGuid();
         scene->GetOrCreateMaterial(material, L"mesh_base");
         for (int i = 0; i < kSide * kSide; ++i) AddBox(i % kSide, i / kSide, material);
         IZKUNEngineMgr* engine = context->GetEngineMgr();
         engine->SetCameraPosition(CZKIMPosition(kSide / 2.0, kSide / 2.0, kSide * 0.9));
         engine->SetCameraDirection(CZKIMVector(0, 0, -1), CZKIMVector(0, 1, 0));
-        Frame();
-    }
-
-    static void Frame() {
-        Unigine::App::get()->update();
-        Unigine::App::get()->swap();
+        BenchFrame();
     }
 
     void AddBox(int column, int row, const ZKSmartFormat::SZKFTGuid& material) {
@@ -76,7 +57,7 @@ struct GridScene {
         mesh->addCylinderSurface("box", 0.35f, 0.7f, 1, 4);
         mesh->createBounds();
         SZKUNMeshInfo info{CZKUNMesh(mesh), {SZKUNSurfaceInfo{material}}};
-        const ZKSmartFormat::SZKFTGuid guid = NewGuid();
+        const ZKSmartFormat::SZKFTGuid guid = NewBenchGuid();
         IZKUNSceneObject* object = scene->GetSceneObject(guid, true);
         object->AddStaticMesh(info);
         ZKIM::GeometryPrimitiveResource::CZKIMTransf at;
