@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "core/engine/api/IZKUNEngineMgr.h"
-#include "core/engine/host/director/IZKUNDirector.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/wrap/mesh/CZKUNMesh.h"
 #include "core/tool/util/CZKTLStrTool.h"
-#include "platform/engine/App.h"
 #include "platform/trans/ZKSmartTrans.h"
 #include "testing/TempDir.h"
+#include "BenchEngine.h"
 
 namespace {
 
@@ -29,12 +28,6 @@ using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr const char* kModel = "/usr/share/assimp/models/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb";
-
-ZKSmartFormat::SZKFTGuid NewGuid() {
-    ZKSmartFormat::SZKFTGuid guid;
-    guid.SetText(CZKTLStrTool::GetNewWGuid());
-    return guid;
-}
 
 // The model in metres (the component holds millimetres), one scene object per
 // geometry, framed by the player from the front and above.
@@ -48,16 +41,11 @@ struct ModelScene {
     int objects = 0;
 
     ModelScene() {
-        context.reset(GetIUNDirector()->CreateContext(nullptr));
-        std::vector<std::string> words = {"bench", "-data_path", data.path().string(), "-video_width",
-                                          std::to_string(kWidth), "-video_height", std::to_string(kHeight)};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        if (!context || !context->StartEngine(int(argv.size()), argv.data())) {
+        context = StartBenchEngine(data.path().string(), kWidth, kHeight);
+        if (!context) {
             error = "the engine did not start";
             return;
         }
-        Frame();
         scene = context->GetSceneManager();
         engine = context->GetEngineMgr();
         ZKSmartZkg::SZKLGZkgComp comp;
@@ -66,7 +54,7 @@ struct ModelScene {
             error = std::string("cannot read ") + kModel + " (scripts/setup installs assimp-testmodels)";
             return;
         }
-        const ZKSmartFormat::SZKFTGuid material = NewGuid();
+        const ZKSmartFormat::SZKFTGuid material = NewBenchGuid();
         scene->GetOrCreateMaterial(material, L"mesh_base");
         CZKIMBoundingBox box;
         for (const ZKSmartZkg::SZKLGZkgCompGeo& geo : comp.geos)
@@ -75,12 +63,7 @@ struct ModelScene {
         const double size = box.LowPt().DistToPt(box.HighPt());
         engine->SetCameraPosition(CZKIMPosition(centre.GetX(), centre.GetY() - size, centre.GetZ() + size / 2));
         engine->SetCameraDirection(CZKIMVector(0, 2, -1).normalise(), CZKIMVector(0, 0, 1));
-        Frame();
-    }
-
-    static void Frame() {
-        Unigine::App::get()->update();
-        Unigine::App::get()->swap();
+        BenchFrame();
     }
 
     void AddObject(const ZKSmartZkg::SZKLGZkgGeo& geo, const ZKSmartFormat::SZKFTGuid& material,
@@ -97,7 +80,7 @@ struct ModelScene {
         if (mesh.GetTrangleNum() == 0) return;
         SZKUNMeshInfo info{mesh, std::vector<SZKUNSurfaceInfo>(std::size_t(mesh.GetTrangleNum()))};
         for (SZKUNSurfaceInfo& surface : info.surfaces) surface.material = material;
-        const ZKSmartFormat::SZKFTGuid guid = NewGuid();
+        const ZKSmartFormat::SZKFTGuid guid = NewBenchGuid();
         IZKUNSceneObject* object = scene->GetSceneObject(guid, true);
         object->AddStaticMesh(info);
         object->SetGuidSet({guid});
@@ -140,7 +123,7 @@ void BM_PickByScreenWithABoard(benchmark::State& state) {
     ZKSmartPyramid::SZKTLBorderInfo border;
     border.border = {CZKIMPosition(-100, -100, 0), CZKIMPosition(-99, -100, 0), CZKIMPosition(-99, -99, 0)};
     border.height = 1;
-    s.scene->AddBoards({NewGuid()}, {border});
+    s.scene->AddBoards({NewBenchGuid()}, {border});
     std::size_t found = 0;
     for (auto _ : state) found += s.scene->PickByScreen(kWidth / 2, kHeight / 2).GetText().size();
     if (found == 0) state.SkipWithError("the pick found nothing");

@@ -204,6 +204,7 @@ bool CNWComp::IsSelected() { return m_dbComp->IsSelected(); }
 void CNWComp::SetSelected(bool selected)
 {
     WalkCompTree(m_dbComp, [selected](ZKSmartDB::IZKDBComp* comp) { comp->SetSelected(selected); });
+    if (m_manager) m_manager->NoteCompSelected(this, GuidKey(), selected);
 }
 
 QColor CNWComp::GetColor()

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "framework/kernel/IMgrObject.h"
 #include "framework/utility/ISubject.h"
@@ -128,6 +130,8 @@ public:
     void ApplyCompsTransf(const QMap<QString, CZKIMTransf>& transfs, bool notify) override;
     void ClearCompsSelection() override;
     void SetCompsSelected(const std::set<QString>& guids) override;
+    // Told by a component whenever its selected flag is set; key is its registry key.
+    void NoteCompSelected(IComp* comp, const QString& key, bool selected);
 
     void AddCompObserver(ICompObserver* observer, int priority) override;
     void RemoveCompObserver(ICompObserver* observer) override;
@@ -178,6 +182,9 @@ private:
 
     QStringList m_pendingCompGuids;
     CompRegistry m_registry;
+    // The components set selected and not deselected since, by registry key;
+    // one that has left the registries is passed over by the clear.
+    std::set<std::pair<QString, IComp*>> m_selectedComps;
     QString m_lastError;
     mutable std::recursive_mutex m_registryMutex;
 };

@@ -239,10 +239,20 @@ void CNWCompMgr::ApplyCompsTransf(const QMap<QString, CZKIMTransf>& transfs, boo
 void CNWCompMgr::ClearCompsSelection()
 {
     Lock lock(m_registryMutex);
-    for (const Registry* registry : {&m_registry.projComps, &m_registry.bimProjComps})
-        for (const auto& comps : *registry)
-            for (const std::shared_ptr<IComp>& comp : comps)
-                if (comp->IsSelected()) comp->SetSelected(false);
+    // Taken out first: each deselection reports back here.
+    std::set<std::pair<QString, IComp*>> selected;
+    selected.swap(m_selectedComps);
+    for (const auto& [key, comp] : selected)
+        if (m_registry.Holds(key, comp) && comp->IsSelected()) comp->SetSelected(false);
+}
+
+void CNWCompMgr::NoteCompSelected(IComp* comp, const QString& key, bool selected)
+{
+    Lock lock(m_registryMutex);
+    if (selected)
+        m_selectedComps.emplace(key, comp);
+    else
+        m_selectedComps.erase({key, comp});
 }
 
 void CNWCompMgr::SetCompsSelected(const std::set<QString>& guids)

@@ -34,5 +34,15 @@ std::shared_ptr<IComp> CompRegistry::SharedComp(const QString& guid) const
     return nullptr;
 }
 
+bool CompRegistry::Holds(const QString& guid, const IComp* comp) const
+{
+    for (const Registry* registry : {&projComps, &bimProjComps})
+        for (const CompMap& comps : *registry) {
+            auto found = comps.constFind(guid);
+            if (found != comps.constEnd() && found.value().get() == comp) return true;
+        }
+    return false;
+}
+
 }  // namespace UNIGINE
 }  // namespace QORA

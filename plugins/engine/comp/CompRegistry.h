@@ -30,6 +30,9 @@ struct CompRegistry {
     QList<const CompMap*> BimSet(const QString& guid) const;
     // The component under either registry; null when there is none.
     std::shared_ptr<IComp> SharedComp(const QString& guid) const;
+    // Whether either registry holds this very component under the key; the
+    // component itself is not touched.
+    bool Holds(const QString& guid, const IComp* comp) const;
 };
 
 }  // namespace UNIGINE

@@ -54,6 +54,7 @@ void CZKUNSceneManager::RemoveSceneObject(const SZKFTGuid& guid, bool deselect) 
     if (found == m_objects.end()) return;
     if (deselect) Deselect(found->second->GetGuidSetRef());
     if (m_spatialMgr) m_spatialMgr->RemoveByGuid(guid);
+    m_guidIndex.Change(guid, found->second.get(), found->second->GetGuidSetRef(), {});
     // Taken out first: the object unregisters its nodes while it is deleted.
     const std::unique_ptr<CZKUNSceneObject> object = std::move(found->second);
     m_objects.erase(found);
@@ -61,6 +62,7 @@ void CZKUNSceneManager::RemoveSceneObject(const SZKFTGuid& guid, bool deselect) 
 
 void CZKUNSceneManager::ClearSceneObjects() {
     m_selection.clear();
+    m_guidIndex.Clear();
     std::map<SZKFTGuid, std::unique_ptr<CZKUNSceneObject>> objects;
     objects.swap(m_objects);
     objects.clear();

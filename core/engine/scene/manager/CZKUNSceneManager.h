@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "core/engine/scene/manager/CZKUNGuidIndex.h"
 #include "core/engine/scene/manager/CZKUNNodeRegistry.h"
 #include "core/engine/scene/manager/CZKUNPatchRegistry.h"
 #include "core/engine/scene/manager/CZKUNSceneBoards.h"
@@ -22,7 +23,7 @@ namespace ZKSmartUnigine {
 class IZKUNContext;
 
 // Created with its context; nothing of the engine is touched before InitScene.
-// It owns the scene objects, the selection, the spatial index and the snap
+// It owns the scene objects with their GUID index, the selection, the spatial index and the snap
 // manager, and in parts of their own the node registry, the patch registry
 // with its tables, the boards and the holes. The world reset drops the scene
 // objects, the patch tables, the spatial index, and the boards: their objects
@@ -114,6 +115,8 @@ public:
     void RegisterNode(const Unigine::Ptr<Unigine::Node>& node, const SZKFTGuid& guid, bool attached) override;
     // Forgets the node's id; a node that is not attached is deleted with its children.
     void UnregisterNode(const Unigine::Ptr<Unigine::Node>& node, bool attached) override;
+    // Keeps the GUID index of the registry's objects; objects outside it are not indexed.
+    void ChangeGuidSet(CZKUNSceneObject& object, const std::set<SZKFTGuid>& guids) override;
     // The object GUID an engine node id was registered under; false for an unknown id.
     bool FindNodeGuid(int nodeId, SZKFTGuid& guid) const;
 
@@ -160,6 +163,7 @@ private:
     bool m_editorMode = false;
     Unigine::Ptr<Unigine::Node> m_sceneRoot;
     std::map<SZKFTGuid, std::unique_ptr<CZKUNSceneObject>> m_objects;
+    CZKUNGuidIndex m_guidIndex;
     CZKUNNodeRegistry m_nodes;
     std::set<SZKFTGuid> m_selection;
     mutable CZKUNPatchRegistry m_patches;

@@ -69,8 +69,14 @@ void CZKUNSceneManager::ClearSelection() {
 }
 
 void CZKUNSceneManager::FindObjectsOfGuid(const SZKFTGuid& guid, std::vector<IZKUNSceneObject*>& objects) {
-    for (const auto& [key, object] : m_objects)
-        if (object && object->GetGuidSetRef().count(guid)) objects.push_back(object.get());
+    m_guidIndex.Find(guid, objects);
+}
+
+void CZKUNSceneManager::ChangeGuidSet(CZKUNSceneObject& object, const std::set<SZKFTGuid>& guids) {
+    const SZKFTGuid key = object.GetGuid();
+    const auto found = m_objects.find(key);
+    if (found == m_objects.end() || found->second.get() != &object) return;
+    m_guidIndex.Change(key, &object, object.GetGuidSetRef(), guids);
 }
 
 }  // namespace ZKSmartUnigine

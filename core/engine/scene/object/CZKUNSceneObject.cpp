@@ -138,6 +138,7 @@ bool CZKUNSceneObject::AttachNode(int nodeId) {
 }
 
 void CZKUNSceneObject::SetGuidSet(const std::set<SZKFTGuid>& guids) {
+    if (m_host) m_host->ChangeGuidSet(*this, guids);
     m_guidSet = guids;
 }
 

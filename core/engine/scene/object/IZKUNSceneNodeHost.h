@@ -1,7 +1,8 @@
 #pragma once
 
-// What a scene object needs of the scene that holds it: the node registry and
-// the spatial index and preview images. The scene manager is the host.
+// What a scene object needs of the scene that holds it: the node registry, the
+// GUID index, the spatial index and preview images. The scene manager is the host.
+#include <set>
 #include <vector>
 
 #include "core/engine/wrap/graph/CZKUNGraph.h"
@@ -13,6 +14,8 @@
 
 namespace ZKSmartUnigine {
 
+class CZKUNSceneObject;
+
 class IZKUNSceneNodeHost {
 public:
     // A node that is not attached goes under the scene root.
@@ -22,6 +25,8 @@ public:
     virtual void UnregisterNode(const Unigine::Ptr<Unigine::Node>& node, bool attached) = 0;
     // Null before the scene is set up.
     virtual ZKSmartTool::CZKTLSpatialMgr* GetSpatialMgr() = 0;
+    // Before the object's GUID set becomes guids.
+    virtual void ChangeGuidSet(CZKUNSceneObject& object, const std::set<ZKSmartFormat::SZKFTGuid>& guids) = 0;
     // The graphs' nodes seen from above the box into a width x height image;
     // the nodes are back under their own parents afterwards.
     virtual bool RenderPreview(const std::vector<CZKUNGraph>& graphs,

@@ -146,6 +146,21 @@ TEST_F(EditTest, ColourAndSelectionReachTheChildren)
     EXPECT_TRUE(observer.Take().isEmpty());
 }
 
+TEST_F(EditTest, ClearingDeselectsWhatEachComponentSelected)
+{
+    Comp(40)->SetSelected(true);
+    Comp(41)->SetSelected(true);
+    Comp(41)->SetSelected(false);
+    Comp(42)->SetSelected(true);
+    mgr->DeleteComps({Text(42)}, false);
+    mgr->SetCompsSelected({Text(10), Text(3000)});
+    mgr->ClearCompsSelection();
+    for (int n : {10, 11, 12, 40, 41, 3000}) EXPECT_FALSE(Comp(n)->IsSelected()) << n;
+    Comp(43)->SetSelected(true);
+    mgr->ClearCompsSelection();
+    EXPECT_FALSE(Comp(43)->IsSelected());
+}
+
 TEST_F(EditTest, TransformMovesOwnComponentsAndAnnouncesBeforeAndAfter)
 {
     Comp(40)->SetTransf(Translation(1, 0, 0), false);

@@ -1,4 +1,5 @@
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,40 @@ TEST_F(SceneManager, KeepsOneSceneObjectPerGuid) {
     EXPECT_EQ(scene.GetSceneObject(Guid(1), false), first);
     scene.ClearSceneObjects();
     EXPECT_EQ(scene.GetSceneObject(Guid(1), false), nullptr);
+}
+
+TEST_F(SceneManager, ObjectsOfAGuidFollowAddsRemovalsAndGuidChanges) {
+    const auto of = [&](int n) {
+        std::vector<IZKUNSceneObject*> objects;
+        scene.FindObjectsOfGuid(Guid(n), objects);
+        return objects;
+    };
+    IZKUNSceneObject* second = scene.GetSceneObject(Guid(2), true);
+    IZKUNSceneObject* first = scene.GetSceneObject(Guid(1), true);
+    second->SetGuidSet({Guid(10), Guid(12)});
+    first->SetGuidSet({Guid(10), Guid(11)});
+    EXPECT_EQ(of(10), (std::vector<IZKUNSceneObject*>{first, second}));
+    second->SetGuidSet({Guid(12)});
+    EXPECT_EQ(of(10), std::vector<IZKUNSceneObject*>{first});
+
+    scene.Select({Guid(10), Guid(12)});
+    scene.RemoveSceneObject(Guid(2), true);
+    EXPECT_EQ(scene.GetSelection(), std::set<SZKFTGuid>{Guid(10)});
+    EXPECT_TRUE(of(12).empty());
+    scene.Select({Guid(12)});
+    EXPECT_EQ(scene.GetSelection(), std::set<SZKFTGuid>{Guid(10)}) << "no object stands for it";
+
+    IZKUNSceneObject* again = scene.GetSceneObject(Guid(2), true);
+    again->SetGuidSet({Guid(12)});
+    EXPECT_EQ(of(12), std::vector<IZKUNSceneObject*>{again});
+    scene.Select({Guid(12)});
+    EXPECT_EQ(scene.GetSelection(), (std::set<SZKFTGuid>{Guid(10), Guid(12)}));
+    scene.ClearSelection();
+    EXPECT_TRUE(scene.GetSelection().empty());
+
+    scene.ClearSceneObjects();
+    EXPECT_TRUE(of(10).empty());
+    EXPECT_TRUE(of(12).empty());
 }
 
 TEST_F(SceneManager, MapsRegisteredNodeIdsBackToTheirGuids) {
