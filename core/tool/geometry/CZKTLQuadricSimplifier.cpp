@@ -20,6 +20,7 @@ constexpr double kMaxAreaGrowth = 2.0;
 constexpr double kCollinearCosine = 0.999999999;
 constexpr double kMinNormalCosine = 0.2;
 constexpr double kMinBarycentricDenominator = 1e-14;
+constexpr int kNextCorner[3] = {1, 2, 0};
 
 inline SVec3 operator+(const SVec3& a, const SVec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline SVec3 operator-(const SVec3& a, const SVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -295,19 +296,26 @@ void CZKTLQuadricSimplifier::CompactMesh()
 bool CZKTLQuadricSimplifier::IsFlipped(const SVec3& p, int i1, const SVertex& a,
                                        std::vector<std::int32_t>& deleted) const
 {
+    // `deleted` comes in cleared; the triangles and corners behind the
+    // references lie scattered, so the next triangle is fetched ahead.
+    const SRef* refs = refs_.data() + a.tstart;
+    const STriangle* triangles = triangles_.data();
+    const SVertex* vertices = vertices_.data();
     for (std::int32_t k = 0; k < a.tcount; ++k) {
-        const SRef& r = refs_[a.tstart + k];
-        const STriangle& t = triangles_[r.tid];
+        if (k + 1 < a.tcount)
+            __builtin_prefetch(triangles + refs[k + 1].tid);
+        const SRef& r = refs[k];
+        const STriangle& t = triangles[r.tid];
         if (t.deleted)
             continue;
-        const std::int32_t id1 = t.v[(r.tvertex + 1) % 3];
-        const std::int32_t id2 = t.v[(r.tvertex + 2) % 3];
+        const std::int32_t id1 = t.v[kNextCorner[r.tvertex]];
+        const std::int32_t id2 = t.v[kNextCorner[kNextCorner[r.tvertex]]];
         if (id1 == i1 || id2 == i1) {
             deleted[k] = 1;
             continue;
         }
-        const SVec3& p1 = vertices_[id1].p;
-        const SVec3& p2 = vertices_[id2].p;
+        const SVec3& p1 = vertices[id1].p;
+        const SVec3& p2 = vertices[id2].p;
         const double oldArea = halfCrossLength(a.p, p2, p1);
         const double newArea = halfCrossLength(p, p2, p1);
         if (newArea > kMaxAreaGrowth * oldArea)
@@ -317,7 +325,6 @@ bool CZKTLQuadricSimplifier::IsFlipped(const SVec3& p, int i1, const SVertex& a,
         if (std::fabs(dot(d1, d2)) > kCollinearCosine)
             return true;
         const SVec3 n = normalised(cross(d1, d2));
-        deleted[k] = 0;
         if (dot(n, SVec3{t.n[0], t.n[1], t.n[2]}) < kMinNormalCosine)
             return true;
     }
