@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/sqlite/StatementCache.h"
+
 namespace ZKSqlite {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db)
@@ -12,9 +14,17 @@ SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db)
     }
 }
 
+SqliteStatement::SqliteStatement(StatementCache& cache, const char* sql)
+    : db_(cache.Connection()), cache_(&cache), statement_(cache.Take(sql))
+{
+}
+
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize(statement_);
+    if (cache_ && statement_)
+        cache_->Give(statement_);
+    else
+        sqlite3_finalize(statement_);
 }
 
 bool SqliteStatement::Bind(int index, const SqlValue& value)

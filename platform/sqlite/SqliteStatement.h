@@ -9,6 +9,8 @@ struct sqlite3_stmt;
 
 namespace ZKSqlite {
 
+class StatementCache;
+
 // A value bound to a statement parameter; values never enter SQL text.
 // Texts are UTF-8.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
@@ -22,6 +24,8 @@ class SqliteStatement
 {
 public:
     SqliteStatement(sqlite3* db, const char* sql);
+    // A statement the cache keeps for its connection, given back when this goes.
+    SqliteStatement(StatementCache& cache, const char* sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -41,6 +45,7 @@ public:
 
 private:
     sqlite3* db_;
+    StatementCache* cache_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
 };
 

@@ -10,6 +10,12 @@ Statement::Statement(sqlite3* db, const char* sql) : statement_(db, sql)
         throw StoreError(statement_.ErrorText());
 }
 
+Statement::Statement(ZKSqlite::StatementCache& cache, const char* sql) : statement_(cache, sql)
+{
+    if (!statement_.IsPrepared())
+        throw StoreError(statement_.ErrorText());
+}
+
 Statement& Statement::Bind(int index, const SqlValue& value)
 {
     if (!statement_.Bind(index, value))

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/sqlite/SqliteStatement.h"
+#include "platform/sqlite/StatementCache.h"
 
 namespace LocalCloud {
 
@@ -16,6 +17,8 @@ class Statement
 {
 public:
     Statement(sqlite3* db, const char* sql);
+    // A statement the connection's cache keeps between uses.
+    Statement(ZKSqlite::StatementCache& cache, const char* sql);
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 

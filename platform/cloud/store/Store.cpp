@@ -11,6 +11,8 @@ namespace LocalCloud {
 
 Store::~Store()
 {
+    readStatements_.Clear();
+    statements_.Clear();
     sqlite3_close(reader_);
     sqlite3_close(db_);
 }
@@ -22,6 +24,7 @@ bool Store::Open(const std::string& file, std::string& error)
         error = db_ ? sqlite3_errmsg(db_) : "cannot open the database";
         return false;
     }
+    statements_.SetConnection(db_);
     try {
         ::chmod(file.c_str(), S_IRUSR | S_IWUSR);
         sqlite3_busy_timeout(db_, 5000);
@@ -41,6 +44,7 @@ bool Store::Open(const std::string& file, std::string& error)
         error = reader_ ? sqlite3_errmsg(reader_) : "cannot open the database for reading";
         return false;
     }
+    readStatements_.SetConnection(reader_);
     sqlite3_busy_timeout(reader_, 5000);
     return true;
 }

@@ -10,6 +10,7 @@ namespace LocalCloud {
 
 // The service's one sqlite connection. Callers hold Lock() for the whole of a
 // request, so statements and transactions of two requests never interleave.
+// Each connection keeps its statements compiled between requests.
 class Store
 {
 public:
@@ -24,13 +25,13 @@ public:
 
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
 
-    Statement Prepare(const char* sql) { return Statement(db_, sql); }
+    Statement Prepare(const char* sql) { return Statement(statements_, sql); }
 
     // A second, read-only connection for look-ups that must not wait for the
     // store lock; it sees committed data only. Hold ReadLock() while its
     // statements live.
     std::unique_lock<std::mutex> ReadLock() { return std::unique_lock<std::mutex>(readMutex_); }
-    Statement PrepareRead(const char* sql) { return Statement(reader_, sql); }
+    Statement PrepareRead(const char* sql) { return Statement(readStatements_, sql); }
     void Execute(const char* sql);
 
     std::string Meta(const std::string& key);
@@ -40,8 +41,10 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    ZKSqlite::StatementCache statements_;
     std::mutex mutex_;
     sqlite3* reader_ = nullptr;
+    ZKSqlite::StatementCache readStatements_;
     std::mutex readMutex_;
 };
 
