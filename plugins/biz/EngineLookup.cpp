@@ -24,14 +24,6 @@ QORA::UNIGINE::IUnigineProjectMgr* FindProjectMgr() {
     return FindMgr<QORA::UNIGINE::IUnigineProjectMgr>(QORA::UNIGINE::kProjectMgrName);
 }
 
-QORA::UNIGINE::ICompMgr* FindCompMgr() {
-    return FindMgr<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
-}
-
-QORA::UNIGINE::IUnigineContextMgr* FindContextMgr() {
-    return FindMgr<QORA::UNIGINE::IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName);
-}
-
 IProjectProxyMgr* FindProjectProxy() {
     return FindMgr<IProjectProxyMgr>(kProjectProxyMgrName);
 }
@@ -44,12 +36,6 @@ ZKSmartUnigine::IZKUNEngineMgr* FindDbEngineMgr() {
 ZKSmartUnigine::IZKUNSceneManager* FindDbSceneManager() {
     ZKSmartUnigine::IZKUNContext* context = DbContext();
     return context ? context->GetSceneManager() : nullptr;
-}
-
-ZKSmartUnigine::IZKUNEngineMgr* FindContextEngineMgr() {
-    QORA::UNIGINE::IUnigineContextMgr* contexts = FindContextMgr();
-    ZKSmartUnigine::IZKUNContext* context = contexts ? contexts->GetEngineContext() : nullptr;
-    return context ? context->GetEngineMgr() : nullptr;
 }
 
 bool ExecCommand(const char* name, const QVariant& param) {
