@@ -251,12 +251,14 @@ bool CProjectProxyMgr::PostInit() {
     if (QORA::UNIGINE::IUnigineContextMgr* contexts = FindContextMgr()) contexts->InitProjMgr(serverAddr);
     if (QORA::UNIGINE::IUnigineProjectMgr* projects = FindProjectMgr()) projects->AddProjectObserver(this);
     QORA::GetFramework()->GetCommandMgr()->AddEventObserver(this, nullptr);
+    if (const std::shared_ptr<ISceneSelector> selector = FindSceneSelector()) selector->AddSelectObserver(this);
     if (QORA::UNIGINE::ICompMgr* comps = FindCompMgr()) comps->AddCompObserver(this, 3);
     return true;
 }
 
 bool CProjectProxyMgr::UnInit() {
     if (QORA::UNIGINE::IUnigineProjectMgr* projects = FindProjectMgr()) projects->RemoveProjectObserver(this);
+    if (const std::shared_ptr<ISceneSelector> selector = FindSceneSelector()) selector->RemoveSelectObserver(this);
     QORA::GetFramework()->GetCommandMgr()->RemoveEventObserver(this);
     if (QORA::UNIGINE::ICompMgr* comps = FindCompMgr()) comps->RemoveCompObserver(this);
     return true;

@@ -9,6 +9,7 @@
 #include "framework/kernel/IMgrObject.h"
 #include "framework/utility/ISubject.h"
 #include "plugins/biz/IProjectProxyMgr.h"
+#include "plugins/biz/ISceneSelector.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompObserver.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
@@ -30,6 +31,7 @@ struct SProjStackItem {
 class CProjectProxyMgr : public IProjectProxyMgr,
                          public QORA::UNIGINE::ICompObserver,
                          public QORA::IMgrObject,
+                         public ISelectObserver,
                          public QORA::IJobHandler,
                          public QORA::UNIGINE::IProjectObserver,
                          public NWUTILITY::ISubject<CProjectProxyObserver> {
@@ -78,7 +80,7 @@ public:
     void OnProjectLoaded(const QString& guid) override;
     void HandleEvent(QObject* watched, QEvent* event) override;
     // The scene selector's request: with mode 0 a single component focuses its floor.
-    void OnSelecting(const std::set<std::wstring>& requested);
+    void OnSelecting(const std::set<std::wstring>& requested) override;
 
 private:
     enum class Ending { Close, Clear };
