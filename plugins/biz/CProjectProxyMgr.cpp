@@ -201,7 +201,7 @@ bool CProjectProxyMgr::GetOpenProject(const QString& guid, ProjectModel& out) {
 }
 
 IBimInfoHelper* CProjectProxyMgr::GetBimInfoHelper() {
-    return nullptr;
+    return &m_bimInfoHelper;
 }
 
 void CProjectProxyMgr::RenderProjectImage(const QString& guid, int width, int height) {
@@ -244,6 +244,11 @@ void CProjectProxyMgr::RemoveObserver(CProjectProxyObserver* observer) {
 
 QString CProjectProxyMgr::GetName() const {
     return QString::fromLatin1(kProjectProxyMgrName);
+}
+
+bool CProjectProxyMgr::Init() {
+    m_bimInfoHelper.LoadSortConfig();
+    return true;
 }
 
 bool CProjectProxyMgr::PostInit() {

@@ -8,6 +8,7 @@
 #include "framework/kernel/IJobHandler.h"
 #include "framework/kernel/IMgrObject.h"
 #include "framework/utility/ISubject.h"
+#include "plugins/biz/CBimInfoHelper.h"
 #include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/biz/ISceneSelector.h"
 #include "plugins/engine/api/IComp.h"
@@ -72,6 +73,7 @@ public:
     void RemoveObserver(CProjectProxyObserver* observer) override;
 
     QString GetName() const override;
+    bool Init() override;
     bool PostInit() override;
     bool UnInit() override;
 
@@ -104,6 +106,7 @@ private:
 
     bool m_subViewActive = false;
     QList<SProjStackItem*> m_stack;
+    CBimInfoHelper m_bimInfoHelper;
     int m_mode = 1;
     bool m_escNeedsFocus = false;
     bool m_focusActive = false;
