@@ -2,7 +2,6 @@
 
 #include "core/db/base/IZKDBDrawMgr.h"
 #include "core/db/base/IZKDBProjMgr.h"
-#include "core/db/director/CZKDBDirector.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IProjectProxyMgr.h"
@@ -12,8 +11,7 @@ namespace BIZHUB {
 namespace {
 
 ZKSmartUnigine::IZKUNContext* DbContext() {
-    ZKSmartDB::IZKDBDirector* director = ZKSmartDB::GetIDBDirector();
-    ZKSmartDB::IZKDBProjMgr* projects = director ? director->GetProjMgr() : nullptr;
+    ZKSmartDB::IZKDBProjMgr* projects = FindDbProjMgr();
     ZKSmartDB::IZKDBDrawMgr* draw = projects ? projects->GetDrawMgr() : nullptr;
     return draw ? draw->GetContext() : nullptr;
 }
