@@ -7,7 +7,6 @@
 
 #include "core/db/base/IZKDBDrawMgr.h"
 #include "core/db/base/IZKDBProjMgr.h"
-#include "core/db/director/CZKDBDirector.h"
 #include "core/db/model/CZKDBModCluster.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
@@ -25,12 +24,8 @@ using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 
 namespace {
 
-ZKSmartDB::IZKDBProjMgr* DbProjMgr() {
-    return ZKSmartDB::GetIDBDirector()->GetProjMgr();
-}
-
 ZKSmartDB::CZKDBMod* FindModel(const QString& guid) {
-    ZKSmartDB::IZKDBProjMgr* projMgr = DbProjMgr();
+    ZKSmartDB::IZKDBProjMgr* projMgr = FindDbProjMgr();
     ZKSmartFormat::SZKFTGuid record;
     record.SetText(guid.toStdWString());
     return projMgr ? projMgr->GetMod(record) : nullptr;
@@ -43,7 +38,7 @@ void SetModelSelectable(const QString& guid, bool selectable) {
 // The placement under the render-widget pixel: the scene hit, or the point
 // 50 units along the view ray.
 CZKIMTransf PlacementAt(const QPoint& pixel) {
-    ZKSmartDB::IZKDBProjMgr* projMgr = DbProjMgr();
+    ZKSmartDB::IZKDBProjMgr* projMgr = FindDbProjMgr();
     ZKSmartDB::IZKDBDrawMgr* drawMgr = projMgr ? projMgr->GetDrawMgr() : nullptr;
     ZKSmartUnigine::IZKUNContext* context = drawMgr ? drawMgr->GetContext() : nullptr;
     ZKSmartUnigine::IZKUNEngineMgr* engineMgr = context ? context->GetEngineMgr() : nullptr;
@@ -105,7 +100,7 @@ void CCreate3DModelJob::HandleEvent(QObject* watched, QEvent* event) {
 }
 
 void CCreate3DModelJob::End() {
-    ZKSmartDB::IZKDBProjMgr* projMgr = DbProjMgr();
+    ZKSmartDB::IZKDBProjMgr* projMgr = FindDbProjMgr();
     if (ZKSmartDB::CZKDBMod* model = projMgr ? FindModel(m_modelGuid) : nullptr) {
         if (m_preview) {
             ZKSmartFormat::SZKFTGuid preview;

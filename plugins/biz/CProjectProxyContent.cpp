@@ -4,7 +4,6 @@
 #include <QVariantMap>
 
 #include "core/db/base/IZKDBProjMgr.h"
-#include "core/db/director/CZKDBDirector.h"
 #include "core/db/model/CZKDBModCluster.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
 #include "framework/kernel/ApplicationDir.h"
@@ -19,11 +18,6 @@ namespace BIZHUB {
 namespace {
 
 constexpr int kTreeRole = Qt::UserRole + 1;
-
-ZKSmartDB::IZKDBProjMgr* DbProjMgr() {
-    ZKSmartDB::IZKDBDirector* director = ZKSmartDB::GetIDBDirector();
-    return director ? director->GetProjMgr() : nullptr;
-}
 
 void AppendTreeItem(QStandardItem* parent, const SBizXmlNode& element) {
     auto* item = new QStandardItem;
@@ -78,7 +72,7 @@ void CheckUpward(QAbstractItemModel* model, QModelIndex index) {
 
 void CProjectProxyMgr::GetClusterInfos(QList<SClusterInfo>& out) {
     const ProjectModel model = GetCurProject();
-    ZKSmartDB::IZKDBProjMgr* projects = DbProjMgr();
+    ZKSmartDB::IZKDBProjMgr* projects = FindDbProjMgr();
     if (!model || !projects) return;
     std::vector<ZKSmartDB::CZKDBMod*> mods;
     projects->GetModAry(model->GetProject(), mods, L"CLUSTER");
@@ -144,7 +138,7 @@ bool CProjectProxyMgr::CoverBimCompColor(const QString& projGuid, const QColor& 
 }
 
 void CProjectProxyMgr::SetTilesVisible(bool visible) {
-    ZKSmartDB::IZKDBProjMgr* projects = DbProjMgr();
+    ZKSmartDB::IZKDBProjMgr* projects = FindDbProjMgr();
     QORA::UNIGINE::ICompMgr* comps = FindCompMgr();
     const ProjectModel model = GetCurProject();
     if (!projects || !comps || !model || model->GetType() != QLatin1String(kMainProjectType)) return;

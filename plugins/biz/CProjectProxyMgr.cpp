@@ -201,7 +201,7 @@ bool CProjectProxyMgr::GetOpenProject(const QString& guid, ProjectModel& out) {
 }
 
 IBimInfoHelper* CProjectProxyMgr::GetBimInfoHelper() {
-    return nullptr;
+    return &m_bimInfoHelper;
 }
 
 void CProjectProxyMgr::RenderProjectImage(const QString& guid, int width, int height) {
@@ -246,17 +246,24 @@ QString CProjectProxyMgr::GetName() const {
     return QString::fromLatin1(kProjectProxyMgrName);
 }
 
+bool CProjectProxyMgr::Init() {
+    m_bimInfoHelper.LoadSortConfig();
+    return true;
+}
+
 bool CProjectProxyMgr::PostInit() {
     const QString serverAddr = qApp ? qApp->property("serverAddr").toString() : QString();
     if (QORA::UNIGINE::IUnigineContextMgr* contexts = FindContextMgr()) contexts->InitProjMgr(serverAddr);
     if (QORA::UNIGINE::IUnigineProjectMgr* projects = FindProjectMgr()) projects->AddProjectObserver(this);
     QORA::GetFramework()->GetCommandMgr()->AddEventObserver(this, nullptr);
+    if (const std::shared_ptr<ISceneSelector> selector = FindSceneSelector()) selector->AddSelectObserver(this);
     if (QORA::UNIGINE::ICompMgr* comps = FindCompMgr()) comps->AddCompObserver(this, 3);
     return true;
 }
 
 bool CProjectProxyMgr::UnInit() {
     if (QORA::UNIGINE::IUnigineProjectMgr* projects = FindProjectMgr()) projects->RemoveProjectObserver(this);
+    if (const std::shared_ptr<ISceneSelector> selector = FindSceneSelector()) selector->RemoveSelectObserver(this);
     QORA::GetFramework()->GetCommandMgr()->RemoveEventObserver(this);
     if (QORA::UNIGINE::ICompMgr* comps = FindCompMgr()) comps->RemoveCompObserver(this);
     return true;

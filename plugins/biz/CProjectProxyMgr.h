@@ -8,7 +8,9 @@
 #include "framework/kernel/IJobHandler.h"
 #include "framework/kernel/IMgrObject.h"
 #include "framework/utility/ISubject.h"
+#include "plugins/biz/CBimInfoHelper.h"
 #include "plugins/biz/IProjectProxyMgr.h"
+#include "plugins/biz/ISceneSelector.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompObserver.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
@@ -30,6 +32,7 @@ struct SProjStackItem {
 class CProjectProxyMgr : public IProjectProxyMgr,
                          public QORA::UNIGINE::ICompObserver,
                          public QORA::IMgrObject,
+                         public ISelectObserver,
                          public QORA::IJobHandler,
                          public QORA::UNIGINE::IProjectObserver,
                          public NWUTILITY::ISubject<CProjectProxyObserver> {
@@ -70,6 +73,7 @@ public:
     void RemoveObserver(CProjectProxyObserver* observer) override;
 
     QString GetName() const override;
+    bool Init() override;
     bool PostInit() override;
     bool UnInit() override;
 
@@ -78,7 +82,7 @@ public:
     void OnProjectLoaded(const QString& guid) override;
     void HandleEvent(QObject* watched, QEvent* event) override;
     // The scene selector's request: with mode 0 a single component focuses its floor.
-    void OnSelecting(const std::set<std::wstring>& requested);
+    void OnSelecting(const std::set<std::wstring>& requested) override;
 
 private:
     enum class Ending { Close, Clear };
@@ -102,6 +106,7 @@ private:
 
     bool m_subViewActive = false;
     QList<SProjStackItem*> m_stack;
+    CBimInfoHelper m_bimInfoHelper;
     int m_mode = 1;
     bool m_escNeedsFocus = false;
     bool m_focusActive = false;

@@ -157,7 +157,7 @@ SCameraTarget ProjectTarget(IZKDBProj& project, IZKDBProj& frame) {
 bool ToProject(const QString& guid, bool fly) {
     QORA::UNIGINE::IUnigineProjectMgr* projects = FindProjectMgr();
     IProjectProxyMgr* proxy = FindProjectProxy();
-    ZKSmartUnigine::IZKUNEngineMgr* engine = FindContextEngineMgr();
+    ZKSmartUnigine::IZKUNEngineMgr* engine = FindEngineMgr();
     if (!projects || !engine) return false;
     ProjectModel target;
     projects->GetProjectRecord(target, guid, false);
@@ -213,7 +213,7 @@ bool CMoveToProjCommand::Execute() {
 bool CFlyToVxmProjCenterCommand::Execute() {
     IZKDBProj* main = nullptr;
     CZKIMBoundingBox box;
-    ZKSmartUnigine::IZKUNEngineMgr* engine = FindContextEngineMgr();
+    ZKSmartUnigine::IZKUNEngineMgr* engine = FindEngineMgr();
     if (!engine || !BimResBox(m_param.toString(), main, box)) return false;
     engine->FlyToPosition(main->GetGeoCenter(), main->CvtLocalToGeo(box.MiddlePt()), kFirstView, kSecondView,
                           main->GetProj4());
@@ -223,7 +223,7 @@ bool CFlyToVxmProjCenterCommand::Execute() {
 bool CMoveToVxmScreenViewportCommand::Execute() {
     IZKDBProj* main = nullptr;
     CZKIMBoundingBox box;
-    ZKSmartUnigine::IZKUNEngineMgr* engine = FindContextEngineMgr();
+    ZKSmartUnigine::IZKUNEngineMgr* engine = FindEngineMgr();
     QORA::UNIGINE::IUnigineContextMgr* contexts = FindContextMgr();
     QORA::UNIGINE::IUnigineWidget* widget = contexts ? contexts->GetUnigineWidget() : nullptr;
     if (!engine || !widget || !BimResBox(m_param.toString(), main, box)) return false;

@@ -2,7 +2,6 @@
 
 #include "core/db/base/IZKDBDrawMgr.h"
 #include "core/db/base/IZKDBProjMgr.h"
-#include "core/db/director/CZKDBDirector.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IProjectProxyMgr.h"
@@ -12,8 +11,7 @@ namespace BIZHUB {
 namespace {
 
 ZKSmartUnigine::IZKUNContext* DbContext() {
-    ZKSmartDB::IZKDBDirector* director = ZKSmartDB::GetIDBDirector();
-    ZKSmartDB::IZKDBProjMgr* projects = director ? director->GetProjMgr() : nullptr;
+    ZKSmartDB::IZKDBProjMgr* projects = FindDbProjMgr();
     ZKSmartDB::IZKDBDrawMgr* draw = projects ? projects->GetDrawMgr() : nullptr;
     return draw ? draw->GetContext() : nullptr;
 }
@@ -22,14 +20,6 @@ ZKSmartUnigine::IZKUNContext* DbContext() {
 
 QORA::UNIGINE::IUnigineProjectMgr* FindProjectMgr() {
     return FindMgr<QORA::UNIGINE::IUnigineProjectMgr>(QORA::UNIGINE::kProjectMgrName);
-}
-
-QORA::UNIGINE::ICompMgr* FindCompMgr() {
-    return FindMgr<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
-}
-
-QORA::UNIGINE::IUnigineContextMgr* FindContextMgr() {
-    return FindMgr<QORA::UNIGINE::IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName);
 }
 
 IProjectProxyMgr* FindProjectProxy() {
@@ -44,12 +34,6 @@ ZKSmartUnigine::IZKUNEngineMgr* FindDbEngineMgr() {
 ZKSmartUnigine::IZKUNSceneManager* FindDbSceneManager() {
     ZKSmartUnigine::IZKUNContext* context = DbContext();
     return context ? context->GetSceneManager() : nullptr;
-}
-
-ZKSmartUnigine::IZKUNEngineMgr* FindContextEngineMgr() {
-    QORA::UNIGINE::IUnigineContextMgr* contexts = FindContextMgr();
-    ZKSmartUnigine::IZKUNContext* context = contexts ? contexts->GetEngineContext() : nullptr;
-    return context ? context->GetEngineMgr() : nullptr;
 }
 
 bool ExecCommand(const char* name, const QVariant& param) {

@@ -2,21 +2,13 @@
 
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBProjMgr.h"
-#include "core/db/director/CZKDBDirector.h"
 #include "core/db/model/CZKDBMod.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/BizNames.h"
 #include "plugins/biz/IProjectProxyMgr.h"
+#include "plugins/biz/SceneLookup.h"
 
 namespace BIZHUB {
-
-namespace {
-
-ZKSmartDB::IZKDBProjMgr* FindDbProjMgr() {
-    return ZKSmartDB::GetIDBDirector()->GetProjMgr();
-}
-
-}  // namespace
 
 ZKSmartDB::IZKDBProj* FindCurrentDbProject() {
     auto* proxy = FindMgr<IProjectProxyMgr>(kProjectProxyMgrName);

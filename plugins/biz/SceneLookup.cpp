@@ -44,6 +44,11 @@ QORA::UNIGINE::ICompMgr* FindCompMgr() {
     return FindMgr<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
 }
 
+ZKSmartDB::IZKDBProjMgr* FindDbProjMgr() {
+    ZKSmartDB::IZKDBDirector* director = ZKSmartDB::GetIDBDirector();
+    return director ? director->GetProjMgr() : nullptr;
+}
+
 QORA::ICommandMgr* FindCommandMgr() {
     return QORA::GetFramework()->GetCommandMgr();
 }
@@ -71,7 +76,7 @@ std::wstring PickedCompId(const ZKSmartFormat::SZKFTGuid& picked) {
     const std::wstring id = SelectionId(picked);
     QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr();
     if (!compMgr || id.empty() || compMgr->GetComp(QString::fromStdWString(id))) return id;
-    ZKSmartDB::IZKDBProjMgr* projMgr = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+    ZKSmartDB::IZKDBProjMgr* projMgr = FindDbProjMgr();
     ZKSmartDB::CZKDBMod* mod = projMgr ? projMgr->GetMod(picked) : nullptr;
     if (!mod || mod->GetCompGuidSet().size() != 1) return id;
     return SelectionId(*mod->GetCompGuidSet().begin());

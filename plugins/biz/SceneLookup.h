@@ -10,6 +10,10 @@
 
 #include "platform/format/SZKFTGuid.h"
 
+namespace ZKSmartDB {
+class IZKDBProjMgr;
+}
+
 namespace ZKSmartUnigine {
 class IZKUNContext;
 class IZKUNEngineMgr;
@@ -36,6 +40,8 @@ ZKSmartUnigine::IZKUNSceneManager* FindEngineSceneMgr();
 // The engine's render widget.
 QWidget* FindRenderWidget();
 QORA::UNIGINE::ICompMgr* FindCompMgr();
+// The model database's project manager.
+ZKSmartDB::IZKDBProjMgr* FindDbProjMgr();
 QORA::ICommandMgr* FindCommandMgr();
 IBizSceneMgr* FindBizSceneMgr();
 std::shared_ptr<ISceneSelector> FindSceneSelector();

@@ -1,11 +1,12 @@
 // The move gizmo on a selected box dragged with the mouse, recorded as one
-// undo step, and the gizmo kinds.
+// undo step and undone; the gizmo kinds; "SETMANTYPE" and "REPOSITION".
 #include <cmath>
 
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/interaction/manipulator/IZKUNEditorManipulator.h"
+#include "framework/kernel/ICommandMgr.h"
 #include "framework/kernel/IFramework.h"
-#include "framework/kernel/IMgrObject.h"
+#include "framework/kernel/IMementoMgr.h"
 #include "plugins/biz/IBizSceneMgr.h"
 #include "plugins/biz/IEditorMementoMgr.h"
 #include "plugins/biz/ISceneManipulatorMgr.h"
@@ -23,23 +24,6 @@ struct TransformCounter : QORA::UNIGINE::ICompObserver {
     void OnTransfChanged(const QStringList&, bool before) override { ++(before ? befores : afters); }
     int befores = 0;
     int afters = 0;
-};
-
-// "BIZUNDOREDOMGR" keeping the transform steps pushed to it.
-struct RecordingUndo : BIZHUB::IEditorMementoMgr, QORA::IMgrObject {
-    using Step = std::list<std::pair<std::wstring, CZKIMTransf>>;
-    QString GetName() const override { return QStringLiteral("BIZUNDOREDOMGR"); }
-    void SetEnable(bool) override {}
-    bool IsEnable() override { return true; }
-    void PushTransform(const Step& transforms) override { steps.push_back(transforms); }
-    void PushCurrentTransforms(const std::set<std::wstring>&) override { ADD_FAILURE() << "not expected"; }
-    void PushAdd(const std::list<std::wstring>&) override {}
-    void PushDelete(const std::list<std::wstring>&) override {}
-    void Push(QORA::IMemento*) override {}
-    int GetRedoCount() override { return 0; }
-    int GetUndoCount() override { return int(steps.size()); }
-    void Clear() override {}
-    std::vector<Step> steps;
 };
 
 class Manipulators : public BizScene {
@@ -68,21 +52,21 @@ TEST_F(Manipulators, DraggingTheMoveGizmosXAxisMovesTheBoxAlongXOnlyAsOneUndoSte
     const QPoint grip = origin + (unit * 30).toPoint();
     TransformCounter counter;
     Comps()->AddCompObserver(&counter, 5);
-    auto* undo = new RecordingUndo;
-    QORA::GetFramework()->RegisterMgrObject(undo);
+    auto* undo = dynamic_cast<BIZHUB::IEditorMementoMgr*>(QORA::GetFramework()->GetMgrObject("BIZUNDOREDOMGR"));
+    ASSERT_NE(undo, nullptr);
+    undo->SetEnable(true);
+    undo->Clear();
 
     Move(grip, Qt::NoButton);
     Frames(5);
     EXPECT_TRUE(Gizmos()->IsManipulating());
     Press(grip);
     for (int step = 1; step <= 10; ++step) Move(grip + (unit * 10 * step).toPoint(), Qt::LeftButton);
-    EXPECT_TRUE(undo->steps.empty()) << "an undo step before the drag ended";
+    EXPECT_EQ(undo->GetUndoCount(), 0) << "an undo step before the drag ended";
     Release(grip + (unit * 100).toPoint());
     Comps()->RemoveCompObserver(&counter);
-    // One undo step for the whole drag, holding where the box was.
-    ASSERT_EQ(undo->steps.size(), 1u);
-    EXPECT_EQ(undo->steps[0], (RecordingUndo::Step{{box->GetGuid().toStdWString(), before}}));
-    QORA::GetFramework()->UnRegisterMgrObject("BIZUNDOREDOMGR");
+    // One undo step for the whole drag.
+    EXPECT_EQ(undo->GetUndoCount(), 1);
 
     const CZKIMTransf after = box->GetTransf();
     const CZKIMVector moved = after.translation() - before.translation();
@@ -96,6 +80,11 @@ TEST_F(Manipulators, DraggingTheMoveGizmosXAxisMovesTheBoxAlongXOnlyAsOneUndoSte
     std::set<std::wstring> selected;
     Selector()->GetSelection(selected);
     EXPECT_EQ(selected, Ids({box}));
+    // Undo puts the box back where the drag began.
+    EXPECT_TRUE(QORA::GetMementoMgr()->Undo());
+    EXPECT_NEAR((box->GetTransf().translation() - before.translation()).len(), 0.0, 1e-6);
+    undo->Clear();
+    undo->SetEnable(false);
 }
 
 TEST_F(Manipulators, OnlyTheGizmoOfTheChosenKindShowsAndNoneOnAnEmptySelection) {
@@ -118,6 +107,21 @@ TEST_F(Manipulators, OnlyTheGizmoOfTheChosenKindShowsAndNoneOnAnEmptySelection) 
     Selector()->SelectComps({});
     Move(TopOf(box) + QPoint(1, 0), Qt::NoButton);
     EXPECT_FALSE(Gizmos()->IsManipulating());
+}
+
+TEST_F(Manipulators, SetManTypeShowsTheGizmoOnTheSelectedBoxAndRepositionMovesTheBox) {
+    IComp* box = AddBox(1000, 1000);
+    ASSERT_NE(box, nullptr);
+    Click(TopOf(box));
+    QORA::ICommandMgr* commands = QORA::GetFramework()->GetCommandMgr();
+    ASSERT_TRUE(commands->Exec("SETMANTYPE", QStringLiteral("move")));
+    Move(TopOf(box) + QPoint(1, 0), Qt::NoButton);
+    Frames();
+    EXPECT_TRUE(Gizmos()->IsManipulating());
+
+    const CZKIMTransf before = box->GetTransf();
+    ASSERT_TRUE(commands->Exec("REPOSITION", QVariant()));
+    EXPECT_GT((box->GetTransf().translation() - before.translation()).len(), 1.0);
 }
 
 }  // namespace

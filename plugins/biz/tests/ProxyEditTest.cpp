@@ -1,5 +1,6 @@
 // Component edits undone and redone through the kernel's memento manager; the
-// project tree's check states hiding components; the project's preview image.
+// project tree's check states hiding components; the project's preview image;
+// the proxy's BIM information helper.
 #include <QImage>
 #include <QStandardItemModel>
 #include <QVector3D>
@@ -10,6 +11,7 @@
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "framework/kernel/IMementoMgr.h"
+#include "plugins/biz/IBimInfoHelper.h"
 #include "plugins/biz/tests/ProxyTabFixture.h"
 #include "plugins/engine/api/ICompVisibleMgr.h"
 #include "testing/TempDir.h"
@@ -160,4 +162,11 @@ TEST_F(ProxyTab, TheProjectImageHasTheRequestedSize) {
     }
     Proxy()->RenderProjectImage(project, 0, 100);
     EXPECT_EQ(QImage(QString::fromStdWString(db->GetImagePath())).size(), QSize(120, 300)) << "no image of no width";
+}
+
+TEST_F(ProxyTab, HandsOutItsOwnBimInformationHelper) {
+    BIZHUB::IBimInfoHelper* helper = Proxy()->GetBimInfoHelper();
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(Proxy()->GetBimInfoHelper(), helper);
+    EXPECT_EQ(helper->GetCodeKind("SLSG"), 2);
 }

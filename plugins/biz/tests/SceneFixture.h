@@ -41,13 +41,38 @@ using CZKIMPosition = ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 class FakeProjectProxy : public BIZHUB::IProjectProxyMgr, public QORA::IMgrObject {
 public:
     QString GetName() const override { return QStringLiteral("PROJECTPROXYMGR"); }
-    QSharedPointer<QORA::UNIGINE::IServerProjectModel> GetCurProject() override;
+    BIZHUB::ProjectModel GetCurProject() override;
     bool IsMainProject(const QString& guid) override { return mainProjects.contains(guid); }
     const QStringList& GetBoundProjects(const QString& guid) override { return guid == current ? bound : none; }
     const QStringList& GetCurBoundProjects() override { return bound; }
     BIZHUB::IBimInfoHelper* GetBimInfoHelper() override { return &helper; }
     void AddObserver(BIZHUB::CProjectProxyObserver*, int) override {}
     void RemoveObserver(BIZHUB::CProjectProxyObserver*) override {}
+    // The rest answers as a proxy without projects.
+    bool LoginByToken(const QString&, const QString&) override { return false; }
+    void SetProjMgrSwitch(bool) override {}
+    bool DownloadProject(const QStringList&, const QString&, bool, bool) override { return false; }
+    bool OpenProject(const QString&, bool) override { return false; }
+    bool OpenSubProjectByComp(const QString&) override { return false; }
+    bool CloseProject(const QString&) override { return false; }
+    bool CloseSubProjectByComp(const QString&) override { return false; }
+    bool ClearProject(const QString&) override { return false; }
+    bool ClearSubProjectByComp(const QString&) override { return false; }
+    bool SaveProject(const QString&) override { return false; }
+    BIZHUB::ProjectModel GetMainProject() override { return GetCurProject(); }
+    QStringList GetProjectStack() override { return {current}; }
+    bool GetOpenProject(const QString&, BIZHUB::ProjectModel&) override { return false; }
+    void GetClusterInfos(QList<BIZHUB::SClusterInfo>&) override {}
+    void LoadProjectTree(QStandardItemModel*, const QString&) override {}
+    void SetItemCheckState(QStandardItemModel*, const QModelIndex&, int, std::list<QStandardItem*>&) override {}
+    void RenderProjectImage(const QString&, int, int) override {}
+    void SetMode(int) override {}
+    int GetMode() override { return 1; }
+    bool CoverCompColor(const QString&, const QColor&, const QStringList&) override { return false; }
+    bool CoverBimCompColor(const QString&, const QColor&, const QStringList&) override { return false; }
+    void SetTilesVisible(bool) override {}
+    void SetEscNeedsFocus(bool) override {}
+    void SetFocusActive(bool) override {}
 
     QString current;
     QStringList mainProjects;
