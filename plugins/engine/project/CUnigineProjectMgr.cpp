@@ -115,6 +115,12 @@ void CUnigineProjectMgr::ForgetLoaded(const QString& guid) {
     m_loaded.removeAll(guid);
 }
 
+bool CUnigineProjectMgr::ForgetRecord(const QString& guid) {
+    Lock lock(m_mutex);
+    m_mainProjects.removeAll(guid);
+    return m_records.remove(guid) > 0;
+}
+
 bool CUnigineProjectMgr::IsMainType(const QString& type, bool bimMode) const {
     return type == kCimType || (bimMode && type == kBimType);
 }
@@ -147,10 +153,7 @@ bool CUnigineProjectMgr::CreateProject(const SProjectCreateInfo& info, const QSt
 }
 
 bool CUnigineProjectMgr::CloseProject(const QString& guid, bool removeLocal) {
-    {
-        Lock lock(m_mutex);
-        if (!m_records.remove(guid)) return Refuse(NotOpen(guid));
-    }
+    if (!ForgetRecord(guid)) return Refuse(NotOpen(guid));
     if (removeLocal && DbProjMgr()) DbProjMgr()->RemoveProj(GuidOf(guid));
     return true;
 }
@@ -183,8 +186,7 @@ bool CUnigineProjectMgr::CloseProjects(const QStringList& guids) {
     for (const QString& guid : work) {
         if (!DbProjMgr() || !DbProjMgr()->CloseProj(GuidOf(guid))) continue;
         ForgetLoaded(guid);
-        Lock lock(m_mutex);
-        m_records.remove(guid);
+        ForgetRecord(guid);
     }
     return true;
 }

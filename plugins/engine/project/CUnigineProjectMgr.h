@@ -78,6 +78,8 @@ private:
     QSharedPointer<CServerProjectModel> Record(const QString& guid);
     bool IsLoaded(const QString& guid);
     void ForgetLoaded(const QString& guid);
+    // A project no longer open is no main project either; false when it had no record.
+    bool ForgetRecord(const QString& guid);
     bool IsMainType(const QString& type, bool bimMode) const;
     void AddMainProject(const QString& guid, const QString& type, bool bimMode);
     void ReloadComponents(const QString& projGuid);

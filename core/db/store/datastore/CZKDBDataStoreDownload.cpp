@@ -222,7 +222,15 @@ bool CZKDBDataStore::DownloadKind(int kind)
     if (kind == KIND_PROJ)
         return FetchRow(KIND_PROJ, m_guid);
     std::vector<Json> rows;
-    return FetchKindRows(kind, rows) && WriteServerRows(kind, rows);
+    if (!FetchKindRows(kind, rows))
+        return false;
+    if (!rows.empty())
+        return WriteServerRows(kind, rows);
+    // A kind without rows on the service still gets its table, so the project reads it as empty.
+    std::lock_guard<std::mutex> lock(m_rowMutex);
+    CreateProjDir();
+    DbTable db;
+    return reported(openKindTable(db, StorePath(kind), kind, true));
 }
 
 bool CZKDBDataStore::FetchKindRows(int kind, std::vector<Json>& rows)

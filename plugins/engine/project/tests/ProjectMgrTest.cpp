@@ -52,6 +52,27 @@ TEST_F(ProjectMgr, DownloadDoesNothingOnceAMainProjectIsOpen) {
     EXPECT_TRUE(Mgr().GetBimMode());
 }
 
+TEST_F(ProjectMgr, AClosedMainProjectLeavesTheMainProjectsSoTheNextOneDownloads) {
+    ASSERT_TRUE(AddDbProject(1, L"CIM", {"Type_A"}));
+    ASSERT_TRUE(AddDbProject(2, L"CIM"));
+    ASSERT_TRUE(AddDbProject(3, L"CIM"));
+    Mgr().OpenProjects({Text(1)}, Root(), false);
+    ASSERT_TRUE(Mgr().LoadProjects({Text(1)}));
+    ASSERT_TRUE(LoadEnded(1));
+    EXPECT_TRUE(Mgr().CloseProjects({Text(1)}));
+    QStringList main;
+    Mgr().GetMainProjects(main);
+    EXPECT_TRUE(main.isEmpty());
+    EXPECT_TRUE(Mgr().DownloadProject({Text(2)}, Root(), false, false));
+    ASSERT_TRUE(Record(2));
+
+    EXPECT_TRUE(Mgr().CloseProject(Text(2), false));
+    Mgr().GetMainProjects(main);
+    EXPECT_TRUE(main.isEmpty());
+    EXPECT_TRUE(Mgr().DownloadProject({Text(3)}, Root(), false, false));
+    EXPECT_TRUE(Record(3));
+}
+
 TEST_F(ProjectMgr, ClosingAndClearingTakeOnlyWhatIsThere) {
     ASSERT_TRUE(AddDbProject(1, L"CIM", {"Type_A"}));
     Mgr().OpenProjects({Text(1)}, Root(), false);

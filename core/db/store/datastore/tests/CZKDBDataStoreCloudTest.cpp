@@ -450,6 +450,19 @@ TEST_F(DataStoreCloudTest, SyncPullsServerChangesAndKeepsLocalOnes)
     EXPECT_EQ(ProjectCopies::state(copies.b), VER_LOCAL_CHANGED);
 }
 
+TEST_F(DataStoreCloudTest, AKindWithoutRowsOnTheServiceDownloadsAsAnEmptyTable)
+{
+    ProjectCopies copies(&net_);
+    CreateRows(copies.a, KIND_COMP, 1, L"c");
+    ASSERT_TRUE(copies.a.UploadChange()) << Narrow(copies.ownerA.lastError);
+    ASSERT_TRUE(copies.b.DownloadKind(KIND_COMP)) << Narrow(copies.ownerB.lastError);
+    ASSERT_TRUE(copies.b.DownloadKind(KIND_ASS)) << Narrow(copies.ownerB.lastError);
+    std::vector<Json> asses{Json()};
+    EXPECT_TRUE(copies.b.ReadRowAry(KIND_ASS, asses)) << Narrow(copies.ownerB.lastError);
+    EXPECT_TRUE(asses.empty());
+    EXPECT_EQ(ProjectCopies::rows(copies.b, KIND_COMP).size(), 1u);
+}
+
 TEST_F(DataStoreCloudTest, FailedRowBatchesJoinTheirTextsAndWriteNothing)
 {
     ProjectCopies copies(&net_);
