@@ -5,10 +5,12 @@
 #include "conversion/client/CVXMConvertState.h"
 #include "framework/editorshared/CommonPlugin.h"
 #include "framework/kernel/IFramework.h"
+#include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/core/CBizDialogMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CIPC.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/editor/core/CompTreeLinks.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/Tools.h"
 #include "plugins/editor/core/web/CSDKMgr.h"
@@ -25,21 +27,17 @@ QORA::IMgrObject* Make() {
 // The managers in creation order. The kernel starts each one completely
 // (constructor, Init, PostInit) before the next is created, so the channel
 // is connected before the editor context opens the project. In the full
-// order "EDITORCOMP_MGR", "POSTRANSLATE_MGR", "COMPARRAY_MGR",
-// "VXMConvertMgr" and "ZKGConvertMgr" come before the channel and
-// "SELECTOR_MGR" last.
+// order "POSTRANSLATE_MGR", "COMPARRAY_MGR", "VXMConvertMgr" and
+// "ZKGConvertMgr" come after the component manager and "SELECTOR_MGR" last.
 QORA::IMgrObject* (*const kManagers[])() = {
-    &Make<CIPC>,
-    &Make<CSDKMgr>,
-    &Make<CViewControllerMgr>,
-    &Make<CEditorContextMgr>,
-    &Make<CBizDialogMgr>,
+    &Make<CCompMgr>,          &Make<CIPC>,          &Make<CSDKMgr>, &Make<CViewControllerMgr>,
+    &Make<CEditorContextMgr>, &Make<CBizDialogMgr>,
 };
 
 // The shutdown order differs: the editor context goes before the controllers, the SDK bridge last.
 const char* const kShutdownOrder[] = {
-    kEditorCompMgrName, kPosTranslateMgrName, kCompArrayMgrName,      kVxmConvertMgrName,
-    kZkgConvertMgrName, kIpcMgrName,          kEditorContextMgrName,  kViewControllerMgrName,
+    kEditorCompMgrName, kPosTranslateMgrName, kCompArrayMgrName,     kVxmConvertMgrName,
+    kZkgConvertMgrName, kIpcMgrName,          kEditorContextMgrName, kViewControllerMgrName,
     kBizDialogMgrName,  kSelectorMgrName,     kSdkMgrName,
 };
 
@@ -59,6 +57,7 @@ QString CEditorAddin::GetGuid() {
 bool CEditorAddin::Init() {
     EditorShared::CommonPlugin::init();
     RegisterQmlTypes();
+    SetCompTreeLinks();
     QORA::IFramework* framework = QORA::GetFramework();
     for (QORA::IMgrObject* (*create)() : kManagers) {
         QORA::IMgrObject* manager = create();
@@ -71,6 +70,7 @@ bool CEditorAddin::Init() {
 bool CEditorAddin::UnInit() {
     QORA::IFramework* framework = QORA::GetFramework();
     for (const char* name : kShutdownOrder) framework->UnRegisterMgrObject(QString::fromLatin1(name));
+    ResetCompTreeLinks();
     return true;
 }
 

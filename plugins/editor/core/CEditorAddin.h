@@ -5,8 +5,9 @@
 namespace Terrix {
 
 // The scene-editor plug-in: starts the editor common library, registers the
-// editor's QML types and creates and registers its managers, one after
-// another; unregisters them at the end.
+// editor's QML types, sets the component trees' links and creates and
+// registers its managers, one after another; unregisters them and resets the
+// links at the end.
 class CEditorAddin : public QORA::IFuncPlug {
 public:
     QString GetGuid() override;

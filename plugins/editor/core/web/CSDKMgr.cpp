@@ -10,6 +10,8 @@
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/IWebMgr.h"
 #include "framework/sdk/SDKPluginManagers.h"
+#include "plugins/biz/ISceneSelector.h"
+#include "plugins/biz/SceneLookup.h"
 
 namespace Terrix {
 
@@ -47,6 +49,8 @@ bool CSDKMgr::Init() {
 }
 
 bool CSDKMgr::UnInit() {
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
+        selector->RemoveSelectObserver(&m_componentObject);
     if (m_sdkManager) {
         m_sdkManager->UnInit();
         m_sdkManager.reset();
@@ -73,7 +77,12 @@ void CSDKMgr::initContext(QQmlContext* context) {
     web->RegisterContext(context);
 }
 
-void CSDKMgr::initObjects() { m_editorObject.initLoginData(); }
+void CSDKMgr::initObjects() {
+    m_editorObject.initLoginData();
+    // The selector keeps its observers as a set: a second opening adds nothing.
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
+        selector->AddSelectObserver(&m_componentObject);
+}
 
 QString CSDKMgr::getBimProjName(const QString& bimProjGuid) {
     HalvoSDK::IVxmMgr* vxm = m_sdkPlugin ? m_sdkPlugin->GetVxmMgr() : nullptr;

@@ -33,13 +33,15 @@ public:
     QString GetName() const override { return QStringLiteral("SDKMgr"); }
     // Loads the SDK plug-in and hands it the session; a failed start asks the application to quit.
     bool Init() override;
+    // Also takes the component object off the scene selector.
     bool UnInit() override;
     void OnWebChannel(QWebChannel* channel) override;
 
     // Sets the objects' context properties; with a web manager, observes it
     // and lets it publish itself ("webViewMgr") to the same context.
     void initContext(QQmlContext* context);
-    // After the main project opened: the editor object takes its login data.
+    // After the main project opened: the editor object takes its login data and
+    // the component object starts following the scene selector.
     void initObjects();
     // The SDK plug-in's name of a BIM project; empty when it has none.
     QString getBimProjName(const QString& bimProjGuid);

@@ -8,13 +8,16 @@
 #include <set>
 #include <string>
 
+#include "plugins/biz/ISceneSelector.h"
+
 namespace Terrix {
 
 // The scene's components for the SDK web pages and the editor's QML
 // ("componentObject"), with the binding of IoT devices to components and the
-// one selected component. A component that does not exist gives empty text,
-// and a change of it does nothing. Setters notify the component observers.
-class ComponentObject : public QObject {
+// one selected component, which follows the scene selector's notifications.
+// A component that does not exist gives empty text, and a change of it does
+// nothing. Setters notify the component observers.
+class ComponentObject : public QObject, public BIZHUB::ISelectObserver {
     Q_OBJECT
     Q_PROPERTY(QString currentComp READ getCurrentComp NOTIFY currentCompChanged)
 
@@ -28,6 +31,10 @@ public:
     }
     // The scene selection changed: exactly one component becomes the current one, anything else none.
     void onSelectionChanged(const std::set<std::wstring>& selection);
+    void OnSelecting(const std::set<std::wstring>& requested) override { onSelectionChanged(requested); }
+    void OnSelectionChanged(const std::set<std::wstring>& selection) override {
+        onSelectionChanged(selection);
+    }
 
 signals:
     void currentCompChanged(QString currentComp);
