@@ -4,17 +4,17 @@
 // plug-ins: registry names of managers, the keys of the tree items' record
 // and of a component's device binding. Compared exactly, case included.
 
+#include "plugins/editor/comptree/CompTreeKeys.h"
+
 namespace Terrix {
 
-// The editor's own managers, in start-up order.
-inline const char* const kEditorCompMgrName = "EDITORCOMP_MGR";
+// The editor's own managers, in start-up order; the names of the component
+// manager, the SDK bridge and the view controllers come with the tree keys.
 inline const char* const kPosTranslateMgrName = "POSTRANSLATE_MGR";
 inline const char* const kCompArrayMgrName = "COMPARRAY_MGR";
 inline const char* const kVxmConvertMgrName = "VXMConvertMgr";
 inline const char* const kZkgConvertMgrName = "ZKGConvertMgr";
 inline const char* const kIpcMgrName = "IPC_MGR";
-inline const char* const kSdkMgrName = "SDKMgr";
-inline const char* const kViewControllerMgrName = "VIEWCONTROLLER_MGR";
 inline const char* const kEditorContextMgrName = "EDITORCONTEXT_MGR";
 inline const char* const kSelectorMgrName = "SELECTOR_MGR";
 
@@ -24,8 +24,7 @@ inline const char* const kProjectProxyMgrName = "PROJECTPROXYMGR";
 inline const char* const kBizUndoRedoMgrName = "BIZUNDOREDOMGR";
 inline const char* const kFloorInfoMgrName = "FloorInfoMgr";
 
-// The record of a tree item, stored under this role.
-constexpr int kItemRecordRole = 0x0100 + 1;  // Qt::UserRole + 1
+// The keys of a tree item's record (stored under kItemRecordRole).
 inline const char* const kItemText = "text1";
 inline const char* const kItemGuid = "text2";
 inline const char* const kItemImage = "image1";
