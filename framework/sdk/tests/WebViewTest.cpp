@@ -80,10 +80,7 @@ public:
         screen = new Screen;
         std::string reason;
         // The profile's cache, which every view clears, stays in the test's folder.
-        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((screen->home.path() / "cache").string()));
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((screen->home.path() / "data").string()));
-        useSoftwareWebEngine();
-        ASSERT_TRUE(qtTestAppOnXvfb(screen->xvfb, reason, "800x600x24")) << reason;
+        ASSERT_TRUE(webTestAppOnXvfb(screen->xvfb, screen->home.path(), reason)) << reason;
     }
     void TearDown() override {
         delete screen;

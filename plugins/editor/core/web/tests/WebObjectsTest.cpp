@@ -92,10 +92,7 @@ public:
     void SetUp() override {
         screen = new Screen;
         std::string reason;
-        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((screen->home.path() / "cache").string()));
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((screen->home.path() / "data").string()));
-        useSoftwareWebEngine();
-        ASSERT_TRUE(qtTestAppOnXvfb(screen->xvfb, reason, "800x600x24")) << reason;
+        ASSERT_TRUE(webTestAppOnXvfb(screen->xvfb, screen->home.path(), reason)) << reason;
     }
     void TearDown() override {
         delete screen;
