@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "framework/kernel/IMgrObject.h"
+#include "plugins/editor/comptree/TreeRecords.h"
 #include "plugins/editor/comptree/TreeSelection.h"
 #include "plugins/editor/comptree/WriteTreeOrder.h"
 
@@ -49,6 +50,15 @@ public:
     void addModelItem(const QString& modelGuid);
     void removeModelItem(const QString& modelGuid);
     QStringList copyComps(const QString& guid, int count);
+
+    // Replays of the undo records and the items of removed and recovered components.
+    DragRecord getDragRecord(const DragRecord& record) const;
+    SGroupRecord getGroupRecord(const SGroupRecord& record) const;
+    void dragByRecord(const DragRecord& record);
+    void groupByRecord(const SGroupRecord& record);
+    void ungroupByRecord(const SGroupRecord& record);
+    void removeCompItems(const QStringList& guids);
+    void restoreCompItems(const QStringList& guids);
 
     CCompTreeEditor& treeEditor() { return *m_treeEditor; }
     CCompTreeRecorder& recorder() { return *m_recorder; }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "plugins/editor/comptree/TreeRecords.h"
+
 namespace QORA {
 namespace UNIGINE {
 class IComp;
@@ -17,21 +19,6 @@ class QStandardItem;
 class QStandardItemModel;
 
 namespace Terrix {
-
-// One place in the tree: the parent's GUID (empty at the top level), the item's GUID and its row.
-struct SPlaceEntry {
-    QString parentGuid;
-    QString guid;
-    int row = -1;
-};
-
-// The record of a grouping: where the group item lies and where its members lay.
-struct SGroupRecord {
-    QString parentGuid;
-    QString groupGuid;
-    int row = -1;
-    QList<SPlaceEntry> members;
-};
 
 // Edits the component tree: the working state of one operation over the selected items.
 class CCompTreeEditor {

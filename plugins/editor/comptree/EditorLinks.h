@@ -8,13 +8,14 @@
 #include <set>
 #include <string>
 
-// What the trees ask of the managers that the editor's entry wires in: the
-// project proxy, the undo manager, the editor context and the question box.
-// An unset link means the manager is missing: the step does nothing.
-namespace Terrix {
+namespace QORA {
+class IMemento;
+}
 
-struct SGroupRecord;
-struct SPlaceEntry;
+// What the trees ask of the managers that the editor's entry wires in: the
+// project proxy, the undo manager, the editor context, the scene selector and
+// the question box. An unset link means the manager is missing: the step does nothing.
+namespace Terrix {
 
 struct SEditorLinks {
     // The GUID text of the current project; empty when none is open.
@@ -25,11 +26,14 @@ struct SEditorLinks {
     std::function<void(const QString&)> deferSubProjectClose;
     // Modal question with "是" and "否"; true on "是".
     std::function<bool(const QString& title, const QString& text)> question;
+    // Modal notice with "是" alone.
+    std::function<void(const QString& title, const QString& text)> notice;
     std::function<void(const QStringList&)> pushAdd;
     std::function<void(const QStringList&)> pushDelete;
-    // Pushes a drag record (the places before the move) and a split record.
-    std::function<void(const QList<SPlaceEntry>&)> pushDrag;
-    std::function<void(const SGroupRecord&)> pushSplit;
+    // Pushes one undo step through the undo manager, which owns it from then on.
+    std::function<void(QORA::IMemento*)> pushMemento;
+    // Empties the scene selector's selection.
+    std::function<void()> clearSceneSelection;
     // The scene selector's selected component GUIDs; unset without the selector.
     std::function<std::set<std::wstring>()> selectedGuids;
     // Pushes one transform record with the current transforms of the components.
@@ -41,5 +45,8 @@ SEditorLinks& EditorLinks();
 
 // The current project's GUID text; empty without a link or project.
 QString CurrentProjectGuid();
+
+// Pushes the step through the link; without it the step is destroyed.
+void PushMemento(QORA::IMemento* memento);
 
 }  // namespace Terrix

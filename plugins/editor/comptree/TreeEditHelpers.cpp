@@ -1,6 +1,6 @@
 #include "plugins/editor/comptree/TreeEditHelpers.h"
 
-#include <QStandardItem>
+#include <QStandardItemModel>
 #include <QStringList>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/GroupFunctions.h"
 #include "plugins/editor/comptree/ItemMap.h"
+#include "plugins/editor/comptree/WalkItemTree.h"
 #include "plugins/editor/core/web/WebLookups.h"
 #include "plugins/engine/api/IComp.h"
 
@@ -63,6 +64,11 @@ void DeleteCompsWithSubProjects(const QSet<QString>& guids) {
 void ClearChildrenParam(const QSet<QString>& guids) {
     for (const QString& guid : guids)
         if (QORA::UNIGINE::IComp* comp = CompOf(guid)) comp->SetParam(CompParam::kChildren, QString(), true);
+}
+
+QStandardItem* ParentOrRoot(QStandardItem* item) {
+    QStandardItem* parent = item->parent();
+    return parent ? parent : item->model()->invisibleRootItem();
 }
 
 QModelIndexList AncestorChain(const QModelIndex& index) {

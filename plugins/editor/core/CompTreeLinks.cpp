@@ -2,6 +2,7 @@
 
 #include <list>
 
+#include "framework/kernel/IMemento.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IEditorMementoMgr.h"
 #include "plugins/biz/IMessageBoxMgr.h"
@@ -47,6 +48,21 @@ bool question(const QString& title, const QString& text) {
     return boxes && boxes->Question(title, text, QStringLiteral("是"), QStringLiteral("否"));
 }
 
+void notice(const QString& title, const QString& text) {
+    if (BIZHUB::IMessageBoxMgr* boxes = MessageBoxes()) boxes->Question(title, text, QStringLiteral("是"), QString());
+}
+
+void pushMemento(QORA::IMemento* memento) {
+    if (BIZHUB::IEditorMementoMgr* undo = undoMgr())
+        undo->Push(memento);
+    else
+        delete memento;
+}
+
+void clearSceneSelection() {
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector()) selector->SelectComps({});
+}
+
 void pushAdd(const QStringList& guids) {
     if (BIZHUB::IEditorMementoMgr* undo = undoMgr()) undo->PushAdd(wideList(guids));
 }
@@ -74,6 +90,9 @@ void SetCompTreeLinks() {
     links.bimModeOrMainProject = &bimModeOrMainProject;
     links.deferSubProjectClose = &deferSubProjectClose;
     links.question = &question;
+    links.notice = &notice;
+    links.pushMemento = &pushMemento;
+    links.clearSceneSelection = &clearSceneSelection;
     links.pushAdd = &pushAdd;
     links.pushDelete = &pushDelete;
     links.endTransform = &endTransform;
