@@ -78,6 +78,26 @@ void CCompMgr::removeModelItem(const QString& modelGuid) { m_inserter->removeMod
 
 QStringList CCompMgr::copyComps(const QString& guid, int count) { return m_treeEditor->copyComps(guid, count); }
 
+void CCompMgr::dragSelections(const QModelIndex& targetIndex) {
+    m_treeEditor->dragSelections(targetIndex);
+    reloadView();
+}
+
+void CCompMgr::copySelections() {
+    m_treeEditor->copySelections();
+    reloadView();
+}
+
+void CCompMgr::groupSelections() {
+    m_treeEditor->groupSelections();
+    reloadView();
+}
+
+void CCompMgr::groupSplitSelections() {
+    m_treeEditor->groupSplitSelections();
+    reloadView();
+}
+
 DragRecord CCompMgr::getDragRecord(const DragRecord& record) const { return m_recorder->getDragRecord(record); }
 
 SGroupRecord CCompMgr::getGroupRecord(const SGroupRecord& record) const { return m_recorder->getGroupRecord(record); }

@@ -10,6 +10,7 @@
 #include "plugins/editor/comptree/WriteTreeOrder.h"
 
 class QItemSelectionModel;
+class QModelIndex;
 class QStandardItemModel;
 
 namespace Terrix {
@@ -50,6 +51,12 @@ public:
     void addModelItem(const QString& modelGuid);
     void removeModelItem(const QString& modelGuid);
     QStringList copyComps(const QString& guid, int count);
+
+    // The tree edits of the selection; each is one undo step.
+    void dragSelections(const QModelIndex& targetIndex);
+    void copySelections();
+    void groupSelections();
+    void groupSplitSelections();
 
     // Replays of the undo records and the items of removed and recovered components.
     DragRecord getDragRecord(const DragRecord& record) const;

@@ -15,6 +15,7 @@ class IComp;
 }  // namespace QORA
 
 class QItemSelectionModel;
+class QModelIndex;
 class QStandardItem;
 class QStandardItemModel;
 
@@ -57,6 +58,15 @@ public:
     // Rebinds duplicated items to the clones and writes their places, children after their parents;
     // stops at the first item whose source or clone is missing.
     void placeCopies(const QList<QStandardItem*>& items, const QMap<QString, QORA::UNIGINE::IComp*>& clones);
+
+    // Moves the selected items into the target folder, or right after any other target; one drag record.
+    void dragSelections(const QModelIndex& targetIndex);
+    // Duplicates the selected items with their subtrees right after their sources, and their components.
+    void copySelections();
+    // Puts the selected items into a new folder component, the last top-level item; one group record.
+    void groupSelections();
+    // Dissolves the one selected outer group into its parent and deletes its component; one split record.
+    void groupSplitSelections();
 
     // Empties the working state of an operation.
     void reset();

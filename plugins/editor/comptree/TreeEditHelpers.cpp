@@ -106,6 +106,33 @@ void RemoveUnmovable(QList<QStandardItem*>& items, bool& hadSubProjects) {
                 items.end());
 }
 
+namespace {
+
+QList<QStandardItem*> InTreeOrder(QStandardItemModel* model, const QList<QStandardItem*>& items) {
+    QList<QStandardItem*> ordered;
+    WalkItemTree(model->invisibleRootItem(), [&](QStandardItem* item) {
+        if (items.contains(item)) ordered.append(item);
+        return true;
+    }, kBreadthFirst);
+    return ordered;
+}
+
+QList<QStandardItem*> TakeItem(QStandardItem* item) { return ParentOrRoot(item)->takeRow(item->row()); }
+
+}  // namespace
+
+void AppendInTreeOrder(QStandardItemModel* model, const QList<QStandardItem*>& items, QStandardItem* folder) {
+    for (QStandardItem* item : InTreeOrder(model, items)) folder->appendRow(TakeItem(item));
+}
+
+void InsertInTreeOrderAfter(QStandardItemModel* model, const QList<QStandardItem*>& items, QStandardItem* target) {
+    const QList<QStandardItem*> ordered = InTreeOrder(model, items);
+    for (auto it = ordered.crbegin(); it != ordered.crend(); ++it) {
+        QList<QStandardItem*> taken = TakeItem(*it);
+        ParentOrRoot(target)->insertRow(target->row() + 1, taken);
+    }
+}
+
 bool IsProtectedFromDrop(QStandardItem* item, const QModelIndexList& targetChain, bool& hadSubProjects) {
     if (targetChain.contains(item->index()) || IsFixedKind(KindOf(item))) return true;
     if (!HasSubProjects(GetItemMapValue(item, ItemKey::kGuid))) return false;

@@ -26,6 +26,10 @@ QModelIndexList TopMostIndexes(const QModelIndexList& indexes);
 void RemoveProjectAndBimItems(QList<QStandardItem*>& items);
 // Sets the flag when an item went because of sub-projects.
 void RemoveUnmovable(QList<QStandardItem*>& items, bool& hadSubProjects);
+// Moves the items, in breadth-first tree order, to the end of the folder's children.
+void AppendInTreeOrder(QStandardItemModel* model, const QList<QStandardItem*>& items, QStandardItem* folder);
+// Moves the items, in breadth-first tree order, right after the target.
+void InsertInTreeOrderAfter(QStandardItemModel* model, const QList<QStandardItem*>& items, QStandardItem* target);
 bool IsProtectedFromDrop(QStandardItem* item, const QModelIndexList& targetChain, bool& hadSubProjects);
 
 }  // namespace Terrix
