@@ -228,6 +228,43 @@ TEST_F(TreeUndo, GroupingUndoesAndRedoesWithTheSameFolder) {
     EXPECT_FALSE(Undo());
     EXPECT_EQ(TreeLines(model), treeBefore);
     EXPECT_EQ(StoredPlaces(members), storedBefore);
+
+    // Saved and opened anew, the project's stored rows give the tree as it was.
+    EXPECT_FALSE(Redo());
+    editorComps->setCompModel(nullptr);
+    undo->Clear();
+    Reopen();
+    QStandardItemModel reopened;
+    BuildCompTree(&reopened, AllComps(), true);
+    EXPECT_EQ(TreeLines(reopened), treeAfter);
+}
+
+TEST_F(TreeUndo, ItemsFollowComponentsTakenOutAndBroughtBack) {
+    // Folder 3 and member 5.2 taken out: their items go, folder 3's members with it.
+    comps->WithdrawComps({Text(FolderNo(3)), Text(MemberNo(5, 2)), Text(77)}, true);
+    editorComps->removeCompItems({Text(FolderNo(3)), Text(MemberNo(5, 2)), Text(77)});
+    ASSERT_EQ(model.rowCount(), kFolders - 1);
+    EXPECT_EQ(GetItemMapValue(model.item(3), ItemKey::kGuid), Text(FolderNo(4)));
+    EXPECT_EQ(model.item(4)->rowCount(), kMembersPerFolder - 1);
+    EXPECT_EQ(Stored(FolderNo(4)), "/3");
+    EXPECT_EQ(Stored(MemberNo(5, 3)), Text(FolderNo(5)) + "/2");
+
+    // Brought back: at their stored orders among the existing rows, the folder with its members.
+    comps->RecoverComps({Text(FolderNo(3)), Text(MemberNo(5, 2))}, true);
+    Comp(FolderNo(3))->SetParam(CompParam::kUiOrder, "1", false);
+    editorComps->restoreCompItems({Text(FolderNo(3)), Text(MemberNo(5, 2))});
+    ASSERT_EQ(model.rowCount(), kFolders);
+    EXPECT_EQ(GetItemMapValue(model.item(1), ItemKey::kGuid), Text(FolderNo(3)));
+    EXPECT_EQ(model.item(1)->rowCount(), kMembersPerFolder);
+    EXPECT_EQ(GetItemMapValue(model.item(5)->child(2), ItemKey::kGuid), Text(MemberNo(5, 2)));
+    EXPECT_EQ(Stored(FolderNo(3)), "/1");
+    EXPECT_EQ(Stored(FolderNo(1)), "/2");
+
+    // A GUID without an item, or without a component, changes nothing.
+    const QStringList before = TreeLines(model);
+    editorComps->removeCompItems({Text(77)});
+    editorComps->restoreCompItems({Text(78)});
+    EXPECT_EQ(TreeLines(model), before);
 }
 
 TEST_F(TreeUndo, SplittingAGroupUndoesIntoTheSameGroup) {
