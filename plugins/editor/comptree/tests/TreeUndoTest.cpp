@@ -212,7 +212,15 @@ TEST_F(TreeUndo, GroupingUndoesAndRedoesWithTheSameFolder) {
     EXPECT_EQ(StoredPlaces(members), (QStringList{groupGuid + "/1", groupGuid + "/0", groupGuid + "/2"}));
     EXPECT_EQ(Comp(MemberNo(2, 6))->GetParam(CompParam::kUiOrder), "5");
     EXPECT_EQ(Stored(MemberNo(1, 1)), Text(FolderNo(1)) + "/1");
+    EXPECT_EQ(undo->GetUndoCount(), 1);
     const QStringList treeAfter = TreeLines(model);
+
+    // The new folder has no type, so it is no group yet and does not split.
+    Select({group});
+    editorComps->groupSplitSelections();
+    EXPECT_EQ(TreeLines(model), treeAfter);
+    EXPECT_EQ(undo->GetUndoCount(), 1);
+    selection.clear();
     const QStringList storedAfter = StoredPlaces(members);
 
     // Undo: the members go home and the folder leaves the store; redo brings the same folder back.
@@ -296,6 +304,7 @@ TEST_F(TreeUndo, SplittingAGroupUndoesIntoTheSameGroup) {
     // Written while the group still stood at row 2.
     EXPECT_EQ(StoredPlaces(members), (QStringList{"/3", "/4", "/5"}));
     EXPECT_EQ(Comp(MemberNo(2, 1))->GetGroupId(), "");
+    EXPECT_EQ(undo->GetUndoCount(), 1);
     const QStringList treeAfter = TreeLines(model);
 
     EXPECT_FALSE(Undo());
