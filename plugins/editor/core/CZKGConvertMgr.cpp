@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "plugins/biz/BizLookup.h"
+#include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/IZkgConvertResult.h"

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -12,6 +15,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <filesystem>
 #include <memory>
 
 #include "core/db/base/IZKDBProj.h"
@@ -30,6 +34,9 @@
 #include "testing/XvfbServer.h"
 #include "testing/engine/LogCapture.h"
 #include "testing/db/CloudClientFixture.h"
+#include "testing/db/I3sLayerWriter.h"
+#include "testing/db/TiledCity.h"
+#include "testing/qt/HomePageStandIn.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
 
@@ -37,11 +44,15 @@ namespace {
 
 constexpr int kStartTimeoutMs = 90000;
 constexpr int kLoadTimeoutMs = 60000;
+const char* const kMapLayerUrl =
+    "{pub}/wmts?service=WMTS&version=1.0.0&layer=city&style=default&tilematrixset=EPSG:4326&format=image/png";
 
 struct Tab {
     XvfbServer xvfb;
     QtMessageCapture messages;
     QProcess compositor;
+    // The editor's channel ends the program when its home page is missing or goes.
+    std::unique_ptr<HomePageStandIn> home;
     std::unique_ptr<LocalCloud::testing::ServerProcess> service;
     QString project;
     std::string failure;
@@ -94,18 +105,56 @@ QString MakeServiceProject(std::string& failure) {
     return guid;
 }
 
+// The test seed with the published GIS layers of each kind and the map layer "city".
+std::string ServiceSeed() {
+    QJsonObject seed = QJsonDocument::fromJson(QByteArray::fromStdString(LocalCloud::testing::TestSeed())).object();
+    const auto layer = [](const char* id, const char* type, const char* url) {
+        return QJsonObject{{"id", id}, {"type", type}, {"name", id}, {"url", url}};
+    };
+    seed.insert("gisLayers", QJsonArray{layer("dem", "terrain", "{pub}/gis/terrain/dem"),
+                                        layer("citymap", "tif", kMapLayerUrl),
+                                        layer("city", "tiles", "{pub}/gis/files/city")});
+    seed.insert("wmts", QJsonArray{QJsonObject{{"identifier", "city"},
+                                               {"dir", "city"},
+                                               {"set", "EPSG:4326"},
+                                               {"format", "image/png"},
+                                               {"maxLevel", 18},
+                                               {"bbox", QJsonArray{-1.0, -1.0, 1.0, 1.0}}}});
+    return QJsonDocument(seed).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// The oblique photography "city" and the I3S layer "i3s" among the service's files.
+bool WriteGisData(std::string& failure) {
+    const std::filesystem::path files = std::filesystem::path(tab->service->DataFolder()) / "gis" / "files";
+    ZKSmartDB::testing::STiledCity city;
+    city.columns = 10;
+    city.rows = 10;
+    city.spacing = 20.0;
+    return city.Write(files / "city", failure) &&
+           ZKSmartDB::testing::SI3sLayerWriter::Grid(2, 200.0, 1, 1500.0).Write(files / "i3s", failure);
+}
+
 }  // namespace
 
+QString ContentTab::ServedUrl(const QString& relative) {
+    return QString::fromStdString(tab->service->Url()) + relative;
+}
+
 void ContentTab::SetUpTestSuite() {
+    // One tab for every suite of the program; it ends with the program's environment.
+    if (tab) return;
     tab = new Tab;
     std::string& failure = tab->failure;
     if (!qtTestAppOnXvfb(tab->xvfb, failure, "1280x800x24") || !LayBoxWorld(failure)) return;
     // The frame is a translucent window over the engine's: a compositor blends them.
     tab->compositor.start(QStringLiteral("xcompmgr"), QStringList());
     if (!tab->compositor.waitForStarted()) return void(failure = "xcompmgr does not start (scripts/setup installs it)");
-    tab->service = std::make_unique<LocalCloud::testing::ServerProcess>(LocalCloud::testing::TestSeed());
+    tab->service = std::make_unique<LocalCloud::testing::ServerProcess>(ServiceSeed());
     if (!tab->service->Started()) return void(failure = tab->service->Error());
+    if (!WriteGisData(failure)) return;
     if (!QResource::registerResource(QStringLiteral(ZK_EDITOR_RCC))) return void(failure = "no " ZK_EDITOR_RCC);
+    tab->home = std::make_unique<HomePageStandIn>(QStringLiteral("zk-content-"));
+    qApp->setProperty("ipcServer", tab->home->name());
     qApp->setProperty("x", 0);
     qApp->setProperty("y", 0);
     qApp->setProperty("w", 1280);
@@ -133,12 +182,26 @@ void ContentTab::SetUpTestSuite() {
     tab->messages.clear();
 }
 
-void ContentTab::TearDownTestSuite() {
-    if (tab->failure.empty()) QORA::GetFramework()->GetFuncPlugMgr()->UnloadAll();
-    tab->compositor.terminate();
-    tab->compositor.waitForFinished();
-    delete tab;
-}
+void ContentTab::TearDownTestSuite() {}
+
+namespace {
+
+class TabEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (!tab) return;
+        if (tab->failure.empty()) QORA::GetFramework()->GetFuncPlugMgr()->UnloadAll();
+        tab->compositor.terminate();
+        tab->compositor.waitForFinished();
+        delete tab;
+        tab = nullptr;
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const tabEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TabEnvironment);
+
+}  // namespace
 
 void ContentTab::SetUp() {
     if (!tab->failure.empty()) FAIL() << tab->failure;

@@ -2,7 +2,7 @@
 
 // The editor tab's three plug-ins (engine scene, business framework, editor)
 // loaded through the kernel in the test program on a virtual X server with a
-// compositor, once for the program, with a local cloud service as the tab's
+// compositor, once for the program (all suites), with a local cloud service as the tab's
 // "serverAddr". The tab's project is a BIM project of the service, opened by
 // the editor as the home page would have it; the converter is beside the
 // test program, and both keep their projects in its folder "data".
@@ -42,6 +42,8 @@ protected:
     static QORA::UNIGINE::IUnigineProjectMgr* Projects();
     static Terrix::CVXMConvertMgr* Conversions();
     static LocalCloud::testing::ServerProcess& Service();
+    // The address of a path of the service.
+    static QString ServedUrl(const QString& relative);
     // The tab's BIM project.
     static QString TabProject();
     // The GUID texts of the tab project's model projects.
