@@ -30,7 +30,11 @@
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CVXMConvertMgr.h"
 #include "plugins/editor/core/ProjectAccess.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
+#include "plugins/engine/context/IUnigineContextMgr.h"
+#include "plugins/engine/widget/IUnigineWidget.h"
 #include "testing/XvfbServer.h"
 #include "testing/engine/LogCapture.h"
 #include "testing/db/CloudClientFixture.h"
@@ -300,8 +304,29 @@ QString ContentTab::TipText() {
     return root ? QQmlProperty::read(root, QStringLiteral("text")).toString() : QString();
 }
 
-QImage ContentTab::Screen() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+ZKSmartUnigine::IZKUNEngineMgr* ContentTab::Engine() {
+    auto* contexts = Mgr<QORA::UNIGINE::IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName);
+    ZKSmartUnigine::IZKUNContext* context = contexts ? contexts->GetEngineContext() : nullptr;
+    return context ? context->GetEngineMgr() : nullptr;
+}
+
+QColor ContentTab::EnginePixel(const QPoint& offset) {
+    auto* contexts = Mgr<QORA::UNIGINE::IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName);
+    QWidget* widget = contexts->GetUnigineWidget()->GetWidget();
+    const QPoint at = widget->mapToGlobal(widget->rect().center() + offset);
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(at);
+}
+
+bool ContentTab::SteadyPixel(const QPoint& offset, QColor& colour) {
+    int steadyLooks = 0;
+    return waitUntil(
+        [&] {
+            const QColor now = EnginePixel(offset);
+            steadyLooks = now == colour ? steadyLooks + 1 : 0;
+            colour = now;
+            return steadyLooks >= 10;
+        },
+        kLoadTimeoutMs);
 }
 
 bool ContentTab::SaveAndReopen() {

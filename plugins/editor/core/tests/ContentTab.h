@@ -26,6 +26,9 @@ class IServerProjectModel;
 namespace Terrix {
 class CVXMConvertMgr;
 }
+namespace ZKSmartUnigine {
+class IZKUNEngineMgr;
+}
 namespace LocalCloud::testing {
 class ServerProcess;
 }
@@ -58,8 +61,11 @@ protected:
     static bool Type(const QString& fieldName, const QString& text);
     // The text of the tip box shown now, "" without one.
     static QString TipText();
-    // The whole screen.
-    static QImage Screen();
+    static ZKSmartUnigine::IZKUNEngineMgr* Engine();
+    // The screen pixel at the offset from the engine view's centre.
+    static QColor EnginePixel(const QPoint& offset);
+    // The engine view's centre pixel once it stayed the same for a few frames.
+    static bool SteadyPixel(const QPoint& offset, QColor& colour);
     // Saves the tab's project, closes it and opens it again as the editor does; true once it is ready.
     static bool SaveAndReopen();
 };

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/db/import/tests/PackageWriter.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
+#include "framework/kernel/IFramework.h"
 #include "plugins/editor/comptree/BuildTrees.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/core/CVXMConvertMgr.h"
@@ -85,6 +87,10 @@ protected:
         return guids;
     }
 
+    static bool FlyToModel(const QString& uid) {
+        return QORA::GetFramework()->GetCommandMgr()->Exec(QStringLiteral("MOVETOVXMSCREENVIEWPORT"), uid);
+    }
+
     StateLog log;
     TempDir inputs{"editor-content"};
 };
@@ -133,6 +139,18 @@ TEST_F(Conversion, EveryKindOfFileBecomesAModelOfTheProjectOneAfterTheOtherAndSt
         EXPECT_TRUE(QDir(QCoreApplication::applicationDirPath() + "/data/proj_" + uid).exists());
     }
     EXPECT_EQ(Conversions()->updateList(), QList<QObject*>{states.back()}) << "only the package may be updated";
+
+    // The models in the picture once the camera flew to the FBX box from looking into the empty
+    // sky (the textured glTF box sits at the same place of its own project, in front of it).
+    ASSERT_TRUE(Click("tool_转换")) << "the panel closes";
+    Engine()->SetCameraPosition(ZKIM::GeometryPrimitiveResource::CZKIMPosition(0, 0, 5000));
+    Engine()->SetCameraDirection(ZKIM::GeometryPrimitiveResource::CZKIMVector(0, 0, 1),
+                                 ZKIM::GeometryPrimitiveResource::CZKIMVector(0, 1, 0));
+    QColor sky;
+    ASSERT_TRUE(SteadyPixel(QPoint(), sky));
+    ASSERT_TRUE(FlyToModel(states[1]->uid()));
+    EXPECT_TRUE(waitUntil([&] { return EnginePixel(QPoint()) != sky; }, kConvertTimeoutMs))
+        << "the model under the view's centre: " << sky.name().toStdString();
 
     ASSERT_TRUE(SaveAndReopen());
     for (const QString& uid : uids) {

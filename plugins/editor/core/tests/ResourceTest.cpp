@@ -5,14 +5,10 @@
 // and the 3D Tiles city shows in the engine view.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QJsonObject>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QWidget>
 
-#include "core/engine/api/IZKUNContext.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/editor/core/CResourceListModels.h"
@@ -21,8 +17,6 @@
 #include "plugins/editor/core/tests/ContentTab.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
-#include "plugins/engine/context/IUnigineContextMgr.h"
-#include "plugins/engine/widget/IUnigineWidget.h"
 #include "testing/qt/QtTestApp.h"
 
 namespace {
@@ -36,21 +30,13 @@ T* Manager(const char* name) {
     return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(name)));
 }
 
-QORA::UNIGINE::IUnigineContextMgr* EngineContexts() {
-    return Manager<QORA::UNIGINE::IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName);
-}
-
 Terrix::CTerrainController* Resources() {
     auto* controllers = Manager<Terrix::CViewControllerMgr>("VIEWCONTROLLER_MGR");
     return controllers ? controllers->getController<Terrix::CTerrainController>() : nullptr;
 }
 
-// The screen pixel of the engine view in the 3D area, right of the tool panels.
-QColor EngineCentrePixel() {
-    QWidget* widget = EngineContexts()->GetUnigineWidget()->GetWidget();
-    const QPoint centre = widget->mapToGlobal(widget->rect().center() + QPoint(160, 120));
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(centre);
-}
+// A point of the engine view in the 3D area, right of the tool panels.
+const QPoint kViewPoint(160, 120);
 
 // The inner types of the project's components, by GUID.
 QMap<QString, QString> CompTypes(const QString& project) {
@@ -63,7 +49,10 @@ QMap<QString, QString> CompTypes(const QString& project) {
     return types;
 }
 
-class Resource : public ContentTab {};
+class Resource : public ContentTab {
+protected:
+    static QColor ViewPixel() { return EnginePixel(kViewPoint); }
+};
 
 }  // namespace
 
@@ -81,19 +70,11 @@ TEST_F(Resource, PickedAndTypedLayersBecomeComponentsOnWorkersWhileTheWindowRuns
     Terrix::CTerrainController* resources = Resources();
     ASSERT_NE(resources, nullptr);
     // Looking straight down from 150 m at the city, 60 m north of the world's box.
-    ZKSmartUnigine::IZKUNEngineMgr* engine = EngineContexts()->GetEngineContext()->GetEngineMgr();
+    ZKSmartUnigine::IZKUNEngineMgr* engine = Engine();
     engine->SetCameraPosition(CZKIMPosition(0, 60, 150));
     engine->SetCameraDirection(CZKIMVector(0, 0, -1), CZKIMVector(0, 1, 0));
     QColor ground;
-    int steadyLooks = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QColor now = EngineCentrePixel();
-            steadyLooks = now == ground ? steadyLooks + 1 : 0;
-            ground = now;
-            return steadyLooks >= 10;
-        },
-        kImportTimeoutMs));
+    ASSERT_TRUE(SteadyPixel(kViewPoint, ground));
 
     const QMap<QString, QString> before = CompTypes(TabProject());
     ASSERT_TRUE(Click("tool_地形"));
@@ -128,6 +109,6 @@ TEST_F(Resource, PickedAndTypedLayersBecomeComponentsOnWorkersWhileTheWindowRuns
     kinds.sort();
     EXPECT_EQ(kinds, QStringList({"Type_I3s", "Type_Qxsy", "Type_Tile"}));
 
-    EXPECT_TRUE(waitUntil([&] { return EngineCentrePixel() != ground; }, kImportTimeoutMs))
+    EXPECT_TRUE(waitUntil([&] { return ViewPixel() != ground; }, kImportTimeoutMs))
         << "the city shows under the camera: " << ground.name().toStdString();
 }
