@@ -2,8 +2,6 @@
 
 #include <QMetaType>
 
-Q_DECLARE_METATYPE(Terrix::CVxmProjData*)
-
 namespace Terrix {
 
 CVxmProjListModel::~CVxmProjListModel() {
