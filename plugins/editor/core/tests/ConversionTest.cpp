@@ -2,9 +2,9 @@
 // a DWG drawing, an FBX and a glTF model and a project-data package (a
 // generated native model with its attribute database) become model projects
 // of the tab's BIM project, in the scene and the BIM tree, and stay after a
-// save and a reopen; queued imports run one after the other; a file the
-// converter refuses ends with its reason in a tip box and adds nothing; a
-// cancelled import leaves the next one running.
+// save and a reopen; a newer package replaces its model; queued imports run
+// one after the other; a file the converter refuses ends with its reason in a
+// tip box and adds nothing; a cancelled import leaves the next one running.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QStandardItemModel>
+#include <QUrl>
 
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "plugins/editor/comptree/BuildTrees.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/core/CVXMConvertMgr.h"
+#include "plugins/editor/core/CVxmProjListModel.h"
 #include "plugins/editor/core/tests/ContentTab.h"
 #include "testing/TempDir.h"
 #include "testing/db/ZkgCityBlock.h"
@@ -191,4 +193,26 @@ TEST_F(Conversion, CancellingARunningImportLeavesTheNextOneRunning) {
     EXPECT_FALSE(Models().contains(cancelled->uid()));
     EXPECT_EQ(cancelled->convertState(), ConvertState::ConvertFailed) << "a late state of the ended session changes nothing";
     EXPECT_TRUE(TipText().isEmpty()) << "a cancel is no failure to report";
+}
+
+TEST_F(Conversion, ANewerPackageReplacesItsModelAndTakesItsPlaceInTheUpdateList) {
+    const QString package = WritePackage(inputs);
+    State* state = Queue(package, "convertVxm");
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(Ended(state));
+    ASSERT_EQ(state->convertState(), ConvertState::Converted) << TipText().toStdString();
+    const QString old = state->uid();
+    ASSERT_TRUE(Conversions()->updateList().contains(state));
+
+    Conversions()->updateVxmProj(QUrl::fromLocalFile(package), old, 0);
+    EXPECT_NE(state->uid(), old) << "the same state under a new uid";
+    EXPECT_EQ(Conversions()->state(old), nullptr);
+    EXPECT_EQ(Conversions()->state(state->uid()), state);
+    ASSERT_TRUE(Ended(state));
+    EXPECT_EQ(state->convertState(), ConvertState::Converted) << TipText().toStdString();
+    EXPECT_TRUE(Models().contains(state->uid()));
+    EXPECT_FALSE(Models().contains(old)) << "replaced";
+    const QStringList updatable = Conversions()->updateModel()->guids();
+    EXPECT_TRUE(updatable.contains(state->uid()));
+    EXPECT_FALSE(updatable.contains(old));
 }
