@@ -97,6 +97,17 @@ protected:
     TempDir inputs{"editor-content"};
 };
 
+// Whether a converter runs whose launch argument names the session.
+bool ConverterRuns(const QString& session) {
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = cmdline.readAll();
+        if (text.contains("VXMConverter") && text.contains(session.toUtf8())) return true;
+    }
+    return false;
+}
+
 // A project-data package of a generated city block.
 QString WritePackage(const TempDir& inputs) {
     ZKSmartDB::testing::SZkgCityBlock block;
@@ -203,6 +214,8 @@ TEST_F(Conversion, ANewerPackageReplacesItsModelAndTakesItsPlaceInTheUpdateList)
     ASSERT_EQ(state->convertState(), ConvertState::Converted) << TipText().toStdString();
     const QString old = state->uid();
     ASSERT_TRUE(Conversions()->updateList().contains(state));
+    // The old session's end comes after its final state; once re-keyed, its uid is unknown.
+    ASSERT_TRUE(waitUntil([&] { return !ConverterRuns(old); }, kConvertTimeoutMs));
 
     Conversions()->updateVxmProj(QUrl::fromLocalFile(package), old, 0);
     EXPECT_NE(state->uid(), old) << "the same state under a new uid";
