@@ -9,7 +9,9 @@
 #include "plugins/editor/core/CBizDialogMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CIPC.h"
+#include "plugins/editor/core/CVXMConvertMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/editor/core/CZKGConvertMgr.h"
 #include "plugins/editor/core/CompTreeLinks.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/Tools.h"
@@ -30,8 +32,8 @@ QORA::IMgrObject* Make() {
 // order "POSTRANSLATE_MGR", "COMPARRAY_MGR", "VXMConvertMgr" and
 // "ZKGConvertMgr" come after the component manager and "SELECTOR_MGR" last.
 QORA::IMgrObject* (*const kManagers[])() = {
-    &Make<CCompMgr>,          &Make<CIPC>,          &Make<CSDKMgr>, &Make<CViewControllerMgr>,
-    &Make<CEditorContextMgr>, &Make<CBizDialogMgr>,
+    &Make<CCompMgr>,          &Make<CVXMConvertMgr>, &Make<CZKGConvertMgr>, &Make<CIPC>,
+    &Make<CSDKMgr>,           &Make<CViewControllerMgr>, &Make<CEditorContextMgr>, &Make<CBizDialogMgr>,
 };
 
 // The shutdown order differs: the editor context goes before the controllers, the SDK bridge last.

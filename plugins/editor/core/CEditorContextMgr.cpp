@@ -14,6 +14,7 @@
 #include "plugins/biz/IMessageBoxMgr.h"
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CIPC.h"
+#include "plugins/editor/core/CVXMConvertMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/EditorLookup.h"
@@ -53,6 +54,10 @@ CViewControllerMgr* Controllers() {
 
 CSDKMgr* SdkMgr() {
     return BIZHUB::FindMgr<CSDKMgr>(kSdkMgrName);
+}
+
+CVXMConvertMgr* Conversions() {
+    return BIZHUB::FindMgr<CVXMConvertMgr>(kVxmConvertMgrName);
 }
 
 bool ExactModifiers(Qt::KeyboardModifiers modifiers, Qt::KeyboardModifiers wanted) {
@@ -131,6 +136,7 @@ void CEditorContextMgr::BuildFrame() {
         controllers->initContext(root);
     }
     if (CSDKMgr* sdk = SdkMgr()) sdk->initContext(root);
+    if (CVXMConvertMgr* conversions = Conversions()) conversions->initContext(root);
     root->setContextProperty(QStringLiteral("editConext"), this);
     m_frame->loadSource(QString::fromLatin1(kMainQml));
     if (controllers) controllers->init();
@@ -197,6 +203,7 @@ void CEditorContextMgr::OnProjectOpened(const QString& guid) {
 void CEditorContextMgr::OnProjectClosed() {
     if (m_frame) m_frame->setInputEnabled(false);
     if (CViewControllerMgr* controllers = Controllers()) controllers->onProjectClosed();
+    if (CVXMConvertMgr* conversions = Conversions()) conversions->onProjectClosed();
 }
 
 void CEditorContextMgr::OnModeChanged() {
@@ -206,6 +213,7 @@ void CEditorContextMgr::OnModeChanged() {
 void CEditorContextMgr::OnProjectReady(const QString&) {
     emit sigCloseBusyDialog(0);
     if (CViewControllerMgr* controllers = Controllers()) controllers->onProjectReady();
+    if (CVXMConvertMgr* conversions = Conversions()) conversions->onProjectReady();
 }
 
 void CEditorContextMgr::setDialogShownCount(int count) {

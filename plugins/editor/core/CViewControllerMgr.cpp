@@ -3,6 +3,8 @@
 #include <QQmlContext>
 
 #include "plugins/editor/core/CEditProjectController.h"
+#include "plugins/editor/core/CProgressController.h"
+#include "plugins/editor/core/CTerrainController.h"
 #include "plugins/editor/core/CVisibleControll.h"
 #include "plugins/editor/core/EditorKeys.h"
 
@@ -22,6 +24,8 @@ void CViewControllerMgr::createControllers(EProjMode) {
     m_controllers.clear();
     Create<CEditProjectController>();
     Create<CVisibleControll>();
+    Create<CProgressController>();
+    Create<CTerrainController>();
 }
 
 void CViewControllerMgr::initContext(QQmlContext* context) {

@@ -55,6 +55,10 @@ Item {
             if (overlays.children[i].objectName === name) return overlays.children[i]
         return null
     }
+    // The progress display of the resource imports, opened and closed by its controller.
+    property bool progressOpen: false
+    function openProgressDialog() { progressOpen = true }
+    function closeProgressDialog() { progressOpen = false }
     function togglePanel(name) {
         var panel = panelNamed(name)
         if (!panel) return
@@ -226,6 +230,7 @@ Item {
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 20
                     progModel: root.ctxProgModel
+                    shown: root.progressOpen
                 }
                 Rectangle {
                     id: tip
