@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace Terrix {
 
 CFloorTempData::CFloorTempData(const QString& floorName, const MatchedFloors& childFloors)

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QMetaObject>
 
-#include <cmath>
+#include <algorithm>
 #include <set>
 #include <vector>
 

@@ -3,6 +3,7 @@
 // adjustment, without the scene.
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardItem>
 

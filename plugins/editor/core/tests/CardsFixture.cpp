@@ -121,7 +121,7 @@ void EditorCards::TypeInto(const QString& name, const QString& text) {
                       field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
     ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }, kPageWaitMs)) << name.toStdString();
     QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(page, text);
+    for (const QChar c : text) QTest::keyClick(page, c.toLatin1());
     QTest::keyClick(page, Qt::Key_Return);
 }
 

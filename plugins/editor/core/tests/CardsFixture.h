@@ -31,7 +31,7 @@ protected:
     // The page's item of that object name; fails the test without one.
     static QQuickItem* Item(const QString& name);
     static void ClickItem(const QString& name, Qt::KeyboardModifiers modifiers = {});
-    // Replaces the field's text by the typed text and presses Return.
+    // Replaces the field's text by the typed text (ASCII) and presses Return.
     static void TypeInto(const QString& name, const QString& text);
     // The page hides while the engine's pixels are read.
     static void ShowPage(bool shown);

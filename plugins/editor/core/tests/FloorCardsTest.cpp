@@ -1,6 +1,7 @@
 // The floor matching page over the working copy of a project whose two BIM
 // models name their floors differently, saved into and read back from the
 // store; and the floor tree, whose sub-category isolates its components.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QStandardItem>
@@ -23,6 +24,7 @@
 #include "plugins/editor/core/tests/CardsFixture.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
+#include "plugins/engine/comp/CompGuids.h"
 #include "testing/db/TestValues.h"
 #include "testing/qt/QtTestApp.h"
 
@@ -78,10 +80,12 @@ protected:
     void SetUp() override {
         Floors::SetUp();
         ZKSmartDB::IZKDBProj* scene = ZKSmartDB::GetIDBDirector()->GetProjMgr()->OpenProj(
-            ZKSmartDB::testing::TestGuid(7), std::wstring());
+            QORA::UNIGINE::GuidOf(ProjGuid()), std::wstring());
         ASSERT_NE(scene, nullptr);
         scene->SetFloorConfig(L"");
-        Proxy().bound = {BimProjectGuid()};
+        Proxy().bound = QStringList{BimProjectGuid()};
+        ZKSmartDB::GetIDBDirector()->GetProjMgr()->OpenProj(QORA::UNIGINE::GuidOf(BimProjectGuid()), std::wstring())
+            ->SetFloorConfig(L"");
         FloorMgr()->OnProjectReady(ProjGuid());
     }
 };
@@ -95,6 +99,7 @@ TEST_F(FloorMatching, MatchesUnmatchesEditsAndSavesAndACancelLeavesTheStoredFloo
     ASSERT_EQ(CustomRow("一层"), 3);
 
     // 1F leaves its own custom floor and joins 一层 of the other model.
+    ASSERT_EQ(CustomRow("1F"), 0);
     ClickItem("customFloor0");
     ASSERT_EQ(FloorMatch().floorModel().curMatchedFloors().size(), 1);
     ClickItem("unmatch0");
@@ -159,7 +164,7 @@ TEST_F(FloorMatching, RemovedFloorsReleaseTheirRealFloorsUnlessAnotherFloorStill
 }
 
 // Boxes on floors of the scene project taken as its own model.
-class FloorTree : public Floors {
+class FloorTrees : public Floors {
 protected:
     IComp* AddOnFloor(double x, const char* floor, const char* specialty, const char* mainType, const char* subType) {
         IComp* box = AddBox(x, 1000);
@@ -182,11 +187,11 @@ protected:
     }
 };
 
-TEST_F(FloorTree, ASubCategoryIsolatesItsComponentsAndTheCameraFramesThem) {
+TEST_F(FloorTrees, ASubCategoryIsolatesItsComponentsAndTheCameraFramesThem) {
     ShowPage(false);
     IComp* wall = AddOnFloor(995, "1F", "土建", "墙", "砌体墙");
     IComp* slab = AddOnFloor(1005, "1F", "土建", "板", "楼板");
-    Proxy().bound = {ProjGuid()};
+    Proxy().bound = QStringList{ProjGuid()};
     const QColor slabBefore = Pixel(TopOf(slab));
 
     QSignalSpy rebuilt(&FloorTree().model(), &Terrix::CFloorTreeModel::resetEnd);
@@ -213,7 +218,7 @@ TEST_F(FloorTree, ASubCategoryIsolatesItsComponentsAndTheCameraFramesThem) {
     ZKSmartUnigine::SZKUNCameraInfo flown;
     EXPECT_TRUE(waitUntil([&] {
         Terrix::FindEngineMgr()->GetCameraInfo(flown);
-        const CZKIMVector moved = flown.position - camera.position;
+        const ZKIM::GeometryPrimitiveResource::CZKIMVector moved = flown.position - camera.position;
         return moved % moved > 1;
     }, kFloorWaitMs)) << "the camera frames the walls";
 

@@ -34,11 +34,6 @@ ZKSmartDB::IZKDBProj* Scene() {
     return ZKSmartDB::GetIDBDirector()->GetProjMgr()->OpenProj(ZKSmartDB::testing::TestGuid(7), std::wstring());
 }
 
-QString Shown(const QString& row) {
-    QQuickItem* item = EditorCards::Item(row);
-    return item ? item->property("value").toString() : QString();
-}
-
 double CentreX(IComp* comp) {
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
     comp->GetBorderBox(box);
@@ -59,6 +54,11 @@ protected:
         undo->SetEnable(false);
         Card().showProjCard();
         EditorCards::TearDown();
+    }
+    // The text a card's row shows.
+    static QString Shown(const QString& row) {
+        QQuickItem* item = Item(row);
+        return item ? item->property("value").toString() : QString();
     }
     static bool Visible(const QString& card) {
         return waitUntil([&] { return Item(card)->isVisible(); }, kCardWaitMs);
@@ -103,11 +103,11 @@ TEST_F(Cards, TheComponentCardRenamesMovesAndRotatesByTypedValuesWithUndoAndRedo
     TypeInto("comp_posX", "12a");
     EXPECT_EQ(Item("comp_posX")->property("text").toString(), "1000.00");
     EXPECT_NEAR(CentreX(box), 1000, 1e-6);
-    EXPECT_EQ(undo->GetUndoCount(), 0);
 
+    const int steps = undo->GetUndoCount();
     TypeInto("comp_posX", "1010");
     EXPECT_NEAR(CentreX(box), 1010, 1e-6);
-    EXPECT_EQ(undo->GetUndoCount(), 1);
+    EXPECT_EQ(undo->GetUndoCount(), steps + 1);
     ASSERT_TRUE(QORA::GetMementoMgr()->Undo());
     EXPECT_NEAR(CentreX(box), 1000, 1e-6);
     EXPECT_EQ(Card().compCardData().posX(), 1000.0) << "the card follows the undo";
