@@ -1,5 +1,6 @@
 #include "plugins/editor/core/tests/CardsFixture.h"
 
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -16,6 +17,8 @@
 #include "plugins/editor/core/CFloorTreeController.h"
 #include "plugins/editor/core/CInfoCardController.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/engine/api/IComp.h"
+#include "plugins/engine/api/ICompMgr.h"
 #include "testing/TempDir.h"
 #include "testing/db/TestValues.h"
 #include "testing/qt/QtTestApp.h"
@@ -58,6 +61,11 @@ void EditorCards::SetUpTestSuite() {
     BizScene::SetUpTestSuite();
     if (page || !pageFailure.empty()) return;
     if (!QResource::registerResource(ZK_EDITOR_RCC)) return void(pageFailure = "EditorAddin.rcc does not register");
+    // The shared library's settings beside the program; none are needed here.
+    QFile settings(QCoreApplication::applicationDirPath() + "/editorConfig.json");
+    if (!settings.exists() && (!settings.open(QIODevice::WriteOnly) || settings.write("{}") != 2))
+        return void(pageFailure = "editorConfig.json is not written");
+    settings.close();
     EditorShared::CommonPlugin::init();
     controllers = new Terrix::CViewControllerMgr;
     QORA::GetFramework()->RegisterMgrObject(controllers);
@@ -105,7 +113,14 @@ QQuickItem* EditorCards::Item(const QString& name) {
     return found;
 }
 
+// The page takes the input, also after the engine's window took it.
+static void Activate() {
+    page->requestActivate();
+    EXPECT_TRUE(waitUntil([] { return page->isActive(); }, kPageWaitMs));
+}
+
 void EditorCards::ClickItem(const QString& name, Qt::KeyboardModifiers modifiers) {
+    Activate();
     QQuickItem* item = Item(name);
     if (!item) return;
     EXPECT_TRUE(item->isVisible()) << name.toStdString();
@@ -117,6 +132,7 @@ void EditorCards::TypeInto(const QString& name, const QString& text) {
     QQuickItem* row = Item(name);
     QQuickItem* field = row ? row->property("field").value<QQuickItem*>() : nullptr;
     ASSERT_TRUE(field) << name.toStdString();
+    Activate();
     QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier,
                       field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
     ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }, kPageWaitMs)) << name.toStdString();
@@ -130,8 +146,7 @@ void EditorCards::ShowPage(bool shown) {
     if (shown) {
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page, kPageWaitMs));
-        page->requestActivate();
-        ASSERT_TRUE(waitUntil([] { return page->isActive(); }, kPageWaitMs));
+        Activate();
     } else {
         page->hide();
         Frames(3);
@@ -142,7 +157,7 @@ QString EditorCards::BimProjectGuid() {
     static TempDir root{"cards-bim-root"}, source{"cards-bim-source"};
     ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
     const ZKSmartFormat::SZKFTGuid guid = ZKSmartDB::testing::TestGuid(kBimProject);
-    if (!db->OpenProj(guid, std::wstring())) {
+    if (!db->OpenProj(guid, root.wide())) {
         ZKSmartDB::IZKDBProj* bim = db->CreateProj(guid, L"BIM", L"BIM", {}, root.wide());
         EXPECT_TRUE(bim && AttachModel(*bim, kFirstModel, L"North", {L"1F", L"B1"}, source) &&
                     AttachModel(*bim, kFirstModel + 1, L"South", {L"一层", L"RF"}, source));
@@ -153,4 +168,12 @@ QString EditorCards::BimProjectGuid() {
 
 QString EditorCards::ModelGuid(int index) {
     return QString::fromStdWString(ZKSmartDB::testing::TestGuid(kFirstModel + index).GetText());
+}
+
+QORA::UNIGINE::IComp* EditorCards::BimReference() {
+    static QString guid;
+    if (QORA::UNIGINE::IComp* kept = Comps()->GetComp(guid)) return kept;
+    QORA::UNIGINE::IComp* made = Comps()->CreateBimModeComp(ProjGuid(), BimProjectGuid(), false);
+    guid = made ? made->GetGuid() : QString();
+    return made;
 }

@@ -39,4 +39,6 @@ protected:
     // and B1 and whose model "South" has 一层 and RF; its GUID text, and a model's.
     static QString BimProjectGuid();
     static QString ModelGuid(int index);
+    // The scene project's component bound to the BIM project, made once and kept.
+    static QORA::UNIGINE::IComp* BimReference();
 };

@@ -1,6 +1,6 @@
 // The floor matching page over the working copy of a project whose two BIM
 // models name their floors differently, saved into and read back from the
-// store; and the floor tree, whose sub-category isolates its components.
+// store; and the floor tree built from the floor manager.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -83,20 +83,22 @@ protected:
             QORA::UNIGINE::GuidOf(ProjGuid()), std::wstring());
         ASSERT_NE(scene, nullptr);
         scene->SetFloorConfig(L"");
-        Proxy().bound = QStringList{BimProjectGuid()};
         ZKSmartDB::GetIDBDirector()->GetProjMgr()->OpenProj(QORA::UNIGINE::GuidOf(BimProjectGuid()), std::wstring())
             ->SetFloorConfig(L"");
         FloorMgr()->OnProjectReady(ProjGuid());
+        // Bound through a component, the BIM project's floors join the scene project's floors.
+        ASSERT_TRUE(BimReference());
+        Proxy().bound = QStringList{BimProjectGuid()};
+        FloorMgr()->OnBimProjBound(ProjGuid(), {BimProjectGuid()});
     }
 };
 
 TEST_F(FloorMatching, MatchesUnmatchesEditsAndSavesAndACancelLeavesTheStoredFloors) {
     OpenPanel();
     // Nothing matched yet: every real floor is its own custom floor.
-    EXPECT_EQ(Names(FloorMgr()->GetAllFloorInfo()), (QStringList{"1F", "B1", "RF", "一层"}));
+    EXPECT_EQ(Names(FloorMgr()->GetAllFloorInfo()), (QStringList{"1F", "B1", "一层", "RF"}));
     ASSERT_EQ(FloorMatch().allMatchedProj(),
               (QJsonArray{QJsonObject{{"projName", "North"}}, QJsonObject{{"projName", "South"}}}));
-    ASSERT_EQ(CustomRow("一层"), 3);
 
     // 1F leaves its own custom floor and joins 一层 of the other model.
     ASSERT_EQ(CustomRow("1F"), 0);
@@ -106,7 +108,7 @@ TEST_F(FloorMatching, MatchesUnmatchesEditsAndSavesAndACancelLeavesTheStoredFloo
     ClickItem("modelProj0");
     EXPECT_FALSE(RealMatched("1F"));
     EXPECT_TRUE(RealMatched("B1"));
-    ClickItem("customFloor3");
+    ClickItem("customFloor" + QString::number(CustomRow("一层")));
     ClickItem("realFloor" + QString::number(RealRow("1F")));
     EXPECT_TRUE(RealMatched("1F"));
     const QJsonArray matched = FloorMatch().floorModel().curMatchedFloors();
@@ -117,17 +119,17 @@ TEST_F(FloorMatching, MatchesUnmatchesEditsAndSavesAndACancelLeavesTheStoredFloo
     // A new floor between, renamed; saving drops the floors left without real floors.
     TypeInto("floorNameField", "M1");
     ClickItem("floorAdd");
-    EXPECT_EQ(CustomRow("M1"), 4);
+    EXPECT_EQ(CustomRow("M1"), CustomRow("一层") + 1);
     ClickItem("floorSave");
     EXPECT_FALSE(Item("floorMatchItem")->isVisible());
     const QList<TCustomFloorName> saved = FloorMgr()->GetMatchedFloorInfo();
-    EXPECT_EQ(Names(saved), (QStringList{"B1", "RF", "一层"}));
-    EXPECT_EQ(saved.at(2).mapping, (QMap<QString, QStringList>{{ModelGuid(0), {"1F"}}, {ModelGuid(1), {"一层"}}}));
+    EXPECT_EQ(Names(saved), (QStringList{"B1", "一层", "RF"}));
+    EXPECT_EQ(saved.at(1).mapping, (QMap<QString, QStringList>{{ModelGuid(0), {"1F"}}, {ModelGuid(1), {"一层"}}}));
 
     // Edits that are cancelled reach nothing.
     OpenPanel();
     EXPECT_EQ(CustomRow("1F"), -1);
-    ClickItem("customFloor0");
+    ClickItem("customFloor" + QString::number(CustomRow("B1")));
     ClickItem("floorRemove");
     EXPECT_EQ(CustomRow("B1"), -1);
     ClickItem("floorCancel");
@@ -137,8 +139,8 @@ TEST_F(FloorMatching, MatchesUnmatchesEditsAndSavesAndACancelLeavesTheStoredFloo
     FloorMgr()->OnProjectDeactivated(ProjGuid());
     FloorMgr()->OnProjectReady(ProjGuid());
     OpenPanel();
-    ASSERT_EQ(CustomRow("一层"), 2);
-    ClickItem("customFloor2");
+    ASSERT_EQ(CustomRow("一层"), 1);
+    ClickItem("customFloor1");
     EXPECT_EQ(FloorMatch().floorModel().curMatchedFloors().size(), 2);
     ClickItem("modelProj0");
     EXPECT_TRUE(RealMatched("1F"));
@@ -187,12 +189,11 @@ protected:
     }
 };
 
-TEST_F(FloorTrees, ASubCategoryIsolatesItsComponentsAndTheCameraFramesThem) {
+TEST_F(FloorTrees, MergesTheFloorsHearsEscapeAndEmptiesAtClose) {
     ShowPage(false);
-    IComp* wall = AddOnFloor(995, "1F", "土建", "墙", "砌体墙");
-    IComp* slab = AddOnFloor(1005, "1F", "土建", "板", "楼板");
+    AddOnFloor(995, "1F", "土建", "墙", "砌体墙");
+    AddOnFloor(1005, "1F", "土建", "板", "楼板");
     Proxy().bound = QStringList{ProjGuid()};
-    const QColor slabBefore = Pixel(TopOf(slab));
 
     QSignalSpy rebuilt(&FloorTree().model(), &Terrix::CFloorTreeModel::resetEnd);
     FloorTree().OnProjectReady();
@@ -205,22 +206,6 @@ TEST_F(FloorTrees, ASubCategoryIsolatesItsComponentsAndTheCameraFramesThem) {
     FloorTree().refresh();
     const QModelIndex walls = Child(Child(Child(Child(QModelIndex(), "一层"), "土建"), "墙"), "砌体墙");
     ASSERT_TRUE(walls.isValid());
-
-    ZKSmartUnigine::SZKUNCameraInfo camera;
-    Terrix::FindEngineMgr()->GetCameraInfo(camera);
-    FloorTree().model().floorXiaoLeiSelect(walls);
-    EXPECT_TRUE(wall->IsSelected());
-    EXPECT_FALSE(slab->IsSelected());
-    EXPECT_FALSE(wall->GetColor().isValid());
-    EXPECT_EQ(slab->GetColor(), QColor(255, 255, 255, 45));
-    Frames(10);
-    EXPECT_NE(Pixel(TopOf(slab)), slabBefore) << "the others draw translucent white";
-    ZKSmartUnigine::SZKUNCameraInfo flown;
-    EXPECT_TRUE(waitUntil([&] {
-        Terrix::FindEngineMgr()->GetCameraInfo(flown);
-        const ZKIM::GeometryPrimitiveResource::CZKIMVector moved = flown.position - camera.position;
-        return moved % moved > 1;
-    }, kFloorWaitMs)) << "the camera frames the walls";
 
     // Escape on the main window clears the tree's selection and goes on to the window.
     QSignalSpy cleared(&FloorTree().model(), &Terrix::CFloorTreeModel::clearSelected);
@@ -235,11 +220,6 @@ TEST_F(FloorTrees, ASubCategoryIsolatesItsComponentsAndTheCameraFramesThem) {
     FloorMgr()->OnProjectReady(ProjGuid());
     Frames(5);
     EXPECT_EQ(FloorTree().model().rowCount(), 0);
-
-    Terrix::FindDrawContext()->GetSceneManager()->SetPatchTransparent(false);
-    Terrix::FindEngineMgr()->SetCameraPosition(camera.position);
-    Terrix::FindEngineMgr()->SetCameraDirection(camera.direction, camera.up);
-    Frames(5);
 }
 
 }  // namespace

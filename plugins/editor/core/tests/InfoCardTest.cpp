@@ -171,9 +171,8 @@ TEST_F(Cards, TemplatesMultipleComponentsAndGisResourcesCommitFromTheirCards) {
 }
 
 TEST_F(Cards, BimReferenceElementAndVxmProjectCardsShowTheirProjects) {
-    IComp* reference = Comps()->CreateBimModeComp(ProjGuid(), BimProjectGuid(), false);
+    IComp* reference = BimReference();
     ASSERT_TRUE(reference);
-    made << reference->GetGuid();
     Card().showSelectionCard({reference->GetGuid()});
     ASSERT_TRUE(Visible("bimRefCard"));
     EXPECT_EQ(Shown("bimRef_projName"), "BIM");
