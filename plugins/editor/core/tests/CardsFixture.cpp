@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QResource>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/db/base/IZKDBBimMgr.h"
@@ -114,9 +115,13 @@ QQuickItem* EditorCards::Item(const QString& name) {
 }
 
 // The page takes the input, also after the engine's window took it.
+// and the page has laid out and drawn what changed before the input is placed.
 static void Activate() {
     page->requestActivate();
     EXPECT_TRUE(waitUntil([] { return page->isActive(); }, kPageWaitMs));
+    QSignalSpy drawn(page, &QQuickWindow::frameSwapped);
+    page->update();
+    EXPECT_TRUE(drawn.wait(kPageWaitMs));
 }
 
 void EditorCards::ClickItem(const QString& name, Qt::KeyboardModifiers modifiers) {
