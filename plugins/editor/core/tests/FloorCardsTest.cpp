@@ -168,17 +168,6 @@ TEST_F(FloorMatching, RemovedFloorsReleaseTheirRealFloorsUnlessAnotherFloorStill
 // Boxes on floors of the scene project taken as its own model.
 class FloorTrees : public Floors {
 protected:
-    IComp* AddOnFloor(double x, const char* floor, const char* specialty, const char* mainType, const char* subType) {
-        IComp* box = AddBox(x, 1000);
-        ZKSmartFormat::SZKFTGuid guid;
-        guid.SetText(box->GetGuid().toStdWString());
-        ZKSmartDB::IZKDBComp* db = ZKSmartDB::GetIDBDirector()->GetProjMgr()->GetComp(guid);
-        db->SetFloor(QString::fromUtf8(floor).toStdWString());
-        db->SetSpecialty(QString::fromUtf8(specialty).toStdWString());
-        db->SetMainType(QString::fromUtf8(mainType).toStdWString());
-        db->SetSubType(QString::fromUtf8(subType).toStdWString());
-        return box;
-    }
     static QModelIndex Child(const QModelIndex& parent, const QString& name) {
         const QAbstractItemModel* model = parent.isValid() ? parent.model() : &FloorTree().model();
         for (int row = 0; row < model->rowCount(parent); ++row) {
