@@ -13,7 +13,7 @@
 
 namespace Terrix {
 
-using BIZSHARED::FLOORINFO::TCustomFloorName;
+using BIZHUB::FLOORINFO::TCustomFloorName;
 
 CFloorMatchedCtrl::CFloorMatchedCtrl() : m_model(std::make_unique<CFloorTempModel>()) {}
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "framework/bizshared/CFloorInfo.h"
+#include "plugins/biz/IFloorInfoMgr.h"
 #include "plugins/editor/core/CFloorTempModel.h"
 #include "plugins/editor/core/IController.h"
 
@@ -64,7 +64,7 @@ signals:
     void seletedProjFloorChanged();
 
 private:
-    void Load(const QList<BIZSHARED::FLOORINFO::TCustomFloorName>& floors);
+    void Load(const QList<BIZHUB::FLOORINFO::TCustomFloorName>& floors);
     // Marks the real floors, each unmatched one only when no custom floor still matches it.
     void Mark(const QMap<QString, QStringList>& floors, bool matched);
     void MarkRemoved(const QString& projGuid, const QString& floorName);
