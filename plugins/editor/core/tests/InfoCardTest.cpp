@@ -179,6 +179,15 @@ TEST_F(Cards, BimReferenceElementAndVxmProjectCardsShowTheirProjects) {
     EXPECT_EQ(Shown("bimRef_projType"), "BIM工程");
     EXPECT_EQ(Card().curBimModeCompGuid(), reference->GetGuid());
 
+    // A typed position moves the reference by the difference from its BIM project's centre.
+    const auto origin = [&] { return (ZKIM::GeometryPrimitiveResource::CZKIMPosition(0, 0, 0) * reference->GetTransf()).GetX(); };
+    const double before = origin(), shownX = Card().bimRefCompData().posX();
+    TypeInto("bimRef_posX", "abc");
+    EXPECT_EQ(origin(), before);
+    TypeInto("bimRef_posX", QString::number(shownX + 5));
+    EXPECT_NEAR(origin(), before + 5, 1e-6);
+    reference->SetTransf(ZKIM::GeometryPrimitiveResource::CZKIMTransf(), false);
+
     ClickItem("bimRefBindView");
     EXPECT_TRUE(Card().bimRefCompData().bBindPos());
     EXPECT_EQ(reference->GetParam("Pa_CSPosition").split(',').size(), 5);
