@@ -9,6 +9,7 @@
 #include "plugins/editor/core/CBizDialogMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CIPC.h"
+#include "plugins/editor/core/CInfoCardController.h"
 #include "plugins/editor/core/CVXMConvertMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/CZKGConvertMgr.h"
@@ -48,6 +49,7 @@ void RegisterQmlTypes() {
                                     [](QQmlEngine*, QJSEngine*) -> QObject* { return new Tools; });
     qmlRegisterType<CEditorContextMgr>("CEditorContextMgr", 1, 0, "CEditorContextMgr");
     qmlRegisterType<VXMConvertCommon::CVXMConvertState>("CVXMConvertState", 1, 0, "VXMConvertState");
+    qmlRegisterType<CInfoCardController>("CInfoCardController", 1, 0, "InfoCardController");
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ CEditorContextMgr::CEditorContextMgr() {
 
 CEditorContextMgr::~CEditorContextMgr() = default;
 
+CEditFrame* CEditorContextMgr::frame() const {
+    return m_frame;
+}
+
 QString CEditorContextMgr::GetName() const {
     return QString::fromLatin1(kEditorContextMgrName);
 }

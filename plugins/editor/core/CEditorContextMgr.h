@@ -56,7 +56,7 @@ public:
     bool isMainProject() const { return m_isMainProject; }
     EProjMode curProjMode() const { return m_curProjMode; }
     bool isBIMKIT() const { return m_isBIMKIT; }
-    CEditFrame* frame() const { return m_frame; }
+    CEditFrame* frame() const;
     ProjectAccess* projects() const { return m_projects.get(); }
     // Sub-projects whose components were deleted; closed for good at the next save.
     void addRemovedSubProject(const QString& guid) { m_removedSubProjects.insert(guid); }

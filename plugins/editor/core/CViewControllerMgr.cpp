@@ -3,6 +3,9 @@
 #include <QQmlContext>
 
 #include "plugins/editor/core/CEditProjectController.h"
+#include "plugins/editor/core/CFloorMatchedCtrl.h"
+#include "plugins/editor/core/CFloorTreeController.h"
+#include "plugins/editor/core/CInfoCardController.h"
 #include "plugins/editor/core/CProgressController.h"
 #include "plugins/editor/core/CTerrainController.h"
 #include "plugins/editor/core/CVisibleControll.h"
@@ -26,6 +29,9 @@ void CViewControllerMgr::createControllers(EProjMode) {
     Create<CVisibleControll>();
     Create<CProgressController>();
     Create<CTerrainController>();
+    Create<CInfoCardController>();
+    Create<CFloorMatchedCtrl>();
+    Create<CFloorTreeController>();
 }
 
 void CViewControllerMgr::initContext(QQmlContext* context) {
@@ -40,6 +46,11 @@ void CViewControllerMgr::init() {
 // The controllers that hear of a ready or closed project, in the order they hear it.
 void CViewControllerMgr::Broadcast(void (IController::*call)()) {
     if (CVisibleControll* visible = getController<CVisibleControll>()) (visible->*call)();
+    if (CInfoCardController* cards = getController<CInfoCardController>()) (cards->*call)();
+    // The floors take part on a BIM project: in the BIM mode, or on a sub-project in the scene mode.
+    const CEditorContextMgr* context = FindEditorContext();
+    const bool floors = !context || context->curProjMode() == EProjMode::BIMMODE || !context->isMainProject();
+    if (CFloorTreeController* tree = getController<CFloorTreeController>(); tree && floors) (tree->*call)();
 }
 
 void CViewControllerMgr::onProjectReady() {

@@ -68,7 +68,8 @@ Rectangle {
         {text: "转换", icon: "tool_import", panel: "convertItem"},
         {text: "漫游", icon: "tool_fly", panel: "roamItem"},
         {text: "场景模型", icon: "tool_cloud", panel: "sceneModelItem"},
-        {text: "BIM工程", icon: "tool_import", panel: "bimDownloadItem"}
+        {text: "BIM工程", icon: "tool_import", panel: "bimDownloadItem"},
+        {text: "楼层匹配", icon: "tool_region", panel: "floorMatchItem"}
     ]
 
     // Wraps onto a second row on a narrow window.

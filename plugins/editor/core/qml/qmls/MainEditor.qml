@@ -36,6 +36,10 @@ Item {
     readonly property var ctxCompCardData: typeof compCardData !== "undefined" ? compCardData : null
     readonly property var ctxBimRefCompData: typeof bimRefCompData !== "undefined" ? bimRefCompData : null
     readonly property var ctxGisCardData: typeof gisCardData !== "undefined" ? gisCardData : null
+    readonly property var ctxCompTempData: typeof compTempData !== "undefined" ? compTempData : null
+    readonly property var ctxCompTempDesModel: typeof compTempDesModel !== "undefined" ? compTempDesModel : null
+    readonly property var ctxFloorMatchedCtrl: typeof floorMatchedCtrl !== "undefined" ? floorMatchedCtrl : null
+    readonly property var ctxFloorModel: typeof floorModel !== "undefined" ? floorModel : null
     readonly property var ctxPosTranslateMgr: typeof posTranslateMgr !== "undefined" ? posTranslateMgr : null
     readonly property var ctxCompArrayMgr: typeof compArrayMgr !== "undefined" ? compArrayMgr : null
     readonly property var ctxFlattenControl: typeof flattenControl !== "undefined" ? flattenControl : null
@@ -88,7 +92,8 @@ Item {
             convertItem: convert.vxmConvertMgr !== null,
             roamItem: roam.physicsTool !== null,
             sceneModelItem: scenes.sceneModel !== null,
-            bimDownloadItem: bimDownloads.downLoadModel !== null && bimDownloads.bimControl !== null
+            bimDownloadItem: bimDownloads.downLoadModel !== null && bimDownloads.bimControl !== null,
+            floorMatchItem: floorMatch.floorMatchedCtrl !== null && floorMatch.floorModel !== null
         })
         onTogglePanel: root.togglePanel(name)
     }
@@ -125,6 +130,8 @@ Item {
         compCardData: root.ctxCompCardData
         bimRefCompData: root.ctxBimRefCompData
         gisCardData: root.ctxGisCardData
+        compTempData: root.ctxCompTempData
+        compTempDesModel: root.ctxCompTempDesModel
     }
 
     // The 3D view: the edit frame keeps the engine widget under the
@@ -218,6 +225,13 @@ Item {
                     y: 20
                     bimControl: root.ctxBimControl
                     downLoadModel: root.ctxDownLoadModel
+                }
+                FloorMatchPanel {
+                    id: floorMatch
+                    x: 20
+                    y: 20
+                    floorMatchedCtrl: root.ctxFloorMatchedCtrl
+                    floorModel: root.ctxFloorModel
                 }
                 CompArrayItem {
                     anchors.horizontalCenter: parent.horizontalCenter
