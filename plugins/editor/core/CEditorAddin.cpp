@@ -6,6 +6,7 @@
 #include "framework/editorshared/CommonPlugin.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/editor/comptree/CCompMgr.h"
+#include "plugins/editor/comptree/CMouseArea.h"
 #include "plugins/editor/core/CBizDialogMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CIPC.h"
@@ -45,6 +46,7 @@ void RegisterQmlTypes() {
     qmlRegisterSingletonType<Tools>("Tools", 1, 0, "Tools",
                                     [](QQmlEngine*, QJSEngine*) -> QObject* { return new Tools; });
     qmlRegisterType<CEditorContextMgr>("CEditorContextMgr", 1, 0, "CEditorContextMgr");
+    RegisterMouseAreaType();
     qmlRegisterType<VXMConvertCommon::CVXMConvertState>("CVXMConvertState", 1, 0, "VXMConvertState");
 }
 
