@@ -49,6 +49,7 @@ public:
     void addModelItem(const QString& modelGuid);
     void removeModelItem(const QString& modelGuid);
     QStringList copyComps(const QString& guid, int count);
+    void deleteSelections();
 
     CCompTreeEditor& treeEditor() { return *m_treeEditor; }
     CCompTreeRecorder& recorder() { return *m_recorder; }

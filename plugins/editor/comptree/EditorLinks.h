@@ -34,6 +34,12 @@ struct SEditorLinks {
     std::function<std::set<std::wstring>()> selectedGuids;
     // Pushes one transform record with the current transforms of the components.
     std::function<void(const std::set<std::wstring>&)> endTransform;
+    // The project GUIDs kept in the current open-project record.
+    std::function<QStringList()> currentProjectGuids;
+    // A conversion started from the editor is still running.
+    std::function<bool()> conversionRunning;
+    // Modal notice with "是" alone.
+    std::function<void(const QString& title, const QString& text)> notice;
 };
 
 // The links of the process; set by the editor's entry, reset when it unloads.
