@@ -194,13 +194,10 @@ TEST_F(Bookkeeping, DuplicatedItemsBindToTheirClones) {
     EXPECT_EQ(copy->GetParam(CompParam::kChildren).split(',').size(), kMembersPerFolder);
 }
 
-class TreeDeletion : public CompTreeFixture {
+class TreeDeletion : public ShownTreeFixture {
 protected:
     void SetUp() override {
-        CompTreeFixture::SetUp();
-        BuildCompTree(&model, AllComps(), true);
-        editorComps->setCompModel(&model);
-        editorComps->setCompSelModel(&selection);
+        ShownTreeFixture::SetUp();
         EditorLinks().notice = [this](const QString& title, const QString& text) {
             notices << title + ": " + text;
         };
@@ -212,8 +209,6 @@ protected:
         return list;
     }
 
-    NWUTILITY::CTreeModel model;
-    QItemSelectionModel selection{&model};
     QStringList notices;
 };
 
