@@ -3,6 +3,7 @@
 // and deletions read back from the component manager and the screen, and
 // undone and redone through the kernel's undo manager.
 #include <QApplication>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QQuickItem>
@@ -34,6 +35,7 @@
 #include "plugins/editor/core/TopDownView.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
+#include "testing/TempDir.h"
 #include "testing/qt/QtTestApp.h"
 
 namespace {
@@ -191,6 +193,44 @@ TEST_F(EditorScene, AnArrayMakesARowOfCopiesAtTheDraggedStepAndUndoTakesThemAway
     ASSERT_TRUE(Redo());
     for (const QString& copy : copies) EXPECT_NE(Comps()->GetComp(copy), nullptr);
     expectRow();
+}
+
+TEST_F(EditorScene, TheCopiesOfAModelShowAlongTheRowUntilUndone) {
+    const QString model = "/usr/share/assimp/models/FBX/box.fbx";
+    ASSERT_TRUE(QFile::exists(model)) << "scripts/setup installs assimp-testmodels";
+    TempDir converted{"editor-array"};
+    IComp* source = Comps()->ImportModelComp(ProjGuid(), model, QString::fromStdString(converted.path().string()) + "/",
+                                             ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(994, 1000, 0)),
+                                             false);
+    ASSERT_TRUE(source) << Comps()->LastError().toStdString();
+    const QString sourceGuid = source->GetGuid();
+    made << sourceGuid;
+    Frames(10);
+    CZKIMBoundingBox box;
+    Comps()->GetSubtreeBox(sourceGuid, box);
+    const double step = 2 * (box.HighPt().GetX() - box.LowPt().GetX());
+    const CZKIMPosition top(box.MiddlePt().GetX() + 3 * step, box.MiddlePt().GetY(), box.HighPt().GetZ());
+    const QColor background = Pixel(PixelOf(top));
+    Selector()->SelectComps(IdsOf({sourceGuid}));
+    ASSERT_TRUE(arrays->startCompArray());
+    const QString first = arrays->copies().value(0);
+    Comps()->TransformComps({first}, ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(step, 0, 0)), true,
+                            true);
+    arrays->createCompArray(3);
+    QList<IComp*> all;
+    Comps()->GetAllComps(ProjGuid(), all, QString());
+    made.clear();
+    for (IComp* comp : all) made << comp->GetGuid();
+    ASSERT_EQ(made.size(), 4);
+    Frames(10);
+    const QColor shown = Pixel(PixelOf(top));
+    EXPECT_NE(shown, background) << "the third copy stands three steps along";
+    ASSERT_TRUE(Undo());
+    Frames(10);
+    EXPECT_EQ(Pixel(PixelOf(top)), background);
+    ASSERT_TRUE(Redo());
+    Frames(10);
+    EXPECT_EQ(Pixel(PixelOf(top)), shown);
 }
 
 TEST_F(EditorScene, EndingAnArrayOtherwiseKeepsTheFirstCopyOrNone) {
