@@ -31,7 +31,7 @@ public:
     // Leaves array mode, keeping the copies.
     Q_INVOKABLE void finishCompArray();
 
-    const QString& sourceGuid() const { return m_sourceGuid; }
+    // The copies made so far, the first one first.
     const QStringList& copies() const { return m_copies; }
 
 signals:

@@ -292,7 +292,7 @@ void CEditorContextMgr::actionRedo() {
     QORA::GetMementoMgr()->Redo();
 }
 
-void CEditorContextMgr::deleteTreeSelections() {
+void CEditorContextMgr::DeleteTreeSelections() {
     CCompMgr* trees = GetEditorCompMgr();
     QItemSelectionModel* gisSelection = trees ? trees->gisSelModel() : nullptr;
     if (m_curProjMode == EProjMode::SCENEMODE && m_isMainProject && gisSelection && gisSelection->hasSelection()) {
@@ -331,7 +331,7 @@ bool CEditorContextMgr::HandleShortcut(int key, Qt::KeyboardModifiers modifiers)
         if (m_isMainProject && m_curProjMode != EProjMode::BIMMODE) importUnigineRes();
         return true;
     case Qt::Key_Delete:
-        deleteTreeSelections();
+        DeleteTreeSelections();
         return true;
     default:
         return false;
