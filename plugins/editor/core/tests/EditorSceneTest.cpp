@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
@@ -20,7 +21,9 @@
 #include "framework/utility/CTreeModel.h"
 #include "plugins/biz/IBizUtil.h"
 #include "plugins/biz/IEditorMementoMgr.h"
+#include "plugins/biz/IBizSceneMgr.h"
 #include "plugins/biz/IMessageBoxMgr.h"
+#include "plugins/biz/ISceneManipulatorMgr.h"
 #include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/SceneLookup.h"
 #include "plugins/biz/tests/SceneFixture.h"
@@ -105,6 +108,17 @@ protected:
             guids << Terrix::GetItemMapValue(tree.item(row), Terrix::ItemKey::kGuid);
         return guids;
     }
+    // A model component converted from a box model file, standing at (x, y); shown. Its copies show too.
+    IComp* ImportBox(double x, double y) {
+        const QString file = "/usr/share/assimp/models/FBX/box.fbx";
+        EXPECT_TRUE(QFile::exists(file)) << "scripts/setup installs assimp-testmodels";
+        const QString out = QString::fromStdString(converted.path().string()) + "/";
+        IComp* model = Comps()->ImportModelComp(
+            ProjGuid(), file, out, ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(x, y, 0)), false);
+        if (model) made << model->GetGuid();
+        Frames(10);
+        return model;
+    }
     // The middle of the component's box, as the component manager holds it after loading it again.
     static CZKIMPosition Centre(const QString& guid) {
         CZKIMBoundingBox box;
@@ -134,6 +148,7 @@ protected:
     Terrix::CCompArrayMgr* arrays = nullptr;
     NWUTILITY::CTreeModel tree;
     QItemSelectionModel treeSelection{&tree};
+    TempDir converted{"editor-array"};
 };
 BoxAnswers EditorScene::answers;
 
@@ -196,16 +211,9 @@ TEST_F(EditorScene, AnArrayMakesARowOfCopiesAtTheDraggedStepAndUndoTakesThemAway
 }
 
 TEST_F(EditorScene, TheCopiesOfAModelShowAlongTheRowUntilUndone) {
-    const QString model = "/usr/share/assimp/models/FBX/box.fbx";
-    ASSERT_TRUE(QFile::exists(model)) << "scripts/setup installs assimp-testmodels";
-    TempDir converted{"editor-array"};
-    IComp* source = Comps()->ImportModelComp(ProjGuid(), model, QString::fromStdString(converted.path().string()) + "/",
-                                             ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(994, 1000, 0)),
-                                             false);
+    IComp* source = ImportBox(994, 1000);
     ASSERT_TRUE(source) << Comps()->LastError().toStdString();
     const QString sourceGuid = source->GetGuid();
-    made << sourceGuid;
-    Frames(10);
     CZKIMBoundingBox box;
     Comps()->GetSubtreeBox(sourceGuid, box);
     const double step = 2 * (box.HighPt().GetX() - box.LowPt().GetX());
@@ -231,6 +239,57 @@ TEST_F(EditorScene, TheCopiesOfAModelShowAlongTheRowUntilUndone) {
     ASSERT_TRUE(Redo());
     Frames(10);
     EXPECT_EQ(Pixel(PixelOf(top)), shown);
+}
+
+TEST_F(EditorScene, WhileTheCopyIsPlacedOnlyTheHorizontalHandlesOfTheMoveGizmoTakeTheMouse) {
+    BIZHUB::ISceneManipulatorMgr* gizmos = SceneMgr()->GetManipulatorMgr(true).get();
+    gizmos->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::Move);
+    // Seen from the side, the vertical handle stands apart from the horizontal ones on screen.
+    ZKSmartUnigine::IZKUNEngineMgr* engine = BIZHUB::FindEngineMgr();
+    ASSERT_TRUE(engine);
+    const CZKIMPosition eye = engine->GetCameraPosition();
+    CZKIMVector look, lookUp;
+    engine->GetCameraDirection(look, lookUp);
+    engine->SetCameraPosition(CZKIMPosition(1004, 970, 1));
+    engine->SetCameraDirection(CZKIMVector(0, 1, 0), CZKIMVector(0, 0, 1));
+    IComp* source = ImportBox(1000, 996);
+    ASSERT_TRUE(source) << Comps()->LastError().toStdString();
+    Selector()->SelectComps(IdsOf({source->GetGuid()}));
+    ASSERT_TRUE(arrays->startCompArray());
+    const QString copy = arrays->copies().value(0);
+    made << copy;
+    Frames(5);
+    // The screen direction of a handle and a point out along its arrow from the copy's centre,
+    // clear of the plane squares near the centre.
+    const auto direction = [&](const CZKIMVector& axis) {
+        const QPointF along = QPointF(PixelOf(Centre(copy) + axis) - PixelOf(Centre(copy)));
+        return along / std::hypot(along.x(), along.y());
+    };
+    const auto grip = [&](const CZKIMVector& axis) { return PixelOf(Centre(copy)) + (direction(axis) * 60).toPoint(); };
+    const auto takesTheMouse = [&](const CZKIMVector& axis) {
+        Move(grip(axis), Qt::NoButton);
+        Frames(5);
+        return gizmos->IsManipulating();
+    };
+    const CZKIMVector x(1, 0, 0), z(0, 0, 1);
+    EXPECT_TRUE(takesTheMouse(x));
+    EXPECT_FALSE(takesTheMouse(z)) << "no vertical move while the copy is placed";
+    // The user drags the x handle: the copy moves along x.
+    const double before = Centre(copy).GetX();
+    const QPoint start = grip(x);
+    const QPointF unit = direction(x);
+    EXPECT_TRUE(takesTheMouse(x));
+    Press(start);
+    for (int step = 1; step <= 10; ++step) Move(start + (unit * 10 * step).toPoint(), Qt::LeftButton);
+    Release(start + (unit * 100).toPoint());
+    EXPECT_GT(Centre(copy).GetX(), before + 0.5);
+    arrays->finishCompArray();
+    Selector()->SelectComps(IdsOf({copy}));
+    Frames(5);
+    EXPECT_TRUE(takesTheMouse(z)) << "all axes again once the array ends";
+    gizmos->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::None);
+    engine->SetCameraPosition(eye);
+    engine->SetCameraDirection(look, lookUp);
 }
 
 TEST_F(EditorScene, EndingAnArrayOtherwiseKeepsTheFirstCopyOrNone) {
