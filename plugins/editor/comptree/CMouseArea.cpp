@@ -48,7 +48,9 @@ CMouseArea::~CMouseArea() {
     Shared().hovered.remove(this);
 }
 
-void CMouseArea::setTreeItem(QQuickItem* pcItem) { m_treeItem = pcItem; }
+void CMouseArea::setTreeItem(QQuickItem* pcItem) {
+    m_treeItem = pcItem;
+}
 
 void CMouseArea::selectItem(const QModelIndex& beginIndex, QItemSelectionModel* pcSelect) {
     QStandardItemModel* model = StandardModelOf(pcSelect);
@@ -121,7 +123,9 @@ void CMouseArea::mouseReleaseEvent(QMouseEvent*) {
     m_pressed = false;
 }
 
-void CMouseArea::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void CMouseArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 bool CMouseArea::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::MouseMove) return QQuickItem::eventFilter(watched, event);
@@ -166,6 +170,8 @@ void CMouseArea::updateCursor() {
     shared.cursorSet = true;
 }
 
-void RegisterMouseAreaType() { qmlRegisterType<CMouseArea>("CMouseArea", 1, 0, "CMouseArea"); }
+void RegisterMouseAreaType() {
+    qmlRegisterType<CMouseArea>("CMouseArea", 1, 0, "CMouseArea");
+}
 
 }  // namespace Terrix

@@ -47,28 +47,33 @@ CEditFrame* EditFrame() {
 // An object the edit frame's QML sees under the name; null without it.
 QObject* ContextObject(const char* name) {
     CEditFrame* frame = EditFrame();
-    return frame ? frame->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>() : nullptr;
+    return frame ? frame->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>()
+                 : nullptr;
 }
 
 void SetPlaceMode(int mode) {
     QObject* floatView = ContextObject("floatViewController");
-    if (floatView && floatView->property("placeMode").toInt() != mode) floatView->setProperty("placeMode", mode);
+    if (floatView && floatView->property("placeMode").toInt() != mode)
+        floatView->setProperty("placeMode", mode);
 }
 
 void SetAxisMask(int mask) {
     BIZHUB::IBizSceneMgr* scene = BIZHUB::FindBizSceneMgr();
-    if (const std::shared_ptr<BIZHUB::ISceneManipulatorMgr> manipulators = scene ? scene->GetManipulatorMgr(true) : nullptr)
+    if (const std::shared_ptr<BIZHUB::ISceneManipulatorMgr> manipulators =
+            scene ? scene->GetManipulatorMgr(true) : nullptr)
         manipulators->SetAxisMask(mask);
 }
 
 void SetSelectMode(int mode) {
-    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector()) selector->SetSelectMode(mode);
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
+        selector->SetSelectMode(mode);
 }
 
 void Select(const QStringList& guids) {
     std::set<std::wstring> ids;
     for (const QString& guid : guids) ids.insert(guid.toStdWString());
-    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector()) selector->SelectComps(ids);
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
+        selector->SelectComps(ids);
 }
 
 // The copies made, without the empty entries of copies that failed.
@@ -87,7 +92,9 @@ CZKIMVector SubtreeCentre(QORA::UNIGINE::ICompMgr& comps, const QString& guid) {
 
 }  // namespace
 
-QString CCompArrayMgr::GetName() const { return QString::fromLatin1(kCompArrayMgrName); }
+QString CCompArrayMgr::GetName() const {
+    return QString::fromLatin1(kCompArrayMgrName);
+}
 
 bool CCompArrayMgr::startCompArray() {
     QString source;
@@ -126,7 +133,8 @@ void CCompArrayMgr::createCompArray(int nCount) {
         if (CCompMgr* editorComps = GetEditorCompMgr()) editorComps->insertCompsAfter(m_sourceGuid, m_copies);
         BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy();
         const BIZHUB::ProjectModel project = proxy ? proxy->GetCurProject() : BIZHUB::ProjectModel();
-        if (QORA::UNIGINE::ICompMgr* comps = FindCompMgr(); comps && project) comps->LoadProjectComps(project->GetGuid());
+        if (QORA::UNIGINE::ICompMgr* comps = FindCompMgr(); comps && project)
+            comps->LoadProjectComps(project->GetGuid());
     }
     leaveArrayMode();
 }
@@ -142,14 +150,16 @@ void CCompArrayMgr::placeFurtherCopies(int extra) {
         QStringList moved;
         comps->GetSubtreeGuids(guid, moved);
         if (!moved.contains(guid)) moved.append(guid);
-        comps->TransformComps(moved, ZKIM::GeometryPrimitiveResource::translate_transf(step * double(multiple)),
-                              false, false);
+        comps->TransformComps(
+            moved, ZKIM::GeometryPrimitiveResource::translate_transf(step * double(multiple)), false, false);
         ++multiple;
     }
     m_copies.append(made);
 }
 
-void CCompArrayMgr::finishCompArray() { leaveArrayMode(); }
+void CCompArrayMgr::finishCompArray() {
+    leaveArrayMode();
+}
 
 void CCompArrayMgr::leaveArrayMode() {
     SetPlaceMode(kNormalPlace);

@@ -19,9 +19,9 @@
 #include "framework/kernel/IFramework.h"
 #include "framework/kernel/IMementoMgr.h"
 #include "framework/utility/CTreeModel.h"
+#include "plugins/biz/IBizSceneMgr.h"
 #include "plugins/biz/IBizUtil.h"
 #include "plugins/biz/IEditorMementoMgr.h"
-#include "plugins/biz/IBizSceneMgr.h"
 #include "plugins/biz/IMessageBoxMgr.h"
 #include "plugins/biz/ISceneManipulatorMgr.h"
 #include "plugins/biz/ISceneSelector.h"
@@ -61,7 +61,8 @@ public:
     void Answer() {
         auto* boxes = Registered<BIZHUB::IMessageBoxMgr>("MessageBoxMgr");
         QQuickView* view = boxes ? boxes->GetView() : nullptr;
-        QQuickItem* button = view && view->rootObject() ? view->rootObject()->findChild<QQuickItem*>(answer) : nullptr;
+        QQuickItem* button =
+            view && view->rootObject() ? view->rootObject()->findChild<QQuickItem*>(answer) : nullptr;
         if (!button || !button->isVisible()) {
             if (boxes && boxes->IsVisible()) QTimer::singleShot(100, [this] { Answer(); });
             return;
@@ -81,7 +82,8 @@ protected:
         framework->RegisterMgrObject(new Terrix::CCompMgr);
         framework->RegisterMgrObject(new Terrix::CCompArrayMgr);
         Terrix::SetCompTreeLinks();
-        if (auto* undo = Registered<BIZHUB::IEditorMementoMgr>(BIZHUB::kUndoRedoMgrName)) undo->SetEnable(true);
+        if (auto* undo = Registered<BIZHUB::IEditorMementoMgr>(BIZHUB::kUndoRedoMgrName))
+            undo->SetEnable(true);
         if (auto* boxes = Registered<BIZHUB::IMessageBoxMgr>("MessageBoxMgr")) boxes->AddObserver(&answers);
     }
     void SetUp() override {
@@ -114,7 +116,8 @@ protected:
         EXPECT_TRUE(QFile::exists(file)) << "scripts/setup installs assimp-testmodels";
         const QString out = QString::fromStdString(converted.path().string()) + "/";
         IComp* model = Comps()->ImportModelComp(
-            ProjGuid(), file, out, ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(x, y, 0)), false);
+            ProjGuid(), file, out, ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(x, y, 0)),
+            false);
         if (model) made << model->GetGuid();
         Frames(10);
         return model;
@@ -139,7 +142,9 @@ protected:
         return ids;
     }
     // The screen at the top of a box of that size standing at (x, y).
-    static QColor TopPixel(double x, double y, double size) { return Pixel(PixelOf(CZKIMPosition(x, y, size))); }
+    static QColor TopPixel(double x, double y, double size) {
+        return Pixel(PixelOf(CZKIMPosition(x, y, size)));
+    }
     static bool Undo() { return QORA::GetMementoMgr()->Undo(); }
     static bool Redo() { return QORA::GetMementoMgr()->Redo(); }
 
@@ -170,8 +175,8 @@ TEST_F(EditorScene, AnArrayMakesARowOfCopiesAtTheDraggedStepAndUndoTakesThemAway
     EXPECT_EQ(Selection(), IdsOf({first})) << "the gizmo stands on the copy";
     EXPECT_EQ(Selector()->GetSelectMode(), 2) << "clicks select nothing while the copy is placed";
     // The user drags the copy one step along x.
-    Comps()->TransformComps({first}, ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(kStep, 0, 0)), true,
-                            true);
+    Comps()->TransformComps(
+        {first}, ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(kStep, 0, 0)), true, true);
 
     arrays->createCompArray(3);
     EXPECT_FALSE(arrays->isCompArray());
@@ -222,8 +227,8 @@ TEST_F(EditorScene, TheCopiesOfAModelShowAlongTheRowUntilUndone) {
     Selector()->SelectComps(IdsOf({sourceGuid}));
     ASSERT_TRUE(arrays->startCompArray());
     const QString first = arrays->copies().value(0);
-    Comps()->TransformComps({first}, ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(step, 0, 0)), true,
-                            true);
+    Comps()->TransformComps(
+        {first}, ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(step, 0, 0)), true, true);
     arrays->createCompArray(3);
     QList<IComp*> all;
     Comps()->GetAllComps(ProjGuid(), all, QString());
@@ -265,7 +270,9 @@ TEST_F(EditorScene, WhileTheCopyIsPlacedOnlyTheHorizontalHandlesOfTheMoveGizmoTa
         const QPointF along = QPointF(PixelOf(Centre(copy) + axis) - PixelOf(Centre(copy)));
         return along / std::hypot(along.x(), along.y());
     };
-    const auto grip = [&](const CZKIMVector& axis) { return PixelOf(Centre(copy)) + (direction(axis) * 60).toPoint(); };
+    const auto grip = [&](const CZKIMVector& axis) {
+        return PixelOf(Centre(copy)) + (direction(axis) * 60).toPoint();
+    };
     const auto takesTheMouse = [&](const CZKIMVector& axis) {
         Move(grip(axis), Qt::NoButton);
         Frames(5);
@@ -297,7 +304,8 @@ TEST_F(EditorScene, EndingAnArrayOtherwiseKeepsTheFirstCopyOrNone) {
         const char* ending;
         int count;
         int copiesLeft;
-    } cases[] = {{"cancel", 0, 0}, {"finish", 0, 1}, {"create 0", 0, 1}, {"create 101", 101, 1}, {"create 1", 1, 1}};
+    } cases[] = {
+        {"cancel", 0, 0}, {"finish", 0, 1}, {"create 0", 0, 1}, {"create 101", 101, 1}, {"create 1", 1, 1}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.ending);
         IComp* source = AddBox(1000, 1004, kSize);
