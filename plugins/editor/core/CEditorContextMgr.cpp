@@ -292,13 +292,16 @@ void CEditorContextMgr::actionRedo() {
     QORA::GetMementoMgr()->Redo();
 }
 
+QObject* CEditorContextMgr::contextObject(const QString& name) const {
+    return m_frame ? m_frame->rootContext()->contextProperty(name).value<QObject*>() : nullptr;
+}
+
 void CEditorContextMgr::DeleteTreeSelections() {
     CCompMgr* trees = GetEditorCompMgr();
     QItemSelectionModel* gisSelection = trees ? trees->gisSelModel() : nullptr;
     if (m_curProjMode == EProjMode::SCENEMODE && m_isMainProject && gisSelection && gisSelection->hasSelection()) {
-        QObject* gisTree = m_frame ? m_frame->rootContext()->contextProperty(QStringLiteral("gisTreeControl")).value<QObject*>()
-                                   : nullptr;
-        if (gisTree) QMetaObject::invokeMethod(gisTree, "deleteSelections");
+        if (QObject* gisTree = contextObject(QStringLiteral("gisTreeControl")))
+            QMetaObject::invokeMethod(gisTree, "deleteSelections");
         return;
     }
     if (trees) trees->deleteSelections();
