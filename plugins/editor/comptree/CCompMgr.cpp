@@ -127,6 +127,11 @@ void CCompMgr::restoreCompItems(const QStringList& guids) {
     reloadView();
 }
 
+void CCompMgr::deleteSelections() {
+    m_treeEditor->deleteSelections();
+    reloadView();
+}
+
 void CCompMgr::reloadView() {
     auto* shown = m_compSelModel
                       ? qobject_cast<NWUTILITY::CTreeModel*>(const_cast<QAbstractItemModel*>(m_compSelModel->model()))

@@ -51,6 +51,7 @@ public:
     void addModelItem(const QString& modelGuid);
     void removeModelItem(const QString& modelGuid);
     QStringList copyComps(const QString& guid, int count);
+    void deleteSelections();
 
     // The tree edits of the selection; each is one undo step.
     void dragSelections(const QModelIndex& targetIndex);

@@ -67,6 +67,9 @@ public:
     void groupSelections();
     // Dissolves the one selected outer group into its parent and deletes its component; one split record.
     void groupSplitSelections();
+    // Deletes the selected items and their components after the user agreed, with one
+    // undo record; refused for BIM and model projects while a conversion runs.
+    void deleteSelections();
 
     // Empties the working state of an operation.
     void reset();
@@ -84,6 +87,9 @@ public:
     QSet<QStandardItem*>& membership() { return m_membership; }
 
 private:
+    // Removes the selected model project from the open project that holds it.
+    void removeDeletedModel();
+
     QMap<QString, QString>* m_copyMap;
     QStandardItemModel* m_model = nullptr;
     QItemSelectionModel* m_selModel = nullptr;

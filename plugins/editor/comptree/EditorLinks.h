@@ -38,6 +38,10 @@ struct SEditorLinks {
     std::function<std::set<std::wstring>()> selectedGuids;
     // Pushes one transform record with the current transforms of the components.
     std::function<void(const std::set<std::wstring>&)> endTransform;
+    // The project GUIDs kept in the current open-project record.
+    std::function<QStringList()> currentProjectGuids;
+    // A conversion started from the editor is still running.
+    std::function<bool()> conversionRunning;
 };
 
 // The links of the process; set by the editor's entry, reset when it unloads.

@@ -1,6 +1,7 @@
 #include "plugins/editor/core/CEditorContextMgr.h"
 
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QQmlContext>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include "framework/kernel/IReflectObject.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IMessageBoxMgr.h"
+#include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CIPC.h"
 #include "plugins/editor/core/CVXMConvertMgr.h"
@@ -302,6 +304,21 @@ void CEditorContextMgr::actionRedo() {
     QORA::GetMementoMgr()->Redo();
 }
 
+QObject* CEditorContextMgr::contextObject(const QString& name) const {
+    return m_frame ? m_frame->rootContext()->contextProperty(name).value<QObject*>() : nullptr;
+}
+
+void CEditorContextMgr::DeleteTreeSelections() {
+    CCompMgr* trees = GetEditorCompMgr();
+    QItemSelectionModel* gisSelection = trees ? trees->gisSelModel() : nullptr;
+    if (m_curProjMode == EProjMode::SCENEMODE && m_isMainProject && gisSelection && gisSelection->hasSelection()) {
+        if (QObject* gisTree = contextObject(QStringLiteral("gisTreeControl")))
+            QMetaObject::invokeMethod(gisTree, "deleteSelections");
+        return;
+    }
+    if (trees) trees->deleteSelections();
+}
+
 bool CEditorContextMgr::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -329,7 +346,7 @@ bool CEditorContextMgr::HandleShortcut(int key, Qt::KeyboardModifiers modifiers)
         if (m_isMainProject && m_curProjMode != EProjMode::BIMMODE) importUnigineRes();
         return true;
     case Qt::Key_Delete:
-        // Deleting is the component trees' job; the key never reaches the frame.
+        DeleteTreeSelections();
         return true;
     default:
         return false;

@@ -57,6 +57,8 @@ public:
     EProjMode curProjMode() const { return m_curProjMode; }
     bool isBIMKIT() const { return m_isBIMKIT; }
     CEditFrame* frame() const;
+    // An object the frame's QML sees under the name; null without the frame or the object.
+    QObject* contextObject(const QString& name) const;
     ProjectAccess* projects() const { return m_projects.get(); }
     // Sub-projects whose components were deleted; closed for good at the next save.
     void addRemovedSubProject(const QString& guid) { m_removedSubProjects.insert(guid); }
@@ -99,6 +101,8 @@ private:
     void OpenTabProject();
     // True when the key press is consumed.
     bool HandleShortcut(int key, Qt::KeyboardModifiers modifiers);
+    // The GIS tree's selection in the scene mode on the main project, else the component tree's.
+    void DeleteTreeSelections();
 
     int m_dialogShownCount = 0;
     bool m_consoleEnabled = false;

@@ -11,7 +11,9 @@
 #include "plugins/biz/SceneLookup.h"
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
+#include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/EditorLookup.h"
+#include "plugins/editor/core/IConvertBusy.h"
 
 namespace Terrix {
 
@@ -75,6 +77,16 @@ void endTransform(const std::set<std::wstring>& guids) {
     if (BIZHUB::IEditorMementoMgr* undo = undoMgr()) undo->PushCurrentTransforms(guids);
 }
 
+QStringList currentProjectGuids() {
+    auto* proxy = BIZHUB::FindMgr<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName);
+    return proxy ? proxy->GetCurBoundProjects() : QStringList();
+}
+
+bool conversionRunning() {
+    const auto* conversions = BIZHUB::FindMgr<IConvertBusy>(kVxmConvertMgrName);
+    return conversions && conversions->IsConvertBusy();
+}
+
 std::set<std::wstring> selectedGuids() {
     std::set<std::wstring> guids;
     if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
@@ -97,6 +109,8 @@ void SetCompTreeLinks() {
     links.pushDelete = &pushDelete;
     links.endTransform = &endTransform;
     links.selectedGuids = &selectedGuids;
+    links.currentProjectGuids = &currentProjectGuids;
+    links.conversionRunning = &conversionRunning;
 }
 
 void ResetCompTreeLinks() {

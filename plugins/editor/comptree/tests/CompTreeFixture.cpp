@@ -5,6 +5,7 @@
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "framework/kernel/IFramework.h"
+#include "plugins/editor/comptree/BuildTrees.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/ItemMap.h"
@@ -150,6 +151,13 @@ QStringList CompTreeFixture::TreeLines(QStandardItemModel& model) {
     };
     walk(model.invisibleRootItem(), 0);
     return lines;
+}
+
+void ShownTreeFixture::SetUp() {
+    CompTreeFixture::SetUp();
+    Terrix::BuildCompTree(&model, AllComps(), true);
+    editorComps->setCompModel(&model);
+    editorComps->setCompSelModel(&selection);
 }
 
 }  // namespace CompTreeTest

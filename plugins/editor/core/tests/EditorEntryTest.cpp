@@ -63,10 +63,13 @@ TEST_F(EditorEntry, TheComponentManagerAndTheLinksLiveFromInitToUnInit) {
     const Terrix::SEditorLinks& links = Terrix::EditorLinks();
     EXPECT_TRUE(links.currentProjectGuid && links.bimModeOrMainProject && links.deferSubProjectClose &&
                 links.question && links.notice && links.pushAdd && links.pushDelete && links.pushMemento &&
-                links.clearSceneSelection && links.endTransform && links.selectedGuids);
+                links.clearSceneSelection && links.endTransform && links.selectedGuids && links.currentProjectGuids &&
+                links.conversionRunning);
     // Without the undo manager a step pushed is destroyed (the leak check would see it otherwise).
     Terrix::PushMemento(new Terrix::CDragMemento({}));
     EXPECT_TRUE(links.selectedGuids().empty()) << "no selector";
+    EXPECT_TRUE(links.currentProjectGuids().isEmpty()) << "no project proxy";
+    EXPECT_FALSE(links.conversionRunning()) << "no conversion manager";
     EXPECT_FALSE(links.bimModeOrMainProject()) << "no editor context";
 
     entry.UnInit();
