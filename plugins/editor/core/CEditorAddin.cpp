@@ -9,6 +9,8 @@
 #include "plugins/editor/core/CBizDialogMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CIPC.h"
+#include "plugins/editor/core/CPosTranslateMgr.h"
+#include "plugins/editor/core/CSelectorMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/CompTreeLinks.h"
 #include "plugins/editor/core/EditorKeys.h"
@@ -27,11 +29,17 @@ QORA::IMgrObject* Make() {
 // The managers in creation order. The kernel starts each one completely
 // (constructor, Init, PostInit) before the next is created, so the channel
 // is connected before the editor context opens the project. In the full
-// order "POSTRANSLATE_MGR", "COMPARRAY_MGR", "VXMConvertMgr" and
-// "ZKGConvertMgr" come after the component manager and "SELECTOR_MGR" last.
+// order "COMPARRAY_MGR", "VXMConvertMgr" and "ZKGConvertMgr" come after
+// "POSTRANSLATE_MGR".
 QORA::IMgrObject* (*const kManagers[])() = {
-    &Make<CCompMgr>,          &Make<CIPC>,          &Make<CSDKMgr>, &Make<CViewControllerMgr>,
-    &Make<CEditorContextMgr>, &Make<CBizDialogMgr>,
+    &Make<CCompMgr>,
+    &Make<CPosTranslateMgr>,
+    &Make<CIPC>,
+    &Make<CSDKMgr>,
+    &Make<CViewControllerMgr>,
+    &Make<CEditorContextMgr>,
+    &Make<CBizDialogMgr>,
+    &Make<CSelectorMgr>,
 };
 
 // The shutdown order differs: the editor context goes before the controllers, the SDK bridge last.

@@ -14,6 +14,7 @@
 #include "plugins/biz/IMessageBoxMgr.h"
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CIPC.h"
+#include "plugins/editor/core/CPosTranslateMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/EditorLookup.h"
@@ -256,6 +257,7 @@ void CEditorContextMgr::flyToProj(const QString& strGuid) {
 }
 
 void CEditorContextMgr::saveProject() {
+    if (auto* datum = BIZHUB::FindMgr<CPosTranslateMgr>(kPosTranslateMgrName)) datum->deleteMarker();
     CViewControllerMgr* controllers = Controllers();
     if (controllers) controllers->onProjectSaved();
     if (!m_projects) return;

@@ -1,0 +1,454 @@
+// The editor's selection manager, gizmo process and datum-point tools over
+// the engine view with the business framework, in one process on a virtual
+// X server: the editor's QML component tree in a widget of its own beside
+// the engine's window, clicks and drags synthesized on both.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QResource>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "core/db/base/IZKDBProj.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
+#include "framework/editorshared/CommonPlugin.h"
+#include "framework/kernel/IFramework.h"
+#include "framework/kernel/IMementoMgr.h"
+#include "framework/utility/CTreeModel.h"
+#include "plugins/biz/BizLookup.h"
+#include "plugins/biz/IBizSceneMgr.h"
+#include "plugins/biz/IEditorMementoMgr.h"
+#include "plugins/biz/ISceneManipulatorMgr.h"
+#include "plugins/biz/ISceneSelector.h"
+#include "plugins/biz/SceneLookup.h"
+#include "plugins/biz/tests/SceneFixture.h"
+#include "plugins/editor/comptree/CCompMgr.h"
+#include "plugins/editor/comptree/CompTreeKeys.h"
+#include "plugins/editor/comptree/IInfoCard.h"
+#include "plugins/editor/comptree/ItemMap.h"
+#include "plugins/editor/comptree/TreeSelection.h"
+#include "plugins/editor/core/CCompTranslator.h"
+#include "plugins/editor/core/CEditorContextMgr.h"
+#include "plugins/editor/core/CPosTranslateMgr.h"
+#include "plugins/editor/core/CSelectorMgr.h"
+#include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/editor/core/CompTreeLinks.h"
+#include "plugins/editor/core/TransfAtPoint.h"
+#include "plugins/engine/api/ICompMgr.h"
+#include "testing/TempDir.h"
+#include "testing/qt/QtTestApp.h"
+
+namespace {
+
+using Terrix::AdjustTransfAtPoint;
+using Terrix::CCompMgr;
+using Terrix::CCompTranslator;
+using Terrix::CEditorContextMgr;
+using Terrix::CPosTranslateMgr;
+using Terrix::CSelectorMgr;
+using Terrix::CViewControllerMgr;
+using Terrix::GetEditorCompMgr;
+using Terrix::IController;
+using Terrix::IInfoCard;
+using Terrix::ISelectorMgr;
+using Terrix::NewRecordItem;
+namespace CompParam = Terrix::CompParam;
+namespace ItemIcon = Terrix::ItemIcon;
+namespace ItemKey = Terrix::ItemKey;
+namespace NodeType = Terrix::NodeType;
+using QORA::UNIGINE::IComp;
+using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
+using ZKIM::GeometryPrimitiveResource::CZKIMVector;
+using ZKIM::GeometryPrimitiveResource::rotate_transf;
+using ZKIM::GeometryPrimitiveResource::translate_transf;
+using IdSet = std::set<std::wstring>;
+
+constexpr int kFillerRows = 40;
+
+// The cards the selection chose, one line each.
+class RecordingCard : public IController, public IInfoCard {
+public:
+    void InitContext(QQmlContext*) override {}
+    void Init() override {}
+    void showProjCard() override { lines.append("proj"); }
+    void showCompCard(const QString& guid) override { lines.append("comp " + guid); }
+    void showMultCompCard(const QStringList& guids) override { lines.append("mult " + guids.join(',')); }
+    void showBimModeCompCard(const QString& guid) override { lines.append("bimMode " + guid); }
+    void showVxmCompCard(const QString& guid) override { lines.append("vxmComp " + guid); }
+    void showVxmProjCard(const QString& guid) override { lines.append("vxmProj " + guid); }
+    QStringList Take() { return std::exchange(lines, {}); }
+    QStringList lines;
+};
+
+// Stands in for the component tree controller: hands the QML tree's
+// selection model to the editor's component manager, forwards its changes
+// to "SELECTOR_MGR" and takes the transform undo record before each move.
+class TreeController : public QObject, public QORA::UNIGINE::ICompObserver {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void setSelModel(const QVariant& model) {
+        if (auto* selection = qobject_cast<QItemSelectionModel*>(model.value<QObject*>()))
+            GetEditorCompMgr()->setCompSelModel(selection);
+    }
+    Q_INVOKABLE void compSelectionChanged(const QVariant& selected, const QVariant& deselected,
+                                          const QVariant& model) {
+        if (auto* selector = BIZHUB::FindMgr<ISelectorMgr>("SELECTOR_MGR"))
+            selector->onTreeSelectionChanged(selected, deselected, model, false);
+    }
+    Q_INVOKABLE void doubleClicked(const QVariant&, const QVariant&) {}
+    void OnTransfChanged(const QStringList& guids, bool before) override {
+        if (before) Terrix::RecordTransformOfComps(guids);
+    }
+};
+
+// The editor context without its frame and project opening.
+class BareEditorContext : public CEditorContextMgr {
+public:
+    bool PostInit() override { return true; }
+};
+
+const char* const kTreePage = R"(
+import QtQuick 2.15
+import "qrc:/EditorAddin/qmls"
+Item {
+    width: 300
+    height: 300
+    EditorTree { objectName: "compTreeView"; anchors.fill: parent; model: compModel; controller: compControl }
+}
+)";
+
+struct EditorParts {
+    RecordingCard* card = nullptr;
+    TreeController controller;
+    NWUTILITY::CTreeModel model;
+    std::unique_ptr<QQuickWidget> tree;
+    TempDir temp{"editor-scene"};
+    QList<QQmlError> warnings;
+};
+EditorParts* parts = nullptr;
+
+class EditorScene : public BizScene {
+protected:
+    static void SetUpTestSuite() {
+        if (parts) return;
+        // Made before the business main window exists, so it places no window.
+        auto* context = new BareEditorContext;
+        BizScene::SetUpTestSuite();
+        parts = new EditorParts;
+        if (!Comps()) return;
+        QORA::IFramework* framework = QORA::GetFramework();
+        framework->RegisterMgrObject(new CCompMgr);
+        Terrix::SetCompTreeLinks();
+        auto* controllers = new CViewControllerMgr;
+        framework->RegisterMgrObject(controllers);
+        auto card = std::make_shared<RecordingCard>();
+        parts->card = card.get();
+        controllers->addController(card);
+        framework->RegisterMgrObject(context);
+        framework->RegisterMgrObject(new CPosTranslateMgr);
+        framework->RegisterMgrObject(new CSelectorMgr);
+        Comps()->AddCompObserver(&parts->controller, 5);
+        GetEditorCompMgr()->setCompModel(&parts->model);
+
+        EditorShared::CommonPlugin::init();
+        QResource::registerResource(ZK_EDITOR_RCC);
+        const QString page = QString::fromStdString((parts->temp.path() / "Tree.qml").string());
+        QFile file(page);
+        file.open(QIODevice::WriteOnly);
+        file.write(kTreePage);
+        file.close();
+        parts->tree = std::make_unique<QQuickWidget>();
+        QQuickWidget& tree = *parts->tree;
+        tree.engine()->setOutputWarningsToStandardError(false);
+        QObject::connect(tree.engine(), &QQmlEngine::warnings,
+                         [](const QList<QQmlError>& list) { parts->warnings += list; });
+        tree.rootContext()->setContextProperty("compModel", &parts->model);
+        tree.rootContext()->setContextProperty("compControl", &parts->controller);
+        tree.setResizeMode(QQuickWidget::SizeRootObjectToView);
+        tree.setSource(QUrl::fromLocalFile(page));
+        tree.setGeometry(1300, 0, 300, 300);
+        tree.show();
+    }
+    void SetUp() override {
+        BizScene::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(parts->tree->status(), QQuickWidget::Ready);
+        parts->card->Take();
+    }
+    void TearDown() override {
+        parts->model.clear();
+        for (const QQmlError& warning : parts->warnings) ADD_FAILURE() << warning.toString().toStdString();
+        parts->warnings.clear();
+        BizScene::TearDown();
+    }
+
+    static CPosTranslateMgr& Datum() { return *BIZHUB::FindMgr<CPosTranslateMgr>("POSTRANSLATE_MGR"); }
+    static ISelectorMgr& SelectorMgr() { return *BIZHUB::FindMgr<ISelectorMgr>("SELECTOR_MGR"); }
+    static IdSet Selected() {
+        IdSet ids;
+        Selector()->GetSelection(ids);
+        return ids;
+    }
+    static QStandardItem* Row(const QString& guid) {
+        return NewRecordItem({{ItemKey::kGuid, guid},
+                              {ItemKey::kName, "构件 " + guid.left(4)},
+                              {ItemKey::kNodeType, NodeType::kItem},
+                              {ItemKey::kImage, ItemIcon::kComp}});
+    }
+    // The rows in order: the first, the fillers, the last.
+    static void FillTree(IComp* first, IComp* last) {
+        parts->model.appendRow(Row(first->GetGuid()));
+        for (int i = 0; i < kFillerRows; ++i) parts->model.appendRow(Row(QString("filler-%1").arg(i)));
+        parts->model.appendRow(Row(last->GetGuid()));
+    }
+    static QQuickItem* TreeView() {
+        return parts->tree->rootObject()->findChild<QQuickItem*>("compTreeView");
+    }
+    static QObject* Flickable() { return TreeView()->property("flickableItem").value<QObject*>(); }
+    // Clicks the tree's visible row.
+    static void ClickRow(int row) {
+        auto* flickable = qobject_cast<QQuickItem*>(Flickable());
+        ASSERT_TRUE(waitUntil([&] { return flickable->property("contentHeight").toDouble() > 0; }));
+        const double height = flickable->property("contentHeight").toDouble() / parts->model.rowCount();
+        const QPointF at = flickable->mapToScene(QPointF(60, height * (row + 0.5)));
+        QTest::mouseClick(parts->tree.get(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    }
+    static CZKIMPosition PickAt(const QPoint& at) {
+        CZKIMPosition point;
+        EXPECT_TRUE(BIZHUB::FindEngineMgr()->PickPoint(at.x(), at.y(), point));
+        return point;
+    }
+    static void ExpectMovedBy(const CZKIMTransf& before, IComp* comp, const CZKIMVector& by) {
+        const CZKIMVector moved = comp->GetTransf().translation() - before.translation();
+        EXPECT_NEAR((moved - by).len(), 0.0, 1e-6)
+            << moved.GetX() << ", " << moved.GetY() << ", " << moved.GetZ();
+    }
+};
+
+TEST_F(EditorScene, ATreeClickSelectsInTheSceneAndASceneClickSelectsAndShowsTheTreesRow) {
+    IComp* near = AddBox(1000, 1000);
+    IComp* far = AddBox(1010, 1000);
+    ASSERT_TRUE(near && far);
+    FillTree(far, near);
+    const QPoint farTop = TopOf(far);
+    const QColor plain = Pixel(farTop);
+
+    ClickRow(0);
+    EXPECT_EQ(Selected(), Ids({far}));
+    EXPECT_TRUE(far->IsSelected());
+    Frames();
+    EXPECT_NE(Pixel(farTop), plain) << "highlighted on screen";
+    EXPECT_EQ(parts->card->Take(), QStringList{"comp " + far->GetGuid()});
+
+    Click(TopOf(near));
+    EXPECT_EQ(Selected(), Ids({near})) << "the tree's own change did not echo back";
+    QItemSelectionModel* selection = GetEditorCompMgr()->compSelModel();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_EQ(selection->selectedIndexes().size(), 1);
+    EXPECT_EQ(selection->selectedIndexes().first().row(), kFillerRows + 1);
+    EXPECT_EQ(parts->card->Take(), QStringList{"comp " + near->GetGuid()});
+    EXPECT_TRUE(waitUntil([] { return Flickable()->property("contentY").toDouble() > 0; }))
+        << "scrolled to the row";
+    Frames();
+    EXPECT_EQ(Pixel(farTop), plain) << "no longer highlighted";
+
+    // A click on the ground empties the selection and the tree's, and shows the project card.
+    Click(QPoint(20, Widget()->height() - 20));
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_TRUE(selection->selectedIndexes().isEmpty());
+    EXPECT_EQ(parts->card->Take(), QStringList{"proj"});
+}
+
+TEST_F(EditorScene, SelectExpandingBimOutlinesTheBoundProjectsComponentsInPlaceOfTheBimModeComponent) {
+    IComp* reference = AddBox(1000, 1000);
+    IComp* other = AddBox(1010, 1000);
+    ASSERT_TRUE(reference && other);
+    reference->SetInnerType(NodeType::kBimMode);
+    reference->SetParam(CompParam::kBindBimProj, ProjGuid(), false);
+    const QPoint otherTop = TopOf(other);
+    const QColor plain = Pixel(otherTop);
+
+    // A GUID without a component changes nothing.
+    SelectorMgr().selectExpandingBim({reference->GetGuid(), "no-such-component"});
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_TRUE(parts->card->Take().isEmpty());
+
+    SelectorMgr().selectExpandingBim({reference->GetGuid()});
+    EXPECT_EQ(Selected(), Ids({reference}));
+    EXPECT_TRUE(other->IsSelected()) << "the bound project's components are outlined";
+    Frames();
+    EXPECT_NE(Pixel(otherTop), plain);
+    EXPECT_EQ(parts->card->Take(), QStringList{"bimMode " + reference->GetGuid()});
+
+    SelectorMgr().selectExpandingBim({reference->GetGuid(), other->GetGuid()});
+    EXPECT_EQ(parts->card->Take(), QStringList{"proj"}) << "several with a BIM-mode component";
+    reference->SetInnerType(QString());
+    SelectorMgr().selectExpandingBim({reference->GetGuid(), other->GetGuid()});
+    EXPECT_EQ(Selected(), Ids({reference, other}));
+    EXPECT_EQ(parts->card->Take(), QStringList{"mult " + reference->GetGuid() + "," + other->GetGuid()});
+}
+
+TEST_F(EditorScene, TheMoveGizmoOnTheBimProcessMovesTheComponentAsOneUndoStepUndoneAndRedone) {
+    IComp* box = AddBox(1000, 1000);
+    ASSERT_NE(box, nullptr);
+    SelectorMgr().selectExpandingBim({box->GetGuid()});
+    BIZHUB::ISceneManipulatorMgr* gizmos = SceneMgr()->GetManipulatorMgr(true).get();
+    gizmos->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::Move);
+    Frames();
+    auto* undo = BIZHUB::FindMgr<BIZHUB::IEditorMementoMgr>("BIZUNDOREDOMGR");
+    ASSERT_NE(undo, nullptr);
+    undo->SetEnable(true);
+    undo->Clear();
+    const CZKIMTransf before = box->GetTransf();
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox bounds;
+    box->GetBorderBox(bounds);
+    const QPoint origin = PixelOf(bounds.MiddlePt());
+    const QPointF along = QPointF(PixelOf(bounds.MiddlePt() + CZKIMVector(1, 0, 0)) - origin);
+    const QPointF unit = along / std::hypot(along.x(), along.y());
+    const QPoint grip = origin + (unit * 30).toPoint();
+
+    Move(grip, Qt::NoButton);
+    Frames(5);
+    ASSERT_TRUE(gizmos->IsManipulating());
+    Press(grip);
+    for (int step = 1; step <= 10; ++step) Move(grip + (unit * 10 * step).toPoint(), Qt::LeftButton);
+    Release(grip + (unit * 100).toPoint());
+    const CZKIMTransf after = box->GetTransf();
+    const CZKIMVector moved = after.translation() - before.translation();
+    EXPECT_GT(moved.GetX(), 1.0);
+    EXPECT_NEAR(moved.GetY(), 0.0, 1e-6);
+    EXPECT_EQ(undo->GetUndoCount(), 1) << "one step for the whole drag";
+
+    EXPECT_TRUE(QORA::GetMementoMgr()->Undo());
+    ExpectMovedBy(before, box, CZKIMVector(0, 0, 0));
+    EXPECT_TRUE(QORA::GetMementoMgr()->Redo());
+    ExpectMovedBy(before, box, moved);
+    gizmos->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::None);
+    undo->Clear();
+    undo->SetEnable(false);
+}
+
+TEST_F(EditorScene, MovingByTwoPickedPointsMovesTheSelectionByTheirDifferenceAndSelectsItAgain) {
+    IComp* moved = AddBox(1000, 1000);
+    IComp* target = AddBox(1010, 1000, 6);
+    ASSERT_TRUE(moved && target);
+    Selector()->SelectComps(Ids({moved}));
+    const CZKIMTransf movedBefore = moved->GetTransf(), targetBefore = target->GetTransf();
+    const QPoint from = TopOf(moved), to = TopOf(target);
+    const CZKIMPosition datum = PickAt(from), goal = PickAt(to);
+
+    // Escape ends the mode without a move.
+    Datum().moveByDatumPoint();
+    ASSERT_TRUE(Datum().isActive());
+    Click(from);
+    EXPECT_TRUE(Datum().isSelectPoint()) << "the marker stands on the datum";
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Datum().isActive());
+    EXPECT_FALSE(Datum().isSelectPoint());
+    ExpectMovedBy(movedBefore, moved, CZKIMVector(0, 0, 0));
+    EXPECT_EQ(Selected(), Ids({moved}));
+
+    Datum().moveByDatumPoint();
+    EXPECT_TRUE(Selected().empty()) << "no scene selection while picking";
+    Click(from);
+    EXPECT_EQ(Datum().capturePoint(), QString("%1, %2, %3")
+                                          .arg(datum.GetX(), 0, 'f', 2)
+                                          .arg(datum.GetY(), 0, 'f', 2)
+                                          .arg(datum.GetZ(), 0, 'f', 2));
+    Move(to, Qt::NoButton);
+    Click(to);
+    EXPECT_FALSE(Datum().isActive());
+    ExpectMovedBy(movedBefore, moved, goal - datum);
+    ExpectMovedBy(targetBefore, target, CZKIMVector(0, 0, 0));
+    EXPECT_EQ(Selected(), Ids({moved})) << "selected again";
+    EXPECT_FALSE(Datum().isSelectPoint());
+}
+
+TEST_F(EditorScene, MovingToTypedCoordinatesPutsThePickedPointThereEachTime) {
+    IComp* box = AddBox(1000, 1000);
+    ASSERT_NE(box, nullptr);
+    Selector()->SelectComps(Ids({box}));
+    const CZKIMTransf before = box->GetTransf();
+    const QPoint top = TopOf(box);
+    const CZKIMPosition picked = PickAt(top);
+    const CZKIMPosition centre = Proxy().GetCurProject()->GetProject()->GetCenterPlanePt();
+
+    Datum().startTranslate();
+    Datum().moveTargetComp(false, 1, 2, 3);
+    ExpectMovedBy(before, box, CZKIMVector(0, 0, 0));
+    Click(top);
+    EXPECT_TRUE(Datum().isSelectPoint());
+    Datum().moveTargetComp(false, 1003, 1004, 5);
+    const CZKIMVector step = CZKIMPosition(1003, 1004, 5) + centre.AsVector() - picked;
+    ExpectMovedBy(before, box, step);
+    Datum().moveTargetComp(false, 1003, 1004, 5);
+    ExpectMovedBy(before, box, step * 2.0);
+    Datum().finishTranslate();
+    EXPECT_FALSE(Datum().isSelectPoint());
+    EXPECT_EQ(Selected(), Ids({box}));
+}
+
+TEST_F(EditorScene, TheTranslatorCollectsMembersBeforeTheirGroupAndRevertsWhatItRecorded) {
+    IComp* group = AddBox(1000, 1000);
+    IComp* member = AddBox(1010, 1000);
+    IComp* inner = AddBox(1020, 1000);
+    IComp* outside = AddBox(1030, 1000);
+    ASSERT_TRUE(group && member && inner && outside);
+    group->SetParam(CompParam::kChildren, member->GetGuid() + ",," + "no-such-component", false);
+    member->SetParam(CompParam::kChildren, inner->GetGuid() + "," + group->GetGuid(), false);
+    QStringList members;
+    CCompTranslator::CollectWithMembers(group->GetGuid(), members);
+    EXPECT_EQ(members, (QStringList{inner->GetGuid(), member->GetGuid(), group->GetGuid()}));
+
+    CCompTranslator translator;
+    EXPECT_TRUE(translator.Begin(group->GetGuid()));
+    EXPECT_EQ(outside->GetColor(), QColor(255, 255, 255, 45)) << "the scene is dimmed around the group";
+    EXPECT_FALSE(translator.SetDatumComp("no-such-component"));
+    EXPECT_TRUE(translator.SetDatumComp(inner->GetGuid()));
+    const CZKIMTransf before = inner->GetTransf();
+    translator.Transform(translate_transf(CZKIMVector(2, 0, 0)));
+    ExpectMovedBy(before, inner, CZKIMVector(2, 0, 0));
+    translator.Revert();
+    ExpectMovedBy(before, inner, CZKIMVector(0, 0, 0));
+    translator.End();
+    EXPECT_EQ(Selected(), Ids({group}));
+    EXPECT_NE(outside->GetColor(), QColor(255, 255, 255, 45)) << "the dimming is gone";
+}
+
+// The transform about a point keeps the point fixed and the linear part.
+TEST(TransfAtPoint, KeepsThePointWhereItIsAndTheTurnOfTheTransform) {
+    const CZKIMPosition pivot(10, 20, 3);
+    const CZKIMTransf turn = rotate_transf(M_PI / 2, CZKIMVector(0, 0, 1));
+    const struct {
+        const char* name;
+        CZKIMTransf t;
+        CZKIMPosition probe, expected;
+    } cases[] = {
+        {"identity", CZKIMTransf(), CZKIMPosition(1, 2, 3), CZKIMPosition(1, 2, 3)},
+        {"a turn about the origin turns about the pivot", turn, CZKIMPosition(11, 20, 3),
+         CZKIMPosition(10, 21, 3)},
+        {"a gizmo turn about the pivot stays as it is",
+         translate_transf(CZKIMVector(-10, -20, -3)) * turn * translate_transf(CZKIMVector(10, 20, 3)),
+         CZKIMPosition(10, 22, 3), CZKIMPosition(8, 20, 3)},
+        {"a pure move keeps the pivot, so it moves nothing", translate_transf(CZKIMVector(5, 0, 0)),
+         CZKIMPosition(1, 2, 3), CZKIMPosition(1, 2, 3)},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const CZKIMTransf adjusted = AdjustTransfAtPoint(pivot, each.t);
+        EXPECT_NEAR((pivot * adjusted).DistToPt(pivot), 0.0, 1e-9);
+        EXPECT_NEAR((each.probe * adjusted).DistToPt(each.expected), 0.0, 1e-9);
+    }
+}
+
+}  // namespace
+
+#include "EditorSceneTest.moc"
