@@ -4,7 +4,11 @@
 // the engine's window, clicks and drags synthesized on both.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QPixmap>
 #include <QItemSelectionModel>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -158,6 +162,9 @@ protected:
         Comps()->AddCompObserver(&parts->controller, 5);
         GetEditorCompMgr()->setCompModel(&parts->model);
 
+        QFile config(QCoreApplication::applicationDirPath() + "/editorConfig.json");
+        if (config.open(QIODevice::WriteOnly)) config.write("{}");
+        config.close();
         EditorShared::CommonPlugin::init();
         QResource::registerResource(ZK_EDITOR_RCC);
         const QString page = QString::fromStdString((parts->temp.path() / "Tree.qml").string());
@@ -195,6 +202,14 @@ protected:
     static IdSet Selected() {
         IdSet ids;
         Selector()->GetSelection(ids);
+        return ids;
+    }
+    // The selection as the selector stores it (the engine's may be an outline of other components).
+    static IdSet Stored() {
+        QList<QString> guids;
+        Selector()->GetSelectedCompIds(guids);
+        IdSet ids;
+        for (const QString& guid : guids) ids.insert(guid.toStdWString());
         return ids;
     }
     static QStandardItem* Row(const QString& guid) {
@@ -244,8 +259,7 @@ TEST_F(EditorScene, ATreeClickSelectsInTheSceneAndASceneClickSelectsAndShowsTheT
     ClickRow(0);
     EXPECT_EQ(Selected(), Ids({far}));
     EXPECT_TRUE(far->IsSelected());
-    Frames();
-    EXPECT_NE(Pixel(farTop), plain) << "highlighted on screen";
+    EXPECT_TRUE(waitUntil([&] { return Pixel(farTop) != plain; })) << "highlighted on screen";
     EXPECT_EQ(parts->card->Take(), QStringList{"comp " + far->GetGuid()});
 
     Click(TopOf(near));
@@ -257,8 +271,7 @@ TEST_F(EditorScene, ATreeClickSelectsInTheSceneAndASceneClickSelectsAndShowsTheT
     EXPECT_EQ(parts->card->Take(), QStringList{"comp " + near->GetGuid()});
     EXPECT_TRUE(waitUntil([] { return Flickable()->property("contentY").toDouble() > 0; }))
         << "scrolled to the row";
-    Frames();
-    EXPECT_EQ(Pixel(farTop), plain) << "no longer highlighted";
+    EXPECT_TRUE(waitUntil([&] { return Pixel(farTop) == plain; })) << "no longer highlighted";
 
     // A click on the ground empties the selection and the tree's, and shows the project card.
     Click(QPoint(20, Widget()->height() - 20));
@@ -278,21 +291,23 @@ TEST_F(EditorScene, SelectExpandingBimOutlinesTheBoundProjectsComponentsInPlaceO
 
     // A GUID without a component changes nothing.
     SelectorMgr().selectExpandingBim({reference->GetGuid(), "no-such-component"});
-    EXPECT_TRUE(Selected().empty());
+    EXPECT_TRUE(Stored().empty());
     EXPECT_TRUE(parts->card->Take().isEmpty());
 
     SelectorMgr().selectExpandingBim({reference->GetGuid()});
-    EXPECT_EQ(Selected(), Ids({reference}));
+    EXPECT_EQ(Stored(), Ids({reference}));
+    QStringList bound;
+    Comps()->GetChildCompGuids(ProjGuid(), bound);
+    ASSERT_TRUE(bound.contains(other->GetGuid())) << bound.join(',').toStdString();
     EXPECT_TRUE(other->IsSelected()) << "the bound project's components are outlined";
-    Frames();
-    EXPECT_NE(Pixel(otherTop), plain);
+    EXPECT_TRUE(waitUntil([&] { return Pixel(otherTop) != plain; }));
     EXPECT_EQ(parts->card->Take(), QStringList{"bimMode " + reference->GetGuid()});
 
     SelectorMgr().selectExpandingBim({reference->GetGuid(), other->GetGuid()});
     EXPECT_EQ(parts->card->Take(), QStringList{"proj"}) << "several with a BIM-mode component";
     reference->SetInnerType(QString());
     SelectorMgr().selectExpandingBim({reference->GetGuid(), other->GetGuid()});
-    EXPECT_EQ(Selected(), Ids({reference, other}));
+    EXPECT_EQ(Stored(), Ids({reference, other}));
     EXPECT_EQ(parts->card->Take(), QStringList{"mult " + reference->GetGuid() + "," + other->GetGuid()});
 }
 
@@ -419,7 +434,7 @@ TEST_F(EditorScene, TheTranslatorCollectsMembersBeforeTheirGroupAndRevertsWhatIt
     translator.Revert();
     ExpectMovedBy(before, inner, CZKIMVector(0, 0, 0));
     translator.End();
-    EXPECT_EQ(Selected(), Ids({group}));
+    EXPECT_EQ(Stored(), Ids({group}));
     EXPECT_NE(outside->GetColor(), QColor(255, 255, 255, 45)) << "the dimming is gone";
 }
 
