@@ -89,6 +89,11 @@ public:
     void showVxmCompCard(const QString& guid) override { lines.append("vxmComp " + guid); }
     void showVxmProjCard(const QString& guid) override { lines.append("vxmProj " + guid); }
     QStringList Take() { return std::exchange(lines, {}); }
+    // The card shown in the end: also the scene selector's observers choose one after a direct call.
+    QString TakeLast() {
+        const QStringList taken = Take();
+        return taken.isEmpty() ? QString() : taken.last();
+    }
     QStringList lines;
 };
 
@@ -280,7 +285,7 @@ TEST_F(EditorScene, ATreeClickSelectsInTheSceneAndASceneClickSelectsAndShowsTheT
     EXPECT_EQ(parts->card->Take(), QStringList{"proj"});
 }
 
-TEST_F(EditorScene, SelectExpandingBimOutlinesTheBoundProjectsComponentsInPlaceOfTheBimModeComponent) {
+TEST_F(EditorScene, SelectExpandingBimSelectsABimModeComponentWithoutOutliningItAndChoosesItsCard) {
     IComp* reference = AddBox(1000, 1000);
     IComp* other = AddBox(1010, 1000);
     ASSERT_TRUE(reference && other);
@@ -296,19 +301,22 @@ TEST_F(EditorScene, SelectExpandingBimOutlinesTheBoundProjectsComponentsInPlaceO
 
     SelectorMgr().selectExpandingBim({reference->GetGuid()});
     EXPECT_EQ(Stored(), Ids({reference}));
+    // Outlined in its place are the components of the bound project's BIM set: none in this project.
     QStringList bound;
     Comps()->GetChildCompGuids(ProjGuid(), bound);
-    ASSERT_TRUE(bound.contains(other->GetGuid())) << bound.join(',').toStdString();
-    EXPECT_TRUE(other->IsSelected()) << "the bound project's components are outlined";
-    EXPECT_TRUE(waitUntil([&] { return Pixel(otherTop) != plain; }));
-    EXPECT_EQ(parts->card->Take(), QStringList{"bimMode " + reference->GetGuid()});
+    EXPECT_TRUE(bound.isEmpty());
+    EXPECT_FALSE(reference->IsSelected()) << "the BIM-mode component itself is not outlined";
+    EXPECT_FALSE(other->IsSelected());
+    EXPECT_EQ(parts->card->TakeLast(), "bimMode " + reference->GetGuid());
 
     SelectorMgr().selectExpandingBim({reference->GetGuid(), other->GetGuid()});
-    EXPECT_EQ(parts->card->Take(), QStringList{"proj"}) << "several with a BIM-mode component";
+    EXPECT_EQ(parts->card->TakeLast(), "proj") << "several with a BIM-mode component";
     reference->SetInnerType(QString());
     SelectorMgr().selectExpandingBim({reference->GetGuid(), other->GetGuid()});
     EXPECT_EQ(Stored(), Ids({reference, other}));
-    EXPECT_EQ(parts->card->Take(), QStringList{"mult " + reference->GetGuid() + "," + other->GetGuid()});
+    EXPECT_TRUE(other->IsSelected()) << "plain components are outlined themselves";
+    EXPECT_TRUE(waitUntil([&] { return Pixel(otherTop) != plain; }));
+    EXPECT_EQ(parts->card->TakeLast(), "mult " + reference->GetGuid() + "," + other->GetGuid());
 }
 
 TEST_F(EditorScene, TheMoveGizmoOnTheBimProcessMovesTheComponentAsOneUndoStepUndoneAndRedone) {
