@@ -419,6 +419,32 @@ TEST_F(EditorScene, MovingToTypedCoordinatesPutsThePickedPointThereEachTime) {
     EXPECT_EQ(Selected(), Ids({box}));
 }
 
+TEST_F(EditorScene, RotatingAboutAPickedPointPutsTheRotateGizmoOnThePickUntilEscape) {
+    IComp* box = AddBox(1000, 1000);
+    IComp* pivotBox = AddBox(1010, 1000);
+    ASSERT_TRUE(box && pivotBox);
+    Selector()->SelectComps(Ids({box}));
+    BIZHUB::ISceneManipulatorMgr* gizmos = SceneMgr()->GetManipulatorMgr(true).get();
+    const QPoint pick = TopOf(pivotBox);
+    const CZKIMTransf before = box->GetTransf();
+
+    Datum().rotateByDatumPoint();
+    Move(pick + QPoint(1, 0), Qt::NoButton);
+    EXPECT_FALSE(gizmos->IsManipulating()) << "no gizmo before the pick";
+    Click(pick);
+    EXPECT_TRUE(Datum().isSelectPoint());
+    Move(pick + QPoint(1, 0), Qt::NoButton);
+    Frames(5);
+    EXPECT_TRUE(gizmos->IsManipulating()) << "the rotate gizmo stands on the picked point";
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Datum().isActive());
+    EXPECT_FALSE(Datum().isSelectPoint());
+    ExpectMovedBy(before, box, CZKIMVector(0, 0, 0));
+    EXPECT_EQ(Stored(), Ids({box}));
+    Move(pick + QPoint(1, 0), Qt::NoButton);
+    EXPECT_FALSE(gizmos->IsManipulating()) << "the select mode shows no gizmo";
+}
+
 TEST_F(EditorScene, TheTranslatorCollectsMembersBeforeTheirGroupAndRevertsWhatItRecorded) {
     IComp* group = AddBox(1000, 1000);
     IComp* member = AddBox(1010, 1000);
