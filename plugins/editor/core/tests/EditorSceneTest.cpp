@@ -419,7 +419,7 @@ TEST_F(EditorScene, MovingToTypedCoordinatesPutsThePickedPointThereEachTime) {
     EXPECT_EQ(Selected(), Ids({box}));
 }
 
-TEST_F(EditorScene, RotatingAboutAPickedPointPutsTheRotateGizmoOnThePickUntilEscape) {
+TEST_F(EditorScene, RotatingAboutAPickedPointTurnsTheSelectionAboutItAsOneUndoStepUntilEscape) {
     IComp* box = AddBox(1000, 1000);
     IComp* pivotBox = AddBox(1010, 1000);
     ASSERT_TRUE(box && pivotBox);
@@ -427,6 +427,7 @@ TEST_F(EditorScene, RotatingAboutAPickedPointPutsTheRotateGizmoOnThePickUntilEsc
     BIZHUB::ISceneManipulatorMgr* gizmos = SceneMgr()->GetManipulatorMgr(true).get();
     const QPoint pick = TopOf(pivotBox);
     const CZKIMTransf before = box->GetTransf();
+    const CZKIMPosition pivot = PickAt(pick);
 
     Datum().rotateByDatumPoint();
     Move(pick + QPoint(1, 0), Qt::NoButton);
@@ -435,7 +436,22 @@ TEST_F(EditorScene, RotatingAboutAPickedPointPutsTheRotateGizmoOnThePickUntilEsc
     EXPECT_TRUE(Datum().isSelectPoint());
     Move(pick + QPoint(1, 0), Qt::NoButton);
     Frames(5);
-    EXPECT_TRUE(gizmos->IsManipulating()) << "the rotate gizmo stands on the picked point";
+    ASSERT_TRUE(gizmos->IsManipulating()) << "the rotate gizmo stands on the picked point";
+    auto* undo = BIZHUB::FindMgr<BIZHUB::IEditorMementoMgr>("BIZUNDOREDOMGR");
+    undo->SetEnable(true);
+    undo->Clear();
+    // A drag from the gizmo's middle turns freely about its centre, the picked point.
+    Press(pick + QPoint(1, 0));
+    for (int step = 1; step <= 4; ++step) Move(pick + QPoint(1 + 10 * step, 0), Qt::LeftButton);
+    Release(pick + QPoint(41, 0));
+    const CZKIMPosition start = CZKIMPosition() * before, end = CZKIMPosition() * box->GetTransf();
+    EXPECT_GT(end.DistToPt(start), 0.1) << "turned";
+    EXPECT_NEAR(end.DistToPt(pivot), start.DistToPt(pivot), 1e-4) << "about the picked point";
+    EXPECT_EQ(undo->GetUndoCount(), 1) << "one step for the turn";
+    EXPECT_TRUE(QORA::GetMementoMgr()->Undo());
+    ExpectMovedBy(before, box, CZKIMVector(0, 0, 0));
+    undo->Clear();
+    undo->SetEnable(false);
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Datum().isActive());
     EXPECT_FALSE(Datum().isSelectPoint());
