@@ -7,14 +7,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QPixmap>
 #include <QItemSelectionModel>
+#include <QPixmap>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QResource>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -283,6 +283,55 @@ TEST_F(EditorScene, ATreeClickSelectsInTheSceneAndASceneClickSelectsAndShowsTheT
     EXPECT_TRUE(Selected().empty());
     EXPECT_TRUE(selection->selectedIndexes().isEmpty());
     EXPECT_EQ(parts->card->Take(), QStringList{"proj"});
+}
+
+TEST_F(EditorScene, TreeItemsSelectByTheirKindGroupMembersNotInTheSceneAndProjectItemsNotAmongOthers) {
+    IComp* plain = AddBox(1000, 1000);
+    IComp* member = AddBox(1010, 1000);
+    IComp* head = AddBox(1020, 1000);
+    IComp* water = AddBox(1030, 1000);
+    ASSERT_TRUE(plain && member && head && water);
+    head->SetGroupId(head->GetGuid(), false);
+    member->SetGroupId(head->GetGuid(), false);
+    const auto item = [](IComp* comp, const QString& kind) {
+        return NewRecordItem(
+            {{ItemKey::kGuid, comp ? comp->GetGuid() : QString("bim-project")}, {ItemKey::kNodeType, kind}});
+    };
+    parts->model.appendRow(item(plain, NodeType::kItem));
+    parts->model.appendRow(item(member, NodeType::kItem));
+    parts->model.appendRow(item(head, NodeType::kItem));
+    parts->model.appendRow(item(water, "Type_WaterMeshComp"));
+    parts->model.appendRow(item(nullptr, NodeType::kBimProj));
+    QItemSelectionModel selection(&parts->model);
+    const auto choose = [&](std::initializer_list<int> rows) {
+        selection.clearSelection();
+        for (int row : rows) selection.select(parts->model.index(row, 0), QItemSelectionModel::Select);
+        parts->card->Take();
+        SelectorMgr().onTreeSelectionChanged({}, {}, QVariant::fromValue<QObject*>(&selection), false);
+    };
+    const struct {
+        const char* name;
+        std::initializer_list<int> rows;
+        IdSet selected;
+        QString card;
+    } cases[] = {
+        {"a plain component", {0}, Ids({plain}), "comp " + plain->GetGuid()},
+        {"a group member: its card only", {1}, Ids({plain}), "comp " + member->GetGuid()},
+        {"a group head", {2}, Ids({head}), "comp " + head->GetGuid()},
+        {"water keeps the card", {3}, Ids({water}), QString()},
+        {"a BIM project among others is left out",
+         {0, 2, 4},
+         Ids({plain, head}),
+         "mult " + plain->GetGuid() + "," + head->GetGuid()},
+        {"nothing", {}, IdSet(), "proj"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        choose(each.rows);
+        EXPECT_EQ(Stored(), each.selected);
+        EXPECT_EQ(parts->card->TakeLast(), each.card);
+    }
+    EXPECT_FALSE(selection.isSelected(parts->model.index(4, 0))) << "deselected in the tree";
 }
 
 TEST_F(EditorScene, SelectExpandingBimSelectsABimModeComponentWithoutOutliningItAndChoosesItsCard) {
