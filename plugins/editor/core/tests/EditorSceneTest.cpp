@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -368,44 +369,70 @@ TEST_F(EditorScene, SelectExpandingBimSelectsABimModeComponentWithoutOutliningIt
     EXPECT_EQ(parts->card->TakeLast(), "mult " + reference->GetGuid() + "," + other->GetGuid());
 }
 
-TEST_F(EditorScene, TheMoveGizmoOnTheBimProcessMovesTheComponentAsOneUndoStepUndoneAndRedone) {
-    IComp* box = AddBox(1000, 1000);
-    ASSERT_NE(box, nullptr);
-    SelectorMgr().selectExpandingBim({box->GetGuid()});
-    BIZHUB::ISceneManipulatorMgr* gizmos = SceneMgr()->GetManipulatorMgr(true).get();
-    gizmos->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::Move);
-    Frames();
-    auto* undo = BIZHUB::FindMgr<BIZHUB::IEditorMementoMgr>("BIZUNDOREDOMGR");
-    ASSERT_NE(undo, nullptr);
-    undo->SetEnable(true);
-    undo->Clear();
-    const CZKIMTransf before = box->GetTransf();
-    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox bounds;
-    box->GetBorderBox(bounds);
-    const QPoint origin = PixelOf(bounds.MiddlePt());
-    const QPointF along = QPointF(PixelOf(bounds.MiddlePt() + CZKIMVector(1, 0, 0)) - origin);
-    const QPointF unit = along / std::hypot(along.x(), along.y());
-    const QPoint grip = origin + (unit * 30).toPoint();
+// Whether the two transforms agree element by element.
+bool SameTransf(const CZKIMTransf& a, const CZKIMTransf& b) {
+    const std::array<double, 16> x = a.GetMatrixData(), y = b.GetMatrixData();
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::abs(x[i] - y[i]) > 1e-6) return false;
+    return true;
+}
 
-    Move(grip, Qt::NoButton);
-    Frames(5);
-    ASSERT_TRUE(gizmos->IsManipulating());
-    Press(grip);
-    for (int step = 1; step <= 10; ++step) Move(grip + (unit * 10 * step).toPoint(), Qt::LeftButton);
-    Release(grip + (unit * 100).toPoint());
-    const CZKIMTransf after = box->GetTransf();
-    const CZKIMVector moved = after.translation() - before.translation();
-    EXPECT_GT(moved.GetX(), 1.0);
-    EXPECT_NEAR(moved.GetY(), 0.0, 1e-6);
-    EXPECT_EQ(undo->GetUndoCount(), 1) << "one step for the whole drag";
+TEST_F(EditorScene, MoveAndScaleGizmoDragsOnTheBimProcessAreOneUndoStepEachUndoneAndRedone) {
+    for (const int kind : {BIZHUB::ISceneManipulatorMgr::Move, BIZHUB::ISceneManipulatorMgr::Scale}) {
+        SCOPED_TRACE(kind == BIZHUB::ISceneManipulatorMgr::Move ? "move" : "scale");
+        IComp* box = AddBox(1000, 1000);
+        ASSERT_NE(box, nullptr);
+        SelectorMgr().selectExpandingBim({box->GetGuid()});
+        BIZHUB::ISceneManipulatorMgr* gizmos = SceneMgr()->GetManipulatorMgr(true).get();
+        gizmos->SetManipulatorType(kind);
+        Frames();
+        auto* undo = BIZHUB::FindMgr<BIZHUB::IEditorMementoMgr>("BIZUNDOREDOMGR");
+        ASSERT_NE(undo, nullptr);
+        undo->SetEnable(true);
+        undo->Clear();
+        const CZKIMTransf before = box->GetTransf();
+        ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox bounds;
+        box->GetBorderBox(bounds);
+        const CZKIMVector sizeBefore = bounds.HighPt() - bounds.LowPt();
+        const CZKIMPosition centreBefore = bounds.MiddlePt();
+        // Along the X handle on screen, a little off the centre.
+        const QPoint origin = PixelOf(centreBefore);
+        const QPointF along = QPointF(PixelOf(centreBefore + CZKIMVector(1, 0, 0)) - origin);
+        const QPointF unit = along / std::hypot(along.x(), along.y());
+        const QPoint grip = origin + (unit * 30).toPoint();
 
-    EXPECT_TRUE(QORA::GetMementoMgr()->Undo());
-    ExpectMovedBy(before, box, CZKIMVector(0, 0, 0));
-    EXPECT_TRUE(QORA::GetMementoMgr()->Redo());
-    ExpectMovedBy(before, box, moved);
-    gizmos->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::None);
-    undo->Clear();
-    undo->SetEnable(false);
+        Move(grip, Qt::NoButton);
+        Frames(5);
+        ASSERT_TRUE(gizmos->IsManipulating());
+        Press(grip);
+        for (int step = 1; step <= 10; ++step) Move(grip + (unit * 10 * step).toPoint(), Qt::LeftButton);
+        Release(grip + (unit * 100).toPoint());
+        const CZKIMTransf after = box->GetTransf();
+        ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox changed;
+        box->GetBorderBox(changed);
+        const CZKIMVector size = changed.HighPt() - changed.LowPt();
+        const CZKIMVector shift = changed.MiddlePt() - centreBefore;
+        if (kind == BIZHUB::ISceneManipulatorMgr::Move) {
+            EXPECT_GT(shift.GetX(), 1.0);
+            EXPECT_NEAR((size - sizeBefore).len(), 0.0, 1e-6);
+        } else {
+            // The grip near the middle is the gizmo's uniform handle.
+            EXPECT_GT(size.GetX(), sizeBefore.GetX() * 1.01) << "larger";
+            EXPECT_NEAR(size.GetY() / sizeBefore.GetY(), size.GetX() / sizeBefore.GetX(), 1e-6);
+            EXPECT_NEAR(shift.len(), 0.0, 1e-6) << "about its centre";
+        }
+        EXPECT_NEAR(shift.GetY(), 0.0, 1e-6);
+        EXPECT_EQ(undo->GetUndoCount(), 1) << "one step for the whole drag";
+
+        EXPECT_TRUE(QORA::GetMementoMgr()->Undo());
+        EXPECT_TRUE(SameTransf(box->GetTransf(), before));
+        EXPECT_TRUE(QORA::GetMementoMgr()->Redo());
+        EXPECT_TRUE(SameTransf(box->GetTransf(), after));
+        gizmos->SetManipulatorType(BIZHUB::ISceneManipulatorMgr::None);
+        undo->Clear();
+        undo->SetEnable(false);
+        Selector()->SelectComps({});
+    }
 }
 
 TEST_F(EditorScene, MovingByTwoPickedPointsMovesTheSelectionByTheirDifferenceAndSelectsItAgain) {
