@@ -192,7 +192,7 @@ void CPosTranslateMgr::moveTargetComp(bool bIsGeoCoor, double longitude, double 
     if (!db || !m_pointCaptured) return;
     const CZKIMPosition typed(longitude, latitude, heigh);
     const CZKIMPosition target =
-        bIsGeoCoor ? db->CvtGeoToLocal(typed) : typed + db->GetCenterPlanePt().AsVector();
+        bIsGeoCoor ? db->CvtGeoToLocal(typed) : typed - db->GetCenterPlanePt().AsVector();
     MoveComps(ZKIM::GeometryPrimitiveResource::translate_transf(target - m_point), true);
 }
 

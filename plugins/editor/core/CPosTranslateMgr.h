@@ -42,7 +42,8 @@ public:
     Q_INVOKABLE void startTranslate();
     Q_INVOKABLE void cancelTranslate();
     Q_INVOKABLE void finishTranslate();
-    // Geographic (longitude, latitude, height) or local coordinates about the project's centre.
+    // Geographic (longitude, latitude, height) or plane coordinates of the project's projection;
+    // the scene's coordinates are those less the project's centre.
     Q_INVOKABLE void moveTargetComp(bool bIsGeoCoor, double longitude, double latitude, double heigh);
     Q_INVOKABLE void skipToStep(int) {}
     // Move by two points: the components move by the second pick minus the first.

@@ -485,10 +485,12 @@ TEST_F(EditorScene, MovingToTypedCoordinatesPutsThePickedPointThereEachTime) {
     ExpectMovedBy(before, box, CZKIMVector(0, 0, 0));
     Click(top);
     EXPECT_TRUE(Datum().isSelectPoint());
-    Datum().moveTargetComp(false, 1003, 1004, 5);
-    const CZKIMVector step = CZKIMPosition(1003, 1004, 5) + centre.AsVector() - picked;
+    // Plane coordinates: the scene's plus the project's centre.
+    const CZKIMPosition typed = CZKIMPosition(1003, 1004, 5) + centre.AsVector();
+    Datum().moveTargetComp(false, typed.GetX(), typed.GetY(), typed.GetZ());
+    const CZKIMVector step = CZKIMPosition(1003, 1004, 5) - picked;
     ExpectMovedBy(before, box, step);
-    Datum().moveTargetComp(false, 1003, 1004, 5);
+    Datum().moveTargetComp(false, typed.GetX(), typed.GetY(), typed.GetZ());
     ExpectMovedBy(before, box, step * 2.0);
     Datum().finishTranslate();
     EXPECT_FALSE(Datum().isSelectPoint());
