@@ -12,6 +12,8 @@
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CIPC.h"
 #include "plugins/editor/core/CInfoCardController.h"
+#include "plugins/editor/core/CPosTranslateMgr.h"
+#include "plugins/editor/core/CSelectorMgr.h"
 #include "plugins/editor/core/CVXMConvertMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/CZKGConvertMgr.h"
@@ -36,6 +38,7 @@ QORA::IMgrObject* Make() {
 // and "ZKGConvertMgr" after it, and "SELECTOR_MGR" last.
 QORA::IMgrObject* (*const kManagers[])() = {
     &Make<CCompMgr>,
+    &Make<CPosTranslateMgr>,
     &Make<CCompArrayMgr>,
     &Make<CVXMConvertMgr>,
     &Make<CZKGConvertMgr>,
@@ -44,6 +47,7 @@ QORA::IMgrObject* (*const kManagers[])() = {
     &Make<CViewControllerMgr>,
     &Make<CEditorContextMgr>,
     &Make<CBizDialogMgr>,
+    &Make<CSelectorMgr>,
 };
 
 // The shutdown order differs: the editor context goes before the controllers, the SDK bridge last.

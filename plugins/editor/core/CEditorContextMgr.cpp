@@ -16,6 +16,7 @@
 #include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CIPC.h"
+#include "plugins/editor/core/CPosTranslateMgr.h"
 #include "plugins/editor/core/CVXMConvertMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
@@ -270,6 +271,7 @@ void CEditorContextMgr::flyToProj(const QString& strGuid) {
 }
 
 void CEditorContextMgr::saveProject() {
+    if (auto* datum = BIZHUB::FindMgr<CPosTranslateMgr>(kPosTranslateMgrName)) datum->deleteMarker();
     CViewControllerMgr* controllers = Controllers();
     if (controllers) controllers->onProjectSaved();
     if (!m_projects) return;

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "framework/kernel/IMgrObject.h"
+#include "plugins/editor/core/CEditFrame.h"
 
 namespace Terrix {
 
-class CEditFrame;
 class ProjectAccess;
 
 // "EDITORCONTEXT_MGR", the QML context property `editConext`: places the main

@@ -22,6 +22,10 @@ void CViewControllerMgr::Create() {
     m_controllers[kGroup][std::type_index(typeid(T))] = std::make_shared<T>();
 }
 
+void CViewControllerMgr::addController(const std::shared_ptr<IController>& controller) {
+    if (controller) m_controllers[kGroup][std::type_index(typeid(*controller))] = controller;
+}
+
 // The controllers in creation order; those of both modes first.
 void CViewControllerMgr::createControllers(EProjMode) {
     m_controllers.clear();

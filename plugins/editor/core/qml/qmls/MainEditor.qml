@@ -82,6 +82,7 @@ Item {
         visibleControll: root.ctxVisibleControll
         projectController: root.ctxProjectController
         componentObject: root.ctxComponentObject
+        posTranslateMgr: root.ctxPosTranslateMgr
         panels: ({
             posTransDialog: posTrans.posTranslateMgr !== null,
             compArrayDialog: compArray.compArrayMgr !== null,
