@@ -40,7 +40,7 @@ function(zk_unity_batches target)
     endif()
 endfunction()
 
-# zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [SERIAL])
+# zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [SERIAL] [SUITES <suites...>])
 #   A GoogleTest program, linked with the test support of testing/ and
 #   registered with CTest as one test, so that its cases share one process
 #   start (under the sanitizers start-up costs more than most cases). Tests
@@ -54,7 +54,7 @@ endfunction()
 #   of its users, so that one header serves every program), in batches
 #   (zk_unity_batches).
 function(zk_add_gtest name)
-    cmake_parse_arguments(ARG "NO_LEAK_CHECK;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_LEAK_CHECK;SERIAL" "" "SOURCES;LIBS;SUITES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zk_testing GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_options(${name} PRIVATE ${ZK_TEST_CODE_OPTIONS})
@@ -74,6 +74,14 @@ function(zk_add_gtest name)
             DISCOVERY_TIMEOUT 60
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    elseif(ARG_SUITES)
+        # Suites that leave process-wide state behind (an engine view, a QML
+        # engine) run each in a process of its own.
+        foreach(suite IN LISTS ARG_SUITES)
+            add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${suite}.*
+                     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+            set_tests_properties(${name}.${suite} PROPERTIES TIMEOUT 600)
+        endforeach()
     else()
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         set_tests_properties(${name} PROPERTIES TIMEOUT 600)

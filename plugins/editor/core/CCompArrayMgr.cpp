@@ -15,6 +15,7 @@
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
+#include "plugins/editor/core/SubtreeCentre.h"
 #include "plugins/editor/core/TopDownView.h"
 #include "plugins/editor/core/web/WebLookups.h"
 #include "plugins/engine/api/ICompMgr.h"
@@ -23,7 +24,6 @@ namespace Terrix {
 
 namespace {
 
-using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
 using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 
 constexpr int kMaxCount = 100;
@@ -80,12 +80,6 @@ QStringList CopiesOf(const QString& source, int count) {
     return copies;
 }
 
-CZKIMVector SubtreeCentre(QORA::UNIGINE::ICompMgr& comps, const QString& guid) {
-    CZKIMBoundingBox box;
-    comps.GetSubtreeBox(guid, box);
-    return box.MiddlePt().AsVector();
-}
-
 }  // namespace
 
 QString CCompArrayMgr::GetName() const {
@@ -138,7 +132,7 @@ void CCompArrayMgr::createCompArray(int nCount) {
 void CCompArrayMgr::placeFurtherCopies(int extra) {
     QORA::UNIGINE::ICompMgr* comps = FindCompMgr();
     if (extra <= 0 || !comps || m_copies.isEmpty()) return;
-    const CZKIMVector step = SubtreeCentre(*comps, m_copies.first()) - SubtreeCentre(*comps, m_sourceGuid);
+    const CZKIMVector step = SubtreeCentre(*comps, m_copies.first()).AsVector() - SubtreeCentre(*comps, m_sourceGuid).AsVector();
     const QStringList made = CopiesOf(m_sourceGuid, extra);
     int multiple = 2;
     for (const QString& guid : made) {

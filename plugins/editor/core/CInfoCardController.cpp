@@ -17,6 +17,7 @@
 #include "plugins/editor/core/CardLookups.h"
 #include "plugins/editor/core/CardTexts.h"
 #include "plugins/editor/core/EditorKeys.h"
+#include "plugins/editor/core/SubtreeCentre.h"
 #include "plugins/editor/core/web/CSDKMgr.h"
 #include "plugins/editor/core/web/WebLookups.h"
 #include "plugins/engine/api/IComp.h"
@@ -41,12 +42,6 @@ QString Text(const std::wstring& text) {
 
 CSDKMgr* FindSdkMgr() {
     return FindMgr<CSDKMgr>(kSdkMgrName);
-}
-
-CardPosition SubtreeCentre(ICompMgr& comps, const QString& guid) {
-    CardBox box;
-    comps.GetSubtreeBox(guid, box);
-    return box.MiddlePt();
 }
 
 CardPosition BimProjCentre(ICompMgr& comps, const QString& guid) {

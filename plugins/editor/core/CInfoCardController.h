@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "plugins/editor/comptree/IInfoCard.h"
 #include "plugins/editor/core/CardData.h"
 #include "plugins/editor/core/IController.h"
 #include "plugins/engine/api/ICompObserver.h"
@@ -32,7 +33,7 @@ namespace Terrix {
 // card's edits (names, templates, camera binding, decals, moves and
 // rotations). The view-controller manager's instance is the context property
 // "infoCardContller"; QML may create others, which stay empty.
-class CInfoCardController : public QObject, public IController, public QORA::UNIGINE::ICompObserver {
+class CInfoCardController : public QObject, public IController, public IInfoCard, public QORA::UNIGINE::ICompObserver {
     Q_OBJECT
     Q_PROPERTY(int cardType READ cardType NOTIFY cardTypeChanged)
     Q_PROPERTY(QVariantMap bimComp READ bimComp NOTIFY bimCompChanged)
@@ -73,13 +74,15 @@ public:
     // The card of a selection: none gives the project card, several the
     // multi-component card, one the card its kind asks for.
     void showSelectionCard(const QStringList& guids);
-    void showProjCard();
-    void showCompCard(const QString& compGuid);
-    void showBimModeCompCard(const QString& compGuid);
+    void showProjCard() override;
+    void showCompCard(const QString& compGuid) override;
+    void showBimModeCompCard(const QString& compGuid) override;
+    // The card of a component of a model project.
     void showBimCompCard(const QString& compGuid);
-    void showMultCompCard(const QStringList& compGuids);
+    void showVxmCompCard(const QString& compGuid) override { showBimCompCard(compGuid); }
+    void showMultCompCard(const QStringList& compGuids) override;
     void showGisCard(const QString& compGuid);
-    void showVxmProjCard(const QString& projGuid);
+    void showVxmProjCard(const QString& projGuid) override;
     void updateProjCenter();
     QString curBimModeCompGuid() const;
     QString curVxmProjGuid() const;
@@ -130,10 +133,5 @@ private:
     QVariantMap m_bimComp;
     QVariantMap m_vxmProj;
 };
-
-// T followed by the datum point's displacement under T.
-ZKIM::GeometryPrimitiveResource::CZKIMTransf AdjustTransfAtPoint(
-    const ZKIM::GeometryPrimitiveResource::CZKIMPosition& point,
-    const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf);
 
 }  // namespace Terrix

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "plugins/biz/BizLookup.h"
+#include "plugins/biz/IBizHub.h"
 
 namespace Terrix {
 

@@ -2,7 +2,6 @@
 // rotations, camera binding, decal display and the datum-point tools.
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <set>
@@ -18,6 +17,7 @@
 #include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/editor/comptree/GroupFunctions.h"
 #include "plugins/editor/core/CInfoCardController.h"
+#include "plugins/editor/core/CPosTranslateMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/CVisibleControll.h"
 #include "plugins/editor/core/CardLookups.h"
@@ -126,9 +126,8 @@ void CommitTemplate(ICompMgr& comps, const QString& guid, const CCompTempData& t
 }
 
 // Starts a tool of "POSTRANSLATE_MGR" by its invokable's name.
-void StartPosTool(const char* method) {
-    if (auto* tools = dynamic_cast<QObject*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(kPosTranslateMgrName))))
-        QMetaObject::invokeMethod(tools, method);
+void StartPosTool(void (CPosTranslateMgr::*start)()) {
+    if (auto* tools = BIZHUB::FindMgr<CPosTranslateMgr>(kPosTranslateMgrName)) (tools->*start)();
 }
 
 }  // namespace
@@ -324,24 +323,18 @@ void CInfoCardController::updateDWGDecalModel(bool bIsDecalModel) {
 }
 
 bool CInfoCardController::startTranslate() {
-    StartPosTool("startTranslate");
+    StartPosTool(&CPosTranslateMgr::startTranslate);
     return true;
 }
 
 bool CInfoCardController::moveByDatumPoint() {
-    StartPosTool("startMoveByPoint");
+    StartPosTool(&CPosTranslateMgr::moveByDatumPoint);
     return true;
 }
 
 bool CInfoCardController::rotateByDatumPoint() {
-    StartPosTool("startRotateByPoint");
+    StartPosTool(&CPosTranslateMgr::rotateByDatumPoint);
     return true;
-}
-
-EditTransf AdjustTransfAtPoint(const EditPosition& point, const EditTransf& transf) {
-    const EditPosition moved = point * transf;
-    return transf * ZKIM::GeometryPrimitiveResource::translate_transf(EditVector(
-                        moved.GetX() - point.GetX(), moved.GetY() - point.GetY(), moved.GetZ() - point.GetZ()));
 }
 
 }  // namespace Terrix

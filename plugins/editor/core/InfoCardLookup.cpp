@@ -3,6 +3,7 @@
 #include "plugins/biz/BizLookup.h"
 #include "plugins/editor/comptree/IInfoCard.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/editor/core/EditorKeys.h"
 
 namespace Terrix {
 

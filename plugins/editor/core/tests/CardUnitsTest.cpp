@@ -185,14 +185,4 @@ TEST_F(FloorList, MatchedFloorsAreListedByProjectAndRemovedFromTheFirstFloorHold
     EXPECT_EQ(model.allFloors().at(1).childFloors.keys(), QStringList{"m2"}) << "an emptied project's key goes";
 }
 
-TEST(DatumPoint, TheChangeIsFollowedByTheDatumPointsDisplacement) {
-    using namespace ZKIM::GeometryPrimitiveResource;
-    // A quarter turn about Z takes the datum point (1, 0, 0) to (0, 1, 0): the origin then moves by (-1, 1, 0).
-    const CZKIMPosition moved = CZKIMPosition(0, 0, 0) *
-                                AdjustTransfAtPoint(CZKIMPosition(1, 0, 0), rotate_transf(3.141592653589793 / 2, CZKIMVector::ZAxis));
-    EXPECT_NEAR(moved.GetX(), -1, 1e-9);
-    EXPECT_NEAR(moved.GetY(), 1, 1e-9);
-    EXPECT_NEAR(moved.GetZ(), 0, 1e-9);
-}
-
 }  // namespace

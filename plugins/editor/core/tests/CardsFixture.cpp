@@ -20,6 +20,7 @@
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
+#include "plugins/editor/comptree/CMouseArea.h"
 #include "testing/TempDir.h"
 #include "testing/db/TestValues.h"
 #include "testing/qt/QtTestApp.h"
@@ -68,6 +69,7 @@ void EditorCards::SetUpTestSuite() {
         return void(pageFailure = "editorConfig.json is not written");
     settings.close();
     EditorShared::CommonPlugin::init();
+    Terrix::RegisterMouseAreaType();
     controllers = new Terrix::CViewControllerMgr;
     QORA::GetFramework()->RegisterMgrObject(controllers);
     controllers->createControllers(Terrix::CViewControllerMgr::EProjMode::BIMMODE);

@@ -418,7 +418,10 @@ TEST_F(EditorScene, TheTopDownViewLooksStraightDownFromTheSameDistance) {
     CZKIMPosition under;
     const QPoint centre = Widget()->rect().center();
     ASSERT_TRUE(engine->PickPoint(centre.x(), centre.y(), under));
-    const double distance = engine->GetCameraPosition().DistToPt(under);
+    const CZKIMPosition eye = engine->GetCameraPosition();
+    CZKIMVector look, lookUp;
+    engine->GetCameraDirection(look, lookUp);
+    const double distance = eye.DistToPt(under);
     ASSERT_TRUE(Terrix::SetTopDownView(Widget()));
     CZKIMVector direction, up;
     engine->GetCameraDirection(direction, up);
@@ -427,6 +430,9 @@ TEST_F(EditorScene, TheTopDownViewLooksStraightDownFromTheSameDistance) {
     EXPECT_NEAR(camera.GetX(), under.GetX(), 1e-3);
     EXPECT_NEAR(camera.GetY(), under.GetY(), 1e-3);
     EXPECT_NEAR(camera.GetZ(), under.GetZ() + distance, 1e-3);
+    // The next fixture looks from where this one started.
+    engine->SetCameraPosition(eye);
+    engine->SetCameraDirection(look, lookUp);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "plugins/biz/SceneLookup.h"
 #include "plugins/biz/tests/SceneFixture.h"
 #include "plugins/editor/comptree/CCompMgr.h"
+#include "plugins/editor/comptree/CMouseArea.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/IInfoCard.h"
 #include "plugins/editor/comptree/ItemMap.h"
@@ -157,6 +158,7 @@ protected:
         QORA::IFramework* framework = QORA::GetFramework();
         framework->RegisterMgrObject(new CCompMgr);
         Terrix::SetCompTreeLinks();
+        Terrix::RegisterMouseAreaType();
         auto* controllers = new CViewControllerMgr;
         framework->RegisterMgrObject(controllers);
         auto card = std::make_shared<RecordingCard>();
@@ -594,4 +596,4 @@ TEST(TransfAtPoint, KeepsThePointWhereItIsAndTheTurnOfTheTransform) {
 
 }  // namespace
 
-#include "EditorSceneTest.moc"
+#include "EditorSelectionTest.moc"
