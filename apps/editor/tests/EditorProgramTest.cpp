@@ -2,7 +2,8 @@
 // virtual X server to the login window, typed into and clicked, a login as
 // "demo" against the local cloud service on its default seed, the home page,
 // a second start refused while it runs, and the quit from the home page's
-// close button, with exit code 0, no leak report and no QML warning.
+// close button, with exit code 0, no leak report and no QML warning; the quit
+// from the login window, and a start whose SDK plug-in is missing.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -183,6 +184,7 @@ const QColor kPageColour("#282828");
 TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromTheHomePage) {
     ASSERT_TRUE(g_failure.empty()) << g_failure;
     EditorCopy editor;
+    editor.write("attribute.json", R"(["AA_ShareOpenGLContexts", "AA_NoSuchAttribute"])");
     ASSERT_TRUE(editor.start({}, true));
 
     // The login window, its dark background and light fields.
@@ -224,10 +226,38 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     ASSERT_TRUE(x11input::click(homeRect.topLeft() + QPoint(homeRect.width() - 23, 17)));
     EXPECT_EQ(editor.finished(), 0) << editor.standardError().toStdString();
     const QString errors = editor.standardError();
+    // Read before the log opens, so its line is on standard error.
+    EXPECT_TRUE(errors.contains("set attribute \"AA_ShareOpenGLContexts\"")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("AA_NoSuchAttribute")) << errors.toStdString();
     EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
     const QString log = editor.logText();
     EXPECT_FALSE(log.contains(".qml:")) << log.toStdString();
     EXPECT_FALSE(errors.contains(".qml:")) << errors.toStdString();
+}
+
+TEST(EditorProgram, QuitsFromTheLoginWindowWithoutAHomePage) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    EditorCopy editor;
+    ASSERT_TRUE(editor.start({}, true));
+    const unsigned long login = editor.window();
+    ASSERT_NE(login, 0u) << editor.standardError().toStdString();
+    const QPoint origin = x11windows::geometry(login).topLeft();
+    ASSERT_TRUE(ShowsAt(origin + QPoint(5, 515), kLoginBackground));
+    // The close button, 32 x 32 at 8 from the top right corner.
+    ASSERT_TRUE(x11input::click(origin + QPoint(420 - 8 - 16, 8 + 16)));
+    EXPECT_EQ(editor.finished(), 0);
+    const QString errors = editor.standardError();
+    EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
+    EXPECT_FALSE(editor.logText().contains(".qml:"));
+}
+
+TEST(EditorProgram, EndsWithExitCodeZeroWhenTheSdkPluginCannotBeLoaded) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    EditorCopy editor;
+    editor.write("SDKConfig.json", R"({"dllName": "libMissingPlugin.so"})");
+    ASSERT_TRUE(editor.start({}));
+    EXPECT_EQ(editor.finished(), 0);
+    EXPECT_TRUE(editor.logText().contains("SDK: load plugin failed"));
 }
 
 }  // namespace
