@@ -109,6 +109,7 @@ public:
                         << "LSAN_OPTIONS=suppressions=" + at("leaks.supp")
                         << "LD_PRELOAD=" + QString(kMesaDriver);
         process = std::make_unique<QProcess>();
+        errors.clear();
         std::string reason;
         if (!startChildProcess(*process, at("HalvoEditor"), arguments, at("tmp"), reason, environment))
             return ::testing::AssertionFailure() << reason;
