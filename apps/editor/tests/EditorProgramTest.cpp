@@ -65,6 +65,15 @@ bool ShowsAt(const QPoint& point, const QColor& colour) {
     return waitUntil([&] { return ScreenPixel(point) == colour; });
 }
 
+QImage ScreenArea(const QRect& area) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// Once the area shows something else than it did.
+bool Changes(const QRect& area, const QImage& before) {
+    return waitUntil([&] { return ScreenArea(area) != before; });
+}
+
 // With ZK_SCREENSHOT_DIR set (scripts/run without a display), the screen at
 // each step of the user's path is kept there as "<n>-<step>.png".
 void KeepScreenshot(const char* step) {
@@ -197,10 +206,14 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     EXPECT_GT(qGray(ScreenPixel(origin + kPasswordField).rgb()), 128);
     KeepScreenshot("login-window");
 
+    // The typed password shows as its dots.
+    const QRect passwordArea(origin + kPasswordField - QPoint(90, 10), QSize(180, 20));
+    const QImage emptyPassword = ScreenArea(passwordArea);
     ASSERT_TRUE(x11input::click(origin + kUserField));
     ASSERT_TRUE(x11input::type("demo"));
     ASSERT_TRUE(x11input::click(origin + kPasswordField));
     ASSERT_TRUE(x11input::type("demo123"));
+    EXPECT_TRUE(Changes(passwordArea, emptyPassword));
     KeepScreenshot("login-typed");
     ASSERT_TRUE(x11input::click(origin + kLoginButton));
 
@@ -217,6 +230,9 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     ASSERT_TRUE(second.start({}));
     const unsigned long message = second.window();
     ASSERT_NE(message, 0u) << second.standardError().toStdString();
+    // The message box's light face over the dark home page.
+    const QRect messageRect = x11windows::geometry(message);
+    EXPECT_TRUE(waitUntil([&] { return qGray(ScreenPixel(messageRect.center()).rgb()) > 128; }));
     EXPECT_TRUE(second.process->state() == QProcess::Running) << "the message waits for its answer";
     KeepScreenshot("second-start");
     ASSERT_TRUE(x11windows::askToClose(message));
