@@ -17,6 +17,7 @@
 #include <QScreen>
 
 #include <memory>
+#include <optional>
 
 #include "platform/cloud/testing/ServerProcess.h"
 #include "testing/TempDir.h"
@@ -74,15 +75,32 @@ bool Changes(const QRect& area, const QImage& before) {
     return waitUntil([&] { return ScreenArea(area) != before; });
 }
 
-// With ZK_SCREENSHOT_DIR set (scripts/run without a display), the screen at
-// each step of the user's path is kept there as "<n>-<step>.png".
-void KeepScreenshot(const char* step) {
-    static int count = 0;
-    const QString folder = qEnvironmentVariable("ZK_SCREENSHOT_DIR");
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return;
-    const QString name = QStringLiteral("%1/%2-%3.png").arg(folder).arg(++count, 2, 10, QLatin1Char('0')).arg(step);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(name);
-}
+// The steps of a user's path: each names the failures that follow it until
+// the next one. With ZK_SCREENSHOT_DIR set (scripts/run without a display),
+// the screen at the end of each step is kept there as "<n>-<step>.png".
+class UserSteps {
+public:
+    ~UserSteps() { keepScreenshot(); }
+    void begin(const char* step) {
+        keepScreenshot();
+        m_trace.reset();
+        m_trace.emplace(__FILE__, __LINE__, std::string("step: ") + step);
+        m_step = step;
+    }
+
+private:
+    void keepScreenshot() {
+        const QString folder = qEnvironmentVariable("ZK_SCREENSHOT_DIR");
+        if (m_step.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) return;
+        const QString name =
+            QStringLiteral("%1/%2-%3.png").arg(folder).arg(++m_count, 2, 10, QLatin1Char('0')).arg(m_step);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(name);
+    }
+
+    std::optional<::testing::ScopedTrace> m_trace;
+    QString m_step;
+    int m_count = 0;
+};
 
 // The outside libraries keep some allocations for the process's life: the
 // D-Bus library, and Mesa's driver, which unloads before the leak check and is
@@ -197,6 +215,8 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     editor.write("attribute.json", R"(["AA_ShareOpenGLContexts", "AA_NoSuchAttribute"])");
     ASSERT_TRUE(editor.start({}, true));
 
+    UserSteps steps;
+    steps.begin("login-window");
     // The login window, its dark background and light fields.
     const unsigned long login = editor.window();
     ASSERT_NE(login, 0u) << editor.standardError().toStdString();
@@ -204,8 +224,8 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     ASSERT_EQ(x11windows::geometry(login).size(), QSize(420, 520));
     EXPECT_TRUE(ShowsAt(origin + QPoint(5, 515), kLoginBackground));
     EXPECT_GT(qGray(ScreenPixel(origin + kPasswordField).rgb()), 128);
-    KeepScreenshot("login-window");
 
+    steps.begin("login-typed");
     // The typed password shows as its dots.
     const QRect passwordArea(origin + kPasswordField - QPoint(90, 10), QSize(180, 20));
     const QImage emptyPassword = ScreenArea(passwordArea);
@@ -214,7 +234,8 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     ASSERT_TRUE(x11input::click(origin + kPasswordField));
     ASSERT_TRUE(x11input::type("demo123"));
     EXPECT_TRUE(Changes(passwordArea, emptyPassword));
-    KeepScreenshot("login-typed");
+
+    steps.begin("home-page");
     ASSERT_TRUE(x11input::click(origin + kLoginButton));
 
     // The home page: its title bar over the page.
@@ -223,8 +244,8 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     const QRect homeRect = x11windows::geometry(home);
     EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(homeRect.width() / 2, 17), kTitleColour));
     EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(200, 34 + 200), kPageColour));
-    KeepScreenshot("home-page");
 
+    steps.begin("second-start");
     // A second start, from another folder, says that the editor runs and ends.
     EditorCopy second;
     ASSERT_TRUE(second.start({}));
@@ -234,12 +255,13 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     const QRect messageRect = x11windows::geometry(message);
     EXPECT_TRUE(waitUntil([&] { return qGray(ScreenPixel(messageRect.center()).rgb()) > 128; }));
     EXPECT_TRUE(second.process->state() == QProcess::Running) << "the message waits for its answer";
-    KeepScreenshot("second-start");
+    steps.begin("second-start-answered");
     ASSERT_TRUE(x11windows::askToClose(message));
     EXPECT_EQ(second.finished(), 0);
     EXPECT_FALSE(QDir(second.at("Log")).exists()) << "the refused start opens no log";
     EXPECT_TRUE(waitUntil([&] { return editor.logText().contains("another start of the editor was refused"); }));
 
+    steps.begin("quit");
     ASSERT_TRUE(x11input::click(homeRect.topLeft() + QPoint(homeRect.width() - 23, 17)));
     EXPECT_EQ(editor.finished(), 0) << editor.standardError().toStdString();
     const QString errors = editor.standardError();
