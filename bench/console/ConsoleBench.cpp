@@ -3,7 +3,7 @@
 // warping the same tile windows, and the outline mode on the outline
 // benchmarks' model (a native model file of one building placed 100 times,
 // 202,800 triangles) against the outline converter alone on the same meshes;
-// the outline mode also on the sample city block that scripts/run converts
+// the outline mode also on the sample city block that scripts/run --console converts
 // (5,584 triangles) and on a block of 144 buildings with floor slabs (29,388).
 #include <cstdint>
 #include <filesystem>

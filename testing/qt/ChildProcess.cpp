@@ -7,6 +7,7 @@
 bool startChildProcess(QProcess& process, const QString& program, const QStringList& arguments,
                        const QString& tmpDir, std::string& reason, const QStringList& environmentChanges) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     for (const QString& change : environmentChanges) {
         const int equals = change.indexOf(QLatin1Char('='));
         if (equals < 0)
@@ -15,7 +16,6 @@ bool startChildProcess(QProcess& process, const QString& program, const QStringL
             environment.insert(change.left(equals), change.mid(equals + 1));
     }
     environment.insert("TMPDIR", tmpDir);
-    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (process.waitForStarted()) return true;

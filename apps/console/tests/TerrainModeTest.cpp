@@ -1,4 +1,4 @@
-// The terrain mode as a caller runs it: the sample GeoTIFF that scripts/run
+// The terrain mode as a caller runs it: the sample GeoTIFF that scripts/run --console
 // converts, tiled by the console program, the tiles read back by an independent
 // decoder (npm @here/quantized-mesh-decoder, installed into the build tree on
 // first use).

@@ -24,13 +24,13 @@ ZKSmartTool::CZKTLProj4Wrapper& CZKDBProjection::made()
     return *m_projection;
 }
 
-CZKIMPosition CZKDBProjection::ToPlane(const CZKIMPosition& geo)
+CZKDBProjection::CZKIMPosition CZKDBProjection::ToPlane(const CZKIMPosition& geo)
 {
     std::lock_guard<std::mutex> lock(m_projectionMutex);
     return made().TranformPt(geo);
 }
 
-CZKIMPosition CZKDBProjection::ToGeo(const CZKIMPosition& plane)
+CZKDBProjection::CZKIMPosition CZKDBProjection::ToGeo(const CZKIMPosition& plane)
 {
     std::lock_guard<std::mutex> lock(m_projectionMutex);
     return made().InverseTranformPt(plane);

@@ -1,0 +1,302 @@
+// The editor program as a user meets it: its command line; a start on a
+// virtual X server to the login window, typed into and clicked, a login as
+// "demo" against the local cloud service on its default seed, the home page,
+// a second start refused while it runs, and the quit from the home page's
+// close button, with exit code 0, no leak report and no QML warning; the quit
+// from the login window, and a start whose SDK plug-in is missing.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+
+#include <memory>
+#include <optional>
+
+#include "platform/cloud/testing/ServerProcess.h"
+#include "testing/TempDir.h"
+#include "testing/XvfbServer.h"
+#include "testing/qt/ChildProcess.h"
+#include "testing/qt/QtTestApp.h"
+#include "testing/qt/X11Input.h"
+#include "testing/qt/X11Windows.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+constexpr int startTimeoutMs = 120000;
+
+XvfbServer* g_xvfb = nullptr;
+LocalCloud::testing::ServerProcess* g_cloud = nullptr;
+TempDir* g_userFolders = nullptr;  // the children's runtime and configuration folders
+std::string g_failure;
+
+class Screen : public ::testing::Environment {
+public:
+    void SetUp() override {
+        g_xvfb = new XvfbServer;
+        if (!qtTestAppOnXvfb(*g_xvfb, g_failure, "1600x1000x24")) return;
+        g_cloud = new LocalCloud::testing::ServerProcess({}, {"--seed", ZK_DEFAULT_SEED});
+        if (!g_cloud->Started()) g_failure = "LocalCloudServer: " + g_cloud->Error();
+        g_userFolders = new TempDir("editor_user");
+        QDir().mkpath(QString::fromStdString(g_userFolders->file("runtime")));
+        QFile::setPermissions(QString::fromStdString(g_userFolders->file("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    void TearDown() override {
+        delete g_userFolders;
+        delete g_cloud;
+        delete g_xvfb;
+    }
+};
+const auto* const screenEnvironment = ::testing::AddGlobalTestEnvironment(new Screen);
+
+QColor ScreenPixel(const QPoint& point) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+bool ShowsAt(const QPoint& point, const QColor& colour) {
+    return waitUntil([&] { return ScreenPixel(point) == colour; });
+}
+
+QImage ScreenArea(const QRect& area) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// Once the area shows something else than it did.
+bool Changes(const QRect& area, const QImage& before) {
+    return waitUntil([&] { return ScreenArea(area) != before; });
+}
+
+// The steps of a user's path: each names the failures that follow it until
+// the next one. With ZK_SCREENSHOT_DIR set (scripts/run without a display),
+// the screen at the end of each step is kept there as "<n>-<step>.png".
+class UserSteps {
+public:
+    ~UserSteps() { keepScreenshot(); }
+    void begin(const char* step) {
+        keepScreenshot();
+        m_trace.reset();
+        m_trace.emplace(__FILE__, __LINE__, std::string("step: ") + step);
+        m_step = step;
+    }
+
+private:
+    void keepScreenshot() {
+        const QString folder = qEnvironmentVariable("ZK_SCREENSHOT_DIR");
+        if (m_step.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) return;
+        const QString name =
+            QStringLiteral("%1/%2-%3.png").arg(folder).arg(++m_count, 2, 10, QLatin1Char('0')).arg(m_step);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(name);
+    }
+
+    std::optional<::testing::ScopedTrace> m_trace;
+    QString m_step;
+    int m_count = 0;
+};
+
+// The outside libraries keep some allocations for the process's life: the
+// D-Bus library, and Mesa's driver, which unloads before the leak check and is
+// kept loaded so that its allocations can be told from ours.
+const char* const kMesaDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+
+// The program copied into a folder of its own (its log, login cache and
+// configuration live beside it) and its process there.
+class EditorCopy {
+public:
+    EditorCopy() {
+        EXPECT_TRUE(QFile::copy(ZK_EDITOR, at("HalvoEditor")));
+        EXPECT_TRUE(QFile::link(ZK_BIMKIT_PLUGIN, at("libBimKitPlugin.so")));
+        write("SDKConfig.json", R"({"dllName": "libBimKitPlugin.so"})");
+        if (g_cloud) write("defaultServerAddress.json", "{\"defaultServer\": \"" + g_cloud->Url() + "\"}");
+        QDir().mkpath(at("tmp"));
+        write("leaks.supp", "leak:libdbus-1.so\nleak:swrast_dri.so\n");
+    }
+    QString at(const QString& relative) const {
+        return QString::fromStdString(folder.path().string()) + QLatin1Char('/') + relative;
+    }
+    void write(const QString& relative, const std::string& text) const {
+        QFile file(at(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.c_str());
+    }
+    // Starts the program with the arguments; leakCheck turns LeakSanitizer's report at its end on.
+    ::testing::AssertionResult start(const QStringList& arguments, bool leakCheck = false) {
+        QStringList environment{"XDG_RUNTIME_DIR=" + QString::fromStdString(g_userFolders->file("runtime")),
+                                "XDG_CONFIG_HOME=" + QString::fromStdString(g_userFolders->file("config"))};
+        if (leakCheck)
+            environment << "ASAN_OPTIONS=detect_leaks=1"
+                        << "LSAN_OPTIONS=suppressions=" + at("leaks.supp")
+                        << "LD_PRELOAD=" + QString(kMesaDriver);
+        process = std::make_unique<QProcess>();
+        errors.clear();
+        std::string reason;
+        if (!startChildProcess(*process, at("HalvoEditor"), arguments, at("tmp"), reason, environment))
+            return ::testing::AssertionFailure() << reason;
+        return ::testing::AssertionSuccess();
+    }
+    int finished(int timeoutMs = startTimeoutMs) { return childExitCode(*process, timeoutMs); }
+    QString standardOutput() { return QString::fromUtf8(process->readAllStandardOutput()); }
+    QString standardError() {
+        errors += QString::fromUtf8(process->readAllStandardError());
+        return errors;
+    }
+    QString logText() const {
+        QString text;
+        QDirIterator logs(at("Log/KelvarnEditor"), QDir::Files);
+        while (logs.hasNext()) {
+            QFile file(logs.next());
+            if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+    // The process's one shown top-level window that is not `other`, once there is one.
+    unsigned long window(unsigned long other = 0) {
+        unsigned long found = 0;
+        waitUntil(
+            [&] {
+                for (unsigned long shown : x11windows::ofProcess(process->processId()))
+                    if (shown != other) found = shown;
+                return found != 0 || process->state() == QProcess::NotRunning;
+            },
+            startTimeoutMs);
+        return found;
+    }
+
+    TempDir folder{"editor_program"};
+    std::unique_ptr<QProcess> process;
+    QString errors;
+};
+
+struct CommandLineCase {
+    QStringList arguments;
+    int exitCode;
+    const char* output;  // on standard output for 0, standard error otherwise
+};
+
+TEST(EditorCommandLine, PrintsItsUsageAndRefusesArgumentsItDoesNotTake) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    const CommandLineCase cases[] = {
+        {{"--help"}, 0, "Usage: HalvoEditor [LOGIN]"},
+        {{"demo", "demo123"}, 2, "HalvoEditor: takes at most one argument, got 2"},
+        {{"demo$$e10adc3949ba59abbe56e057f20f883e$$http://127.0.0.1:9"}, 2,
+         "HalvoEditor: the login argument needs six fields joined by \"$$\", got 3"},
+    };
+    EditorCopy editor;
+    for (const CommandLineCase& example : cases) {
+        SCOPED_TRACE(example.arguments.join(' ').toStdString());
+        ASSERT_TRUE(editor.start(example.arguments));
+        EXPECT_EQ(editor.finished(), example.exitCode);
+        const QString output = example.exitCode == 0 ? editor.standardOutput() : editor.standardError();
+        EXPECT_TRUE(output.contains(example.output)) << output.toStdString();
+        EXPECT_FALSE(QDir(editor.at("Log")).exists());
+    }
+}
+
+// The login form's places in its 420 x 520 window (a column of 340 at x 40,
+// 64 below the top, the default style's 40-pixel controls 14 apart).
+const QPoint kUserField(40 + 100, 64 + 20);
+const QPoint kPasswordField(40 + 100, 64 + 54 + 20);
+const QPoint kLoginButton(40 + 170, 64 + 4 * 54 + 20);
+const QColor kLoginBackground("#1e2733");
+const QColor kTitleColour("#1e1e1e");
+const QColor kPageColour("#282828");
+
+TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromTheHomePage) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    EditorCopy editor;
+    editor.write("attribute.json", R"(["AA_ShareOpenGLContexts", "AA_NoSuchAttribute"])");
+    ASSERT_TRUE(editor.start({}, true));
+
+    UserSteps steps;
+    steps.begin("login-window");
+    // The login window, its dark background and light fields.
+    const unsigned long login = editor.window();
+    ASSERT_NE(login, 0u) << editor.standardError().toStdString();
+    const QPoint origin = x11windows::geometry(login).topLeft();
+    ASSERT_EQ(x11windows::geometry(login).size(), QSize(420, 520));
+    EXPECT_TRUE(ShowsAt(origin + QPoint(5, 515), kLoginBackground));
+    EXPECT_GT(qGray(ScreenPixel(origin + kPasswordField).rgb()), 128);
+
+    steps.begin("login-typed");
+    // The typed password shows as its dots.
+    const QRect passwordArea(origin + kPasswordField - QPoint(90, 10), QSize(180, 20));
+    const QImage emptyPassword = ScreenArea(passwordArea);
+    ASSERT_TRUE(x11input::click(origin + kUserField));
+    ASSERT_TRUE(x11input::type("demo"));
+    ASSERT_TRUE(x11input::click(origin + kPasswordField));
+    ASSERT_TRUE(x11input::type("demo123"));
+    EXPECT_TRUE(Changes(passwordArea, emptyPassword));
+
+    steps.begin("home-page");
+    ASSERT_TRUE(x11input::click(origin + kLoginButton));
+
+    // The home page: its title bar over the page.
+    const unsigned long home = editor.window(login);
+    ASSERT_NE(home, 0u) << editor.standardError().toStdString() << editor.logText().toStdString();
+    const QRect homeRect = x11windows::geometry(home);
+    EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(homeRect.width() / 2, 17), kTitleColour));
+    EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(200, 34 + 200), kPageColour));
+
+    steps.begin("second-start");
+    // A second start, from another folder, says that the editor runs and ends.
+    EditorCopy second;
+    ASSERT_TRUE(second.start({}));
+    const unsigned long message = second.window();
+    ASSERT_NE(message, 0u) << second.standardError().toStdString();
+    // The message box's light face over the dark home page.
+    const QRect messageRect = x11windows::geometry(message);
+    EXPECT_TRUE(waitUntil([&] { return qGray(ScreenPixel(messageRect.center()).rgb()) > 128; }));
+    EXPECT_TRUE(second.process->state() == QProcess::Running) << "the message waits for its answer";
+    steps.begin("second-start-answered");
+    ASSERT_TRUE(x11windows::askToClose(message));
+    EXPECT_EQ(second.finished(), 0);
+    EXPECT_FALSE(QDir(second.at("Log")).exists()) << "the refused start opens no log";
+    EXPECT_TRUE(waitUntil([&] { return editor.logText().contains("another start of the editor was refused"); }));
+
+    steps.begin("quit");
+    ASSERT_TRUE(x11input::click(homeRect.topLeft() + QPoint(homeRect.width() - 23, 17)));
+    EXPECT_EQ(editor.finished(), 0) << editor.standardError().toStdString();
+    const QString errors = editor.standardError();
+    // Read before the log opens, so its line is on standard error.
+    EXPECT_TRUE(errors.contains("set attribute \"AA_ShareOpenGLContexts\"")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("AA_NoSuchAttribute")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
+    const QString log = editor.logText();
+    EXPECT_FALSE(log.contains(".qml:")) << log.toStdString();
+    EXPECT_FALSE(errors.contains(".qml:")) << errors.toStdString();
+}
+
+TEST(EditorProgram, QuitsFromTheLoginWindowWithoutAHomePage) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    EditorCopy editor;
+    ASSERT_TRUE(editor.start({}, true));
+    const unsigned long login = editor.window();
+    ASSERT_NE(login, 0u) << editor.standardError().toStdString();
+    const QPoint origin = x11windows::geometry(login).topLeft();
+    ASSERT_TRUE(ShowsAt(origin + QPoint(5, 515), kLoginBackground));
+    // The close button, 32 x 32 at 8 from the top right corner.
+    ASSERT_TRUE(x11input::click(origin + QPoint(420 - 8 - 16, 8 + 16)));
+    EXPECT_EQ(editor.finished(), 0);
+    const QString errors = editor.standardError();
+    EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
+    EXPECT_FALSE(editor.logText().contains(".qml:"));
+}
+
+TEST(EditorProgram, EndsWithExitCodeZeroWhenTheSdkPluginCannotBeLoaded) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    EditorCopy editor;
+    editor.write("SDKConfig.json", R"({"dllName": "libMissingPlugin.so"})");
+    ASSERT_TRUE(editor.start({}));
+    EXPECT_EQ(editor.finished(), 0);
+    EXPECT_TRUE(editor.logText().contains("SDK: load plugin failed"));
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "testing/qt/X11Input.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
+#include <memory>
+
+namespace x11input {
+
+namespace {
+
+struct CloseInputDisplay {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using InputDisplay = std::unique_ptr<Display, CloseInputDisplay>;
+
+InputDisplay openWithXTest() {
+    InputDisplay display(XOpenDisplay(nullptr));
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display && !XTestQueryExtension(display.get(), &event, &error, &major, &minor)) display.reset();
+    return display;
+}
+
+void pressKeysym(Display* display, KeySym keysym) {
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != keysym;
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+}
+
+}  // namespace
+
+bool click(const QPoint& screenPoint) {
+    const InputDisplay display = openWithXTest();
+    if (!display) return false;
+    XTestFakeMotionEvent(display.get(), -1, screenPoint.x(), screenPoint.y(), CurrentTime);
+    XTestFakeButtonEvent(display.get(), Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display.get(), Button1, False, CurrentTime);
+    XSync(display.get(), False);
+    return true;
+}
+
+bool type(const QString& text) {
+    const InputDisplay display = openWithXTest();
+    if (!display) return false;
+    for (const QChar character : text) pressKeysym(display.get(), character.unicode());
+    XSync(display.get(), False);
+    return true;
+}
+
+bool key(const char* keyName) {
+    const KeySym keysym = XStringToKeysym(keyName);
+    const InputDisplay display = openWithXTest();
+    if (!display || keysym == NoSymbol) return false;
+    pressKeysym(display.get(), keysym);
+    XSync(display.get(), False);
+    return true;
+}
+
+}  // namespace x11input

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+// Input as a user gives it, through the X server named by DISPLAY (its XTEST
+// extension), for tests of programs whose windows live in another process.
+// Each call returns once the server has taken the events; false when the
+// server cannot be reached or has no XTEST.
+namespace x11input {
+
+// Moves the pointer to the screen point and clicks the left button there.
+bool click(const QPoint& screenPoint);
+// Types the text key by key (characters of the US keyboard, Shift where they need it).
+bool type(const QString& text);
+// Presses and releases one key, by its X key name ("Tab", "Return").
+bool key(const char* keyName);
+
+}  // namespace x11input
