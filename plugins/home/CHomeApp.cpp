@@ -13,6 +13,7 @@
 #include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CLocalProjectInfoMgr.h"
 #include "plugins/home/CMessageBoxMgr.h"
+#include "plugins/home/CProjectMgr.h"
 #include "plugins/home/CTabMgr.h"
 #include "plugins/home/CWebSDKMgr.h"
 
@@ -60,12 +61,13 @@ bool CHomeApp::Init(const HalvoSDK::CHalvoSession& session) {
 
 void CHomeApp::CreateManagers() {
     // The home page's managers in their order of creation. The project cards
-    // (5), the server-project manager (3), the home-page controller (5, which
+    // (5), the home-page controller (5, which
     // also takes the session's BIM-SDK flag after the start), the model import
     // (5), the server conversion (6), the floor information (5), the floor
     // matching (6) and the project information card (5) join this list in the
     // order of the home page's manager table.
     HalvoSDK::IProjectInfoMgr* projectInfo = m_sdkPlugin ? m_sdkPlugin->GetProjectInfoMgr() : nullptr;
+    AddMgr<CProjectMgr>(3, GetAppDir());
     AddMgr<CLocalProjectInfoMgr>(4, GetAppDir(), projectInfo);
     AddMgr<CTabMgr>(5);
     AddMgr<CMessageBoxMgr>(5);

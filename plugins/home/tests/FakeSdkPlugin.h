@@ -68,9 +68,10 @@ public:
     void Release() override {}
     std::wstring GetVersion() override { return L"1.0.0"; }
     HalvoSDK::ILoginMgr* GetLoginMgr() override { return nullptr; }
-    HalvoSDK::IProjectInfoMgr* GetProjectInfoMgr() override { return nullptr; }
+    HalvoSDK::IProjectInfoMgr* GetProjectInfoMgr() override { return projectInfo; }
     HalvoSDK::IVxmMgr* GetVxmMgr() override { return nullptr; }
     HalvoSDK::IMessageMgr* GetMessageMgr() override { return &messages; }
     FakeMessageMgr messages;
     FakeWebMgr webViews;
+    HalvoSDK::IProjectInfoMgr* projectInfo = nullptr;
 };
