@@ -12,6 +12,9 @@ public:
     enum Mode { DownLoad = 0, UploadIncremental = 1, UploadFull = 2, Update = 3, Sync = 4 };
 
     CAsyncWorker(int mode, const QString& guid, QObject* parent = nullptr);
+    ~CAsyncWorker() override;
+    // Waits until no worker runs, so the project manager can end.
+    static void WaitForAll();
     int GetMode() const { return m_mode; }
     const QString& GetGuid() const { return m_guid; }
 

@@ -12,6 +12,7 @@
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKPluginManagers.h"
+#include "plugins/home/CAsyncWorker.h"
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/HomeKeys.h"
 #include "plugins/home/ProjectRequests.h"
@@ -34,6 +35,22 @@ const QStringList& StatusIcons() {
     return icons;
 }
 
+// The SDK's scene project record in the home's form, which keeps the kind as a number.
+TServerProj ServerProjOf(const HalvoSDK::TSceneProjInfo& project) {
+    TServerProj record;
+    record.type = project.flag ? 1 : 0;
+    record.name = project.name;
+    record.guid = project.guid;
+    record.longitude = project.x;
+    record.latitude = project.y;
+    record.isDemo = project.secondFlag;
+    record.iotCode = project.code;
+    record.earthConfig = project.basemap;
+    record.proj4 = project.proj4;
+    record.attributes = project.customMap;
+    return record;
+}
+
 }  // namespace
 
 CProjectMgr::CProjectMgr(const QString& appDir) : m_dataDir(appDir + "/data") {}
@@ -47,6 +64,7 @@ void CProjectMgr::Init() {
 }
 
 void CProjectMgr::UnInit() {
+    CAsyncWorker::WaitForAll();
     ZKSmartDB::FreeIDBDirector();
     m_projMgr = nullptr;
 }
@@ -56,7 +74,8 @@ bool CProjectMgr::LoadServerProjects() {
     std::wstring error;
     HalvoSDK::IProjectInfoMgr* sdk = SdkProjectInfo();
     const bool loaded = sdk && sdk->GetServerProjectTree(projects, error);
-    m_serverProjects = std::move(projects);
+    m_serverProjects.clear();
+    for (const HalvoSDK::TSceneProjInfo& project : projects) m_serverProjects.push_back(ServerProjOf(project));
     return loaded;
 }
 
@@ -193,9 +212,9 @@ void CProjectMgr::RemoveSdkLocalProject(const QString& guid) {
     if (HalvoSDK::IProjectInfoMgr* sdk = SdkProjectInfo()) sdk->RemoveLocalProject(guid.toStdWString());
 }
 
-HalvoSDK::TSceneProjInfo CProjectMgr::FindServerProject(const QString& guid) const {
+TServerProj CProjectMgr::FindServerProject(const QString& guid) const {
     const std::wstring id = guid.toStdWString();
-    for (const HalvoSDK::TSceneProjInfo& project : m_serverProjects)
+    for (const TServerProj& project : m_serverProjects)
         if (project.guid == id) return project;
     return {};
 }

@@ -14,6 +14,7 @@
 
 #include "framework/sdk/SDKProjectRecords.h"
 #include "plugins/home/IMgrObj.h"
+#include "plugins/home/ServerProjRecords.h"
 #include "plugins/home/SProjectInfoData.h"
 
 namespace ZKSmartDB {
@@ -37,7 +38,7 @@ public:
     void UnInit() override;
 
     bool LoadServerProjects();
-    const std::list<HalvoSDK::TSceneProjInfo>& GetServerProjects() const { return m_serverProjects; }
+    const std::list<TServerProj>& GetServerProjects() const { return m_serverProjects; }
     const HalvoSDK::TOrgNode& GetOrgTree() const { return m_org; }
     // An organisation with an id, a name or a child.
     bool HasOrganisation() const;
@@ -62,7 +63,7 @@ public:
     void AddSdkLocalProject(ZKSmartDB::IZKDBProj* project);
     void RemoveSdkLocalProject(const QString& guid);
     // A copy of the server project whose id is guid (case-sensitive); empty when none.
-    HalvoSDK::TSceneProjInfo FindServerProject(const QString& guid) const;
+    TServerProj FindServerProject(const QString& guid) const;
 
     // Download and local copies.
     bool DownLoadProject(const QString& guid);
@@ -97,7 +98,7 @@ private:
 
     QString m_dataDir;
     ZKSmartDB::IZKDBProjMgr* m_projMgr = nullptr;
-    std::list<HalvoSDK::TSceneProjInfo> m_serverProjects;
+    std::list<TServerProj> m_serverProjects;
     HalvoSDK::TOrgNode m_org;
 };
 
