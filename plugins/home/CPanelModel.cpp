@@ -152,8 +152,9 @@ void CPanelModel::AddLocalProjects(QStandardItem* parent, const HalvoSDK::TOrgNo
             item->setData(values, kTitleRole);
             continue;
         }
+        // A server project hidden by the filter was counted by the server pass.
         const QString type = QString::fromStdWString(project->GetType());
-        Count(type, 1, false);
+        if (projects->FindServerProject(guid).guid.empty()) Count(type, 1, false);
         if (!m_filterType.isEmpty() && m_filterType != type) continue;
         parent->appendRow(NewItem(LocalProjectItem(project, guid)));
     }

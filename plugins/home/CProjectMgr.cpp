@@ -1,5 +1,6 @@
 #include "plugins/home/CProjectMgr.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QtDebug>
 
@@ -83,8 +84,11 @@ bool CProjectMgr::HasOrganisation() const { return !m_org.id.empty() || !m_org.n
 
 ZKSmartDB::IZKDBProj* CProjectMgr::GetProj(const QString& guid) {
     const ZKSmartFormat::SZKFTGuid id = GuidOf(guid);
-    ZKSmartDB::IZKDBProj* project = m_projMgr->OpenProj(id, std::wstring());
-    return project ? project : m_projMgr->OpenProj(id, DataDirW());
+    if (ZKSmartDB::IZKDBProj* project = m_projMgr->OpenProj(id, std::wstring())) return project;
+    // The model database opens a project without a local store from the
+    // service, writing a folder: only a stored copy is opened here.
+    if (!IsProjectGuid(guid) || !QFileInfo::exists(m_dataDir + "/proj_" + guid + "/projdata.db3")) return nullptr;
+    return m_projMgr->OpenProj(id, DataDirW());
 }
 
 void CProjectMgr::CloseProject(const QString& guid) { m_projMgr->CloseProj(GuidOf(guid)); }

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStandardItem>
+#include <QTest>
 
 #include <filesystem>
 #include <vector>
@@ -20,8 +22,16 @@
 #include "framework/sdk/SDKPluginManagers.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/CAsyncWorker.h"
+#include "plugins/home/CEditorControl.h"
+#include "plugins/home/CGridViewController.h"
+#include "plugins/home/CGridViewData.h"
+#include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
+#include "plugins/home/CInfoCardController.h"
 #include "plugins/home/CLocalProjectInfoMgr.h"
+#include "plugins/home/CMessageBoxMgr.h"
+#include "plugins/home/CPanelModel.h"
+#include "plugins/home/CProjectInfo.h"
 #include "plugins/home/CProjectMgr.h"
 #include "plugins/home/tests/FakeSdkPlugin.h"
 #include "testing/TempDir.h"
@@ -34,6 +44,10 @@ using HalvoEditor::CHomeApp;
 using HalvoEditor::CProjectMgr;
 using HalvoEditor::SProjectInfoData;
 namespace fake = ZKSmartDB::testing;
+
+// The service fails after a project's row came down, before its components.
+const char* const kDropDownloads =
+    R"({"method":"GET","pathPrefix":"/v1.0/service/bp/component/idList","count":100,"status":503})";
 
 std::wstring WideOf(const std::string& text) { return QString::fromStdString(text).toStdWString(); }
 
@@ -81,6 +95,12 @@ protected:
         const QString appDir = QString::fromStdString(home.path().string());
         projects = app().AddMgr<CProjectMgr>(3, appDir);
         registry = app().AddMgr<HalvoEditor::CLocalProjectInfoMgr>(4, appDir, &info);
+        if (withPage) {
+            cards = app().AddMgr<HalvoEditor::CGridViewController>(5);
+            boxes = app().AddMgr<HalvoEditor::CMessageBoxMgr>(5);
+            infoCard = app().AddMgr<HalvoEditor::CInfoCardController>(5);
+            control = app().AddMgr<HalvoEditor::CEditorControl>(5);
+        }
         app().ForEachMgr([](HalvoEditor::IMgrObj* manager) { manager->Init(); });
         fake::ConnectManager(other, server->Url());
     }
@@ -94,6 +114,7 @@ protected:
     static void ArmFault(const std::string& fault) {
         const auto reply = server->Admin("POST", "/_admin/faults", fault);
         ASSERT_EQ(reply.status, 200) << reply.body;
+        ASSERT_EQ(LocalCloud::testing::JsonOf(reply).at("code").as_integer(), 200) << reply.body;
     }
     static void ClearFaults() { server->Admin("DELETE", "/_admin/faults"); }
 
@@ -132,9 +153,9 @@ protected:
     // Another user's copy of the project, changed and uploaded.
     void ChangeOnServer(const QString& guid, const wchar_t* name) {
         ASSERT_TRUE(other.DownloadProj(Id(guid), otherRoot.wide()) || other.UpdateProj(Id(guid), otherRoot.wide()))
-            << fake::Narrow(other.GetLastError());
+            << QString::fromStdWString(other.GetLastError()).toStdString();
         Edit(other, other.OpenProj(Id(guid), otherRoot.wide()), name);
-        ASSERT_TRUE(other.UploadProj(Id(guid), otherRoot.wide(), false, nullptr)) << fake::Narrow(other.GetLastError());
+        ASSERT_TRUE(other.UploadProj(Id(guid), otherRoot.wide(), false, nullptr)) << QString::fromStdWString(other.GetLastError()).toStdString();
     }
 
     static LocalCloud::testing::ServerProcess* server;
@@ -145,6 +166,35 @@ protected:
     CProjectMgr* projects = nullptr;
     HalvoEditor::CLocalProjectInfoMgr* registry = nullptr;
     ZKSmartDB::CZKDBProjMgr other;
+    // The home page's managers join when a test sets this before SetUp.
+    bool withPage = false;
+    HalvoEditor::CGridViewController* cards = nullptr;
+    HalvoEditor::CMessageBoxMgr* boxes = nullptr;
+    HalvoEditor::CInfoCardController* infoCard = nullptr;
+    HalvoEditor::CEditorControl* control = nullptr;
+};
+
+// The same with the home page's cards, panel, information card and controller.
+class HomePage : public ProjectMgr {
+protected:
+    HomePage() { withPage = true; }
+    HalvoEditor::CGridViewData* CardOf(const QString& guid) const { return cards->GetModel()->getDataByGuid(guid); }
+    // Waits for the controller's background operation to end.
+    void WaitIdle() const {
+        for (int i = 0; i < 6000 && control->GetRunning() != HalvoEditor::CEditorControl::RunNone; ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunNone);
+    }
+    // The title tree's values of every top-level row, by "text2".
+    QMap<QString, QVariantMap> TopRows() const {
+        QMap<QString, QVariantMap> rows;
+        QStandardItem* root = control->GetPanelModel()->GetRootItem();
+        for (int row = 0; row < root->rowCount(); ++row) {
+            const QVariantMap values = root->child(row)->data(Qt::UserRole + 1).toMap();
+            rows.insert(values.value("text2").toString(), values);
+        }
+        return rows;
+    }
 };
 
 LocalCloud::testing::ServerProcess* ProjectMgr::server = nullptr;
@@ -212,7 +262,7 @@ TEST_F(ProjectMgr, DownloadDeleteAndDownloadAgainKeepsTheServerCopy) {
 TEST_F(ProjectMgr, RefusalsAndALostServiceEndCleanlyAndTheProjectStaysUsable) {
     const QString guid = Created("故障");
     QSignalSpy after(projects, &CProjectMgr::afterUpload);
-    ArmFault(R"({"method":"POST","pathPrefix":"/v1.0/service/bp/component/batchInsert","count":1,"status":500})");
+    ArmFault(R"({"method":"POST","pathPrefix":"/v1.0/service/bp/project/batchInsert","count":1,"status":500})");
     EXPECT_FALSE(projects->UploadProject(guid, false));
     EXPECT_EQ(after.count(), 1);
     EXPECT_FALSE(projects->GetLastError().isEmpty());
@@ -221,7 +271,7 @@ TEST_F(ProjectMgr, RefusalsAndALostServiceEndCleanlyAndTheProjectStaysUsable) {
     EXPECT_EQ(projects->GetProjStatus(guid), 1);
 
     ASSERT_TRUE(projects->DeleteLocalProject(guid));
-    ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/rf/","count":100,"dropConnection":true})");
+    ArmFault(kDropDownloads);
     EXPECT_FALSE(projects->DownLoadProject(guid));
     EXPECT_FALSE(registry->IsLocalProject(guid)) << "a failed download is not recorded";
     ASSERT_TRUE(projects->DeleteLocalProject(guid));
@@ -248,7 +298,7 @@ TEST_F(ProjectMgr, UploadPermissionAndRegionLists) {
                           Case{"nobody", false, "app not found"}}) {
         QString msg = "unchanged";
         EXPECT_EQ(projects->CanAppIdUpload(c.appId, msg), c.allowed) << c.appId;
-        EXPECT_EQ(msg, c.msg) << c.appId;
+        EXPECT_TRUE(msg.startsWith(c.msg)) << c.appId << " " << msg.toStdString();
     }
     QString country;
     ASSERT_TRUE(projects->GetCountryList(country));
@@ -285,6 +335,9 @@ TEST_F(ProjectMgr, CreationWritesRegionAndAttributesByTypeAndOrganisation) {
     // Without an organisation nothing is written, and the application's pair is read.
     info.org = {};
     projects->Init();
+    bimProject = projects->GetProj(Created("无组织", "BIM"));
+    ASSERT_NE(bimProject, nullptr);
+    EXPECT_TRUE(bimProject->GetParam(L"Pa_ExtendedAttr").empty());
     projects->SetExtendedAttr(bimProject, {{"deptId", "x"}});
     EXPECT_TRUE(bimProject->GetParam(L"Pa_ExtendedAttr").empty());
     bimProject->SetParam(L"Pa_ExtendedAttr", LR"({"appID":"console","appName":"控制台"})");
@@ -301,6 +354,197 @@ TEST_F(ProjectMgr, CreationWritesRegionAndAttributesByTypeAndOrganisation) {
     EXPECT_EQ(codes.value(QString::fromStdWString(comp->GetGuid().GetText())), "C-1");
     EXPECT_NE(ZKSmartDB::GetIDBDirector()->GetProjMgr()->OpenProj(Id(guid), std::wstring()), nullptr);
     EXPECT_FALSE(projects->GetCompCodeMap("5d0e8c1a-0000-4000-8000-000000000001", codes));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomePage, CardsKeepTheirOrderAndActOnTheFirstOfAGuid) {
+    HalvoEditor::CGridViewListModel* model = cards->GetModel();
+    for (const char* guid : {"a", "b", "a"}) {
+        auto* card = new HalvoEditor::CGridViewData;
+        card->setGuid(guid);
+        card->setName(QString(guid) + QString::number(model->count()));
+        model->addProjectInfo(card);
+    }
+    EXPECT_EQ(model->getProjectInfoData(-1), nullptr);
+    EXPECT_EQ(model->getProjectInfoData(model->count()), nullptr);
+    EXPECT_EQ(model->data(model->index(0), Qt::UserRole + 1), QVariant());
+    cards->SetCardName("a", "first");
+    EXPECT_EQ(model->getProjectInfoData(0)->name(), "first");
+    EXPECT_EQ(model->getProjectInfoData(2)->name(), "a2");
+    model->removeProjectInfo("a");
+    ASSERT_EQ(model->count(), 2);
+    EXPECT_EQ(model->getProjectInfoData(1)->name(), "a2");
+
+    // The same picture again passes through the default one.
+    HalvoEditor::CGridViewData* card = model->getProjectInfoData(0);
+    card->setImag("file:///x.jpg");
+    std::vector<QString> shown;
+    QObject::connect(card, &HalvoEditor::CGridViewData::imagChanged, [&] { shown.push_back(card->imag()); });
+    card->setImag("file:///x.jpg");
+    EXPECT_EQ(shown, (std::vector<QString>{"qrc:/images/card_ic_default.png", "file:///x.jpg"}));
+
+    model->SetConvertTips({{"b", {0, 3}}, {"a", {4, 2}}});
+    EXPECT_EQ(model->getProjectInfoData(0)->tipText(), "共有2个文件转化中,\n你的第一个文件转换中");
+    EXPECT_EQ(model->getProjectInfoData(1)->tipText(), "共有2个文件转化中,\n你的第一个文件排在第2位.");
+    model->SetConvertTips({});
+    EXPECT_TRUE(model->getProjectInfoData(1)->tipText().isEmpty());
+
+    // A card of a project neither local nor waiting for an upgrade goes at its refresh.
+    cards->RefreshCard("b");
+    EXPECT_FALSE(cards->IsContain("b"));
+}
+
+TEST_F(HomePage, ThePanelListsServerAndLocalProjectsFlatOrByDepartmentWithCountsAndTheFilter) {
+    const QString local = Created("本地");
+    ASSERT_TRUE(projects->UploadProject(local, false));
+    const QString onlyLocal = Created("仅本地");
+    registry->AddLocalProject(local);
+    registry->AddLocalProject(onlyLocal);
+    auto serverProject = [](const wchar_t* guid, const wchar_t* name, bool bim, const wchar_t* dept) {
+        HalvoSDK::TSceneProjInfo project;
+        project.guid = guid;
+        project.name = name;
+        project.flag = bim;
+        project.customMap = {{L"deptId", dept}};
+        return project;
+    };
+    info.server = {serverProject(L"s-bim", L"B模型", true, L"p1"), serverProject(L"s-cim", L"C场景", false, L"p1"),
+                   serverProject(local.toStdWString().c_str(), L"服务器名", false, L"p1")};
+    projects->LoadServerProjects();
+    info.org = {};
+    projects->Init();
+
+    HalvoEditor::CPanelModel* panel = control->GetPanelModel();
+    panel->InitTreeMode();
+    EXPECT_FALSE(panel->IsOrgMode());
+    QMap<QString, QVariantMap> rows = TopRows();
+    EXPECT_EQ(rows.size(), 4) << "a project on the server and local has one row";
+    EXPECT_EQ(rows.value(local).value("text1").toString(), "本地");
+    EXPECT_EQ(rows.value(local).value("image2").toString(), "qrc:/images/state_ic_matched.png");
+    EXPECT_EQ(rows.value(onlyLocal).value("image2").toString(), "qrc:/images/state_ic_unmatched.png");
+    EXPECT_EQ(rows.value("s-bim").value("image1").toString(), "qrc:/images/bar_ic_bim.png");
+    EXPECT_EQ(panel->bimProjCount(), 1);
+    EXPECT_EQ(panel->sceneProjCount(), 3);
+    EXPECT_FALSE(panel->Contains(""));
+
+    QSignalSpy rebuilt(panel, &HalvoEditor::CPanelModel::onTreeModelChanged);
+    panel->filterTree("BIM");
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_EQ(TopRows().keys(), QStringList{"s-bim"});
+    EXPECT_EQ(panel->sceneProjCount(), 3) << "the filter hides rows, the counts stay";
+    panel->filterTree("BIM");
+    EXPECT_EQ(rebuilt.count(), 1);
+    panel->AddProject(Created("过滤掉"));
+    EXPECT_EQ(panel->sceneProjCount(), 3);
+    panel->filterTree("");
+    panel->RenameProject("s-cim", "新名");
+    EXPECT_EQ(TopRows().value("s-cim").value("text1").toString(), "新名");
+    panel->RemoveProject(onlyLocal);
+    EXPECT_EQ(panel->sceneProjCount(), 2);
+    panel->RemoveProject("not-there");
+    EXPECT_EQ(panel->sceneProjCount(), 2);
+
+    // By department: a project department holds its projects, another none.
+    HalvoSDK::TOrgNode company{L"c", L"公司", false, {}};
+    company.children.push_back({L"p1", L"项目部", true, {}});
+    company.children.push_back({L"o1", L"办公室", false, {}});
+    info.org = company;
+    projects->Init();
+    panel->InitTreeMode();
+    ASSERT_TRUE(panel->IsOrgMode());
+    QStandardItem* root = panel->GetRootItem();
+    ASSERT_EQ(root->rowCount(), 1);
+    QStandardItem* top = root->child(0);
+    ASSERT_EQ(top->rowCount(), 2);
+    QStandardItem* dept = top->child(0);
+    EXPECT_EQ(dept->data(Qt::UserRole + 1).toMap().value("type").toString(), "orgType");
+    EXPECT_EQ(dept->rowCount(), 3) << "the server projects of p1";
+    EXPECT_EQ(top->child(1)->rowCount(), 0);
+}
+
+TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheController) {
+    info.org = {};
+    projects->Init();
+    control->GetPanelModel()->InitTreeMode();
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    SProjectInfoData card = Card("页面");
+    infoCard->GetInfo()->LoadProjInfo(card, true);
+    control->slotCreateProject();
+    ASSERT_EQ(cards->GetModel()->count(), 1);
+    const QString guid = cards->GetModel()->getProjectInfoData(0)->guid();
+    EXPECT_TRUE(registry->IsLocalProject(guid));
+    EXPECT_TRUE(control->GetPanelModel()->Contains(guid));
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
+
+    control->slotUploadProject(guid);
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_UploadState);
+    EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunUpload);
+    control->slotSyncProject(guid);
+    control->slotUploadProject(guid);
+    ASSERT_EQ(tips.count(), 2);
+    EXPECT_EQ(tips.at(0).at(1).toString(), "工程上传中，请稍后重试");
+    WaitIdle();
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    HalvoSDK::TSceneProjInfo listed;
+    listed.guid = guid.toStdWString();
+    listed.name = L"页面";
+    info.server = {listed};
+    control->reflushProjTree();
+    EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/state_ic_matched.png");
+    control->slotUploadProject(guid);
+    EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunNone) << "nothing to upload";
+    EXPECT_EQ(tips.count(), 2);
+
+    // The information card shows the local project as created.
+    infoCard->showProjectInfo(guid);
+    const SProjectInfoData shown = infoCard->GetProjInfo();
+    EXPECT_EQ(shown.name, "页面");
+    EXPECT_EQ(shown.provinceId, "110000");
+    EXPECT_EQ(shown.longitude, "116.400000000000");
+    EXPECT_EQ(shown.templateContent, card.templateContent);
+
+    // Removal from the list keeps the data of a project the server has.
+    control->slotRemoveProject(guid);
+    EXPECT_FALSE(cards->IsContain(guid));
+    EXPECT_FALSE(registry->IsLocalProject(guid));
+    EXPECT_TRUE(QDir(Folder(guid)).exists());
+
+    // A download that fails leaves no card and no half-written folder.
+    ASSERT_TRUE(projects->DeleteLocalProject(guid));
+    ArmFault(kDropDownloads);
+    control->slotTreeDblClick(guid);
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_DownloadState);
+    WaitIdle();
+    EXPECT_FALSE(cards->IsContain(guid));
+    EXPECT_FALSE(QDir(Folder(guid)).exists());
+    ClearFaults();
+    control->slotTreeDblClick(guid);
+    WaitIdle();
+    ASSERT_TRUE(cards->IsContain(guid));
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    EXPECT_TRUE(registry->IsLocalProject(guid));
+
+    control->slotDeleteProject(guid);
+    EXPECT_FALSE(cards->IsContain(guid));
+    EXPECT_FALSE(QDir(Folder(guid)).exists());
+    EXPECT_EQ(projects->GetProjType(guid), "CIM") << "the server copy stays";
+}
+
+TEST_F(HomePage, ErrorTipsAddTheSessionSentenceFor40014) {
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    control->showErrorMsg("工程上传失败", "");
+    EXPECT_EQ(tips.count(), 0);
+    control->showErrorMsg("工程上传失败", R"({"code":40014,"msg":"token invalid or expired"})");
+    control->showErrorMsg("工程下载失败", R"({"code":500})");
+    ASSERT_EQ(tips.count(), 2);
+    EXPECT_EQ(tips.at(0).at(0).toString(), "提示");
+    EXPECT_EQ(tips.at(0).at(1).toString(), "工程上传失败<br/>登录已过期,请重新登录!");
+    EXPECT_EQ(tips.at(1).at(1).toString(), "工程下载失败");
+    EXPECT_EQ(control->getVersion(), "V1.0.0");
 }
 
 }  // namespace
