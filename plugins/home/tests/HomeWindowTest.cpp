@@ -99,6 +99,7 @@ protected:
         session.serverAddr = L"http://127.0.0.1:9/halvo";
         session.sdkAddr = L"http://127.0.0.1:9";
         session.loginName = L"测试企业";
+        session.isBimKit = true;
         home->Init(&sdk, session);
         window = CHomeApp::GetInstance().GetFrameWindow();
         ASSERT_NE(window, nullptr);
@@ -222,9 +223,13 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     EXPECT_EQ(tabs->GetCurrentTab(), kRedTab);
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
 
+    // The tab's output may be read after its window shows.
     QJsonObject args;
-    for (const QJsonObject& line : TabLines(log))
-        if (line.value("args").toObject().value("tabName") == kRedTab) args = line.value("args").toObject();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonObject& line : TabLines(log))
+            if (line.value("args").toObject().value("tabName") == kRedTab) args = line.value("args").toObject();
+        return !args.isEmpty();
+    }));
     const QRect content = tabs->GetContentRect();
     EXPECT_EQ(args.value("tabName").toString(), kRedTab);
     EXPECT_EQ(args.value("ipcServer").toString().size(), 38);
