@@ -18,6 +18,7 @@
 #include "framework/editorshared/VXMApi.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKPluginManagers.h"
+#include "core/db/director/CZKDBDirector.h"
 #include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CAsyncWorker.h"
 #include "plugins/home/CGridViewController.h"
@@ -274,6 +275,40 @@ void CEditorControl::slotSyncProject(QVariant var) {
     m_cards->SetCardStateType(guid, CGridViewData::ST_LocalState);
     m_cards->SetCardDealState(guid, CGridViewData::DS_UpDateState);
     StartWorker(RunUpdate, CAsyncWorker::Update, guid, &CEditorControl::onUpdateFinished);
+}
+
+void CEditorControl::slotProjectInfoUpdate() {
+    CInfoCardController* card = CHomeApp::GetInstance().GetMgr<CInfoCardController>();
+    if (!card || !m_projects) return;
+    const SProjectInfoData record = card->GetProjInfo();
+    ZKSmartDB::IZKDBProj* project = m_projects->GetProj(record.guid);
+    if (!project) return;
+    project->SetName(record.name.toStdWString());
+    project->SetType(record.type.toStdWString());
+    project->SetGeoCenter({record.longitude.toDouble(), record.latitude.toDouble(), 0});
+    project->SetConfig(record.templateContent.toStdWString());
+    project->SetProj4(record.proj4.toStdWString());
+    const std::wstring oldCode = project->GetCode();
+    project->SetCode(record.code.toStdWString());
+    project->SetParam(L"basemap", record.basemap.toStdWString());
+    ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+    // A new asset code of the project drops its components' codes.
+    if (m_isBimKit && !oldCode.empty() && oldCode != record.code.toStdWString()) {
+        db->LoadProjComp(project);
+        std::vector<ZKSmartDB::IZKDBComp*> comps;
+        db->GetCompAry(project, comps, std::wstring());
+        for (ZKSmartDB::IZKDBComp* comp : comps)
+            if (!comp->GetCode().empty()) comp->SetCode(std::wstring());
+    }
+    for (const QString& sub : SubProjects(record.guid))
+        if (ZKSmartDB::IZKDBProj* subProject = m_projects->GetProj(sub))
+            subProject->SetConfig(record.templateContent.toStdWString());
+    m_projects->SetBelongsRegion(project, record);
+    m_projects->SaveChange();
+    m_panel->UpdateProject(record.guid);
+    m_cards->SetCardName(record.guid, record.name);
+    m_cards->RefreshCard(record.guid);
+    m_projects->CloseProject(record.guid);
 }
 
 void CEditorControl::upgradeProj(QString projGuid) {

@@ -56,6 +56,7 @@ public slots:
     void slotUploadProject(QString projGuid, bool bForceUpdate);
     void slotUploadProject(QString projGuid);
     void slotSyncProject(QVariant var);
+    void slotProjectInfoUpdate();
     void slotRemoveProject(QVariant var);
     void slotDeleteProject(QVariant var);
     void UpdateProjectState(QString strGuid);

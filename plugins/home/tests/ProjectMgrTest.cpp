@@ -507,6 +507,15 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     EXPECT_EQ(shown.longitude, "116.400000000000");
     EXPECT_EQ(shown.templateContent, card.templateContent);
 
+    // The card's edits go into the project, its card and its row.
+    SProjectInfoData edited = shown;
+    edited.name = "改名";
+    infoCard->GetInfo()->LoadProjInfo(edited, true);
+    control->slotProjectInfoUpdate();
+    EXPECT_EQ(CardOf(guid)->name(), "改名");
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ModifyState);
+    EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "改名");
+
     // Removal from the list keeps the data of a project the server has.
     control->slotRemoveProject(guid);
     EXPECT_FALSE(cards->IsContain(guid));
