@@ -20,6 +20,7 @@
 #include "framework/sdk/SDKPluginManagers.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "plugins/home/AppDataFiles.h"
+#include "plugins/home/CAdministrativeRegion.h"
 #include "plugins/home/CAsyncWorker.h"
 #include "plugins/home/CGridViewController.h"
 #include "plugins/home/CGridViewData.h"
@@ -69,12 +70,15 @@ void CEditorControl::Init() {
     m_cards = CHomeApp::GetInstance().GetMgr<CGridViewController>();
     m_panel->InitTreeMode();
     LoadLocalProjects();
+    m_regions = std::make_unique<CAdministrativeRegion>();
+    m_regions->LoadCountryRegions();
 }
 
 void CEditorControl::RegisterContext(QQmlContext* context) {
     qmlRegisterType<CPanelModel>("CPanelModel", 1, 0, "CPanelModel");
     context->setContextProperty("leftPanelModel", QVariant::fromValue(m_panel));
     context->setContextProperty("editorControl", this);
+    context->setContextProperty("regionModel", m_regions.get());
 }
 
 void CEditorControl::LoadLocalProjects() {

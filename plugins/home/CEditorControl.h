@@ -9,10 +9,13 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <memory>
+
 #include "plugins/home/IMgrObj.h"
 
 namespace HalvoEditor {
 
+class CAdministrativeRegion;
 class CGridViewController;
 class CPanelModel;
 class CProjectMgr;
@@ -34,6 +37,7 @@ public:
     void RegisterContext(QQmlContext* context) override;
 
     CPanelModel* GetPanelModel() const { return m_panel; }
+    CAdministrativeRegion* GetRegionModel() const { return m_regions.get(); }
     int GetRunning() const { return m_running; }
     bool IsBusy() const { return m_busy; }
     QTimer& RefreshTimer() { return m_refreshTimer; }
@@ -92,6 +96,7 @@ private:
     bool m_busy = false;
     QTimer m_refreshTimer;
     int m_running = RunNone;
+    std::unique_ptr<CAdministrativeRegion> m_regions;
 };
 
 }  // namespace HalvoEditor

@@ -21,6 +21,7 @@
 #include "core/db/project/CZKDBProjMgr.h"
 #include "framework/sdk/SDKPluginManagers.h"
 #include "platform/cloud/testing/ServerProcess.h"
+#include "plugins/home/CAdministrativeRegion.h"
 #include "plugins/home/CAsyncWorker.h"
 #include "plugins/home/CEditorControl.h"
 #include "plugins/home/CGridViewController.h"
@@ -554,6 +555,31 @@ TEST_F(HomePage, ErrorTipsAddTheSessionSentenceFor40014) {
     EXPECT_EQ(tips.at(0).at(1).toString(), "工程上传失败<br/>登录已过期,请重新登录!");
     EXPECT_EQ(tips.at(1).at(1).toString(), "工程下载失败");
     EXPECT_EQ(control->getVersion(), "V1.0.0");
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t RegionRequests(const web::json::value& journal) {
+    std::size_t count = 0;
+    for (const auto& entry : journal.as_array())
+        if (entry.at("route").as_string().find("/uc/area/parent") != std::string::npos) ++count;
+    return count;
+}
+
+TEST_F(HomePage, TheRegionModelListsTheFirstCountrysRegionsAndAsksForChildrenOnce) {
+    HalvoEditor::CAdministrativeRegion* regions = control->GetRegionModel();
+    ASSERT_EQ(regions->cityArray().size(), 1);
+    const QJsonObject beijing = regions->cityArray().at(0).toObject();
+    EXPECT_EQ(beijing.value("id").toString(), "110000");
+    EXPECT_EQ(beijing.value("name").toString(), "Beijing");
+    EXPECT_DOUBLE_EQ(beijing.value("latitude").toDouble(), 39.9);
+    EXPECT_DOUBLE_EQ(beijing.value("longitude").toDouble(), 116.4);
+    const std::size_t before = RegionRequests(server->Journal());
+    EXPECT_TRUE(regions->getChildRegionList("110000").isEmpty());
+    EXPECT_TRUE(regions->getChildRegionList("110000").isEmpty());
+    EXPECT_EQ(RegionRequests(server->Journal()), before + 1);
 }
 
 }  // namespace
