@@ -22,16 +22,26 @@
 
 #include <memory>
 
+#include "core/db/base/IZKDBProj.h"
+#include "core/db/director/CZKDBDirector.h"
+#include "core/db/project/CZKDBProjMgr.h"
 #include "framework/sdk/CHalvoSession.h"
+#include "framework/sdk/SDKPluginManagers.h"
+#include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CFrameWindow.h"
+#include "plugins/home/CGridViewController.h"
+#include "plugins/home/CGridViewData.h"
+#include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/CMessageBoxMgr.h"
 #include "plugins/home/CTab.h"
 #include "plugins/home/CTabMgr.h"
 #include "plugins/home/HalvoHomePlugin.h"
 #include "plugins/home/tests/FakeSdkPlugin.h"
+#include "testing/TempDir.h"
 #include "testing/XvfbServer.h"
+#include "testing/db/ServiceManager.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
 
@@ -134,7 +144,8 @@ TEST_F(HomeWindow, ShowsTheHomePageMaximisedUnderItsTitleBarAndItsCloseButtonClo
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->height(), 34);
     EXPECT_TRUE(ShowsAt(window->mapToGlobal(QPoint(window->width() / 2, 17)), kTitleColour));
-    EXPECT_TRUE(ShowsAt(ContentPoint(200, 200), kPageColour));
+    EXPECT_TRUE(ShowsAt(ContentPoint(800, 600), kPageColour));
+    EXPECT_TRUE(ShowsAt(ContentPoint(140, 500), QColor("#1f2330"))) << "the project tree's panel";
     EXPECT_EQ(tabs->GetContentRect(), QRect(window->mapToGlobal(QPoint(0, 34)), QSize(window->width(), window->height() - 34)));
 
     QSignalSpy closing(window, &CFrameWindow::beforeClosing);
@@ -371,6 +382,80 @@ TEST(LogoutScript, QuotesTheShellPathForTheShell) {
               "#!/bin/sh\nsleep 2\nrm -f -- \"$0\"\nexec '/opt/my app/it'\\''s/VXMShell' notAutoLogin\n");
     EXPECT_EQ(CFrameWindow::LoginShellPath("/opt/app/bin"), "/opt/shell/VXMShell");
     EXPECT_EQ(CFrameWindow::LoginShellPath("/srv/x/app/bin"), "/srv/x/shell/VXMShell");
+}
+
+}  // namespace
+
+namespace {
+
+// The SDK plug-in's list of the service's projects.
+class ListedProjects : public HalvoSDK::IProjectInfoMgr {
+public:
+    HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return nullptr; }
+    void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin*) override {}
+    bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring&) override {
+        projects = server;
+        return true;
+    }
+    std::list<HalvoSDK::TSceneProjInfo> server;
+};
+
+TEST_F(HomeWindow, AServerProjectIsDownloadedFromTheTreeShownAsACardAndItsLocalCopyDeleted) {
+    LocalCloud::testing::ServerProcess server(LocalCloud::testing::TestSeed());
+    ASSERT_TRUE(server.Started()) << server.Error();
+    // Another user's project on the service.
+    TempDir otherRoot("home-window-other");
+    ZKSmartDB::CZKDBProjMgr other;
+    ZKSmartDB::testing::ConnectManager(other, server.Url());
+    ZKSmartFormat::SZKFTGuid id;
+    id.SetText(L"c1d2e3f4-0000-4000-8000-000000000042");
+    ASSERT_NE(other.CreateProj(id, L"云端工程", L"CIM", {116.4, 39.9, 0}, otherRoot.wide()), nullptr);
+    ASSERT_TRUE(other.SaveChange());
+    ASSERT_TRUE(other.UploadProj(id, otherRoot.wide(), true, nullptr));
+    const QString guid = QString::fromStdWString(id.GetText());
+    ListedProjects listed;
+    HalvoSDK::TSceneProjInfo record;
+    record.guid = id.GetText();
+    record.name = L"云端工程";
+    listed.server = {record};
+    sdk.projectInfo = &listed;
+
+    home->UnInit();
+    HalvoSDK::CHalvoSession session;
+    session.token = L"tok-demo-0123456789";
+    session.serverAddr = QString::fromStdString(server.Url()).toStdWString();
+    session.sdkAddr = session.serverAddr;
+    session.loginName = L"demo";
+    session.isBimKit = true;
+    home->Init(&sdk, session);
+    ZKSmartDB::testing::ConnectManager(
+        *static_cast<ZKSmartDB::CZKDBProjMgr*>(ZKSmartDB::GetIDBDirector()->GetProjMgr()), server.Url());
+    window = CHomeApp::GetInstance().GetFrameWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+    tabs = CHomeApp::GetInstance().GetMgr<CTabMgr>();
+    auto* cards = CHomeApp::GetInstance().GetMgr<HalvoEditor::CGridViewController>()->GetModel();
+
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; }));
+    EXPECT_EQ(Item("projectCount")->property("text").toString(), "全部工程 1");
+    QQuickItem* row = Item("treeRow_" + guid);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(60, row->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] {
+        HalvoEditor::CGridViewData* card = cards->getDataByGuid(guid);
+        return card && card->dealState() == HalvoEditor::CGridViewData::DS_NonState &&
+               card->stateType() == HalvoEditor::CGridViewData::ST_SynchroState;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return Item("card_" + guid) != nullptr; }));
+    QQuickItem* card = Item("card_" + guid);
+    EXPECT_EQ(Item("cardName_" + guid)->property("text").toString(), "云端工程");
+    EXPECT_EQ(Item("cardState_" + guid)->property("source").toUrl().toString(), "qrc:/images/state_ic_matched.png");
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(card->mapToScene(QPointF(4, 150)).toPoint()), QColor("#2d3345")));
+    EXPECT_TRUE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
+
+    Click(Item("cardDelete_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
+    EXPECT_FALSE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
+    EXPECT_TRUE(Item("treeRow_" + guid) != nullptr) << "the server copy stays listed";
+    sdk.projectInfo = nullptr;
 }
 
 }  // namespace

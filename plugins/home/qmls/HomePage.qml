@@ -1,0 +1,190 @@
+import QtQuick 2.15
+
+// The home page's projects: the project tree with its count and type filter
+// on the left, the project cards on the right. Every published object may
+// be missing.
+Item {
+    id: page
+
+    readonly property var panel: typeof leftPanelModel === "undefined" ? null : leftPanelModel
+    readonly property var cards: typeof gridViewModel === "undefined" ? null : gridViewModel
+    readonly property var control: typeof editorControl === "undefined" ? null : editorControl
+    readonly property var infoCard: typeof infoCardCtrl === "undefined" ? null : infoCardCtrl
+    readonly property var stateImages: ["qrc:/images/state_ic_unmatched.png", "qrc:/images/state_ic_matched.png",
+        "qrc:/images/modify.png", "qrc:/images/update.png", "qrc:/images/conflict.png", "qrc:/images/fail.png"]
+
+    Rectangle {
+        id: treePanel
+        objectName: "projectTreePanel"
+        width: 280
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        color: "#1f2330"
+
+        Text {
+            id: countText
+            objectName: "projectCount"
+            x: 12
+            y: 10
+            color: "white"
+            text: page.panel ? "全部工程 " + (page.panel.bimProjCount + page.panel.sceneProjCount) : ""
+        }
+
+        Row {
+            id: filters
+            x: 12
+            y: 34
+            spacing: 6
+            Repeater {
+                model: [{"label": "全部工程类型", "type": ""}, {"label": "场景工程", "type": "CIM"},
+                    {"label": "BIM工程", "type": "BIM"}]
+                delegate: Rectangle {
+                    objectName: "filter_" + (modelData.type === "" ? "ALL" : modelData.type)
+                    width: 82
+                    height: 24
+                    color: "#2d3345"
+                    Text {
+                        anchors.centerIn: parent
+                        text: modelData.label
+                        color: "white"
+                        font.pixelSize: 12
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: if (page.panel) page.panel.filterTree(modelData.type)
+                    }
+                }
+            }
+        }
+
+        ListView {
+            id: tree
+            objectName: "projectTreeView"
+            anchors.top: filters.bottom
+            anchors.topMargin: 8
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            clip: true
+            model: page.panel ? page.panel.treeModel : null
+            delegate: Rectangle {
+                readonly property var row: title ? title : ({})
+                objectName: "treeRow_" + (row.text2 || "")
+                width: ListView.view.width
+                height: 32
+                color: "transparent"
+                Image {
+                    x: 12
+                    width: 16
+                    height: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: row.image1 || ""
+                }
+                Text {
+                    x: 36
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: "white"
+                    text: (row.text1 || "") + (row.isDemo ? " (Demo工程)" : "")
+                }
+                Image {
+                    objectName: "treeState_" + (row.text2 || "")
+                    width: 16
+                    height: 16
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: row.image2 || ""
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: if (row.type !== "orgType" && page.infoCard) page.infoCard.showProjectInfo(row.text2)
+                    onDoubleClicked: if (row.type !== "orgType" && page.control) page.control.slotTreeDblClick(row.text2)
+                }
+            }
+        }
+    }
+
+    GridView {
+        id: grid
+        objectName: "projectGrid"
+        anchors.left: treePanel.right
+        anchors.leftMargin: 16
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        cellWidth: 240
+        cellHeight: 200
+        clip: true
+        model: page.cards
+        delegate: Rectangle {
+            id: card
+            readonly property var cardData: viewData
+            readonly property string guid: cardData ? cardData.guid : ""
+            readonly property bool idle: cardData ? cardData.dealState === 0 : false
+            objectName: "card_" + guid
+            width: 224
+            height: 184
+            color: "#2d3345"
+
+            MouseArea {
+                anchors.fill: parent
+                onDoubleClicked: if (page.control) page.control.slotProjectDblClick(card.guid)
+            }
+            Image {
+                x: 8
+                y: 8
+                width: 208
+                height: 110
+                source: card.cardData ? card.cardData.imag : ""
+            }
+            Text {
+                objectName: "cardName_" + card.guid
+                x: 8
+                y: 124
+                color: "white"
+                text: card.cardData ? card.cardData.name : ""
+            }
+            Image {
+                objectName: "cardState_" + card.guid
+                x: 196
+                y: 124
+                width: 20
+                height: 20
+                source: card.cardData ? page.stateImages[card.cardData.stateType] || "" : ""
+            }
+            Row {
+                x: 8
+                y: 152
+                spacing: 6
+                Repeater {
+                    model: [{"name": "Upload", "label": "上传"}, {"name": "Sync", "label": "更新"},
+                        {"name": "Remove", "label": "移除"}, {"name": "Delete", "label": "删除"}]
+                    delegate: Rectangle {
+                        objectName: "card" + modelData.name + "_" + card.guid
+                        width: 46
+                        height: 24
+                        color: card.idle ? "#3d7bf7" : "#555b6b"
+                        Text {
+                            anchors.centerIn: parent
+                            text: modelData.label
+                            color: "white"
+                            font.pixelSize: 12
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: card.idle && page.control !== null
+                            onClicked: {
+                                if (modelData.name === "Upload") page.control.slotUploadProject(card.guid)
+                                else if (modelData.name === "Sync") page.control.slotSyncProject(card.guid)
+                                else if (modelData.name === "Remove") page.control.slotRemoveProject(card.guid)
+                                else page.control.slotDeleteProject(card.guid)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
