@@ -20,6 +20,14 @@ public:
     void setTemplateContent(const QString& text);
     bool isModify() const { return m_modifiable; }
 
+    // Empties the record but its template: the new-project dialog fills it.
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void setBelongRegion(QString provinceId, QString provinceName, QString cityId, QString cityName,
+                                     QString regionId, QString regionName, QString longitude, QString latitude);
+    // strTemp names the template file, read whole (empty when unreadable).
+    Q_INVOKABLE void setProjInfo(QString projName, QString projType, QString strTemp, QString deptID,
+                                 QString deptName, QString projIotCode, QString earthConfig);
+
     // modifiable: a local project the card may edit.
     void LoadProjInfo(const SProjectInfoData& info, bool modifiable);
     SProjectInfoData GetProjInfo() const { return m_info; }

@@ -10,6 +10,8 @@ Item {
     readonly property var cards: typeof gridViewModel === "undefined" ? null : gridViewModel
     readonly property var control: typeof editorControl === "undefined" ? null : editorControl
     readonly property var infoCard: typeof infoCardCtrl === "undefined" ? null : infoCardCtrl
+    readonly property var projectInfo: typeof proInfoModel === "undefined" ? null : proInfoModel
+    readonly property var regions: typeof regionModel === "undefined" ? null : regionModel
     readonly property var stateImages: ["qrc:/images/state_ic_unmatched.png", "qrc:/images/state_ic_matched.png",
         "qrc:/images/modify.png", "qrc:/images/update.png", "qrc:/images/conflict.png", "qrc:/images/fail.png"]
 
@@ -29,6 +31,26 @@ Item {
             y: 10
             color: "white"
             text: page.panel ? "全部工程 " + (page.panel.bimProjCount + page.panel.sceneProjCount) : ""
+        }
+
+        Rectangle {
+            objectName: "newProjectButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            y: 6
+            width: 72
+            height: 24
+            color: "#3d7bf7"
+            Text {
+                anchors.centerIn: parent
+                text: "新建工程"
+                color: "white"
+                font.pixelSize: 12
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: newProject.open()
+            }
         }
 
         Row {
@@ -183,6 +205,98 @@ Item {
                             }
                         }
                     }
+                }
+            }
+        }
+    }
+
+    // The new-project dialog: a name and the province of the service's first country.
+    Rectangle {
+        id: newProject
+        objectName: "newProjectDialog"
+        property var region: null
+        function open() {
+            nameInput.text = ""
+            region = null
+            visible = true
+            nameInput.forceActiveFocus()
+        }
+        visible: false
+        anchors.centerIn: parent
+        width: 360
+        height: 300
+        color: "#2d3345"
+        border.color: "#3d7bf7"
+
+        Text {
+            x: 16
+            y: 14
+            color: "white"
+            text: "新建工程"
+        }
+        Rectangle {
+            x: 16
+            y: 44
+            width: parent.width - 32
+            height: 28
+            color: "#1f2330"
+            TextInput {
+                id: nameInput
+                objectName: "newProjectName"
+                anchors.fill: parent
+                anchors.margins: 6
+                color: "white"
+            }
+        }
+        ListView {
+            objectName: "newProjectRegions"
+            x: 16
+            y: 84
+            width: parent.width - 32
+            height: 150
+            clip: true
+            model: page.regions ? page.regions.cityArray : []
+            delegate: Rectangle {
+                objectName: "region_" + modelData.id
+                width: ListView.view.width
+                height: 26
+                color: newProject.region && newProject.region.id === modelData.id ? "#3d7bf7" : "transparent"
+                Text {
+                    x: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: "white"
+                    text: modelData.name
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: newProject.region = modelData
+                }
+            }
+        }
+        Rectangle {
+            objectName: "newProjectConfirm"
+            x: parent.width - 96
+            y: parent.height - 40
+            width: 80
+            height: 28
+            color: nameInput.text.length > 0 ? "#3d7bf7" : "#555b6b"
+            Text {
+                anchors.centerIn: parent
+                text: "确定"
+                color: "white"
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: nameInput.text.length > 0 && page.projectInfo !== null && page.control !== null
+                onClicked: {
+                    const r = newProject.region
+                    page.projectInfo.clear()
+                    if (r)
+                        page.projectInfo.setBelongRegion(r.id, r.name, "", "", "", "", String(r.longitude),
+                                                         String(r.latitude))
+                    page.projectInfo.setProjInfo(nameInput.text, "CIM", "", "", "", "", "")
+                    page.control.slotCreateProject()
+                    newProject.visible = false
                 }
             }
         }

@@ -400,7 +400,7 @@ public:
     std::list<HalvoSDK::TSceneProjInfo> server;
 };
 
-TEST_F(HomeWindow, AServerProjectIsDownloadedFromTheTreeShownAsACardAndItsLocalCopyDeleted) {
+TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAndDeletedThroughTheirCards) {
     LocalCloud::testing::ServerProcess server(LocalCloud::testing::TestSeed());
     ASSERT_TRUE(server.Started()) << server.Error();
     // Another user's project on the service.
@@ -420,7 +420,10 @@ TEST_F(HomeWindow, AServerProjectIsDownloadedFromTheTreeShownAsACardAndItsLocalC
     listed.server = {record};
     sdk.projectInfo = &listed;
 
+    // The program folder's local projects, as a run stopped midway may have left them.
     home->UnInit();
+    QDir(HalvoEditor::GetAppDataDir()).removeRecursively();
+    QFile::remove(HalvoEditor::GetAppDir() + "/ProjectConfig.json");
     HalvoSDK::CHalvoSession session;
     session.token = L"tok-demo-0123456789";
     session.serverAddr = QString::fromStdString(server.Url()).toStdWString();
@@ -455,6 +458,32 @@ TEST_F(HomeWindow, AServerProjectIsDownloadedFromTheTreeShownAsACardAndItsLocalC
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
     EXPECT_FALSE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
     EXPECT_TRUE(Item("treeRow_" + guid) != nullptr) << "the server copy stays listed";
+
+    // A new project from the dialog, with the province of the region list, then uploaded.
+    Click(Item("newProjectButton"));
+    ASSERT_TRUE(waitUntil([&] { return Item("newProjectDialog")->isVisible(); }));
+    for (const char key : std::string("Alpha")) QTest::keyClick(window, key);
+    ASSERT_TRUE(waitUntil([&] { return Item("region_110000") != nullptr; }));
+    Click(Item("region_110000"));
+    Click(Item("newProjectConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return cards->count() == 1; }));
+    const QString created = cards->getProjectInfoData(0)->guid();
+    EXPECT_EQ(cards->getProjectInfoData(0)->name(), "Alpha");
+    EXPECT_EQ(cards->getProjectInfoData(0)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
+    ASSERT_TRUE(waitUntil([&] { return Item("cardUpload_" + created) != nullptr; }));
+    Click(Item("cardUpload_" + created));
+    ASSERT_TRUE(waitUntil([&] {
+        HalvoEditor::CGridViewData* card = cards->getDataByGuid(created);
+        return card && card->dealState() == HalvoEditor::CGridViewData::DS_NonState &&
+               card->stateType() == HalvoEditor::CGridViewData::ST_SynchroState;
+    }));
+    EXPECT_EQ(Item("cardState_" + created)->property("source").toUrl().toString(), "qrc:/images/state_ic_matched.png");
+    const web::json::value found = LocalCloud::testing::JsonOf(server.Send(
+        "GET", "/v1.0/service/bp/project/find?id=" + created.toStdString() + "&access_token=tok-demo-0123456789"));
+    ASSERT_TRUE(found.has_field("data")) << "the service has the new project";
+    EXPECT_EQ(found.at("data").at("name").as_string(), "Alpha");
+    Click(Item("cardDelete_" + created));
+    ASSERT_TRUE(waitUntil([&] { return !cards->isContain(created); }));
     sdk.projectInfo = nullptr;
 }
 
