@@ -19,6 +19,7 @@
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/store/net/CZKDBNetAccess.h"
 #include "framework/sdk/SDKPluginManagers.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/CAdministrativeRegion.h"
@@ -580,6 +581,24 @@ TEST_F(HomePage, TheRegionModelListsTheFirstCountrysRegionsAndAsksForChildrenOnc
     EXPECT_TRUE(regions->getChildRegionList("110000").isEmpty());
     EXPECT_TRUE(regions->getChildRegionList("110000").isEmpty());
     EXPECT_EQ(RegionRequests(server->Journal()), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomePage, AnUploadRefusedForAnExpiredSessionEndsWithTheLoginSentence) {
+    const QString guid = Created("过期", "BIM");
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    ZKSmartDB::GetIDBDirector()->GetProjMgr()->GetNetAccess()->LoginByToken(L"tok-expired-0123456789");
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    control->slotUploadProject(guid);
+    WaitIdle();
+    ASSERT_FALSE(tips.isEmpty());
+    EXPECT_EQ(tips.last().at(1).toString(), "工程上传失败<br/>登录已过期,请重新登录!");
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
+    EXPECT_NE(projects->GetProj(guid), nullptr) << "the local project stays usable";
 }
 
 }  // namespace
