@@ -2,6 +2,7 @@
 
 // The project information object behind the information card and the
 // new-project dialog: one project's record and its attribute template.
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 
@@ -12,13 +13,25 @@ namespace HalvoEditor {
 class CProjectInfo : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString templateContent READ templateContent WRITE setTemplateContent NOTIFY templateContentChanged)
-    Q_PROPERTY(bool isModify READ isModify NOTIFY isModifyChanged)
+    Q_PROPERTY(bool bModify READ bModify NOTIFY bModifyChanged)
+    Q_PROPERTY(bool bBimViewShow READ bBimViewShow NOTIFY bBimViewShowChanged)
+    Q_PROPERTY(QString projGuid READ projGuid NOTIFY projGuidChanged)
+    Q_PROPERTY(QString projImage READ projImage NOTIFY projImageChanged)
+    Q_PROPERTY(QJsonArray projInfo READ projInfo NOTIFY projInfoChanged)
 public:
     explicit CProjectInfo(QObject* parent = nullptr) : QObject(parent) {}
 
     QString templateContent() const { return m_info.templateContent; }
     void setTemplateContent(const QString& text);
-    bool isModify() const { return m_modifiable; }
+    bool bModify() const { return m_modifiable; }
+    bool bBimViewShow() const { return m_bimViewShow; }
+    QString projGuid() const { return m_info.guid; }
+    QString projImage() const { return m_image; }
+    QJsonArray projInfo() const { return m_rows; }
+    // An edited row: its value and the record's field of its label.
+    Q_INVOKABLE void setJsonData(QString strKey, QString strValue, bool bNty = false);
+    // A server project's new name from the name row goes to the service and the panel.
+    Q_INVOKABLE void changeServiceProjName();
 
     // Empties the record but its template: the new-project dialog fills it.
     Q_INVOKABLE void clear();
@@ -34,12 +47,21 @@ public:
 
 signals:
     void templateContentChanged();
-    void isModifyChanged();
+    void bModifyChanged();
+    void bBimViewShowChanged();
+    void projGuidChanged();
+    void projImageChanged();
     void projInfoChanged();
 
 private:
+    void FillInfoRows(bool modifiable);
+    void SetImage(const QString& url);
+
     SProjectInfoData m_info;
-    bool m_modifiable = false;
+    bool m_modifiable = true;
+    bool m_bimViewShow = false;
+    QString m_image;
+    QJsonArray m_rows;
 };
 
 }  // namespace HalvoEditor

@@ -509,10 +509,16 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     EXPECT_EQ(shown.longitude, "116.400000000000");
     EXPECT_EQ(shown.templateContent, card.templateContent);
 
+    QStringList rows;
+    for (const QJsonValue& row : infoCard->GetInfo()->projInfo()) rows.append(row.toObject().value("key").toString());
+    EXPECT_EQ(rows, (QStringList{"工程名称", "工程Guid", "工程类型", "属性模板", "所属行政区"}));
+    EXPECT_EQ(infoCard->GetInfo()->projInfo().at(4).toObject().value("value").toObject().value("pId").toString(),
+              "110000");
+
     // The card's edits go into the project, its card and its row.
-    SProjectInfoData edited = shown;
-    edited.name = "改名";
-    infoCard->GetInfo()->LoadProjInfo(edited, true);
+    infoCard->GetInfo()->setJsonData("工程名称", "改名");
+    infoCard->GetInfo()->setJsonData("没有这行", "x");
+    EXPECT_EQ(infoCard->GetProjInfo().name, "改名");
     control->slotProjectInfoUpdate();
     EXPECT_EQ(CardOf(guid)->name(), "改名");
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ModifyState);
