@@ -120,7 +120,11 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: if (row.type !== "orgType" && page.infoCard) page.infoCard.showProjectInfo(row.text2)
+                    onClicked: {
+                        if (row.type === "orgType" || !page.infoCard) return
+                        page.infoCard.showProjectInfo(row.text2)
+                        infoCardDialog.visible = true
+                    }
                     onDoubleClicked: if (row.type !== "orgType" && page.control) page.control.slotTreeDblClick(row.text2)
                 }
             }
@@ -297,6 +301,76 @@ Item {
                     page.projectInfo.setProjInfo(nameInput.text, "CIM", "", "", "", "", "")
                     page.control.slotCreateProject()
                     newProject.visible = false
+                }
+            }
+        }
+    }
+
+    // The project information card: its rows, the name and text rows editable,
+    // confirmed into the local project or, for a server project, its name.
+    Rectangle {
+        id: infoCardDialog
+        objectName: "infoCardDialog"
+        visible: false
+        anchors.centerIn: parent
+        width: 420
+        height: 360
+        color: "#2d3345"
+        border.color: "#3d7bf7"
+
+        Column {
+            x: 16
+            y: 16
+            spacing: 6
+            Repeater {
+                model: page.projectInfo ? page.projectInfo.projInfo : []
+                delegate: Row {
+                    spacing: 8
+                    visible: modelData.type === 0
+                    Text {
+                        width: 110
+                        color: "#b0b6c4"
+                        text: modelData.key
+                        elide: Text.ElideRight
+                    }
+                    Rectangle {
+                        width: 260
+                        height: 26
+                        color: modelData.readOnly ? "transparent" : "#1f2330"
+                        TextInput {
+                            objectName: "infoRow_" + modelData.key
+                            anchors.fill: parent
+                            anchors.margins: 5
+                            color: "white"
+                            readOnly: modelData.readOnly
+                            text: typeof modelData.value === "string" ? modelData.value : ""
+                            onTextEdited: page.projectInfo.setJsonData(modelData.key, text)
+                        }
+                    }
+                }
+            }
+        }
+        Rectangle {
+            objectName: "infoCardConfirm"
+            x: parent.width - 96
+            y: parent.height - 40
+            width: 80
+            height: 28
+            color: "#3d7bf7"
+            Text {
+                anchors.centerIn: parent
+                text: "确定"
+                color: "white"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    if (page.projectInfo && page.projectInfo.bModify) {
+                        if (page.control) page.control.slotProjectInfoUpdate()
+                    } else if (page.projectInfo) {
+                        page.projectInfo.changeServiceProjName()
+                    }
+                    infoCardDialog.visible = false
                 }
             }
         }

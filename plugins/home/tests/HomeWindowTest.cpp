@@ -454,6 +454,19 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     EXPECT_TRUE(ShowsAt(window->mapToGlobal(card->mapToScene(QPointF(4, 150)).toPoint()), QColor("#2d3345")));
     EXPECT_TRUE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
 
+    // The information card of the local copy: its name edited and confirmed.
+    Click(Item("treeRow_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return Item("infoCardDialog")->isVisible() && Item("infoRow_工程名称"); }));
+    QQuickItem* nameRow = Item("infoRow_工程名称");
+    EXPECT_EQ(nameRow->property("text").toString(), "云端工程");
+    EXPECT_TRUE(Item("infoRow_工程类型")->property("readOnly").toBool());
+    Click(nameRow);
+    QTest::keyClick(window, Qt::Key_End);
+    for (const char key : std::string("X2")) QTest::keyClick(window, key);
+    Click(Item("infoCardConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return Item("cardName_" + guid)->property("text").toString() == "云端工程X2"; }));
+    EXPECT_FALSE(Item("infoCardDialog")->isVisible());
+
     Click(Item("cardDelete_" + guid));
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
     EXPECT_FALSE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
