@@ -608,3 +608,36 @@ TEST_F(HomePage, AnUploadRefusedForAnExpiredSessionEndsWithTheLoginSentence) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRuns) {
+    info.org = {};
+    projects->Init();
+    control->GetPanelModel()->InitTreeMode();
+    const QString guid = Created("刷新");
+    ASSERT_TRUE(projects->UploadProject(guid, false));
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    control->GetPanelModel()->AddProject(guid);
+    EXPECT_EQ(control->RefreshTimer().interval(), HalvoEditor::CEditorControl::kRefreshMs);
+    EXPECT_TRUE(control->RefreshTimer().isActive());
+    ChangeOnServer(guid, L"theirs");
+
+    control->slotUploadProject(guid);  // nothing to upload: the card still shows "in step"
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    control->OnRefreshTimer();
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_UpdateState);
+    EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/update.png");
+
+    // While the update runs the refresh leaves the card alone.
+    control->slotSyncProject(guid);
+    EXPECT_TRUE(control->IsBusy());
+    CardOf(guid)->setStateType(HalvoEditor::CGridViewData::ST_ConflictState);
+    control->OnRefreshTimer();
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ConflictState);
+    WaitIdle();
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+}
+
+}  // namespace
