@@ -35,6 +35,7 @@
 #include "plugins/home/CPanelModel.h"
 #include "plugins/home/CProjectInfo.h"
 #include "plugins/home/CProjectMgr.h"
+#include "plugins/home/Prop.h"
 #include "plugins/home/tests/FakeSdkPlugin.h"
 #include "testing/TempDir.h"
 #include "testing/db/ServiceManager.h"
@@ -638,6 +639,22 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ConflictState);
     WaitIdle();
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomePage, WebPagesReadAndReplaceTheShownProjectsTemplate) {
+    HalvoEditor::Prop prop;
+    EXPECT_TRUE(prop.getProp().isEmpty()) << "no card filled yet";
+    QSignalSpy changed(infoCard->GetInfo(), &HalvoEditor::CProjectInfo::templateContentChanged);
+    prop.setProp(R"({"rows":[1]})");
+    EXPECT_EQ(changed.count(), 1);
+    prop.setProp(R"({"rows":[1]})");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(prop.getProp(), R"({"rows":[1]})");
+    EXPECT_EQ(infoCard->GetProjInfo().templateContent, R"({"rows":[1]})");
 }
 
 }  // namespace
