@@ -5,7 +5,10 @@
 #include <QJsonDocument>
 #include <QQmlContext>
 
+#include <QStandardItem>
+
 #include "core/db/base/IZKDBProj.h"
+#include "framework/utility/CTreeModel.h"
 #include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/CLocalProjectInfoMgr.h"
@@ -40,15 +43,34 @@ void FillLocalProjInfo(CProjectMgr* projects, const QString& guid, SProjectInfoD
     projects->GetBelongsRegion(project, record);
 }
 
+void AddOrgItems(QStandardItem* parent, const HalvoSDK::TOrgNode& node) {
+    auto* item = new QStandardItem;
+    item->setData(QVariantMap{{"id", QString::fromStdWString(node.id)},
+                              {"name", QString::fromStdWString(node.name)},
+                              {"canSelect", node.isProject}},
+                  NWUTILITY::CTreeModel::TitleRole);
+    for (const HalvoSDK::TOrgNode& child : node.children) AddOrgItems(item, child);
+    parent->appendRow(item);
+}
+
 }  // namespace
 
-CInfoCardController::CInfoCardController() : m_info(new CProjectInfo) {}
+CInfoCardController::CInfoCardController() : m_info(new CProjectInfo), m_orgModel(new NWUTILITY::CTreeModel) {}
 
-CInfoCardController::~CInfoCardController() { delete m_info; }
+CInfoCardController::~CInfoCardController() {
+    delete m_orgModel;
+    delete m_info;
+}
+
+void CInfoCardController::Init() {
+    if (CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>())
+        AddOrgItems(m_orgModel->invisibleRootItem(), projects->GetOrgTree());
+}
 
 void CInfoCardController::RegisterContext(QQmlContext* context) {
     context->setContextProperty("proInfoModel", QVariant::fromValue(m_info));
     context->setContextProperty("infoCardCtrl", QVariant::fromValue(this));
+    context->setContextProperty("orgModel", QVariant::fromValue(m_orgModel));
 }
 
 SProjectInfoData CInfoCardController::GetProjInfo() const { return m_info->GetProjInfo(); }

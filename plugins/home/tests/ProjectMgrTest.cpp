@@ -21,6 +21,7 @@
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "framework/sdk/SDKPluginManagers.h"
+#include "framework/utility/CTreeModel.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/CAdministrativeRegion.h"
 #include "plugins/home/CAsyncWorker.h"
@@ -644,6 +645,15 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
 }  // namespace
 
 namespace {
+
+TEST_F(HomePage, TheDepartmentPickerHoldsTheOrganisationWithItsProjectDepartmentsSelectable) {
+    QStandardItem* root = infoCard->GetOrgModel()->invisibleRootItem();
+    ASSERT_EQ(root->rowCount(), 1);
+    const QVariantMap top = root->child(0)->data(Qt::UserRole + 1).toMap();
+    EXPECT_EQ(top.value("id").toString(), "d1");
+    EXPECT_EQ(top.value("name").toString(), "HQ");
+    EXPECT_FALSE(top.value("canSelect").toBool());
+}
 
 TEST_F(HomePage, WebPagesReadAndReplaceTheShownProjectsTemplate) {
     HalvoEditor::Prop prop;
