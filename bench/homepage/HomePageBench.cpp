@@ -9,8 +9,6 @@
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
-#include "framework/sdk/IHalvoSDKPlugin.h"
-#include "framework/sdk/SDKPluginManagers.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/CGridViewController.h"
 #include "plugins/home/CGridViewListModel.h"
@@ -19,6 +17,7 @@
 #include "plugins/home/CPanelModel.h"
 #include "plugins/home/CProjectMgr.h"
 #include "plugins/home/PanelTreeItems.h"
+#include "plugins/home/tests/FakeSdkPlugin.h"
 #include "testing/TempDir.h"
 #include "testing/db/ServiceManager.h"
 #include "testing/qt/QtTestApp.h"
@@ -27,30 +26,6 @@ namespace {
 
 constexpr int kServerProjects = 1000;
 constexpr int kLocalProjects = 10;
-
-class ManyProjects : public HalvoSDK::IProjectInfoMgr {
-public:
-    HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return nullptr; }
-    void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin*) override {}
-    bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring&) override {
-        projects = server;
-        return true;
-    }
-    std::list<HalvoSDK::TSceneProjInfo> server;
-};
-
-class BenchSdk : public HalvoSDK::IHalvoSDKPlugin {
-public:
-    bool Init() override { return true; }
-    bool UnInit() override { return true; }
-    void Release() override {}
-    std::wstring GetVersion() override { return L"1.0.0"; }
-    HalvoSDK::ILoginMgr* GetLoginMgr() override { return nullptr; }
-    HalvoSDK::IProjectInfoMgr* GetProjectInfoMgr() override { return &projects; }
-    HalvoSDK::IVxmMgr* GetVxmMgr() override { return nullptr; }
-    HalvoSDK::IMessageMgr* GetMessageMgr() override { return nullptr; }
-    ManyProjects projects;
-};
 
 double ResidentMiB() {
     std::ifstream statm("/proc/self/statm");
@@ -63,7 +38,8 @@ double ResidentMiB() {
 struct Page {
     LocalCloud::testing::ServerProcess server{LocalCloud::testing::TestSeed()};
     TempDir home{"homepage-bench"};
-    BenchSdk sdk;
+    FakeSdkPlugin sdk;
+    FakeProjectInfo listed;
     HalvoEditor::CProjectMgr* projects = nullptr;
 
     Page() {
@@ -73,8 +49,9 @@ struct Page {
             project.guid = L"server-" + std::to_wstring(i);
             project.name = L"工程 " + std::to_wstring(kServerProjects - i);
             project.flag = i % 3 == 0;
-            sdk.projects.server.push_back(project);
+            listed.server.push_back(project);
         }
+        sdk.projectInfo = &listed;
         auto& app = HalvoEditor::CHomeApp::GetInstance();
         app.SetSDKPlugin(&sdk);
         ZKSmartDB::GetIDBDirector()->InitProjMgr(QString::fromStdString(server.Url()).toStdWString());
@@ -82,7 +59,7 @@ struct Page {
             *static_cast<ZKSmartDB::CZKDBProjMgr*>(ZKSmartDB::GetIDBDirector()->GetProjMgr()), server.Url());
         const QString appDir = QString::fromStdString(home.path().string());
         projects = app.AddMgr<HalvoEditor::CProjectMgr>(3, appDir);
-        auto* registry = app.AddMgr<HalvoEditor::CLocalProjectInfoMgr>(4, appDir, &sdk.projects);
+        auto* registry = app.AddMgr<HalvoEditor::CLocalProjectInfoMgr>(4, appDir, &listed);
         app.ForEachMgr([](HalvoEditor::IMgrObj* manager) { manager->Init(); });
         for (int i = 0; i < kLocalProjects; ++i) {
             HalvoEditor::SProjectInfoData card;

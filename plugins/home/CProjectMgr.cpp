@@ -113,7 +113,7 @@ QString CProjectMgr::GetProjType(const QString& guid) {
     return QString::fromStdWString(*type);
 }
 
-bool CProjectMgr::GetProjStatus(const QString& guid, int& status) {
+bool CProjectMgr::ServerStatusText(const QString& guid, QString& text) {
     auto serverStatus = NewResultText();
     QString error;
     if (!WaitRequest(m_projMgr->GetNetAccess()->GetStatusByProjId(GuidOf(guid), serverStatus), error)) {
@@ -124,7 +124,13 @@ bool CProjectMgr::GetProjStatus(const QString& guid, int& status) {
         qDebug().noquote() << "CProjectMgr::GetProjStatus error:" + error;
         return false;
     }
-    const QString text = QString::fromStdWString(*serverStatus);
+    text = QString::fromStdWString(*serverStatus);
+    return true;
+}
+
+bool CProjectMgr::GetProjStatus(const QString& guid, int& status) {
+    QString text;
+    if (!ServerStatusText(guid, text)) return false;
     if (text == STATUS_FAILED) {
         status = 5;
         return true;
@@ -162,19 +168,11 @@ int CProjectMgr::GetProjStatus(const QString& guid) {
 }
 
 bool CProjectMgr::GetUploadStatus(const QString& guid, int& status) {
-    auto serverStatus = NewResultText();
-    QString error;
-    if (!WaitRequest(m_projMgr->GetNetAccess()->GetStatusByProjId(GuidOf(guid), serverStatus), error)) {
-        qDebug().noquote() << "CProjectMgr::GetProjStatus GetProjStatus error: " + error;
-        return false;
-    }
-    if (!error.isEmpty()) {
-        qDebug().noquote() << "CProjectMgr::GetProjStatus error:" + error;
-        return false;
-    }
+    QString text;
+    if (!ServerStatusText(guid, text)) return false;
     static const QMap<QString, int> uploadStates{
         {STATUS_0, 2}, {STATUS_FAILED, 1}, {STATUS_2, 3}, {STATUS_1, 0}, {STATUS_3, 4}};
-    const auto known = uploadStates.find(QString::fromStdWString(*serverStatus));
+    const auto known = uploadStates.find(text);
     if (known != uploadStates.end()) status = known.value();
     return true;
 }

@@ -93,6 +93,8 @@ signals:
     void afterUpload(QString guid);
 
 private:
+    // The service's upload status text of the project; false, logged, when the request failed.
+    bool ServerStatusText(const QString& guid, QString& text);
     bool SyncStep(const QString& guid);
     std::wstring DataDirW() const { return m_dataDir.toStdWString(); }
 

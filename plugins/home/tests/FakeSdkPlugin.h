@@ -7,6 +7,8 @@
 #include <QWebChannel>
 
 #include <algorithm>
+#include <list>
+#include <string>
 #include <vector>
 
 #include "framework/sdk/IHalvoSDKPlugin.h"
@@ -58,6 +60,29 @@ public:
         for (auto* observer : observers.list) observer->OnWebChannel(channel);
     }
     Observers<HalvoSDK::IWebObserver> observers;
+};
+
+// The SDK plug-in's organisation, its list of the service's projects and the
+// local projects it is told about.
+class FakeProjectInfo : public HalvoSDK::IProjectInfoMgr {
+public:
+    HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return nullptr; }
+    void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin*) override {}
+    bool GetOrgTree(HalvoSDK::TOrgNode& root) override {
+        root = org;
+        return true;
+    }
+    bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring&) override {
+        projects = server;
+        return true;
+    }
+    void AddLocalProject(const HalvoSDK::TLocalProjInfo& project) override { added.push_back(project.guid); }
+    void RemoveLocalProject(const std::wstring& guid) override { removed.push_back(guid); }
+
+    HalvoSDK::TOrgNode org;
+    std::list<HalvoSDK::TSceneProjInfo> server;
+    std::vector<std::wstring> added;
+    std::vector<std::wstring> removed;
 };
 
 class FakeSdkPlugin : public HalvoSDK::IHalvoSDKPlugin {

@@ -26,7 +26,6 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "framework/sdk/CHalvoSession.h"
-#include "framework/sdk/SDKPluginManagers.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CFrameWindow.h"
@@ -388,18 +387,6 @@ TEST(LogoutScript, QuotesTheShellPathForTheShell) {
 
 namespace {
 
-// The SDK plug-in's list of the service's projects.
-class ListedProjects : public HalvoSDK::IProjectInfoMgr {
-public:
-    HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return nullptr; }
-    void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin*) override {}
-    bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring&) override {
-        projects = server;
-        return true;
-    }
-    std::list<HalvoSDK::TSceneProjInfo> server;
-};
-
 TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAndDeletedThroughTheirCards) {
     LocalCloud::testing::ServerProcess server(LocalCloud::testing::TestSeed());
     ASSERT_TRUE(server.Started()) << server.Error();
@@ -413,7 +400,7 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     ASSERT_TRUE(other.SaveChange());
     ASSERT_TRUE(other.UploadProj(id, otherRoot.wide(), true, nullptr));
     const QString guid = QString::fromStdWString(id.GetText());
-    ListedProjects listed;
+    FakeProjectInfo listed;
     HalvoSDK::TSceneProjInfo record;
     record.guid = id.GetText();
     record.name = L"云端工程";

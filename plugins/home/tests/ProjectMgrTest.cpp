@@ -20,7 +20,6 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
-#include "framework/sdk/SDKPluginManagers.h"
 #include "framework/utility/CTreeModel.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/CAdministrativeRegion.h"
@@ -54,28 +53,6 @@ const char* const kDropDownloads =
     R"({"method":"GET","pathPrefix":"/v1.0/service/bp/component/idList","count":100,"status":503})";
 
 std::wstring WideOf(const std::string& text) { return QString::fromStdString(text).toStdWString(); }
-
-// The SDK plug-in's organisation and its local-project list.
-class OrgProjectInfo : public HalvoSDK::IProjectInfoMgr {
-public:
-    HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return nullptr; }
-    void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin*) override {}
-    bool GetOrgTree(HalvoSDK::TOrgNode& root) override {
-        root = org;
-        return true;
-    }
-    bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring&) override {
-        projects = server;
-        return true;
-    }
-    void AddLocalProject(const HalvoSDK::TLocalProjInfo& project) override { added.push_back(project.guid); }
-    void RemoveLocalProject(const std::wstring& guid) override { removed.push_back(guid); }
-
-    HalvoSDK::TOrgNode org;
-    std::list<HalvoSDK::TSceneProjInfo> server;
-    std::vector<std::wstring> added;
-    std::vector<std::wstring> removed;
-};
 
 class ProjectMgr : public ::testing::Test {
 protected:
@@ -165,7 +142,7 @@ protected:
     static LocalCloud::testing::ServerProcess* server;
     TempDir home{"home-projects"};
     TempDir otherRoot{"home-other"};
-    OrgProjectInfo info;
+    FakeProjectInfo info;
     FakeSdkPlugin sdk;
     CProjectMgr* projects = nullptr;
     HalvoEditor::CLocalProjectInfoMgr* registry = nullptr;
