@@ -80,52 +80,107 @@ Item {
             }
         }
 
-        ListView {
+        // The tree's rows, departments with their rows below them; rebuilt
+        // from the model whenever it changes.
+        Flickable {
             id: tree
             objectName: "projectTreeView"
+            property var model: page.panel ? page.panel.treeModel : null
+            property int revision: 0
+            // Read through these, bindings follow the model's changes.
+            function countBelow(parentIndex) {
+                if (revision < 0 || !model) return 0
+                return parentIndex ? model.rowCount(parentIndex) : model.rowCount()
+            }
+            function indexAt(row, parentIndex) {
+                if (revision < 0 || !model) return null
+                return parentIndex ? model.index(row, 0, parentIndex) : model.index(row, 0)
+            }
+            function valuesAt(rowIndex) { return revision >= 0 && rowIndex ? model.data(rowIndex, 257) || ({}) : ({}) }
             anchors.top: filters.bottom
             anchors.topMargin: 8
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             clip: true
-            model: page.panel ? page.panel.treeModel : null
-            delegate: Rectangle {
-                readonly property var row: title ? title : ({})
-                objectName: "treeRow_" + (row.text2 || "")
-                width: ListView.view.width
-                height: 32
-                color: "transparent"
-                Image {
-                    x: 12
-                    width: 16
-                    height: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    source: row.image1 || ""
-                }
-                Text {
-                    x: 36
-                    anchors.verticalCenter: parent.verticalCenter
-                    color: "white"
-                    text: (row.text1 || "") + (row.isDemo ? " (Demo工程)" : "")
-                }
-                Image {
-                    objectName: "treeState_" + (row.text2 || "")
-                    width: 16
-                    height: 16
-                    anchors.right: parent.right
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    source: row.image2 || ""
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: {
-                        if (row.type === "orgType" || !page.infoCard) return
-                        page.infoCard.showProjectInfo(row.text2)
-                        infoCardDialog.visible = true
+            contentHeight: rows.height
+            Connections {
+                target: tree.model
+                function onRowsInserted() { tree.revision++ }
+                function onRowsRemoved() { tree.revision++ }
+                function onDataChanged() { tree.revision++ }
+                function onModelReset() { tree.revision++ }
+                function onLayoutChanged() { tree.revision++ }
+            }
+            Column {
+                id: rows
+                width: tree.width
+                Repeater {
+                    model: tree.countBelow(undefined)
+                    delegate: Loader {
+                        width: rows.width
+                        sourceComponent: treeRow
+                        property var rowIndex: tree.indexAt(index, undefined)
+                        property int depth: 0
                     }
-                    onDoubleClicked: if (row.type !== "orgType" && page.control) page.control.slotTreeDblClick(row.text2)
+                }
+            }
+        }
+
+        Component {
+            id: treeRow
+            Column {
+                id: branch
+                readonly property var rowIndex: parent ? parent.rowIndex : null
+                readonly property int depth: parent ? parent.depth : 0
+                readonly property var row: tree.valuesAt(rowIndex)
+                width: parent ? parent.width : 0
+                Rectangle {
+                    objectName: "treeRow_" + (branch.row.text2 || "")
+                    width: branch.width
+                    height: 32
+                    color: "transparent"
+                    Image {
+                        x: 12 + branch.depth * 16
+                        width: 16
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: branch.row.image1 || ""
+                    }
+                    Text {
+                        x: 36 + branch.depth * 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: "white"
+                        text: (branch.row.text1 || "") + (branch.row.isDemo ? " (Demo工程)" : "")
+                    }
+                    Image {
+                        objectName: "treeState_" + (branch.row.text2 || "")
+                        width: 16
+                        height: 16
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: branch.row.image2 || ""
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            if (branch.row.type === "orgType" || !page.infoCard) return
+                            page.infoCard.showProjectInfo(branch.row.text2)
+                            infoCardDialog.visible = true
+                        }
+                        onDoubleClicked: if (branch.row.type !== "orgType" && page.control)
+                                             page.control.slotTreeDblClick(branch.row.text2)
+                    }
+                }
+                Repeater {
+                    model: branch.rowIndex ? tree.countBelow(branch.rowIndex) : 0
+                    delegate: Loader {
+                        width: branch.width
+                        sourceComponent: treeRow
+                        property var rowIndex: tree.indexAt(index, branch.rowIndex)
+                        property int depth: branch.depth + 1
+                    }
                 }
             }
         }

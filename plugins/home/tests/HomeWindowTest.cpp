@@ -404,7 +404,11 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     HalvoSDK::TSceneProjInfo record;
     record.guid = id.GetText();
     record.name = L"云端工程";
+    record.customMap = {{L"deptId", L"p1"}};
     listed.server = {record};
+    // The tree by department: the company, its project department with the project.
+    listed.org = {L"c", L"公司", false, {}};
+    listed.org.children.push_back({L"p1", L"项目部", true, {}});
     sdk.projectInfo = &listed;
 
     // The program folder's local projects, as a run stopped midway may have left them.
@@ -428,6 +432,10 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; }));
     EXPECT_EQ(Item("projectCount")->property("text").toString(), "全部工程 1");
     QQuickItem* row = Item("treeRow_" + guid);
+    ASSERT_NE(Item("treeRow_c"), nullptr);
+    ASSERT_NE(Item("treeRow_p1"), nullptr);
+    EXPECT_LT(Item("treeRow_c")->mapToScene({0, 0}).y(), Item("treeRow_p1")->mapToScene({0, 0}).y());
+    EXPECT_LT(Item("treeRow_p1")->mapToScene({0, 0}).y(), row->mapToScene({0, 0}).y()) << "the project under its department";
     QTest::mouseDClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(60, row->height() / 2)).toPoint());
     ASSERT_TRUE(waitUntil([&] {
         HalvoEditor::CGridViewData* card = cards->getDataByGuid(guid);
