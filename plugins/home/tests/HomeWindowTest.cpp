@@ -436,6 +436,13 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     ASSERT_NE(Item("treeRow_p1"), nullptr);
     EXPECT_LT(Item("treeRow_c")->mapToScene({0, 0}).y(), Item("treeRow_p1")->mapToScene({0, 0}).y());
     EXPECT_LT(Item("treeRow_p1")->mapToScene({0, 0}).y(), row->mapToScene({0, 0}).y()) << "the project under its department";
+    // The type filter hides the scene project and keeps the count.
+    Click(Item("filter_BIM"));
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) == nullptr; }));
+    EXPECT_EQ(Item("projectCount")->property("text").toString(), "全部工程 1");
+    Click(Item("filter_ALL"));
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; }));
+    row = Item("treeRow_" + guid);
     QTest::mouseDClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(60, row->height() / 2)).toPoint());
     ASSERT_TRUE(waitUntil([&] {
         HalvoEditor::CGridViewData* card = cards->getDataByGuid(guid);
