@@ -1,6 +1,9 @@
 #include "plugins/home/CProjectInfo.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtDebug>
 
@@ -99,6 +102,23 @@ void CProjectInfo::setJsonData(QString strKey, QString strValue, bool bNty) {
         if (bNty) emit projInfoChanged();
         return;
     }
+}
+
+bool CProjectInfo::ExportTemplateTo(const QString& folder) const {
+    const QJsonDocument document = QJsonDocument::fromJson(m_info.templateContent.toUtf8());
+    if (document.isNull()) return false;
+    QFile file(folder + "/CompTemplate.json");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(document.toJson(QJsonDocument::Indented)) >= 0;
+}
+
+void CProjectInfo::exportConfigFile() {
+    // The folder dialog is a widget: it needs a widget application.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (QJsonDocument::fromJson(m_info.templateContent.toUtf8()).isNull()) return;
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("选择导出的文件夹"), QString(),
+                                                             QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty()) ExportTemplateTo(folder);
 }
 
 void CProjectInfo::changeServiceProjName() {

@@ -30,6 +30,10 @@ public:
     QJsonArray projInfo() const { return m_rows; }
     // An edited row: its value and the record's field of its label.
     Q_INVOKABLE void setJsonData(QString strKey, QString strValue, bool bNty = false);
+    // Asks for a folder and writes the template there as "CompTemplate.json".
+    Q_INVOKABLE void exportConfigFile();
+    // False when the template is no JSON or the file cannot be written.
+    bool ExportTemplateTo(const QString& folder) const;
     // A server project's new name from the name row goes to the service and the panel.
     Q_INVOKABLE void changeServiceProjName();
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -641,7 +642,17 @@ TEST_F(HomePage, WebPagesReadAndReplaceTheShownProjectsTemplate) {
     prop.setProp(R"({"rows":[1]})");
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(prop.getProp(), R"({"rows":[1]})");
-    EXPECT_EQ(infoCard->GetProjInfo().templateContent, R"({"rows":[1]})");
+
+    // The template goes out as an indented "CompTemplate.json"; text that is no JSON writes nothing.
+    TempDir out("home-export");
+    const QString folder = QString::fromStdString(out.path().string());
+    ASSERT_TRUE(infoCard->GetInfo()->ExportTemplateTo(folder));
+    EXPECT_EQ(out.read("CompTemplate.json"), "{\n    \"rows\": [\n        1\n    ]\n}\n");
+    prop.setProp("not json");
+    QFile::remove(folder + "/CompTemplate.json");
+    EXPECT_FALSE(infoCard->GetInfo()->ExportTemplateTo(folder));
+    EXPECT_FALSE(out.exists("CompTemplate.json"));
+    EXPECT_EQ(infoCard->GetProjInfo().templateContent, "not json");
 }
 
 }  // namespace
