@@ -406,6 +406,24 @@ Item {
             }
         }
         Rectangle {
+            objectName: "infoCardExport"
+            x: 16
+            y: parent.height - 40
+            width: 96
+            height: 28
+            visible: page.projectInfo !== null && page.projectInfo.templateContent.length > 0
+            color: "#555b6b"
+            Text {
+                anchors.centerIn: parent
+                text: "导出模板"
+                color: "white"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: page.projectInfo.exportConfigFile()
+            }
+        }
+        Rectangle {
             objectName: "infoCardConfirm"
             x: parent.width - 96
             y: parent.height - 40
