@@ -11,8 +11,12 @@
 #include "framework/sdk/CHalvoSession.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "plugins/home/AppDataFiles.h"
+#include "plugins/home/CEditorControl.h"
+#include "plugins/home/CGridViewController.h"
+#include "plugins/home/CInfoCardController.h"
 #include "plugins/home/CLocalProjectInfoMgr.h"
 #include "plugins/home/CMessageBoxMgr.h"
+#include "plugins/home/CProjectMgr.h"
 #include "plugins/home/CTabMgr.h"
 #include "plugins/home/CWebSDKMgr.h"
 
@@ -55,21 +59,23 @@ bool CHomeApp::Init(const HalvoSDK::CHalvoSession& session) {
     projects->GetNetAccess()->SetCookie(session.cookies);
     CreateManagers();
     ForEachMgr([](IMgrObj* manager) { manager->Init(); });
+    if (CEditorControl* control = GetMgr<CEditorControl>()) control->setIsBimKit(session.isBimKit);
     return true;
 }
 
 void CHomeApp::CreateManagers() {
-    // The home page's managers in their order of creation. The project cards
-    // (5), the server-project manager (3), the home-page controller (5, which
-    // also takes the session's BIM-SDK flag after the start), the model import
-    // (5), the server conversion (6), the floor information (5), the floor
-    // matching (6) and the project information card (5) join this list in the
-    // order of the home page's manager table.
+    // The home page's managers in their order of creation. The model import
+    // (5), the server conversion (6), the floor information (5) and the floor
+    // matching (6) join this list in the order of the home page's manager table.
     HalvoSDK::IProjectInfoMgr* projectInfo = m_sdkPlugin ? m_sdkPlugin->GetProjectInfoMgr() : nullptr;
+    AddMgr<CGridViewController>(5);
+    AddMgr<CProjectMgr>(3, GetAppDir());
+    AddMgr<CEditorControl>(5);
     AddMgr<CLocalProjectInfoMgr>(4, GetAppDir(), projectInfo);
     AddMgr<CTabMgr>(5);
     AddMgr<CMessageBoxMgr>(5);
     AddMgr<CWebSDKMgr>(5);
+    AddMgr<CInfoCardController>(5);
 }
 
 void CHomeApp::UnInit() {

@@ -13,18 +13,13 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "framework/sdk/SDKPluginManagers.h"
 #include "plugins/home/ProjectRegistryFile.h"
+#include "plugins/home/ProjectRequests.h"
 
 namespace HalvoEditor {
 
 namespace {
 
 const QString kProjectFolderPrefix = QStringLiteral("proj_");
-
-ZKSmartFormat::SZKFTGuid GuidOf(const QString& text) {
-    ZKSmartFormat::SZKFTGuid guid;
-    guid.SetText(text.toStdWString());
-    return guid;
-}
 
 ZKSmartDB::IZKDBProjMgr* ProjectManager() { return ZKSmartDB::GetIDBDirector()->GetProjMgr(); }
 

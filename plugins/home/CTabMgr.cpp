@@ -17,6 +17,7 @@
 #include "plugins/home/CIPC.h"
 #include "plugins/home/CLocalProjectInfoMgr.h"
 #include "plugins/home/CProcessControl.h"
+#include "plugins/home/CProjectMgr.h"
 #include "plugins/home/CTab.h"
 #include "plugins/home/HomeKeys.h"
 
@@ -56,6 +57,10 @@ void CTabMgr::Init() {
     m_ipc = std::make_unique<CIPC>();
     m_processControl = std::make_unique<CProcessControl>();
     m_tab = std::make_unique<CTab>();
+    if (CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>()) {
+        connect(projects, &CProjectMgr::beforeUpload, this, &CTabMgr::onBeforeUpload);
+        connect(projects, &CProjectMgr::afterUpload, this, &CTabMgr::onAfterUpload);
+    }
 }
 
 void CTabMgr::UnInit() {

@@ -2,8 +2,8 @@ import QtQuick 2.15
 import "qrc:/EditorShared/qmls"
 import "./component"
 
-// The home page: the title bar over the content area, where the editor tabs'
-// windows show; the tip dialog of the message-box manager and the page's one
+// The home page: the title bar over the content area with the project tree
+// and cards, where the editor tabs' windows show; the tip dialog of the message-box manager and the page's one
 // file dialog.
 Rectangle {
     id: root
@@ -36,6 +36,11 @@ Rectangle {
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
         color: EConfig.eGlobalBackGround
+
+        HomePage {
+            objectName: "homePage"
+            anchors.fill: parent
+        }
     }
 
     TipDialog {

@@ -7,6 +7,8 @@
 #include <QWebChannel>
 
 #include <algorithm>
+#include <list>
+#include <string>
 #include <vector>
 
 #include "framework/sdk/IHalvoSDKPlugin.h"
@@ -60,6 +62,29 @@ public:
     Observers<HalvoSDK::IWebObserver> observers;
 };
 
+// The SDK plug-in's organisation, its list of the service's projects and the
+// local projects it is told about.
+class FakeProjectInfo : public HalvoSDK::IProjectInfoMgr {
+public:
+    HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return nullptr; }
+    void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin*) override {}
+    bool GetOrgTree(HalvoSDK::TOrgNode& root) override {
+        root = org;
+        return true;
+    }
+    bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring&) override {
+        projects = server;
+        return true;
+    }
+    void AddLocalProject(const HalvoSDK::TLocalProjInfo& project) override { added.push_back(project.guid); }
+    void RemoveLocalProject(const std::wstring& guid) override { removed.push_back(guid); }
+
+    HalvoSDK::TOrgNode org;
+    std::list<HalvoSDK::TSceneProjInfo> server;
+    std::vector<std::wstring> added;
+    std::vector<std::wstring> removed;
+};
+
 class FakeSdkPlugin : public HalvoSDK::IHalvoSDKPlugin {
 public:
     FakeSdkPlugin() { SetWebMgr(&webViews); }
@@ -68,9 +93,10 @@ public:
     void Release() override {}
     std::wstring GetVersion() override { return L"1.0.0"; }
     HalvoSDK::ILoginMgr* GetLoginMgr() override { return nullptr; }
-    HalvoSDK::IProjectInfoMgr* GetProjectInfoMgr() override { return nullptr; }
+    HalvoSDK::IProjectInfoMgr* GetProjectInfoMgr() override { return projectInfo; }
     HalvoSDK::IVxmMgr* GetVxmMgr() override { return nullptr; }
     HalvoSDK::IMessageMgr* GetMessageMgr() override { return &messages; }
     FakeMessageMgr messages;
     FakeWebMgr webViews;
+    HalvoSDK::IProjectInfoMgr* projectInfo = nullptr;
 };

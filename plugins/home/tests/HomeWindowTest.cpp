@@ -22,16 +22,25 @@
 
 #include <memory>
 
+#include "core/db/base/IZKDBProj.h"
+#include "core/db/director/CZKDBDirector.h"
+#include "core/db/project/CZKDBProjMgr.h"
 #include "framework/sdk/CHalvoSession.h"
+#include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CFrameWindow.h"
+#include "plugins/home/CGridViewController.h"
+#include "plugins/home/CGridViewData.h"
+#include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/CMessageBoxMgr.h"
 #include "plugins/home/CTab.h"
 #include "plugins/home/CTabMgr.h"
 #include "plugins/home/HalvoHomePlugin.h"
 #include "plugins/home/tests/FakeSdkPlugin.h"
+#include "testing/TempDir.h"
 #include "testing/XvfbServer.h"
+#include "testing/db/ServiceManager.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
 
@@ -99,6 +108,7 @@ protected:
         session.serverAddr = L"http://127.0.0.1:9/halvo";
         session.sdkAddr = L"http://127.0.0.1:9";
         session.loginName = L"测试企业";
+        session.isBimKit = true;
         home->Init(&sdk, session);
         window = CHomeApp::GetInstance().GetFrameWindow();
         ASSERT_NE(window, nullptr);
@@ -133,7 +143,8 @@ TEST_F(HomeWindow, ShowsTheHomePageMaximisedUnderItsTitleBarAndItsCloseButtonClo
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->height(), 34);
     EXPECT_TRUE(ShowsAt(window->mapToGlobal(QPoint(window->width() / 2, 17)), kTitleColour));
-    EXPECT_TRUE(ShowsAt(ContentPoint(200, 200), kPageColour));
+    EXPECT_TRUE(ShowsAt(ContentPoint(800, 600), kPageColour));
+    EXPECT_TRUE(ShowsAt(ContentPoint(140, 500), QColor("#1f2330"))) << "the project tree's panel";
     EXPECT_EQ(tabs->GetContentRect(), QRect(window->mapToGlobal(QPoint(0, 34)), QSize(window->width(), window->height() - 34)));
 
     QSignalSpy closing(window, &CFrameWindow::beforeClosing);
@@ -222,9 +233,13 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     EXPECT_EQ(tabs->GetCurrentTab(), kRedTab);
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
 
+    // The tab's output may be read after its window shows.
     QJsonObject args;
-    for (const QJsonObject& line : TabLines(log))
-        if (line.value("args").toObject().value("tabName") == kRedTab) args = line.value("args").toObject();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonObject& line : TabLines(log))
+            if (line.value("args").toObject().value("tabName") == kRedTab) args = line.value("args").toObject();
+        return !args.isEmpty();
+    }));
     const QRect content = tabs->GetContentRect();
     EXPECT_EQ(args.value("tabName").toString(), kRedTab);
     EXPECT_EQ(args.value("ipcServer").toString().size(), 38);
@@ -366,6 +381,125 @@ TEST(LogoutScript, QuotesTheShellPathForTheShell) {
               "#!/bin/sh\nsleep 2\nrm -f -- \"$0\"\nexec '/opt/my app/it'\\''s/VXMShell' notAutoLogin\n");
     EXPECT_EQ(CFrameWindow::LoginShellPath("/opt/app/bin"), "/opt/shell/VXMShell");
     EXPECT_EQ(CFrameWindow::LoginShellPath("/srv/x/app/bin"), "/srv/x/shell/VXMShell");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAndDeletedThroughTheirCards) {
+    LocalCloud::testing::ServerProcess server(LocalCloud::testing::TestSeed());
+    ASSERT_TRUE(server.Started()) << server.Error();
+    // Another user's project on the service.
+    TempDir otherRoot("home-window-other");
+    ZKSmartDB::CZKDBProjMgr other;
+    ZKSmartDB::testing::ConnectManager(other, server.Url());
+    ZKSmartFormat::SZKFTGuid id;
+    id.SetText(L"c1d2e3f4-0000-4000-8000-000000000042");
+    ASSERT_NE(other.CreateProj(id, L"云端工程", L"CIM", {116.4, 39.9, 0}, otherRoot.wide()), nullptr);
+    ASSERT_TRUE(other.SaveChange());
+    ASSERT_TRUE(other.UploadProj(id, otherRoot.wide(), true, nullptr));
+    const QString guid = QString::fromStdWString(id.GetText());
+    FakeProjectInfo listed;
+    HalvoSDK::TSceneProjInfo record;
+    record.guid = id.GetText();
+    record.name = L"云端工程";
+    record.customMap = {{L"deptId", L"p1"}};
+    listed.server = {record};
+    // The tree by department: the company, its project department with the project.
+    listed.org = {L"c", L"公司", false, {}};
+    listed.org.children.push_back({L"p1", L"项目部", true, {}});
+    sdk.projectInfo = &listed;
+
+    // The program folder's local projects, as a run stopped midway may have left them.
+    home->UnInit();
+    QDir(HalvoEditor::GetAppDataDir()).removeRecursively();
+    QFile::remove(HalvoEditor::GetAppDir() + "/ProjectConfig.json");
+    HalvoSDK::CHalvoSession session;
+    session.token = L"tok-demo-0123456789";
+    session.serverAddr = QString::fromStdString(server.Url()).toStdWString();
+    session.sdkAddr = session.serverAddr;
+    session.loginName = L"demo";
+    session.isBimKit = true;
+    home->Init(&sdk, session);
+    ZKSmartDB::testing::ConnectManager(
+        *static_cast<ZKSmartDB::CZKDBProjMgr*>(ZKSmartDB::GetIDBDirector()->GetProjMgr()), server.Url());
+    window = CHomeApp::GetInstance().GetFrameWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+    tabs = CHomeApp::GetInstance().GetMgr<CTabMgr>();
+    auto* cards = CHomeApp::GetInstance().GetMgr<HalvoEditor::CGridViewController>()->GetModel();
+
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; }));
+    EXPECT_EQ(Item("projectCount")->property("text").toString(), "全部工程 1");
+    QQuickItem* row = Item("treeRow_" + guid);
+    ASSERT_NE(Item("treeRow_c"), nullptr);
+    ASSERT_NE(Item("treeRow_p1"), nullptr);
+    EXPECT_LT(Item("treeRow_c")->mapToScene({0, 0}).y(), Item("treeRow_p1")->mapToScene({0, 0}).y());
+    EXPECT_LT(Item("treeRow_p1")->mapToScene({0, 0}).y(), row->mapToScene({0, 0}).y()) << "the project under its department";
+    // The type filter hides the scene project and keeps the count.
+    Click(Item("filter_BIM"));
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) == nullptr; }));
+    EXPECT_EQ(Item("projectCount")->property("text").toString(), "全部工程 1");
+    Click(Item("filter_ALL"));
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; }));
+    row = Item("treeRow_" + guid);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(60, row->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] {
+        HalvoEditor::CGridViewData* card = cards->getDataByGuid(guid);
+        return card && card->dealState() == HalvoEditor::CGridViewData::DS_NonState &&
+               card->stateType() == HalvoEditor::CGridViewData::ST_SynchroState;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return Item("card_" + guid) != nullptr; }));
+    QQuickItem* card = Item("card_" + guid);
+    EXPECT_EQ(Item("cardName_" + guid)->property("text").toString(), "云端工程");
+    EXPECT_EQ(Item("cardState_" + guid)->property("source").toUrl().toString(), "qrc:/images/state_ic_matched.png");
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(card->mapToScene(QPointF(4, 150)).toPoint()), QColor("#2d3345")));
+    EXPECT_TRUE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
+
+    // The information card of the local copy: its name edited and confirmed.
+    Click(Item("treeRow_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return Item("infoCardDialog")->isVisible() && Item("infoRow_工程名称"); }));
+    QQuickItem* nameRow = Item("infoRow_工程名称");
+    EXPECT_EQ(nameRow->property("text").toString(), "云端工程");
+    EXPECT_TRUE(Item("infoRow_工程类型")->property("readOnly").toBool());
+    Click(nameRow);
+    QTest::keyClick(window, Qt::Key_End);
+    for (const char key : std::string("X2")) QTest::keyClick(window, key);
+    Click(Item("infoCardConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return Item("cardName_" + guid)->property("text").toString() == "云端工程X2"; }));
+    EXPECT_FALSE(Item("infoCardDialog")->isVisible());
+
+    Click(Item("cardDelete_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
+    EXPECT_FALSE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
+    EXPECT_TRUE(Item("treeRow_" + guid) != nullptr) << "the server copy stays listed";
+
+    // A new project from the dialog, with the province of the region list, then uploaded.
+    Click(Item("newProjectButton"));
+    ASSERT_TRUE(waitUntil([&] { return Item("newProjectDialog")->isVisible(); }));
+    for (const char key : std::string("Alpha")) QTest::keyClick(window, key);
+    ASSERT_TRUE(waitUntil([&] { return Item("region_110000") != nullptr; }));
+    Click(Item("region_110000"));
+    Click(Item("newProjectConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return cards->count() == 1; }));
+    const QString created = cards->getProjectInfoData(0)->guid();
+    EXPECT_EQ(cards->getProjectInfoData(0)->name(), "Alpha");
+    EXPECT_EQ(cards->getProjectInfoData(0)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
+    ASSERT_TRUE(waitUntil([&] { return Item("cardUpload_" + created) != nullptr; }));
+    Click(Item("cardUpload_" + created));
+    ASSERT_TRUE(waitUntil([&] {
+        HalvoEditor::CGridViewData* card = cards->getDataByGuid(created);
+        return card && card->dealState() == HalvoEditor::CGridViewData::DS_NonState &&
+               card->stateType() == HalvoEditor::CGridViewData::ST_SynchroState;
+    }));
+    EXPECT_EQ(Item("cardState_" + created)->property("source").toUrl().toString(), "qrc:/images/state_ic_matched.png");
+    const web::json::value found = LocalCloud::testing::JsonOf(server.Send(
+        "GET", "/v1.0/service/bp/project/find?id=" + created.toStdString() + "&access_token=tok-demo-0123456789"));
+    ASSERT_TRUE(found.has_field("data")) << "the service has the new project";
+    EXPECT_EQ(found.at("data").at("name").as_string(), "Alpha");
+    Click(Item("cardDelete_" + created));
+    ASSERT_TRUE(waitUntil([&] { return !cards->isContain(created); }));
+    sdk.projectInfo = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,470 @@
+#include "plugins/home/CEditorControl.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QUrl>
+#include <QtDebug>
+
+#include <vector>
+
+#include "core/db/base/IZKDBComp.h"
+#include "core/db/base/IZKDBProj.h"
+#include "core/db/base/IZKDBProjMgr.h"
+#include "framework/editorshared/VXMApi.h"
+#include "framework/sdk/IHalvoSDKPlugin.h"
+#include "framework/sdk/SDKPluginManagers.h"
+#include "core/db/director/CZKDBDirector.h"
+#include "plugins/home/AppDataFiles.h"
+#include "plugins/home/CAdministrativeRegion.h"
+#include "plugins/home/CAsyncWorker.h"
+#include "plugins/home/CGridViewController.h"
+#include "plugins/home/CGridViewData.h"
+#include "plugins/home/CHomeApp.h"
+#include "plugins/home/CInfoCardController.h"
+#include "plugins/home/CLocalProjectInfoMgr.h"
+#include "plugins/home/CMessageBoxMgr.h"
+#include "plugins/home/CPanelModel.h"
+#include "plugins/home/CProjectMgr.h"
+#include "plugins/home/CTabMgr.h"
+#include "plugins/home/HomeKeys.h"
+#include "plugins/home/ProjectRequests.h"
+
+namespace HalvoEditor {
+
+namespace {
+
+// The server's upload states as GetUploadStatus gives them.
+constexpr int kUploadFailed = 1;
+constexpr int kUploading = 2;
+constexpr int kConverting = 4;
+
+const QString kTipTitle = QStringLiteral("提示");
+
+CLocalProjectInfoMgr* HomeRegistry() { return CHomeApp::GetInstance().GetMgr<CLocalProjectInfoMgr>(); }
+
+HalvoSDK::IProjectInfoMgr* HomeSdkProjects() {
+    HalvoSDK::IHalvoSDKPlugin* sdk = CHomeApp::GetInstance().GetSDKPlugin();
+    return sdk ? sdk->GetProjectInfoMgr() : nullptr;
+}
+
+QStringList SubProjects(const QString& guid) {
+    CLocalProjectInfoMgr* registry = HomeRegistry();
+    return registry ? registry->GetSubProjGuids(guid) : QStringList();
+}
+
+}  // namespace
+
+CEditorControl::CEditorControl() = default;
+
+CEditorControl::~CEditorControl() = default;
+
+void CEditorControl::Init() {
+    emit loginNameChanged();
+    m_panel = new CPanelModel(this);
+    m_projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+    m_cards = CHomeApp::GetInstance().GetMgr<CGridViewController>();
+    m_panel->InitTreeMode();
+    LoadLocalProjects();
+    m_regions = std::make_unique<CAdministrativeRegion>();
+    m_regions->LoadCountryRegions();
+}
+
+void CEditorControl::RegisterContext(QQmlContext* context) {
+    qmlRegisterType<CPanelModel>("CPanelModel", 1, 0, "CPanelModel");
+    context->setContextProperty("leftPanelModel", QVariant::fromValue(m_panel));
+    context->setContextProperty("editorControl", this);
+    context->setContextProperty("regionModel", m_regions.get());
+}
+
+void CEditorControl::LoadLocalProjects() {
+    CLocalProjectInfoMgr* registry = HomeRegistry();
+    if (registry && m_cards && m_panel) {
+        for (const HalvoSDK::TLocalProjInfo& entry : registry->GetLocalProjects()) {
+            const QString guid = QString::fromStdWString(entry.guid);
+            const QString name = QString::fromStdWString(entry.name);
+            const bool upgrade = entry.customMap.count(CUSTOM_NEED_UPGRADE) != 0;
+            if (upgrade)
+                m_cards->AddUpgradeCard(guid, name);
+            else
+                m_cards->AddProjectCard(guid);
+            if (m_panel->Contains(guid)) {
+                m_panel->UpdateProject(guid);
+                m_cards->RefreshCard(guid);
+            } else if (upgrade) {
+                m_panel->AddUpgradeProject(guid, name);
+            } else {
+                m_panel->AddProject(guid);
+            }
+        }
+    }
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CEditorControl::OnRefreshTimer, Qt::UniqueConnection);
+    m_refreshTimer.start(kRefreshMs);
+}
+
+void CEditorControl::OnRefreshTimer() {
+    if (m_busy || !m_cards) return;
+    m_cards->RefreshProjStates();
+    QStringList guids;
+    m_cards->GetAllGuids(guids);
+    for (const QString& guid : guids) m_panel->UpdateProject(guid);
+}
+
+void CEditorControl::Tip(const QString& text) {
+    if (CMessageBoxMgr* boxes = CHomeApp::GetInstance().GetMgr<CMessageBoxMgr>()) emit boxes->sigShowTip(kTipTitle, text);
+}
+
+bool CEditorControl::RefuseWhileRunning() {
+    switch (m_running) {
+    case RunNone:
+        return false;
+    case RunDownload:
+        Tip(QStringLiteral("工程下载中，请稍后重试"));
+        return true;
+    case RunUpload:
+        Tip(QStringLiteral("工程上传中，请稍后重试"));
+        return true;
+    case RunUpdate:
+        Tip(QStringLiteral("工程更新中，请稍后重试"));
+        return true;
+    default:
+        Tip(QStringLiteral("工程升级中，请稍后重试"));
+        return true;
+    }
+}
+
+void CEditorControl::StartWorker(int running, int kind, const QString& guid,
+                                 void (CEditorControl::*done)(QString, bool, QString)) {
+    m_running = running;
+    auto* worker = new CAsyncWorker(kind, guid);
+    connect(worker, &CAsyncWorker::singSyncFinish, this, done);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start(QThread::InheritPriority);
+    m_busy = true;
+}
+
+void CEditorControl::Refresh(const QString& guid) {
+    m_panel->UpdateProject(guid);
+    m_cards->RefreshCard(guid);
+}
+
+void CEditorControl::FinishOperation() {
+    m_running = RunNone;
+    m_busy = false;
+}
+
+void CEditorControl::slotTreeDblClick(QString projGuid) {
+    if (!m_projects || !m_cards || m_cards->IsContain(projGuid) || RefuseWhileRunning()) return;
+    switch (m_projects->GetUploadStatus(projGuid)) {
+    case kUploadFailed:
+        Tip(QStringLiteral("服务器本工程已上传失败，请先强制上传"));
+        return;
+    case kUploading:
+        Tip(QStringLiteral("服务器本工程正在上传中，请稍后再试"));
+        return;
+    case kConverting:
+        Tip(QStringLiteral("服务器本工程正在转换中，请稍后再试"));
+        return;
+    default:
+        break;
+    }
+    const TServerProj server = m_projects->FindServerProject(projGuid);
+    if (m_projects->NeedUpgrade(projGuid))
+        m_cards->AddUpgradeCard(projGuid, QString::fromStdWString(server.name));
+    else
+        m_cards->AddProjectCard(projGuid);
+    m_cards->SetCardStateType(projGuid, CGridViewData::ST_LocalState);
+    m_cards->SetCardDealState(projGuid, CGridViewData::DS_DownloadState);
+    CLocalProjectInfoMgr* registry = HomeRegistry();
+    if (registry && registry->IsLocalProject(projGuid)) {
+        Refresh(projGuid);
+        return;
+    }
+    StartWorker(RunDownload, CAsyncWorker::DownLoad, projGuid, &CEditorControl::onDownloadFinished);
+}
+
+void CEditorControl::slotProjectDblClick(QString projGuid) {
+    if (projGuid.isEmpty()) return;
+    if (CTabMgr* tabs = CHomeApp::GetInstance().GetMgr<CTabMgr>()) tabs->openTab(projGuid);
+}
+
+void CEditorControl::slotCreateProject() {
+    CInfoCardController* card = CHomeApp::GetInstance().GetMgr<CInfoCardController>();
+    if (!card || !m_projects) return;
+    ZKSmartDB::IZKDBProj* project = m_projects->CreateProject(card->GetProjInfo());
+    if (!project) return;
+    const QString guid = TextOf(project->GetGuid());
+    m_cards->AddProjectCard(guid);
+    m_panel->AddProject(guid);
+    if (CLocalProjectInfoMgr* registry = HomeRegistry()) registry->AddLocalProject(guid);
+}
+
+void CEditorControl::slotUploadProject(QString projGuid) { slotUploadProject(projGuid, false); }
+
+void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
+    if (!m_projects) return;
+    ZKSmartDB::IZKDBProj* project = m_projects->GetProj(projGuid);
+    if (!project || RefuseWhileRunning()) return;
+    bool force = bForceUpdate;
+    bool confirm = false;
+    switch (m_projects->GetUploadStatus(projGuid)) {
+    case kUploadFailed:
+        force = true;
+        confirm = true;
+        break;
+    case kUploading:
+        Tip(QStringLiteral("服务器本工程正在上传中，请稍后重试"));
+        return;
+    case kConverting:
+        Tip(QStringLiteral("服务器本工程正在转换中，请稍后重试"));
+        return;
+    default: {
+        const int state = m_projects->GetProjStatus(projGuid);
+        bool pendingSub = false;
+        for (const QString& sub : SubProjects(projGuid)) {
+            if (!m_projects->GetProj(sub)) continue;
+            const int subState = m_projects->GetProjStatus(sub);
+            pendingSub = pendingSub || subState == CGridViewData::ST_LocalState ||
+                         subState == CGridViewData::ST_ModifyState;
+        }
+        if (project->GetType() == L"CIM" && state == CGridViewData::ST_LocalState) {
+            QString msg;
+            const QString appId = QCoreApplication::instance()->property("appID").toString();
+            if (!m_projects->CanAppIdUpload(appId, msg)) {
+                Tip(msg);
+                return;
+            }
+        }
+        if (state == CGridViewData::ST_LocalState || state == CGridViewData::ST_ConflictState) {
+            force = true;
+        } else if (state != CGridViewData::ST_ModifyState && !pendingSub) {
+            return;
+        }
+        break;
+    }
+    }
+    if (confirm) {
+        CMessageBoxMgr* boxes = CHomeApp::GetInstance().GetMgr<CMessageBoxMgr>();
+        if (!boxes || !boxes->ShowCheckBox(QStringLiteral("强制上传"), QStringLiteral("确定强制上传工程？"))) return;
+        // Another operation may have started while the question waited.
+        if (RefuseWhileRunning()) return;
+    }
+    m_cards->SetCardDealState(projGuid, CGridViewData::DS_UploadState);
+    StartWorker(RunUpload, force ? CAsyncWorker::UploadFull : CAsyncWorker::UploadIncremental, projGuid,
+                &CEditorControl::onUploadFinished);
+}
+
+void CEditorControl::slotSyncProject(QVariant var) {
+    const QString guid = var.toString();
+    if (!m_projects || !m_projects->GetProj(guid) || RefuseWhileRunning()) return;
+    int uploadState = 3;
+    if (!m_projects->GetUploadStatus(guid, uploadState)) {
+        showErrorMsg(QStringLiteral("工程更新失败"), m_projects->GetLastError());
+        return;
+    }
+    if (uploadState == kUploadFailed) {
+        Tip(QStringLiteral("服务器本工程上传失败，请先强制上传"));
+        return;
+    }
+    if (uploadState == kUploading) {
+        Tip(QStringLiteral("服务器本工程正在上传中，请稍后重试"));
+        return;
+    }
+    for (const QString& sub : SubProjects(guid)) m_projects->GetProj(sub);
+    if (m_projects->GetProjStatus(guid) != CGridViewData::ST_UpdateState) return;
+    m_cards->SetCardStateType(guid, CGridViewData::ST_LocalState);
+    m_cards->SetCardDealState(guid, CGridViewData::DS_UpDateState);
+    StartWorker(RunUpdate, CAsyncWorker::Update, guid, &CEditorControl::onUpdateFinished);
+}
+
+void CEditorControl::slotProjectInfoUpdate() {
+    CInfoCardController* card = CHomeApp::GetInstance().GetMgr<CInfoCardController>();
+    if (!card || !m_projects) return;
+    const SProjectInfoData record = card->GetProjInfo();
+    ZKSmartDB::IZKDBProj* project = m_projects->GetProj(record.guid);
+    if (!project) return;
+    project->SetName(record.name.toStdWString());
+    project->SetType(record.type.toStdWString());
+    project->SetGeoCenter({record.longitude.toDouble(), record.latitude.toDouble(), 0});
+    project->SetConfig(record.templateContent.toStdWString());
+    project->SetProj4(record.proj4.toStdWString());
+    const std::wstring oldCode = project->GetCode();
+    project->SetCode(record.code.toStdWString());
+    project->SetParam(L"basemap", record.basemap.toStdWString());
+    ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+    // A new asset code of the project drops its components' codes.
+    if (m_isBimKit && !oldCode.empty() && oldCode != record.code.toStdWString()) {
+        db->LoadProjComp(project);
+        std::vector<ZKSmartDB::IZKDBComp*> comps;
+        db->GetCompAry(project, comps, std::wstring());
+        for (ZKSmartDB::IZKDBComp* comp : comps)
+            if (!comp->GetCode().empty()) comp->SetCode(std::wstring());
+    }
+    for (const QString& sub : SubProjects(record.guid))
+        if (ZKSmartDB::IZKDBProj* subProject = m_projects->GetProj(sub))
+            subProject->SetConfig(record.templateContent.toStdWString());
+    m_projects->SetBelongsRegion(project, record);
+    m_projects->SaveChange();
+    m_panel->UpdateProject(record.guid);
+    m_cards->SetCardName(record.guid, record.name);
+    m_cards->RefreshCard(record.guid);
+    m_projects->CloseProject(record.guid);
+}
+
+void CEditorControl::upgradeProj(QString projGuid) {
+    if (!m_projects || !m_projects->NeedUpgrade(projGuid)) return;
+    m_cards->SetCardUpgrading(projGuid, true);
+    StartWorker(RunUpgrade, CAsyncWorker::Sync, projGuid, &CEditorControl::onUpgradeFinished);
+}
+
+void CEditorControl::RemoveLocal(const QString& guid, bool deleteData) {
+    if (!m_projects || !m_panel || guid.isEmpty() || !m_projects->GetProj(guid)) return;
+    const bool onlyLocal = m_projects->GetProjStatus(guid) == CGridViewData::ST_LocalState;
+    if (onlyLocal) {
+        m_panel->RemoveProject(guid);
+        m_projects->RemoveSdkLocalProject(guid);
+    } else {
+        m_panel->ClearStateImage(guid);
+    }
+    if (deleteData || onlyLocal) {
+        if (m_projects->DeleteLocalProject(guid)) m_cards->RemoveCard(guid);
+        return;
+    }
+    if (CLocalProjectInfoMgr* registry = HomeRegistry()) registry->RemoveLocalProject(guid);
+    m_cards->RemoveCard(guid);
+}
+
+void CEditorControl::slotRemoveProject(QVariant var) { RemoveLocal(var.toString(), false); }
+
+void CEditorControl::slotDeleteProject(QVariant var) { RemoveLocal(var.toString(), true); }
+
+void CEditorControl::UpdateProjectState(QString strGuid) { Refresh(strGuid); }
+
+void CEditorControl::reflushProjTree() {
+    if (!m_projects) return;
+    m_projects->LoadServerProjects();
+    m_panel->RebuildTree();
+}
+
+void CEditorControl::slotProcessFinsh(int exitCode) {
+    (void)exitCode;
+    if (QObject* process = sender()) Refresh(process->objectName());
+}
+
+void CEditorControl::onDownloadFinished(QString strGuid, bool ret, QString errorString) {
+    FinishOperation();
+    ReportDownloadToSdk(strGuid, ret);
+    m_cards->SetCardDealState(strGuid, CGridViewData::DS_NonState);
+    if (ret) {
+        Refresh(strGuid);
+        return;
+    }
+    showErrorMsg(QStringLiteral("工程下载失败"), errorString);
+    Refresh(strGuid);
+    m_cards->RemoveCard(strGuid);
+    m_projects->DeleteLocalProject(strGuid);
+}
+
+void CEditorControl::onUploadFinished(QString strGuid, bool ret, QString errorString) {
+    FinishOperation();
+    ReportUploadToSdk(strGuid, ret);
+    if (ret)
+        m_projects->LoadServerProjects();
+    else
+        showErrorMsg(QStringLiteral("工程上传失败"), errorString);
+    Refresh(strGuid);
+}
+
+void CEditorControl::onUpdateFinished(QString strGuid, bool ret, QString errorString) {
+    FinishOperation();
+    HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
+    if (sdk && m_projects->GetProj(strGuid)) sdk->OnUpdateProject(strGuid.toStdWString(), ret);
+    if (!ret)
+        showErrorMsg(QStringLiteral("工程更新失败"), errorString);
+    else
+        m_projects->CloseProject(strGuid);
+    Refresh(strGuid);
+    if (m_isBimKit) {
+        m_cards->RefreshProjStates();
+        m_panel->RefreshStateImages();
+    }
+}
+
+void CEditorControl::onUpgradeFinished(QString strGuid, bool ret, QString errorString) {
+    FinishOperation();
+    m_cards->SetCardUpgrading(strGuid, false);
+    Refresh(strGuid);
+    if (!ret) showErrorMsg(QStringLiteral("工程升级失败"), errorString);
+}
+
+void CEditorControl::ReportDownloadToSdk(const QString& guid, bool ok) {
+    HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
+    if (sdk && m_projects->GetProj(guid)) sdk->OnDownloadProject(guid.toStdWString(), ok);
+}
+
+void CEditorControl::ReportUploadToSdk(const QString& guid, bool ok) {
+    HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
+    ZKSmartDB::IZKDBProj* project = m_projects->GetProj(guid);
+    if (!sdk || !project) return;
+    HalvoSDK::TSceneProjInfo record;
+    record.name = project->GetName();
+    record.guid = guid.toStdWString();
+    QMap<QString, QString> attrs;
+    m_projects->GetExtendedAttr(project, attrs);
+    for (auto attr = attrs.begin(); attr != attrs.end(); ++attr)
+        record.customMap[attr.key().toStdWString()] = attr.value().toStdWString();
+    sdk->OnUploadProject(record, SubProjects(guid).join(',').toStdWString(), ok);
+}
+
+void CEditorControl::showErrorMsg(const QString& text, const QString& errorJson) {
+    if (errorJson.isEmpty()) {
+        qInfo().noquote() << "CEditorControl::showErrorMsg , errCode.isEmpty" << text;
+        return;
+    }
+    QString shown = text;
+    const QJsonDocument reply = QJsonDocument::fromJson(errorJson.toUtf8());
+    if (!reply.isEmpty() && reply.object().value("code").toInt() == 40014)
+        shown += QStringLiteral("<br/>登录已过期,请重新登录!");
+    qInfo().noquote() << "CEditorControl::showErrorMsg" << shown << errorJson;
+    Tip(shown);
+}
+
+QString CEditorControl::getLoginName() const {
+    return QCoreApplication::instance()->property("loginName").toString();
+}
+
+void CEditorControl::setIsBimKit(bool isBimKit) {
+    if (isBimKit == m_isBimKit) return;
+    m_isBimKit = isBimKit;
+    emit isBimKitChanged();
+}
+
+void CEditorControl::updateProjName(QString projGuid, QString projName) { m_panel->RenameProject(projGuid, projName); }
+
+void CEditorControl::openWebProj(QString projGuid) {
+    if (m_projects && m_projects->GetProjStatus(projGuid) == CGridViewData::ST_LocalState) {
+        Tip(QStringLiteral("服务器没有本工程,请先上传"));
+        return;
+    }
+    QString url;
+    if (EditorShared::VXMApi::GetWebProjUrl(projGuid, url)) QDesktopServices::openUrl(QUrl(url));
+}
+
+void CEditorControl::openWebConsole() {
+    QString url;
+    if (EditorShared::VXMApi::GetWebConsoleUrl(url)) QDesktopServices::openUrl(QUrl(url));
+}
+
+QString CEditorControl::getVersion() const {
+    QFile file(GetAppDir() + "/updateConfig.json");
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("V1.0.0");
+    const QJsonDocument config = QJsonDocument::fromJson(file.readAll());
+    if (!config.isObject()) return QStringLiteral("V1.0.0");
+    return "V" + config.object().value("version").toString();
+}
+
+}  // namespace HalvoEditor

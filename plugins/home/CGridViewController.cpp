@@ -1,0 +1,171 @@
+#include "plugins/home/CGridViewController.h"
+
+#include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include "core/db/base/IZKDBProj.h"
+#include "plugins/home/CGridViewData.h"
+#include "plugins/home/CGridViewListModel.h"
+#include "plugins/home/CHomeApp.h"
+#include "plugins/home/CLocalProjectInfoMgr.h"
+#include "plugins/home/CProjectMgr.h"
+
+namespace HalvoEditor {
+
+namespace {
+
+const QString kDefaultPicture = QStringLiteral("qrc:/images/card_ic_default.png");
+const QString kSceneBadge = QStringLiteral("qrc:/images/bar_ic_scene.png");
+const QString kBimBadge = QStringLiteral("qrc:/images/bar_ic_bim.png");
+
+CProjectMgr* Projects() { return CHomeApp::GetInstance().GetMgr<CProjectMgr>(); }
+
+QString LocalPicture(ZKSmartDB::IZKDBProj* project) {
+    const QString path = QString::fromStdWString(project->GetImagePath());
+    return path.isEmpty() ? kDefaultPicture : "file:///" + path;
+}
+
+QString ServerPicture(CProjectMgr* projects, const QString& guid) {
+    const QString path = projects->GetProjImagePath(guid);
+    return !path.isEmpty() && QFileInfo::exists(path) ? "file:///" + path : kDefaultPicture;
+}
+
+// A local project's state: a sub-project changed locally shows the family as changed.
+int FamilyState(CProjectMgr* projects, const QString& guid) {
+    if (CLocalProjectInfoMgr* registry = CHomeApp::GetInstance().GetMgr<CLocalProjectInfoMgr>()) {
+        for (const QString& sub : registry->GetSubProjGuids(guid))
+            if (projects->GetProj(sub) && projects->GetProjStatus(sub) == CGridViewData::ST_ModifyState)
+                return CGridViewData::ST_ModifyState;
+    }
+    return projects->GetProjStatus(guid);
+}
+
+}  // namespace
+
+CGridViewController::CGridViewController() : m_model(new CGridViewListModel) {}
+
+CGridViewController::~CGridViewController() { delete m_model; }
+
+void CGridViewController::RegisterContext(QQmlContext* context) {
+    qmlRegisterType<CGridViewData>("myData.CGridViewData", 1, 0, "CGridViewData");
+    context->setContextProperty("gridViewModel", QVariant::fromValue(m_model));
+    context->setContextProperty("gridViewCtrl", QVariant::fromValue(this));
+}
+
+CGridViewData* CGridViewController::Card(const QString& guid) const { return m_model->getDataByGuid(guid); }
+
+void CGridViewController::AddProjectCard(const QString& guid) {
+    CProjectMgr* projects = Projects();
+    if (!projects) return;
+    ZKSmartDB::IZKDBProj* project = projects->GetProj(guid);
+    auto* card = new CGridViewData;
+    if (!project) {
+        const TServerProj server = projects->FindServerProject(guid);
+        if (server.guid.empty()) {
+            delete card;
+            return;
+        }
+        card->setGuid(guid);
+        card->setImag(ServerPicture(projects, guid));
+        card->setTypeImag(kSceneBadge);
+        card->setName(QString::fromStdWString(server.name));
+        card->setProjType(server.type != 0 ? QStringLiteral("BIM") : QStringLiteral("CIM"));
+    } else {
+        const QString type = QString::fromStdWString(project->GetType());
+        card->setGuid(QString::fromStdWString(project->GetGuid().GetText()));
+        card->setImag(LocalPicture(project));
+        card->setTypeImag(type == QLatin1String("CIM") ? kSceneBadge : kBimBadge);
+        card->setName(QString::fromStdWString(project->GetName()));
+        card->setProjType(type);
+        card->setDealState(CGridViewData::DS_NonState);
+        card->setStateType(projects->GetProjStatus(guid));
+    }
+    m_model->addProjectInfo(card);
+}
+
+void CGridViewController::AddUpgradeCard(const QString& guid, const QString& name) {
+    CProjectMgr* projects = Projects();
+    auto* card = new CGridViewData;
+    card->setNeedUpgrade(true);
+    card->setGuid(guid);
+    card->setImag(projects ? ServerPicture(projects, guid) : kDefaultPicture);
+    card->setTypeImag(kSceneBadge);
+    card->setName(name);
+    m_model->addProjectInfo(card);
+}
+
+void CGridViewController::RefreshCard(const QString& guid) {
+    CProjectMgr* projects = Projects();
+    if (!projects) return;
+    ZKSmartDB::IZKDBProj* project = projects->GetProj(guid);
+    const bool upgrade = projects->NeedUpgrade(guid);
+    if (!project && !upgrade) {
+        m_model->removeProjectInfo(guid);
+        return;
+    }
+    CGridViewData* card = Card(guid);
+    if (!card) return;
+    if (upgrade) {
+        const TServerProj server = projects->FindServerProject(guid);
+        card->setNeedUpgrade(true);
+        card->setGuid(guid);
+        card->setDealState(CGridViewData::DS_NonState);
+        card->setImag(ServerPicture(projects, guid));
+        card->setTypeImag(kSceneBadge);
+        card->setStateType(CGridViewData::ST_LocalState);
+        card->setName(QString::fromStdWString(server.name));
+        return;
+    }
+    card->setNeedUpgrade(false);
+    card->setDealState(CGridViewData::DS_NonState);
+    card->setImag(LocalPicture(project));
+    card->setName(QString::fromStdWString(project->GetName()));
+    card->setStateType(FamilyState(projects, guid));
+}
+
+void CGridViewController::RefreshProjStates() {
+    CProjectMgr* projects = Projects();
+    if (!projects) return;
+    for (int i = 0; i < m_model->count(); ++i) {
+        CGridViewData* card = m_model->getProjectInfoData(i);
+        int status = 0;
+        if (projects->GetProjStatus(card->guid(), status)) card->setStateType(status);
+    }
+}
+
+void CGridViewController::RefreshConvertTips() {
+    // The server conversions' queue comes with the server-side conversion
+    // manager; until then no card has a tip.
+    m_model->SetConvertTips({});
+}
+
+void CGridViewController::GetAllGuids(QStringList& out) const {
+    for (int i = 0; i < m_model->count(); ++i) out.append(m_model->getProjectInfoData(i)->guid());
+}
+
+bool CGridViewController::IsContain(const QString& guid) const { return m_model->isContain(guid); }
+
+void CGridViewController::RemoveCard(const QString& guid) { m_model->removeProjectInfo(guid); }
+
+void CGridViewController::SetCardDealState(const QString& guid, int state) {
+    if (CGridViewData* card = Card(guid)) card->setDealState(state);
+}
+
+void CGridViewController::SetCardGuid(const QString& guid, const QString& newGuid) {
+    if (CGridViewData* card = Card(guid)) card->setGuid(newGuid);
+}
+
+void CGridViewController::SetCardUpgrading(const QString& guid, bool upgrading) {
+    if (CGridViewData* card = Card(guid)) card->setIsUpgrade(upgrading);
+}
+
+void CGridViewController::SetCardName(const QString& guid, const QString& name) {
+    if (CGridViewData* card = Card(guid)) card->setName(name);
+}
+
+void CGridViewController::SetCardStateType(const QString& guid, int state) {
+    if (CGridViewData* card = Card(guid)) card->setStateType(state);
+}
+
+}  // namespace HalvoEditor

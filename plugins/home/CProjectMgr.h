@@ -1,0 +1,107 @@
+#pragma once
+
+// The home page's projects as the cloud project service and the model
+// database see them: states and their icons, download, upload, update and
+// synchronisation of project families, local copies, creation with region
+// and attributes, and the country and region lists of the region picker.
+#include <QJsonArray>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <list>
+
+#include "framework/sdk/SDKProjectRecords.h"
+#include "plugins/home/IMgrObj.h"
+#include "plugins/home/ServerProjRecords.h"
+#include "plugins/home/SProjectInfoData.h"
+
+namespace ZKSmartDB {
+class IZKDBProj;
+class IZKDBProjMgr;
+}  // namespace ZKSmartDB
+
+namespace HalvoEditor {
+
+class CProjectMgr : public QObject, public IMgrObj {
+    Q_OBJECT
+public:
+    // Local projects live in appDir + "/data".
+    explicit CProjectMgr(const QString& appDir);
+    ~CProjectMgr() override;
+
+    // Takes the database director's project manager, the server project list
+    // and the organisation tree of the SDK plug-in.
+    void Init() override;
+    // Frees the database director with everything loaded through it.
+    void UnInit() override;
+
+    bool LoadServerProjects();
+    const std::list<TServerProj>& GetServerProjects() const { return m_serverProjects; }
+    const HalvoSDK::TOrgNode& GetOrgTree() const { return m_org; }
+    // An organisation with an id, a name or a child.
+    bool HasOrganisation() const;
+    const QString& GetDataDir() const { return m_dataDir; }
+
+    // The open project, else its local copy; null when neither exists.
+    ZKSmartDB::IZKDBProj* GetProj(const QString& guid);
+    void CloseProject(const QString& guid);
+    bool SaveChange();
+    QString GetLastError() const;
+    bool NeedUpgrade(const QString& guid);
+    // The server's type text ("BIM", "CIM"); empty when the request failed.
+    QString GetProjType(const QString& guid);
+    // States 0 (not on the server) to 5 (upload failed), see the icons.
+    bool GetProjStatus(const QString& guid, int& status);
+    int GetProjStatus(const QString& guid);
+    bool GetUploadStatus(const QString& guid, int& status);
+    int GetUploadStatus(const QString& guid);
+    QString GetProjStatusIcon(const QString& guid);
+    QString GetProjImagePath(const QString& guid) const;
+    void GetRelProjGuids(const QString& guid, QSet<QString>& guids);
+    void AddSdkLocalProject(ZKSmartDB::IZKDBProj* project);
+    void RemoveSdkLocalProject(const QString& guid);
+    // A copy of the server project whose id is guid (case-sensitive); empty when none.
+    TServerProj FindServerProject(const QString& guid) const;
+
+    // Download and local copies.
+    bool DownLoadProject(const QString& guid);
+    bool DownLoadBimProj(const QString& guid);
+    bool downLoadProjRes(const QString& guid, const QString& relativePath, const QString& localPath);
+    // Removes the local copy (also one that cannot be opened) and its registry entry.
+    bool DeleteLocalProject(const QString& guid);
+
+    // Upload, update and synchronisation.
+    bool CanAppIdUpload(const QString& appId, QString& msg);
+    bool UploadProject(const QString& guid, const bool& full);
+    bool UpdateProject(const QString& guid);
+    bool SyncProject(const QString& guid);
+
+    // Creation, regions and attributes.
+    ZKSmartDB::IZKDBProj* CreateProject(const SProjectInfoData& info);
+    bool SetBelongsRegion(ZKSmartDB::IZKDBProj* project, const SProjectInfoData& info);
+    bool GetBelongsRegion(ZKSmartDB::IZKDBProj* project, SProjectInfoData& info);
+    void SetExtendedAttr(ZKSmartDB::IZKDBProj* project, const QMap<QString, QString>& attrs);
+    void GetExtendedAttr(ZKSmartDB::IZKDBProj* project, QMap<QString, QString>& attrs);
+    bool GetCountryList(QString& countryId);
+    bool GetChildRegions(const QString& parentId, QJsonArray& regions);
+    bool GetCompCodeMap(const QString& guid, QMap<QString, QString>& codes);
+
+signals:
+    void beforeUpload(QString guid);
+    void afterUpload(QString guid);
+
+private:
+    // The service's upload status text of the project; false, logged, when the request failed.
+    bool ServerStatusText(const QString& guid, QString& text);
+    bool SyncStep(const QString& guid);
+    std::wstring DataDirW() const { return m_dataDir.toStdWString(); }
+
+    QString m_dataDir;
+    ZKSmartDB::IZKDBProjMgr* m_projMgr = nullptr;
+    std::list<TServerProj> m_serverProjects;
+    HalvoSDK::TOrgNode m_org;
+};
+
+}  // namespace HalvoEditor

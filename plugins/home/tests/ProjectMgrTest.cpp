@@ -1,0 +1,658 @@
+// The server project manager against the local cloud service: states and
+// their icons as edits happen on both sides, download and removal of local
+// copies, uploads and updates of project families with their signals, the
+// service refusing or going away mid-transfer, creation with region and
+// attributes, the region lists and the worker thread.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStandardItem>
+#include <QTest>
+
+#include <filesystem>
+#include <vector>
+
+#include "core/db/base/IZKDBComp.h"
+#include "core/db/base/IZKDBProj.h"
+#include "core/db/director/CZKDBDirector.h"
+#include "core/db/project/CZKDBProjMgr.h"
+#include "core/db/store/net/CZKDBNetAccess.h"
+#include "framework/utility/CTreeModel.h"
+#include "platform/cloud/testing/ServerProcess.h"
+#include "plugins/home/CAdministrativeRegion.h"
+#include "plugins/home/CAsyncWorker.h"
+#include "plugins/home/CEditorControl.h"
+#include "plugins/home/CGridViewController.h"
+#include "plugins/home/CGridViewData.h"
+#include "plugins/home/CGridViewListModel.h"
+#include "plugins/home/CHomeApp.h"
+#include "plugins/home/CInfoCardController.h"
+#include "plugins/home/CLocalProjectInfoMgr.h"
+#include "plugins/home/CMessageBoxMgr.h"
+#include "plugins/home/CPanelModel.h"
+#include "plugins/home/CProjectInfo.h"
+#include "plugins/home/CProjectMgr.h"
+#include "plugins/home/Prop.h"
+#include "plugins/home/tests/FakeSdkPlugin.h"
+#include "testing/TempDir.h"
+#include "testing/db/ServiceManager.h"
+#include "testing/qt/QtTestApp.h"
+
+namespace {
+
+using HalvoEditor::CHomeApp;
+using HalvoEditor::CProjectMgr;
+using HalvoEditor::SProjectInfoData;
+namespace fake = ZKSmartDB::testing;
+
+// The service fails after a project's row came down, before its components.
+const char* const kDropDownloads =
+    R"({"method":"GET","pathPrefix":"/v1.0/service/bp/component/idList","count":100,"status":503})";
+
+std::wstring WideOf(const std::string& text) { return QString::fromStdString(text).toStdWString(); }
+
+class ProjectMgr : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qtTestApp();
+        server = new LocalCloud::testing::ServerProcess(LocalCloud::testing::TestSeed());
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server->Started()) << server->Error();
+        info.org.id = L"d1";
+        info.org.name = L"HQ";
+        sdk.projectInfo = &info;
+        app().SetSDKPlugin(&sdk);
+        auto* director = ZKSmartDB::GetIDBDirector();
+        ASSERT_TRUE(director->InitProjMgr(WideOf(server->Url())));
+        fake::ConnectManager(*static_cast<ZKSmartDB::CZKDBProjMgr*>(director->GetProjMgr()), server->Url());
+        const QString appDir = QString::fromStdString(home.path().string());
+        projects = app().AddMgr<CProjectMgr>(3, appDir);
+        registry = app().AddMgr<HalvoEditor::CLocalProjectInfoMgr>(4, appDir, &info);
+        if (withPage) {
+            cards = app().AddMgr<HalvoEditor::CGridViewController>(5);
+            boxes = app().AddMgr<HalvoEditor::CMessageBoxMgr>(5);
+            infoCard = app().AddMgr<HalvoEditor::CInfoCardController>(5);
+            control = app().AddMgr<HalvoEditor::CEditorControl>(5);
+        }
+        app().ForEachMgr([](HalvoEditor::IMgrObj* manager) { manager->Init(); });
+        fake::ConnectManager(other, server->Url());
+    }
+    void TearDown() override {
+        app().UnInit();
+        app().SetSDKPlugin(nullptr);
+        ClearFaults();
+    }
+    static CHomeApp& app() { return CHomeApp::GetInstance(); }
+
+    static void ArmFault(const std::string& fault) {
+        const auto reply = server->Admin("POST", "/_admin/faults", fault);
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        ASSERT_EQ(LocalCloud::testing::JsonOf(reply).at("code").as_integer(), 200) << reply.body;
+    }
+    static void ClearFaults() { server->Admin("DELETE", "/_admin/faults"); }
+
+    SProjectInfoData Card(const QString& name, const QString& type = "CIM") const {
+        SProjectInfoData card;
+        card.name = name;
+        card.type = type;
+        card.longitude = "116.4";
+        card.latitude = "39.9";
+        card.templateContent = R"({"rows":[]})";
+        card.provinceId = "110000";
+        card.provinceName = "Beijing";
+        card.cityName = "Beijing";
+        card.code = "IOT-7";
+        card.basemap = "earth";
+        card.extendedAttrs = {{"deptId", "d1"}, {"deptName", "HQ"}};
+        return card;
+    }
+    QString Created(const QString& name, const QString& type = "CIM") {
+        ZKSmartDB::IZKDBProj* project = projects->CreateProject(Card(name, type));
+        EXPECT_NE(project, nullptr) << projects->GetLastError().toStdString();
+        return project ? QString::fromStdWString(project->GetGuid().GetText()) : QString();
+    }
+    QString Folder(const QString& guid) const { return projects->GetDataDir() + "/proj_" + guid; }
+    // A component added and saved in the project as the given manager holds it.
+    static void Edit(ZKSmartDB::IZKDBProjMgr& manager, ZKSmartDB::IZKDBProj* project, const wchar_t* name) {
+        ASSERT_NE(project, nullptr);
+        manager.CreateComp(project)->SetName(name);
+        ASSERT_TRUE(manager.SaveChange());
+    }
+    ZKSmartFormat::SZKFTGuid Id(const QString& guid) const {
+        ZKSmartFormat::SZKFTGuid id;
+        id.SetText(guid.toStdWString());
+        return id;
+    }
+    // Another user's copy of the project, changed and uploaded.
+    void ChangeOnServer(const QString& guid, const wchar_t* name) {
+        ASSERT_TRUE(other.DownloadProj(Id(guid), otherRoot.wide()) || other.UpdateProj(Id(guid), otherRoot.wide()))
+            << QString::fromStdWString(other.GetLastError()).toStdString();
+        Edit(other, other.OpenProj(Id(guid), otherRoot.wide()), name);
+        ASSERT_TRUE(other.UploadProj(Id(guid), otherRoot.wide(), false, nullptr)) << QString::fromStdWString(other.GetLastError()).toStdString();
+    }
+
+    static LocalCloud::testing::ServerProcess* server;
+    TempDir home{"home-projects"};
+    TempDir otherRoot{"home-other"};
+    FakeProjectInfo info;
+    FakeSdkPlugin sdk;
+    CProjectMgr* projects = nullptr;
+    HalvoEditor::CLocalProjectInfoMgr* registry = nullptr;
+    ZKSmartDB::CZKDBProjMgr other;
+    // The home page's managers join when a test sets this before SetUp.
+    bool withPage = false;
+    HalvoEditor::CGridViewController* cards = nullptr;
+    HalvoEditor::CMessageBoxMgr* boxes = nullptr;
+    HalvoEditor::CInfoCardController* infoCard = nullptr;
+    HalvoEditor::CEditorControl* control = nullptr;
+};
+
+// The same with the home page's cards, panel, information card and controller.
+class HomePage : public ProjectMgr {
+protected:
+    HomePage() { withPage = true; }
+    HalvoEditor::CGridViewData* CardOf(const QString& guid) const { return cards->GetModel()->getDataByGuid(guid); }
+    // Waits for the controller's background operation to end.
+    void WaitIdle() const {
+        for (int i = 0; i < 6000 && control->GetRunning() != HalvoEditor::CEditorControl::RunNone; ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunNone);
+    }
+    // The title tree's values of every top-level row, by "text2".
+    QMap<QString, QVariantMap> TopRows() const {
+        QMap<QString, QVariantMap> rows;
+        QStandardItem* root = control->GetPanelModel()->GetRootItem();
+        for (int row = 0; row < root->rowCount(); ++row) {
+            const QVariantMap values = root->child(row)->data(Qt::UserRole + 1).toMap();
+            rows.insert(values.value("text2").toString(), values);
+        }
+        return rows;
+    }
+};
+
+LocalCloud::testing::ServerProcess* ProjectMgr::server = nullptr;
+
+TEST_F(ProjectMgr, StatesAndIconsFollowEditsOnBothSides) {
+    const QString guid = Created("状态");
+    QSignalSpy before(projects, &CProjectMgr::beforeUpload);
+    QSignalSpy after(projects, &CProjectMgr::afterUpload);
+    EXPECT_EQ(projects->GetProjStatusIcon(guid), "qrc:/images/state_ic_unmatched.png") << "not on the server yet";
+    ASSERT_TRUE(projects->UploadProject(guid, false)) << projects->GetLastError().toStdString();
+    EXPECT_EQ(before.count(), 1);
+    ASSERT_EQ(after.count(), 1);
+    EXPECT_EQ(after.at(0).at(0).toString(), guid);
+    EXPECT_EQ(projects->GetProjStatusIcon(guid), "qrc:/images/state_ic_matched.png");
+    EXPECT_EQ(projects->GetProjType(guid), "CIM");
+
+    Edit(*ZKSmartDB::GetIDBDirector()->GetProjMgr(), projects->GetProj(guid), L"mine");
+    EXPECT_EQ(projects->GetProjStatusIcon(guid), "qrc:/images/modify.png");
+    ASSERT_TRUE(projects->UploadProject(guid, false));
+    ChangeOnServer(guid, L"theirs");
+    EXPECT_EQ(projects->GetProjStatusIcon(guid), "qrc:/images/update.png");
+    ASSERT_TRUE(projects->UpdateProject(guid)) << projects->GetLastError().toStdString();
+    EXPECT_EQ(projects->GetProjStatus(guid), 1);
+
+    ChangeOnServer(guid, L"theirs again");
+    Edit(*ZKSmartDB::GetIDBDirector()->GetProjMgr(), projects->GetProj(guid), L"mine again");
+    EXPECT_EQ(projects->GetProjStatusIcon(guid), "qrc:/images/conflict.png");
+    ASSERT_TRUE(projects->SyncProject(guid));
+    EXPECT_EQ(projects->GetProjStatus(guid), 4) << "a project changed on both sides is not updated by a sync";
+
+    // The service's upload status decides before any comparison.
+    const std::string beat = R"({"id":")" + guid.toStdString() + R"(","type":"CIM","uploadStatus":"-1"})";
+    ASSERT_EQ(server->Send("POST", "/v1.0/service/bp/project/heartbeat?access_token=tok-demo-0123456789", beat,
+                           "Content-Type: application/json\r\n")
+                  .status,
+              200);
+    EXPECT_EQ(projects->GetProjStatusIcon(guid), "qrc:/images/fail.png");
+    EXPECT_EQ(projects->GetUploadStatus(guid), 1);
+    EXPECT_EQ(projects->GetUploadStatus("7c1f0b36-0000-4000-8000-00000000abcd"), 3) << "\"2\": no such project";
+}
+
+TEST_F(ProjectMgr, DownloadDeleteAndDownloadAgainKeepsTheServerCopy) {
+    const QString guid = Created("往返");
+    ASSERT_TRUE(projects->UploadProject(guid, true));
+    ASSERT_TRUE(projects->DeleteLocalProject(guid));
+    EXPECT_FALSE(QDir(Folder(guid)).exists());
+    EXPECT_FALSE(registry->IsLocalProject(guid));
+    EXPECT_EQ(projects->GetProj(guid), nullptr);
+    EXPECT_EQ(projects->GetProjType(guid), "CIM") << "the server copy stays";
+
+    HalvoEditor::CAsyncWorker worker(HalvoEditor::CAsyncWorker::DownLoad, guid);
+    QSignalSpy finished(&worker, &HalvoEditor::CAsyncWorker::singSyncFinish);
+    worker.start();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(finished.at(0).at(0).toString(), guid);
+    EXPECT_TRUE(finished.at(0).at(1).toBool()) << finished.at(0).at(2).toString().toStdString();
+    worker.wait();
+    EXPECT_TRUE(registry->IsLocalProject(guid));
+    ZKSmartDB::IZKDBProj* project = projects->GetProj(guid);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetName(), L"往返");
+    EXPECT_EQ(projects->GetProjStatus(guid), 1);
+}
+
+TEST_F(ProjectMgr, RefusalsAndALostServiceEndCleanlyAndTheProjectStaysUsable) {
+    const QString guid = Created("故障");
+    QSignalSpy after(projects, &CProjectMgr::afterUpload);
+    ArmFault(R"({"method":"POST","pathPrefix":"/v1.0/service/bp/project/batchInsert","count":1,"status":500})");
+    EXPECT_FALSE(projects->UploadProject(guid, false));
+    EXPECT_EQ(after.count(), 1);
+    EXPECT_FALSE(projects->GetLastError().isEmpty());
+    ClearFaults();
+    ASSERT_TRUE(projects->UploadProject(guid, false)) << projects->GetLastError().toStdString();
+    EXPECT_EQ(projects->GetProjStatus(guid), 1);
+
+    ASSERT_TRUE(projects->DeleteLocalProject(guid));
+    ArmFault(kDropDownloads);
+    EXPECT_FALSE(projects->DownLoadProject(guid));
+    EXPECT_FALSE(registry->IsLocalProject(guid)) << "a failed download is not recorded";
+    ASSERT_TRUE(projects->DeleteLocalProject(guid));
+    EXPECT_FALSE(QDir(Folder(guid)).exists()) << "nothing half-written stays";
+    ClearFaults();
+    ASSERT_TRUE(projects->DownLoadProject(guid)) << projects->GetLastError().toStdString();
+    EXPECT_EQ(projects->GetProjStatus(guid), 1);
+
+    // Texts that are no GUID touch nothing outside the data folder.
+    QDir(QString::fromStdString(home.path().string())).mkpath("victim");
+    EXPECT_TRUE(projects->DeleteLocalProject("../victim"));
+    EXPECT_TRUE(QDir(QString::fromStdString(home.file("victim"))).exists());
+    EXPECT_TRUE(projects->GetProjImagePath("../victim").isEmpty());
+    EXPECT_EQ(projects->GetProjImagePath(guid), Folder(guid) + "/projimage.jpg");
+}
+
+TEST_F(ProjectMgr, UploadPermissionAndRegionLists) {
+    struct Case {
+        const char* appId;
+        bool allowed;
+        const char* msg;
+    };
+    for (const Case& c : {Case{"console", true, "unchanged"}, Case{"viewer", false, "app may not upload"},
+                          Case{"nobody", false, "app not found"}}) {
+        QString msg = "unchanged";
+        EXPECT_EQ(projects->CanAppIdUpload(c.appId, msg), c.allowed) << c.appId;
+        EXPECT_TRUE(msg.startsWith(c.msg)) << c.appId << " " << msg.toStdString();
+    }
+    QString country;
+    ASSERT_TRUE(projects->GetCountryList(country));
+    EXPECT_EQ(country, "86");
+    QJsonArray regions;
+    ASSERT_TRUE(projects->GetChildRegions("86", regions));
+    ASSERT_EQ(regions.size(), 1);
+    EXPECT_EQ(regions.at(0).toObject().value("name").toString(), "Beijing");
+    ASSERT_TRUE(projects->GetChildRegions("999", regions));
+    EXPECT_TRUE(regions.isEmpty());
+}
+
+TEST_F(ProjectMgr, CreationWritesRegionAndAttributesByTypeAndOrganisation) {
+    const QString guid = Created("新建");
+    EXPECT_EQ(guid, guid.toLower());
+    EXPECT_EQ(info.added.back(), guid.toStdWString());
+    ZKSmartDB::IZKDBProj* project = projects->GetProj(guid);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetParam(L"Pa_BelongsRegion"),
+              LR"({"cityId":"","cityName":"Beijing","provinceId":"110000","provinceName":"Beijing","regionId":"","regionName":""})");
+    EXPECT_EQ(project->GetParam(L"Pa_ExtendedAttr"), LR"({"deptId":"d1","deptName":"HQ"})");
+    EXPECT_EQ(project->GetParam(L"basemap"), L"earth");
+    EXPECT_EQ(project->GetCode(), L"IOT-7");
+    SProjectInfoData read;
+    ASSERT_TRUE(projects->GetBelongsRegion(project, read));
+    EXPECT_EQ(read.provinceId, "110000");
+    EXPECT_TRUE(read.cityId.isEmpty());
+
+    const QString bim = Created("模型", "BIM");
+    ZKSmartDB::IZKDBProj* bimProject = projects->GetProj(bim);
+    EXPECT_TRUE(bimProject->GetParam(L"Pa_BelongsRegion").empty());
+    EXPECT_FALSE(projects->GetBelongsRegion(bimProject, read));
+
+    // Without an organisation nothing is written, and the application's pair is read.
+    info.org = {};
+    projects->Init();
+    bimProject = projects->GetProj(Created("无组织", "BIM"));
+    ASSERT_NE(bimProject, nullptr);
+    EXPECT_TRUE(bimProject->GetParam(L"Pa_ExtendedAttr").empty());
+    projects->SetExtendedAttr(bimProject, {{"deptId", "x"}});
+    EXPECT_TRUE(bimProject->GetParam(L"Pa_ExtendedAttr").empty());
+    bimProject->SetParam(L"Pa_ExtendedAttr", LR"({"appID":"console","appName":"控制台"})");
+    QMap<QString, QString> attrs;
+    projects->GetExtendedAttr(bimProject, attrs);
+    EXPECT_EQ(attrs, (QMap<QString, QString>{{"appID", "console"}, {"appName", "控制台"}}));
+
+    // Component codes; a project open before stays open.
+    ZKSmartDB::IZKDBComp* comp = ZKSmartDB::GetIDBDirector()->GetProjMgr()->CreateComp(project);
+    comp->SetCode(L"C-1");
+    ASSERT_TRUE(projects->SaveChange());
+    QMap<QString, QString> codes;
+    ASSERT_TRUE(projects->GetCompCodeMap(guid, codes));
+    EXPECT_EQ(codes.value(QString::fromStdWString(comp->GetGuid().GetText())), "C-1");
+    EXPECT_NE(ZKSmartDB::GetIDBDirector()->GetProjMgr()->OpenProj(Id(guid), std::wstring()), nullptr);
+    EXPECT_FALSE(projects->GetCompCodeMap("5d0e8c1a-0000-4000-8000-000000000001", codes));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomePage, CardsKeepTheirOrderAndActOnTheFirstOfAGuid) {
+    HalvoEditor::CGridViewListModel* model = cards->GetModel();
+    for (const char* guid : {"a", "b", "a"}) {
+        auto* card = new HalvoEditor::CGridViewData;
+        card->setGuid(guid);
+        card->setName(QString(guid) + QString::number(model->count()));
+        model->addProjectInfo(card);
+    }
+    EXPECT_EQ(model->getProjectInfoData(-1), nullptr);
+    EXPECT_EQ(model->getProjectInfoData(model->count()), nullptr);
+    EXPECT_EQ(model->data(model->index(0), Qt::UserRole + 1), QVariant());
+    cards->SetCardName("a", "first");
+    EXPECT_EQ(model->getProjectInfoData(0)->name(), "first");
+    EXPECT_EQ(model->getProjectInfoData(2)->name(), "a2");
+    model->removeProjectInfo("a");
+    ASSERT_EQ(model->count(), 2);
+    EXPECT_EQ(model->getProjectInfoData(1)->name(), "a2");
+
+    // The same picture again passes through the default one.
+    HalvoEditor::CGridViewData* card = model->getProjectInfoData(0);
+    card->setImag("file:///x.jpg");
+    std::vector<QString> shown;
+    QObject::connect(card, &HalvoEditor::CGridViewData::imagChanged, [&] { shown.push_back(card->imag()); });
+    card->setImag("file:///x.jpg");
+    EXPECT_EQ(shown, (std::vector<QString>{"qrc:/images/card_ic_default.png", "file:///x.jpg"}));
+
+    model->SetConvertTips({{"b", {0, 3}}, {"a", {4, 2}}});
+    EXPECT_EQ(model->getProjectInfoData(0)->tipText(), "共有2个文件转化中,\n你的第一个文件转换中");
+    EXPECT_EQ(model->getProjectInfoData(1)->tipText(), "共有2个文件转化中,\n你的第一个文件排在第2位.");
+    model->SetConvertTips({});
+    EXPECT_TRUE(model->getProjectInfoData(1)->tipText().isEmpty());
+
+    // A card of a project neither local nor waiting for an upgrade goes at its refresh.
+    cards->RefreshCard("b");
+    EXPECT_FALSE(cards->IsContain("b"));
+}
+
+TEST_F(HomePage, ThePanelListsServerAndLocalProjectsFlatOrByDepartmentWithCountsAndTheFilter) {
+    const QString local = Created("本地");
+    ASSERT_TRUE(projects->UploadProject(local, false));
+    const QString onlyLocal = Created("仅本地");
+    registry->AddLocalProject(local);
+    registry->AddLocalProject(onlyLocal);
+    auto serverProject = [](const wchar_t* guid, const wchar_t* name, bool bim, const wchar_t* dept) {
+        HalvoSDK::TSceneProjInfo project;
+        project.guid = guid;
+        project.name = name;
+        project.flag = bim;
+        project.customMap = {{L"deptId", dept}};
+        return project;
+    };
+    info.server = {serverProject(L"s-bim", L"B模型", true, L"p1"), serverProject(L"s-cim", L"C场景", false, L"p1"),
+                   serverProject(local.toStdWString().c_str(), L"服务器名", false, L"p1")};
+    projects->LoadServerProjects();
+    info.org = {};
+    projects->Init();
+
+    HalvoEditor::CPanelModel* panel = control->GetPanelModel();
+    panel->InitTreeMode();
+    EXPECT_FALSE(panel->IsOrgMode());
+    QMap<QString, QVariantMap> rows = TopRows();
+    EXPECT_EQ(rows.size(), 4) << "a project on the server and local has one row";
+    EXPECT_EQ(rows.value(local).value("text1").toString(), "本地");
+    EXPECT_EQ(rows.value(local).value("image2").toString(), "qrc:/images/state_ic_matched.png");
+    EXPECT_EQ(rows.value(onlyLocal).value("image2").toString(), "qrc:/images/state_ic_unmatched.png");
+    EXPECT_EQ(rows.value("s-bim").value("image1").toString(), "qrc:/images/bar_ic_bim.png");
+    EXPECT_EQ(panel->bimProjCount(), 1);
+    EXPECT_EQ(panel->sceneProjCount(), 3);
+    EXPECT_FALSE(panel->Contains(""));
+
+    QSignalSpy rebuilt(panel, &HalvoEditor::CPanelModel::onTreeModelChanged);
+    panel->filterTree("BIM");
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_EQ(TopRows().keys(), QStringList{"s-bim"});
+    EXPECT_EQ(panel->sceneProjCount(), 3) << "the filter hides rows, the counts stay";
+    panel->filterTree("BIM");
+    EXPECT_EQ(rebuilt.count(), 1);
+    panel->AddProject(Created("过滤掉"));
+    EXPECT_EQ(panel->sceneProjCount(), 3);
+    panel->filterTree("");
+    panel->RenameProject("s-cim", "新名");
+    EXPECT_EQ(TopRows().value("s-cim").value("text1").toString(), "新名");
+    panel->RemoveProject(onlyLocal);
+    EXPECT_EQ(panel->sceneProjCount(), 2);
+    panel->RemoveProject("not-there");
+    EXPECT_EQ(panel->sceneProjCount(), 2);
+
+    // By department: a project department holds its projects, another none.
+    HalvoSDK::TOrgNode company{L"c", L"公司", false, {}};
+    company.children.push_back({L"p1", L"项目部", true, {}});
+    company.children.push_back({L"o1", L"办公室", false, {}});
+    info.org = company;
+    projects->Init();
+    panel->InitTreeMode();
+    ASSERT_TRUE(panel->IsOrgMode());
+    QStandardItem* root = panel->GetRootItem();
+    ASSERT_EQ(root->rowCount(), 1);
+    QStandardItem* top = root->child(0);
+    ASSERT_EQ(top->rowCount(), 2);
+    QStandardItem* dept = top->child(0);
+    EXPECT_EQ(dept->data(Qt::UserRole + 1).toMap().value("type").toString(), "orgType");
+    EXPECT_EQ(dept->rowCount(), 3) << "the server projects of p1";
+    EXPECT_EQ(top->child(1)->rowCount(), 0);
+}
+
+TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheController) {
+    info.org = {};
+    projects->Init();
+    control->GetPanelModel()->InitTreeMode();
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    SProjectInfoData card = Card("页面");
+    infoCard->GetInfo()->LoadProjInfo(card, true);
+    control->slotCreateProject();
+    ASSERT_EQ(cards->GetModel()->count(), 1);
+    const QString guid = cards->GetModel()->getProjectInfoData(0)->guid();
+    EXPECT_TRUE(registry->IsLocalProject(guid));
+    EXPECT_TRUE(control->GetPanelModel()->Contains(guid));
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
+
+    control->slotUploadProject(guid);
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_UploadState);
+    EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunUpload);
+    control->slotSyncProject(guid);
+    control->slotUploadProject(guid);
+    ASSERT_EQ(tips.count(), 2);
+    EXPECT_EQ(tips.at(0).at(1).toString(), "工程上传中，请稍后重试");
+    WaitIdle();
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    HalvoSDK::TSceneProjInfo listed;
+    listed.guid = guid.toStdWString();
+    listed.name = L"页面";
+    info.server = {listed};
+    control->reflushProjTree();
+    EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/state_ic_matched.png");
+    control->slotUploadProject(guid);
+    EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunNone) << "nothing to upload";
+    EXPECT_EQ(tips.count(), 2);
+
+    // The information card shows the local project as created.
+    infoCard->showProjectInfo(guid);
+    const SProjectInfoData shown = infoCard->GetProjInfo();
+    EXPECT_EQ(shown.name, "页面");
+    EXPECT_EQ(shown.provinceId, "110000");
+    EXPECT_EQ(shown.longitude, "116.400000000000");
+    EXPECT_EQ(shown.templateContent, card.templateContent);
+
+    QStringList rows;
+    for (const QJsonValue& row : infoCard->GetInfo()->projInfo()) rows.append(row.toObject().value("key").toString());
+    EXPECT_EQ(rows, (QStringList{"工程名称", "工程Guid", "工程类型", "属性模板", "所属行政区"}));
+    EXPECT_EQ(infoCard->GetInfo()->projInfo().at(4).toObject().value("value").toObject().value("pId").toString(),
+              "110000");
+
+    // The card's edits go into the project, its card and its row.
+    infoCard->GetInfo()->setJsonData("工程名称", "改名");
+    infoCard->GetInfo()->setJsonData("没有这行", "x");
+    EXPECT_EQ(infoCard->GetProjInfo().name, "改名");
+    control->slotProjectInfoUpdate();
+    EXPECT_EQ(CardOf(guid)->name(), "改名");
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ModifyState);
+    EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "改名");
+
+    // Removal from the list keeps the data of a project the server has.
+    control->slotRemoveProject(guid);
+    EXPECT_FALSE(cards->IsContain(guid));
+    EXPECT_FALSE(registry->IsLocalProject(guid));
+    EXPECT_TRUE(QDir(Folder(guid)).exists());
+
+    // A download that fails leaves no card and no half-written folder.
+    ASSERT_TRUE(projects->DeleteLocalProject(guid));
+    ArmFault(kDropDownloads);
+    control->slotTreeDblClick(guid);
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_DownloadState);
+    WaitIdle();
+    EXPECT_FALSE(cards->IsContain(guid));
+    EXPECT_FALSE(QDir(Folder(guid)).exists());
+    ClearFaults();
+    control->slotTreeDblClick(guid);
+    WaitIdle();
+    ASSERT_TRUE(cards->IsContain(guid));
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    EXPECT_TRUE(registry->IsLocalProject(guid));
+
+    control->slotDeleteProject(guid);
+    EXPECT_FALSE(cards->IsContain(guid));
+    EXPECT_FALSE(QDir(Folder(guid)).exists());
+    EXPECT_EQ(projects->GetProjType(guid), "CIM") << "the server copy stays";
+}
+
+TEST_F(HomePage, ErrorTipsAddTheSessionSentenceFor40014) {
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    control->showErrorMsg("工程上传失败", "");
+    EXPECT_EQ(tips.count(), 0);
+    control->showErrorMsg("工程上传失败", R"({"code":40014,"msg":"token invalid or expired"})");
+    control->showErrorMsg("工程下载失败", R"({"code":500})");
+    ASSERT_EQ(tips.count(), 2);
+    EXPECT_EQ(tips.at(0).at(0).toString(), "提示");
+    EXPECT_EQ(tips.at(0).at(1).toString(), "工程上传失败<br/>登录已过期,请重新登录!");
+    EXPECT_EQ(tips.at(1).at(1).toString(), "工程下载失败");
+    EXPECT_EQ(control->getVersion(), "V1.0.0");
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t RegionRequests(const web::json::value& journal) {
+    std::size_t count = 0;
+    for (const auto& entry : journal.as_array())
+        if (entry.at("route").as_string().find("/uc/area/parent") != std::string::npos) ++count;
+    return count;
+}
+
+TEST_F(HomePage, TheRegionModelListsTheFirstCountrysRegionsAndAsksForChildrenOnce) {
+    HalvoEditor::CAdministrativeRegion* regions = control->GetRegionModel();
+    ASSERT_EQ(regions->cityArray().size(), 1);
+    const QJsonObject beijing = regions->cityArray().at(0).toObject();
+    EXPECT_EQ(beijing.value("id").toString(), "110000");
+    EXPECT_EQ(beijing.value("name").toString(), "Beijing");
+    EXPECT_DOUBLE_EQ(beijing.value("latitude").toDouble(), 39.9);
+    EXPECT_DOUBLE_EQ(beijing.value("longitude").toDouble(), 116.4);
+    const std::size_t before = RegionRequests(server->Journal());
+    EXPECT_TRUE(regions->getChildRegionList("110000").isEmpty());
+    EXPECT_TRUE(regions->getChildRegionList("110000").isEmpty());
+    EXPECT_EQ(RegionRequests(server->Journal()), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomePage, AnUploadRefusedForAnExpiredSessionEndsWithTheLoginSentence) {
+    const QString guid = Created("过期", "BIM");
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    ZKSmartDB::GetIDBDirector()->GetProjMgr()->GetNetAccess()->LoginByToken(L"tok-expired-0123456789");
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    control->slotUploadProject(guid);
+    WaitIdle();
+    ASSERT_FALSE(tips.isEmpty());
+    EXPECT_EQ(tips.last().at(1).toString(), "工程上传失败<br/>登录已过期,请重新登录!");
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
+    EXPECT_NE(projects->GetProj(guid), nullptr) << "the local project stays usable";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRuns) {
+    info.org = {};
+    projects->Init();
+    control->GetPanelModel()->InitTreeMode();
+    const QString guid = Created("刷新");
+    ASSERT_TRUE(projects->UploadProject(guid, false));
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    control->GetPanelModel()->AddProject(guid);
+    EXPECT_EQ(control->RefreshTimer().interval(), HalvoEditor::CEditorControl::kRefreshMs);
+    EXPECT_TRUE(control->RefreshTimer().isActive());
+    ChangeOnServer(guid, L"theirs");
+
+    control->slotUploadProject(guid);  // nothing to upload: the card still shows "in step"
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    control->OnRefreshTimer();
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_UpdateState);
+    EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/update.png");
+
+    // While the update runs the refresh leaves the card alone.
+    control->slotSyncProject(guid);
+    EXPECT_TRUE(control->IsBusy());
+    CardOf(guid)->setStateType(HalvoEditor::CGridViewData::ST_ConflictState);
+    control->OnRefreshTimer();
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ConflictState);
+    WaitIdle();
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomePage, TheDepartmentPickerHoldsTheOrganisationWithItsProjectDepartmentsSelectable) {
+    QStandardItem* root = infoCard->GetOrgModel()->invisibleRootItem();
+    ASSERT_EQ(root->rowCount(), 1);
+    const QVariantMap top = root->child(0)->data(Qt::UserRole + 1).toMap();
+    EXPECT_EQ(top.value("id").toString(), "d1");
+    EXPECT_EQ(top.value("name").toString(), "HQ");
+    EXPECT_FALSE(top.value("canSelect").toBool());
+}
+
+TEST_F(HomePage, WebPagesReadAndReplaceTheShownProjectsTemplate) {
+    HalvoEditor::Prop prop;
+    EXPECT_TRUE(prop.getProp().isEmpty()) << "no card filled yet";
+    QSignalSpy changed(infoCard->GetInfo(), &HalvoEditor::CProjectInfo::templateContentChanged);
+    prop.setProp(R"({"rows":[1]})");
+    EXPECT_EQ(changed.count(), 1);
+    prop.setProp(R"({"rows":[1]})");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(prop.getProp(), R"({"rows":[1]})");
+
+    // The template goes out as an indented "CompTemplate.json"; text that is no JSON writes nothing.
+    TempDir out("home-export");
+    const QString folder = QString::fromStdString(out.path().string());
+    ASSERT_TRUE(infoCard->GetInfo()->ExportTemplateTo(folder));
+    EXPECT_EQ(out.read("CompTemplate.json"), "{\n    \"rows\": [\n        1\n    ]\n}\n");
+    prop.setProp("not json");
+    QFile::remove(folder + "/CompTemplate.json");
+    EXPECT_FALSE(infoCard->GetInfo()->ExportTemplateTo(folder));
+    EXPECT_FALSE(out.exists("CompTemplate.json"));
+    EXPECT_EQ(infoCard->GetProjInfo().templateContent, "not json");
+}
+
+}  // namespace
