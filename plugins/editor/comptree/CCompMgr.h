@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,15 @@ public:
     void addModelItem(const QString& modelGuid);
     void removeModelItem(const QString& modelGuid);
     QStringList copyComps(const QString& guid, int count);
+
+    // The tree edits on the selected items and the recorder's removals and restorations.
+    void deleteSelections();
+    void dragSelections(const QModelIndex& targetIndex);
+    void copySelections();
+    void groupSelections();
+    void groupSplitSelections();
+    void removeCompItems(const QStringList& guids);
+    void restoreCompItems(const QStringList& guids);
 
     CCompTreeEditor& treeEditor() { return *m_treeEditor; }
     CCompTreeRecorder& recorder() { return *m_recorder; }

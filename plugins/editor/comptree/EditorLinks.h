@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <set>
 #include <string>
+
+#include "plugins/engine/api/ICompMgr.h"
 
 // What the trees ask of the managers that the editor's entry wires in: the
 // project proxy, the undo manager, the editor context and the question box.
@@ -34,6 +38,26 @@ struct SEditorLinks {
     std::function<std::set<std::wstring>()> selectedGuids;
     // Pushes one transform record with the current transforms of the components.
     std::function<void(const std::set<std::wstring>&)> endTransform;
+
+    // The selection manager: a tree's selection changed (the GIS tree's when fromGis),
+    // and the component tree's selection cleared under the manager's guard.
+    std::function<void(const QVariant& sel, const QVariant& deSel, const QVariant& selModel, bool fromGis)>
+        treeSelectionChanged;
+    std::function<void()> clearComponentTreeSelection;
+    // The info card: the current project's card, a GIS resource's card, a BIM-mode component's card.
+    std::function<void()> showProjCard;
+    std::function<void(const QString&)> showGisResourceCard;
+    std::function<void(const QString&)> showBimModeCompCard;
+    // The project proxy's selection mode.
+    std::function<int()> projectMode;
+    // The scene selector: empties the selection; adds and removes a named filter.
+    std::function<void()> clearSceneSelection;
+    std::function<void(const QString& name, std::function<bool(QORA::UNIGINE::IComp*)> filter)> addSelectFilter;
+    std::function<void(const QString& name)> removeSelectFilter;
+    // Pushes the undo record of deleted flatten (flatten true) or mask regions with their borders,
+    // and that of deleted terrain holes with their holes.
+    std::function<void(const QMap<QString, ZKSmartPyramid::SZKTLBorderInfo>&, bool flatten)> pushDeleteRegions;
+    std::function<void(const QMap<QString, QORA::UNIGINE::STerrainHoleItem>&)> pushDeleteHoles;
 };
 
 // The links of the process; set by the editor's entry, reset when it unloads.

@@ -12,6 +12,9 @@
 #include "framework/kernel/IReflectObject.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IMessageBoxMgr.h"
+#include "plugins/editor/comptree/CCompMgr.h"
+#include "plugins/editor/comptree/CGisTreeController.h"
+#include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CIPC.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
@@ -53,6 +56,11 @@ CViewControllerMgr* Controllers() {
 
 CSDKMgr* SdkMgr() {
     return BIZHUB::FindMgr<CSDKMgr>(kSdkMgrName);
+}
+
+CGisTreeController* GisTree() {
+    CViewControllerMgr* controllers = Controllers();
+    return controllers ? controllers->getController<CGisTreeController>() : nullptr;
 }
 
 bool ExactModifiers(Qt::KeyboardModifiers modifiers, Qt::KeyboardModifiers wanted) {
@@ -316,8 +324,17 @@ bool CEditorContextMgr::HandleShortcut(int key, Qt::KeyboardModifiers modifiers)
         if (!ExactModifiers(modifiers, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) return false;
         if (m_isMainProject && m_curProjMode != EProjMode::BIMMODE) importUnigineRes();
         return true;
+    case Qt::Key_Escape:
+        if (m_isMainProject && m_curProjMode == EProjMode::SCENEMODE) {
+            if (CGisTreeController* gis = GisTree()) gis->clearSelection();
+            if (const auto& show = EditorLinks().showProjCard) show();
+        }
+        return false;
     case Qt::Key_Delete:
-        // Deleting is the component trees' job; the key never reaches the frame.
+        // A GIS selection of the main project goes first; the key never reaches the frame.
+        if (m_isMainProject && m_curProjMode == EProjMode::SCENEMODE && GisTree() && GisTree()->deleteSelections())
+            return true;
+        if (CCompMgr* editor = GetEditorCompMgr()) editor->deleteSelections();
         return true;
     default:
         return false;

@@ -2,6 +2,10 @@
 
 #include <QQmlContext>
 
+#include "plugins/editor/comptree/CBimTreeController.h"
+#include "plugins/editor/comptree/CCompTreeController.h"
+#include "plugins/editor/comptree/CGisTreeController.h"
+#include "plugins/editor/comptree/CSubCompController.h"
 #include "plugins/editor/core/CEditProjectController.h"
 #include "plugins/editor/core/CVisibleControll.h"
 #include "plugins/editor/core/EditorKeys.h"
@@ -18,10 +22,17 @@ void CViewControllerMgr::Create() {
 }
 
 // The controllers in creation order; those of both modes first.
-void CViewControllerMgr::createControllers(EProjMode) {
+void CViewControllerMgr::createControllers(EProjMode mode) {
     m_controllers.clear();
     Create<CEditProjectController>();
     Create<CVisibleControll>();
+    if (mode == EProjMode::BIMMODE) {
+        Create<CBimTreeController>();
+    } else if (mode == EProjMode::SCENEMODE) {
+        Create<CCompTreeController>();
+        Create<CGisTreeController>();
+        Create<CSubCompController>();
+    }
 }
 
 void CViewControllerMgr::initContext(QQmlContext* context) {
@@ -35,7 +46,20 @@ void CViewControllerMgr::init() {
 
 // The controllers that hear of a ready or closed project, in the order they hear it.
 void CViewControllerMgr::Broadcast(void (IController::*call)()) {
-    if (CVisibleControll* visible = getController<CVisibleControll>()) (visible->*call)();
+    const auto tell = [call](IController* controller) {
+        if (controller) (controller->*call)();
+    };
+    tell(getController<CVisibleControll>());
+    const CEditorContextMgr* context = FindEditorContext();
+    if (!context) return;
+    if (context->curProjMode() == EProjMode::BIMMODE) {
+        tell(getController<CBimTreeController>());
+    } else if (context->curProjMode() == EProjMode::SCENEMODE && context->isMainProject()) {
+        tell(getController<CCompTreeController>());
+        tell(getController<CGisTreeController>());
+    } else if (context->curProjMode() == EProjMode::SCENEMODE) {
+        tell(getController<CSubCompController>());
+    }
 }
 
 void CViewControllerMgr::onProjectReady() {
@@ -52,7 +76,11 @@ void CViewControllerMgr::onProjectSaved() {
 
 void CViewControllerMgr::onSavingProject(const QString&) {
     const CEditorContextMgr* context = FindEditorContext();
-    if (!context || context->curProjMode() != EProjMode::SCENEMODE || !context->isMainProject()) return;
+    if (!context || context->curProjMode() != EProjMode::SCENEMODE) return;
+    if (!context->isMainProject()) {
+        if (CSubCompController* subComps = getController<CSubCompController>()) subComps->updateSubProjectBimProjects();
+        return;
+    }
     if (CEditProjectController* projects = getController<CEditProjectController>()) projects->clearCreatedSubProject();
 }
 

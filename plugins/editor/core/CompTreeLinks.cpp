@@ -59,6 +59,25 @@ void endTransform(const std::set<std::wstring>& guids) {
     if (BIZHUB::IEditorMementoMgr* undo = undoMgr()) undo->PushCurrentTransforms(guids);
 }
 
+int projectMode() {
+    auto* proxy = BIZHUB::FindMgr<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName);
+    return proxy ? proxy->GetMode() : 0;
+}
+
+void clearSceneSelection() {
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector()) selector->SelectComps({});
+}
+
+void addSelectFilter(const QString& name, std::function<bool(QORA::UNIGINE::IComp*)> filter) {
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
+        selector->AddSelectFilter(name, std::move(filter));
+}
+
+void removeSelectFilter(const QString& name) {
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
+        selector->RemoveSelectFilter(name);
+}
+
 std::set<std::wstring> selectedGuids() {
     std::set<std::wstring> guids;
     if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
@@ -78,6 +97,10 @@ void SetCompTreeLinks() {
     links.pushDelete = &pushDelete;
     links.endTransform = &endTransform;
     links.selectedGuids = &selectedGuids;
+    links.projectMode = &projectMode;
+    links.clearSceneSelection = &clearSceneSelection;
+    links.addSelectFilter = &addSelectFilter;
+    links.removeSelectFilter = &removeSelectFilter;
 }
 
 void ResetCompTreeLinks() {

@@ -1,8 +1,13 @@
-// The editor's QML tree in a widget on a virtual X server: a selection in the
-// component manager opens the folder and scrolls the row of a 10,000-row tree into view.
+// The editor's QML trees on a virtual X server: a selection in the component
+// manager opens the folder and scrolls the row of a 10,000-row tree into view;
+// the GIS and component trees with their real controllers under a window,
+// driven by synthesized mouse clicks.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QQuickView>
+#include <QScreen>
+#include <QTest>
 #include <QItemSelectionModel>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -15,11 +20,15 @@
 #include "framework/editorshared/CommonPlugin.h"
 #include "framework/utility/CTreeModel.h"
 #include "plugins/editor/comptree/CCompMgr.h"
+#include "plugins/editor/comptree/CCompTreeController.h"
+#include "plugins/editor/comptree/CGisTreeController.h"
+#include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "testing/TempDir.h"
+#include "plugins/editor/comptree/tests/CompTreeFixture.h"
+#include "testing/XvfbServer.h"
 #include "testing/qt/QtTestApp.h"
-#include "testing/qt/XvfbAppTest.h"
 
 namespace {
 
@@ -28,14 +37,23 @@ using namespace Terrix;
 constexpr int kViewFolders = 100;
 constexpr int kViewMembers = 99;
 
-class TreeView : public XvfbAppTest {
+// One application on a virtual X server for the program, over the generated project.
+class TreeView : public CompTreeTest::CompTreeFixture {
 protected:
     static void SetUpTestSuite() {
-        XvfbAppTest::SetUpTestSuite();
+        xvfb = std::make_unique<XvfbServer>();
+        std::string reason;
+        ASSERT_TRUE(qtTestAppOnXvfb(*xvfb, reason)) << reason;
         EditorShared::CommonPlugin::init();
         ASSERT_TRUE(QResource::registerResource(ZK_EDITOR_RCC));
+        CompTreeFixture::SetUpTestSuite();
     }
+    static void TearDownTestSuite() { xvfb.reset(); }
+
+    static std::unique_ptr<XvfbServer> xvfb;
 };
+
+std::unique_ptr<XvfbServer> TreeView::xvfb;
 
 const char* const kPageQml = R"(
 import QtQuick 2.15
@@ -61,8 +79,8 @@ TEST_F(TreeView, SelectionOpensTheFolderAndScrollsTheRowIntoView) {
                                              {ItemKey::kImage, ItemIcon::kComp}}));
         model.invisibleRootItem()->appendRow(folder);
     }
-    TempDir temp{"comptree-view"};
-    const QString page = QString::fromStdString((temp.path() / "Page.qml").string());
+    TempDir pageDir{"comptree-view"};
+    const QString page = QString::fromStdString((pageDir.path() / "Page.qml").string());
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(kPageQml);
@@ -104,6 +122,123 @@ TEST_F(TreeView, SelectionOpensTheFolderAndScrollsTheRowIntoView) {
         const double top = flickable->property("contentY").toDouble();
         return top > 0 && (61 + 50) * rowHeight >= top - 1 && (61 + 51) * rowHeight <= top + viewHeight + 1;
     })) << "contentY " << flickable->property("contentY").toDouble() << " row height " << rowHeight;
+    for (const QQmlError& warning : warnings) ADD_FAILURE() << warning.toString().toStdString();
+}
+
+const char* const kTreesQml = R"(
+import QtQuick 2.15
+import "qrc:/EditorAddin/qmls"
+Row {
+    width: 640
+    height: 480
+    Column {
+        width: 320
+        height: 480
+        EditorTree {
+            objectName: "gisTreeView"; width: 320; height: 440
+            model: gisTreeModel; controller: gisTreeControl; gisTree: true
+        }
+        TreeActions { controller: gisTreeControl; canCopy: false; canGroup: false }
+    }
+    EditorTree { objectName: "compTreeView"; width: 320; height: 480; model: compTreeModel; controller: compTreeControl }
+}
+)";
+
+QQuickItem* FindItem(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
+    if (match(item)) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindItem(child, match)) return found;
+    return nullptr;
+}
+
+// The visible text of a tree row, or null.
+QQuickItem* RowText(QQuickItem* root, const QString& text) {
+    return FindItem(root, [&](QQuickItem* item) {
+        return item->isVisible() && item->property("text").toString() == text && item->width() > 0;
+    });
+}
+
+QPoint Centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+TEST_F(TreeView, TheGisAndComponentTreesAnswerTheMouseThroughTheirControllers) {
+    GisComp(101, "flat 0", "Type_FlattenComp", 0, "0");
+    GisComp(102, "flat 1", "Type_FlattenComp", 1, "1");
+    GisComp(103, "city", "Type_Qxsy", 0);
+    ReloadComps();
+    QStringList toSelector, cards;
+    Terrix::SEditorLinks& links = Terrix::EditorLinks();
+    links.treeSelectionChanged = [&](const QVariant&, const QVariant&, const QVariant&, bool gis) {
+        toSelector << (gis ? "gis" : "tree");
+    };
+    links.showProjCard = [&] { cards << "project"; };
+    CompTreeTest::RecordTreeCommands(true);
+
+    Terrix::CGisTreeController gis;
+    Terrix::CCompTreeController comps;
+    QQuickView view;
+    QList<QQmlError> warnings;
+    view.engine()->setOutputWarningsToStandardError(false);
+    QObject::connect(view.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError>& list) { warnings += list; });
+    gis.InitContext(view.rootContext());
+    comps.InitContext(view.rootContext());
+    gis.OnProjectReady();
+    comps.OnProjectReady();
+    TempDir pageDir{"comptree-trees"};
+    const QString page = QString::fromStdString((pageDir.path() / "Trees.qml").string());
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kTreesQml);
+    file.close();
+    view.setSource(QUrl::fromLocalFile(page));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    gis.model()->expandAll();
+    QQuickItem* root = view.rootObject();
+    ASSERT_TRUE(waitUntil([&] { return RowText(root, "flat 1") && RowText(root, "city"); }));
+
+    // A click selects the region: the row is drawn selected and the selector hears it from the GIS tree.
+    QQuickItem* region = RowText(root, "flat 1");
+    const QPoint regionAt = Centre(region);
+    const QPoint rowEdge(310, regionAt.y());
+    const QColor before = view.screen()->grabWindow(view.winId()).toImage().pixelColor(rowEdge);
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, regionAt);
+    EXPECT_EQ(toSelector, QStringList{"gis"});
+    ASSERT_NE(editorComps->gisSelModel(), nullptr) << "the tree handed in its selection model";
+    EXPECT_TRUE(waitUntil([&] {
+        return view.screen()->grabWindow(view.winId()).toImage().pixelColor(rowEdge) != before;
+    })) << "the selected row is drawn in another colour";
+
+    // The delete button asks; on yes the region, its row and its component go.
+    answer = true;
+    QQuickItem* remove = FindItem(root, [](QQuickItem* item) { return item->objectName() == "treeDelete"; });
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, Centre(remove));
+    EXPECT_EQ(questions, QStringList{"删除构件: 确定删除选中构件？"});
+    EXPECT_EQ(cards, QStringList{"project"});
+    EXPECT_EQ(Comp(102), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !RowText(root, "flat 1"); }));
+    EXPECT_EQ(Comp(101)->GetParam("UiOrder"), "0");
+
+    // A double click on a layer flies to it.
+    QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, Centre(RowText(root, "city")));
+    EXPECT_EQ(CompTreeTest::TreeCommands().filter("FLYTOCOMP").value(0), "FLYTOCOMP " + Text(103));
+
+    // The component tree's row menu drops the selection on the row; a click elsewhere closes it.
+    ASSERT_TRUE(waitUntil([&] { return RowText(root, "folder 0") != nullptr; }));
+    const QPoint folderAt = Centre(RowText(root, "folder 0"));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, Centre(RowText(root, "folder 1")));
+    EXPECT_EQ(toSelector.last(), "tree");
+    EXPECT_EQ(editorComps->compSelModel()->selectedIndexes().size(), 1);
+    QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, folderAt);
+    QQuickItem* menu = FindItem(root, [](QQuickItem* item) { return item->objectName() == "treeRowMenu"; });
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QQuickItem* moveHere = FindItem(menu, [](QQuickItem* item) { return item->objectName() == "treeMoveHere"; });
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, Centre(moveHere));
+    EXPECT_FALSE(menu->isVisible());
+
+    CompTreeTest::RecordTreeCommands(false);
     for (const QQmlError& warning : warnings) ADD_FAILURE() << warning.toString().toStdString();
 }
 

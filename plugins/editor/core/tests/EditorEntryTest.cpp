@@ -61,7 +61,8 @@ TEST_F(EditorEntry, TheComponentManagerAndTheLinksLiveFromInitToUnInit) {
     const Terrix::SEditorLinks& links = Terrix::EditorLinks();
     EXPECT_TRUE(links.currentProjectGuid && links.bimModeOrMainProject && links.deferSubProjectClose &&
                 links.question && links.pushAdd && links.pushDelete && links.endTransform &&
-                links.selectedGuids);
+                links.selectedGuids && links.projectMode && links.clearSceneSelection && links.addSelectFilter &&
+                links.removeSelectFilter);
     EXPECT_TRUE(links.selectedGuids().empty()) << "no selector";
     EXPECT_FALSE(links.bimModeOrMainProject()) << "no editor context";
 

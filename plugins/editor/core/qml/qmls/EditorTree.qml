@@ -50,7 +50,42 @@ ETree {
         if (held) controller.setSelState(false)
     }
 
+    // The row menu of the trees whose controller moves the selected items: "移到此处" drops them on the row.
+    Rectangle {
+        id: rowMenu
+        objectName: "treeRowMenu"
+        property var target: null
+        visible: false
+        z: 10
+        width: moveHere.width + 8
+        height: moveHere.height + 8
+        color: EConfig.eBackGround
+        border.color: EConfig.eTitleText
+        ETextBtn {
+            id: moveHere
+            objectName: "treeMoveHere"
+            anchors.centerIn: parent
+            text: "移到此处"
+            onClick: {
+                rowMenu.visible = false
+                if (tree.controller && rowMenu.target) tree.controller.dragSelections(rowMenu.target)
+            }
+        }
+    }
+
     itemDelegate: Item {
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.RightButton
+            enabled: tree.controller !== null && typeof tree.controller.dragSelections === "function"
+            onClicked: {
+                var at = mapToItem(tree, mouse.x, mouse.y)
+                rowMenu.target = styleData.index
+                rowMenu.x = Math.min(at.x, tree.width - rowMenu.width)
+                rowMenu.y = Math.min(at.y, tree.height - rowMenu.height)
+                rowMenu.visible = true
+            }
+        }
         Rectangle {
             id: check
             objectName: "treeCheck"
@@ -99,9 +134,16 @@ ETree {
     }
 
     Connections {
+        target: tree
+        function onClicked() { rowMenu.visible = false }
+    }
+
+    Connections {
         target: selectionModel
         function onSelectionChanged(selected, deselected) {
             if (!tree.controller) return
+            // The component manager edits the tree the user works in.
+            tree.controller.setSelModel(selectionModel)
             if (tree.gisTree) tree.controller.gisSelectChanged(selected, deselected, selectionModel)
             else tree.controller.compSelectionChanged(selected, deselected, selectionModel)
         }
