@@ -200,14 +200,13 @@ TEST_F(TreeView, TheGisAndComponentTreesAnswerTheMouseThroughTheirControllers) {
     // A click selects the region: the row is drawn selected and the selector hears it from the GIS tree.
     QQuickItem* region = RowText(root, "flat 1");
     const QPoint regionAt = Centre(region);
-    const QPoint rowEdge(310, regionAt.y());
-    const QColor before = view.screen()->grabWindow(view.winId()).toImage().pixelColor(rowEdge);
+    const QRect label = region->mapRectToScene(QRectF(0, 0, region->width(), region->height())).toRect();
+    const auto shot = [&] { return view.screen()->grabWindow(view.winId()).toImage().copy(label); };
+    const QImage before = shot();
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, regionAt);
     EXPECT_EQ(toSelector, QStringList{"gis"});
     ASSERT_NE(editorComps->gisSelModel(), nullptr) << "the tree handed in its selection model";
-    EXPECT_TRUE(waitUntil([&] {
-        return view.screen()->grabWindow(view.winId()).toImage().pixelColor(rowEdge) != before;
-    })) << "the selected row is drawn in another colour";
+    EXPECT_TRUE(waitUntil([&] { return shot() != before; })) << "the selected row's name is drawn in another colour";
 
     // The delete button asks; on yes the region, its row and its component go.
     answer = true;
@@ -224,14 +223,16 @@ TEST_F(TreeView, TheGisAndComponentTreesAnswerTheMouseThroughTheirControllers) {
     QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, Centre(RowText(root, "city")));
     EXPECT_EQ(CompTreeTest::TreeCommands().filter("FLYTOCOMP").value(0), "FLYTOCOMP " + Text(103));
 
-    // The component tree's row menu drops the selection on the row; a click elsewhere closes it.
+    // The component tree's row menu drops the selection on the row and closes.
     ASSERT_TRUE(waitUntil([&] { return RowText(root, "folder 0") != nullptr; }));
     const QPoint folderAt = Centre(RowText(root, "folder 0"));
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, Centre(RowText(root, "folder 1")));
     EXPECT_EQ(toSelector.last(), "tree");
     EXPECT_EQ(editorComps->compSelModel()->selectedIndexes().size(), 1);
     QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, folderAt);
-    QQuickItem* menu = FindItem(root, [](QQuickItem* item) { return item->objectName() == "treeRowMenu"; });
+    QQuickItem* compTree = FindItem(root, [](QQuickItem* item) { return item->objectName() == "compTreeView"; });
+    ASSERT_TRUE(compTree);
+    QQuickItem* menu = FindItem(compTree, [](QQuickItem* item) { return item->objectName() == "treeRowMenu"; });
     ASSERT_TRUE(menu);
     EXPECT_TRUE(waitUntil([&] { return menu->isVisible(); }));
     QQuickItem* moveHere = FindItem(menu, [](QQuickItem* item) { return item->objectName() == "treeMoveHere"; });

@@ -134,13 +134,9 @@ ETree {
     }
 
     Connections {
-        target: tree
-        function onClicked() { rowMenu.visible = false }
-    }
-
-    Connections {
         target: selectionModel
         function onSelectionChanged(selected, deselected) {
+            rowMenu.visible = false
             if (!tree.controller) return
             // The component manager edits the tree the user works in.
             tree.controller.setSelModel(selectionModel)
