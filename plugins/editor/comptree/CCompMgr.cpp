@@ -78,6 +78,11 @@ void CCompMgr::removeModelItem(const QString& modelGuid) { m_inserter->removeMod
 
 QStringList CCompMgr::copyComps(const QString& guid, int count) { return m_treeEditor->copyComps(guid, count); }
 
+void CCompMgr::deleteSelections() {
+    m_treeEditor->deleteSelections();
+    reloadView();
+}
+
 void CCompMgr::reloadView() {
     auto* shown = m_compSelModel
                       ? qobject_cast<NWUTILITY::CTreeModel*>(const_cast<QAbstractItemModel*>(m_compSelModel->model()))

@@ -50,9 +50,9 @@ public:
     void addModelItem(const QString& modelGuid);
     void removeModelItem(const QString& modelGuid);
     QStringList copyComps(const QString& guid, int count);
+    void deleteSelections();
 
     // The tree edits on the selected items and the recorder's removals and restorations.
-    void deleteSelections();
     void dragSelections(const QModelIndex& targetIndex);
     void copySelections();
     void groupSelections();

@@ -71,6 +71,10 @@ public:
     // stops at the first item whose source or clone is missing.
     void placeCopies(const QList<QStandardItem*>& items, const QMap<QString, QORA::UNIGINE::IComp*>& clones);
 
+    // Deletes the selected items and their components after the user agreed, with one
+    // undo record; refused for BIM and model projects while a conversion runs.
+    void deleteSelections();
+
     // Empties the working state of an operation.
     void reset();
 
@@ -87,6 +91,9 @@ public:
     QSet<QStandardItem*>& membership() { return m_membership; }
 
 private:
+    // Removes the selected model project from the open project that holds it.
+    void removeDeletedModel();
+
     QMap<QString, QString>* m_copyMap;
     QStandardItemModel* m_model = nullptr;
     QItemSelectionModel* m_selModel = nullptr;

@@ -58,6 +58,12 @@ struct SEditorLinks {
     // and that of deleted terrain holes with their holes.
     std::function<void(const QMap<QString, ZKSmartPyramid::SZKTLBorderInfo>&, bool flatten)> pushDeleteRegions;
     std::function<void(const QMap<QString, QORA::UNIGINE::STerrainHoleItem>&)> pushDeleteHoles;
+    // The project GUIDs kept in the current open-project record.
+    std::function<QStringList()> currentProjectGuids;
+    // A conversion started from the editor is still running.
+    std::function<bool()> conversionRunning;
+    // Modal notice with "是" alone.
+    std::function<void(const QString& title, const QString& text)> notice;
 };
 
 // The links of the process; set by the editor's entry, reset when it unloads.

@@ -3,7 +3,6 @@
 
 namespace Terrix {
 
-void CCompMgr::deleteSelections() {}
 void CCompMgr::dragSelections(const QModelIndex&) {}
 void CCompMgr::copySelections() {}
 void CCompMgr::groupSelections() {}

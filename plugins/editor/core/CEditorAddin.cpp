@@ -6,7 +6,9 @@
 #include "framework/editorshared/CommonPlugin.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/editor/comptree/CCompMgr.h"
+#include "plugins/editor/comptree/CMouseArea.h"
 #include "plugins/editor/core/CBizDialogMgr.h"
+#include "plugins/editor/core/CCompArrayMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CIPC.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
@@ -27,11 +29,16 @@ QORA::IMgrObject* Make() {
 // The managers in creation order. The kernel starts each one completely
 // (constructor, Init, PostInit) before the next is created, so the channel
 // is connected before the editor context opens the project. In the full
-// order "POSTRANSLATE_MGR", "COMPARRAY_MGR", "VXMConvertMgr" and
-// "ZKGConvertMgr" come after the component manager and "SELECTOR_MGR" last.
+// order "POSTRANSLATE_MGR" comes before the array manager, "VXMConvertMgr"
+// and "ZKGConvertMgr" after it, and "SELECTOR_MGR" last.
 QORA::IMgrObject* (*const kManagers[])() = {
-    &Make<CCompMgr>,          &Make<CIPC>,          &Make<CSDKMgr>, &Make<CViewControllerMgr>,
-    &Make<CEditorContextMgr>, &Make<CBizDialogMgr>,
+    &Make<CCompMgr>,
+    &Make<CCompArrayMgr>,
+    &Make<CIPC>,
+    &Make<CSDKMgr>,
+    &Make<CViewControllerMgr>,
+    &Make<CEditorContextMgr>,
+    &Make<CBizDialogMgr>,
 };
 
 // The shutdown order differs: the editor context goes before the controllers, the SDK bridge last.
@@ -45,6 +52,7 @@ void RegisterQmlTypes() {
     qmlRegisterSingletonType<Tools>("Tools", 1, 0, "Tools",
                                     [](QQmlEngine*, QJSEngine*) -> QObject* { return new Tools; });
     qmlRegisterType<CEditorContextMgr>("CEditorContextMgr", 1, 0, "CEditorContextMgr");
+    RegisterMouseAreaType();
     qmlRegisterType<VXMConvertCommon::CVXMConvertState>("CVXMConvertState", 1, 0, "VXMConvertState");
 }
 

@@ -1,6 +1,7 @@
 #include "plugins/editor/core/CEditorContextMgr.h"
 
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QQmlContext>
 #include <QWidget>
@@ -298,6 +299,18 @@ void CEditorContextMgr::actionRedo() {
     QORA::GetMementoMgr()->Redo();
 }
 
+void CEditorContextMgr::DeleteTreeSelections() {
+    CCompMgr* trees = GetEditorCompMgr();
+    QItemSelectionModel* gisSelection = trees ? trees->gisSelModel() : nullptr;
+    if (m_curProjMode == EProjMode::SCENEMODE && m_isMainProject && gisSelection && gisSelection->hasSelection()) {
+        QObject* gisTree = m_frame ? m_frame->rootContext()->contextProperty(QStringLiteral("gisTreeControl")).value<QObject*>()
+                                   : nullptr;
+        if (gisTree) QMetaObject::invokeMethod(gisTree, "deleteSelections");
+        return;
+    }
+    if (trees) trees->deleteSelections();
+}
+
 bool CEditorContextMgr::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -331,10 +344,7 @@ bool CEditorContextMgr::HandleShortcut(int key, Qt::KeyboardModifiers modifiers)
         }
         return false;
     case Qt::Key_Delete:
-        // A GIS selection of the main project goes first; the key never reaches the frame.
-        if (m_isMainProject && m_curProjMode == EProjMode::SCENEMODE && GisTree() && GisTree()->deleteSelections())
-            return true;
-        if (CCompMgr* editor = GetEditorCompMgr()) editor->deleteSelections();
+        DeleteTreeSelections();
         return true;
     default:
         return false;

@@ -99,6 +99,8 @@ private:
     void OpenTabProject();
     // True when the key press is consumed.
     bool HandleShortcut(int key, Qt::KeyboardModifiers modifiers);
+    // The GIS tree's selection in the scene mode on the main project, else the component tree's.
+    void DeleteTreeSelections();
 
     int m_dialogShownCount = 0;
     bool m_consoleEnabled = false;

@@ -10,7 +10,9 @@
 #include "plugins/biz/SceneLookup.h"
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
+#include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/EditorLookup.h"
+#include "plugins/editor/core/IConvertBusy.h"
 
 namespace Terrix {
 
@@ -78,6 +80,20 @@ void removeSelectFilter(const QString& name) {
         selector->RemoveSelectFilter(name);
 }
 
+QStringList currentProjectGuids() {
+    auto* proxy = BIZHUB::FindMgr<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName);
+    return proxy ? proxy->GetCurBoundProjects() : QStringList();
+}
+
+bool conversionRunning() {
+    const auto* conversions = BIZHUB::FindMgr<IConvertBusy>(kVxmConvertMgrName);
+    return conversions && conversions->IsConvertBusy();
+}
+
+void notice(const QString& title, const QString& text) {
+    if (BIZHUB::IMessageBoxMgr* boxes = MessageBoxes()) boxes->Question(title, text, QStringLiteral("是"), QString());
+}
+
 std::set<std::wstring> selectedGuids() {
     std::set<std::wstring> guids;
     if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
@@ -101,6 +117,9 @@ void SetCompTreeLinks() {
     links.clearSceneSelection = &clearSceneSelection;
     links.addSelectFilter = &addSelectFilter;
     links.removeSelectFilter = &removeSelectFilter;
+    links.currentProjectGuids = &currentProjectGuids;
+    links.conversionRunning = &conversionRunning;
+    links.notice = &notice;
 }
 
 void ResetCompTreeLinks() {

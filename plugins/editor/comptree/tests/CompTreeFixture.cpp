@@ -7,6 +7,7 @@
 #include "framework/kernel/ICommand.h"
 #include "framework/kernel/IFramework.h"
 #include "framework/kernel/IReflectObject.h"
+#include "plugins/editor/comptree/BuildTrees.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/ItemMap.h"
@@ -179,6 +180,13 @@ QStringList CompTreeFixture::TreeLines(QStandardItemModel& model) {
     };
     walk(model.invisibleRootItem(), 0);
     return lines;
+}
+
+void ShownTreeFixture::SetUp() {
+    CompTreeFixture::SetUp();
+    Terrix::BuildCompTree(&model, AllComps(), true);
+    editorComps->setCompModel(&model);
+    editorComps->setCompSelModel(&selection);
 }
 
 }  // namespace CompTreeTest

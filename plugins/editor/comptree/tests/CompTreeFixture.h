@@ -6,6 +6,7 @@
 // for the program and refilled by every test.
 #include <gtest/gtest.h>
 
+#include <QItemSelectionModel>
 #include <QStandardItemModel>
 #include <QStringList>
 
@@ -14,6 +15,7 @@
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
+#include "framework/utility/CTreeModel.h"
 #include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/comp/CNWCompMgr.h"
@@ -73,6 +75,15 @@ protected:
     static CompTest::FakeUnigineProjectMgr* projects;
     static QORA::UNIGINE::CNWCompMgr* comps;
     static Terrix::CCompMgr* editorComps;
+};
+
+// The fixture with the component tree built and handed to the editor component manager.
+class ShownTreeFixture : public CompTreeFixture {
+protected:
+    void SetUp() override;
+
+    NWUTILITY::CTreeModel model;
+    QItemSelectionModel selection{&model};
 };
 
 }  // namespace CompTreeTest

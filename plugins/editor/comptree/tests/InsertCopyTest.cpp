@@ -15,18 +15,9 @@ namespace {
 
 using namespace Terrix;
 
-class Adding : public CompTreeFixture {
+class Adding : public ShownTreeFixture {
 protected:
-    void SetUp() override {
-        CompTreeFixture::SetUp();
-        BuildCompTree(&model, AllComps(), true);
-        editorComps->setCompModel(&model);
-        editorComps->setCompSelModel(&selection);
-    }
     QString GuidAt(QStandardItem* parent, int row) { return GetItemMapValue(parent->child(row), ItemKey::kGuid); }
-
-    QStandardItemModel model;
-    QItemSelectionModel selection{&model};
 };
 
 TEST_F(Adding, AddedComponentsFollowTheSelectedTopItem) {

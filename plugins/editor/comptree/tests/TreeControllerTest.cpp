@@ -307,8 +307,8 @@ TEST_F(TreeControllers, BimTreeRebuildsOnlyAfterADownloadAndFollowsItsOwnProject
 
     QStandardItem* vxm = NewRecordItem({{ItemKey::kGuid, "vxm-1"}, {ItemKey::kNodeType, NodeType::kVxmProj}});
     QStandardItem* other = NewRecordItem({{ItemKey::kGuid, BimGuid()}, {ItemKey::kNodeType, NodeType::kBimProj}});
-    bim.model()->appendRow({vxm});
-    bim.model()->appendRow({other});
+    bim.model()->appendRow(vxm);
+    bim.model()->appendRow(other);
     const int rows = bim.model()->rowCount();
     bim.OnModelRemoved(BimGuid(), BimGuid());
     bim.OnModelReplaced(BimGuid(), BimGuid(), "other");

@@ -10,6 +10,7 @@
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/comptree/TreeEditHelpers.h"
 #include "plugins/editor/comptree/tests/CompTreeFixture.h"
+#include "testing/db/TestValues.h"
 
 namespace CompTreeTest {
 namespace {
@@ -191,6 +192,108 @@ TEST_F(Bookkeeping, DuplicatedItemsBindToTheirClones) {
     EXPECT_EQ(childCopy->GetDummyParent(), copyGuid);
     EXPECT_EQ(childCopy->GetName(), "复制子");
     EXPECT_EQ(copy->GetParam(CompParam::kChildren).split(',').size(), kMembersPerFolder);
+}
+
+class TreeDeletion : public ShownTreeFixture {
+protected:
+    void SetUp() override {
+        ShownTreeFixture::SetUp();
+        EditorLinks().notice = [this](const QString& title, const QString& text) {
+            notices << title + ": " + text;
+        };
+    }
+    void Select(QStandardItem* item) { selection.select(item->index(), QItemSelectionModel::Select); }
+    bool Removed(int n) { return dbMgr->IsCompRemoved(ZKSmartDB::testing::TestGuid(n)); }
+    static QStringList Sorted(QStringList list) {
+        list.sort();
+        return list;
+    }
+
+    QStringList notices;
+};
+
+const QString kDeleteQuestion = "删除构件: 确定删除选择构件？";
+
+TEST_F(TreeDeletion, AConfirmedDeletionTakesTheTopMostItemsOutOfTreeAndStoreAndUndoBringsThemBack) {
+    Select(model.item(2));
+    Select(model.item(2)->child(4));
+    Select(model.item(6));
+    answer = true;
+    editorComps->deleteSelections();
+    EXPECT_EQ(questions, QStringList{kDeleteQuestion});
+    ASSERT_EQ(deleted.size(), 1) << "one undo record";
+    EXPECT_EQ(Sorted(deleted[0].split(',')), Sorted({Text(FolderNo(2)), Text(FolderNo(6))}));
+    EXPECT_EQ(model.rowCount(), kFolders - 2);
+    EXPECT_FALSE(TreeLines(model).contains("0-folder 2"));
+    EXPECT_FALSE(TreeLines(model).contains("1-part 2.4"));
+    EXPECT_FALSE(selection.hasSelection());
+    for (const int n : {FolderNo(2), MemberNo(2, 4), MemberNo(2, 9), FolderNo(6)}) {
+        EXPECT_EQ(Comp(n), nullptr) << n;
+        EXPECT_TRUE(Removed(n)) << n;
+    }
+    // The remaining top-level components take their new rows.
+    EXPECT_EQ(Comp(FolderNo(7))->GetParam(CompParam::kUiOrder), "5");
+    EXPECT_EQ(Comp(FolderNo(1))->GetParam(CompParam::kUiOrder), "1");
+
+    // What the delete record's undo does: the components come back with their members.
+    comps->RecoverComps(deleted[0].split(','), true);
+    for (const int n : {FolderNo(2), MemberNo(2, 4), MemberNo(2, 9), FolderNo(6)}) {
+        EXPECT_NE(Comp(n), nullptr) << n;
+        EXPECT_FALSE(Removed(n)) << n;
+    }
+    EXPECT_EQ(Comp(MemberNo(2, 4))->GetDummyParent(), Text(FolderNo(2)));
+}
+
+TEST_F(TreeDeletion, ProjectItemsFollowTheModeAndTheConversionGuard) {
+    AddComp(80, "BIM 构件", NodeType::kBimMode);
+    QStandardItem* bimItem = NewRecordItem({{ItemKey::kNodeType, NodeType::kBimProj}, {ItemKey::kBimModeComp, Text(80)}});
+    QStandardItem* vxmItem = NewRecordItem({{ItemKey::kNodeType, NodeType::kVxmProj}, {ItemKey::kGuid, BimGuid()}});
+    model.appendRow(bimItem);
+    model.appendRow(vxmItem);
+    bool bimModeOrMain = false, converting = false;
+    EditorLinks().bimModeOrMainProject = [&] { return bimModeOrMain; };
+    EditorLinks().conversionRunning = [&] { return converting; };
+    EditorLinks().currentProjectGuids = [this] { return QStringList{BimGuid(), ProjGuid()}; };
+    answer = true;
+
+    // Outside the BIM mode and the main project a model project is left out, without a question.
+    Select(vxmItem);
+    editorComps->deleteSelections();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(model.rowCount(), kFolders + 2);
+    EXPECT_TRUE(selection.isSelected(vxmItem->index())) << "a deletion that did not run keeps the selection";
+
+    // A running conversion refuses BIM and model projects, but not other items.
+    converting = bimModeOrMain = true;
+    selection.clear();
+    Select(bimItem);
+    Select(model.item(3));
+    editorComps->deleteSelections();
+    EXPECT_EQ(notices, QStringList{"删除构件: 楼层加载中不允许删除bim工程"});
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_NE(Comp(80), nullptr);
+    EXPECT_NE(Comp(FolderNo(3)), nullptr);
+    selection.clear();
+    Select(model.item(3));
+    answer = false;
+    editorComps->deleteSelections();
+    EXPECT_EQ(questions, QStringList{kDeleteQuestion});
+    EXPECT_NE(Comp(FolderNo(3)), nullptr) << "declined";
+    EXPECT_TRUE(deleted.isEmpty());
+
+    // Agreed, with no conversion: the BIM project item deletes its BIM-mode component, which the
+    // undo record leaves out, and the model project leaves the project that holds it.
+    converting = false;
+    answer = true;
+    selection.clear();
+    Select(bimItem);
+    Select(vxmItem);
+    editorComps->deleteSelections();
+    EXPECT_EQ(model.rowCount(), kFolders);
+    EXPECT_EQ(Comp(80), nullptr);
+    EXPECT_EQ(deleted, QStringList{QString()});
+    EXPECT_EQ(projects->removedModels, QStringList{ProjGuid() + "/" + BimGuid()});
+    projects->removedModels.clear();
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
-// The editor's QML trees on a virtual X server: a selection in the component
-// manager opens the folder and scrolls the row of a 10,000-row tree into view;
-// the GIS and component trees with their real controllers under a window,
-// driven by synthesized mouse clicks.
+// The editor's QML tree in a widget on a virtual X server: a selection in the
+// component manager opens the folder and scrolls the row of a 10,000-row tree
+// into view; the rows' mouse areas take presses, double clicks, drags and
+// range selections synthesized as a user makes them.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QFile>
-#include <QQuickView>
-#include <QScreen>
-#include <QTest>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -20,15 +23,14 @@
 #include "framework/editorshared/CommonPlugin.h"
 #include "framework/utility/CTreeModel.h"
 #include "plugins/editor/comptree/CCompMgr.h"
-#include "plugins/editor/comptree/CCompTreeController.h"
-#include "plugins/editor/comptree/CGisTreeController.h"
-#include "plugins/editor/comptree/EditorLinks.h"
+#include "plugins/editor/comptree/CMouseArea.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/ItemMap.h"
-#include "testing/TempDir.h"
 #include "plugins/editor/comptree/tests/CompTreeFixture.h"
-#include "testing/XvfbServer.h"
+#include "testing/TempDir.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/XvfbAppTest.h"
+
 
 namespace {
 
@@ -37,23 +39,51 @@ using namespace Terrix;
 constexpr int kViewFolders = 100;
 constexpr int kViewMembers = 99;
 
-// One application on a virtual X server for the program, over the generated project.
-class TreeView : public CompTreeTest::CompTreeFixture {
+// One X server and application for all suites of the program.
+class TreeView : public XvfbAppTest {
 protected:
     static void SetUpTestSuite() {
-        xvfb = std::make_unique<XvfbServer>();
-        std::string reason;
-        ASSERT_TRUE(qtTestAppOnXvfb(*xvfb, reason)) << reason;
+        static bool started = false;
+        if (started) return;
+        started = true;
+        XvfbAppTest::SetUpTestSuite();
         EditorShared::CommonPlugin::init();
+        RegisterMouseAreaType();
         ASSERT_TRUE(QResource::registerResource(ZK_EDITOR_RCC));
-        CompTreeFixture::SetUpTestSuite();
     }
-    static void TearDownTestSuite() { xvfb.reset(); }
+    static void TearDownTestSuite() {}
+    // Shows the page over the model in the widget; false when it does not load. QML warnings are collected.
+    bool Show(QQuickWidget& widget, const char* qml, NWUTILITY::CTreeModel& model) {
+        const QString page = QString::fromStdString((temp.path() / "Page.qml").string());
+        QFile file(page);
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        file.write(qml);
+        file.close();
+        widget.engine()->setOutputWarningsToStandardError(false);
+        QObject::connect(widget.engine(), &QQmlEngine::warnings,
+                         [this](const QList<QQmlError>& list) { warnings += list; });
+        widget.rootContext()->setContextProperty("compModel", &model);
+        widget.setResizeMode(QQuickWidget::SizeRootObjectToView);
+        widget.setSource(QUrl::fromLocalFile(page));
+        if (widget.status() != QQuickWidget::Ready) return false;
+        widget.resize(400, 440);
+        widget.show();
+        return true;
+    }
+    void TearDown() override {
+        for (const QQmlError& warning : warnings) ADD_FAILURE() << warning.toString().toStdString();
+    }
 
-    static std::unique_ptr<XvfbServer> xvfb;
+    TempDir temp{"comptree-view"};
+    QList<QQmlError> warnings;
 };
 
-std::unique_ptr<XvfbServer> TreeView::xvfb;
+QStandardItem* RowItem(const QString& guid, const QString& kind) {
+    return NewRecordItem({{ItemKey::kGuid, guid},
+                          {ItemKey::kName, guid},
+                          {ItemKey::kNodeType, kind},
+                          {ItemKey::kImage, kind == NodeType::kFolder ? ItemIcon::kFolder : ItemIcon::kComp}});
+}
 
 const char* const kPageQml = R"(
 import QtQuick 2.15
@@ -79,23 +109,8 @@ TEST_F(TreeView, SelectionOpensTheFolderAndScrollsTheRowIntoView) {
                                              {ItemKey::kImage, ItemIcon::kComp}}));
         model.invisibleRootItem()->appendRow(folder);
     }
-    TempDir pageDir{"comptree-view"};
-    const QString page = QString::fromStdString((pageDir.path() / "Page.qml").string());
-    QFile file(page);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kPageQml);
-    file.close();
-
     QQuickWidget widget;
-    QList<QQmlError> warnings;
-    widget.engine()->setOutputWarningsToStandardError(false);
-    QObject::connect(widget.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError>& list) { warnings += list; });
-    widget.rootContext()->setContextProperty("compModel", &model);
-    widget.setResizeMode(QQuickWidget::SizeRootObjectToView);
-    widget.setSource(QUrl::fromLocalFile(page));
-    ASSERT_EQ(widget.status(), QQuickWidget::Ready);
-    widget.resize(400, 500);
-    widget.show();
+    ASSERT_TRUE(Show(widget, kPageQml, model));
     QQuickItem* tree = widget.rootObject()->findChild<QQuickItem*>("compTreeView");
     ASSERT_TRUE(tree);
     QObject* flickable = tree->property("flickableItem").value<QObject*>();
@@ -122,125 +137,213 @@ TEST_F(TreeView, SelectionOpensTheFolderAndScrollsTheRowIntoView) {
         const double top = flickable->property("contentY").toDouble();
         return top > 0 && (61 + 50) * rowHeight >= top - 1 && (61 + 51) * rowHeight <= top + viewHeight + 1;
     })) << "contentY " << flickable->property("contentY").toDouble() << " row height " << rowHeight;
-    for (const QQmlError& warning : warnings) ADD_FAILURE() << warning.toString().toStdString();
 }
 
-const char* const kTreesQml = R"(
+// The tree with a controller that notes what its rows ask of it.
+const char* const kRowsPageQml = R"(
 import QtQuick 2.15
 import "qrc:/EditorAddin/qmls"
-Row {
-    width: 640
-    height: 480
-    Column {
-        width: 320
-        height: 480
-        EditorTree {
-            objectName: "gisTreeView"; width: 320; height: 440
-            model: gisTreeModel; controller: gisTreeControl; gisTree: true
-        }
-        TreeActions { controller: gisTreeControl; canCopy: false; canGroup: false }
+Item {
+    width: 400
+    height: 500
+    QtObject {
+        id: recorder
+        objectName: "recorder"
+        property var calls: []
+        function note(what, index) { calls = calls.concat([what + " " + compModel.data(index, Qt.UserRole + 1).text2]) }
+        function setSelModel(selection) {}
+        function compSelectionChanged(selected, deselected, selection) {}
+        function addSelectedIndex() {}
+        function setSelState(held) {}
+        function doubleClicked(selection, index) { note("doubleClicked", index) }
+        function dragSelections(index) { note("dragSelections", index) }
     }
-    EditorTree { objectName: "compTreeView"; width: 320; height: 480; model: compTreeModel; controller: compTreeControl }
+    EditorTree { objectName: "compTreeView"; anchors.fill: parent; model: compModel; controller: recorder }
 }
 )";
 
-QQuickItem* FindItem(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
-    if (match(item)) return item;
+QQuickItem* FindItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
     for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindItem(child, match)) return found;
+        if (QQuickItem* found = FindItem(child, name)) return found;
     return nullptr;
 }
 
-// The visible text of a tree row, or null.
-QQuickItem* RowText(QQuickItem* root, const QString& text) {
-    return FindItem(root, [&](QQuickItem* item) {
-        return item->isVisible() && item->property("text").toString() == text && item->width() > 0;
-    });
+// The global position of the last mouse move the application handled.
+class MoveWatch : public QObject {
+public:
+    MoveWatch() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove) last = static_cast<QMouseEvent*>(event)->globalPos();
+        return false;
+    }
+    QPoint last;
+};
+
+class TreeRows : public TreeView {
+protected:
+    void SetUp() override {
+        for (int f = 0; f < 3; ++f) {
+            QStandardItem* folder = RowItem(QString("F%1").arg(f), NodeType::kFolder);
+            for (int m = 0; m < 3; ++m) folder->appendRow(RowItem(QString("m%1.%2").arg(f).arg(m), NodeType::kItem));
+            model.invisibleRootItem()->appendRow(folder);
+        }
+        ASSERT_TRUE(Show(widget, kRowsPageQml, model));
+        tree = FindItem(widget.rootObject(), "compTreeView");
+        ASSERT_TRUE(tree);
+        selection = tree->property("selection").value<QItemSelectionModel*>();
+        ASSERT_TRUE(selection);
+        emit model.expand(model.item(0)->index());
+        // Shown: F0, m0.0, m0.1, m0.2, F1, F2.
+        ASSERT_TRUE(waitUntil([&] { return Row("m0.2") && Row("F2"); }));
+    }
+    CMouseArea* Row(const QString& guid) {
+        return qobject_cast<CMouseArea*>(FindItem(widget.rootObject(), "treeRow:" + guid));
+    }
+    QPoint CentreOf(const QString& guid) {
+        QQuickItem* row = Row(guid);
+        return row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    }
+    // Moves the cursor there and sends the event as the windowing system would, once the
+    // windowing system's own move to the place has been handled.
+    void Send(QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {}) {
+        const QPoint global = widget.mapToGlobal(at);
+        if (QCursor::pos() != global) {
+            QCursor::setPos(global);
+            ASSERT_TRUE(waitUntil([&] { return moves.last == global; })) << "no move to " << at.x() << "," << at.y();
+        }
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, global, button, buttons, modifiers);
+        QApplication::sendEvent(&widget, &event);
+        QCoreApplication::processEvents();
+    }
+    // A click on the row once its double-click window from an earlier press has closed.
+    void Click(const QString& guid, Qt::KeyboardModifiers modifiers = {}) {
+        QTimer* window = Row(guid)->findChild<QTimer*>();
+        ASSERT_TRUE(window && waitUntil([&] { return !window->isActive(); }));
+        Send(QEvent::MouseButtonPress, CentreOf(guid), Qt::LeftButton, modifiers);
+        Send(QEvent::MouseButtonRelease, CentreOf(guid), Qt::NoButton, modifiers);
+    }
+    QStringList Selected() {
+        QStringList guids;
+        for (const QModelIndex& index : selection->selectedIndexes())
+            guids << GetItemMapValue(model.itemFromIndex(index), ItemKey::kGuid);
+        guids.sort();
+        return guids;
+    }
+    QStringList Calls() { return widget.rootObject()->findChild<QObject*>("recorder")->property("calls").toStringList(); }
+    static Qt::CursorShape Cursor() {
+        return QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::BitmapCursor;
+    }
+
+    MoveWatch moves;
+    NWUTILITY::CTreeModel model;
+    QQuickWidget widget;
+    QQuickItem* tree = nullptr;
+    QItemSelectionModel* selection = nullptr;
+};
+
+TEST_F(TreeRows, PressesReportTheirButtonAndModifiersAndSelect) {
+    struct Case {
+        const char* row;
+        Qt::KeyboardModifiers modifiers;
+        QList<QVariant> reported;
+        QStringList selected;
+    } cases[] = {
+        {"m0.1", Qt::NoModifier, {true, false, false}, {"m0.1"}},
+        {"F1", Qt::ControlModifier, {true, true, false}, {"F1", "m0.1"}},
+        {"F0", Qt::ControlModifier | Qt::ShiftModifier, {true, false, false}, {"F0"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.row);
+        QSignalSpy pressed(Row(each.row), &CMouseArea::pressed);
+        QSignalSpy doubled(Row(each.row), &CMouseArea::doubleClicked);
+        Click(each.row, each.modifiers);
+        ASSERT_EQ(pressed.count(), 1);
+        EXPECT_EQ(pressed.at(0), each.reported);
+        EXPECT_EQ(Selected(), each.selected);
+        // One press in its window: no double click when the window closes.
+        QTimer* window = Row(each.row)->findChild<QTimer*>();
+        ASSERT_TRUE(waitUntil([&] { return !window->isActive(); }));
+        EXPECT_EQ(doubled.count(), 0);
+    }
 }
 
-QPoint Centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+TEST_F(TreeRows, ShiftSelectsTheShownRowsBetweenTheAnchorAndTheRowEitherWay) {
+    const QStringList range{"F1", "F2", "m0.1", "m0.2"};
+    Click("m0.1");
+    Click("F2", Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), range) << "the members of the closed folder are left out";
+    Click("F2");
+    Click("m0.1", Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), range);
+    Click("m0.2");
+    Click("m0.2", Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), QStringList{"m0.2"});
+}
 
-TEST_F(TreeView, TheGisAndComponentTreesAnswerTheMouseThroughTheirControllers) {
-    GisComp(101, "flat 0", "Type_FlattenComp", 0, "0");
-    GisComp(102, "flat 1", "Type_FlattenComp", 1, "1");
-    GisComp(103, "city", "Type_Qxsy", 0);
-    ReloadComps();
-    QStringList toSelector, cards;
-    Terrix::SEditorLinks& links = Terrix::EditorLinks();
-    links.treeSelectionChanged = [&](const QVariant&, const QVariant&, const QVariant&, bool gis) {
-        toSelector << (gis ? "gis" : "tree");
-    };
-    links.showProjCard = [&] { cards << "project"; };
-    CompTreeTest::RecordTreeCommands(true);
+TEST_F(TreeRows, PressesInOneSecondMakeOneDoubleClick) {
+    for (const int presses : {2, 3}) {
+        SCOPED_TRACE(presses);
+        CMouseArea* row = Row("m0.0");
+        QSignalSpy pressed(row, &CMouseArea::pressed);
+        QSignalSpy doubled(row, &CMouseArea::doubleClicked);
+        QTimer* window = row->findChild<QTimer*>();
+        ASSERT_TRUE(waitUntil([&] { return !window->isActive(); }));
+        for (int i = 0; i < presses; ++i) {
+            Send(QEvent::MouseButtonPress, CentreOf("m0.0"), Qt::LeftButton);
+            Send(QEvent::MouseButtonRelease, CentreOf("m0.0"), Qt::NoButton);
+        }
+        EXPECT_EQ(pressed.count(), 1);
+        ASSERT_TRUE(waitUntil([&] { return !window->isActive(); }));
+        EXPECT_EQ(doubled.count(), 1);
+    }
+    EXPECT_EQ(Calls(), (QStringList{"doubleClicked m0.0", "doubleClicked m0.0"}));
+}
 
-    Terrix::CGisTreeController gis;
-    Terrix::CCompTreeController comps;
-    QQuickView view;
-    QList<QQmlError> warnings;
-    view.engine()->setOutputWarningsToStandardError(false);
-    QObject::connect(view.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError>& list) { warnings += list; });
-    gis.InitContext(view.rootContext());
-    comps.InitContext(view.rootContext());
-    gis.OnProjectReady();
-    comps.OnProjectReady();
-    TempDir pageDir{"comptree-trees"};
-    const QString page = QString::fromStdString((pageDir.path() / "Trees.qml").string());
-    QFile file(page);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kTreesQml);
-    file.close();
-    view.setSource(QUrl::fromLocalFile(page));
-    ASSERT_EQ(view.status(), QQuickView::Ready);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    gis.model()->expandAll();
-    QQuickItem* root = view.rootObject();
-    ASSERT_TRUE(waitUntil([&] { return RowText(root, "flat 1") && RowText(root, "city"); }));
+TEST_F(TreeRows, ADragReportsTheRowsItCrossesAndDropsOnTheLastOne) {
+    CMouseArea* source = Row("m0.2");
+    CMouseArea* target = Row("F0");
+    QSignalSpy finished(source, &CMouseArea::dragFinish);
+    QSignalSpy entered(target, &CMouseArea::enter);
+    QSignalSpy left(target, &CMouseArea::exit);
 
-    // A click selects the region: the row is drawn selected and the selector hears it from the GIS tree.
-    QQuickItem* region = RowText(root, "flat 1");
-    const QPoint regionAt = Centre(region);
-    const QRect label = region->mapRectToScene(QRectF(0, 0, region->width(), region->height())).toRect();
-    const auto shot = [&] { return view.screen()->grabWindow(view.winId()).toImage().copy(label); };
-    const QImage before = shot();
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, regionAt);
-    EXPECT_EQ(toSelector, QStringList{"gis"});
-    ASSERT_NE(editorComps->gisSelModel(), nullptr) << "the tree handed in its selection model";
-    EXPECT_TRUE(waitUntil([&] { return shot() != before; })) << "the selected row's name is drawn in another colour";
+    // Moving without a press: notices without a drag, the arrow stays.
+    Send(QEvent::MouseMove, CentreOf("F0"), Qt::NoButton);
+    Send(QEvent::MouseMove, CentreOf("m0.0"), Qt::NoButton);
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered.at(0).at(0), false);
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(left.at(0).at(0), false);
+    EXPECT_FALSE(target->containsMouse());
+    EXPECT_TRUE(Row("m0.0")->containsMouse());
+    EXPECT_EQ(Cursor(), Qt::ArrowCursor);
 
-    // The delete button asks; on yes the region, its row and its component go.
-    answer = true;
-    QQuickItem* remove = FindItem(root, [](QQuickItem* item) { return item->objectName() == "treeDelete"; });
-    ASSERT_TRUE(remove);
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, Centre(remove));
-    EXPECT_EQ(questions, QStringList{"删除构件: 确定删除选中构件？"});
-    EXPECT_EQ(cards, QStringList{"project"});
-    EXPECT_EQ(Comp(102), nullptr);
-    EXPECT_TRUE(waitUntil([&] { return !RowText(root, "flat 1"); }));
-    EXPECT_EQ(Comp(101)->GetParam("UiOrder"), "0");
+    // A press and release without moving is no drag.
+    Click("m0.2");
+    EXPECT_EQ(finished.count(), 0);
+    entered.clear();
+    left.clear();
 
-    // A double click on a layer flies to it.
-    QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, Centre(RowText(root, "city")));
-    EXPECT_EQ(CompTreeTest::TreeCommands().filter("FLYTOCOMP").value(0), "FLYTOCOMP " + Text(103));
-
-    // The component tree's row menu drops the selection on the row and closes.
-    ASSERT_TRUE(waitUntil([&] { return RowText(root, "folder 0") != nullptr; }));
-    const QPoint folderAt = Centre(RowText(root, "folder 0"));
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, Centre(RowText(root, "folder 1")));
-    EXPECT_EQ(toSelector.last(), "tree");
-    EXPECT_EQ(editorComps->compSelModel()->selectedIndexes().size(), 1);
-    QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, folderAt);
-    QQuickItem* compTree = FindItem(root, [](QQuickItem* item) { return item->objectName() == "compTreeView"; });
-    ASSERT_TRUE(compTree);
-    QQuickItem* menu = FindItem(compTree, [](QQuickItem* item) { return item->objectName() == "treeRowMenu"; });
-    ASSERT_TRUE(menu);
-    EXPECT_TRUE(waitUntil([&] { return menu->isVisible(); }));
-    QQuickItem* moveHere = FindItem(menu, [](QQuickItem* item) { return item->objectName() == "treeMoveHere"; });
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, Centre(moveHere));
-    EXPECT_FALSE(menu->isVisible());
-
-    CompTreeTest::RecordTreeCommands(false);
-    for (const QQmlError& warning : warnings) ADD_FAILURE() << warning.toString().toStdString();
+    const QPoint start = CentreOf("m0.2");
+    Send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    Send(QEvent::MouseMove, start + QPoint(2, 0), Qt::LeftButton);
+    EXPECT_EQ(Cursor(), Qt::DragMoveCursor) << "over a row";
+    Send(QEvent::MouseMove, CentreOf("F0"), Qt::LeftButton);
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered.at(0).at(0), true);
+    EXPECT_EQ(Cursor(), Qt::DragMoveCursor);
+    // Below the last row nothing takes the drop.
+    Send(QEvent::MouseMove, QPoint(200, 420), Qt::LeftButton);
+    ASSERT_EQ(left.count(), 1);
+    EXPECT_EQ(left.at(0).at(0), true);
+    EXPECT_EQ(Cursor(), Qt::ForbiddenCursor);
+    Send(QEvent::MouseMove, CentreOf("F0"), Qt::LeftButton);
+    EXPECT_EQ(Cursor(), Qt::DragMoveCursor);
+    Send(QEvent::MouseButtonRelease, CentreOf("F0"), Qt::NoButton);
+    EXPECT_EQ(finished.count(), 1) << "from the row where the drag began";
+    EXPECT_EQ(Cursor(), Qt::ArrowCursor);
+    EXPECT_EQ(Calls().filter("dragSelections"), QStringList{"dragSelections F0"});
 }
 
 }  // namespace

@@ -61,9 +61,11 @@ TEST_F(EditorEntry, TheComponentManagerAndTheLinksLiveFromInitToUnInit) {
     const Terrix::SEditorLinks& links = Terrix::EditorLinks();
     EXPECT_TRUE(links.currentProjectGuid && links.bimModeOrMainProject && links.deferSubProjectClose &&
                 links.question && links.pushAdd && links.pushDelete && links.endTransform &&
-                links.selectedGuids && links.projectMode && links.clearSceneSelection && links.addSelectFilter &&
-                links.removeSelectFilter);
+                links.selectedGuids && links.currentProjectGuids && links.conversionRunning && links.notice &&
+                links.projectMode && links.clearSceneSelection && links.addSelectFilter && links.removeSelectFilter);
     EXPECT_TRUE(links.selectedGuids().empty()) << "no selector";
+    EXPECT_TRUE(links.currentProjectGuids().isEmpty()) << "no project proxy";
+    EXPECT_FALSE(links.conversionRunning()) << "no conversion manager";
     EXPECT_FALSE(links.bimModeOrMainProject()) << "no editor context";
 
     entry.UnInit();

@@ -77,7 +77,9 @@ public:
     bool AddModel(const QString&, const QString&, const QString&) override { return false; }
     bool ReplaceModel(const QString&, const QString&, const QString&, const QString&) override { return false; }
     ZKSmartDB::IZKDBProj* LoadModel(const QString&, const QString&) override { return nullptr; }
-    void RemoveModel(const QString&, const QString&) override {}
+    void RemoveModel(const QString& projGuid, const QString& modelGuid) override {
+        removedModels << projGuid + "/" + modelGuid;
+    }
     bool HasDwgModel(const QString&) override { return false; }
     bool DownloadProject(const QStringList&, const QString&, bool, bool) override { return false; }
     void OpenProjects(const QStringList&, const QString&, bool) override {}
@@ -96,6 +98,8 @@ public:
     QMap<QString, QSharedPointer<FakeProjectModel>> records;
     // The flag of the last download.
     bool bimMode = false;
+    // "project/model" for each RemoveModel call.
+    QStringList removedModels;
     // Opens projects asked for with open, like the real manager.
     ZKSmartDB::IZKDBProjMgr* dbMgr = nullptr;
     std::wstring rootDir;

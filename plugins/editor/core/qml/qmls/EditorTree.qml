@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4 as Controls1
 import QtQml.Models 2.15
+import CMouseArea 1.0
 import "qrc:/EditorShared/qmls"
 import "qrc:/EditorShared/qmls/Config"
 
@@ -18,13 +19,29 @@ ETree {
     property string nameKey: "text1"
     // The record key of a check box shown before the name; none when empty.
     property string checkKey: ""
+    // The rows take presses, double clicks and drags through their mouse areas;
+    // off, the tree view's own clicks serve.
+    property bool mouseRows: true
 
     // The check box of a row was clicked; checked is its new state.
     signal checkToggled(var record, bool checked)
 
+    // The row a drag of rows last entered and its index; null for none.
+    property var dropRow: null
+    property var dropIndex: null
+
     // The record of the current row; undefined without one.
     function currentRecord() {
-        return tree.model && tree.currentIndex.valid ? tree.model.data(tree.currentIndex, Qt.UserRole + 1) : undefined
+        var index = selectionModel.currentIndex
+        return tree.model && index.valid ? tree.model.data(index, Qt.UserRole + 1) : undefined
+    }
+    // A press on a row: alone, added or removed with Ctrl, a range with Shift.
+    function rowPressed(rowMouse, index, leftButton, ctrl, shift) {
+        if (!leftButton) return
+        if (shift) rowMouse.selectAllItems(index, selectionModel)
+        else if (ctrl) selectionModel.select(index, ItemSelectionModel.Toggle)
+        else rowMouse.selectItem(index, selectionModel)
+        selectionModel.setCurrentIndex(index, ItemSelectionModel.NoUpdate)
     }
 
     selectionMode: Controls1.SelectionMode.ExtendedSelection
@@ -50,40 +67,25 @@ ETree {
         if (held) controller.setSelState(false)
     }
 
-    // The row menu of the trees whose controller moves the selected items: "移到此处" drops them on the row.
-    Rectangle {
-        id: rowMenu
-        objectName: "treeRowMenu"
-        property var target: null
-        visible: false
-        z: 10
-        width: moveHere.width + 8
-        height: moveHere.height + 8
-        color: EConfig.eBackGround
-        border.color: EConfig.eTitleText
-        ETextBtn {
-            id: moveHere
-            objectName: "treeMoveHere"
-            anchors.centerIn: parent
-            text: "移到此处"
-            onClick: {
-                rowMenu.visible = false
-                if (tree.controller && rowMenu.target) tree.controller.dragSelections(rowMenu.target)
-            }
-        }
-    }
-
     itemDelegate: Item {
-        MouseArea {
+        CMouseArea {
+            id: rowMouse
+            objectName: "treeRow:" + (styleData.value && styleData.value.text2 ? styleData.value.text2 : "")
             anchors.fill: parent
-            acceptedButtons: Qt.RightButton
-            enabled: tree.controller !== null && typeof tree.controller.dragSelections === "function"
-            onClicked: {
-                var at = mapToItem(tree, mouse.x, mouse.y)
-                rowMenu.target = styleData.index
-                rowMenu.x = Math.min(at.x, tree.width - rowMenu.width)
-                rowMenu.y = Math.min(at.y, tree.height - rowMenu.height)
-                rowMenu.visible = true
+            enabled: tree.mouseRows
+            Component.onCompleted: setTreeItem(tree)
+            onPressed: tree.rowPressed(rowMouse, styleData.index, bLeftBtn, bCtrl, bShift)
+            onDoubleClicked: if (tree.controller) tree.controller.doubleClicked(selectionModel, styleData.index)
+            onEnter: {
+                if (!bDrag) return
+                tree.dropRow = rowMouse
+                tree.dropIndex = styleData.index
+            }
+            onExit: if (bDrag && tree.dropRow === rowMouse) tree.dropRow = null
+            onDragFinish: {
+                if (tree.controller && tree.controller.dragSelections && tree.dropRow)
+                    tree.controller.dragSelections(tree.dropIndex)
+                tree.dropRow = null
             }
         }
         Rectangle {
@@ -120,10 +122,6 @@ ETree {
         }
     }
 
-    onDoubleClicked: {
-        if (controller) controller.doubleClicked(selectionModel, index)
-    }
-
     Connections {
         target: tree.model
         ignoreUnknownSignals: true
@@ -136,7 +134,6 @@ ETree {
     Connections {
         target: selectionModel
         function onSelectionChanged(selected, deselected) {
-            rowMenu.visible = false
             if (!tree.controller) return
             // The component manager edits the tree the user works in.
             tree.controller.setSelModel(selectionModel)

@@ -83,12 +83,14 @@ Rectangle {
             EditorTree {
                 objectName: "floorTreeView"
                 model: panel.subFloorModel
+                mouseRows: false
                 nameKey: "name"
                 onClicked: panel.subFloorModel.floorXiaoLeiSelect(index)
             }
             EditorTree {
                 objectName: "typeTreeView"
                 model: panel.typeModel
+                mouseRows: false
                 nameKey: "name"
                 checkKey: "visible"
                 onCheckToggled: panel.visibleControll.updateVisible(record.sysName, checked)

@@ -23,6 +23,7 @@
 
 #include "framework/editorshared/CommonPlugin.h"
 #include "framework/utility/CTreeModel.h"
+#include "plugins/editor/comptree/CMouseArea.h"
 #include "testing/XvfbServer.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
@@ -273,6 +274,7 @@ public:
         std::string reason;
         ASSERT_TRUE(qtTestAppOnXvfb(screen->xvfb, reason, "1400x900x24")) << reason;
         EditorShared::CommonPlugin::init();
+        Terrix::RegisterMouseAreaType();
         ASSERT_TRUE(QResource::registerResource(ZK_EDITOR_RCC));
     }
     void TearDown() override {
@@ -611,7 +613,9 @@ TEST_F(MainEditor, TreesShowTheirRecordsAndAnswerTheControllers) {
                                            "compTreeControl.groupSelections()",
                                            "compTreeControl.groupSplitSelections()"}));
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, row);
-    EXPECT_EQ(journal.take().filter("compTreeControl.doubleClicked(").size(), 1);
+    // The row reports the double click when its one-second window closes.
+    QStringList doubled;
+    EXPECT_TRUE(waitUntil([&] { return !(doubled += journal.take()).filter("compTreeControl.doubleClicked(").isEmpty(); }));
 
     // A reload keeps the selection through the controller's bracket.
     emit compTree.reflushModel();
