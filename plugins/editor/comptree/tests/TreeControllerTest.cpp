@@ -1,6 +1,6 @@
 // The four tree controllers over the real component manager: the GIS tree's
 // folders, numbers and deletions (with the regions and holes of deleted
-// layers), the held selection across a reload, the component events, the
+// layers, also of layers the local cloud service serves), the held selection across a reload, the component events, the
 // double clicks' commands, the BIM and sub-component trees and "EditorFilter".
 #include <QItemSelectionModel>
 
@@ -18,7 +18,12 @@
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/comptree/tests/CompTreeFixture.h"
+#include "core/db/project/CZKDBProjMgr.h"
+#include "platform/cloud/testing/ServerProcess.h"
+#include "testing/db/I3sLayerWriter.h"
+#include "testing/db/ServiceManager.h"
 #include "testing/db/TestValues.h"
+#include "testing/db/TiledCity.h"
 
 namespace CompTreeTest {
 namespace {
@@ -41,7 +46,8 @@ protected:
             toSelector << QString("%1 %2").arg(gis ? "gis" : "tree").arg(SelectionModelOf(selModel) != nullptr);
         };
         links.pushDeleteRegions = [this](const QMap<QString, ZKSmartPyramid::SZKTLBorderInfo>& borders, bool flatten) {
-            regionRecords << QString("%1 %2").arg(flatten ? "flatten" : "cover").arg(QStringList(borders.keys()).join(','));
+            const QString kind = flatten ? "flatten" : "cover";
+            regionRecords << kind + " " + QStringList(borders.keys()).join(',');
         };
     }
     void TearDown() override {
@@ -188,6 +194,77 @@ TEST_F(TreeControllers, DeletingALayerDeletesTheRegionsAndHolesThatNoProviderHol
     EXPECT_TRUE(regionRecords.isEmpty()) << "layers push no region record";
 }
 
+// The local cloud service for the served layers, with one map layer; started at the first use.
+LocalCloud::testing::ServerProcess& LayerService() {
+    static LocalCloud::testing::ServerProcess server(R"({"wmts": [{"identifier": "city", "dir": "city",
+        "set": "EPSG:4326", "format": "image/png", "maxLevel": 18, "bbox": [-1.0, -1.0, 1.0, 1.0]}]})");
+    return server;
+}
+
+TEST_F(TreeControllers, ServedLayersLeaveWithTheRegionsAndHolesOnlyTheyHeld) {
+    LocalCloud::testing::ServerProcess& service = LayerService();
+    ASSERT_TRUE(service.Started()) << service.Error();
+    const std::filesystem::path served = std::filesystem::path(service.DataFolder()) / "gis" / "files";
+    std::string error;
+    for (const char* folder : {"gis-city", "gis-i3s"}) std::filesystem::create_directories(served / folder);
+    ZKSmartDB::testing::STiledCity city;
+    city.columns = 10;
+    city.rows = 10;
+    ASSERT_TRUE(city.Write(served / "gis-city", error)) << error;
+    ASSERT_TRUE(ZKSmartDB::testing::SI3sLayerWriter::Grid(2, 2000.0, 1, 1500.0).Write(served / "gis-i3s", error))
+        << error;
+    ZKSmartDB::testing::ConnectManager(*static_cast<ZKSmartDB::CZKDBProjMgr*>(dbMgr), service.Url());
+    const auto url = [&](const std::string& path) {
+        return QString::fromStdString(service.Url() + path).toStdWString();
+    };
+    ZKSmartDB::IZKDBComp* tileset = project->Add3DTiles(url("/gis/files/gis-city"), false);
+    ASSERT_NE(tileset, nullptr) << dbMgr->GetLastError();
+    ZKSmartDB::IZKDBComp* layer = project->AddI3sLayer(url("/gis/files/gis-i3s"), false, true);
+    ASSERT_NE(layer, nullptr) << dbMgr->GetLastError();
+    ZKSmartDB::IZKDBComp* ground = project->AddTileLayer(
+        L"", url("/wmts?service=WMTS&version=1.0.0&layer=city&style=default&tilematrixset=EPSG:4326&format=image/png"),
+        false);
+    ASSERT_NE(ground, nullptr) << dbMgr->GetLastError();
+    GisComp(170, "flat", "Type_FlattenComp", 0, "0");
+    GisComp(171, "hole", "Type_HoleComp", 0, "0");
+    std::vector<ZKSmartDB::CZKDBMod*> mods;
+    dbMgr->GetModAry(project, mods, L"3D_TILES");
+    ASSERT_EQ(mods.size(), 1u);
+    ZKSmartPyramid::SZKTLBorderInfo border;
+    border.border = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    border.height = 2;
+    static_cast<ZKSmartDB::CZKDBMod3DTileProvider*>(mods.front())
+        ->SetBorderInfoAry({ZKSmartDB::testing::TestGuid(170)}, {border});
+    mods.clear();
+    dbMgr->GetModAry(project, mods, L"TILE_PROVIDER");
+    ASSERT_EQ(mods.size(), 1u);
+    ZKSmartPyramid::SZKTLHoleInfo hole;
+    hole.border = border.border;
+    hole.height = 2;
+    auto* terrain = static_cast<ZKSmartDB::CZKDBModTileProvider*>(mods.front());
+    ASSERT_TRUE(terrain->AddHole(ZKSmartDB::testing::TestGuid(171), hole, false));
+    ReloadComps();
+    CGisTreeController gis;
+    gis.OnProjectReady();
+    ASSERT_EQ(gis.model()->rowCount(), 5);
+    QItemSelectionModel selection(gis.model());
+    gis.setSelModel(Qml(&selection));
+    answer = true;
+    const auto remove = [&](const QString& type) {
+        selection.select(gis.findTypeFolder(type)->child(0)->index(), QItemSelectionModel::ClearAndSelect);
+        return gis.deleteSelections();
+    };
+    ASSERT_TRUE(remove("Type_Qxsy"));
+    EXPECT_EQ(Comp(170), nullptr) << "the flatten region was on the deleted tileset only";
+    ASSERT_TRUE(remove("Type_Tile"));
+    EXPECT_EQ(Comp(171), nullptr) << "the hole was on the deleted terrain only";
+    ASSERT_TRUE(remove("Type_I3s"));
+    EXPECT_EQ(gis.model()->rowCount(), 0);
+    mods.clear();
+    dbMgr->GetModAry(project, mods, L"3D_TILES");
+    EXPECT_TRUE(mods.empty()) << "the providers went with their layers";
+}
+
 TEST_F(TreeControllers, GisEventsSelectionAndDoubleClick) {
     for (int n = 0; n < 3; ++n) GisComp(140 + n, QString("flat %1").arg(n), "Type_FlattenComp", n, QString::number(n));
     GisComp(145, "city", "Type_Qxsy", 0);
@@ -281,7 +358,9 @@ TEST_F(TreeControllers, ComponentTreeHoldsTheSelectionAcrossAReloadAndFollowsThe
     EXPECT_EQ(toSelector, QStringList{"tree 1"});
 
     // Double clicks: a plain folder stays, a member flies, a BIM-mode component shows its card first.
-    const auto click = [&](QStandardItem* item) { tree.doubleClicked(Qml(&selection), QVariant::fromValue(item->index())); };
+    const auto click = [&](QStandardItem* item) {
+        tree.doubleClicked(Qml(&selection), QVariant::fromValue(item->index()));
+    };
     click(Item(tree.model(), 2));
     click(Item(tree.model(), 2, 0));
     QStandardItem* bimItem = NewRecordItem({{ItemKey::kGuid, Text(152)}});
@@ -350,7 +429,9 @@ TEST_F(TreeControllers, SubComponentTreeShowsTheBoundBimProjectsFirstAndFiltersT
     EXPECT_FALSE(filter(plain));
 
     QItemSelectionModel selection(sub.model());
-    const auto click = [&](QStandardItem* item) { sub.doubleClicked(Qml(&selection), QVariant::fromValue(item->index())); };
+    const auto click = [&](QStandardItem* item) {
+        sub.doubleClicked(Qml(&selection), QVariant::fromValue(item->index()));
+    };
     click(Item(sub.model(), 0));
     QStandardItem* vxm = NewRecordItem({{ItemKey::kGuid, "vxm-2"}, {ItemKey::kNodeType, NodeType::kVxmProj}});
     sub.model()->appendRow(vxm);
