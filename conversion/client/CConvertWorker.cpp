@@ -99,6 +99,7 @@ void CConvertWorker::onReadyRead(const QByteArray& data) {
 }
 
 void CConvertWorker::ReportReply(const ConvertReply& reply) {
+    if (reply.kind != ConvertKind::Zkg && !reply.reason.isEmpty()) emit failReason(reply.uid, reply.reason);
     switch (reply.kind) {
     case ConvertKind::Vxm: emit readyConvertVxm(reply.uid, reply.file, reply.state); break;
     case ConvertKind::Zkg: emit readyConvertZkg(reply.compGuid, reply.gltfFiles, reply.state); break;

@@ -39,6 +39,8 @@ signals:
     void readyConvertDwg(const QString& projGuid, const QString& file, int state);
     void readyConvertFBX(const QString& projGuid, const QString& file, int state);
     void sessionDisconnected(const QString& uid);
+    // The converter's reason of a failed project-data, DWG or FBX conversion, before its state.
+    void failReason(const QString& uid, const QString& reason);
 
 private slots:
     void onReadyRead(const QByteArray& data);

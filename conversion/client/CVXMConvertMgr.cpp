@@ -27,6 +27,7 @@ void CVXMConvertMgr::Init() {
     connect(worker, &CConvertWorker::readyConvertDwg, this, &CVXMConvertMgr::onConvertDwgNty);
     connect(worker, &CConvertWorker::readyConvertFBX, this, &CVXMConvertMgr::onConvertFBXNty);
     connect(worker, &CConvertWorker::sessionDisconnected, this, &CVXMConvertMgr::onSessionDisonnected);
+    connect(worker, &CConvertWorker::failReason, this, &CVXMConvertMgr::sigConvertFailReason);
 }
 
 void CVXMConvertMgr::UnInit() {
@@ -77,6 +78,22 @@ void CVXMConvertMgr::CancleAllConvert() {
     if (m_running && !m_queue.isEmpty()) emit sigCancleConvert(m_queue.front().uid);
     m_queue.clear();
     m_running = false;
+}
+
+bool CVXMConvertMgr::CancelConvert(const QString& uid) {
+    for (int index = 0; index < m_queue.size(); ++index) {
+        if (m_queue.at(index).uid != uid) continue;
+        const bool running = index == 0 && m_running;
+        m_queue.removeAt(index);
+        if (running) {
+            emit sigCancleConvert(uid);
+            m_running = false;
+        }
+        emit sigConvertVxmStateNty(uid, QString(), int(ConvertProtocol::ConvertState::ConvertFailed));
+        StartConvert();
+        return true;
+    }
+    return false;
 }
 
 bool CVXMConvertMgr::isVxmConverting() const {

@@ -28,11 +28,16 @@ public:
     void ConvertFBX(const QString& uid, const QString& file);
     // Ends the running conversion's session and empties the queue.
     void CancleAllConvert();
+    // Takes the conversion out of the queue, ending its session when it runs,
+    // and starts the next; its failure is reported. False for an unknown uid.
+    bool CancelConvert(const QString& uid);
     // True while any queued item, running or waiting, is a project-data item.
     bool isVxmConverting() const;
 
 signals:
     void sigConvertVxmStateNty(const QString& uid, const QString& file, int state);
+    // Why the converter failed a conversion; before its failed state.
+    void sigConvertFailReason(const QString& uid, const QString& reason);
     void sigConvertVxm(const QString& uid, const QString& filePath, int nConvertType);
     void sigConvertDwg(const QString& uid, const QString& filePath);
     void sigConvertFBX(const QString& uid, const QString& filePath);

@@ -123,18 +123,19 @@ void CConverter::onConvertFBX(const QString& projGuid, const QString& strFilePat
 
 void CConverter::RunImport(const ImportJob& job) {
     const QString& file = job.request.file;
+    const int failed = int(ConvertState::ConvertFailed);
     if (!m_projMgr) {
-        Reply(job.request, int(ConvertState::ConvertFailed));
+        Reply(job.request, failed, QJsonArray(), QStringLiteral("the model database did not start"));
         return;
     }
     if (!ConvertProtocol::isValidSessionName(job.request.uid)) {
         NWCONVERTER_INFO << "invalid uid " << job.request.uid;
-        Reply(job.request, int(ConvertState::ConvertFailed));
+        Reply(job.request, failed, QJsonArray(), QStringLiteral("invalid uid ") + job.request.uid);
         return;
     }
     if (!QFileInfo(file).isFile()) {
         NWCONVERTER_INFO << job.notFoundText << ' ' << file;
-        Reply(job.request, int(ConvertState::ConvertFailed));
+        Reply(job.request, failed, QJsonArray(), QString::fromLatin1(job.notFoundText) + QLatin1Char(' ') + file);
         return;
     }
     if (job.levelModel) CreateLevelModelMemory();
@@ -145,31 +146,39 @@ void CConverter::RunImport(const ImportJob& job) {
     ZKSmartDB::IZKDBProj* proj = CreateConverterProject(*m_projMgr, job.request.uid, name, job.projectType, m_dataRoot);
     if (!proj) {
         NWCONVERTER_INFO << job.projectFailedText << ' ' << name;
-        Reply(job.request, int(ConvertState::ConvertFailed));
+        Reply(job.request, failed, QJsonArray(), FailureText(job.projectFailedText, name));
         return;
     }
-    if (!job.import(*proj, name)) {
-        NWCONVERTER_INFO << job.importFailedText << ' ' << name << ' ' << QString::fromStdWString(m_projMgr->GetLastError());
-        Reply(job.request, int(ConvertState::ConvertFailed));
-        return;
-    }
+    // A project that failed half-way leaves nothing in the store.
+    const auto fail = [&](const char* text) {
+        const QString reason = FailureText(text, name);
+        NWCONVERTER_INFO << reason;
+        m_projMgr->RemoveProj(GuidRecord(job.request.uid));
+        Reply(job.request, failed, QJsonArray(), reason);
+    };
+    if (!job.import(*proj, name)) return fail(job.importFailedText);
     if (!job.sourceType.isEmpty()) {
         if (job.saveLogBeforeSourceType) NWCONVERTER_INFO << "Save " << name;
         proj->SetParam(kSourceTypeKey.toStdWString(), job.sourceType.toStdWString());
         if (!job.saveLogBeforeSourceType) NWCONVERTER_INFO << "Save " << name;
     }
-    if (!m_projMgr->SaveChange()) {
-        NWCONVERTER_INFO << "Save failed " << name << ' ' << QString::fromStdWString(m_projMgr->GetLastError());
-        Reply(job.request, int(ConvertState::ConvertFailed));
-        return;
-    }
+    if (!m_projMgr->SaveChange()) return fail("Save failed");
     NWCONVERTER_INFO << "Converted " << name;
     Reply(job.request, int(ConvertState::Converted));
 }
 
-void CConverter::Reply(const ConvertProtocol::ConvertRequest& request, int state, const QJsonArray& gltfFiles) {
+QString CConverter::FailureText(const char* text, const QString& name) const {
+    QString reason = QString::fromLatin1(text) + QLatin1Char(' ') + name;
+    const QString lastError = QString::fromStdWString(m_projMgr->GetLastError());
+    if (!lastError.isEmpty()) reason += QLatin1Char(' ') + lastError;
+    return reason;
+}
+
+void CConverter::Reply(const ConvertProtocol::ConvertRequest& request, int state, const QJsonArray& gltfFiles,
+                       const QString& reason) {
     ConvertProtocol::ConvertReply reply = ConvertProtocol::ConvertReply::to(request, state);
     reply.gltfFiles = gltfFiles;
+    reply.reason = reason;
     emit sendConvertInfo(reply.toJson());
 }
 

@@ -60,7 +60,9 @@ private:
 
     void RunImport(const ImportJob& job);
     void Reply(const ConvertProtocol::ConvertRequest& request, int state,
-               const QJsonArray& gltfFiles = QJsonArray());
+               const QJsonArray& gltfFiles = QJsonArray(), const QString& reason = QString());
+    // The log text, the file's name and the database's last error.
+    QString FailureText(const char* text, const QString& name) const;
     // Held from before a level-model import until the program ends.
     void CreateLevelModelMemory();
 

@@ -140,6 +140,7 @@ ConvertReply ConvertReply::to(const ConvertRequest& request, int state) {
 
 QJsonObject ConvertReply::toJson() const {
     QJsonObject message{{markerKey(kind), QString()}, {kConvertState, state}};
+    if (!reason.isEmpty()) message.insert(kReason, reason);
     if (kind == ConvertKind::Zkg) {
         message.insert(kBimGuid, bimGuid);
         message.insert(kCompGuid, compGuid);
@@ -155,6 +156,7 @@ bool ConvertReply::fromJson(const QJsonObject& message, ConvertReply& reply) {
     reply = ConvertReply();
     if (!findKind(message, reply.kind)) return false;
     reply.state = message.value(kConvertState).toInt();
+    reply.reason = message.value(kReason).toString();
     if (reply.kind == ConvertKind::Zkg) {
         reply.bimGuid = message.value(kBimGuid).toString();
         reply.compGuid = message.value(kCompGuid).toString();

@@ -59,6 +59,8 @@ struct ConvertReply
     // outline model, sent as the indented JSON text of the array.
     QJsonArray gltfFiles;
     int state = 0;
+    // Why the conversion failed; sent only when not empty.
+    QString reason;
 
     // A reply naming the request's conversion, as received.
     static ConvertReply to(const ConvertRequest& request, int state);

@@ -32,6 +32,8 @@ inline const QLatin1String kOutlineModel("outlineModel");
 inline const QLatin1String kAsComp("asComp");
 inline const QLatin1String kConvertState("convertState");
 inline const QLatin1String kGltfFile("gltfFile");
+// Why a conversion failed, in a final failed reply; absent otherwise.
+inline const QLatin1String kReason("reason");
 
 // Members of one entry of a native-model reply's "gltfFile" array.
 inline const QLatin1String kVxmGuid("vxmGuid");

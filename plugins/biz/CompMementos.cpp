@@ -42,7 +42,8 @@ bool SwapTransforms(QORA::IMemento* memento) {
             replaced.emplace_back(comp->GetGuid().toStdWString(), comp->GetTransf());
         target.insert(text, transf);
     }
-    comps->SetCompsTransf(target, true, true);
+    // No "before" notice: observers take undo records then, and one pushed now would drop this step.
+    comps->SetCompsTransf(target, false, true);
     step->transforms = replaced;
     return true;
 }

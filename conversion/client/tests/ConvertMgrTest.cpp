@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QUuid>
 
 #include <csignal>
@@ -124,8 +125,13 @@ TEST_F(ConvertMgr, QueuedConversionsRunOneAfterTheOther) {
     mgr.ConvertDwg(uids[0], QString::fromStdString(inputs.file("none.dwg")));
     mgr.ConvertVxm(uids[1], QString::fromStdString(inputs.file("none.vxm")), 3);
     mgr.ConvertFBX(uids[2], QString::fromStdString(inputs.file("none.fbx")));
+    QMap<QString, QString> reasons;
+    QObject::connect(&mgr, &CVXMConvertMgr::sigConvertFailReason,
+                     [&](const QString& uid, const QString& reason) { reasons.insert(uid, reason); });
     EXPECT_TRUE(mgr.isVxmConverting());
     for (const QString& uid : uids) ASSERT_TRUE(waitForEnd(uid)) << uid.toStdString();
+    EXPECT_EQ(reasons.value(uids[0]), "onConvertDwg file not exist. file: " + QString::fromStdString(inputs.file("none.dwg")));
+    EXPECT_TRUE(reasons.value(uids[2]).startsWith("onConvertFBX file not exist. file: "));
     for (const QString& uid : uids) EXPECT_EQ(statesOf(uid), std::vector<int>{3});
     // Each one was heard of only after the final state of the one before.
     EXPECT_LT(firstIndexOf(uids[0]), firstIndexOf(uids[1]));

@@ -107,3 +107,28 @@ TEST(ConvertQueue, CancellingEndsTheRunningSessionAndEmptiesTheQueue) {
     ASSERT_EQ(queue.dwg.count(), 1);
     EXPECT_EQ(queue.dwg.at(0).at(0), "c");
 }
+
+TEST(ConvertQueue, CancellingOneConversionLeavesTheOthersQueued) {
+    Queue queue;
+    queue.mgr.ConvertFBX("a", "/a.fbx");
+    queue.mgr.ConvertVxm("b", "/b.vxm", 0);
+    queue.mgr.ConvertDwg("c", "/c.dwg");
+    EXPECT_FALSE(queue.mgr.CancelConvert("unknown"));
+
+    // A waiting one leaves without touching the running session.
+    ASSERT_TRUE(queue.mgr.CancelConvert("b"));
+    EXPECT_EQ(queue.cancel.count(), 0);
+    EXPECT_FALSE(queue.mgr.isVxmConverting());
+    ASSERT_EQ(queue.states.count(), 1);
+    EXPECT_EQ(queue.states.at(0), (QList<QVariant>{"b", QString(), 3}));
+    EXPECT_EQ(queue.started(), QStringList({"a"}));
+
+    // The running one has its session ended, and the next starts.
+    ASSERT_TRUE(queue.mgr.CancelConvert("a"));
+    ASSERT_EQ(queue.cancel.count(), 1);
+    EXPECT_EQ(queue.cancel.at(0).at(0), "a");
+    ASSERT_EQ(queue.dwg.count(), 1);
+    EXPECT_EQ(queue.dwg.at(0).at(0), "c");
+    EXPECT_EQ(queue.started().size(), 2);
+    EXPECT_FALSE(queue.mgr.CancelConvert("a"));
+}

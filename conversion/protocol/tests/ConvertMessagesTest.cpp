@@ -106,6 +106,13 @@ TEST(ConvertReply, CarriesTheIdentityOfItsRequestAndTheState) {
         ASSERT_TRUE(ConvertReply::fromJson(reply.toJson(), back));
         EXPECT_EQ(compact(back.toJson()), test.json);
     }
+    ConvertReply failed = ConvertReply::to(ConvertRequest::dwg("u", "/p.dwg"), 3);
+    failed.reason = "no entities";
+    EXPECT_EQ(compact(failed.toJson()),
+              R"({"convertDwg":"","convertState":3,"dwgFile":"/p.dwg","reason":"no entities","uid":"u"})");
+    ConvertReply back;
+    ASSERT_TRUE(ConvertReply::fromJson(failed.toJson(), back));
+    EXPECT_EQ(back.reason, "no entities");
 }
 
 TEST(ConvertReply, NativeModelEntriesTravelAsTheTextOfAnArray) {

@@ -25,17 +25,6 @@ protected:
     static CFloorInfoMgr* FloorMgr() {
         return dynamic_cast<CFloorInfoMgr*>(QORA::GetFramework()->GetMgrObject("FloorInfoMgr"));
     }
-    IComp* AddOnFloor(double x, const char* floor, const char* specialty, const char* mainType, const char* subType) {
-        IComp* box = AddBox(x, 1000);
-        ZKSmartFormat::SZKFTGuid guid;
-        guid.SetText(box->GetGuid().toStdWString());
-        ZKSmartDB::IZKDBComp* db = ZKSmartDB::GetIDBDirector()->GetProjMgr()->GetComp(guid);
-        db->SetFloor(QString::fromUtf8(floor).toStdWString());
-        db->SetSpecialty(QString::fromUtf8(specialty).toStdWString());
-        db->SetMainType(QString::fromUtf8(mainType).toStdWString());
-        db->SetSubType(QString::fromUtf8(subType).toStdWString());
-        return box;
-    }
     // Runs the models job over the project and waits for it.
     static void Analyse() {
         bool done = false;

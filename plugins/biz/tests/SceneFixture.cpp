@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/engine/api/IZKUNContext.h"
@@ -188,6 +189,19 @@ IComp* BizScene::AddBox(double x, double y, double size) {
     IComp* box = Comps()->CreateBoxComp(ProjGuid(), CZKIMVector(size, size, size), place, false);
     if (box) made.append(box->GetGuid());
     Frames(10);
+    return box;
+}
+
+IComp* BizScene::AddOnFloor(double x, const char* floor, const char* specialty, const char* mainType,
+                           const char* subType) {
+    IComp* box = AddBox(x, 1000);
+    ZKSmartFormat::SZKFTGuid guid;
+    guid.SetText(box->GetGuid().toStdWString());
+    ZKSmartDB::IZKDBComp* db = ZKSmartDB::GetIDBDirector()->GetProjMgr()->GetComp(guid);
+    db->SetFloor(QString::fromUtf8(floor).toStdWString());
+    db->SetSpecialty(QString::fromUtf8(specialty).toStdWString());
+    db->SetMainType(QString::fromUtf8(mainType).toStdWString());
+    db->SetSubType(QString::fromUtf8(subType).toStdWString());
     return box;
 }
 

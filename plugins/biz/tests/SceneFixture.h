@@ -98,6 +98,9 @@ protected:
 
     // A box of that size standing on the ground with its foot's centre at (x, y); shown.
     QORA::UNIGINE::IComp* AddBox(double x, double y, double size = 4);
+    // A box at (x, 1000) whose stored component stands on the floor with the BIM classification.
+    QORA::UNIGINE::IComp* AddOnFloor(double x, const char* floor, const char* specialty, const char* mainType,
+                                     const char* subType);
     // The render-widget pixel of the scene point.
     static QPoint PixelOf(const CZKIMPosition& point);
     static QPoint TopOf(QORA::UNIGINE::IComp* box);

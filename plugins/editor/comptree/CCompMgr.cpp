@@ -78,6 +78,55 @@ void CCompMgr::removeModelItem(const QString& modelGuid) { m_inserter->removeMod
 
 QStringList CCompMgr::copyComps(const QString& guid, int count) { return m_treeEditor->copyComps(guid, count); }
 
+void CCompMgr::dragSelections(const QModelIndex& targetIndex) {
+    m_treeEditor->dragSelections(targetIndex);
+    reloadView();
+}
+
+void CCompMgr::copySelections() {
+    m_treeEditor->copySelections();
+    reloadView();
+}
+
+void CCompMgr::groupSelections() {
+    m_treeEditor->groupSelections();
+    reloadView();
+}
+
+void CCompMgr::groupSplitSelections() {
+    m_treeEditor->groupSplitSelections();
+    reloadView();
+}
+
+DragRecord CCompMgr::getDragRecord(const DragRecord& record) const { return m_recorder->getDragRecord(record); }
+
+SGroupRecord CCompMgr::getGroupRecord(const SGroupRecord& record) const { return m_recorder->getGroupRecord(record); }
+
+void CCompMgr::dragByRecord(const DragRecord& record) {
+    m_recorder->dragByRecord(record);
+    reloadView();
+}
+
+void CCompMgr::groupByRecord(const SGroupRecord& record) {
+    m_recorder->groupByRecord(record);
+    reloadView();
+}
+
+void CCompMgr::ungroupByRecord(const SGroupRecord& record) {
+    m_recorder->ungroupByRecord(record);
+    reloadView();
+}
+
+void CCompMgr::removeCompItems(const QStringList& guids) {
+    m_recorder->removeCompItems(guids);
+    reloadView();
+}
+
+void CCompMgr::restoreCompItems(const QStringList& guids) {
+    m_recorder->restoreCompItems(guids);
+    reloadView();
+}
+
 void CCompMgr::deleteSelections() {
     m_treeEditor->deleteSelections();
     reloadView();

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QMap>
-#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 
 #include "framework/kernel/IMgrObject.h"
+#include "plugins/editor/comptree/TreeRecords.h"
 #include "plugins/editor/comptree/TreeSelection.h"
 #include "plugins/editor/comptree/WriteTreeOrder.h"
 
 class QItemSelectionModel;
+class QModelIndex;
 class QStandardItemModel;
 
 namespace Terrix {
@@ -52,11 +53,18 @@ public:
     QStringList copyComps(const QString& guid, int count);
     void deleteSelections();
 
-    // The tree edits on the selected items and the recorder's removals and restorations.
+    // The tree edits of the selection; each is one undo step.
     void dragSelections(const QModelIndex& targetIndex);
     void copySelections();
     void groupSelections();
     void groupSplitSelections();
+
+    // Replays of the undo records and the items of removed and recovered components.
+    DragRecord getDragRecord(const DragRecord& record) const;
+    SGroupRecord getGroupRecord(const SGroupRecord& record) const;
+    void dragByRecord(const DragRecord& record);
+    void groupByRecord(const SGroupRecord& record);
+    void ungroupByRecord(const SGroupRecord& record);
     void removeCompItems(const QStringList& guids);
     void restoreCompItems(const QStringList& guids);
 

@@ -9,6 +9,7 @@
 #include "plugins/editor/comptree/GroupFunctions.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/comptree/TreeEditHelpers.h"
+#include "plugins/editor/comptree/UndoMementos.h"
 #include "plugins/editor/comptree/WalkItemTree.h"
 #include "plugins/editor/core/web/WebLookups.h"
 #include "plugins/engine/api/IComp.h"
@@ -16,11 +17,6 @@
 namespace Terrix {
 
 namespace {
-
-QStandardItem* ParentOrRoot(QStandardItem* item) {
-    QStandardItem* parent = item->parent();
-    return parent ? parent : item->model()->invisibleRootItem();
-}
 
 void CollectParentsOf(QStandardItem* item, QSet<QStandardItem*>& orderAndParent, QSet<QStandardItem*>& membership) {
     if (!item || !item->hasChildren()) return;
@@ -86,19 +82,18 @@ void CCompTreeEditor::collectParents(const QList<QStandardItem*>& items) {
 void CCompTreeEditor::captureDragPlaces() { m_groupRecord.members.append(PlacesOf(m_items)); }
 
 void CCompTreeEditor::pushDragRecord() {
-    if (const auto& pushDrag = EditorLinks().pushDrag) pushDrag(PlacesOf(m_items));
+    if (EditorLinks().pushMemento) PushMemento(new CDragMemento(PlacesOf(m_items)));
 }
 
 void CCompTreeEditor::pushSplitRecord() {
-    const auto& pushSplit = EditorLinks().pushSplit;
-    if (!pushSplit || !m_currentItem) return;
+    if (!EditorLinks().pushMemento || !m_currentItem) return;
     m_groupRecord.groupGuid = GetItemMapValue(m_currentItem, ItemKey::kGuid);
     m_groupRecord.row = m_currentItem->row();
     m_groupRecord.parentGuid = GetItemMapValue(m_currentItem->parent(), ItemKey::kGuid);
     for (int row = 0; row < m_currentItem->rowCount(); ++row)
         m_groupRecord.members.append(
             {m_groupRecord.groupGuid, GetItemMapValue(m_currentItem->child(row), ItemKey::kGuid), row});
-    pushSplit(m_groupRecord);
+    PushMemento(new CSplitMemento(m_groupRecord));
 }
 
 void CCompTreeEditor::pushDeleteRecord() {
@@ -127,7 +122,7 @@ void CCompTreeEditor::reset() {
     m_otherCurrentItem = nullptr;
     m_pendingDelete.clear();
     m_removedModelGuid.clear();
-    m_groupRecord = SGroupRecord();
+    m_groupRecord.members.clear();
     m_orderAndMembers.clear();
     m_orderAndParent.clear();
     m_membership.clear();

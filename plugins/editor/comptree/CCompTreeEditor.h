@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "plugins/editor/comptree/TreeRecords.h"
+
 namespace QORA {
 namespace UNIGINE {
 class IComp;
@@ -13,25 +15,11 @@ class IComp;
 }  // namespace QORA
 
 class QItemSelectionModel;
+class QModelIndex;
 class QStandardItem;
 class QStandardItemModel;
 
 namespace Terrix {
-
-// One place in the tree: the parent's GUID (empty at the top level), the item's GUID and its row.
-struct SPlaceEntry {
-    QString parentGuid;
-    QString guid;
-    int row = -1;
-};
-
-// The record of a grouping: where the group item lies and where its members lay.
-struct SGroupRecord {
-    QString parentGuid;
-    QString groupGuid;
-    int row = -1;
-    QList<SPlaceEntry> members;
-};
 
 // Edits the component tree: the working state of one operation over the selected items.
 class CCompTreeEditor {
@@ -71,6 +59,14 @@ public:
     // stops at the first item whose source or clone is missing.
     void placeCopies(const QList<QStandardItem*>& items, const QMap<QString, QORA::UNIGINE::IComp*>& clones);
 
+    // Moves the selected items into the target folder, or right after any other target; one drag record.
+    void dragSelections(const QModelIndex& targetIndex);
+    // Duplicates the selected items with their subtrees right after their sources, and their components.
+    void copySelections();
+    // Puts the selected items into a new folder component, the last top-level item; one group record.
+    void groupSelections();
+    // Dissolves the one selected outer group into its parent and deletes its component; one split record.
+    void groupSplitSelections();
     // Deletes the selected items and their components after the user agreed, with one
     // undo record; refused for BIM and model projects while a conversion runs.
     void deleteSelections();

@@ -12,6 +12,7 @@
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/comptree/TileProviderRecords.h"
 #include "plugins/editor/comptree/TreeControllerOps.h"
+#include "plugins/editor/comptree/UndoMementos.h"
 #include "plugins/editor/core/web/WebLookups.h"
 
 namespace Terrix {
@@ -279,16 +280,16 @@ void CGisTreeController::pushDeleteRecord(const QStringList& guids) {
     if (!first) return;
     const QString kind = first->GetInnerType();
     const SEditorLinks& links = EditorLinks();
-    if ((kind == kFlattenType || kind == kCoverType) && links.pushDeleteRegions) {
-        QMap<QString, ZKSmartPyramid::SZKTLBorderInfo> borders;
+    if ((kind == kFlattenType || kind == kCoverType) && links.pushMemento) {
+        FlattenBorders borders;
         CollectFlattenBorders(guids, borders);
-        links.pushDeleteRegions(borders, kind == kFlattenType);
+        links.pushMemento(new CDelQxsyCompMemento(borders, kind == kFlattenType ? 1 : 0));
     } else if (kind == kWaterType && links.pushDelete) {
         links.pushDelete(guids);
-    } else if (kind == kHoleType && links.pushDeleteHoles) {
-        QMap<QString, QORA::UNIGINE::STerrainHoleItem> holes;
+    } else if (kind == kHoleType && links.pushMemento) {
+        TerrainHoles holes;
         CollectTerrainHoles(guids, holes);
-        links.pushDeleteHoles(holes);
+        links.pushMemento(new CDelTerHoleCompMemento(holes));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "plugins/editor/comptree/IController.h"
+#include "plugins/editor/comptree/IGisResourceItems.h"
 #include "plugins/editor/comptree/TreeModels.h"
 #include "plugins/engine/api/ICompObserver.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
@@ -22,7 +23,8 @@ namespace Terrix {
 class CGisTreeController : public QObject,
                            public IController,
                            public QORA::UNIGINE::IProjectObserver,
-                           public QORA::UNIGINE::ICompObserver {
+                           public QORA::UNIGINE::ICompObserver,
+                           public IGisResourceItems {
     Q_OBJECT
 
 public:
@@ -49,9 +51,9 @@ public:
 
     // Items for new components, appended to the folder of their kind; regions and
     // holes are numbered within their kind.
-    void addTileItems(const QStringList& guids);
-    void addQxsyItems(const QStringList& guids);
-    void addI3sItems(const QStringList& guids);
+    void addTileItems(const QStringList& guids) override;
+    void addQxsyItems(const QStringList& guids) override;
+    void addI3sItems(const QStringList& guids) override;
     void addCoverItems(const QStringList& guids);
     void addFlattenItems(const QStringList& guids);
     void addWaterItems(const QStringList& guids);

@@ -12,13 +12,14 @@
 
 #include "plugins/engine/api/ICompMgr.h"
 
-// What the trees ask of the managers that the editor's entry wires in: the
-// project proxy, the undo manager, the editor context and the question box.
-// An unset link means the manager is missing: the step does nothing.
-namespace Terrix {
+namespace QORA {
+class IMemento;
+}
 
-struct SGroupRecord;
-struct SPlaceEntry;
+// What the trees ask of the managers that the editor's entry wires in: the
+// project proxy, the undo manager, the editor context, the scene selector and
+// the question box. An unset link means the manager is missing: the step does nothing.
+namespace Terrix {
 
 struct SEditorLinks {
     // The GUID text of the current project; empty when none is open.
@@ -29,11 +30,14 @@ struct SEditorLinks {
     std::function<void(const QString&)> deferSubProjectClose;
     // Modal question with "是" and "否"; true on "是".
     std::function<bool(const QString& title, const QString& text)> question;
+    // Modal notice with "是" alone.
+    std::function<void(const QString& title, const QString& text)> notice;
     std::function<void(const QStringList&)> pushAdd;
     std::function<void(const QStringList&)> pushDelete;
-    // Pushes a drag record (the places before the move) and a split record.
-    std::function<void(const QList<SPlaceEntry>&)> pushDrag;
-    std::function<void(const SGroupRecord&)> pushSplit;
+    // Pushes one undo step through the undo manager, which owns it from then on.
+    std::function<void(QORA::IMemento*)> pushMemento;
+    // Empties the scene selector's selection.
+    std::function<void()> clearSceneSelection;
     // The scene selector's selected component GUIDs; unset without the selector.
     std::function<std::set<std::wstring>()> selectedGuids;
     // Pushes one transform record with the current transforms of the components.
@@ -50,20 +54,13 @@ struct SEditorLinks {
     std::function<void(const QString&)> showBimModeCompCard;
     // The project proxy's selection mode.
     std::function<int()> projectMode;
-    // The scene selector: empties the selection; adds and removes a named filter.
-    std::function<void()> clearSceneSelection;
+    // The scene selector: adds and removes a named filter.
     std::function<void(const QString& name, std::function<bool(QORA::UNIGINE::IComp*)> filter)> addSelectFilter;
     std::function<void(const QString& name)> removeSelectFilter;
-    // Pushes the undo record of deleted flatten (flatten true) or mask regions with their borders,
-    // and that of deleted terrain holes with their holes.
-    std::function<void(const QMap<QString, ZKSmartPyramid::SZKTLBorderInfo>&, bool flatten)> pushDeleteRegions;
-    std::function<void(const QMap<QString, QORA::UNIGINE::STerrainHoleItem>&)> pushDeleteHoles;
     // The project GUIDs kept in the current open-project record.
     std::function<QStringList()> currentProjectGuids;
     // A conversion started from the editor is still running.
     std::function<bool()> conversionRunning;
-    // Modal notice with "是" alone.
-    std::function<void(const QString& title, const QString& text)> notice;
 };
 
 // The links of the process; set by the editor's entry, reset when it unloads.
@@ -71,5 +68,8 @@ SEditorLinks& EditorLinks();
 
 // The current project's GUID text; empty without a link or project.
 QString CurrentProjectGuid();
+
+// Pushes the step through the link; without it the step is destroyed.
+void PushMemento(QORA::IMemento* memento);
 
 }  // namespace Terrix

@@ -1,6 +1,6 @@
 #include "plugins/editor/comptree/TreeEditHelpers.h"
 
-#include <QStandardItem>
+#include <QStandardItemModel>
 #include <QStringList>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/GroupFunctions.h"
 #include "plugins/editor/comptree/ItemMap.h"
+#include "plugins/editor/comptree/WalkItemTree.h"
 #include "plugins/editor/core/web/WebLookups.h"
 #include "plugins/engine/api/IComp.h"
 
@@ -65,6 +66,11 @@ void ClearChildrenParam(const QSet<QString>& guids) {
         if (QORA::UNIGINE::IComp* comp = CompOf(guid)) comp->SetParam(CompParam::kChildren, QString(), true);
 }
 
+QStandardItem* ParentOrRoot(QStandardItem* item) {
+    QStandardItem* parent = item->parent();
+    return parent ? parent : item->model()->invisibleRootItem();
+}
+
 QModelIndexList AncestorChain(const QModelIndex& index) {
     QModelIndexList chain;
     for (QModelIndex at = index; at.isValid(); at = at.parent()) chain.append(at);
@@ -98,6 +104,33 @@ void RemoveUnmovable(QList<QStandardItem*>& items, bool& hadSubProjects) {
                                    return true;
                                }),
                 items.end());
+}
+
+namespace {
+
+QList<QStandardItem*> InTreeOrder(QStandardItemModel* model, const QList<QStandardItem*>& items) {
+    QList<QStandardItem*> ordered;
+    WalkItemTree(model->invisibleRootItem(), [&](QStandardItem* item) {
+        if (items.contains(item)) ordered.append(item);
+        return true;
+    }, kBreadthFirst);
+    return ordered;
+}
+
+QList<QStandardItem*> TakeItem(QStandardItem* item) { return ParentOrRoot(item)->takeRow(item->row()); }
+
+}  // namespace
+
+void AppendInTreeOrder(QStandardItemModel* model, const QList<QStandardItem*>& items, QStandardItem* folder) {
+    for (QStandardItem* item : InTreeOrder(model, items)) folder->appendRow(TakeItem(item));
+}
+
+void InsertInTreeOrderAfter(QStandardItemModel* model, const QList<QStandardItem*>& items, QStandardItem* target) {
+    const QList<QStandardItem*> ordered = InTreeOrder(model, items);
+    for (auto it = ordered.crbegin(); it != ordered.crend(); ++it) {
+        QList<QStandardItem*> taken = TakeItem(*it);
+        ParentOrRoot(target)->insertRow(target->row() + 1, taken);
+    }
 }
 
 bool IsProtectedFromDrop(QStandardItem* item, const QModelIndexList& targetChain, bool& hadSubProjects) {

@@ -1,7 +1,5 @@
 #include "plugins/editor/core/CCompArrayMgr.h"
 
-#include <QQmlContext>
-
 #include <memory>
 #include <set>
 #include <string>
@@ -44,11 +42,9 @@ CEditFrame* EditFrame() {
     return context ? context->frame() : nullptr;
 }
 
-// An object the edit frame's QML sees under the name; null without it.
 QObject* ContextObject(const char* name) {
-    CEditFrame* frame = EditFrame();
-    return frame ? frame->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>()
-                 : nullptr;
+    CEditorContextMgr* context = FindEditorContext();
+    return context ? context->contextObject(QString::fromLatin1(name)) : nullptr;
 }
 
 void SetPlaceMode(int mode) {

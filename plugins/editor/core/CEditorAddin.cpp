@@ -11,7 +11,12 @@
 #include "plugins/editor/core/CCompArrayMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CIPC.h"
+#include "plugins/editor/core/CInfoCardController.h"
+#include "plugins/editor/core/CPosTranslateMgr.h"
+#include "plugins/editor/core/CSelectorMgr.h"
+#include "plugins/editor/core/CVXMConvertMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/editor/core/CZKGConvertMgr.h"
 #include "plugins/editor/core/CompTreeLinks.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/Tools.h"
@@ -33,12 +38,16 @@ QORA::IMgrObject* Make() {
 // and "ZKGConvertMgr" after it, and "SELECTOR_MGR" last.
 QORA::IMgrObject* (*const kManagers[])() = {
     &Make<CCompMgr>,
+    &Make<CPosTranslateMgr>,
     &Make<CCompArrayMgr>,
+    &Make<CVXMConvertMgr>,
+    &Make<CZKGConvertMgr>,
     &Make<CIPC>,
     &Make<CSDKMgr>,
     &Make<CViewControllerMgr>,
     &Make<CEditorContextMgr>,
     &Make<CBizDialogMgr>,
+    &Make<CSelectorMgr>,
 };
 
 // The shutdown order differs: the editor context goes before the controllers, the SDK bridge last.
@@ -54,6 +63,7 @@ void RegisterQmlTypes() {
     qmlRegisterType<CEditorContextMgr>("CEditorContextMgr", 1, 0, "CEditorContextMgr");
     RegisterMouseAreaType();
     qmlRegisterType<VXMConvertCommon::CVXMConvertState>("CVXMConvertState", 1, 0, "VXMConvertState");
+    qmlRegisterType<CInfoCardController>("CInfoCardController", 1, 0, "InfoCardController");
 }
 
 }  // namespace

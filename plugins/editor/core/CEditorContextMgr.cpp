@@ -18,6 +18,8 @@
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CIPC.h"
+#include "plugins/editor/core/CPosTranslateMgr.h"
+#include "plugins/editor/core/CVXMConvertMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/EditorLookup.h"
@@ -64,6 +66,10 @@ CGisTreeController* GisTree() {
     return controllers ? controllers->getController<CGisTreeController>() : nullptr;
 }
 
+CVXMConvertMgr* Conversions() {
+    return BIZHUB::FindMgr<CVXMConvertMgr>(kVxmConvertMgrName);
+}
+
 bool ExactModifiers(Qt::KeyboardModifiers modifiers, Qt::KeyboardModifiers wanted) {
     return (modifiers & ~Qt::KeypadModifier) == wanted;
 }
@@ -95,6 +101,10 @@ CEditorContextMgr::CEditorContextMgr() {
 }
 
 CEditorContextMgr::~CEditorContextMgr() = default;
+
+CEditFrame* CEditorContextMgr::frame() const {
+    return m_frame;
+}
 
 QString CEditorContextMgr::GetName() const {
     return QString::fromLatin1(kEditorContextMgrName);
@@ -140,6 +150,7 @@ void CEditorContextMgr::BuildFrame() {
         controllers->initContext(root);
     }
     if (CSDKMgr* sdk = SdkMgr()) sdk->initContext(root);
+    if (CVXMConvertMgr* conversions = Conversions()) conversions->initContext(root);
     root->setContextProperty(QStringLiteral("editConext"), this);
     m_frame->loadSource(QString::fromLatin1(kMainQml));
     if (controllers) controllers->init();
@@ -206,6 +217,7 @@ void CEditorContextMgr::OnProjectOpened(const QString& guid) {
 void CEditorContextMgr::OnProjectClosed() {
     if (m_frame) m_frame->setInputEnabled(false);
     if (CViewControllerMgr* controllers = Controllers()) controllers->onProjectClosed();
+    if (CVXMConvertMgr* conversions = Conversions()) conversions->onProjectClosed();
 }
 
 void CEditorContextMgr::OnModeChanged() {
@@ -215,6 +227,7 @@ void CEditorContextMgr::OnModeChanged() {
 void CEditorContextMgr::OnProjectReady(const QString&) {
     emit sigCloseBusyDialog(0);
     if (CViewControllerMgr* controllers = Controllers()) controllers->onProjectReady();
+    if (CVXMConvertMgr* conversions = Conversions()) conversions->onProjectReady();
 }
 
 void CEditorContextMgr::setDialogShownCount(int count) {
@@ -265,6 +278,7 @@ void CEditorContextMgr::flyToProj(const QString& strGuid) {
 }
 
 void CEditorContextMgr::saveProject() {
+    if (auto* datum = BIZHUB::FindMgr<CPosTranslateMgr>(kPosTranslateMgrName)) datum->deleteMarker();
     CViewControllerMgr* controllers = Controllers();
     if (controllers) controllers->onProjectSaved();
     if (!m_projects) return;
@@ -299,13 +313,16 @@ void CEditorContextMgr::actionRedo() {
     QORA::GetMementoMgr()->Redo();
 }
 
+QObject* CEditorContextMgr::contextObject(const QString& name) const {
+    return m_frame ? m_frame->rootContext()->contextProperty(name).value<QObject*>() : nullptr;
+}
+
 void CEditorContextMgr::DeleteTreeSelections() {
     CCompMgr* trees = GetEditorCompMgr();
     QItemSelectionModel* gisSelection = trees ? trees->gisSelModel() : nullptr;
     if (m_curProjMode == EProjMode::SCENEMODE && m_isMainProject && gisSelection && gisSelection->hasSelection()) {
-        QObject* gisTree = m_frame ? m_frame->rootContext()->contextProperty(QStringLiteral("gisTreeControl")).value<QObject*>()
-                                   : nullptr;
-        if (gisTree) QMetaObject::invokeMethod(gisTree, "deleteSelections");
+        if (QObject* gisTree = contextObject(QStringLiteral("gisTreeControl")))
+            QMetaObject::invokeMethod(gisTree, "deleteSelections");
         return;
     }
     if (trees) trees->deleteSelections();

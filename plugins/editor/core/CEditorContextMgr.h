@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "framework/kernel/IMgrObject.h"
+#include "plugins/editor/core/CEditFrame.h"
 
 namespace Terrix {
 
-class CEditFrame;
 class ProjectAccess;
 
 // "EDITORCONTEXT_MGR", the QML context property `editConext`: places the main
@@ -56,7 +56,9 @@ public:
     bool isMainProject() const { return m_isMainProject; }
     EProjMode curProjMode() const { return m_curProjMode; }
     bool isBIMKIT() const { return m_isBIMKIT; }
-    CEditFrame* frame() const { return m_frame; }
+    CEditFrame* frame() const;
+    // An object the frame's QML sees under the name; null without the frame or the object.
+    QObject* contextObject(const QString& name) const;
     ProjectAccess* projects() const { return m_projects.get(); }
     // Sub-projects whose components were deleted; closed for good at the next save.
     void addRemovedSubProject(const QString& guid) { m_removedSubProjects.insert(guid); }

@@ -7,6 +7,11 @@
 #include "plugins/editor/comptree/CGisTreeController.h"
 #include "plugins/editor/comptree/CSubCompController.h"
 #include "plugins/editor/core/CEditProjectController.h"
+#include "plugins/editor/core/CFloorMatchedCtrl.h"
+#include "plugins/editor/core/CFloorTreeController.h"
+#include "plugins/editor/core/CInfoCardController.h"
+#include "plugins/editor/core/CProgressController.h"
+#include "plugins/editor/core/CTerrainController.h"
 #include "plugins/editor/core/CVisibleControll.h"
 #include "plugins/editor/core/EditorKeys.h"
 
@@ -21,11 +26,20 @@ void CViewControllerMgr::Create() {
     m_controllers[kGroup][std::type_index(typeid(T))] = std::make_shared<T>();
 }
 
+void CViewControllerMgr::addController(const std::shared_ptr<IController>& controller) {
+    if (controller) m_controllers[kGroup][std::type_index(typeid(*controller))] = controller;
+}
+
 // The controllers in creation order; those of both modes first.
 void CViewControllerMgr::createControllers(EProjMode mode) {
     m_controllers.clear();
     Create<CEditProjectController>();
     Create<CVisibleControll>();
+    Create<CProgressController>();
+    Create<CTerrainController>();
+    Create<CInfoCardController>();
+    Create<CFloorMatchedCtrl>();
+    Create<CFloorTreeController>();
     if (mode == EProjMode::BIMMODE) {
         Create<CBimTreeController>();
     } else if (mode == EProjMode::SCENEMODE) {
@@ -50,16 +64,20 @@ void CViewControllerMgr::Broadcast(void (IController::*call)()) {
         if (controller) (controller->*call)();
     };
     tell(getController<CVisibleControll>());
+    tell(getController<CInfoCardController>());
     const CEditorContextMgr* context = FindEditorContext();
-    if (!context) return;
-    if (context->curProjMode() == EProjMode::BIMMODE) {
+    const EProjMode mode = context ? context->curProjMode() : EProjMode::BIMMODE;
+    if (context && mode == EProjMode::BIMMODE) {
         tell(getController<CBimTreeController>());
-    } else if (context->curProjMode() == EProjMode::SCENEMODE && context->isMainProject()) {
+    } else if (context && mode == EProjMode::SCENEMODE && context->isMainProject()) {
         tell(getController<CCompTreeController>());
         tell(getController<CGisTreeController>());
-    } else if (context->curProjMode() == EProjMode::SCENEMODE) {
+    } else if (context && mode == EProjMode::SCENEMODE) {
         tell(getController<CSubCompController>());
     }
+    // The floors take part on a BIM project: in the BIM mode, or on a sub-project in the scene mode.
+    const bool floors = !context || mode == EProjMode::BIMMODE || !context->isMainProject();
+    if (floors) tell(getController<CFloorTreeController>());
 }
 
 void CViewControllerMgr::onProjectReady() {

@@ -30,6 +30,8 @@ public:
     // Empties the registry, then creates the controllers of the mode; a second
     // controller of a class replaces the first.
     void createControllers(EProjMode mode);
+    // Files a controller made elsewhere under its class, replacing one of that class.
+    void addController(const std::shared_ptr<IController>& controller);
     void initContext(QQmlContext* context);
     void init();
     void onProjectReady();

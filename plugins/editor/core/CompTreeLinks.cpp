@@ -2,6 +2,7 @@
 
 #include <list>
 
+#include "framework/kernel/IMemento.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IEditorMementoMgr.h"
 #include "plugins/biz/IMessageBoxMgr.h"
@@ -9,10 +10,15 @@
 #include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/SceneLookup.h"
 #include "plugins/editor/comptree/EditorLinks.h"
+#include "plugins/editor/comptree/IInfoCard.h"
+#include "plugins/editor/comptree/ISelectorMgr.h"
+#include "plugins/editor/core/CInfoCardController.h"
+#include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/EditorLookup.h"
 #include "plugins/editor/core/IConvertBusy.h"
+#include "plugins/editor/core/InfoCardLookup.h"
 
 namespace Terrix {
 
@@ -49,6 +55,21 @@ bool question(const QString& title, const QString& text) {
     return boxes && boxes->Question(title, text, QStringLiteral("是"), QStringLiteral("否"));
 }
 
+void notice(const QString& title, const QString& text) {
+    if (BIZHUB::IMessageBoxMgr* boxes = MessageBoxes()) boxes->Question(title, text, QStringLiteral("是"), QString());
+}
+
+void pushMemento(QORA::IMemento* memento) {
+    if (BIZHUB::IEditorMementoMgr* undo = undoMgr())
+        undo->Push(memento);
+    else
+        delete memento;
+}
+
+void clearSceneSelection() {
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector()) selector->SelectComps({});
+}
+
 void pushAdd(const QStringList& guids) {
     if (BIZHUB::IEditorMementoMgr* undo = undoMgr()) undo->PushAdd(wideList(guids));
 }
@@ -61,13 +82,34 @@ void endTransform(const std::set<std::wstring>& guids) {
     if (BIZHUB::IEditorMementoMgr* undo = undoMgr()) undo->PushCurrentTransforms(guids);
 }
 
+ISelectorMgr* selectorMgr() {
+    return dynamic_cast<ISelectorMgr*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(kSelectorMgrName)));
+}
+
+void treeSelectionChanged(const QVariant& sel, const QVariant& deSel, const QVariant& selModel, bool fromGis) {
+    if (ISelectorMgr* selector = selectorMgr()) selector->onTreeSelectionChanged(sel, deSel, selModel, fromGis);
+}
+
+void clearComponentTreeSelection() {
+    if (ISelectorMgr* selector = selectorMgr()) selector->clearComponentTreeSelection();
+}
+
+void showProjCard() {
+    if (IInfoCard* cards = FindInfoCard()) cards->showProjCard();
+}
+
+void showBimModeCompCard(const QString& guid) {
+    if (IInfoCard* cards = FindInfoCard()) cards->showBimModeCompCard(guid);
+}
+
+void showGisResourceCard(const QString& guid) {
+    auto* controllers = BIZHUB::FindMgr<CViewControllerMgr>(kViewControllerMgrName);
+    if (auto* cards = controllers ? controllers->getController<CInfoCardController>() : nullptr) cards->showGisCard(guid);
+}
+
 int projectMode() {
     auto* proxy = BIZHUB::FindMgr<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName);
     return proxy ? proxy->GetMode() : 0;
-}
-
-void clearSceneSelection() {
-    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector()) selector->SelectComps({});
 }
 
 void addSelectFilter(const QString& name, std::function<bool(QORA::UNIGINE::IComp*)> filter) {
@@ -90,10 +132,6 @@ bool conversionRunning() {
     return conversions && conversions->IsConvertBusy();
 }
 
-void notice(const QString& title, const QString& text) {
-    if (BIZHUB::IMessageBoxMgr* boxes = MessageBoxes()) boxes->Question(title, text, QStringLiteral("是"), QString());
-}
-
 std::set<std::wstring> selectedGuids() {
     std::set<std::wstring> guids;
     if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
@@ -109,17 +147,23 @@ void SetCompTreeLinks() {
     links.bimModeOrMainProject = &bimModeOrMainProject;
     links.deferSubProjectClose = &deferSubProjectClose;
     links.question = &question;
+    links.notice = &notice;
+    links.pushMemento = &pushMemento;
+    links.clearSceneSelection = &clearSceneSelection;
     links.pushAdd = &pushAdd;
     links.pushDelete = &pushDelete;
     links.endTransform = &endTransform;
     links.selectedGuids = &selectedGuids;
+    links.treeSelectionChanged = &treeSelectionChanged;
+    links.clearComponentTreeSelection = &clearComponentTreeSelection;
+    links.showProjCard = &showProjCard;
+    links.showBimModeCompCard = &showBimModeCompCard;
+    links.showGisResourceCard = &showGisResourceCard;
     links.projectMode = &projectMode;
-    links.clearSceneSelection = &clearSceneSelection;
     links.addSelectFilter = &addSelectFilter;
     links.removeSelectFilter = &removeSelectFilter;
     links.currentProjectGuids = &currentProjectGuids;
     links.conversionRunning = &conversionRunning;
-    links.notice = &notice;
 }
 
 void ResetCompTreeLinks() {

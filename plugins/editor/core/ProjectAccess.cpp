@@ -2,6 +2,7 @@
 
 #include "framework/kernel/IFramework.h"
 #include "plugins/biz/BizLookup.h"
+#include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 
 namespace Terrix {

@@ -164,6 +164,22 @@ QString CompTreeFixture::BimGuid() const { return bimGuid; }
 
 void CompTreeFixture::ReloadComps() { comps->ReloadProjectComps(ProjGuid()); }
 
+void CompTreeFixture::Reopen() {
+    ASSERT_TRUE(dbMgr->SaveChange());
+    const ZKSmartFormat::SZKFTGuid guid = project->GetGuid();
+    comps->UnloadProjectComps(ProjGuid());
+    projects->records.clear();
+    ASSERT_TRUE(ZKSmartDB::GetIDBDirector()->InitProjMgr(L""));
+    dbMgr = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+    dbMgr->SetUpdateOnOpen(false);
+    projects->dbMgr = dbMgr;
+    project = dbMgr->OpenProj(guid, temp.wide());
+    ASSERT_NE(project, nullptr);
+    dbMgr->LoadProjComp(project);
+    projects->records.insert(ProjGuid(), QSharedPointer<CompTest::FakeProjectModel>::create(project));
+    comps->LoadProjectComps(ProjGuid());
+}
+
 QList<IComp*> CompTreeFixture::AllComps() {
     QList<IComp*> all;
     comps->GetAllComps(ProjGuid(), all, QString());

@@ -58,6 +58,8 @@ protected:
     QString BimGuid() const;
     // Reloads the wrappers after database changes made directly.
     void ReloadComps();
+    // Saves, drops every wrapper and the database's project manager, and opens the project anew.
+    void Reopen();
     QList<IComp*> AllComps();
     // The tree of the model as lines "depth-name", row order.
     static QStringList TreeLines(QStandardItemModel& model);

@@ -17,6 +17,7 @@
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/ItemMap.h"
+#include "plugins/editor/comptree/UndoMementos.h"
 #include "plugins/editor/comptree/tests/CompTreeFixture.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "platform/cloud/testing/ServerProcess.h"
@@ -45,9 +46,11 @@ protected:
         links.treeSelectionChanged = [this](const QVariant&, const QVariant&, const QVariant& selModel, bool gis) {
             toSelector << QString("%1 %2").arg(gis ? "gis" : "tree").arg(SelectionModelOf(selModel) != nullptr);
         };
-        links.pushDeleteRegions = [this](const QMap<QString, ZKSmartPyramid::SZKTLBorderInfo>& borders, bool flatten) {
-            const QString kind = flatten ? "flatten" : "cover";
-            regionRecords << kind + " " + QStringList(borders.keys()).join(',');
+        links.pushMemento = [this](QORA::IMemento* memento) {
+            std::unique_ptr<QORA::IMemento> owned(memento);
+            if (auto* regions = dynamic_cast<CDelQxsyCompMemento*>(memento))
+                regionRecords << QString(regions->kind == 1 ? "flatten " : "cover ") +
+                                     QStringList(regions->borders.keys()).join(',');
         };
     }
     void TearDown() override {

@@ -9,6 +9,7 @@
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/comptree/TreeEditHelpers.h"
+#include "plugins/editor/comptree/UndoMementos.h"
 #include "plugins/editor/comptree/tests/CompTreeFixture.h"
 #include "testing/db/TestValues.h"
 
@@ -150,8 +151,11 @@ TEST_F(Bookkeeping, DeletingWithSubProjectsDefersThemAndDeletesTheFolderAlone) {
 TEST_F(Bookkeeping, DragAndSplitRecordsHoldThePlaces) {
     QList<SPlaceEntry> dragged;
     SGroupRecord split;
-    EditorLinks().pushDrag = [&](const QList<SPlaceEntry>& places) { dragged = places; };
-    EditorLinks().pushSplit = [&](const SGroupRecord& record) { split = record; };
+    EditorLinks().pushMemento = [&](QORA::IMemento* memento) {
+        if (auto* drag = dynamic_cast<CDragMemento*>(memento)) dragged = drag->record;
+        if (auto* splitStep = dynamic_cast<CSplitMemento*>(memento)) split = splitStep->record;
+        delete memento;
+    };
     editor.items() = {model.item(2)->child(5), model.item(7)};
     editor.pushDragRecord();
     ASSERT_EQ(dragged.size(), 2);

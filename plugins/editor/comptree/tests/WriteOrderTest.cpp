@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "core/db/director/CZKDBDirector.h"
 #include "plugins/editor/comptree/BuildTrees.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/EditorLinks.h"
@@ -18,25 +17,7 @@ namespace {
 
 using namespace Terrix;
 
-class OrderWriteBack : public CompTreeFixture {
-protected:
-    // Saves, drops every wrapper and the database's project manager, and opens the project anew.
-    void Reopen() {
-        ASSERT_TRUE(dbMgr->SaveChange());
-        const ZKSmartFormat::SZKFTGuid guid = project->GetGuid();
-        comps->UnloadProjectComps(ProjGuid());
-        projects->records.clear();
-        ASSERT_TRUE(ZKSmartDB::GetIDBDirector()->InitProjMgr(L""));
-        dbMgr = ZKSmartDB::GetIDBDirector()->GetProjMgr();
-        dbMgr->SetUpdateOnOpen(false);
-        projects->dbMgr = dbMgr;
-        project = dbMgr->OpenProj(guid, temp.wide());
-        ASSERT_NE(project, nullptr);
-        dbMgr->LoadProjComp(project);
-        projects->records.insert(ProjGuid(), QSharedPointer<CompTest::FakeProjectModel>::create(project));
-        comps->LoadProjectComps(ProjGuid());
-    }
-};
+using OrderWriteBack = CompTreeFixture;
 
 TEST_F(OrderWriteBack, MovedRowsShowTheSameAfterReopening) {
     QStandardItemModel model;

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "framework/kernel/IFramework.h"
+#include "framework/kernel/IMemento.h"
 #include "plugins/biz/CBizSceneMgr.h"
 #include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/SceneLookup.h"
 #include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/comptree/EditorLinks.h"
+#include "plugins/editor/comptree/UndoMementos.h"
 #include "plugins/editor/core/CEditorAddin.h"
 #include "plugins/editor/core/tests/EditorTestApp.h"
 #include "plugins/editor/core/web/CSDKMgr.h"
@@ -60,9 +62,13 @@ TEST_F(EditorEntry, TheComponentManagerAndTheLinksLiveFromInitToUnInit) {
     EXPECT_NE(Terrix::GetEditorCompMgr(), nullptr);
     const Terrix::SEditorLinks& links = Terrix::EditorLinks();
     EXPECT_TRUE(links.currentProjectGuid && links.bimModeOrMainProject && links.deferSubProjectClose &&
-                links.question && links.pushAdd && links.pushDelete && links.endTransform &&
-                links.selectedGuids && links.currentProjectGuids && links.conversionRunning && links.notice &&
-                links.projectMode && links.clearSceneSelection && links.addSelectFilter && links.removeSelectFilter);
+                links.question && links.notice && links.pushAdd && links.pushDelete && links.pushMemento &&
+                links.clearSceneSelection && links.endTransform && links.selectedGuids && links.currentProjectGuids &&
+                links.conversionRunning && links.projectMode && links.addSelectFilter && links.removeSelectFilter &&
+                links.treeSelectionChanged && links.clearComponentTreeSelection && links.showProjCard &&
+                links.showBimModeCompCard && links.showGisResourceCard);
+    // Without the undo manager a step pushed is destroyed (the leak check would see it otherwise).
+    Terrix::PushMemento(new Terrix::CDragMemento({}));
     EXPECT_TRUE(links.selectedGuids().empty()) << "no selector";
     EXPECT_TRUE(links.currentProjectGuids().isEmpty()) << "no project proxy";
     EXPECT_FALSE(links.conversionRunning()) << "no conversion manager";
@@ -73,6 +79,19 @@ TEST_F(EditorEntry, TheComponentManagerAndTheLinksLiveFromInitToUnInit) {
     EXPECT_EQ(CompMgrAtUnInit(), std::vector<bool>(std::size(held), false))
         << "the component manager goes first";
     EXPECT_FALSE(links.currentProjectGuid || links.question || links.selectedGuids);
+}
+
+// The library registers its seven undo receivers while it is loaded; each name gives its receiver.
+TEST_F(EditorEntry, TheUndoReceiversAreThereByName) {
+    const char* const names[] = {"ADDFLATTENRECEIVER", "DELFLATTENRECEIVER", "DRAGRECEIVER",      "GROUPRECEIVER",
+                                 "SPLITGROUPRECEIVER", "ADDTERHOLERECEIVER", "DELTERHOLERECEIVER"};
+    for (const char* name : names)
+        EXPECT_NE(QORA::CreateReflectInstance<QORA::IMementoReceiver>(QString::fromLatin1(name)), nullptr) << name;
+    const std::unique_ptr<QORA::IMementoReceiver> drag =
+        QORA::CreateReflectInstance<QORA::IMementoReceiver>(QStringLiteral("DRAGRECEIVER"));
+    Terrix::CDragMemento empty({});
+    ASSERT_NE(drag, nullptr);
+    EXPECT_TRUE(drag->Undo(&empty)) << "an empty drag changes nothing";
 }
 
 TEST_F(EditorEntry, ASelectionChangeReachesTheComponentObjectOnce) {

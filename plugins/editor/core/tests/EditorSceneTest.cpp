@@ -1,7 +1,7 @@
 // The editor's component arrays and tree deletion in the engine view, with
 // the business framework's selector, message boxes and undo manager: copies
-// and deletions read back from the component manager and the screen, and
-// undone and redone through the kernel's undo manager.
+// and deletions read back from the component manager, the model database and
+// the screen, and undone and redone through the kernel's undo manager.
 #include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -14,11 +14,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/db/base/IZKDBComp.h"
+#include "core/db/base/IZKDBProjMgr.h"
+#include "core/db/director/CZKDBDirector.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "framework/kernel/IFramework.h"
 #include "framework/kernel/IMementoMgr.h"
 #include "framework/utility/CTreeModel.h"
+#include "platform/format/SZKFTGuid.h"
 #include "plugins/biz/IBizSceneMgr.h"
 #include "plugins/biz/IBizUtil.h"
 #include "plugins/biz/IEditorMementoMgr.h"
@@ -128,6 +132,16 @@ protected:
         Comps()->GetSubtreeBox(guid, box);
         return box.MiddlePt();
     }
+    // The component of the model database, which the project store saves; null when none or removed.
+    static ZKSmartDB::IZKDBComp* Stored(const QString& guid) {
+        ZKSmartFormat::SZKFTGuid id;
+        id.SetText(guid.toStdWString());
+        return ZKSmartDB::GetIDBDirector()->GetProjMgr()->GetComp(id);
+    }
+    static double StoredX(const QString& guid) {
+        ZKSmartDB::IZKDBComp* stored = Stored(guid);
+        return stored ? (CZKIMPosition(0, 0, 0) * stored->GetTransf()).GetX() : -1e9;
+    }
     // The selector's own selection.
     static std::set<std::wstring> Selection() {
         QList<QString> guids;
@@ -235,12 +249,19 @@ TEST_F(EditorScene, TheCopiesOfAModelShowAlongTheRowUntilUndone) {
     made.clear();
     for (IComp* comp : all) made << comp->GetGuid();
     ASSERT_EQ(made.size(), 4);
+    QList<double> storedSteps;
+    for (const QString& guid : made)
+        if (guid != sourceGuid) storedSteps << (StoredX(guid) - StoredX(sourceGuid)) / step;
+    std::sort(storedSteps.begin(), storedSteps.end());
+    ASSERT_EQ(storedSteps.size(), 3);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(storedSteps[k], k + 1, 1e-6) << "stored copy " << k;
     Frames(10);
     const QColor shown = Pixel(PixelOf(top));
     EXPECT_NE(shown, background) << "the third copy stands three steps along";
     ASSERT_TRUE(Undo());
     Frames(10);
     EXPECT_EQ(Pixel(PixelOf(top)), background);
+    for (const QString& guid : made) EXPECT_EQ(Stored(guid) != nullptr, guid == sourceGuid);
     ASSERT_TRUE(Redo());
     Frames(10);
     EXPECT_EQ(Pixel(PixelOf(top)), shown);
@@ -372,12 +393,14 @@ TEST_F(EditorScene, DeletingATreeSelectionByTheDeleteKeyTakesTheComponentOutOfTh
     pressDelete();
     Frames(10);
     EXPECT_EQ(Comps()->GetComp(goneGuid), nullptr);
+    EXPECT_EQ(Stored(goneGuid), nullptr);
     EXPECT_EQ(TreeGuids(), QStringList{kept->GetGuid()});
     EXPECT_EQ(TopPixel(1004, 1000, kSize), ground);
 
     ASSERT_TRUE(Undo());
     Frames(10);
     ASSERT_NE(Comps()->GetComp(goneGuid), nullptr);
+    EXPECT_NE(Stored(goneGuid), nullptr);
     EXPECT_NEAR(Centre(goneGuid).GetX(), 1004, 1e-6);
     EXPECT_EQ(TopPixel(1004, 1000, kSize), shown);
     ASSERT_TRUE(Redo());

@@ -27,6 +27,30 @@ EditorPanel {
         objectName: "convertState"
         text: panel.vxmConvertMgr && panel.vxmConvertMgr.isConverting ? "转换中..." : ""
     }
+    // Every conversion with its state; one waiting or running can be cancelled.
+    Repeater {
+        model: panel.vxmConvertMgr ? panel.vxmConvertMgr.projList : []
+        delegate: Row {
+            objectName: "conversion_" + modelData.uid
+            spacing: 6
+            EText {
+                width: 180
+                elide: Text.ElideRight
+                text: modelData.name
+            }
+            EText {
+                objectName: "conversionState_" + modelData.uid
+                width: 50
+                text: ["等待", "转换中", "完成", "失败", ""][modelData.convertState]
+            }
+            ETextBtn {
+                objectName: "cancelConversion_" + modelData.uid
+                text: "取消"
+                visible: modelData.convertState < 2
+                onClick: panel.vxmConvertMgr.cancelConvert(modelData.uid)
+            }
+        }
+    }
     Flow {
         width: parent.width
         spacing: 8

@@ -12,6 +12,7 @@ Rectangle {
     property var visibleControll: null
     property var projectController: null
     property var componentObject: null
+    property var posTranslateMgr: null
     property var panels: ({})
     property bool allVisible: true
 
@@ -60,6 +61,10 @@ Rectangle {
         {text: "退出子工程", icon: "tool_sub", enabled: projectController !== null,
          run: function() { projectController.leaveSubProject() }},
         {text: "基准点", icon: "tool_datum", panel: "posTransDialog"},
+        {text: "两点移动", icon: "tool_datum", enabled: posTranslateMgr !== null,
+         run: function() { posTranslateMgr.moveByDatumPoint() }},
+        {text: "基准点旋转", icon: "tool_datum", enabled: posTranslateMgr !== null,
+         run: function() { posTranslateMgr.rotateByDatumPoint() }},
         {text: "阵列", icon: "tool_array", panel: "compArrayDialog"},
         {text: "压平", icon: "tool_region", panel: "regionItem"},
         {text: "地形", icon: "tool_terrain", panel: "resCategoryItem"},
@@ -68,7 +73,8 @@ Rectangle {
         {text: "转换", icon: "tool_import", panel: "convertItem"},
         {text: "漫游", icon: "tool_fly", panel: "roamItem"},
         {text: "场景模型", icon: "tool_cloud", panel: "sceneModelItem"},
-        {text: "BIM工程", icon: "tool_import", panel: "bimDownloadItem"}
+        {text: "BIM工程", icon: "tool_import", panel: "bimDownloadItem"},
+        {text: "楼层匹配", icon: "tool_region", panel: "floorMatchItem"}
     ]
 
     // Wraps onto a second row on a narrow window.

@@ -36,6 +36,10 @@ Item {
     readonly property var ctxCompCardData: typeof compCardData !== "undefined" ? compCardData : null
     readonly property var ctxBimRefCompData: typeof bimRefCompData !== "undefined" ? bimRefCompData : null
     readonly property var ctxGisCardData: typeof gisCardData !== "undefined" ? gisCardData : null
+    readonly property var ctxCompTempData: typeof compTempData !== "undefined" ? compTempData : null
+    readonly property var ctxCompTempDesModel: typeof compTempDesModel !== "undefined" ? compTempDesModel : null
+    readonly property var ctxFloorMatchedCtrl: typeof floorMatchedCtrl !== "undefined" ? floorMatchedCtrl : null
+    readonly property var ctxFloorModel: typeof floorModel !== "undefined" ? floorModel : null
     readonly property var ctxPosTranslateMgr: typeof posTranslateMgr !== "undefined" ? posTranslateMgr : null
     readonly property var ctxCompArrayMgr: typeof compArrayMgr !== "undefined" ? compArrayMgr : null
     readonly property var ctxFlattenControl: typeof flattenControl !== "undefined" ? flattenControl : null
@@ -55,6 +59,10 @@ Item {
             if (overlays.children[i].objectName === name) return overlays.children[i]
         return null
     }
+    // The progress display of the resource imports, opened and closed by its controller.
+    property bool progressOpen: false
+    function openProgressDialog() { progressOpen = true }
+    function closeProgressDialog() { progressOpen = false }
     function togglePanel(name) {
         var panel = panelNamed(name)
         if (!panel) return
@@ -74,6 +82,7 @@ Item {
         visibleControll: root.ctxVisibleControll
         projectController: root.ctxProjectController
         componentObject: root.ctxComponentObject
+        posTranslateMgr: root.ctxPosTranslateMgr
         panels: ({
             posTransDialog: posTrans.posTranslateMgr !== null,
             compArrayDialog: compArray.compArrayMgr !== null,
@@ -84,7 +93,8 @@ Item {
             convertItem: convert.vxmConvertMgr !== null,
             roamItem: roam.physicsTool !== null,
             sceneModelItem: scenes.sceneModel !== null,
-            bimDownloadItem: bimDownloads.downLoadModel !== null && bimDownloads.bimControl !== null
+            bimDownloadItem: bimDownloads.downLoadModel !== null && bimDownloads.bimControl !== null,
+            floorMatchItem: floorMatch.floorMatchedCtrl !== null && floorMatch.floorModel !== null
         })
         onTogglePanel: root.togglePanel(name)
     }
@@ -121,6 +131,8 @@ Item {
         compCardData: root.ctxCompCardData
         bimRefCompData: root.ctxBimRefCompData
         gisCardData: root.ctxGisCardData
+        compTempData: root.ctxCompTempData
+        compTempDesModel: root.ctxCompTempDesModel
     }
 
     // The 3D view: the edit frame keeps the engine widget under the
@@ -215,6 +227,13 @@ Item {
                     bimControl: root.ctxBimControl
                     downLoadModel: root.ctxDownLoadModel
                 }
+                FloorMatchPanel {
+                    id: floorMatch
+                    x: 20
+                    y: 20
+                    floorMatchedCtrl: root.ctxFloorMatchedCtrl
+                    floorModel: root.ctxFloorModel
+                }
                 CompArrayItem {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: parent.top
@@ -226,6 +245,7 @@ Item {
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 20
                     progModel: root.ctxProgModel
+                    shown: root.progressOpen
                 }
                 Rectangle {
                     id: tip

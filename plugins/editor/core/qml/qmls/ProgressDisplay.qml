@@ -8,13 +8,15 @@ Rectangle {
     id: display
 
     property var progModel: null
+    // Opened by the main page while an import runs.
+    property bool shown: true
 
     objectName: "progressDisplay"
     width: 320
     height: 56
     radius: 4
     color: EConfig.eDialogBackground
-    visible: progModel !== null && (progModel.bTerActivity || progModel.bPhotoActivity || progModel.bI3SActivity)
+    visible: shown && progModel !== null && (progModel.bTerActivity || progModel.bPhotoActivity || progModel.bI3SActivity)
 
     EText {
         id: name

@@ -4,8 +4,11 @@ import "qrc:/EditorShared/qmls/BizComponent" as Biz
 import "qrc:/EditorShared/qmls/Config"
 
 // The property cards of what is selected: the project, a component, a
-// component bound to a BIM project or a GIS resource. Edits are written into
-// the card data and committed by the card controller.
+// folder, several components, a component bound to a BIM project, a GIS
+// resource, an element of a converted model or a VXM project, as the card
+// controller's card type says. Edits are written into the card data and
+// committed by the card controller; a position or an angle that is not a
+// number is refused and the field shows its value again.
 Rectangle {
     id: panel
 
@@ -14,14 +17,24 @@ Rectangle {
     property var compCardData: null
     property var bimRefCompData: null
     property var gisCardData: null
+    property var compTempData: null
+    property var compTempDesModel: null
 
     readonly property bool showsComp: compCardData !== null && compCardData.guid !== ""
     readonly property bool showsBimRef: bimRefCompData !== null && bimRefCompData.compGuid !== ""
     readonly property bool showsGis: gisCardData !== null && gisCardData.guid !== ""
+    // The controller's card type; without one, the card of the data that holds a GUID.
+    readonly property int card: infoCardContller !== null && infoCardContller.cardType !== undefined
+                                ? infoCardContller.cardType : showsComp ? 1 : showsBimRef ? 2 : showsGis ? 5 : 0
 
     color: EConfig.eGlobalBackGround
 
     function number(value) { return value === undefined ? "" : Number(value).toFixed(2) }
+    // The typed number, or undefined for a text that is not one.
+    function typed(text) {
+        var value = Number(text)
+        return text.trim() === "" || isNaN(value) ? undefined : value
+    }
 
     Flickable {
         anchors.fill: parent
@@ -37,13 +50,13 @@ Rectangle {
             Column {
                 objectName: "projCard"
                 spacing: 6
-                visible: panel.projCardData !== null && !panel.showsComp && !panel.showsBimRef && !panel.showsGis
+                visible: panel.projCardData !== null && panel.card === 0
                 EText { text: "工程"; font.bold: true }
-                CardRow { label: "名称"; value: panel.projCardData ? panel.projCardData.name : "" }
-                CardRow { label: "类型"; value: panel.projCardData ? panel.projCardData.type : "" }
-                CardRow { label: "区域"; value: panel.projCardData ? panel.projCardData.regionName : "" }
-                CardRow { label: "经度"; value: panel.projCardData ? panel.projCardData.longitude : "" }
-                CardRow { label: "纬度"; value: panel.projCardData ? panel.projCardData.latitude : "" }
+                CardRow { objectName: "proj_name"; label: "名称"; value: panel.projCardData ? panel.projCardData.name : "" }
+                CardRow { objectName: "proj_type"; label: "类型"; value: panel.projCardData ? panel.projCardData.type : "" }
+                CardRow { objectName: "proj_regionName"; label: "区域"; value: panel.projCardData ? panel.projCardData.regionName : "" }
+                CardRow { objectName: "proj_longitude"; label: "经度"; value: panel.projCardData ? panel.projCardData.longitude : "" }
+                CardRow { objectName: "proj_latitude"; label: "纬度"; value: panel.projCardData ? panel.projCardData.latitude : "" }
                 Biz.EDialogTextBtn {
                     objectName: "projBindView"
                     text: panel.projCardData && panel.projCardData.bBindPos ? "解除视角" : "绑定视角"
@@ -54,8 +67,8 @@ Rectangle {
             Column {
                 objectName: "compCard"
                 spacing: 6
-                visible: panel.showsComp
-                EText { text: "构件"; font.bold: true }
+                visible: panel.card === 1 || panel.card === 3
+                EText { text: panel.card === 3 ? "文件夹" : "构件"; font.bold: true }
                 LabeledField {
                     id: compName
                     objectName: "compName"
@@ -63,9 +76,15 @@ Rectangle {
                     text: panel.compCardData ? panel.compCardData.name : ""
                     onEditingFinished: {
                         panel.compCardData.name = compName.text
-                        panel.infoCardContller.updateComp()
+                        if (panel.card === 3) panel.infoCardContller.updateFolderComp()
+                        else panel.infoCardContller.updateComp()
                     }
                 }
+            }
+            Column {
+                objectName: "compTransfCard"
+                spacing: 6
+                visible: panel.card === 1
                 Repeater {
                     model: ["posX", "posY", "posZ"]
                     LabeledField {
@@ -74,27 +93,45 @@ Rectangle {
                         enabled: panel.compCardData !== null && panel.compCardData.canChangeTransf
                         text: panel.compCardData ? panel.number(panel.compCardData[modelData]) : ""
                         onEditingFinished: {
-                            panel.compCardData[modelData] = Number(text)
+                            var value = panel.typed(text)
+                            if (value === undefined) {
+                                text = panel.number(panel.compCardData[modelData])
+                                return
+                            }
+                            panel.compCardData[modelData] = value
                             panel.infoCardContller.updateTransf()
                         }
                     }
                 }
                 CardRow {
+                    objectName: "compRotation"
                     label: "旋转"
                     value: panel.compCardData ? panel.number(panel.compCardData.rotationX) + ", " +
                                                 panel.number(panel.compCardData.rotationY) + ", " +
                                                 panel.number(panel.compCardData.rotationZ) : ""
+                }
+                LabeledField {
+                    id: angle
+                    objectName: "compAngle"
+                    label: "角度"
+                    text: "90"
+                    onEditingFinished: if (panel.typed(text) === undefined) text = "90"
                 }
                 Row {
                     spacing: 4
                     Repeater {
                         model: ["X", "Y", "Z"]
                         ETextBtn {
+                            objectName: "compRotate" + modelData
                             text: "转" + modelData
-                            onClick: panel.infoCardContller.rotateAdujust(index, 90)
+                            onClick: {
+                                var value = panel.typed(angle.text)
+                                if (value !== undefined) panel.infoCardContller.rotateAdujust(index, value)
+                            }
                         }
                     }
                     ETextBtn {
+                        objectName: "compClearRotate"
                         text: "清除旋转"
                         onClick: panel.infoCardContller.clearRotate()
                     }
@@ -127,26 +164,133 @@ Rectangle {
             }
 
             Column {
-                objectName: "bimRefCard"
+                objectName: "compTempCard"
                 spacing: 6
-                visible: panel.showsBimRef
-                EText { text: "BIM 工程"; font.bold: true }
-                CardRow { label: "名称"; value: panel.bimRefCompData ? panel.bimRefCompData.projName : "" }
-                CardRow { label: "类型"; value: panel.bimRefCompData ? panel.bimRefCompData.projType : "" }
+                visible: panel.compTempData !== null && (panel.card === 1 || panel.card === 3 || panel.card === 4)
+                EText { text: "参数模板"; font.bold: true }
+                CardRow { label: "模板"; value: panel.compTempData ? panel.compTempData.typeName : "" }
+                Flow {
+                    width: parent.width
+                    spacing: 4
+                    Repeater {
+                        model: panel.compTempDesModel
+                        ETextBtn {
+                            objectName: "template_" + title.sysName
+                            text: title.name
+                            onClick: {
+                                panel.compTempData.sysName = title.sysName
+                                panel.compTempData.typeName = title.name
+                                panel.infoCardContller.setTempParam(title.sysName)
+                            }
+                        }
+                    }
+                }
+                Repeater {
+                    model: panel.compTempData ? panel.compTempData.cacheParam : []
+                    LabeledField {
+                        objectName: "param_" + modelData.sysName
+                        label: modelData.name
+                        text: modelData.value
+                        onEditingFinished: panel.compTempData.setJsonData(index, text)
+                    }
+                }
+                ETextBtn {
+                    objectName: "compTempCommit"
+                    text: "应用"
+                    onClick: {
+                        if (panel.card === 4) panel.infoCardContller.updateMutiComp(multiName.text)
+                        else if (panel.card === 3) panel.infoCardContller.updateFolderComp()
+                        else panel.infoCardContller.updateComp()
+                    }
+                }
+            }
+
+            Column {
+                objectName: "multCompCard"
+                spacing: 6
+                visible: panel.card === 4
+                EText { text: "多个构件"; font.bold: true }
+                LabeledField {
+                    id: multiName
+                    objectName: "multName"
+                    label: "名称"
+                    onEditingFinished: panel.infoCardContller.updateMutiComp(text)
+                }
+            }
+
+            Column {
+                objectName: "bimCompCard"
+                spacing: 6
+                visible: panel.card === 6
+                readonly property var values: panel.infoCardContller && panel.infoCardContller.bimComp
+                                               ? panel.infoCardContller.bimComp : ({})
+                EText { text: "模型构件"; font.bold: true }
+                Repeater {
+                    model: [["名称", "name"], ["工程", "projName"], ["专业", "zhuanye"], ["楼层", "floor"],
+                            ["大类", "dalei"], ["小类", "xiaolei"], ["BIM编号", "bimguid"]]
+                    CardRow {
+                        objectName: "bimComp_" + modelData[1]
+                        label: modelData[0]
+                        value: parent.values[modelData[1]] !== undefined ? parent.values[modelData[1]] : ""
+                    }
+                }
+            }
+
+            Column {
+                objectName: "vxmProjCard"
+                spacing: 6
+                visible: panel.card === 7
+                readonly property var values: panel.infoCardContller && panel.infoCardContller.vxmProj
+                                               ? panel.infoCardContller.vxmProj : ({})
+                EText { text: "VXM 工程"; font.bold: true }
+                CardRow { objectName: "vxm_name"; label: "名称"; value: parent.values.name !== undefined ? parent.values.name : "" }
+                CardRow { objectName: "vxm_type"; label: "类型"; value: parent.values.type !== undefined ? parent.values.type : "" }
+                CardRow {
+                    objectName: "vxm_convertType"
+                    label: "模式"
+                    value: parent.values.convertType !== undefined ? parent.values.convertType : ""
+                }
                 CardRow {
                     label: "位置"
-                    value: panel.bimRefCompData ? panel.number(panel.bimRefCompData.posX) + ", " +
-                                                  panel.number(panel.bimRefCompData.posY) + ", " +
-                                                  panel.number(panel.bimRefCompData.posZ) : ""
+                    value: parent.values.posX !== undefined ? panel.number(parent.values.posX) + ", " +
+                                                              panel.number(parent.values.posY) + ", " +
+                                                              panel.number(parent.values.posZ) : ""
+                }
+            }
+
+            Column {
+                objectName: "bimRefCard"
+                spacing: 6
+                visible: panel.card === 2
+                EText { text: "BIM 工程"; font.bold: true }
+                CardRow { objectName: "bimRef_projName"; label: "名称"; value: panel.bimRefCompData ? panel.bimRefCompData.projName : "" }
+                CardRow { objectName: "bimRef_projType"; label: "类型"; value: panel.bimRefCompData ? panel.bimRefCompData.projType : "" }
+                Repeater {
+                    model: ["posX", "posY", "posZ"]
+                    LabeledField {
+                        objectName: "bimRef_" + modelData
+                        label: ["X", "Y", "Z"][index]
+                        text: panel.bimRefCompData ? panel.number(panel.bimRefCompData[modelData]) : ""
+                        onEditingFinished: {
+                            var value = panel.typed(text)
+                            if (value === undefined) {
+                                text = panel.number(panel.bimRefCompData[modelData])
+                                return
+                            }
+                            panel.bimRefCompData[modelData] = value
+                            panel.infoCardContller.updateBimModeComp()
+                        }
+                    }
                 }
                 Row {
                     spacing: 4
                     ETextBtn {
                         objectName: "bimRefBindView"
-                        text: "绑定视角"
+                        text: panel.bimRefCompData && panel.bimRefCompData.bBindPos ? "解除视角" : "绑定视角"
                         onClick: panel.infoCardContller.bindBimRefComp()
                     }
                     ETextBtn {
+                        objectName: "bimRefDecal"
                         text: panel.bimRefCompData && panel.bimRefCompData.isDecalModel ? "模型显示" : "贴花显示"
                         visible: panel.bimRefCompData !== null && panel.bimRefCompData.hasDWGProj
                         onClick: panel.infoCardContller.updateDWGDecalModel(!panel.bimRefCompData.isDecalModel)
@@ -157,10 +301,11 @@ Rectangle {
             Column {
                 objectName: "gisCard"
                 spacing: 6
-                visible: panel.showsGis
+                visible: panel.card === 5
                 EText { text: "GIS 资源"; font.bold: true }
                 LabeledField {
                     id: gisName
+                    objectName: "gisName"
                     label: "名称"
                     text: panel.gisCardData ? panel.gisCardData.name : ""
                     onEditingFinished: {
@@ -168,9 +313,9 @@ Rectangle {
                         panel.infoCardContller.updateGisComp()
                     }
                 }
-                CardRow { label: "类型"; value: panel.gisCardData ? panel.gisCardData.compType : "" }
+                CardRow { objectName: "gisType"; label: "类型"; value: panel.gisCardData ? panel.gisCardData.compType : "" }
                 CardRow { label: "地址"; value: panel.gisCardData ? panel.gisCardData.serUrl : "" }
-                CardRow { label: "范围"; value: panel.gisCardData ? panel.gisCardData.spaceSize : "" }
+                CardRow { objectName: "gisSize"; label: "范围"; value: panel.gisCardData ? panel.gisCardData.spaceSize : "" }
             }
         }
     }

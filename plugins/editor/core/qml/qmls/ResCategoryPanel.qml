@@ -15,11 +15,21 @@ EditorPanel {
     title: "地形与倾斜摄影"
     width: 340
 
+    // The service's published layers, read again each time the panel opens.
+    property var mapLayers: []
+    property var photoLayers: []
+    onVisibleChanged: {
+        if (!visible || !terrainCtrl) return
+        mapLayers = terrainCtrl.getGisUrlByType(1)
+        photoLayers = terrainCtrl.getGisUrlByType(2)
+    }
+
     ResourceList {
         objectName: "terrainList"
         width: parent.width
         title: "地形"
         listModel: panel.terModel
+        serviceLayers: panel.mapLayers
         setAddress: function(row, address) { panel.terModel.setTerAddr(row, address) }
     }
     ResourceList {
@@ -27,6 +37,7 @@ EditorPanel {
         width: parent.width
         title: "倾斜摄影"
         listModel: panel.photoModel
+        serviceLayers: panel.photoLayers
         setAddress: function(row, address) { panel.photoModel.setUrl(row, address) }
     }
     ResourceList {
@@ -34,7 +45,7 @@ EditorPanel {
         width: parent.width
         title: "I3S"
         listModel: panel.i3sModel
-        setAddress: function(row, address) { if (panel.i3sModel.setUrl) panel.i3sModel.setUrl(row, address) }
+        setAddress: function(row, address) { panel.i3sModel.entry(row).url = address }
     }
     Row {
         spacing: 8

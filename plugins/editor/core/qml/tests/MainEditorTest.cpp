@@ -55,10 +55,12 @@ class AddressList : public QAbstractListModel {
 
 public:
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : addresses.size(); }
+    // The entry as the one role "listData", read for its address.
     QVariant data(const QModelIndex& index, int role) const override {
-        return role == Qt::UserRole && index.isValid() ? QVariant(addresses.at(index.row())) : QVariant();
+        if (role != Qt::UserRole || !index.isValid()) return QVariant();
+        return QVariantMap{{"addr", addresses.at(index.row())}};
     }
-    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "addr"}}; }
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "listData"}}; }
     Q_INVOKABLE void addModel() {
         beginInsertRows({}, addresses.size(), addresses.size());
         addresses << QString();
@@ -233,7 +235,7 @@ const std::vector<StandIn>& standIns() {
          "function startCompArray() { journal.add('compArrayMgr.startCompArray()'); isCompArray = true; return true }"},
         {"flattenControl",
          {"startFlattenComp", "startHoleComp", "changeHoldComp", "createComp", "endProcess", "setHasWall"}, ""},
-        {"terrainCtrl", {"slotTerImportAction"}, ""},
+        {"terrainCtrl", {"slotTerImportAction"}, "function getGisUrlByType(type) { return [] }"},
         {"cloudModelMgr", {"onShow", "setFilterKey", "setCategory", "onClick"},
          "property var models: []; property int localCount: 2; property int cloudCount: 5"},
         {"sceneModel", {"createComp", "cancleCreate", "remove", "updateName"},
@@ -663,8 +665,13 @@ TEST_F(MainEditor, CardsShowTheSelectedComponentAndCommitEdits) {
     EXPECT_TRUE(item("compCard")->isVisible());
     EXPECT_FALSE(item("projCard")->isVisible());
     EXPECT_EQ(item("comp_posX")->property("text").toString(), "1.50");
+    // Shown while its controller has it open and an import runs.
+    EXPECT_FALSE(item("progressDisplay")->isVisible());
+    QMetaObject::invokeMethod(view->rootObject(), "openProgressDialog");
     EXPECT_TRUE(item("progressDisplay")->isVisible());
     EXPECT_EQ(item("progressBar")->property("value").toDouble(), 40.0);
+    QMetaObject::invokeMethod(view->rootObject(), "closeProgressDialog");
+    EXPECT_FALSE(item("progressDisplay")->isVisible());
 
     QQuickItem* name = item("compName");
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier,

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace Terrix {
+
+// One model project that a newer project-data package may replace.
+class CVxmProjData : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString projName READ projName NOTIFY projNameChanged)
+    Q_PROPERTY(QString projGuid READ projGuid NOTIFY projGuidChanged)
+
+public:
+    CVxmProjData(const QString& guid, const QString& name) : m_projName(name), m_projGuid(guid) {}
+    QString projName() const { return m_projName; }
+    QString projGuid() const { return m_projGuid; }
+
+signals:
+    void projNameChanged();
+    void projGuidChanged();
+
+private:
+    QString m_projName;
+    QString m_projGuid;
+};
+
+// The update list, QML context property "vxmUpdateModel": one row per
+// entry, role 256 "viewData" holding the entry. Owns its entries.
+class CVxmProjListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    static constexpr int kDataRole = 256;
+
+    CVxmProjListModel() = default;
+    ~CVxmProjListModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Nothing for an empty GUID or name.
+    void add(const QString& guid, const QString& name);
+    // The first entry of the GUID; nothing when there is none.
+    void remove(const QString& guid);
+    void clear();
+    QStringList guids() const;
+
+private:
+    QList<CVxmProjData*> m_entries;
+};
+
+}  // namespace Terrix

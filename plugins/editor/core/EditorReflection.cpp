@@ -1,0 +1,24 @@
+// The undo receivers the plug-in offers in the kernel's reflection registry,
+// there from the library's load to its unload, unregistered last first.
+#include "framework/kernel/IReflectObject.h"
+#include "plugins/editor/comptree/UndoReceivers.h"
+
+namespace Terrix {
+
+namespace {
+
+struct EditorRegistration {
+    EditorRegistration() {
+        for (QORA::IReflectObject* factory : UndoReceiverFactories()) QORA::RegisterReflectObject(factory, 1, 0);
+    }
+    ~EditorRegistration() {
+        const std::vector<QORA::IReflectObject*>& factories = UndoReceiverFactories();
+        for (auto it = factories.rbegin(); it != factories.rend(); ++it) QORA::UnRegisterReflectObject(*it, 1, 0);
+    }
+};
+
+EditorRegistration editorRegistration;
+
+}  // namespace
+
+}  // namespace Terrix
