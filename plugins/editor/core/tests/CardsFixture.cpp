@@ -1,3 +1,4 @@
+#include "plugins/editor/comptree/CMouseArea.h"
 #include "plugins/editor/core/tests/CardsFixture.h"
 
 #include <QFile>
@@ -68,6 +69,7 @@ void EditorCards::SetUpTestSuite() {
         return void(pageFailure = "editorConfig.json is not written");
     settings.close();
     EditorShared::CommonPlugin::init();
+    Terrix::RegisterMouseAreaType();
     controllers = new Terrix::CViewControllerMgr;
     QORA::GetFramework()->RegisterMgrObject(controllers);
     controllers->createControllers(Terrix::CViewControllerMgr::EProjMode::BIMMODE);

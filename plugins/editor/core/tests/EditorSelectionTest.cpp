@@ -35,6 +35,7 @@
 #include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/SceneLookup.h"
 #include "plugins/biz/tests/SceneFixture.h"
+#include "plugins/editor/comptree/CMouseArea.h"
 #include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/IInfoCard.h"
@@ -172,6 +173,7 @@ protected:
         if (config.open(QIODevice::WriteOnly)) config.write("{}");
         config.close();
         EditorShared::CommonPlugin::init();
+        Terrix::RegisterMouseAreaType();
         QResource::registerResource(ZK_EDITOR_RCC);
         const QString page = QString::fromStdString((parts->temp.path() / "Tree.qml").string());
         QFile file(page);
@@ -594,4 +596,4 @@ TEST(TransfAtPoint, KeepsThePointWhereItIsAndTheTurnOfTheTransform) {
 
 }  // namespace
 
-#include "EditorSceneTest.moc"
+#include "EditorSelectionTest.moc"
