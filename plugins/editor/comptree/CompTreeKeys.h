@@ -46,6 +46,8 @@ inline const QString kChildren = QStringLiteral("PA_Children");
 inline const QString kGisIndex = QStringLiteral("Pa_GisCompIndex");
 inline const QString kBindBimProj = QStringLiteral("PA_BindBimProj");
 inline const QString kCsPosition = QStringLiteral("Pa_CSPosition");
+// Of a sub-project's model: the component that holds the sub-project.
+inline const QString kSubProjCompId = QStringLiteral("Pa_SubProjCompID");
 }  // namespace CompParam
 
 }  // namespace Terrix

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <set>
 #include <string>
+
+#include "plugins/engine/api/ICompMgr.h"
 
 namespace QORA {
 class IMemento;
@@ -38,6 +42,21 @@ struct SEditorLinks {
     std::function<std::set<std::wstring>()> selectedGuids;
     // Pushes one transform record with the current transforms of the components.
     std::function<void(const std::set<std::wstring>&)> endTransform;
+
+    // The selection manager: a tree's selection changed (the GIS tree's when fromGis),
+    // and the component tree's selection cleared under the manager's guard.
+    std::function<void(const QVariant& sel, const QVariant& deSel, const QVariant& selModel, bool fromGis)>
+        treeSelectionChanged;
+    std::function<void()> clearComponentTreeSelection;
+    // The info card: the current project's card, a GIS resource's card, a BIM-mode component's card.
+    std::function<void()> showProjCard;
+    std::function<void(const QString&)> showGisResourceCard;
+    std::function<void(const QString&)> showBimModeCompCard;
+    // The project proxy's selection mode.
+    std::function<int()> projectMode;
+    // The scene selector: adds and removes a named filter.
+    std::function<void(const QString& name, std::function<bool(QORA::UNIGINE::IComp*)> filter)> addSelectFilter;
+    std::function<void(const QString& name)> removeSelectFilter;
     // The project GUIDs kept in the current open-project record.
     std::function<QStringList()> currentProjectGuids;
     // A conversion started from the editor is still running.

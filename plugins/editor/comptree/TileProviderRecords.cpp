@@ -69,3 +69,28 @@ void CollectTerrainHoles(const QStringList& guids, QMap<QString, QORA::UNIGINE::
 }
 
 }  // namespace Terrix
+
+namespace Terrix {
+
+QSet<QString> FlattenBorderIdsInUse() {
+    QSet<QString> ids;
+    for (ZKSmartDB::CZKDBMod* mod : CurrentProjectMods({k3DTilesType}))
+        if (auto* provider = dynamic_cast<ZKSmartDB::CZKDBMod3DTileProvider*>(mod))
+            for (const auto& entry : provider->GetBorderInfoWrapper())
+                ids.insert(QString::fromStdWString(entry.first.GetText()));
+    return ids;
+}
+
+QSet<QString> TerrainHoleIdsInUse() {
+    QSet<QString> ids;
+    for (ZKSmartDB::CZKDBMod* mod : CurrentProjectMods({kTileProviderType})) {
+        auto* tiles = dynamic_cast<ZKSmartDB::CZKDBModTileProvider*>(mod);
+        if (!tiles) continue;
+        std::vector<ZKSmartFormat::SZKFTGuid> holes;
+        tiles->GetAllHole(holes);
+        for (const ZKSmartFormat::SZKFTGuid& hole : holes) ids.insert(QString::fromStdWString(hole.GetText()));
+    }
+    return ids;
+}
+
+}  // namespace Terrix

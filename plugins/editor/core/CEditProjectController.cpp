@@ -25,7 +25,7 @@ ICompMgr* Comps() {
     return BIZHUB::FindMgr<ICompMgr>(QORA::UNIGINE::kCompMgrName);
 }
 
-QString CurrentProjectGuid() {
+QString OpenProjectGuid() {
     ProjectAccess* projects = FindProjectAccess();
     const auto project = projects ? projects->GetCurProject() : nullptr;
     return project ? project->GetGuid() : QString();
@@ -55,7 +55,7 @@ void CEditProjectController::enterSubProject(const QString& strGuid) {
         const QString projId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
         const QJsonObject request{{"projID", projId}, {"compID", strGuid}};
         if (!ExecCommand("CREATESUBPROJECT", QVariant::fromValue(request))) return;
-        SendHomeMessage(QStringLiteral("ReOpenProj"), CurrentProjectGuid());
+        SendHomeMessage(QStringLiteral("ReOpenProj"), OpenProjectGuid());
         m_createdSubProject = true;
     } else {
         m_createdSubProject = false;

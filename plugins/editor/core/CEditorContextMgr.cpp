@@ -14,6 +14,8 @@
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IMessageBoxMgr.h"
 #include "plugins/editor/comptree/CCompMgr.h"
+#include "plugins/editor/comptree/CGisTreeController.h"
+#include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CIPC.h"
 #include "plugins/editor/core/CPosTranslateMgr.h"
@@ -57,6 +59,11 @@ CViewControllerMgr* Controllers() {
 
 CSDKMgr* SdkMgr() {
     return BIZHUB::FindMgr<CSDKMgr>(kSdkMgrName);
+}
+
+CGisTreeController* GisTree() {
+    CViewControllerMgr* controllers = Controllers();
+    return controllers ? controllers->getController<CGisTreeController>() : nullptr;
 }
 
 CVXMConvertMgr* Conversions() {
@@ -347,6 +354,12 @@ bool CEditorContextMgr::HandleShortcut(int key, Qt::KeyboardModifiers modifiers)
         if (!ExactModifiers(modifiers, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) return false;
         if (m_isMainProject && m_curProjMode != EProjMode::BIMMODE) importUnigineRes();
         return true;
+    case Qt::Key_Escape:
+        if (m_isMainProject && m_curProjMode == EProjMode::SCENEMODE) {
+            if (CGisTreeController* gis = GisTree()) gis->clearSelection();
+            if (const auto& show = EditorLinks().showProjCard) show();
+        }
+        return false;
     case Qt::Key_Delete:
         DeleteTreeSelections();
         return true;

@@ -2,6 +2,10 @@
 
 #include <QQmlContext>
 
+#include "plugins/editor/comptree/CBimTreeController.h"
+#include "plugins/editor/comptree/CCompTreeController.h"
+#include "plugins/editor/comptree/CGisTreeController.h"
+#include "plugins/editor/comptree/CSubCompController.h"
 #include "plugins/editor/core/CEditProjectController.h"
 #include "plugins/editor/core/CFloorMatchedCtrl.h"
 #include "plugins/editor/core/CFloorTreeController.h"
@@ -27,7 +31,7 @@ void CViewControllerMgr::addController(const std::shared_ptr<IController>& contr
 }
 
 // The controllers in creation order; those of both modes first.
-void CViewControllerMgr::createControllers(EProjMode) {
+void CViewControllerMgr::createControllers(EProjMode mode) {
     m_controllers.clear();
     Create<CEditProjectController>();
     Create<CVisibleControll>();
@@ -36,6 +40,13 @@ void CViewControllerMgr::createControllers(EProjMode) {
     Create<CInfoCardController>();
     Create<CFloorMatchedCtrl>();
     Create<CFloorTreeController>();
+    if (mode == EProjMode::BIMMODE) {
+        Create<CBimTreeController>();
+    } else if (mode == EProjMode::SCENEMODE) {
+        Create<CCompTreeController>();
+        Create<CGisTreeController>();
+        Create<CSubCompController>();
+    }
 }
 
 void CViewControllerMgr::initContext(QQmlContext* context) {
@@ -49,12 +60,24 @@ void CViewControllerMgr::init() {
 
 // The controllers that hear of a ready or closed project, in the order they hear it.
 void CViewControllerMgr::Broadcast(void (IController::*call)()) {
-    if (CVisibleControll* visible = getController<CVisibleControll>()) (visible->*call)();
-    if (CInfoCardController* cards = getController<CInfoCardController>()) (cards->*call)();
-    // The floors take part on a BIM project: in the BIM mode, or on a sub-project in the scene mode.
+    const auto tell = [call](IController* controller) {
+        if (controller) (controller->*call)();
+    };
+    tell(getController<CVisibleControll>());
+    tell(getController<CInfoCardController>());
     const CEditorContextMgr* context = FindEditorContext();
-    const bool floors = !context || context->curProjMode() == EProjMode::BIMMODE || !context->isMainProject();
-    if (CFloorTreeController* tree = getController<CFloorTreeController>(); tree && floors) (tree->*call)();
+    const EProjMode mode = context ? context->curProjMode() : EProjMode::BIMMODE;
+    if (context && mode == EProjMode::BIMMODE) {
+        tell(getController<CBimTreeController>());
+    } else if (context && mode == EProjMode::SCENEMODE && context->isMainProject()) {
+        tell(getController<CCompTreeController>());
+        tell(getController<CGisTreeController>());
+    } else if (context && mode == EProjMode::SCENEMODE) {
+        tell(getController<CSubCompController>());
+    }
+    // The floors take part on a BIM project: in the BIM mode, or on a sub-project in the scene mode.
+    const bool floors = !context || mode == EProjMode::BIMMODE || !context->isMainProject();
+    if (floors) tell(getController<CFloorTreeController>());
 }
 
 void CViewControllerMgr::onProjectReady() {
@@ -71,7 +94,11 @@ void CViewControllerMgr::onProjectSaved() {
 
 void CViewControllerMgr::onSavingProject(const QString&) {
     const CEditorContextMgr* context = FindEditorContext();
-    if (!context || context->curProjMode() != EProjMode::SCENEMODE || !context->isMainProject()) return;
+    if (!context || context->curProjMode() != EProjMode::SCENEMODE) return;
+    if (!context->isMainProject()) {
+        if (CSubCompController* subComps = getController<CSubCompController>()) subComps->updateSubProjectBimProjects();
+        return;
+    }
     if (CEditProjectController* projects = getController<CEditProjectController>()) projects->clearCreatedSubProject();
 }
 

@@ -10,10 +10,15 @@
 #include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/SceneLookup.h"
 #include "plugins/editor/comptree/EditorLinks.h"
+#include "plugins/editor/comptree/IInfoCard.h"
+#include "plugins/editor/comptree/ISelectorMgr.h"
+#include "plugins/editor/core/CInfoCardController.h"
+#include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/EditorLookup.h"
 #include "plugins/editor/core/IConvertBusy.h"
+#include "plugins/editor/core/InfoCardLookup.h"
 
 namespace Terrix {
 
@@ -77,6 +82,46 @@ void endTransform(const std::set<std::wstring>& guids) {
     if (BIZHUB::IEditorMementoMgr* undo = undoMgr()) undo->PushCurrentTransforms(guids);
 }
 
+ISelectorMgr* selectorMgr() {
+    return dynamic_cast<ISelectorMgr*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(kSelectorMgrName)));
+}
+
+void treeSelectionChanged(const QVariant& sel, const QVariant& deSel, const QVariant& selModel, bool fromGis) {
+    if (ISelectorMgr* selector = selectorMgr()) selector->onTreeSelectionChanged(sel, deSel, selModel, fromGis);
+}
+
+void clearComponentTreeSelection() {
+    if (ISelectorMgr* selector = selectorMgr()) selector->clearComponentTreeSelection();
+}
+
+void showProjCard() {
+    if (IInfoCard* cards = FindInfoCard()) cards->showProjCard();
+}
+
+void showBimModeCompCard(const QString& guid) {
+    if (IInfoCard* cards = FindInfoCard()) cards->showBimModeCompCard(guid);
+}
+
+void showGisResourceCard(const QString& guid) {
+    auto* controllers = BIZHUB::FindMgr<CViewControllerMgr>(kViewControllerMgrName);
+    if (auto* cards = controllers ? controllers->getController<CInfoCardController>() : nullptr) cards->showGisCard(guid);
+}
+
+int projectMode() {
+    auto* proxy = BIZHUB::FindMgr<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName);
+    return proxy ? proxy->GetMode() : 0;
+}
+
+void addSelectFilter(const QString& name, std::function<bool(QORA::UNIGINE::IComp*)> filter) {
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
+        selector->AddSelectFilter(name, std::move(filter));
+}
+
+void removeSelectFilter(const QString& name) {
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector())
+        selector->RemoveSelectFilter(name);
+}
+
 QStringList currentProjectGuids() {
     auto* proxy = BIZHUB::FindMgr<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName);
     return proxy ? proxy->GetCurBoundProjects() : QStringList();
@@ -109,6 +154,14 @@ void SetCompTreeLinks() {
     links.pushDelete = &pushDelete;
     links.endTransform = &endTransform;
     links.selectedGuids = &selectedGuids;
+    links.treeSelectionChanged = &treeSelectionChanged;
+    links.clearComponentTreeSelection = &clearComponentTreeSelection;
+    links.showProjCard = &showProjCard;
+    links.showBimModeCompCard = &showBimModeCompCard;
+    links.showGisResourceCard = &showGisResourceCard;
+    links.projectMode = &projectMode;
+    links.addSelectFilter = &addSelectFilter;
+    links.removeSelectFilter = &removeSelectFilter;
     links.currentProjectGuids = &currentProjectGuids;
     links.conversionRunning = &conversionRunning;
 }

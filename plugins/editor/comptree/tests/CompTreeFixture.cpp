@@ -4,7 +4,9 @@
 
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/director/CZKDBDirector.h"
+#include "framework/kernel/ICommand.h"
 #include "framework/kernel/IFramework.h"
+#include "framework/kernel/IReflectObject.h"
 #include "plugins/editor/comptree/BuildTrees.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/EditorLinks.h"
@@ -35,7 +37,37 @@ void DbComp(ZKSmartDB::IZKDBProjMgr* db, ZKSmartDB::IZKDBProj* owner, int n, con
     if (!children.empty()) comp->SetParam(L"PA_Children", children);
 }
 
+template <const char* Name>
+class TreeCommand : public QORA::CModelCmdBase {
+public:
+    bool Execute() override {
+        TreeCommands().append(QString::fromLatin1(Name) + QLatin1Char(' ') + m_param.toString());
+        return true;
+    }
+};
+
+constexpr char kFlyToComp[] = "FLYTOCOMP";
+constexpr char kFlyToVxm[] = "FLYTOVXMPROJCENTER";
+constexpr char kMoveToVxm[] = "MOVETOVXMSCREENVIEWPORT";
+QORA::CReflectObject<TreeCommand<kFlyToComp>> flyToCompFactory{QString::fromLatin1(kFlyToComp)};
+QORA::CReflectObject<TreeCommand<kFlyToVxm>> flyToVxmFactory{QString::fromLatin1(kFlyToVxm)};
+QORA::CReflectObject<TreeCommand<kMoveToVxm>> moveToVxmFactory{QString::fromLatin1(kMoveToVxm)};
+
 }  // namespace
+
+QStringList& TreeCommands() {
+    static QStringList ran;
+    return ran;
+}
+
+void RecordTreeCommands(bool on) {
+    TreeCommands().clear();
+    for (QORA::IReflectObject* factory :
+         std::initializer_list<QORA::IReflectObject*>{&flyToCompFactory, &flyToVxmFactory, &moveToVxmFactory}) {
+        if (on) QORA::RegisterReflectObject(factory, 1, 0);
+        else QORA::UnRegisterReflectObject(factory, 1, 0);
+    }
+}
 
 CompTest::FakeUnigineProjectMgr* CompTreeFixture::projects = nullptr;
 QORA::UNIGINE::CNWCompMgr* CompTreeFixture::comps = nullptr;
@@ -112,6 +144,19 @@ IComp* CompTreeFixture::AddComp(int n, const QString& name, const QString& inner
     comp->SetInnerType(innerType.toStdWString());
     ReloadComps();
     return Comp(n);
+}
+
+ZKSmartDB::IZKDBComp* CompTreeFixture::GisComp(int n, const QString& name, const QString& type, int order,
+                                               const QString& index) {
+    ZKSmartDB::IZKDBComp* comp = dbMgr->CreateCompByGuid(ZKSmartDB::testing::TestGuid(n), project);
+    EXPECT_NE(comp, nullptr);
+    if (!comp) return nullptr;
+    comp->SetName(name.toStdWString());
+    comp->SetType(type.toStdWString());
+    if (type != "Type_Tile" && type != "Type_Qxsy" && type != "Type_I3s") comp->SetInnerType(type.toStdWString());
+    comp->SetParam(L"UiOrder", std::to_wstring(order));
+    if (!index.isEmpty()) comp->SetParam(L"Pa_GisCompIndex", index.toStdWString());
+    return comp;
 }
 
 QString CompTreeFixture::ProjGuid() const { return QORA::UNIGINE::GuidText(project->GetGuid()); }

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "framework/utility/CTreeModel.h"
@@ -31,6 +32,11 @@ using QORA::UNIGINE::IComp;
 constexpr int kFolders = 20;
 constexpr int kMembersPerFolder = 14;
 
+// While recording, the fly commands the trees run ("FLYTOCOMP", "FLYTOVXMPROJCENTER",
+// "MOVETOVXMSCREENVIEWPORT") go, as "name parameter" in order, to TreeCommands().
+void RecordTreeCommands(bool on);
+QStringList& TreeCommands();
+
 class CompTreeFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
@@ -45,6 +51,9 @@ protected:
     IComp* Comp(int n) { return comps->GetComp(Text(n)); }
     // A new component of the main project, top level.
     IComp* AddComp(int n, const QString& name, const QString& innerType = {});
+    // A component of a GIS kind: the type (also the inner type of regions and holes), its row and running number.
+    ZKSmartDB::IZKDBComp* GisComp(int n, const QString& name, const QString& type, int order,
+                                  const QString& index = {});
     QString ProjGuid() const;
     QString BimGuid() const;
     // Reloads the wrappers after database changes made directly.

@@ -26,11 +26,11 @@
 #include "plugins/editor/comptree/CMouseArea.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/ItemMap.h"
+#include "plugins/editor/comptree/tests/CompTreeFixture.h"
 #include "testing/TempDir.h"
 #include "testing/qt/QtTestApp.h"
 #include "testing/qt/XvfbAppTest.h"
 
-inline void PrintTo(const QStringList& list, std::ostream* out) { *out << '[' << list.join(", ").toStdString() << ']'; }
 
 namespace {
 

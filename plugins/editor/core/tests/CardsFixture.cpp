@@ -1,3 +1,4 @@
+#include "plugins/editor/comptree/CMouseArea.h"
 #include "plugins/editor/core/tests/CardsFixture.h"
 
 #include <QFile>
@@ -20,7 +21,6 @@
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
-#include "plugins/editor/comptree/CMouseArea.h"
 #include "testing/TempDir.h"
 #include "testing/db/TestValues.h"
 #include "testing/qt/QtTestApp.h"

@@ -64,7 +64,9 @@ TEST_F(EditorEntry, TheComponentManagerAndTheLinksLiveFromInitToUnInit) {
     EXPECT_TRUE(links.currentProjectGuid && links.bimModeOrMainProject && links.deferSubProjectClose &&
                 links.question && links.notice && links.pushAdd && links.pushDelete && links.pushMemento &&
                 links.clearSceneSelection && links.endTransform && links.selectedGuids && links.currentProjectGuids &&
-                links.conversionRunning);
+                links.conversionRunning && links.projectMode && links.addSelectFilter && links.removeSelectFilter &&
+                links.treeSelectionChanged && links.clearComponentTreeSelection && links.showProjCard &&
+                links.showBimModeCompCard && links.showGisResourceCard);
     // Without the undo manager a step pushed is destroyed (the leak check would see it otherwise).
     Terrix::PushMemento(new Terrix::CDragMemento({}));
     EXPECT_TRUE(links.selectedGuids().empty()) << "no selector";

@@ -158,7 +158,6 @@ protected:
         QORA::IFramework* framework = QORA::GetFramework();
         framework->RegisterMgrObject(new CCompMgr);
         Terrix::SetCompTreeLinks();
-        Terrix::RegisterMouseAreaType();
         auto* controllers = new CViewControllerMgr;
         framework->RegisterMgrObject(controllers);
         auto card = std::make_shared<RecordingCard>();
@@ -174,6 +173,7 @@ protected:
         if (config.open(QIODevice::WriteOnly)) config.write("{}");
         config.close();
         EditorShared::CommonPlugin::init();
+        Terrix::RegisterMouseAreaType();
         QResource::registerResource(ZK_EDITOR_RCC);
         const QString page = QString::fromStdString((parts->temp.path() / "Tree.qml").string());
         QFile file(page);

@@ -43,7 +43,7 @@ constexpr int kWidth = 1280, kHeight = 800;
 // the right, the 3D area between them, and the tip box 20 in from the 3D
 // area's lower right corner, 260 x 60.
 constexpr int kTreesWidth = 300, kCardsWidth = 280;
-// The tree panel at its lower left corner, in the trees' background.
+// The tree panel at its lower left corner, beside the tree's edit buttons, in the panel's background.
 const QPoint kSidePanel(2, kHeight - 2);
 const QPoint kEngineCentre(kTreesWidth + (kWidth - kTreesWidth - kCardsWidth) / 2, kHeight / 2);
 const QPoint kTipBox(kWidth - kCardsWidth - 20 - 256, kHeight - 20 - 56);
@@ -176,7 +176,7 @@ TEST_F(EditorTab, NamesItselfShowsTheEngineUnderTheQmlAndRunsTheHomePagesOperato
     ASSERT_TRUE(waitUntil(EngineShows, kTimeoutMs))
         << "the engine under the QML's 3D area: " << ScreenPixel(kEngineCentre).name().toStdString() << Output();
     EXPECT_EQ(x11windows::geometry(window), QRect(0, 0, kWidth, kHeight));
-    EXPECT_EQ(ScreenPixel(kSidePanel), QColor("#535353"));
+    EXPECT_EQ(ScreenPixel(kSidePanel), QColor("#282828"));
     EXPECT_NE(ScreenPixel(kTipBox), kTipColour);
 
     // A message of the home page, in a frame that arrives in two pieces, shows the tip box.

@@ -46,11 +46,12 @@ public:
     bool Center3DTilesProvider(const QString&) override { return false; }
     bool CenterI3sProvider(const QString&) override { return false; }
     QORA::UNIGINE::ICompVisibleMgr* GetCompVisibleMgr() override { return nullptr; }
-    void SetValue(const std::wstring&, const QString&) override {}
-    QString GetValue(const std::wstring&) override { return {}; }
+    void SetValue(const std::wstring& key, const QString& value) override { values[key] = value; }
+    QString GetValue(const std::wstring& key) override { return values.value(key); }
     void ReloadComponents() override {}
 
     QList<ZKSmartDB::IZKDBProj*> bimProjects;
+    QMap<std::wstring, QString> values;
 
 private:
     ZKSmartDB::IZKDBProj* m_project;
@@ -91,10 +92,12 @@ public:
     void SetProjMgrSwitch(bool) override {}
     void AddProjectObserver(QORA::UNIGINE::IProjectObserver*) override {}
     void RemoveProjectObserver(QORA::UNIGINE::IProjectObserver*) override {}
-    bool GetBimMode() override { return false; }
+    bool GetBimMode() override { return bimMode; }
     QString LastError() const override { return QString(); }
 
     QMap<QString, QSharedPointer<FakeProjectModel>> records;
+    // The flag of the last download.
+    bool bimMode = false;
     // "project/model" for each RemoveModel call.
     QStringList removedModels;
     // Opens projects asked for with open, like the real manager.

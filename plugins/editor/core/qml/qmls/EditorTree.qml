@@ -135,6 +135,8 @@ ETree {
         target: selectionModel
         function onSelectionChanged(selected, deselected) {
             if (!tree.controller) return
+            // The component manager edits the tree the user works in.
+            tree.controller.setSelModel(selectionModel)
             if (tree.gisTree) tree.controller.gisSelectChanged(selected, deselected, selectionModel)
             else tree.controller.compSelectionChanged(selected, deselected, selectionModel)
         }
