@@ -1,4 +1,3 @@
-#include "plugins/editor/comptree/CMouseArea.h"
 #include "plugins/editor/core/tests/CardsFixture.h"
 
 #include <QFile>
@@ -15,6 +14,7 @@
 #include "core/db/project/CZKDBProjMgr.h"
 #include "framework/editorshared/CommonPlugin.h"
 #include "framework/kernel/IFramework.h"
+#include "plugins/editor/comptree/CMouseArea.h"
 #include "plugins/editor/core/CFloorMatchedCtrl.h"
 #include "plugins/editor/core/CFloorTreeController.h"
 #include "plugins/editor/core/CInfoCardController.h"
