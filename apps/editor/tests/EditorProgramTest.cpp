@@ -243,7 +243,7 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     ASSERT_NE(home, 0u) << editor.standardError().toStdString() << editor.logText().toStdString();
     const QRect homeRect = x11windows::geometry(home);
     EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(homeRect.width() / 2, 17), kTitleColour));
-    EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(200, 34 + 200), kPageColour));
+    EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(homeRect.width() * 3 / 4, 34 + 200), kPageColour));
 
     steps.begin("second-start");
     // A second start, from another folder, says that the editor runs and ends.
