@@ -30,6 +30,24 @@ target_precompile_headers(zk_test_pch PRIVATE
     <functional> <map> <memory> <mutex> <set> <sstream> <string> <thread> <vector>
     <cpprest/json.h> <pplx/pplxtasks.h>)
 
+# zk_compile_as_test_code(TARGET): the target's own code is compiled as the
+#   test code is (ZK_TEST_CODE_OPTIONS, the shared precompiled header, batches).
+function(zk_compile_as_test_code target)
+    target_compile_options(${target} PRIVATE ${ZK_TEST_CODE_OPTIONS})
+    target_precompile_headers(${target} REUSE_FROM zk_test_pch)
+    zk_unity_batches(${target})
+endfunction()
+
+# zk_unoptimised_in_sanitized_tree(): in a sanitized tree, the code of the
+#   calling folder and the folders below it is compiled without optimisation.
+#   For the Qt side, whose code mostly calls Qt and the core libraries: it takes
+#   about 40% off its compile time, and its tests spend their time in those.
+macro(zk_unoptimised_in_sanitized_tree)
+    if(ZK_SANITIZE)
+        add_compile_options(-O0)
+    endif()
+endmacro()
+
 # zk_unity_batches(TARGET): under ZK_UNITY_BUILD the target's sources are
 #   compiled in batches of ZK_UNITY_BATCH_SIZE files, so that each batch parses
 #   the heavy headers (cpprestsdk, boost, Qt, GDAL, the engine, GoogleTest) once;
@@ -57,9 +75,7 @@ function(zk_add_gtest name)
     cmake_parse_arguments(ARG "NO_LEAK_CHECK;SERIAL" "" "SOURCES;LIBS;SUITES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zk_testing GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_options(${name} PRIVATE ${ZK_TEST_CODE_OPTIONS})
-    target_precompile_headers(${name} REUSE_FROM zk_test_pch)
-    zk_unity_batches(${name})
+    zk_compile_as_test_code(${name})
     if(ZK_SANITIZE)
         if(ARG_NO_LEAK_CHECK)
             target_link_libraries(${name} PRIVATE zk_sanitizer_options_no_leak_check)
@@ -91,25 +107,30 @@ endfunction()
 # zk_add_benchmark(NAME SOURCES <files...> LIBS <targets...>)
 #   In a sanitized tree the benchmarks are only built, so that they keep
 #   compiling; their timings mean nothing there, so their own code is compiled
-#   without optimisation, like test code. Measure in a Release tree.
+#   like test code: without optimisation, with the test programs' precompiled
+#   header, in batches. Measure in a Release tree.
 function(zk_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     find_package(benchmark REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
     if(ZK_SANITIZE)
-        target_compile_options(${name} PRIVATE -O0)
+        zk_compile_as_test_code(${name})
     endif()
 endfunction()
 
 # zk_add_fuzzer(NAME SOURCES <files...> LIBS <targets...>): a libFuzzer target, built into
 #   <build>/fuzzers/NAME by the target `fuzzers` and run with scripts/fuzz NAME SECONDS
 #   on the seeds in seeds/NAME beside it.
+#   The target's own code only feeds the libraries, which keep their
+#   optimisation, so it is compiled without; it keeps the coverage
+#   instrumentation (and so cannot share the tests' precompiled header), as the
+#   inline code of headers it instantiates may be the copy that gets linked.
 function(zk_add_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    target_compile_options(${name} PRIVATE ${ZK_TEST_CODE_OPTIONS} -fsanitize=fuzzer-no-link)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
     if(NOT TARGET fuzzers)
