@@ -179,8 +179,10 @@ TEST_F(LoginProtocol, AFailedLoginEndsWithItsMessageAndTellsTheObserversOnce) {
         {"service down", "demo", "demo123", down, "Connection refused"},
         {"service that never answers", "demo", "demo123", silent.url(), "Operation canceled"},
     };
-    SetHttpTimeout(500);
     for (const auto& c : cases) {
+        // Only the silent service is to time out; a sanitized service on a busy
+        // machine may take longer than that to refuse a login.
+        SetHttpTimeout(c.url == silent.url() ? 500 : 30000);
         forgetCookies();
         recorder.failures = 0;
         QtMessageCapture log;
@@ -189,6 +191,7 @@ TEST_F(LoginProtocol, AFailedLoginEndsWithItsMessageAndTellsTheObserversOnce) {
         EXPECT_EQ(recorder.failures, 1) << c.name;
         for (const auto& message : log.messages()) EXPECT_FALSE(message.text.contains(c.password)) << c.name;
     }
+    SetHttpTimeout(30000);
     forgetCookies();
     EXPECT_TRUE(logInDemo(actor(), url));
 }
