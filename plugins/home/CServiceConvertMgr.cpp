@@ -320,7 +320,7 @@ void CServiceConvertMgr::updateVxmModel(QString strPath, QString vxmProj, int co
     const auto replaced = std::find_if(converted.begin(), converted.end(),
                                        [&](const TVxmConvertInfo& model) { return model.id == vxmProj; });
     if (replaced != converted.end()) converted.erase(replaced);
-    delete m_model->RemoveData(vxmProj);
+    if (CVxmConvertData* replaced = m_model->RemoveData(vxmProj)) replaced->deleteLater();
     AddLocalJob(record);
 }
 

@@ -55,9 +55,11 @@ CVxmConvertData* CVxmConvertModel::FindData(const QString& guid) const {
 
 void CVxmConvertModel::ResetData(const QVector<CVxmConvertData*>& items) {
     beginResetModel();
-    qDeleteAll(m_items);
+    const QVector<CVxmConvertData*> old = m_items;
     m_items = items;
     endResetModel();
+    // The views drop their delegates of the old rows first.
+    for (CVxmConvertData* item : old) item->deleteLater();
 }
 
 CVxmConvertData* CVxmConvertModel::RemoveData(const QString& guid) {

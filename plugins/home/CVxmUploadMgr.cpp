@@ -53,32 +53,30 @@ void CVxmUploadMgr::StartNextUpload() {
 
 void CVxmUploadMgr::OnRepackageFinished(QString aliasGuid, bool bSuccess, QString reason) {
     if (aliasGuid == m_repackageRunning) m_repackageRunning.clear();
-    emit sigRepackageFinishedNty(aliasGuid, bSuccess, reason);
     const auto record = std::find_if(m_repackageQueue.begin(), m_repackageQueue.end(),
                                      [&](const TVxmUploadInfo& info) { return info.aliasGuid == aliasGuid; });
-    if (record == m_repackageQueue.end()) {
-        // Removed while it ran: what it unpacked goes with it.
-        DropJobFolder(aliasGuid);
-    } else {
-        // A package that could not be repackaged has nothing to upload.
-        if (bSuccess) m_uploadQueue.append(*record);
-        else DropJobFolder(aliasGuid);
-        m_repackageQueue.erase(record);
-        emit sigSortChanged(true, bSuccess);
-    }
+    const bool queued = record != m_repackageQueue.end();
+    // A package that could not be repackaged has nothing to upload; one
+    // removed while it ran takes what it unpacked with it.
+    if (queued && bSuccess) m_uploadQueue.append(*record);
+    else DropJobFolder(aliasGuid);
+    if (queued) m_repackageQueue.erase(record);
+    emit sigRepackageFinishedNty(aliasGuid, bSuccess, reason);
+    if (queued) emit sigSortChanged(true, bSuccess);
     StartNextRepackage();
     StartNextUpload();
 }
 
 void CVxmUploadMgr::OnUploadFinished(QString aliasGuid, QString vxmId, bool bSuccess, QString reason) {
     if (aliasGuid == m_uploadRunning) m_uploadRunning.clear();
-    emit sigUploadFinishedNty(aliasGuid, vxmId, bSuccess, reason);
+    // The record goes before anyone hears of the end: a listener that waits
+    // for the service lets other reports run, which must not start it again.
     const auto record = std::find_if(m_uploadQueue.begin(), m_uploadQueue.end(),
                                      [&](const TVxmUploadInfo& info) { return info.aliasGuid == aliasGuid; });
-    if (record != m_uploadQueue.end()) {
-        m_uploadQueue.erase(record);
-        emit sigSortChanged(false, true);
-    }
+    const bool queued = record != m_uploadQueue.end();
+    if (queued) m_uploadQueue.erase(record);
+    emit sigUploadFinishedNty(aliasGuid, vxmId, bSuccess, reason);
+    if (queued) emit sigSortChanged(false, true);
     StartNextUpload();
 }
 
