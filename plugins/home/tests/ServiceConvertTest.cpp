@@ -291,6 +291,38 @@ TEST_F(ManualServiceConvert, LocalFailuresKeepTheirReasonAndAQueuedJobIsCancelle
     EXPECT_FALSE(conversions->hasUploadingProj());
 }
 
+TEST_F(ManualServiceConvert, CancellingARunningUploadReturnsAtOnceAndWithdrawsWhatItSaved) {
+    ASSERT_TRUE(conversions->checkServiceConvert(bim));
+    // The service holds the save until the test lets it go.
+    ASSERT_EQ(server.Admin("POST", "/_admin/faults",
+                           R"({"method":"POST","pathPrefix":"/v1.0/service/rf/vxm/save","count":1,"holdMs":60000})")
+                  .status,
+              200);
+    conversions->addVxmModel(Package("Hall.vxm"), 0);
+    ASSERT_TRUE(waitUntil([&] { return Row("Hall") && Row("Hall")->state() == 4; }));
+    auto routes = [&] {
+        QStringList seen;
+        const web::json::value journal = server.Journal();
+        for (const auto& entry : journal.as_array())
+            seen << QString::fromStdString(entry.at("route").as_string());
+        return seen;
+    };
+    // The package has arrived: the worker waits for the held save now.
+    ASSERT_TRUE(waitUntil([&] { return routes().filter("oss/put").size() == 1; })) << routes().join(' ').toStdString();
+    conversions->delVxmModel(Row("Hall")->guid());
+    EXPECT_EQ(model->getCount(), 0);
+    EXPECT_FALSE(conversions->hasUploadingProj());
+    EXPECT_TRUE(routes().filter("vxm/save").isEmpty()) << "the window did not wait for the held upload";
+
+    server.Admin("DELETE", "/_admin/faults");
+    EXPECT_TRUE(waitUntil([&] { return routes().filter("vxm/cancel").size() == 1; }));
+    const std::string listed = "/v1.0/service/rf/vxm/trans/bim?&access_token=tok-demo-0123456789&projectId=" + bim.toStdString();
+    EXPECT_EQ(JsonOf(server.Send("GET", listed)).at("data").size(), 0u);
+    Poll();
+    EXPECT_EQ(model->getCount(), 0);
+    EXPECT_TRUE(QDir(AppDir() + "/vxmUpload").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
 TEST_F(ServiceConvert, AServiceRestartResumesTheConversionAndFailsTheUploadMeanwhileWithItsReason) {
     ASSERT_TRUE(conversions->checkServiceConvert(bim));
     conversions->addVxmModel(Package("Hall.vxm"), 0);
@@ -311,6 +343,25 @@ TEST_F(ServiceConvert, AServiceRestartResumesTheConversionAndFailsTheUploadMeanw
     Poll();
     EXPECT_EQ(Rows(), QStringList({"Hall:0", "Tower:8"}));
     EXPECT_EQ(Tip(), "");
+}
+
+TEST_F(ManualServiceConvert, AConversionLeftRunningByARestartEndsWithTheServicesReason) {
+    ASSERT_TRUE(conversions->checkServiceConvert(bim));
+    conversions->addVxmModel(Package("Hall.vxm"), 0);
+    ASSERT_TRUE(Uploaded());
+    SetServiceState(Row("Hall")->guid(), R"({"status":"3","progress":30})");
+    Poll();
+    ASSERT_EQ(Rows(), QStringList({"Hall:6"}));
+
+    // Back with a converter that cannot run: the conversion fails instead of converting for ever.
+    ASSERT_TRUE(server.Restart()) << server.Error();
+    ASSERT_EQ(server.Admin("POST", "/_admin/config", R"({"vxmMode":"console"})").status, 200);
+    EXPECT_TRUE(waitUntil([&] {
+        Poll();
+        return Rows() == QStringList({"Hall:9"});
+    })) << Rows().join(' ').toStdString();
+    EXPECT_EQ(Row("Hall")->reason(), "no console program configured");
+    EXPECT_EQ(Tip(), "1个文件转换失败");
 }
 
 TEST_F(ServiceConvert, ABimProjectOutOfStepWithTheServiceOpensNoDialog) {
