@@ -74,10 +74,13 @@ void CServiceConvertMgr::LoadConfig() {
 
 void CServiceConvertMgr::Init() {
     if (!m_isVisible) return;
-    connect(&m_uploadMgr, &CVxmUploadMgr::sigRepackageStartNty, this, &CServiceConvertMgr::OnRepackageStartNty);
-    connect(&m_uploadMgr, &CVxmUploadMgr::sigRepackageFinishedNty, this, &CServiceConvertMgr::OnRepackageFinishedNty);
+    connect(&m_uploadMgr, &CVxmUploadMgr::sigRepackageStartNty, this,
+            &CServiceConvertMgr::OnRepackageStartNty);
+    connect(&m_uploadMgr, &CVxmUploadMgr::sigRepackageFinishedNty, this,
+            &CServiceConvertMgr::OnRepackageFinishedNty);
     connect(&m_uploadMgr, &CVxmUploadMgr::sigUploadStartNty, this, &CServiceConvertMgr::OnUploadStartNty);
-    connect(&m_uploadMgr, &CVxmUploadMgr::sigUploadFinishedNty, this, &CServiceConvertMgr::OnUploadFinishedNty);
+    connect(&m_uploadMgr, &CVxmUploadMgr::sigUploadFinishedNty, this,
+            &CServiceConvertMgr::OnUploadFinishedNty);
     connect(&m_uploadMgr, &CVxmUploadMgr::sigSortChanged, this, &CServiceConvertMgr::OnSortChanged);
     connect(&m_allProjectsTimer, &QTimer::timeout, this, &CServiceConvertMgr::OnConvertTimerOut);
     connect(&m_openProjectTimer, &QTimer::timeout, this, &CServiceConvertMgr::OnCurBimProjTimerOut);
@@ -120,19 +123,24 @@ bool CServiceConvertMgr::checkBimProj(QString bimProj, bool isShowDialog) {
     const int status = projects->GetProjStatus(bimProj);
     if (status != 1 && status != 3) {
         tip(QStringLiteral("当前bim工程与服务器不一致请先上传或者更新后再试"));
-        qDebug().noquote() << QStringLiteral("ServiceConvertMgr::checkBimProj 当前bim工程与服务版本不一致,guid:") + bimProj +
-                                  " status" + QString::number(status);
+        qDebug().noquote() << QStringLiteral(
+                                  "ServiceConvertMgr::checkBimProj 当前bim工程与服务版本不一致,guid:") +
+                                  bimProj + " status" + QString::number(status);
         return false;
     }
     const int upload = projects->GetUploadStatus(bimProj);
     if (upload == 2) {
         tip(QStringLiteral("当前bim工程服务端上传中请稍后再试"));
-        qDebug().noquote() << QStringLiteral("ServiceConvertMgr::checkBimProj 当前bim工程服务端上传中请稍后再试,guid:") + bimProj;
+        qDebug().noquote() << QStringLiteral(
+                                  "ServiceConvertMgr::checkBimProj 当前bim工程服务端上传中请稍后再试,guid:") +
+                                  bimProj;
         return false;
     }
     if (upload == 1) {
         tip(QStringLiteral("当前bim工程服务器上传失败,请先强制上传!"));
-        qDebug().noquote() << QStringLiteral("ServiceConvertMgr::checkBimProj 当前bim工程服务器上传失败,guid:") + bimProj;
+        qDebug().noquote() << QStringLiteral(
+                                  "ServiceConvertMgr::checkBimProj 当前bim工程服务器上传失败,guid:") +
+                                  bimProj;
         return false;
     }
     return true;
@@ -237,7 +245,8 @@ CVxmConvertData* CServiceConvertMgr::MakeConvertData(const TVxmConvertInfo& reco
 void CServiceConvertMgr::RefreshModel() {
     QVector<CVxmConvertData*> items;
     for (const RecordMap* records : {&m_convertedModels, &m_serverConverts, &m_localJobs})
-        for (const TVxmConvertInfo& record : records->value(m_curBimProj)) items.append(MakeConvertData(record));
+        for (const TVxmConvertInfo& record : records->value(m_curBimProj))
+            items.append(MakeConvertData(record));
     m_model->ResetData(items);
 }
 
@@ -266,7 +275,8 @@ void CServiceConvertMgr::CheckAllProjects() {
 }
 
 void CServiceConvertMgr::RefreshCardTips() {
-    if (CGridViewController* cards = CHomeApp::GetInstance().GetMgr<CGridViewController>()) cards->RefreshConvertTips();
+    if (CGridViewController* cards = CHomeApp::GetInstance().GetMgr<CGridViewController>())
+        cards->RefreshConvertTips();
 }
 
 void CServiceConvertMgr::OnConvertTimerOut() {
@@ -301,7 +311,8 @@ CServiceConvertMgr::TVxmConvertInfo CServiceConvertMgr::MakeLocalRecord(const QS
 void CServiceConvertMgr::AddLocalJob(const TVxmConvertInfo& record) {
     m_localJobs[record.bimProj].append(record);
     m_model->AddData(MakeConvertData(record));
-    m_uploadMgr.AddRepackage({record.bimProj, record.aliasGuid, record.oldModelId, record.vxmPath, record.convertType});
+    m_uploadMgr.AddRepackage(
+        {record.bimProj, record.aliasGuid, record.oldModelId, record.vxmPath, record.convertType});
 }
 
 void CServiceConvertMgr::addVxmModel(QString strPath, int convertType) {
@@ -390,14 +401,18 @@ void CServiceConvertMgr::SetLocalState(const QString& aliasGuid, int state, cons
     if (item) item->setReason(reason);
 }
 
-void CServiceConvertMgr::OnRepackageStartNty(QString aliasGuid) { SetLocalState(aliasGuid, 2); }
+void CServiceConvertMgr::OnRepackageStartNty(QString aliasGuid) {
+    SetLocalState(aliasGuid, 2);
+}
 
 void CServiceConvertMgr::OnRepackageFinishedNty(QString aliasGuid, bool bSuccess, QString reason) {
     if (!bSuccess) qWarning().noquote() << "repackaging " + aliasGuid + " failed: " + reason;
     SetLocalState(aliasGuid, bSuccess ? 3 : 7, reason);
 }
 
-void CServiceConvertMgr::OnUploadStartNty(QString aliasGuid) { SetLocalState(aliasGuid, 4); }
+void CServiceConvertMgr::OnUploadStartNty(QString aliasGuid) {
+    SetLocalState(aliasGuid, 4);
+}
 
 void CServiceConvertMgr::OnUploadFinishedNty(QString aliasGuid, QString, bool bSuccess, QString reason) {
     QString key;
@@ -437,7 +452,8 @@ void CServiceConvertMgr::GetConvertInfo(QMap<QString, QList<int>>& out) const {
             } else if (record.state != kQueuedOnService) {
                 out[records.key()].append(0);
             } else if (record.sort < 0) {
-                qDebug().noquote() << "CServiceConvertMgr::GetConvertInfo vxm convert failed guid:" + record.id;
+                qDebug().noquote() << "CServiceConvertMgr::GetConvertInfo vxm convert failed guid:" +
+                                          record.id;
             } else {
                 out[records.key()].append(record.sort);
             }

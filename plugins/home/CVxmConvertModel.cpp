@@ -12,23 +12,30 @@ CVxmConvertModel::~CVxmConvertModel() {
     endResetModel();
 }
 
-int CVxmConvertModel::rowCount(const QModelIndex&) const { return m_items.size(); }
+int CVxmConvertModel::rowCount(const QModelIndex&) const {
+    return m_items.size();
+}
 
 QVariant CVxmConvertModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_items.size() || role != ListDataRole) return {};
     return QVariant::fromValue(static_cast<QObject*>(m_items[index.row()]));
 }
 
-QHash<int, QByteArray> CVxmConvertModel::roleNames() const { return {{ListDataRole, "listData"}}; }
+QHash<int, QByteArray> CVxmConvertModel::roleNames() const {
+    return {{ListDataRole, "listData"}};
+}
 
-int CVxmConvertModel::getCount() const { return m_items.size(); }
+int CVxmConvertModel::getCount() const {
+    return m_items.size();
+}
 
 QString CVxmConvertModel::getName(int index) const {
     return index >= 0 && index < m_items.size() ? m_items[index]->name() : QString();
 }
 
 int CVxmConvertModel::getValidCount() const {
-    return int(std::count_if(m_items.begin(), m_items.end(), [](const CVxmConvertData* item) { return item->state() == 0; }));
+    return int(std::count_if(m_items.begin(), m_items.end(),
+                             [](const CVxmConvertData* item) { return item->state() == 0; }));
 }
 
 QString CVxmConvertModel::getValidName(int index) const {

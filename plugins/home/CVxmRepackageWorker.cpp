@@ -41,14 +41,15 @@ QString CVxmRepackageWorker::Repackage() const {
         return "cannot unpack " + package.fileName() + ": " + EditorShared::CZip::lastError();
 
     // Only the top level counts; names match without regard to case.
-    const QFileInfoList members = QDir(jobDir).entryInfoList({"*.zkg", "*.zkim", "*.hsf"}, QDir::Files | QDir::NoSymLinks,
-                                                             QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList members = QDir(jobDir).entryInfoList(
+        {"*.zkg", "*.zkim", "*.hsf"}, QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     auto holds = [&members](const QStringList& suffixes) {
         return std::any_of(members.begin(), members.end(), [&](const QFileInfo& member) {
             return suffixes.contains(member.suffix().toLower());
         });
     };
-    if (!holds({"zkg", "hsf"})) return package.fileName() + " holds no native model (.zkg) or HSF file at its top level";
+    if (!holds({"zkg", "hsf"}))
+        return package.fileName() + " holds no native model (.zkg) or HSF file at its top level";
     if (!holds({"zkim"})) return package.fileName() + " holds no attribute database (.zkim) at its top level";
 
     const QString unzipDir = jobDir + "/vxmunzip";

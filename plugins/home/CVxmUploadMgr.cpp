@@ -9,8 +9,10 @@ namespace HalvoEditor {
 CVxmUploadMgr::CVxmUploadMgr(const QString& appDir)
     : m_workRoot(appDir + "/vxmUpload"), m_repackageWorker(m_workRoot), m_uploadWorker(m_workRoot) {
     QDir().mkpath(m_workRoot);
-    connect(this, &CVxmUploadMgr::sigStartRepackage, &m_repackageWorker, &CVxmRepackageWorker::OnStartRepackage);
-    connect(&m_repackageWorker, &CVxmRepackageWorker::sigRepackageFinished, this, &CVxmUploadMgr::OnRepackageFinished);
+    connect(this, &CVxmUploadMgr::sigStartRepackage, &m_repackageWorker,
+            &CVxmRepackageWorker::OnStartRepackage);
+    connect(&m_repackageWorker, &CVxmRepackageWorker::sigRepackageFinished, this,
+            &CVxmUploadMgr::OnRepackageFinished);
     m_repackageWorker.moveToThread(&m_repackageThread);
     m_repackageThread.start();
     connect(this, &CVxmUploadMgr::sigStartUpload, &m_uploadWorker, &CVxmUploadWorker::OnStartUpload);
@@ -58,8 +60,10 @@ void CVxmUploadMgr::OnRepackageFinished(QString aliasGuid, bool bSuccess, QStrin
     const bool queued = record != m_repackageQueue.end();
     // A package that could not be repackaged has nothing to upload; one
     // removed while it ran takes what it unpacked with it.
-    if (queued && bSuccess) m_uploadQueue.append(*record);
-    else DropJobFolder(aliasGuid);
+    if (queued && bSuccess)
+        m_uploadQueue.append(*record);
+    else
+        DropJobFolder(aliasGuid);
     if (queued) m_repackageQueue.erase(record);
     emit sigRepackageFinishedNty(aliasGuid, bSuccess, reason);
     if (queued) emit sigSortChanged(true, bSuccess);
@@ -86,8 +90,10 @@ void CVxmUploadMgr::RemoveMatching(Match match) {
         QList<TVxmUploadInfo> kept;
         QStringList dropped;
         for (const TVxmUploadInfo& info : queue) {
-            if (match(info)) dropped.append(info.aliasGuid);
-            else kept.append(info);
+            if (match(info))
+                dropped.append(info.aliasGuid);
+            else
+                kept.append(info);
         }
         queue.swap(kept);
         return dropped;
@@ -95,8 +101,10 @@ void CVxmUploadMgr::RemoveMatching(Match match) {
     // A dropped job that runs finishes first and is cleared when it reports.
     drop(m_repackageQueue);
     for (const QString& aliasGuid : drop(m_uploadQueue)) {
-        if (aliasGuid == m_uploadRunning) m_uploadWorker.Cancel(aliasGuid);
-        else DropJobFolder(aliasGuid);
+        if (aliasGuid == m_uploadRunning)
+            m_uploadWorker.Cancel(aliasGuid);
+        else
+            DropJobFolder(aliasGuid);
     }
     emit sigSortChanged(true, true);
     StartNextRepackage();

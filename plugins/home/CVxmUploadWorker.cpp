@@ -34,7 +34,8 @@ QJsonObject CVxmUploadWorker::SaveRecord(const QString& bimProj, const QString& 
     return record;
 }
 
-void CVxmUploadWorker::OnStartUpload(QString bimProj, QString aliasGuid, QString updateGuid, int convertType) {
+void CVxmUploadWorker::OnStartUpload(QString bimProj, QString aliasGuid, QString updateGuid,
+                                     int convertType) {
     m_busy = true;
     m_bimProj = bimProj;
     m_aliasGuid = aliasGuid;
@@ -57,7 +58,8 @@ void CVxmUploadWorker::RunUpload() {
 
 QString CVxmUploadWorker::Upload(QString& vxmId) {
     const QString jobDir = m_workRoot + "/" + m_aliasGuid;
-    if (m_aliasGuid.isEmpty() || !QFileInfo(jobDir).isDir()) return "the job folder " + jobDir + " does not exist";
+    if (m_aliasGuid.isEmpty() || !QFileInfo(jobDir).isDir())
+        return "the job folder " + jobDir + " does not exist";
     const QFileInfoList packages = QDir(jobDir).entryInfoList({"*.vxm"});
     if (packages.size() != 1)
         return QString("the job folder holds %1 packages instead of one").arg(packages.size());

@@ -52,11 +52,12 @@ TEST(VxmUploadWorker, SavesTheModelRecordTheServiceExpects) {
         const char* option;  // null: none
     };
     for (const Case& c : {Case{0, "1", "3"}, Case{1, "1", "1"}, Case{2, "2", nullptr}}) {
-        const QJsonObject record =
-            HalvoEditor::CVxmUploadWorker::SaveRecord("b1", "b1/a1/Tower A.vxm", "Tower A.vxm", "0a1b", "m7", c.convertType);
-        QJsonObject expected{{"projectId", "b1"},   {"path", "b1/a1/Tower A.vxm"}, {"name", "Tower A"},
-                             {"md5", "0a1b"},       {"oldModelId", "m7"},          {"status", 6},
-                             {"origin", "1"},       {"type", c.type}};
+        const QJsonObject record = HalvoEditor::CVxmUploadWorker::SaveRecord(
+            "b1", "b1/a1/Tower A.vxm", "Tower A.vxm", "0a1b", "m7", c.convertType);
+        QJsonObject expected{{"projectId", "b1"},  {"path", "b1/a1/Tower A.vxm"},
+                             {"name", "Tower A"},  {"md5", "0a1b"},
+                             {"oldModelId", "m7"}, {"status", 6},
+                             {"origin", "1"},      {"type", c.type}};
         if (c.option) expected.insert("option", c.option);
         EXPECT_EQ(record, expected) << c.convertType;
     }
@@ -74,7 +75,8 @@ protected:
         app().SetSDKPlugin(&sdk);
         auto* director = ZKSmartDB::GetIDBDirector();
         ASSERT_TRUE(director->InitProjMgr(QString::fromStdString(server.Url()).toStdWString()));
-        ZKSmartDB::testing::ConnectManager(*static_cast<ZKSmartDB::CZKDBProjMgr*>(director->GetProjMgr()), server.Url());
+        ZKSmartDB::testing::ConnectManager(*static_cast<ZKSmartDB::CZKDBProjMgr*>(director->GetProjMgr()),
+                                           server.Url());
         EditorShared::VXMApi::init(QString::fromStdString(server.Url()), "tok-demo-0123456789");
         appDir.write("WebConvert.json", R"({"using":"1"})");
         projects = app().AddMgr<HalvoEditor::CProjectMgr>(3, AppDir());
@@ -126,7 +128,8 @@ protected:
     }
     CVxmConvertData* Row(const QString& name) const {
         for (int i = 0; i < model->getCount(); ++i)
-            if (model->getName(i) == name) return model->data(model->index(i), Qt::UserRole).value<CVxmConvertData*>();
+            if (model->getName(i) == name)
+                return model->data(model->index(i), Qt::UserRole).value<CVxmConvertData*>();
         return nullptr;
     }
     QString Tip() const { return cards->GetModel()->getDataByGuid(bim)->tipText(); }
@@ -134,10 +137,14 @@ protected:
     void Poll() { QMetaObject::invokeMethod(conversions, "OnCurBimProjTimerOut"); }
     void PollProgress() { QMetaObject::invokeMethod(conversions, "OnProcessTimerOut"); }
     void PollAll() { QMetaObject::invokeMethod(conversions, "OnConvertTimerOut"); }
-    bool Uploaded() { return waitUntil([&] { return !conversions->hasUploadingProj(); }); }
+    bool Uploaded() {
+        return waitUntil([&] { return !conversions->hasUploadingProj(); });
+    }
     void AdvanceServiceClock(int seconds) {
-        ASSERT_EQ(server.Admin("POST", "/_admin/clock", "{\"advanceSeconds\":" + std::to_string(seconds) + "}").status,
-                  200);
+        ASSERT_EQ(
+            server.Admin("POST", "/_admin/clock", "{\"advanceSeconds\":" + std::to_string(seconds) + "}")
+                .status,
+            200);
     }
     void SetServiceState(const QString& id, const std::string& body) {
         const auto reply = server.Admin("POST", "/_admin/vxm/" + id.toStdString(), body);
@@ -263,27 +270,36 @@ TEST_F(ManualServiceConvert, LocalFailuresKeepTheirReasonAndAQueuedJobIsCancelle
     ASSERT_TRUE(conversions->checkServiceConvert(bim));
     // A package without a model, and an upload the service refuses.
     conversions->addVxmModel(MakeVxmPackage(AppDir(), "Empty.vxm", {{"Project.zkim", "a"}}), 0);
-    ASSERT_EQ(server.Admin("POST", "/_admin/faults",
-                           R"({"method":"GET","pathPrefix":"/v1.0/service/rf/vxm/upload/url","count":1,"status":503})")
-                  .status,
-              200);
+    ASSERT_EQ(
+        server
+            .Admin(
+                "POST", "/_admin/faults",
+                R"({"method":"GET","pathPrefix":"/v1.0/service/rf/vxm/upload/url","count":1,"status":503})")
+            .status,
+        200);
     conversions->addVxmModel(Package("Hall.vxm"), 0);
     conversions->addVxmModel(Package("Tower.vxm"), 0);
     const QString tower = Row("Tower")->guid();
     conversions->delVxmModel(tower);
     EXPECT_EQ(Row("Tower"), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return Rows() == QStringList({"Empty:7", "Hall:8"}); })) << Rows().join(' ').toStdString();
-    EXPECT_TRUE(Row("Empty")->reason().contains("holds no native model")) << Row("Empty")->reason().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return Rows() == QStringList({"Empty:7", "Hall:8"});
+    })) << Rows().join(' ').toStdString();
+    EXPECT_TRUE(Row("Empty")->reason().contains("holds no native model"))
+        << Row("Empty")->reason().toStdString();
     EXPECT_EQ(Row("Empty")->pointText(), "vxm本地解包失败");
-    EXPECT_TRUE(Row("Hall")->reason().contains("did not take the upload")) << Row("Hall")->reason().toStdString();
+    EXPECT_TRUE(Row("Hall")->reason().contains("did not take the upload"))
+        << Row("Hall")->reason().toStdString();
     EXPECT_TRUE(conversions->hasUploadingProj()) << "failed jobs stay until the user deletes them";
     QTest::qWait(200);
     EXPECT_EQ(Row("Tower"), nullptr) << "the cancelled job reached the service";
-    EXPECT_TRUE(JsonOf(server.Send("GET", "/v1.0/service/rf/vxm/trans/bim?&access_token=tok-demo-0123456789&projectId=" +
-                                              bim.toStdString()))
-                    .at("data")
-                    .as_array()
-                    .size() == 0);
+    EXPECT_TRUE(
+        JsonOf(
+            server.Send("GET", "/v1.0/service/rf/vxm/trans/bim?&access_token=tok-demo-0123456789&projectId=" +
+                                   bim.toStdString()))
+            .at("data")
+            .as_array()
+            .size() == 0);
 
     conversions->delVxmModel(Row("Empty")->guid());
     conversions->delVxmModel(Row("Hall")->guid());
@@ -294,10 +310,12 @@ TEST_F(ManualServiceConvert, LocalFailuresKeepTheirReasonAndAQueuedJobIsCancelle
 TEST_F(ManualServiceConvert, CancellingARunningUploadReturnsAtOnceAndWithdrawsWhatItSaved) {
     ASSERT_TRUE(conversions->checkServiceConvert(bim));
     // The service holds the save until the test lets it go.
-    ASSERT_EQ(server.Admin("POST", "/_admin/faults",
-                           R"({"method":"POST","pathPrefix":"/v1.0/service/rf/vxm/save","count":1,"holdMs":60000})")
-                  .status,
-              200);
+    ASSERT_EQ(
+        server
+            .Admin("POST", "/_admin/faults",
+                   R"({"method":"POST","pathPrefix":"/v1.0/service/rf/vxm/save","count":1,"holdMs":60000})")
+            .status,
+        200);
     conversions->addVxmModel(Package("Hall.vxm"), 0);
     ASSERT_TRUE(waitUntil([&] { return Row("Hall") && Row("Hall")->state() == 4; }));
     auto routes = [&] {
@@ -308,7 +326,8 @@ TEST_F(ManualServiceConvert, CancellingARunningUploadReturnsAtOnceAndWithdrawsWh
         return seen;
     };
     // The package has arrived: the worker waits for the held save now.
-    ASSERT_TRUE(waitUntil([&] { return routes().filter("oss/put").size() == 1; })) << routes().join(' ').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return routes().filter("oss/put").size() == 1; }))
+        << routes().join(' ').toStdString();
     conversions->delVxmModel(Row("Hall")->guid());
     EXPECT_EQ(model->getCount(), 0);
     EXPECT_FALSE(conversions->hasUploadingProj());
@@ -316,7 +335,8 @@ TEST_F(ManualServiceConvert, CancellingARunningUploadReturnsAtOnceAndWithdrawsWh
 
     server.Admin("DELETE", "/_admin/faults");
     EXPECT_TRUE(waitUntil([&] { return routes().filter("vxm/cancel").size() == 1; }));
-    const std::string listed = "/v1.0/service/rf/vxm/trans/bim?&access_token=tok-demo-0123456789&projectId=" + bim.toStdString();
+    const std::string listed =
+        "/v1.0/service/rf/vxm/trans/bim?&access_token=tok-demo-0123456789&projectId=" + bim.toStdString();
     EXPECT_EQ(JsonOf(server.Send("GET", listed)).at("data").size(), 0u);
     Poll();
     EXPECT_EQ(model->getCount(), 0);

@@ -116,14 +116,18 @@ TEST(VxmConvertModel, TheServicesStatusTextsMapOntoStateCodes) {
     qtTestApp();
     QtMessageCapture log;
     const std::pair<const char*, int> cases[] = {{"2", 0}, {"3", 6}, {"4", 9}, {"6", 5}, {"7", 5}, {"", 5}};
-    for (const auto& [status, state] : cases) EXPECT_EQ(CServiceConvertMgr::ConvertServiceStateToLocal(status), state);
+    for (const auto& [status, state] : cases)
+        EXPECT_EQ(CServiceConvertMgr::ConvertServiceStateToLocal(status), state);
     EXPECT_EQ(log.count("convertServiceStateToLocal faild status: 7"), 1);
 }
 
 TEST(VxmConvertModel, OnlyTheTextOneInWebConvertJsonSwitchesTheFeatureOn) {
     qtTestApp();
-    const std::pair<const char*, bool> cases[] = {
-        {R"({"using":"1"})", true}, {R"({"using":1})", false}, {R"({"using":"0"})", false}, {"not json", false}, {nullptr, false}};
+    const std::pair<const char*, bool> cases[] = {{R"({"using":"1"})", true},
+                                                  {R"({"using":1})", false},
+                                                  {R"({"using":"0"})", false},
+                                                  {"not json", false},
+                                                  {nullptr, false}};
     for (const auto& [content, on] : cases) {
         TempDir app("web-convert");
         if (content) app.write("WebConvert.json", content);
@@ -145,7 +149,8 @@ TEST(ProjectCardTips, SayHowManyConvertTheFirstOnesPlaceAndTheFailures) {
     EXPECT_EQ(cards.getDataByGuid("a")->tipText(), "共有2个文件转化中,\n你的第一个文件转换中");
     EXPECT_EQ(cards.getDataByGuid("b")->tipText(), "共有2个文件转化中,\n你的第一个文件排在第2位.");
     EXPECT_EQ(cards.getDataByGuid("c")->tipText(), "1个文件转换失败");
-    EXPECT_EQ(cards.getDataByGuid("d")->tipText(), "共有1个文件转化中,\n你的第一个文件排在第2位.\n2个文件转换失败");
+    EXPECT_EQ(cards.getDataByGuid("d")->tipText(),
+              "共有1个文件转化中,\n你的第一个文件排在第2位.\n2个文件转换失败");
     EXPECT_EQ(cards.getDataByGuid("e")->tipText(), "");
     cards.SetConvertTips({});
     EXPECT_EQ(cards.getDataByGuid("a")->tipText(), "");

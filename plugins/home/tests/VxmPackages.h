@@ -11,7 +11,8 @@
 #include "framework/editorshared/CZip.h"
 
 // The package folder + "/" + name; empty when it could not be written.
-inline QString MakeVxmPackage(const QString& folder, const QString& name, const QMap<QString, QByteArray>& files) {
+inline QString MakeVxmPackage(const QString& folder, const QString& name,
+                              const QMap<QString, QByteArray>& files) {
     const QString source = folder + "/source-" + name;
     QDir(source).removeRecursively();
     for (auto file = files.begin(); file != files.end(); ++file) {
@@ -26,5 +27,6 @@ inline QString MakeVxmPackage(const QString& folder, const QString& name, const 
 
 // A package that a conversion takes: a native model and an attribute database.
 inline QString MakeVxmPackage(const QString& folder, const QString& name) {
-    return MakeVxmPackage(folder, name, {{"EngExp.zkg", "model of " + name.toUtf8()}, {"Project.zkim", "attributes"}});
+    return MakeVxmPackage(folder, name,
+                          {{"EngExp.zkg", "model of " + name.toUtf8()}, {"Project.zkim", "attributes"}});
 }

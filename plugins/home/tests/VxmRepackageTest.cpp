@@ -22,7 +22,9 @@ const QString kAlias = "0f0e0d0c-0b0a-4000-8000-000000000001";
 class VxmRepackage : public ::testing::Test {
 protected:
     void SetUp() override { qtTestApp(); }
-    QString Path(const QString& relative) const { return QString::fromStdString(dir.path().string()) + "/" + relative; }
+    QString Path(const QString& relative) const {
+        return QString::fromStdString(dir.path().string()) + "/" + relative;
+    }
     QString WorkRoot() const { return Path("vxmUpload"); }
     QString JobDir() const { return WorkRoot() + "/" + kAlias; }
     QString Package(const QString& name, const QMap<QString, QByteArray>& files) {
@@ -81,11 +83,13 @@ TEST_F(VxmRepackage, RefusesUnsafeDamagedAndIncompletePackagesWithTheirReason) {
     const std::vector<Case> cases = {
         {"a name that climbs out", {RawZipEntry("../EngExp.zkg"), RawZipEntry("Project.zkim")}, "\"..\""},
         {"an absolute name", {RawZipEntry("/tmp/EngExp.zkg"), RawZipEntry("Project.zkim")}, "absolute path"},
-        {"a symbolic link", {RawZipEntry("EngExp.zkg", "/etc/passwd").UnixMode(0120777), RawZipEntry("Project.zkim")},
+        {"a symbolic link",
+         {RawZipEntry("EngExp.zkg", "/etc/passwd").UnixMode(0120777), RawZipEntry("Project.zkim")},
          "symbolic link"},
         {"no archive", {}, "cannot unpack"},
         {"no model", {RawZipEntry("Project.zkim"), RawZipEntry("buwei.xml")}, "holds no native model"},
-        {"the model only in a folder", {RawZipEntry("sub/EngExp.zkg"), RawZipEntry("Project.zkim")},
+        {"the model only in a folder",
+         {RawZipEntry("sub/EngExp.zkg"), RawZipEntry("Project.zkim")},
          "holds no native model"},
         {"no attribute database", {RawZipEntry("EngExp.hsf")}, "holds no attribute database"},
     };
@@ -103,7 +107,8 @@ TEST_F(VxmRepackage, RefusesUnsafeDamagedAndIncompletePackagesWithTheirReason) {
         EXPECT_FALSE(ok);
         EXPECT_TRUE(reason.contains(c.reason)) << reason.toStdString();
         EXPECT_FALSE(QFile::exists(JobDir() + "/bad.vxm")) << "nothing packed";
-        EXPECT_FALSE(QFile::exists(Path("EngExp.zkg")) || QFile::exists("/tmp/EngExp.zkg")) << "nothing written outside";
+        EXPECT_FALSE(QFile::exists(Path("EngExp.zkg")) || QFile::exists("/tmp/EngExp.zkg"))
+            << "nothing written outside";
         QFile::remove(package);
     }
 }
