@@ -12,6 +12,8 @@ namespace EditorShared {
 
 namespace {
 
+thread_local QString g_lastError;
+
 std::string systemPath(const QString& path) { return CZKTLStrTool::CvtWStrToAnsi(path.toStdWString()); }
 
 // Removes what the path names; a link goes as the link, never its target.
@@ -27,11 +29,13 @@ bool clearTarget(const QString& path) {
 
 bool CZip::unZip(const QString& zipFile, const QString& targetFolder) {
     if (!clearTarget(targetFolder)) {
-        qWarning().noquote() << "cannot clear the unzip folder " + targetFolder;
+        g_lastError = "cannot clear the unzip folder " + targetFolder;
+        qWarning().noquote() << g_lastError;
         return false;
     }
     ZipInterface::CZipWorks* zip = ZipInterface::CZipWorks::CreateInstance();
     const bool unpacked = zip->UnZip(systemPath(zipFile), systemPath(targetFolder));
+    if (!unpacked) g_lastError = QString::fromStdString(ZipInterface::CZipWorks::GetLastErrorText());
     ZipInterface::CZipWorks::ReleaseInstance();
     return unpacked;
 }
@@ -39,8 +43,11 @@ bool CZip::unZip(const QString& zipFile, const QString& targetFolder) {
 bool CZip::zip(const QString& sourceFolder, const QString& zipFile) {
     ZipInterface::CZipWorks* zip = ZipInterface::CZipWorks::CreateInstance();
     const bool packed = zip->Zip(systemPath(sourceFolder), systemPath(zipFile));
+    if (!packed) g_lastError = QString::fromStdString(ZipInterface::CZipWorks::GetLastErrorText());
     ZipInterface::CZipWorks::ReleaseInstance();
     return packed;
 }
+
+QString CZip::lastError() { return g_lastError; }
 
 }  // namespace EditorShared

@@ -13,6 +13,8 @@ public:
     static bool unZip(const QString& zipFile, const QString& targetFolder);
     // Packs the folder's contents into the archive, replacing it.
     static bool zip(const QString& sourceFolder, const QString& zipFile);
+    // Why the calling thread's last failed call failed.
+    static QString lastError();
 };
 
 }  // namespace EditorShared

@@ -10,6 +10,7 @@
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/CLocalProjectInfoMgr.h"
 #include "plugins/home/CProjectMgr.h"
+#include "plugins/home/CServiceConvertMgr.h"
 
 namespace HalvoEditor {
 
@@ -135,9 +136,10 @@ void CGridViewController::RefreshProjStates() {
 }
 
 void CGridViewController::RefreshConvertTips() {
-    // The server conversions' queue comes with the server-side conversion
-    // manager; until then no card has a tip.
-    m_model->SetConvertTips({});
+    QMap<QString, QList<int>> tips;
+    if (const CServiceConvertMgr* conversions = CHomeApp::GetInstance().GetMgr<CServiceConvertMgr>())
+        conversions->GetConvertInfo(tips);
+    m_model->SetConvertTips(tips);
 }
 
 void CGridViewController::GetAllGuids(QStringList& out) const {

@@ -1,6 +1,9 @@
 #include "plugins/home/CGridViewListModel.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include <QStringList>
 
 #include "plugins/home/CGridViewData.h"
 
@@ -69,15 +72,19 @@ void CGridViewListModel::clear() {
 
 void CGridViewListModel::SetConvertTips(const QMap<QString, QList<int>>& tips) {
     for (CGridViewData* card : m_cards) {
-        const auto entry = tips.find(card->guid());
-        if (entry == tips.end() || entry->isEmpty()) {
-            card->setTipText(QString());
-            continue;
+        const QList<int> values = tips.value(card->guid());
+        QList<int> active;
+        std::copy_if(values.begin(), values.end(), std::back_inserter(active), [](int value) { return value >= 0; });
+        const int failed = values.count(ConvertFailed);
+        QStringList lines;
+        if (!active.isEmpty()) {
+            const int first = *std::min_element(active.begin(), active.end());
+            lines << QStringLiteral("共有%1个文件转化中,\n").arg(active.size()) +
+                         (first == 0 ? QStringLiteral("你的第一个文件转换中")
+                                     : QStringLiteral("你的第一个文件排在第%1位.").arg(first));
         }
-        const int first = *std::min_element(entry->begin(), entry->end());
-        QString tip = QStringLiteral("共有%1个文件转化中,\n").arg(entry->size());
-        tip += first == 0 ? QStringLiteral("你的第一个文件转换中") : QStringLiteral("你的第一个文件排在第%1位.").arg(first);
-        card->setTipText(tip);
+        if (failed > 0) lines << QStringLiteral("%1个文件转换失败").arg(failed);
+        card->setTipText(lines.join('\n'));
     }
 }
 

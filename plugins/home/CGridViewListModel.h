@@ -16,6 +16,8 @@ class CGridViewListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     static constexpr int ViewDataRole = Qt::UserRole;
+    // The queue value of a conversion that failed on the service.
+    static constexpr int ConvertFailed = -1;
 
     explicit CGridViewListModel(QObject* parent = nullptr);
     ~CGridViewListModel() override;
@@ -32,7 +34,8 @@ public:
     Q_INVOKABLE int count() const;
     Q_INVOKABLE void clear();
 
-    // Project GUID -> the queue places of its conversions (0: running).
+    // Project GUID -> the queue places of its conversions (0: running,
+    // ConvertFailed: failed).
     void SetConvertTips(const QMap<QString, QList<int>>& tips);
 
 private:

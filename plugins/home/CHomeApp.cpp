@@ -17,6 +17,7 @@
 #include "plugins/home/CLocalProjectInfoMgr.h"
 #include "plugins/home/CMessageBoxMgr.h"
 #include "plugins/home/CProjectMgr.h"
+#include "plugins/home/CServiceConvertMgr.h"
 #include "plugins/home/CTabMgr.h"
 #include "plugins/home/CWebSDKMgr.h"
 
@@ -76,6 +77,7 @@ void CHomeApp::CreateManagers() {
     AddMgr<CMessageBoxMgr>(5);
     AddMgr<CWebSDKMgr>(5);
     AddMgr<CInfoCardController>(5);
+    AddMgr<CServiceConvertMgr>(6, GetAppDir());
 }
 
 void CHomeApp::UnInit() {

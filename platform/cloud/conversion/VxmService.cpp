@@ -45,6 +45,8 @@ web::json::value conversionEntry(Store& store, const Conversion& conversion)
     entry["sort"] = web::json::value::number(Conversions::QueuePosition(store, conversion));
     entry["status"] = web::json::value::string(conversion.status);
     entry["updateDate"] = web::json::value::string(FormatDate(conversion.updated));
+    if (conversion.status == conversionFailed)
+        entry["msg"] = web::json::value::string(conversion.error);
     return entry;
 }
 
@@ -244,6 +246,8 @@ CloudReply VxmService::failures(Call& call)
         entry["name"] = web::json::value::string(conversion.name);
         entry["id"] = web::json::value::string(conversion.id);
         entry["updateDate"] = web::json::value::string(FormatDate(conversion.updated));
+        // Why it failed: the console's message, or what the admin route set.
+        entry["msg"] = web::json::value::string(conversion.error);
         return entry;
     });
 }

@@ -28,27 +28,44 @@ ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std:
 {
     const std::string folder = folder_.path().string();
     adminKey_ = randomHex(32);
-    std::vector<std::string> arguments = {LOCAL_CLOUD_SERVER_PROGRAM, "--data", DataFolder(), "--port", "0",
-                                          "--admin-key", adminKey_, "--parent-watch", "--log",
-                                          folder + "/server.log"};
+    arguments_ = {LOCAL_CLOUD_SERVER_PROGRAM, "--data", DataFolder(), "--admin-key", adminKey_, "--parent-watch",
+                  "--log", folder + "/server.log"};
     if (!seedJson.empty()) {
         folder_.write("seed.json", seedJson);
-        arguments.insert(arguments.end(), {"--seed", folder + "/seed.json"});
+        arguments_.insert(arguments_.end(), {"--seed", folder + "/seed.json"});
     }
-    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    arguments_.insert(arguments_.end(), extraArguments.begin(), extraArguments.end());
+    start("0");
+}
 
+bool ServerProcess::Restart()
+{
+    const int port = port_;
+    Stop();
+    port_ = 0;
+    hubUrl_.clear();
+    error_.clear();
+    child_ = std::make_unique<zkos::ChildProcess>();
+    start(std::to_string(port));
+    return Started();
+}
+
+void ServerProcess::start(const std::string& port)
+{
+    std::vector<std::string> arguments = arguments_;
+    arguments.insert(arguments.end(), {"--port", port});
     zkos::ChildProcess::Options options;
     options.argv = arguments;
     // The program ends when this pipe does (--parent-watch).
     options.input = zkos::ChildProcess::Stream::Pipe;
     options.output = zkos::ChildProcess::Stream::Pipe;
     options.errors = zkos::ChildProcess::Stream::Inherit;
-    if (!child_.Start(options, error_))
+    if (!child_->Start(options, error_))
         return;
-    pid_ = child_.Pid();
+    pid_ = child_->Pid();
     std::string line;
     std::string failure;
-    switch (child_.ReadLine(line, std::chrono::steady_clock::now() + std::chrono::seconds(kReadySeconds))) {
+    switch (child_->ReadLine(line, std::chrono::steady_clock::now() + std::chrono::seconds(kReadySeconds))) {
     case zkos::ChildProcess::Read::Line:
         break;
     case zkos::ChildProcess::Read::TimedOut:
@@ -56,14 +73,14 @@ ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std:
         break;
     default:
         // Its output can close a moment before the program has exited.
-        if (child_.Wait(std::chrono::steady_clock::now() + std::chrono::seconds(kExitSeconds))) {
+        if (child_->Wait(std::chrono::steady_clock::now() + std::chrono::seconds(kExitSeconds))) {
             pid_ = -1;
-            failure = "the server exited (" + child_.ExitStatus().Describe() + ")";
+            failure = "the server exited (" + child_->ExitStatus().Describe() + ")";
         } else {
             failure = "the server closed its output";
         }
     }
-    child_.CloseOutput();
+    child_->CloseOutput();
     std::error_code parseError;
     const auto readyLine = web::json::value::parse(line, parseError);
     if (!failure.empty() || parseError || !readyLine.has_field("url")) {
@@ -87,8 +104,8 @@ int ServerProcess::Stop()
     if (pid_ <= 0)
         return -1;
     pid_ = -1;
-    child_.Stop(std::chrono::seconds(10));
-    const auto& exit = child_.ExitStatus();
+    child_->Stop(std::chrono::seconds(10));
+    const auto& exit = child_->ExitStatus();
     return exit.signalled ? -1 : exit.code;
 }
 

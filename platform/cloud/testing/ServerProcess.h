@@ -2,6 +2,7 @@
 
 #include <cpprest/json.h>
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -46,11 +47,17 @@ public:
 
     // Sends SIGTERM and returns the exit status (-1 when killed or already stopped).
     int Stop();
+    // Stops the program and starts it again on the same data folder, seed and
+    // port; false with Error() when it does not come up.
+    bool Restart();
 
 private:
+    void start(const std::string& port);
+
     TempDir folder_{"zk_cloud"};
     std::string adminKey_;
-    zkos::ChildProcess child_;
+    std::vector<std::string> arguments_;
+    std::unique_ptr<zkos::ChildProcess> child_ = std::make_unique<zkos::ChildProcess>();
     pid_t pid_ = -1;
     int port_ = 0;
     std::string hubUrl_;

@@ -93,6 +93,7 @@ TEST_F(TimedConversions, CancelTakesQueuedRunningAndFailedConversionsOnly)
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed.at(0).at("id").as_string(), third);
     EXPECT_EQ(failed.at(0).at("name").as_string(), "Third");
+    EXPECT_EQ(failed.at(0).at("msg").as_string(), "bad geometry");
     EXPECT_EQ(inspected("b1", third).at("error").as_string(), "bad geometry");
     EXPECT_EQ(listed("b1", third), "4 0");
     EXPECT_EQ(cancel(third), 200);

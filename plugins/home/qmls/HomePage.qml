@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "./VXMConvert"
 
 // The home page's projects: the project tree with its count and type filter
 // on the left, the project cards on the right. Every published object may
@@ -12,6 +13,8 @@ Item {
     readonly property var infoCard: typeof infoCardCtrl === "undefined" ? null : infoCardCtrl
     readonly property var projectInfo: typeof proInfoModel === "undefined" ? null : proInfoModel
     readonly property var regions: typeof regionModel === "undefined" ? null : regionModel
+    readonly property var conversions: typeof serviceConvertMgr === "undefined" ? null : serviceConvertMgr
+    readonly property var conversionRows: typeof serviceConvertModel === "undefined" ? null : serviceConvertModel
     readonly property var stateImages: ["qrc:/images/state_ic_unmatched.png", "qrc:/images/state_ic_matched.png",
         "qrc:/images/modify.png", "qrc:/images/update.png", "qrc:/images/conflict.png", "qrc:/images/fail.png"]
 
@@ -219,6 +222,47 @@ Item {
                 width: 208
                 height: 110
                 source: card.cardData ? card.cardData.imag : ""
+            }
+            // The service's conversions of the project: how many, the first one's place, failures.
+            Rectangle {
+                x: 8
+                y: 8
+                width: 208
+                height: cardTip.implicitHeight + 8
+                visible: cardTip.text.length > 0
+                color: "#b0000000"
+                Text {
+                    id: cardTip
+                    objectName: "cardTip_" + card.guid
+                    x: 4
+                    y: 4
+                    width: parent.width - 8
+                    wrapMode: Text.Wrap
+                    color: "white"
+                    font.pixelSize: 12
+                    text: card.cardData ? card.cardData.tipText : ""
+                }
+            }
+            Rectangle {
+                objectName: "cardConvert_" + card.guid
+                x: 170
+                y: 96
+                width: 46
+                height: 20
+                visible: card.cardData !== null && card.cardData.projType === "BIM" && page.conversions !== null &&
+                         page.conversions.isVisible
+                color: card.idle ? "#3d7bf7" : "#555b6b"
+                Text {
+                    anchors.centerIn: parent
+                    text: "转换"
+                    color: "white"
+                    font.pixelSize: 12
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: card.idle
+                    onClicked: if (page.conversions.checkServiceConvert(card.guid)) convertDialog.open()
+                }
             }
             Text {
                 objectName: "cardName_" + card.guid
@@ -447,5 +491,12 @@ Item {
                 }
             }
         }
+    }
+
+    ServiceConvertDialog {
+        id: convertDialog
+        objectName: "serviceConvertDialog"
+        manager: page.conversions
+        rows: page.conversionRows
     }
 }

@@ -34,10 +34,13 @@
 #include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/CMessageBoxMgr.h"
+#include "plugins/home/CProjectMgr.h"
+#include "plugins/home/CServiceConvertMgr.h"
 #include "plugins/home/CTab.h"
 #include "plugins/home/CTabMgr.h"
 #include "plugins/home/HalvoHomePlugin.h"
 #include "plugins/home/tests/FakeSdkPlugin.h"
+#include "plugins/home/tests/VxmPackages.h"
 #include "testing/TempDir.h"
 #include "testing/XvfbServer.h"
 #include "testing/db/ServiceManager.h"
@@ -499,6 +502,98 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     EXPECT_EQ(found.at("data").at("name").as_string(), "Alpha");
     Click(Item("cardDelete_" + created));
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(created); }));
+    sdk.projectInfo = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeWindow, ABimProjectsPackageIsConvertedOnTheServiceFromItsCardAndItsFailureShown) {
+    std::string seed = LocalCloud::testing::TestSeed();
+    seed.insert(seed.rfind('}'), R"(,"config":{"vxmMode":"manual"})");
+    LocalCloud::testing::ServerProcess server(seed);
+    ASSERT_TRUE(server.Started()) << server.Error();
+    TempDir packages("home-window-vxm");
+    const QString package = MakeVxmPackage(QString::fromStdString(packages.path().string()), "Hall.vxm");
+    ASSERT_FALSE(package.isEmpty());
+    FakeProjectInfo org;
+    org.org = {L"d1", L"HQ", false, {}};
+    sdk.projectInfo = &org;
+
+    // The feature switched on, the window on the service.
+    home->UnInit();
+    QDir(HalvoEditor::GetAppDataDir()).removeRecursively();
+    QFile::remove(HalvoEditor::GetAppDir() + "/ProjectConfig.json");
+    QFile config(HalvoEditor::GetAppDir() + "/WebConvert.json");
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"using":"1"})");
+    config.close();
+    HalvoSDK::CHalvoSession session;
+    session.token = L"tok-demo-0123456789";
+    session.serverAddr = QString::fromStdString(server.Url()).toStdWString();
+    session.sdkAddr = session.serverAddr;
+    session.loginName = L"demo";
+    home->Init(&sdk, session);
+    QFile::remove(config.fileName());
+    ZKSmartDB::testing::ConnectManager(
+        *static_cast<ZKSmartDB::CZKDBProjMgr*>(ZKSmartDB::GetIDBDirector()->GetProjMgr()), server.Url());
+    window = CHomeApp::GetInstance().GetFrameWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+    tabs = CHomeApp::GetInstance().GetMgr<CTabMgr>();
+
+    // A BIM project in step with the service, on its card.
+    auto* projects = CHomeApp::GetInstance().GetMgr<HalvoEditor::CProjectMgr>();
+    HalvoEditor::SProjectInfoData card;
+    card.name = "楼宇";
+    card.type = "BIM";
+    card.longitude = "116.4";
+    card.latitude = "39.9";
+    ZKSmartDB::IZKDBProj* project = projects->CreateProject(card);
+    ASSERT_NE(project, nullptr) << projects->GetLastError().toStdString();
+    const QString guid = QString::fromStdWString(project->GetGuid().GetText());
+    ASSERT_TRUE(projects->UploadProject(guid, true)) << projects->GetLastError().toStdString();
+    CHomeApp::GetInstance().GetMgr<HalvoEditor::CGridViewController>()->AddProjectCard(guid);
+    ASSERT_TRUE(waitUntil([&] { return Item("cardConvert_" + guid) && Item("cardConvert_" + guid)->isVisible(); }));
+
+    Click(Item("cardConvert_" + guid));
+    QQuickItem* dialog = Item("serviceConvertDialog");
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    Click(Item("convertPackagePath"));
+    for (const QChar key : package) QTest::keyClick(window, key.toLatin1());
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(Item("convertAdd")->mapToScene({8, 8}).toPoint()), QColor("#3d7bf7")))
+        << "a path makes the add button usable";
+    Click(Item("convertAdd"));
+    auto textOf = [&](const QString& name) { return Item(name) ? Item(name)->property("text").toString() : QString(); };
+    ASSERT_TRUE(waitUntil([&] { return textOf("convertRowText_Hall") == "vxm服务器转换排队中,排在1位"; }))
+        << textOf("convertRowText_Hall").toStdString();
+    EXPECT_EQ(textOf("cardTip_" + guid), "共有1个文件转化中,\n你的第一个文件排在第1位.");
+
+    // The service fails it with a reason; the next poll shows it on the row, the list and the card.
+    auto* conversions = CHomeApp::GetInstance().GetMgr<HalvoEditor::CServiceConvertMgr>();
+    HalvoEditor::CVxmConvertModel* rows = conversions->GetModel();
+    const QString id = rows->data(rows->index(0), Qt::UserRole).value<HalvoEditor::CVxmConvertData*>()->guid();
+    ASSERT_EQ(server.Admin("POST", "/_admin/vxm/" + id.toStdString(), R"({"status":"4","msg":"bad geometry"})").status,
+              200);
+    QMetaObject::invokeMethod(conversions, "OnCurBimProjTimerOut");
+    ASSERT_TRUE(waitUntil([&] { return textOf("convertRowText_Hall") == "vxm转换失败 bad geometry"; }));
+    EXPECT_EQ(textOf("cardTip_" + guid), "1个文件转换失败");
+    QQuickItem* failures = Item("convertFailures");
+    ASSERT_NE(failures, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<QQuickItem*> lines = failures->childItems();
+        return std::any_of(lines.begin(), lines.end(), [](QQuickItem* line) {
+            return line->property("text").toString().startsWith("Hall ") &&
+                   line->property("text").toString().endsWith(" bad geometry");
+        });
+    }));
+
+    Click(Item("convertDelete_Hall"));
+    ASSERT_TRUE(waitUntil([&] { return Item("convertRow_Hall") == nullptr; }));
+    EXPECT_EQ(textOf("cardTip_" + guid), "");
+    Click(Item("convertClose"));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(conversions->GetCurBimProj().isEmpty());
     sdk.projectInfo = nullptr;
 }
 

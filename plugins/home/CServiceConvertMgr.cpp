@@ -1,0 +1,464 @@
+#include "plugins/home/CServiceConvertMgr.h"
+
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QUrl>
+#include <QUuid>
+#include <QtDebug>
+
+#include "core/db/base/IZKDBProj.h"
+#include "framework/editorshared/ReadJsonFile.h"
+#include "framework/editorshared/VXMApi.h"
+#include "plugins/home/CGridViewController.h"
+#include "plugins/home/CGridViewListModel.h"
+#include "plugins/home/CHomeApp.h"
+#include "plugins/home/CLocalProjectInfoMgr.h"
+#include "plugins/home/CMessageBoxMgr.h"
+#include "plugins/home/CProjectMgr.h"
+
+namespace HalvoEditor {
+
+using EditorShared::VXMApi;
+
+namespace {
+
+struct StateLook {
+    const char* image;
+    const char* pointText;
+};
+
+// State codes 0 to 9: converted, waiting for repackaging, repackaging, waiting
+// for upload, uploading, queued on the service, converting there, repackaging
+// failed, upload failed, conversion failed.
+const StateLook kStateLooks[] = {
+    {"qrc:/images/pop_bt_ic_prosperity.png", "vxm转换成功"},
+    {"qrc:/images/pop_bt_ic_translation.png", "vxm解包排队中,"},
+    {"qrc:/images/pop_bt_ic_translation.png", "vxm解包中"},
+    {"qrc:/images/pop_bt_ic_translation.png", "vxm上传排队中,"},
+    {"qrc:/images/pop_bt_ic_update.png", "vxm上传中"},
+    {"qrc:/images/pop_bt_ic_translation.png", "vxm服务器转换排队中,"},
+    {"qrc:/images/card_ic_transition.png", "vxm服务器转换中"},
+    {"qrc:/images/pop_bt_ic_defeat.png", "vxm本地解包失败"},
+    {"qrc:/images/pop_bt_ic_defeat.png", "vxm上传失败"},
+    {"qrc:/images/pop_bt_ic_defeat.png", "vxm转换失败"},
+};
+
+constexpr int kQueuedOnService = 5;
+constexpr int kConvertingOnService = 6;
+constexpr int kConvertFailedOnService = 9;
+
+const QString kConvertTipTitle = QStringLiteral("提示");
+
+// A path from the page may come as a file URL.
+QString PagePathToLocal(const QString& path) {
+    return path.startsWith("file:") ? QUrl(path).toLocalFile() : path;
+}
+
+}  // namespace
+
+CServiceConvertMgr::CServiceConvertMgr(const QString& appDir)
+    : m_appDir(appDir), m_uploadMgr(appDir), m_model(std::make_unique<CVxmConvertModel>()) {
+    LoadConfig();
+}
+
+CServiceConvertMgr::~CServiceConvertMgr() = default;
+
+void CServiceConvertMgr::LoadConfig() {
+    QJsonObject config;
+    if (!EditorShared::ReadJsonFile(m_appDir + "/WebConvert.json", config)) return;
+    const bool visible = config.value("using") == QJsonValue("1");
+    if (visible == m_isVisible) return;
+    m_isVisible = visible;
+    emit isVisibleChanged();
+}
+
+void CServiceConvertMgr::Init() {
+    if (!m_isVisible) return;
+    connect(&m_uploadMgr, &CVxmUploadMgr::sigRepackageStartNty, this,
+            &CServiceConvertMgr::OnRepackageStartNty);
+    connect(&m_uploadMgr, &CVxmUploadMgr::sigRepackageFinishedNty, this,
+            &CServiceConvertMgr::OnRepackageFinishedNty);
+    connect(&m_uploadMgr, &CVxmUploadMgr::sigUploadStartNty, this, &CServiceConvertMgr::OnUploadStartNty);
+    connect(&m_uploadMgr, &CVxmUploadMgr::sigUploadFinishedNty, this,
+            &CServiceConvertMgr::OnUploadFinishedNty);
+    connect(&m_uploadMgr, &CVxmUploadMgr::sigSortChanged, this, &CServiceConvertMgr::OnSortChanged);
+    connect(&m_allProjectsTimer, &QTimer::timeout, this, &CServiceConvertMgr::OnConvertTimerOut);
+    connect(&m_openProjectTimer, &QTimer::timeout, this, &CServiceConvertMgr::OnCurBimProjTimerOut);
+    connect(&m_progressTimer, &QTimer::timeout, this, &CServiceConvertMgr::OnProcessTimerOut);
+    m_allProjectsTimer.start(kAllProjectsMs);
+    CheckAllProjects();
+}
+
+void CServiceConvertMgr::RegisterContext(QQmlContext* context) {
+    qRegisterMetaType<CVxmConvertData*>("CVxmConvertData*");
+    context->setContextProperty("serviceConvertMgr", this);
+    context->setContextProperty("serviceConvertModel", m_model.get());
+}
+
+int CServiceConvertMgr::ConvertServiceStateToLocal(const QString& status) {
+    if (status == "2") return 0;
+    if (status == "3") return kConvertingOnService;
+    if (status == "4") return kConvertFailedOnService;
+    if (status != "6") qDebug().noquote() << "convertServiceStateToLocal faild status: " + status;
+    return kQueuedOnService;
+}
+
+void CServiceConvertMgr::SetConvertDataState(int state, CVxmConvertData* item) {
+    if (!item) return;
+    const bool known = state >= 0 && state < int(std::size(kStateLooks));
+    item->setState(state);
+    item->setImage(known ? kStateLooks[state].image : kStateLooks[0].image);
+    item->setPointText(known ? QString(kStateLooks[state].pointText) : QString());
+}
+
+bool CServiceConvertMgr::checkBimProj(QString bimProj, bool isShowDialog) {
+    if (bimProj.isEmpty()) return false;
+    CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+    ZKSmartDB::IZKDBProj* project = projects ? projects->GetProj(bimProj) : nullptr;
+    if (!project || project->GetType() != L"BIM") return false;
+    auto tip = [isShowDialog](const QString& text) {
+        CMessageBoxMgr* boxes = CHomeApp::GetInstance().GetMgr<CMessageBoxMgr>();
+        if (isShowDialog && boxes) boxes->ShowTip(kConvertTipTitle, text);
+    };
+    const int status = projects->GetProjStatus(bimProj);
+    if (status != 1 && status != 3) {
+        tip(QStringLiteral("当前bim工程与服务器不一致请先上传或者更新后再试"));
+        qDebug().noquote() << QStringLiteral(
+                                  "ServiceConvertMgr::checkBimProj 当前bim工程与服务版本不一致,guid:") +
+                                  bimProj + " status" + QString::number(status);
+        return false;
+    }
+    const int upload = projects->GetUploadStatus(bimProj);
+    if (upload == 2) {
+        tip(QStringLiteral("当前bim工程服务端上传中请稍后再试"));
+        qDebug().noquote() << QStringLiteral(
+                                  "ServiceConvertMgr::checkBimProj 当前bim工程服务端上传中请稍后再试,guid:") +
+                                  bimProj;
+        return false;
+    }
+    if (upload == 1) {
+        tip(QStringLiteral("当前bim工程服务器上传失败,请先强制上传!"));
+        qDebug().noquote() << QStringLiteral(
+                                  "ServiceConvertMgr::checkBimProj 当前bim工程服务器上传失败,guid:") +
+                                  bimProj;
+        return false;
+    }
+    return true;
+}
+
+bool CServiceConvertMgr::checkServiceConvert(QString bimProj) {
+    if (bimProj.isEmpty() || !checkBimProj(bimProj, true)) return false;
+    m_curBimProj = bimProj;
+    if (RefreshCurBimProj()) return true;
+    m_curBimProj.clear();
+    return false;
+}
+
+bool CServiceConvertMgr::LoadServiceConvertInfo(const QString& bimProj, QStringList& ids) {
+    QJsonArray conversions;
+    if (!VXMApi::getConvertVxmInfoBimProj(bimProj, conversions)) return false;
+    QList<TVxmConvertInfo> records;
+    for (const QJsonValue& value : conversions) {
+        const QJsonObject entry = value.toObject();
+        TVxmConvertInfo record;
+        record.bimProj = entry.value("projectId").toString();
+        record.name = entry.value("name").toString();
+        record.id = entry.value("id").toString();
+        record.oldModelId = entry.value("oldModelId").toString();
+        record.sort = entry.value("sort").toInt(0);
+        record.state = ConvertServiceStateToLocal(entry.value("status").toVariant().toString());
+        record.reason = entry.value("msg").toString();
+        if (!m_curBimProj.isEmpty() && record.state == kConvertingOnService) {
+            m_curVxmId = record.id;
+            if (!m_progressTimer.isActive()) m_progressTimer.start(kProgressMs);
+        }
+        if (!record.oldModelId.isEmpty()) ids.append(record.oldModelId);
+        records.append(record);
+    }
+    m_serverConverts[bimProj] = records;
+    return true;
+}
+
+bool CServiceConvertMgr::RefreshCurBimProj() {
+    // The calls below wait for the service with events running: another
+    // refresh, or the dialog's closing, may come in between.
+    const QString bimProj = m_curBimProj;
+    if (bimProj.isEmpty()) return false;
+    QStringList ids;
+    if (!LoadServiceConvertInfo(bimProj, ids)) {
+        RefreshFailedList();
+        return false;
+    }
+    for (const TVxmConvertInfo& job : m_localJobs.value(bimProj))
+        if (!job.oldModelId.isEmpty()) ids.append(job.oldModelId);
+    QJsonArray models;
+    if (!VXMApi::getVxmInfoByBimProj(bimProj, models)) {
+        RefreshFailedList();
+        return false;
+    }
+    QList<TVxmConvertInfo> converted;
+    for (const QJsonValue& value : models) {
+        const QJsonObject entry = value.toObject();
+        // A model that a job or a conversion replaces is no longer offered.
+        if (ids.contains(entry.value("id").toString())) continue;
+        TVxmConvertInfo record;
+        record.bimProj = bimProj;
+        record.name = entry.value("name").toString();
+        record.id = entry.value("id").toString();
+        converted.append(record);
+    }
+    m_convertedModels[bimProj] = converted;
+    RefreshFailedList();
+    m_openProjectTimer.start(kOpenProjectMs);
+    RefreshModel();
+    RefreshCardTips();
+    UpdateProcess();
+    return true;
+}
+
+void CServiceConvertMgr::RefreshFailedList() {
+    if (m_curBimProj.isEmpty()) return;
+    QJsonArray failures;
+    VXMApi::getConvertFailedList(m_curBimProj, failures);
+    QJsonArray shown;
+    for (const QJsonValue& value : failures) {
+        const QJsonObject entry = value.toObject();
+        shown.append(QJsonObject{{"name", entry.value("name")},
+                                 {"guid", entry.value("id")},
+                                 {"faildDate", entry.value("updateDate")},
+                                 {"msg", entry.value("msg").toString()}});
+    }
+    m_failedArray = shown;
+    emit failedArrayChanged();
+}
+
+CVxmConvertData* CServiceConvertMgr::MakeConvertData(const TVxmConvertInfo& record) {
+    auto* item = new CVxmConvertData;
+    item->setGuid(record.id.isEmpty() ? record.aliasGuid : record.id);
+    item->setName(record.name);
+    item->setSort(record.sort);
+    item->setReason(record.reason);
+    SetConvertDataState(record.state, item);
+    return item;
+}
+
+void CServiceConvertMgr::RefreshModel() {
+    QVector<CVxmConvertData*> items;
+    for (const RecordMap* records : {&m_convertedModels, &m_serverConverts, &m_localJobs})
+        for (const TVxmConvertInfo& record : records->value(m_curBimProj))
+            items.append(MakeConvertData(record));
+    m_model->ResetData(items);
+}
+
+void CServiceConvertMgr::UpdateProcess() {
+    if (m_curBimProj.isEmpty() || m_curVxmId.isEmpty()) return;
+    const QString tracked = m_curVxmId;
+    double percent = 0;
+    if (!VXMApi::getVxmConvertProcess(tracked, percent)) return;
+    CVxmConvertData* item = m_model->FindData(tracked);
+    // A finished conversion's row is its converted model, under the same id.
+    if (!item || item->state() != kConvertingOnService) return;
+    const double old = item->process();
+    item->setProcess(percent / 100.0);
+    // The conversion left the converting state: failed (0) or done (100).
+    if ((percent == 0 && old != 0) || (percent >= 100 && old < 1.0)) RefreshCurBimProj();
+}
+
+void CServiceConvertMgr::CheckAllProjects() {
+    const CLocalProjectInfoMgr* registry = CHomeApp::GetInstance().GetMgr<CLocalProjectInfoMgr>();
+    const QStringList guids = registry ? registry->GetLocalGuids() : QStringList();
+    for (const QString& guid : guids) {
+        QStringList replaced;
+        if (checkBimProj(guid, false)) LoadServiceConvertInfo(guid, replaced);
+    }
+    RefreshCardTips();
+}
+
+void CServiceConvertMgr::RefreshCardTips() {
+    if (CGridViewController* cards = CHomeApp::GetInstance().GetMgr<CGridViewController>())
+        cards->RefreshConvertTips();
+}
+
+void CServiceConvertMgr::OnConvertTimerOut() {
+    CheckAllProjects();
+    m_allProjectsTimer.start(kAllProjectsMs);
+}
+
+void CServiceConvertMgr::OnCurBimProjTimerOut() {
+    if (m_curBimProj.isEmpty()) return;
+    RefreshCurBimProj();
+    m_openProjectTimer.start(kOpenProjectMs);
+}
+
+void CServiceConvertMgr::OnProcessTimerOut() {
+    if (m_curBimProj.isEmpty() || m_curVxmId.isEmpty()) return;
+    UpdateProcess();
+    m_progressTimer.start(kProgressMs);
+}
+
+CServiceConvertMgr::TVxmConvertInfo CServiceConvertMgr::MakeLocalRecord(const QString& strPath) const {
+    TVxmConvertInfo record;
+    QString name = strPath.mid(strPath.lastIndexOf('/') + 1);
+    if (name.endsWith(".vxm", Qt::CaseInsensitive)) name.chop(4);
+    record.name = name;
+    record.bimProj = m_curBimProj;
+    record.state = 1;
+    record.aliasGuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.vxmPath = strPath;
+    return record;
+}
+
+void CServiceConvertMgr::AddLocalJob(const TVxmConvertInfo& record) {
+    m_localJobs[record.bimProj].append(record);
+    m_model->AddData(MakeConvertData(record));
+    m_uploadMgr.AddRepackage(
+        {record.bimProj, record.aliasGuid, record.oldModelId, record.vxmPath, record.convertType});
+}
+
+void CServiceConvertMgr::addVxmModel(QString strPath, int convertType) {
+    if (m_curBimProj.isEmpty()) return;
+    TVxmConvertInfo record = MakeLocalRecord(PagePathToLocal(strPath));
+    record.convertType = convertType;
+    AddLocalJob(record);
+}
+
+void CServiceConvertMgr::updateVxmModel(QString strPath, QString vxmProj, int convertType) {
+    if (m_curBimProj.isEmpty()) return;
+    TVxmConvertInfo record = MakeLocalRecord(PagePathToLocal(strPath));
+    record.oldModelId = vxmProj;
+    record.convertType = convertType;
+    QList<TVxmConvertInfo>& converted = m_convertedModels[m_curBimProj];
+    const auto replaced = std::find_if(converted.begin(), converted.end(),
+                                       [&](const TVxmConvertInfo& model) { return model.id == vxmProj; });
+    if (replaced != converted.end()) converted.erase(replaced);
+    if (CVxmConvertData* replaced = m_model->RemoveData(vxmProj)) replaced->deleteLater();
+    AddLocalJob(record);
+}
+
+void CServiceConvertMgr::delVxmModel(QString vxmGuid) {
+    QList<TVxmConvertInfo>& jobs = m_localJobs[m_curBimProj];
+    const auto job = std::find_if(jobs.begin(), jobs.end(),
+                                  [&](const TVxmConvertInfo& record) { return record.aliasGuid == vxmGuid; });
+    if (job != jobs.end()) {
+        jobs.erase(job);
+        m_uploadMgr.RemoveByAlias(vxmGuid);
+    } else {
+        VXMApi::delVxmConvert(vxmGuid);
+    }
+    RefreshCurBimProj();
+}
+
+void CServiceConvertMgr::delAllVxmModel() {
+    const QString bimProj = m_curBimProj;
+    m_localJobs.remove(bimProj);
+    m_uploadMgr.RemoveByBimProj(bimProj);
+    QStringList ids;
+    for (const TVxmConvertInfo& record : m_serverConverts.value(bimProj)) ids.append(record.id);
+    for (const QString& id : ids) VXMApi::delVxmConvert(id);
+    RefreshCurBimProj();
+}
+
+void CServiceConvertMgr::clearCurBimProj() {
+    RefreshCurBimProj();
+    if (CGridViewController* cards = CHomeApp::GetInstance().GetMgr<CGridViewController>()) {
+        cards->RefreshConvertTips();
+        cards->RefreshProjStates();
+    }
+    m_curBimProj.clear();
+    m_curVxmId.clear();
+}
+
+bool CServiceConvertMgr::hasUploadingProj() {
+    return std::any_of(m_localJobs.begin(), m_localJobs.end(),
+                       [](const QList<TVxmConvertInfo>& jobs) { return !jobs.isEmpty(); });
+}
+
+void CServiceConvertMgr::ForEachLocalRecord(const std::function<void(TVxmConvertInfo&, int)>& visit) {
+    for (auto jobs = m_localJobs.begin(); jobs != m_localJobs.end(); ++jobs)
+        for (int index = 0; index < jobs->size(); ++index) visit((*jobs)[index], index);
+}
+
+bool CServiceConvertMgr::FindLocal(const QString& aliasGuid, QString& key, int& index) {
+    for (auto jobs = m_localJobs.constBegin(); jobs != m_localJobs.constEnd(); ++jobs)
+        for (int at = 0; at < jobs->size(); ++at)
+            if (jobs->at(at).aliasGuid == aliasGuid) {
+                key = jobs.key();
+                index = at;
+            }
+    return !key.isEmpty();
+}
+
+void CServiceConvertMgr::SetLocalState(const QString& aliasGuid, int state, const QString& reason) {
+    QString key;
+    int index = 0;
+    if (!FindLocal(aliasGuid, key, index)) return;
+    TVxmConvertInfo& record = m_localJobs[key][index];
+    record.state = state;
+    record.reason = reason;
+    if (key != m_curBimProj) return;
+    CVxmConvertData* item = m_model->FindData(aliasGuid);
+    SetConvertDataState(state, item);
+    if (item) item->setReason(reason);
+}
+
+void CServiceConvertMgr::OnRepackageStartNty(QString aliasGuid) {
+    SetLocalState(aliasGuid, 2);
+}
+
+void CServiceConvertMgr::OnRepackageFinishedNty(QString aliasGuid, bool bSuccess, QString reason) {
+    if (!bSuccess) qWarning().noquote() << "repackaging " + aliasGuid + " failed: " + reason;
+    SetLocalState(aliasGuid, bSuccess ? 3 : 7, reason);
+}
+
+void CServiceConvertMgr::OnUploadStartNty(QString aliasGuid) {
+    SetLocalState(aliasGuid, 4);
+}
+
+void CServiceConvertMgr::OnUploadFinishedNty(QString aliasGuid, QString, bool bSuccess, QString reason) {
+    QString key;
+    int index = 0;
+    if (!FindLocal(aliasGuid, key, index)) return;
+    if (bSuccess) {
+        // The model is on the service now; the next refresh lists its conversion.
+        m_localJobs[key].removeAt(index);
+    } else {
+        qWarning().noquote() << "upload " + aliasGuid + " failed: " + reason;
+        SetLocalState(aliasGuid, 8, reason);
+    }
+    if (key == m_curBimProj) RefreshCurBimProj();
+}
+
+void CServiceConvertMgr::OnSortChanged(bool isRepackageChanged, bool isUploadChanged) {
+    QStringList repackage;
+    QStringList upload;
+    if (isRepackageChanged) m_uploadMgr.GetRepackageAliases(repackage);
+    if (isUploadChanged) m_uploadMgr.GetUploadAliases(upload);
+    ForEachLocalRecord([&](TVxmConvertInfo& record, int) {
+        for (const QStringList* queue : {&repackage, &upload}) {
+            const int place = queue->indexOf(record.aliasGuid);
+            if (place < 0) continue;
+            record.sort = place;
+            if (record.bimProj != m_curBimProj) continue;
+            if (CVxmConvertData* item = m_model->FindData(record.aliasGuid)) item->setSort(place);
+        }
+    });
+}
+
+void CServiceConvertMgr::GetConvertInfo(QMap<QString, QList<int>>& out) const {
+    for (auto records = m_serverConverts.constBegin(); records != m_serverConverts.constEnd(); ++records) {
+        for (const TVxmConvertInfo& record : *records) {
+            if (record.state == kConvertFailedOnService) {
+                out[records.key()].append(CGridViewListModel::ConvertFailed);
+            } else if (record.state != kQueuedOnService) {
+                out[records.key()].append(0);
+            } else if (record.sort < 0) {
+                qDebug().noquote() << "CServiceConvertMgr::GetConvertInfo vxm convert failed guid:" +
+                                          record.id;
+            } else {
+                out[records.key()].append(record.sort);
+            }
+        }
+    }
+}
+
+}  // namespace HalvoEditor

@@ -1,0 +1,126 @@
+#pragma once
+
+// Conversion of project-data packages on the service, for the BIM projects
+// that are in step with it: the dialog's local jobs (repackaged and uploaded
+// by the upload manager), the service's conversions and the converted models,
+// polled on three timers and shown through the conversion model; the queue
+// tips of the project cards. Switched on by "using": "1" in WebConvert.json.
+#include <QJsonArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "plugins/home/CVxmConvertModel.h"
+#include "plugins/home/CVxmUploadMgr.h"
+#include "plugins/home/IMgrObj.h"
+
+namespace HalvoEditor {
+
+class CServiceConvertMgr : public QObject, public IMgrObj {
+    Q_OBJECT
+    Q_PROPERTY(QJsonArray failedArray READ failedArray NOTIFY failedArrayChanged)
+    Q_PROPERTY(bool isVisible READ isVisible NOTIFY isVisibleChanged)
+public:
+    struct TVxmConvertInfo {
+        QString bimProj;
+        QString name;
+        int state = 0;
+        QString aliasGuid;  // local jobs: the upload manager's job id
+        QString id;         // service records: the conversion's or the model's id
+        QString vxmPath;
+        int convertType = 0;
+        int sort = -1;
+        QString oldModelId;
+        QString reason;  // why it failed, when it did
+    };
+
+    static constexpr int kAllProjectsMs = 180000;
+    static constexpr int kOpenProjectMs = 30000;
+    static constexpr int kProgressMs = 3000;
+
+    // appDir holds WebConvert.json and the upload manager's job folders.
+    explicit CServiceConvertMgr(const QString& appDir);
+    ~CServiceConvertMgr() override;
+
+    void Init() override;
+    void UnInit() override {}
+    void RegisterContext(QQmlContext* context) override;
+
+    QJsonArray failedArray() const { return m_failedArray; }
+    bool isVisible() const { return m_isVisible; }
+
+    Q_INVOKABLE bool checkServiceConvert(QString bimProj);
+    Q_INVOKABLE void clearCurBimProj();
+    Q_INVOKABLE void addVxmModel(QString strPath, int convertType);
+    Q_INVOKABLE void updateVxmModel(QString strPath, QString vxmProj, int convertType);
+    Q_INVOKABLE void delVxmModel(QString vxmGuid);
+    Q_INVOKABLE void delAllVxmModel();
+    Q_INVOKABLE bool checkBimProj(QString bimProj, bool isShowDialog = true);
+    Q_INVOKABLE bool hasUploadingProj();
+
+    // Project guid -> per conversion on the service: 0 when it runs, its
+    // place when queued, CGridViewListModel::ConvertFailed when it failed. Appends to out.
+    void GetConvertInfo(QMap<QString, QList<int>>& out) const;
+
+    CVxmConvertModel* GetModel() const { return m_model.get(); }
+    CVxmUploadMgr& GetUploadMgr() { return m_uploadMgr; }
+    const QString& GetCurBimProj() const { return m_curBimProj; }
+    // The service's conversion status text as a state code.
+    static int ConvertServiceStateToLocal(const QString& status);
+    // The view item of a record in that state.
+    static void SetConvertDataState(int state, CVxmConvertData* item);
+
+signals:
+    void failedArrayChanged();
+    void isVisibleChanged();
+
+private slots:
+    void OnConvertTimerOut();
+    void OnCurBimProjTimerOut();
+    void OnProcessTimerOut();
+    void OnRepackageStartNty(QString aliasGuid);
+    void OnRepackageFinishedNty(QString aliasGuid, bool bSuccess, QString reason);
+    void OnUploadStartNty(QString aliasGuid);
+    void OnUploadFinishedNty(QString aliasGuid, QString projId, bool bSuccess, QString reason);
+    void OnSortChanged(bool isRepackageChanged, bool isUploadChanged);
+    void LoadConfig();
+
+private:
+    using RecordMap = QMap<QString, QList<TVxmConvertInfo>>;
+
+    bool LoadServiceConvertInfo(const QString& bimProj, QStringList& ids);
+    bool RefreshCurBimProj();
+    void RefreshFailedList();
+    void RefreshModel();
+    void UpdateProcess();
+    void CheckAllProjects();
+    void RefreshCardTips();
+    TVxmConvertInfo MakeLocalRecord(const QString& strPath) const;
+    void AddLocalJob(const TVxmConvertInfo& record);
+    static CVxmConvertData* MakeConvertData(const TVxmConvertInfo& record);
+    void ForEachLocalRecord(const std::function<void(TVxmConvertInfo&, int)>& visit);
+    // The project key and index of the local job of the alias guid; false when none.
+    bool FindLocal(const QString& aliasGuid, QString& key, int& index);
+    void SetLocalState(const QString& aliasGuid, int state, const QString& reason = {});
+
+    RecordMap m_serverConverts;
+    RecordMap m_localJobs;
+    RecordMap m_convertedModels;
+    QJsonArray m_failedArray;
+    QString m_curBimProj;
+    QString m_curVxmId;
+    const QString m_appDir;
+    CVxmUploadMgr m_uploadMgr;
+    QTimer m_allProjectsTimer;
+    QTimer m_openProjectTimer;
+    QTimer m_progressTimer;
+    std::unique_ptr<CVxmConvertModel> m_model;
+    bool m_isVisible = false;
+};
+
+}  // namespace HalvoEditor
