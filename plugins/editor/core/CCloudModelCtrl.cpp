@@ -56,10 +56,10 @@ QSet<QString> presentTemplates(ZKSmartDB::IZKDBProj* project, ZKSmartDB::IZKDBPr
 
 }  // namespace
 
-CCloudModelCtrl::CCloudModelCtrl()
-    : m_cloudDir(QCoreApplication::applicationDirPath() + QStringLiteral("/CloudModelTemplate")),
+CCloudModelCtrl::CCloudModelCtrl(const QString& appDir)
+    : m_cloudDir(appDir + QStringLiteral("/CloudModelTemplate")),
       m_cachePath(m_cloudDir + QStringLiteral("/CloudModel.dat")),
-      m_localDir(QCoreApplication::applicationDirPath() + QStringLiteral("/localModelTemplate")),
+      m_localDir(appDir + QStringLiteral("/localModelTemplate")),
       m_localListPath(m_localDir + QStringLiteral("/LocalModel.json")) {
     if (!QDir(m_localDir).exists()) QDir().mkdir(m_localDir);
     connect(this, &CCloudModelCtrl::loadedCount, this,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QMap>
 #include <QNetworkAccessManager>
@@ -33,7 +34,8 @@ class CCloudModelCtrl : public QObject, public IController {
     Q_PROPERTY(QString serviceError READ serviceError NOTIFY serviceErrorChanged)
 
 public:
-    CCloudModelCtrl();
+    // Its folders lie in appDir.
+    explicit CCloudModelCtrl(const QString& appDir = QCoreApplication::applicationDirPath());
     ~CCloudModelCtrl() override;
 
     void InitContext(QQmlContext* context) override;
