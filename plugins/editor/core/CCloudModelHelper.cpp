@@ -221,8 +221,7 @@ void CCloudModelHelper::importLodModel(CModelInfo* entry, const QString& root, c
 void CCloudModelHelper::importFound(CModelInfo* entry, const QString& root, const QString& source, bool lod,
                                     const Completion& done) {
     ZKSmartDB::IZKDBProj* project = currentProject();
-    ZKSmartDB::IZKDBProjMgr* projects = projectManager();
-    if (!project || !projects) return;
+    if (!project) return;
     entry->setIsImporting(true);
     entry->setPercent(kImportPercent);
     ZKSmartDB::CZKDBMod* mod = lod ? project->ImportLodCluster(source.toStdWString())
@@ -239,7 +238,7 @@ void CCloudModelHelper::importFound(CModelInfo* entry, const QString& root, cons
     mod->SetValue(L"pa_fbxType", L"FBX_IMPTemplate");
     mod->SetValue(L"Param_Name", entry->name().toStdWString());
     mod->RebuildDraw();
-    projects->AddMod(project, mod);
+    // The import has filed the object in the project already; filing it again would free it.
     entry->setIsImporting(false);
     entry->setModId(QString::fromStdWString(mod->GetGuid().GetText()));
     entry->setState(CModelInfo::ModelInLocal);
