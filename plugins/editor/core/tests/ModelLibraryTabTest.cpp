@@ -117,6 +117,13 @@ QJsonArray JsonArrayOf(const QString& path) {
 
 class ModelLibraryTab : public ContentTab {
 protected:
+    // The panels share the place of the library's; one left open by another test would cover it.
+    void SetUp() override {
+        ContentTab::SetUp();
+        for (const char* name : {"regionItem", "resCategoryItem", "osmWebItem", "convertItem", "roamItem",
+                                 "sceneModelItem", "bimDownloadItem", "floorMatchItem"})
+            if (QQuickItem* panel = Item(name); panel && panel->isVisible()) QMetaObject::invokeMethod(panel, "close");
+    }
     static QString AppDir() { return QCoreApplication::applicationDirPath(); }
     static bool PanelShown() {
         QQuickItem* panel = Item("cloudModelItem");
@@ -125,9 +132,10 @@ protected:
     // Opens the library panel (its first showing fetches the catalogue).
     static bool OpenPanel() { return PanelShown() || (Click(QString::fromUtf8("tool_模型库")) && PanelShown()); }
     static bool ClosePanel() { return !PanelShown() || (Click(QString::fromUtf8("tool_模型库")) && !PanelShown()); }
-    // The panel open with the service's whole catalogue in it.
+    // The panel open with the service's whole catalogue in it, the entries it no longer lists gone.
     static bool OpenCatalogue() {
-        return OpenPanel() && waitUntil([] { return Library()->entries().size() >= 2 + kFillers; }, kLibraryTimeoutMs);
+        return OpenPanel() && waitUntil([] { return Library()->entries().size() == 2 + kFillers && !Entry("Gone"); },
+                                        kLibraryTimeoutMs);
     }
     static bool Search(const QString& text) { return Type("libSearch", text); }
     // The screen pixel at the centre of the item.
@@ -173,10 +181,20 @@ bool LayModelLibrary(QJsonObject& seed, std::string& failure) {
     seed.insert("templates", templates);
 
     // Beside the program: "Lamp" with its thumbnail, model folder and a note is
-    // a local template; "Bench" without the note is not.
+    // a local template; "Bench" without the note is not. The cache holds
+    // "Filler 01" downloaded once, its archive gone since, and "Gone", which
+    // the service no longer lists.
     const QString local = folders->appDir + "/localModelTemplate";
-    QDir(folders->appDir + "/CloudModelTemplate").removeRecursively();
+    const QString cloud = folders->appDir + "/CloudModelTemplate";
+    QDir(cloud).removeRecursively();
     QDir(local).removeRecursively();
+    const auto cached = [](const char* name) {
+        return QJsonObject{{"name", name}, {"filename", "Box.zip"}, {"md5", "stale"}, {"label", "100"},
+                           {"id", name}, {"size", 1}, {"modId", ""}};
+    };
+    if (!writeText(cloud + "/CloudModel.dat",
+                   QJsonDocument(QJsonArray{cached("Filler 01"), cached("Gone")}).toJson().toStdString()))
+        return failure = "no model cache written", false;
     const bool laid = writeImage(local + "/Lamp/lamp.jpg", Qt::green, "JPG") &&
                       writeText(local + "/Lamp/notes.txt", "a lamp") && writeText(local + "/Lamp/Lamp/lamp.gltf", gltf) &&
                       writeImage(local + "/Bench/bench.jpg", Qt::blue, "JPG") &&
@@ -194,7 +212,7 @@ TEST_F(ModelLibraryTab, TheServiceDownShowsAMessageAndTheCatalogueComesWhenItIsB
     ASSERT_TRUE(waitUntil([] { return Item("libServiceError")->isVisible(); }, kLibraryTimeoutMs));
     EXPECT_EQ(Item("libServiceError")->property("text").toString(),
               QString::fromUtf8("模型库服务不可用，请稍后重新打开模型库"));
-    EXPECT_TRUE(Library()->entries().isEmpty());
+    EXPECT_EQ(Library()->entries().size(), 2) << "the cached entries";
     // The local templates are in the project all the same.
     EXPECT_TRUE(ProjectTemplates().values().contains("Lamp"));
     qApp->setProperty("serverAddr", address);
@@ -205,7 +223,7 @@ TEST_F(ModelLibraryTab, TheServiceDownShowsAMessageAndTheCatalogueComesWhenItIsB
     // A count request, then pages of 30 until the 65 templates are in.
     EXPECT_EQ(PageRequests(), (QStringList{"0,1", "1,30", "2,30", "3,30"}));
     EXPECT_EQ(Library()->entries().size(), 65);
-    EXPECT_EQ(Item("libCounts")->property("text").toString(), QString::fromUtf8("本地 0 / 云端 65"));
+    EXPECT_EQ(Item("libCounts")->property("text").toString(), QString::fromUtf8("本地 1 / 云端 64"));
 
     ASSERT_TRUE(Search("Box"));
     QQuickItem* thumbnail = nullptr;
@@ -248,14 +266,17 @@ TEST_F(ModelLibraryTab, ADownloadedTemplateIsImportedIntoTheProjectAndKeptInTheC
     EXPECT_EQ(after.size(), before.size() + 1);
     EXPECT_EQ(after.value(box->modId()), "Box");
     EXPECT_TRUE(QFile::exists(AppDir() + "/CloudModelTemplate/Box/Box/model/box.gltf"));
-    EXPECT_EQ(Item("libCounts")->property("text").toString(), QString::fromUtf8("本地 1 / 云端 64"));
+    EXPECT_EQ(Item("libCounts")->property("text").toString(), QString::fromUtf8("本地 2 / 云端 63"));
 
+    // The cache holds the downloaded entries in the catalogue's order.
     const QJsonArray cache = JsonArrayOf(AppDir() + "/CloudModelTemplate/CloudModel.dat");
-    ASSERT_EQ(cache.size(), 1);
-    EXPECT_EQ(cache[0].toObject().value("name").toString(), "Box");
-    EXPECT_EQ(cache[0].toObject().value("id").toString(), "box");
-    EXPECT_EQ(cache[0].toObject().value("modId").toString(), box->modId());
-    EXPECT_EQ(cache[0].toObject().keys().size(), 11);
+    ASSERT_EQ(cache.size(), 2);
+    const QJsonObject cachedBox = cache[0].toObject();
+    EXPECT_EQ(cachedBox.value("name").toString(), "Box");
+    EXPECT_EQ(cachedBox.value("id").toString(), "box");
+    EXPECT_EQ(cachedBox.value("modId").toString(), box->modId());
+    EXPECT_EQ(cachedBox.keys().size(), 11);
+    EXPECT_EQ(cache[1].toObject().value("name").toString(), "Filler 01");
 
     // The downloaded filter shows it alone; a second click imports it again.
     ASSERT_TRUE(Search(""));
@@ -283,6 +304,22 @@ TEST_F(ModelLibraryTab, AnArchiveClimbingOutOfItsFolderIsNotUnpacked) {
     EXPECT_FALSE(QFile::exists(entryFolder + "/escaped.txt"));
     EXPECT_FALSE(ProjectTemplates().values().contains("Escape"));
     ASSERT_TRUE(Search(""));
+}
+
+TEST_F(ModelLibraryTab, ACachedTemplateWhoseArchiveChangedIsFetchedAgainAndListedOnce) {
+    ASSERT_TRUE(OpenCatalogue());
+    CModelInfo* filler = Entry("Filler 01");
+    ASSERT_NE(filler, nullptr);
+    const QString unpacked = AppDir() + "/CloudModelTemplate/Filler 01/Filler 01/model/box.gltf";
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(unpacked) && !filler->isDownloading(); }, kLibraryTimeoutMs));
+    EXPECT_NE(filler->record().md5, "stale");
+    EXPECT_EQ(filler->state(), CModelInfo::ModelInLocal);
+    // Fetched again, nothing is imported.
+    EXPECT_TRUE(filler->modId().isEmpty());
+    EXPECT_FALSE(ProjectTemplates().values().contains("Filler 01"));
+    int listed = 0;
+    for (const CModelInfo* entry : Library()->entries()) listed += entry->name() == "Filler 01" ? 1 : 0;
+    EXPECT_EQ(listed, 1);
 }
 
 TEST_F(ModelLibraryTab, LocalTemplatesAreImportedOnceIntoEachProject) {

@@ -86,12 +86,23 @@ EditorPanel {
                 fillMode: Image.PreserveAspectFit
                 source: modelData.icon
             }
-            EText {
+            Column {
                 x: 60
                 width: parent.width - 100
                 anchors.verticalCenter: parent.verticalCenter
-                elide: Text.ElideRight
-                text: modelData.name
+                EText {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: modelData.name
+                }
+                EText {
+                    objectName: "libTip_" + modelData.name
+                    width: parent.width
+                    elide: Text.ElideRight
+                    font.pixelSize: 11
+                    color: EConfig.eTitleText
+                    text: modelData.isDownloading ? "下载中 " + modelData.percent + "%" : modelData.stateTip
+                }
             }
             Rectangle {
                 objectName: "libProgress_" + modelData.name
@@ -112,15 +123,9 @@ EditorPanel {
                 source: modelData.stateIcon
                 opacity: modelData.isDownloading || modelData.isImporting ? 0.4 : 1
                 MouseArea {
-                    id: action
                     anchors.fill: parent
-                    hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: panel.cloudModelMgr.onClick(modelData.name)
-                }
-                EToolTip {
-                    visible: action.containsMouse
-                    text: modelData.stateTip
                 }
             }
         }
