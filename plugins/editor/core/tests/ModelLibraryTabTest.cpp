@@ -255,9 +255,19 @@ TEST_F(ModelLibraryTab, ADownloadedTemplateIsImportedIntoTheProjectAndKeptInTheC
     QSignalSpy percents(box, &CModelInfo::percentChanged);
     QSignalSpy downloading(box, &CModelInfo::isDownloadingChanged);
     const QMap<QString, QString> before = ProjectTemplates();
+    // The service holds the archive back while the window shows the download.
+    ASSERT_EQ(Service().Admin("POST", "/_admin/faults",
+                              R"({"method":"GET","pathPrefix":"/oss/get/","count":1,"holdMs":30000})").status, 200);
     ASSERT_TRUE(Click("libAction_Box"));
+    EXPECT_TRUE(waitUntil([] { return Item("libTip_Box")->property("text").toString() == QString::fromUtf8("下载中 0%"); },
+                          kLibraryTimeoutMs));
+    EXPECT_TRUE(Item("libProgress_Box")->isVisible());
+    EXPECT_EQ(box->state(), CModelInfo::ModelInCloud);
+    Service().Admin("DELETE", "/_admin/faults");
     ASSERT_TRUE(waitUntil([&] { return box->state() == CModelInfo::ModelInLocal && !box->isDownloading(); },
                           kLibraryTimeoutMs));
+    EXPECT_FALSE(Item("libProgress_Box")->isVisible());
+    EXPECT_EQ(Item("libTip_Box")->property("text").toString(), QString::fromUtf8("导入到工程"));
     // The transfer went through its progress to the end, then the import.
     EXPECT_GE(percents.count(), 2);
     EXPECT_EQ(downloading.count(), 2);
