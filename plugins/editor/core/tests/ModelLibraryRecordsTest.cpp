@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "plugins/editor/core/CModelInfo.h"
 #include "plugins/editor/core/ModelLibraryRecords.h"
 #include "plugins/editor/core/tests/EditorTestApp.h"
+#include "testing/LoopbackHttpServer.h"
 #include "testing/TempDir.h"
+#include "testing/qt/QtTestApp.h"
 
 namespace {
 
@@ -256,4 +259,50 @@ TEST_F(ModelLibrary, TheCacheGivesDownloadedEntriesThatTheFiltersSelect) {
     EXPECT_EQ(library.entries()[0]->size(), 3.5);
     EXPECT_EQ(library.entries()[0]->modId(), "g");
     EXPECT_EQ(library.entries()[0]->state(), CModelInfo::ModelInLocal);
+}
+
+TEST_F(ModelLibrary, AnEmptyPageEndsThePagingAndTheUnlistedDownloadsLeaveTheCatalogue) {
+    // The service counts 65 templates but has only 30 by the second page.
+    std::mutex lock;
+    QStringList pages;
+    LoopbackHttpServer service([&](web::http::http_request request) {
+        const auto query = web::uri::split_query(request.request_uri().query());
+        const auto value = [&](const char* key) {
+            const auto found = query.find(utility::conversions::to_string_t(key));
+            return found == query.end() ? 0 : std::stoi(found->second);
+        };
+        const int pageNo = value("pageNo");
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            pages.append(QString("%1,%2").arg(pageNo).arg(value("pageSize")));
+        }
+        QJsonArray list;
+        for (int i = 1; pageNo == 1 && i <= 30; ++i)
+            list.append(QJsonObject{{"id", QString::number(i)}, {"name", QString("A%1").arg(i, 2, 10, QChar('0'))}});
+        const QJsonObject body{{"code", 200}, {"data", QJsonObject{{"count", 65}, {"pageNo", pageNo}, {"list", list}}}};
+        request.reply(web::http::status_codes::OK, QJsonDocument(body).toJson().toStdString(), "application/json");
+    });
+    ASSERT_TRUE(service.isOpen());
+    const auto cached = [](const char* name) { return QJsonObject{{"name", name}, {"filename", "a.zip"}, {"label", "100"}}; };
+    folder.write("CloudModelTemplate/CloudModel.dat",
+                 QJsonDocument(QJsonArray{cached("A05"), cached("Gone")}).toJson().toStdString());
+    qApp->setProperty("serverAddr", QString::fromStdWString(service.baseUri()));
+    qApp->setProperty("token", "tok");
+    CCloudModelCtrl library(path(""));
+    library.Init();
+    library.onShow();
+    const bool pruned = waitUntil([&] { return library.localCount() == 1; }, 20000);
+    qApp->setProperty("serverAddr", QVariant());
+    qApp->setProperty("token", QVariant());
+    ASSERT_TRUE(pruned);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(pages, (QStringList{"0,1", "1,30", "2,30"}));
+    }
+    QStringList names = namesOf(library.models());
+    EXPECT_EQ(names.size(), 30);
+    EXPECT_EQ(names.count("A05"), 1);
+    EXPECT_FALSE(names.contains("Gone"));
+    EXPECT_EQ(library.cloudCount(), 64);
+    EXPECT_TRUE(library.serviceError().isEmpty());
 }
