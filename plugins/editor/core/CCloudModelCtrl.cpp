@@ -237,13 +237,9 @@ void CCloudModelCtrl::startCloudRefresh() {
 }
 
 void CCloudModelCtrl::requestPage(int pageNo, int pageSize, void (CCloudModelCtrl::*handler)(QNetworkReply*)) {
-    const QString url = QCoreApplication::instance()->property("serverAddr").toString() +
-                        QStringLiteral("/v1.0/service/rf/template/") +
-                        QStringLiteral("findPage?access_token=%1&pageNo=%2&pageSize=%3")
-                            .arg(QCoreApplication::instance()->property("token").toString())
-                            .arg(pageNo)
-                            .arg(pageSize);
-    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(url)));
+    const QString request = QStringLiteral("findPage?access_token=%1&pageNo=") + QString::number(pageNo) +
+                            QStringLiteral("&pageSize=") + QString::number(pageSize);
+    QNetworkReply* reply = m_network.get(QNetworkRequest(CCloudModelHelper::templateUrl(request)));
     connect(reply, &QNetworkReply::finished, &m_helper, [this, handler, reply] {
         reply->deleteLater();
         (this->*handler)(reply);

@@ -32,15 +32,6 @@ namespace {
 
 constexpr int kImportPercent = 35;
 
-QString templateRoute(const QString& request) {
-    return QCoreApplication::instance()->property("serverAddr").toString() +
-           QStringLiteral("/v1.0/service/rf/template/") + request;
-}
-
-QString token() {
-    return QCoreApplication::instance()->property("token").toString();
-}
-
 bool sameMd5(const QString& archive, const QString& md5) {
     QFile file(archive);
     if (!file.open(QIODevice::ReadOnly)) return false;
@@ -50,6 +41,13 @@ bool sameMd5(const QString& archive, const QString& md5) {
 }
 
 }  // namespace
+
+QUrl CCloudModelHelper::templateUrl(const QString& request) {
+    // Both application properties are read again for every request; the token goes into the query encoded.
+    const QCoreApplication* app = QCoreApplication::instance();
+    return QUrl(app->property("serverAddr").toString() + QStringLiteral("/v1.0/service/rf/template/") +
+                request.arg(QString::fromLatin1(QUrl::toPercentEncoding(app->property("token").toString()))));
+}
 
 ZKSmartDB::IZKDBProj* CCloudModelHelper::currentProject() {
     auto* proxy = BIZHUB::FindMgr<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName);
@@ -101,7 +99,7 @@ bool CCloudModelHelper::downloadModel(CModelInfo* entry, QNetworkAccessManager& 
 
 void CCloudModelHelper::requestDownloadPath(CModelInfo* entry, QNetworkAccessManager& network, Completion next,
                                             Completion failed) {
-    QNetworkRequest request(QUrl(templateRoute(QStringLiteral("download?access_token=%1").arg(token()))));
+    QNetworkRequest request(templateUrl(QStringLiteral("download?access_token=%1")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray body = QJsonDocument(QJsonArray{entry->record().id}).toJson(QJsonDocument::Indented);
     QNetworkReply* reply = network.post(request, body);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -56,6 +57,8 @@ public:
     // Depth first, a folder's own files before its subfolders.
     static bool findFileRecursive(const QString& folder, const QStringList& filters, QString& found);
 
+    // The address of the library's request, its "%1" replaced by the login token.
+    static QUrl templateUrl(const QString& request);
     // The database project of the current project, and the database's project manager; null without them.
     static ZKSmartDB::IZKDBProj* currentProject();
     static ZKSmartDB::IZKDBProjMgr* projectManager();

@@ -1,5 +1,5 @@
 // The model library panel against the service's library of 65 templates:
-// the catalogue's pages with thumbnails, search, the download of a template
+// the catalogue's pages with thumbnails, paging and search, the download of a template
 // with its progress and its import into the tab's project, an archive that
 // climbs out of its folder, and the local templates beside the program that
 // every project receives once, also while the service is down.
@@ -225,7 +225,15 @@ TEST_F(ModelLibraryTab, TheServiceDownShowsAMessageAndTheCatalogueComesWhenItIsB
     EXPECT_EQ(Library()->entries().size(), 65);
     EXPECT_EQ(Item("libCounts")->property("text").toString(), QString::fromUtf8("本地 1 / 云端 64"));
 
+    // Six entries a page, in the order of their names: Box, Escape, Filler 01, ...
+    EXPECT_EQ(Item("libPage")->property("text").toString(), "1 / 11");
+    ASSERT_TRUE(Click("libNextPage"));
+    EXPECT_EQ(Item("libPage")->property("text").toString(), "2 / 11");
+    EXPECT_TRUE(waitUntil([] { return Item("libEntry_Filler 05") && !Item("libEntry_Box"); }, kLibraryTimeoutMs));
+    EXPECT_FALSE(Item("libEntry_Filler 11"));
+
     ASSERT_TRUE(Search("Box"));
+    EXPECT_EQ(Item("libPage")->property("text").toString(), "1 / 1");
     QQuickItem* thumbnail = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] {

@@ -3,8 +3,9 @@ import "qrc:/EditorShared/qmls"
 import "qrc:/EditorShared/qmls/BizComponent" as Biz
 import "qrc:/EditorShared/qmls/Config"
 
-// The cloud model library: its templates with their thumbnails, filtered by
-// state, kind and name; a click on an entry's state downloads or imports it.
+// The cloud model library: its templates with their thumbnails, a page at a
+// time, filtered by state, kind and name; a click on an entry's state
+// downloads or imports it.
 EditorPanel {
     id: panel
 
@@ -16,11 +17,17 @@ EditorPanel {
         return Array.prototype.filter.call(models, function(entry) { return entry.name.indexOf(key) >= 0 })
     }
 
+    // The page of the shown entries, perPage at a time.
+    property int page: 0
+    readonly property int perPage: 6
+    readonly property int pageCount: Math.max(1, Math.ceil(shownModels.length / perPage))
+
     objectName: "cloudModelItem"
     title: "模型库"
     width: 320
 
     onVisibleChanged: if (visible && cloudModelMgr) cloudModelMgr.onShow()
+    onPageCountChanged: if (page >= pageCount) page = pageCount - 1
 
     Row {
         spacing: 6
@@ -30,7 +37,10 @@ EditorPanel {
             ETextBtn {
                 objectName: "libState" + modelData.key
                 text: modelData.text
-                onClick: panel.cloudModelMgr.setFilterKey(modelData.key)
+                onClick: {
+                    panel.page = 0
+                    panel.cloudModelMgr.setFilterKey(modelData.key)
+                }
             }
         }
         Repeater {
@@ -39,7 +49,10 @@ EditorPanel {
             ETextBtn {
                 objectName: "libCategory" + modelData.key
                 text: modelData.text
-                onClick: panel.cloudModelMgr.setCategory(modelData.key)
+                onClick: {
+                    panel.page = 0
+                    panel.cloudModelMgr.setCategory(modelData.key)
+                }
             }
         }
     }
@@ -48,6 +61,7 @@ EditorPanel {
         objectName: "libSearch"
         width: parent.width
         placeholderText: "搜索模型"
+        onTextChanged: panel.page = 0
     }
     EText {
         objectName: "libCounts"
@@ -61,73 +75,93 @@ EditorPanel {
         color: EConfig.tipTextColor
         text: panel.cloudModelMgr ? panel.cloudModelMgr.serviceError : ""
     }
-    ListView {
+    Column {
         objectName: "libList"
         width: parent.width
-        height: 240
-        clip: true
-        model: panel.shownModels
-        delegate: Rectangle {
-            objectName: "libEntry_" + modelData.name
-            width: ListView.view.width
-            height: 56
-            color: hover.containsMouse ? EConfig.eHoveredBackGround : "transparent"
-            MouseArea {
-                id: hover
-                anchors.fill: parent
-                hoverEnabled: true
-            }
-            Image {
-                objectName: "libThumb_" + modelData.name
-                x: 4
-                anchors.verticalCenter: parent.verticalCenter
-                width: 48
-                height: 48
-                fillMode: Image.PreserveAspectFit
-                source: modelData.icon
-            }
-            Column {
-                x: 60
-                width: parent.width - 100
-                anchors.verticalCenter: parent.verticalCenter
-                EText {
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: modelData.name
-                }
-                EText {
-                    objectName: "libTip_" + modelData.name
-                    width: parent.width
-                    elide: Text.ElideRight
-                    font.pixelSize: 11
-                    color: EConfig.eTitleText
-                    text: modelData.isDownloading ? "下载中 " + modelData.percent + "%" : modelData.stateTip
-                }
-            }
-            Rectangle {
-                objectName: "libProgress_" + modelData.name
-                x: 60
-                y: parent.height - 8
-                width: (parent.width - 100) * modelData.percent / 100
-                height: 4
-                visible: modelData.isDownloading || modelData.isImporting
-                color: EConfig.eSelectedText
-            }
-            Image {
-                objectName: "libAction_" + modelData.name
-                anchors.right: parent.right
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20
-                height: 20
-                source: modelData.stateIcon
-                opacity: modelData.isDownloading || modelData.isImporting ? 0.4 : 1
+        height: panel.perPage * 56
+        Repeater {
+            model: panel.shownModels.slice(panel.page * panel.perPage, (panel.page + 1) * panel.perPage)
+            delegate: Rectangle {
+                objectName: "libEntry_" + modelData.name
+                width: parent.width
+                height: 56
+                color: hover.containsMouse ? EConfig.eHoveredBackGround : "transparent"
                 MouseArea {
+                    id: hover
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: panel.cloudModelMgr.onClick(modelData.name)
+                    hoverEnabled: true
+                }
+                Image {
+                    objectName: "libThumb_" + modelData.name
+                    x: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 48
+                    height: 48
+                    fillMode: Image.PreserveAspectFit
+                    source: modelData.icon
+                }
+                Column {
+                    x: 60
+                    width: parent.width - 100
+                    anchors.verticalCenter: parent.verticalCenter
+                    EText {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: modelData.name
+                    }
+                    EText {
+                        objectName: "libTip_" + modelData.name
+                        width: parent.width
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                        color: EConfig.eTitleText
+                        text: modelData.isDownloading ? "下载中 " + modelData.percent + "%" : modelData.stateTip
+                    }
+                }
+                Rectangle {
+                    objectName: "libProgress_" + modelData.name
+                    x: 60
+                    y: parent.height - 8
+                    width: (parent.width - 100) * modelData.percent / 100
+                    height: 4
+                    visible: modelData.isDownloading || modelData.isImporting
+                    color: EConfig.eSelectedText
+                }
+                Image {
+                    objectName: "libAction_" + modelData.name
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    source: modelData.stateIcon
+                    opacity: modelData.isDownloading || modelData.isImporting ? 0.4 : 1
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: panel.cloudModelMgr.onClick(modelData.name)
+                    }
                 }
             }
+        }
+    }
+    Row {
+        spacing: 6
+        ETextBtn {
+            objectName: "libPrevPage"
+            text: "上一页"
+            enabled: panel.page > 0
+            onClick: panel.page -= 1
+        }
+        EText {
+            objectName: "libPage"
+            text: (panel.page + 1) + " / " + panel.pageCount
+        }
+        ETextBtn {
+            objectName: "libNextPage"
+            text: "下一页"
+            enabled: panel.page < panel.pageCount - 1
+            onClick: panel.page += 1
         }
     }
 }
