@@ -6,6 +6,7 @@
 #include "plugins/editor/comptree/CCompTreeController.h"
 #include "plugins/editor/comptree/CGisTreeController.h"
 #include "plugins/editor/comptree/CSubCompController.h"
+#include "plugins/editor/core/CCloudModelCtrl.h"
 #include "plugins/editor/core/CEditProjectController.h"
 #include "plugins/editor/core/CFloorMatchedCtrl.h"
 #include "plugins/editor/core/CFloorTreeController.h"
@@ -40,6 +41,7 @@ void CViewControllerMgr::createControllers(EProjMode mode) {
     Create<CInfoCardController>();
     Create<CFloorMatchedCtrl>();
     Create<CFloorTreeController>();
+    Create<CCloudModelCtrl>();
     if (mode == EProjMode::BIMMODE) {
         Create<CBimTreeController>();
     } else if (mode == EProjMode::SCENEMODE) {
@@ -65,6 +67,7 @@ void CViewControllerMgr::Broadcast(void (IController::*call)()) {
     };
     tell(getController<CVisibleControll>());
     tell(getController<CInfoCardController>());
+    tell(getController<CCloudModelCtrl>());
     const CEditorContextMgr* context = FindEditorContext();
     const EProjMode mode = context ? context->curProjMode() : EProjMode::BIMMODE;
     if (context && mode == EProjMode::BIMMODE) {

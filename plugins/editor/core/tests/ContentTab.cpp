@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -60,6 +61,8 @@ struct Tab {
     std::unique_ptr<LocalCloud::testing::ServerProcess> service;
     QString project;
     std::string failure;
+    // Parts of the warnings the running test expects.
+    QStringList expected;
 };
 Tab* tab = nullptr;
 
@@ -109,8 +112,8 @@ QString MakeServiceProject(std::string& failure) {
     return guid;
 }
 
-// The test seed with the published GIS layers of each kind and the map layer "city".
-std::string ServiceSeed() {
+// The test seed with the published GIS layers of each kind, the map layer "city" and the model library.
+std::string ServiceSeed(std::string& failure) {
     QJsonObject seed = QJsonDocument::fromJson(QByteArray::fromStdString(LocalCloud::testing::TestSeed())).object();
     const auto layer = [](const char* id, const char* type, const char* url) {
         return QJsonObject{{"id", id}, {"type", type}, {"name", id}, {"url", url}};
@@ -124,6 +127,7 @@ std::string ServiceSeed() {
                                                {"format", "image/png"},
                                                {"maxLevel", 18},
                                                {"bbox", QJsonArray{-1.0, -1.0, 1.0, 1.0}}}});
+    if (!LayModelLibrary(seed, failure)) return std::string();
     return QJsonDocument(seed).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -153,7 +157,9 @@ void ContentTab::SetUpTestSuite() {
     // The frame is a translucent window over the engine's: a compositor blends them.
     tab->compositor.start(QStringLiteral("xcompmgr"), QStringList());
     if (!tab->compositor.waitForStarted()) return void(failure = "xcompmgr does not start (scripts/setup installs it)");
-    tab->service = std::make_unique<LocalCloud::testing::ServerProcess>(ServiceSeed());
+    const std::string seed = ServiceSeed(failure);
+    if (seed.empty()) return;
+    tab->service = std::make_unique<LocalCloud::testing::ServerProcess>(seed);
     if (!tab->service->Started()) return void(failure = tab->service->Error());
     if (!WriteGisData(failure)) return;
     if (!QResource::registerResource(QStringLiteral(ZK_EDITOR_RCC))) return void(failure = "no " ZK_EDITOR_RCC);
@@ -219,10 +225,16 @@ void ContentTab::TearDown() {
         return text == QStringLiteral("正在连接到进程") || text == QStringLiteral("连接成功") ||
                text.startsWith(QStringLiteral("Session socket error"));
     };
+    const auto expected = [](const QString& text) {
+        return std::any_of(tab->expected.begin(), tab->expected.end(),
+                           [&](const QString& part) { return text.contains(part); });
+    };
     for (const QtMessageCapture::Message& message : tab->messages.messages())
-        if (message.type != QtDebugMsg && message.type != QtInfoMsg && !sessionLine(message.text))
+        if (message.type != QtDebugMsg && message.type != QtInfoMsg && !sessionLine(message.text) &&
+            !expected(message.text))
             ADD_FAILURE() << message.text.toStdString();
     tab->messages.clear();
+    tab->expected.clear();
 }
 
 BIZHUB::IProjectProxyMgr* ContentTab::Proxy() {
@@ -327,6 +339,11 @@ bool ContentTab::SteadyPixel(const QPoint& offset, QColor& colour) {
             return steadyLooks >= 10;
         },
         kLoadTimeoutMs);
+}
+
+int ContentTab::ExpectWarnings(const QString& containing) {
+    if (!tab->expected.contains(containing)) tab->expected.append(containing);
+    return tab->messages.count(containing);
 }
 
 bool ContentTab::SaveAndReopen() {

@@ -33,6 +33,12 @@ namespace LocalCloud::testing {
 class ServerProcess;
 }
 
+class QJsonObject;
+
+// Adds the model library's templates to the service's seed and lays the
+// local templates beside the program, before the tab starts.
+bool LayModelLibrary(QJsonObject& seed, std::string& failure);
+
 class ContentTab : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
@@ -68,4 +74,6 @@ protected:
     static bool SteadyPixel(const QPoint& offset, QColor& colour);
     // Saves the tab's project, closes it and opens it again as the editor does; true once it is ready.
     static bool SaveAndReopen();
+    // Lets the warnings holding the text pass for this test, which expects them; the number of them so far.
+    static int ExpectWarnings(const QString& containing);
 };

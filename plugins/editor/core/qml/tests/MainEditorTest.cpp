@@ -237,7 +237,7 @@ const std::vector<StandIn>& standIns() {
          {"startFlattenComp", "startHoleComp", "changeHoldComp", "createComp", "endProcess", "setHasWall"}, ""},
         {"terrainCtrl", {"slotTerImportAction"}, "function getGisUrlByType(type) { return [] }"},
         {"cloudModelMgr", {"onShow", "setFilterKey", "setCategory", "onClick"},
-         "property var models: []; property int localCount: 2; property int cloudCount: 5"},
+         "property var models: []; property int localCount: 2; property int cloudCount: 5; property string serviceError: ''"},
         {"sceneModel", {"createComp", "cancleCreate", "remove", "updateName"},
          "property var models: [{name: '水体', icon: 'qrc:/EditorAddin/qmls/images1/SceneModel/water.png', refCount: 2},"
          "{name: '掩膜', icon: 'qrc:/EditorAddin/qmls/images1/SceneModel/mask.png', refCount: 0},"
