@@ -126,7 +126,7 @@ void CBimMgr::queue(const QString& bimGuid, const QUrl& file, Kind kind, bool is
 
 void CBimMgr::update(QString bimGuid, QUrl file, QString vxmGuid, bool isLevelModel, bool levelPerformanceFirst) {
     if (file.isEmpty()) {
-        qInfo().noquote() << "file not exist " << file.toString();
+        qInfo().noquote() << "file not exist " + file.toString();
         return;
     }
     if (!m_entries.contains(bimGuid)) {
@@ -161,7 +161,7 @@ void CBimMgr::onReadyConvertVxm(QString uid, QString, int state) {
         if (project.value().contains(uid)) bimGuid = project.key();
     auto* entry = bimGuid.isEmpty() ? nullptr : qobject_cast<State*>(m_entries[bimGuid].value(uid));
     if (!entry) {
-        qWarning().noquote() << "not found state with " << uid;
+        qWarning().noquote() << "not found state with " + uid;
         return;
     }
     const quint8 action = entry->attathInfo()->byte;
@@ -183,7 +183,7 @@ bool CBimMgr::ImportModelProj(const QString& bimGuid, const QString& uid, const 
     ZKSmartDB::IZKDBBimMgr* bim = BimAttachments(bimGuid, std::wstring());
     if (!bim) return false;
     if (!bim->AddBimProjByCopy(GuidOf(uid), dataDir.toStdWString())) {
-        qWarning().noquote() << "ImportModelProj failed " << uid;
+        qWarning().noquote() << "ImportModelProj failed " + uid;
         return false;
     }
     OnModelImported(bimGuid, uid);
@@ -210,7 +210,7 @@ bool CBimMgr::UpdateModelProj(const QString& bimGuid, const QString& oldUid, con
     ZKSmartDB::IZKDBBimMgr* bim = BimAttachments(bimGuid, std::wstring());
     if (!bim) return false;
     if (!bim->ReplaceBimProjByCopy(GuidOf(oldUid), GuidOf(newUid), dataDir.toStdWString())) {
-        qWarning().noquote() << "UpdateModelProj failed " << oldUid << newUid;
+        qWarning().noquote() << "UpdateModelProj failed " + oldUid << newUid;
         return false;
     }
     // A synchronisation during the conversion may have listed the old model again.
