@@ -15,10 +15,14 @@ Rectangle {
     property var floorDialog: null
     readonly property bool idle: models !== null && !models.isConverting
     readonly property string file: fileInput.text
+    // A replaced model keeps its object under a new uid, which notifies nothing:
+    // read through uidOf, rows follow every change of the list.
+    property int revision: 0
+    function uidOf(model) { return revision >= 0 && model ? model.uid : "" }
     readonly property var selectedModel: {
         const list = models ? models.projList : []
         for (let i = 0; i < list.length; ++i)
-            if (list[i].uid === selectedUid) return list[i]
+            if (uidOf(list[i]) === selectedUid) return list[i]
         return null
     }
 
@@ -40,6 +44,11 @@ Rectangle {
         globalFileDialog.title = "请选择文件"
         globalFileDialog.nameFilters = ["模型文件 (*.vxm *.dwg *.fbx)"]
         globalFileDialog.open(function(path) { fileInput.text = path }, function() {})
+    }
+
+    Connections {
+        target: dialog.models
+        function onProjListChanged() { dialog.revision++ }
     }
 
     visible: false
@@ -66,10 +75,10 @@ Rectangle {
         clip: true
         model: dialog.models ? dialog.models.projList : []
         delegate: Rectangle {
-            objectName: "bimModel_" + modelData.uid
+            objectName: "bimModel_" + dialog.uidOf(modelData)
             width: ListView.view.width
             height: 28
-            color: dialog.selectedUid === modelData.uid ? "#3d7bf7" : "transparent"
+            color: dialog.selectedUid === dialog.uidOf(modelData) ? "#3d7bf7" : "transparent"
             Image {
                 x: 6
                 width: 16
@@ -81,10 +90,10 @@ Rectangle {
                 x: 28
                 anchors.verticalCenter: parent.verticalCenter
                 color: "white"
-                text: dialog.models.projList[index]["name"]
+                text: modelData.name
             }
             Text {
-                objectName: "bimModelState_" + modelData.uid
+                objectName: "bimModelState_" + dialog.uidOf(modelData)
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
@@ -93,7 +102,7 @@ Rectangle {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: dialog.selectedUid = modelData.uid
+                onClicked: dialog.selectedUid = dialog.uidOf(modelData)
             }
         }
     }

@@ -53,7 +53,7 @@ Rectangle {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: column.clicked(index, mouse.modifiers)
+                onClicked: function(mouse) { column.clicked(index, mouse.modifiers) }
             }
         }
     }
