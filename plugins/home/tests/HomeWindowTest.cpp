@@ -31,6 +31,8 @@
 #include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CBimMgr.h"
 #include "plugins/home/CFloorInfoMgr.h"
+#include "plugins/home/CFloorMatchedCtrl.h"
+#include "plugins/home/CFloorTempModel.h"
 #include "plugins/home/CFrameWindow.h"
 #include "plugins/home/CGridViewController.h"
 #include "plugins/home/CGridViewData.h"
@@ -694,6 +696,30 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     EXPECT_EQ(stored[0].floorName, "顶层");
     EXPECT_EQ(stored[0].mapping, (QMap<QString, QStringList>{{package2, {"F1"}}}));
     EXPECT_EQ(stored[1].floorName, "F2");
+
+    // Reopened it shows the stored floors; renamed, moved and reset, then cancelled, nothing is stored.
+    ASSERT_TRUE(ClickNamed(window, "bimFloorMatch"));
+    ASSERT_TRUE(waitUntil([&] { return Item("floorMatchDialog")->isVisible() && Item("floorRow_1"); }));
+    EXPECT_EQ(Item("floorRow_2"), nullptr);
+    ASSERT_TRUE(ClickNamed(window, "floorRow_0"));
+    ASSERT_TRUE(ClickNamed(window, "floorEdit"));
+    ASSERT_TRUE(TypeInto(window, "floorNameInput", "屋顶"));
+    ASSERT_TRUE(ClickNamed(window, "floorNameConfirm"));
+    ASSERT_TRUE(ClickNamed(window, "floorDown"));
+    auto* floorRows = CHomeApp::GetInstance().GetMgr<HalvoEditor::CFloorMatchedCtrl>()->GetFloorModel();
+    ASSERT_TRUE(waitUntil([&] { return floorRows->getAllFloorRows().value(1).floorName == "屋顶"; }));
+    EXPECT_TRUE(rowShows("floorRow_1", QColor("#3d7bf7"))) << "the moved floor stays selected";
+    ASSERT_TRUE(ClickNamed(window, "floorMatchReset"));
+    ASSERT_TRUE(waitUntil([&] { return floorRows->getAllFloorRows().value(0).floorName == "F1"; }));
+    ASSERT_TRUE(ClickNamed(window, "floorMatchCancel"));
+    EXPECT_EQ(CHomeApp::GetInstance().GetMgr<HalvoEditor::CFloorInfoMgr>()->GetMatchedFloorInfo(project).size(), 2);
+
+    // Dismissed with its cancel button, the list forgets the project's entries.
+    ASSERT_TRUE(ClickNamed(window, "bimModelCancel"));
+    EXPECT_FALSE(Item("bimModelDialog")->isVisible());
+    EXPECT_TRUE(bim->projList().isEmpty());
+    ASSERT_TRUE(ClickNamed(window, "infoCardModels"));
+    ASSERT_TRUE(waitUntil([&] { return Item("bimModel_" + package2) != nullptr; })) << "read again from the store";
     ASSERT_TRUE(ClickNamed(window, "bimModelConfirm"));
     EXPECT_FALSE(Item("bimModelDialog")->isVisible());
     RemoveKeptRegistries();
