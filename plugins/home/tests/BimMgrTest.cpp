@@ -178,17 +178,20 @@ TEST_F(BimModels, RefusedFilesAndUnknownProjectsFailAndPendingWorkSurvivesASynch
     bim->addFBXProj(QUrl::fromLocalFile(QString::fromStdString(inputs.file("broken.fbx"))));
     // A model for a project the store does not have: converted, but attached nowhere.
     const QString unknown = QString::fromStdWString(fake::TestGuid(52).GetText());
-    bim->add(unknown, QUrl::fromLocalFile(Package()));
+    bim->setCurrentBimGuid(unknown);
+    bim->addFBXProj(QUrl(ZK_FBX_MODEL));
+    made += Uids();
+    State* unattached = Entry(0);
+    bim->setCurrentBimGuid(project);
     bim->addDwgProj(QUrl(ZK_DWG_DRAWING));
     made += Uids();
     ASSERT_EQ(bim->projList().size(), 2) << "the other project's entry is not listed";
-    bim->setCurrentBimGuid(unknown);
-    made += Uids();
-    bim->setCurrentBimGuid(project);
     bim->syncProjList(project);
     ASSERT_EQ(bim->projList().size(), 2) << "conversions under way stay listed";
     ASSERT_TRUE(Idle());
     EXPECT_EQ(EntryNamed("broken")->convertState(), ConvertState::ConvertFailed);
+    ASSERT_NE(unattached, nullptr);
+    EXPECT_EQ(unattached->convertState(), ConvertState::ConvertFailed) << "a model the store did not take";
     const QString drawing = EntryNamed("fixture-r2000")->uid();
     EXPECT_EQ(EntryNamed("fixture-r2000")->convertState(), ConvertState::Converted);
     EXPECT_EQ(Joined(SavedAttachments()), drawing.toStdString()) << "attached after the synchronisation";

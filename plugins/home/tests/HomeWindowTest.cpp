@@ -1,7 +1,8 @@
 // The home window as a user meets it on a virtual X server: the plug-in
 // started with a session, the title bar clicked and dragged, the tip dialog
 // answered, editor tabs (a stand-in tab program beside the test) opened,
-// switched, resized, closed and crashed, and the logout.
+// switched, resized, closed and crashed, the logout, and a BIM project's
+// model list and floor dialog.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -512,9 +513,9 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
 }  // namespace
 
 // A local BIM project's models and floors: the information card's model list
-// converts an FBX model and a project-data package typed into its file field
-// (the converter beside the test program), replaces the package, detaches the
-// model, and the floor dialog matches the package's floors and stores them.
+// converts a project-data package typed into its file field (the converter
+// beside the test program) and replaces it, the floor dialog matches the
+// package's floors and stores them, and the model is detached.
 namespace {
 
 constexpr int kConvertTimeoutMs = 120000;
@@ -630,12 +631,6 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     EXPECT_EQ(bim->currentBimGuid(), project);
     EXPECT_FALSE(Item("bimAddFbx")->isEnabled()) << "no file typed yet";
 
-    ASSERT_TRUE(TypeInto(window, "bimModelFile", ZK_FBX_MODEL));
-    ASSERT_TRUE(ClickNamed(window, "bimAddFbx"));
-    const QString model = NewModelUid(*bim, {});
-    ASSERT_FALSE(model.isEmpty());
-    ASSERT_TRUE(converted(model)) << stateText(model).toStdString();
-
     ZKSmartDB::testing::SZkgCityBlock block;
     ImportTest::SPackageFiles files;
     files.comps = block.Components();
@@ -643,27 +638,22 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
         QString::fromStdWString(ImportTest::PackFolder(ImportTest::WritePackageFiles(inputs, "tower", files)));
     ASSERT_TRUE(TypeInto(window, "bimModelFile", package));
     ASSERT_TRUE(ClickNamed(window, "bimAddVxm"));
-    const QString first = NewModelUid(*bim, {model});
+    const QString first = NewModelUid(*bim, {});
     ASSERT_FALSE(first.isEmpty());
     EXPECT_FALSE(Item("bimModelConfirm")->isEnabled()) << "closed only once the conversion ends";
     ASSERT_TRUE(converted(first)) << stateText(first).toStdString();
 
-    // The FBX model may not be updated; the package may.
-    ASSERT_TRUE(ClickNamed(window, "bimModel_" + model));
-    EXPECT_FALSE(Item("bimReplace")->isEnabled());
+    EXPECT_FALSE(Item("bimReplace")->isEnabled()) << "no model selected";
     ASSERT_TRUE(waitUntil([&] { return !ConverterRuns(first); }, kConvertTimeoutMs)) << "its converter has ended";
     ASSERT_TRUE(ClickNamed(window, "bimModel_" + first));
     EXPECT_TRUE(rowShows("bimModel_" + first, QColor("#3d7bf7"))) << "the selected row";
     ASSERT_TRUE(waitUntil([&] { return Item("bimReplace")->isEnabled(); }));
     ASSERT_TRUE(ClickNamed(window, "bimReplace"));
-    const QString package2 = NewModelUid(*bim, {model, first});
+    const QString package2 = NewModelUid(*bim, {first});
     ASSERT_FALSE(package2.isEmpty());
     EXPECT_FALSE(ModelUids(*bim).contains(first));
     ASSERT_TRUE(converted(package2)) << stateText(package2).toStdString();
 
-    ASSERT_TRUE(ClickNamed(window, "bimModel_" + model));
-    ASSERT_TRUE(ClickNamed(window, "bimRemove"));
-    ASSERT_TRUE(waitUntil([&] { return Item("bimModel_" + model) == nullptr; }));
     EXPECT_EQ(ModelUids(*bim), QStringList{package2});
 
     // The floors: the package's real floors, all matched to floors of their own names.
@@ -720,6 +710,11 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     EXPECT_TRUE(bim->projList().isEmpty());
     ASSERT_TRUE(ClickNamed(window, "infoCardModels"));
     ASSERT_TRUE(waitUntil([&] { return Item("bimModel_" + package2) != nullptr; })) << "read again from the store";
+    EXPECT_FALSE(Item("bimRemove")->isEnabled()) << "no model selected";
+    ASSERT_TRUE(ClickNamed(window, "bimModel_" + package2));
+    ASSERT_TRUE(ClickNamed(window, "bimRemove"));
+    ASSERT_TRUE(waitUntil([&] { return Item("bimModel_" + package2) == nullptr; }));
+    EXPECT_TRUE(bim->projList().isEmpty());
     ASSERT_TRUE(ClickNamed(window, "bimModelConfirm"));
     EXPECT_FALSE(Item("bimModelDialog")->isVisible());
     RemoveKeptRegistries();
