@@ -11,7 +11,10 @@
 #include "framework/sdk/CHalvoSession.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "plugins/home/AppDataFiles.h"
+#include "plugins/home/CBimMgr.h"
 #include "plugins/home/CEditorControl.h"
+#include "plugins/home/CFloorInfoMgr.h"
+#include "plugins/home/CFloorMatchedCtrl.h"
 #include "plugins/home/CGridViewController.h"
 #include "plugins/home/CInfoCardController.h"
 #include "plugins/home/CLocalProjectInfoMgr.h"
@@ -78,6 +81,9 @@ void CHomeApp::CreateManagers() {
     AddMgr<CWebSDKMgr>(5);
     AddMgr<CInfoCardController>(5);
     AddMgr<CServiceConvertMgr>(6, GetAppDir());
+    AddMgr<CBimMgr>(5);
+    AddMgr<CFloorInfoMgr>(5);
+    AddMgr<CFloorMatchedCtrl>(6);
 }
 
 void CHomeApp::UnInit() {

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "./VXMConvert"
+import "./FloorMatch"
 
 // The home page's projects: the project tree with its count and type filter
 // on the left, the project cards on the right. Every published object may
@@ -468,6 +469,24 @@ Item {
             }
         }
         Rectangle {
+            objectName: "infoCardModels"
+            x: 120
+            y: parent.height - 40
+            width: 96
+            height: 28
+            visible: page.projectInfo !== null && page.projectInfo.bBimViewShow
+            color: "#555b6b"
+            Text {
+                anchors.centerIn: parent
+                text: "BIM模型"
+                color: "white"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: bimModelDialog.open(page.projectInfo.projGuid)
+            }
+        }
+        Rectangle {
             objectName: "infoCardConfirm"
             x: parent.width - 96
             y: parent.height - 40
@@ -498,5 +517,16 @@ Item {
         objectName: "serviceConvertDialog"
         manager: page.conversions
         rows: page.conversionRows
+    }
+
+    BimModelList {
+        id: bimModelDialog
+        objectName: "bimModelDialog"
+        floorDialog: floorMatchDialog
+    }
+
+    FloorMatch {
+        id: floorMatchDialog
+        objectName: "floorMatchDialog"
     }
 }

@@ -1,7 +1,8 @@
 // The home window as a user meets it on a virtual X server: the plug-in
 // started with a session, the title bar clicked and dragged, the tip dialog
 // answered, editor tabs (a stand-in tab program beside the test) opened,
-// switched, resized, closed and crashed, and the logout.
+// switched, resized, closed and crashed, the logout, and a BIM project's
+// model list and floor dialog.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -23,11 +24,16 @@
 #include <memory>
 
 #include "core/db/base/IZKDBProj.h"
+#include "core/db/import/tests/PackageWriter.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "framework/sdk/CHalvoSession.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/AppDataFiles.h"
+#include "plugins/home/CBimMgr.h"
+#include "plugins/home/CFloorInfoMgr.h"
+#include "plugins/home/CFloorMatchedCtrl.h"
+#include "plugins/home/CFloorTempModel.h"
 #include "plugins/home/CFrameWindow.h"
 #include "plugins/home/CGridViewController.h"
 #include "plugins/home/CGridViewData.h"
@@ -44,6 +50,8 @@
 #include "testing/TempDir.h"
 #include "testing/XvfbServer.h"
 #include "testing/db/ServiceManager.h"
+#include "testing/db/TestValues.h"
+#include "testing/db/ZkgCityBlock.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
 
@@ -595,6 +603,216 @@ TEST_F(HomeWindow, ABimProjectsPackageIsConvertedOnTheServiceFromItsCardAndItsFa
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(conversions->GetCurBimProj().isEmpty());
     sdk.projectInfo = nullptr;
+}
+
+}  // namespace
+
+// A local BIM project's models and floors: the information card's model list
+// converts a project-data package typed into its file field (the converter
+// beside the test program) and replaces it, the floor dialog matches the
+// package's floors and stores them, and the model is detached.
+namespace {
+
+constexpr int kConvertTimeoutMs = 120000;
+
+// Whether a converter runs whose launch argument names the conversion.
+bool ConverterRuns(const QString& uid) {
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = cmdline.readAll();
+        if (text.contains("VXMConverter") && text.contains(uid.toUtf8())) return true;
+    }
+    return false;
+}
+
+// Typed into the window's focus item one character at a time, other than ASCII too.
+void TypeText(QWindow* window, const QString& text) {
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Waits for the named item to show, then clicks it.
+bool ClickNamed(QQuickView* window, const QString& name) {
+    auto item = [&] { return FindItem(window->contentItem(), name); };
+    if (!waitUntil([&] { return item() && item()->isVisible(); }, 10000)) return false;
+    QTest::mouseClick(window, Qt::LeftButton, {}, item()->mapToScene(QPointF(item()->width() / 2, item()->height() / 2)).toPoint());
+    return true;
+}
+
+bool DoubleClickNamed(QQuickView* window, const QString& name) {
+    auto item = [&] { return FindItem(window->contentItem(), name); };
+    if (!waitUntil([&] { return item() != nullptr; }, 10000)) return false;
+    QTest::mouseDClick(window, Qt::LeftButton, {}, item()->mapToScene(QPointF(item()->width() / 2, item()->height() / 2)).toPoint());
+    return true;
+}
+
+// Replaces the field's text by typing.
+bool TypeInto(QQuickView* window, const QString& field, const QString& text) {
+    if (!ClickNamed(window, field)) return false;
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Delete);
+    TypeText(window, text);
+    return FindItem(window->contentItem(), field)->property("text").toString() == text;
+}
+
+QStringList ModelUids(const HalvoEditor::CBimMgr& bim) {
+    QStringList uids;
+    for (QObject* object : bim.projList()) uids.append(qobject_cast<HalvoEditor::CBimMgr::State*>(object)->uid());
+    return uids;
+}
+
+// The uid of the listed model that is not among the known ones.
+QString NewModelUid(const HalvoEditor::CBimMgr& bim, const QStringList& known) {
+    for (const QString& uid : ModelUids(bim))
+        if (!known.contains(uid)) return uid;
+    return QString();
+}
+
+// Removes the registry files kept aside when they could not be read.
+void RemoveKeptRegistries() {
+    for (const QString& kept : QDir(HalvoEditor::GetAppDir()).entryList({"ProjectConfig.json?*"}, QDir::Files))
+        QFile::remove(HalvoEditor::GetAppDir() + "/" + kept);
+}
+
+TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatchedInTheDialog) {
+    // The home page restarted on a program folder with one local BIM project;
+    // its unreadable registry is rebuilt from the project folders.
+    const QString project = QString::fromStdWString(ZKSmartDB::testing::TestGuid(61).GetText());
+    TempDir inputs("home-bim-window");
+    home->UnInit();
+    RemoveKeptRegistries();
+    QDir(HalvoEditor::GetAppDataDir()).removeRecursively();
+    QFile registry(HalvoEditor::GetAppDir() + "/ProjectConfig.json");
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write("-");
+    registry.close();
+    {
+        ZKSmartDB::CZKDBProjMgr maker;
+        maker.SetUpdateOnOpen(false);
+        ASSERT_NE(maker.CreateProj(ZKSmartDB::testing::TestGuid(61), L"楼宇", L"BIM", {},
+                                   HalvoEditor::GetAppDataDir().toStdWString()),
+                  nullptr);
+        ASSERT_TRUE(maker.SaveChange());
+    }
+    HalvoSDK::CHalvoSession session;
+    session.serverAddr = L"http://127.0.0.1:9/halvo";
+    session.sdkAddr = L"http://127.0.0.1:9";
+    session.isBimKit = true;
+    home->Init(&sdk, session);
+    window = CHomeApp::GetInstance().GetFrameWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+    HalvoEditor::CBimMgr* bim = CHomeApp::GetInstance().GetMgr<HalvoEditor::CBimMgr>();
+    ASSERT_NE(bim, nullptr);
+    auto stateText = [&](const QString& uid) {
+        QQuickItem* text = Item("bimModelState_" + uid);
+        return text ? text->property("text").toString() : QString();
+    };
+    auto converted = [&](const QString& uid) {
+        return waitUntil([&] { return stateText(uid) == "已转换" && !bim->isConverting(); }, kConvertTimeoutMs);
+    };
+    auto rowShows = [&](const QString& name, const QColor& colour) {
+        return waitUntil([&] {
+            QQuickItem* item = Item(name);
+            return item && ScreenAt(window->mapToGlobal(item->mapToScene(QPointF(3, 3)).toPoint())) == colour;
+        });
+    };
+
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + project) != nullptr; }));
+    ASSERT_TRUE(ClickNamed(window, "treeRow_" + project));
+    ASSERT_TRUE(waitUntil([&] { return Item("infoCardModels") && Item("infoCardModels")->isVisible(); }));
+    ASSERT_TRUE(ClickNamed(window, "infoCardModels"));
+    ASSERT_TRUE(waitUntil([&] { return Item("bimModelDialog")->isVisible(); }));
+    EXPECT_EQ(bim->currentBimGuid(), project);
+    EXPECT_FALSE(Item("bimAddFbx")->isEnabled()) << "no file typed yet";
+
+    ZKSmartDB::testing::SZkgCityBlock block;
+    ImportTest::SPackageFiles files;
+    files.comps = block.Components();
+    const QString package =
+        QString::fromStdWString(ImportTest::PackFolder(ImportTest::WritePackageFiles(inputs, "tower", files)));
+    ASSERT_TRUE(TypeInto(window, "bimModelFile", package));
+    ASSERT_TRUE(ClickNamed(window, "bimAddVxm"));
+    const QString first = NewModelUid(*bim, {});
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_FALSE(Item("bimModelConfirm")->isEnabled()) << "closed only once the conversion ends";
+    ASSERT_TRUE(converted(first)) << stateText(first).toStdString();
+
+    EXPECT_FALSE(Item("bimReplace")->isEnabled()) << "no model selected";
+    ASSERT_TRUE(waitUntil([&] { return !ConverterRuns(first); }, kConvertTimeoutMs)) << "its converter has ended";
+    ASSERT_TRUE(ClickNamed(window, "bimModel_" + first));
+    EXPECT_TRUE(rowShows("bimModel_" + first, QColor("#3d7bf7"))) << "the selected row";
+    ASSERT_TRUE(waitUntil([&] { return Item("bimReplace")->isEnabled(); }));
+    ASSERT_TRUE(ClickNamed(window, "bimReplace"));
+    const QString package2 = NewModelUid(*bim, {first});
+    ASSERT_FALSE(package2.isEmpty());
+    EXPECT_FALSE(ModelUids(*bim).contains(first));
+    ASSERT_TRUE(converted(package2)) << stateText(package2).toStdString();
+
+    EXPECT_EQ(ModelUids(*bim), QStringList{package2});
+
+    // The floors: the package's real floors, all matched to floors of their own names.
+    ASSERT_TRUE(ClickNamed(window, "bimFloorMatch"));
+    ASSERT_TRUE(waitUntil([&] { return Item("floorMatchDialog")->isVisible() && Item("floorRow_1"); }));
+    EXPECT_EQ(Item("floorModelBox")->property("displayText").toString(), "tower");
+    ASSERT_TRUE(ClickNamed(window, "floorRow_0"));
+    ASSERT_TRUE(waitUntil([&] { return Item("matchedFloor_F1") != nullptr; }));
+    ASSERT_TRUE(DoubleClickNamed(window, "projFloor_F1")) << "unmatched from the first floor";
+    ASSERT_TRUE(waitUntil([&] { return Item("matchedFloor_F1") == nullptr; }));
+    ASSERT_TRUE(ClickNamed(window, "floorAdd"));
+    ASSERT_TRUE(waitUntil([&] { return Item("floorNameDialog")->isVisible(); }));
+    ASSERT_TRUE(ClickNamed(window, "floorNameConfirm"));
+    EXPECT_EQ(Item("floorNameError")->property("text").toString(), "楼层名不能为空");
+    TypeText(window, "F2");
+    ASSERT_TRUE(ClickNamed(window, "floorNameConfirm"));
+    EXPECT_EQ(Item("floorNameError")->property("text").toString(), "楼层名重复");
+    ASSERT_TRUE(TypeInto(window, "floorNameInput", "顶层"));
+    ASSERT_TRUE(ClickNamed(window, "floorNameConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !Item("floorNameDialog")->isVisible() && Item("floorRow_2"); }));
+    ASSERT_TRUE(ClickNamed(window, "floorRow_1"));
+    ASSERT_TRUE(DoubleClickNamed(window, "projFloor_F1")) << "matched to the new floor";
+    ASSERT_TRUE(waitUntil([&] { return Item("matchedFloor_F1") != nullptr; }));
+    ASSERT_TRUE(ClickNamed(window, "floorUp"));
+    ASSERT_TRUE(ClickNamed(window, "floorMatchConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !Item("floorMatchDialog")->isVisible(); }));
+
+    const auto stored = CHomeApp::GetInstance().GetMgr<HalvoEditor::CFloorInfoMgr>()->GetMatchedFloorInfo(project);
+    ASSERT_EQ(stored.size(), 2) << "the emptied first floor left out";
+    EXPECT_EQ(stored[0].floorName, "顶层");
+    EXPECT_EQ(stored[0].mapping, (QMap<QString, QStringList>{{package2, {"F1"}}}));
+    EXPECT_EQ(stored[1].floorName, "F2");
+
+    // Reopened it shows the stored floors; renamed, moved and reset, then cancelled, nothing is stored.
+    ASSERT_TRUE(ClickNamed(window, "bimFloorMatch"));
+    ASSERT_TRUE(waitUntil([&] { return Item("floorMatchDialog")->isVisible() && Item("floorRow_1"); }));
+    EXPECT_EQ(Item("floorRow_2"), nullptr);
+    ASSERT_TRUE(ClickNamed(window, "floorRow_0"));
+    ASSERT_TRUE(ClickNamed(window, "floorEdit"));
+    ASSERT_TRUE(TypeInto(window, "floorNameInput", "屋顶"));
+    ASSERT_TRUE(ClickNamed(window, "floorNameConfirm"));
+    ASSERT_TRUE(ClickNamed(window, "floorDown"));
+    auto* floorRows = CHomeApp::GetInstance().GetMgr<HalvoEditor::CFloorMatchedCtrl>()->GetFloorModel();
+    ASSERT_TRUE(waitUntil([&] { return floorRows->getAllFloorRows().value(1).floorName == "屋顶"; }));
+    EXPECT_TRUE(rowShows("floorRow_1", QColor("#3d7bf7"))) << "the moved floor stays selected";
+    ASSERT_TRUE(ClickNamed(window, "floorMatchReset"));
+    ASSERT_TRUE(waitUntil([&] { return floorRows->getAllFloorRows().value(0).floorName == "F1"; }));
+    ASSERT_TRUE(ClickNamed(window, "floorMatchCancel"));
+    EXPECT_EQ(CHomeApp::GetInstance().GetMgr<HalvoEditor::CFloorInfoMgr>()->GetMatchedFloorInfo(project).size(), 2);
+
+    // Dismissed with its cancel button, the list forgets the project's entries.
+    ASSERT_TRUE(ClickNamed(window, "bimModelCancel"));
+    EXPECT_FALSE(Item("bimModelDialog")->isVisible());
+    EXPECT_TRUE(bim->projList().isEmpty());
+    ASSERT_TRUE(ClickNamed(window, "infoCardModels"));
+    ASSERT_TRUE(waitUntil([&] { return Item("bimModel_" + package2) != nullptr; })) << "read again from the store";
+    EXPECT_FALSE(Item("bimRemove")->isEnabled()) << "no model selected";
+    ASSERT_TRUE(ClickNamed(window, "bimModel_" + package2));
+    ASSERT_TRUE(ClickNamed(window, "bimRemove"));
+    ASSERT_TRUE(waitUntil([&] { return Item("bimModel_" + package2) == nullptr; }));
+    EXPECT_TRUE(bim->projList().isEmpty());
+    ASSERT_TRUE(ClickNamed(window, "bimModelConfirm"));
+    EXPECT_FALSE(Item("bimModelDialog")->isVisible());
+    RemoveKeptRegistries();
 }
 
 }  // namespace
