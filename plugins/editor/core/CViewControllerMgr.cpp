@@ -10,7 +10,9 @@
 #include "plugins/editor/core/CFloorMatchedCtrl.h"
 #include "plugins/editor/core/CFloorTreeController.h"
 #include "plugins/editor/core/CInfoCardController.h"
+#include "plugins/editor/core/COSMController.h"
 #include "plugins/editor/core/CProgressController.h"
+#include "plugins/editor/core/CSceneModel.h"
 #include "plugins/editor/core/CTerrainController.h"
 #include "plugins/editor/core/CVisibleControll.h"
 #include "plugins/editor/core/EditorKeys.h"
@@ -40,6 +42,8 @@ void CViewControllerMgr::createControllers(EProjMode mode) {
     Create<CInfoCardController>();
     Create<CFloorMatchedCtrl>();
     Create<CFloorTreeController>();
+    Create<CSceneModel>();
+    Create<COSMController>();
     if (mode == EProjMode::BIMMODE) {
         Create<CBimTreeController>();
     } else if (mode == EProjMode::SCENEMODE) {
@@ -109,6 +113,8 @@ void CViewControllerMgr::rePosSelectComp() {
 
 void CViewControllerMgr::importExternalSource(int sourceType) {
     if (sourceType == 1) ExecCommand("IMPORTFBX", QVariant());
+    if (sourceType != 2) return;
+    if (COSMController* osm = getController<COSMController>()) osm->openOSMPage();
 }
 
 }  // namespace Terrix
