@@ -165,6 +165,7 @@ bool COsmBuildingParser::readRing(const QJsonObject& way, double height, Ring& r
         const QJsonObject element = m_elements.at(node->second).toObject();
         const CZKIMPosition geo(element.value(QLatin1String("lon")).toDouble(),
                                 element.value(QLatin1String("lat")).toDouble(), height);
+        if (std::fabs(geo.GetX()) > 180 || std::fabs(geo.GetY()) > 90) return false;
         const CZKIMPosition local = m_toLocal(geo);
         ring.emplace_back(local.GetX() * kMillimetres, local.GetY() * kMillimetres, local.GetZ() * kMillimetres);
     }

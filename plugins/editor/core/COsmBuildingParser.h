@@ -44,7 +44,7 @@ private:
     void buildFromWay(const QString& id, const QJsonObject& way);
     void readIdentity(ZKSmartZkg::SZKLGZkgComp& comp, const QJsonObject& element) const;
     // The way's corners in the project's frame at the height, in millimetres;
-    // false for fewer than four references or a reference to no node.
+    // false for fewer than four references, a reference to no node or a node off the globe.
     bool readRing(const QJsonObject& way, double height, Ring& ring) const;
     void addPart(ZKSmartZkg::SZKLGZkgComp& comp, const QJsonObject& way) const;
     void addMultipolygon(ZKSmartZkg::SZKLGZkgComp& comp, const QJsonObject& relation,

@@ -185,7 +185,9 @@ TEST(OsmBuildings, RelationsComeFirstThenWaysInIdTextOrderEachNamed) {
 
 TEST(OsmBuildings, OpenRingsAndCornersOutsideTheDataGiveNoGeometry) {
     const QJsonObject tags{{"height", "9"}};
-    const QJsonArray elements = Joined({Square(1, 0, 0, 10), {Way(1, QJsonArray{1, 2, 3}, tags),
+    const QJsonObject offTheGlobe{{"type", "node"}, {"id", 98}, {"lon", 10}, {"lat", 91}};
+    const QJsonArray elements = Joined({Square(1, 0, 0, 10), {offTheGlobe, Way(1, QJsonArray{1, 2, 3}, tags),
+                                                              Way(4, QJsonArray{1, 2, 98, 4, 1}, tags),
                                                               Way(2, QJsonArray{1, 2, 99, 4, 1}, tags),
                                                               QJsonObject{{"type", "way"}, {"id", 3}, {"tags", tags}}}});
     for (const SZKLGZkgComp& comp : Parse(Document(elements))) EXPECT_TRUE(comp.geos.empty()) << comp.name.size();
