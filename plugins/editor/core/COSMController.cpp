@@ -4,8 +4,6 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <iterator>
 
@@ -63,13 +61,21 @@ void COSMController::InitContext(QQmlContext* context) {
     context->setContextProperty(QStringLiteral("osmControl"), this);
 }
 
-void COSMController::openOSMPage() {
-    ZKSmartDB::IZKDBProj* main = MainDbProject();
-    if (!main) return;
-    const CZKIMPosition centre = main->GetGeoCenter();
+QUrl COSMController::regionPageUrl(const CZKIMPosition& centre) {
     QUrl url = QUrl::fromLocalFile(RegionPage());
     url.setQuery(QStringLiteral("map=15/") + QString::number(centre.GetY(), 'f', 8) + QLatin1Char('/') +
                  QString::number(centre.GetX(), 'f', 8));
+    return url;
+}
+
+QString COSMController::centreText(const CZKIMPosition& centre) {
+    return QString::number(centre.GetX()) + QLatin1Char(',') + QString::number(centre.GetY());
+}
+
+void COSMController::openOSMPage() {
+    ZKSmartDB::IZKDBProj* main = MainDbProject();
+    if (!main) return;
+    const QUrl url = regionPageUrl(main->GetGeoCenter());
     BIZHUB::IBizViewContext* view = BIZHUB::FindViewContext();
     auto* frame = view ? dynamic_cast<QQuickWidget*>(view->GetFrame()) : nullptr;
     QQuickItem* root = frame ? frame->rootObject() : nullptr;
@@ -79,8 +85,7 @@ void COSMController::openOSMPage() {
 QVariant COSMController::GetProjCenterPosition() {
     ZKSmartDB::IZKDBProj* main = MainDbProject();
     if (!main) return QVariant(QString());
-    const CZKIMPosition centre = main->GetGeoCenter();
-    return QVariant(QString::number(centre.GetX()) + QLatin1Char(',') + QString::number(centre.GetY()));
+    return QVariant(centreText(main->GetGeoCenter()));
 }
 
 void COSMController::exportOSMRegion(QVariant varRegion) {

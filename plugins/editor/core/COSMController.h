@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 #include <QVariant>
+
+#include "platform/geomodel/CZKIMPosition.h"
 
 #include "plugins/editor/core/IController.h"
 
@@ -20,6 +23,12 @@ public:
     Q_INVOKABLE QVariant GetProjCenterPosition();
     // Shows the region page centred on the main project.
     void openOSMPage();
+
+    // The region page beside the program centred on the geographic position
+    // (x longitude, y latitude): "…/web/osmWeb/index.html?map=15/LAT/LON", 8 decimals.
+    static QUrl regionPageUrl(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& centre);
+    // "LON,LAT" with 6 significant digits each.
+    static QString centreText(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& centre);
 
     void InitContext(QQmlContext* context) override;
     void Init() override {}

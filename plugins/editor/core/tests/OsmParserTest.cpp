@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/geomodel/CZKIMMeshShellAlgorithm.h"
+#include "plugins/editor/core/COSMController.h"
 #include "plugins/editor/core/COsmBuildingParser.h"
 
 namespace {
@@ -246,6 +247,15 @@ TEST(OsmBuildings, ProgressOnlyRisesAndEndsAtTheTotal) {
     ASSERT_FALSE(told.empty());
     for (std::size_t i = 1; i < told.size(); ++i) EXPECT_GT(told[i].first, told[i - 1].first);
     EXPECT_EQ(told.back(), std::make_pair(4, 4));
+}
+
+TEST(OsmBuildings, ThePageGetsLatitudeFirstWithEightDecimalsTheCentreLongitudeFirstWithSixDigits) {
+    const CZKIMPosition centre(10.123456, 50.987654, 0);
+    const QUrl page = Terrix::COSMController::regionPageUrl(centre);
+    EXPECT_TRUE(page.isLocalFile());
+    EXPECT_TRUE(page.toLocalFile().endsWith("/web/osmWeb/index.html")) << page.toString().toStdString();
+    EXPECT_EQ(page.query(), "map=15/50.98765400/10.12345600");
+    EXPECT_EQ(Terrix::COSMController::centreText(centre), "10.1235,50.9877");
 }
 
 }  // namespace

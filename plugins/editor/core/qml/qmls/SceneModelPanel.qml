@@ -38,6 +38,9 @@ EditorPanel {
                 spacing: 6
                 Image {
                     anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    fillMode: Image.PreserveAspectFit
                     source: modelData.icon
                 }
                 ETextField {
@@ -61,6 +64,7 @@ EditorPanel {
                     }
                 }
                 ETextBtn {
+                    objectName: "sceneCancel" + index
                     text: "取消"
                     onClick: panel.sceneModel.cancleCreate(index)
                 }
