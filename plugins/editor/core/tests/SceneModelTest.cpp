@@ -1,10 +1,12 @@
 // The scene model palette in the editor tab: a 3D file imported as a model
 // template is listed after water and mask with the number of components that
 // use it, the preview of a placement not counted; a click in the view places
-// it; a look-alike mark is no template; a removed template stays unlisted.
+// it; a look-alike mark is no template; a removed template stays unlisted; a
+// file that cannot be imported adds nothing and leaves no busy box.
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/db/base/IZKDBProjMgr.h"
@@ -13,6 +15,7 @@
 #include "framework/kernel/ICommandMgr.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/biz/BizLookup.h"
+#include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CModelData.h"
 #include "plugins/editor/core/CSceneModel.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
@@ -110,4 +113,31 @@ TEST_F(SceneModel, TemplatesAreListedWithTheirUseAndPlacedByAClick) {
     Palette()->updateSceneModel();
     EXPECT_EQ(Names(), (QStringList{"水体", "掩膜"}));
     ASSERT_TRUE(Click("tool_场景模型"));
+}
+
+TEST_F(SceneModel, AFailedImportClosesTheBusyBoxAndRenamingKeepsTheFixedEntries) {
+    Terrix::CEditorContextMgr* context = Terrix::FindEditorContext();
+    ASSERT_NE(context, nullptr);
+    QSignalSpy opened(context, &Terrix::CEditorContextMgr::sigOpenBusyDialog);
+    QSignalSpy closed(context, &Terrix::CEditorContextMgr::sigCloseBusyDialog);
+    Palette()->updateSceneModel();
+    const QStringList names = Names();
+    Palette()->importModel("/no/such/model.fbx", "无");
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(Names(), names);
+
+    Palette()->importModel(ZK_FBX_MODEL, "长椅");
+    ASSERT_EQ(Names().size(), names.size() + 1);
+    const int last = Names().size() - 1;
+    const QString uid = Entry(last)->uid();
+    Palette()->updateName(last, "石凳");
+    EXPECT_EQ(Entry(last)->name(), "石凳");
+    EXPECT_EQ(SceneObject(uid)->GetValue(L"Param_Name"), L"石凳");
+    Palette()->updateName(1, "别的");
+    Palette()->remove(0);
+    Palette()->remove(1);
+    EXPECT_EQ(Names().mid(0, 2), (QStringList{"水体", "掩膜"}));
+    Palette()->remove(last);
+    EXPECT_EQ(SceneObject(uid)->GetValue(L"pa_fbxType"), L"");
 }
