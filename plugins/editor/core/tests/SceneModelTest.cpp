@@ -2,7 +2,8 @@
 // template is listed after water and mask with the number of components that
 // use it, the preview of a placement not counted; a click in the view places
 // it; a look-alike mark is no template; a removed template stays unlisted; a
-// file that cannot be imported adds nothing and leaves no busy box.
+// file that cannot be imported adds nothing and leaves no busy box; only the
+// current project's notifications change a count.
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
@@ -20,12 +21,15 @@
 #include "plugins/editor/core/CSceneModel.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/tests/ContentTab.h"
+#include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
 #include "plugins/engine/widget/IUnigineWidget.h"
 #include "testing/qt/QtTestApp.h"
 
 namespace {
+
+using ZKIM::GeometryPrimitiveResource::CZKIMTransf;
 
 constexpr int kPlaceTimeoutMs = 30000;
 
@@ -131,6 +135,15 @@ TEST_F(SceneModel, AFailedImportClosesTheBusyBoxAndRenamingKeepsTheFixedEntries)
     ASSERT_EQ(Names().size(), names.size() + 1);
     const int last = Names().size() - 1;
     const QString uid = Entry(last)->uid();
+    // A component made without telling is counted once the current project's notification names it.
+    auto* comps = BIZHUB::FindMgr<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
+    QORA::UNIGINE::IComp* made = comps->CreateFbxComp(TabProject(), uid, CZKIMTransf(), false);
+    ASSERT_NE(made, nullptr) << comps->LastError().toStdString();
+    Palette()->OnCompAdded("7f2c54d0-0000-4000-8000-000000000001", {made->GetGuid()});
+    EXPECT_EQ(Entry(last)->refCount(), 0) << "another project's notification counts nothing";
+    Palette()->OnCompAdded(TabProject(), {made->GetGuid()});
+    EXPECT_EQ(Entry(last)->refCount(), 1);
+
     Palette()->updateName(last, "石凳");
     EXPECT_EQ(Entry(last)->name(), "石凳");
     EXPECT_EQ(SceneObject(uid)->GetValue(L"Param_Name"), L"石凳");
