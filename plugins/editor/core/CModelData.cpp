@@ -5,7 +5,7 @@ namespace Terrix {
 namespace {
 
 template <class T>
-void Change(CModelData* entry, T& field, const T& value, void (CModelData::*changed)()) {
+void ChangeEntry(CModelData* entry, T& field, const T& value, void (CModelData::*changed)()) {
     if (field == value) return;
     field = value;
     emit (entry->*changed)();
@@ -14,23 +14,23 @@ void Change(CModelData* entry, T& field, const T& value, void (CModelData::*chan
 }  // namespace
 
 void CModelData::setName(const QString& name) {
-    Change(this, m_name, name, &CModelData::nameChanged);
+    ChangeEntry(this, m_name, name, &CModelData::nameChanged);
 }
 
 void CModelData::setIcon(const QString& icon) {
-    Change(this, m_icon, icon, &CModelData::iconChanged);
+    ChangeEntry(this, m_icon, icon, &CModelData::iconChanged);
 }
 
 void CModelData::setFile(const QString& file) {
-    Change(this, m_file, file, &CModelData::fileChanged);
+    ChangeEntry(this, m_file, file, &CModelData::fileChanged);
 }
 
 void CModelData::setUid(const QString& uid) {
-    Change(this, m_uid, uid, &CModelData::uidChanged);
+    ChangeEntry(this, m_uid, uid, &CModelData::uidChanged);
 }
 
 void CModelData::setRefCount(double count) {
-    Change(this, m_refCount, count, &CModelData::refCountChanged);
+    ChangeEntry(this, m_refCount, count, &CModelData::refCountChanged);
 }
 
 }  // namespace Terrix

@@ -19,36 +19,36 @@ namespace {
 // Metres per storey, and the height of a building that tells none.
 constexpr double kLevelHeight = 3.5;
 constexpr double kDefaultHeight = 25.0;
-constexpr double kMillimetres = 1000.0;
+constexpr double kOsmMillimetres = 1000.0;
 
 // Ids and references as text: a number gives its shortest decimal text, a string stays.
-QString IdText(const QJsonValue& value) {
+QString OsmIdText(const QJsonValue& value) {
     return value.toVariant().toString();
 }
 
-double TagNumber(const QJsonObject& tags, const char* key) {
+double OsmTagNumber(const QJsonObject& tags, const char* key) {
     return tags.value(QLatin1String(key)).toVariant().toString().toDouble();
 }
 
 // The base and top of a way's prism in metres from its tags; false when it
 // has no tags or a "height" that is under 1 m or not a finite number.
-bool ReadHeights(const QJsonObject& element, double& lower, double& upper) {
+bool ReadOsmHeights(const QJsonObject& element, double& lower, double& upper) {
     lower = 0;
     upper = 0;
     if (!element.contains(QLatin1String("tags"))) return false;
     const QJsonObject tags = element.value(QLatin1String("tags")).toObject();
-    if (tags.contains(QLatin1String("min_height"))) lower = TagNumber(tags, "min_height");
+    if (tags.contains(QLatin1String("min_height"))) lower = OsmTagNumber(tags, "min_height");
     if (!std::isfinite(lower)) return false;
     if (tags.contains(QLatin1String("height"))) {
-        upper = TagNumber(tags, "height");
+        upper = OsmTagNumber(tags, "height");
         return std::isfinite(upper) && upper >= 1;
     }
-    if (tags.contains(QLatin1String("building:levels"))) upper = TagNumber(tags, "building:levels") * kLevelHeight;
+    if (tags.contains(QLatin1String("building:levels"))) upper = OsmTagNumber(tags, "building:levels") * kLevelHeight;
     if (!std::isfinite(upper) || upper < 1) upper = kDefaultHeight;
     return true;
 }
 
-bool HasRole(const QJsonObject& member, const char* role) {
+bool HasOsmRole(const QJsonObject& member, const char* role) {
     return member.contains(QLatin1String("role")) &&
            member.value(QLatin1String("role")).toString() == QLatin1String(role);
 }
@@ -85,7 +85,7 @@ bool COsmBuildingParser::parse(const QString& json) {
         const QJsonObject element = m_elements.at(i).toObject();
         const QString type = element.value(QLatin1String("type")).toString();
         if (type.isEmpty()) continue;
-        const QString id = IdText(element.value(QLatin1String("id")));
+        const QString id = OsmIdText(element.value(QLatin1String("id")));
         if (type == QLatin1String("node"))
             m_nodeIndex[id] = i;
         else if (type == QLatin1String("relation"))
@@ -110,7 +110,7 @@ void COsmBuildingParser::readIdentity(SZKLGZkgComp& comp, const QJsonObject& ele
 
 QJsonObject COsmBuildingParser::takeWay(const QJsonObject& member) {
     if (!member.contains(QLatin1String("ref"))) return QJsonObject();
-    const auto found = m_wayIndex.find(IdText(member.value(QLatin1String("ref"))));
+    const auto found = m_wayIndex.find(OsmIdText(member.value(QLatin1String("ref"))));
     if (found == m_wayIndex.end()) return QJsonObject();
     const QJsonObject way = m_elements.at(found->second).toObject();
     m_wayIndex.erase(found);
@@ -123,7 +123,7 @@ void COsmBuildingParser::buildFromRelation(const QJsonObject& relation) {
     if (!relation.contains(QLatin1String("members"))) return tell();
     SZKLGZkgComp comp;
     readIdentity(comp, relation);
-    const QString relationId = IdText(relation.value(QLatin1String("id")));
+    const QString relationId = OsmIdText(relation.value(QLatin1String("id")));
     std::vector<QJsonObject> outers;
     std::vector<QJsonObject> inners;
     for (const QJsonValue& value : relation.value(QLatin1String("members")).toArray()) {
@@ -131,9 +131,9 @@ void COsmBuildingParser::buildFromRelation(const QJsonObject& relation) {
         const QJsonObject way = takeWay(member);
         if (!way.isEmpty()) {
             if (comp.name.empty()) readIdentity(comp, way);
-            if (HasRole(member, "part")) addPart(comp, way);
-            if (HasRole(member, "outer")) outers.push_back(way);
-            if (HasRole(member, "inner")) inners.push_back(way);
+            if (HasOsmRole(member, "part")) addPart(comp, way);
+            if (HasOsmRole(member, "outer")) outers.push_back(way);
+            if (HasOsmRole(member, "inner")) inners.push_back(way);
         }
         if (comp.name.empty()) comp.name = relationId.toStdWString();
     }
@@ -159,7 +159,7 @@ bool COsmBuildingParser::readRing(const QJsonObject& way, double height, Ring& r
     if (refs.size() < 4) return false;
     ring.clear();
     for (const QJsonValue& ref : refs) {
-        const auto node = m_nodeIndex.find(IdText(ref));
+        const auto node = m_nodeIndex.find(OsmIdText(ref));
         // A corner outside the data would pull the outline to the project's origin.
         if (node == m_nodeIndex.end()) return false;
         const QJsonObject element = m_elements.at(node->second).toObject();
@@ -167,7 +167,7 @@ bool COsmBuildingParser::readRing(const QJsonObject& way, double height, Ring& r
                                 element.value(QLatin1String("lat")).toDouble(), height);
         if (std::fabs(geo.GetX()) > 180 || std::fabs(geo.GetY()) > 90) return false;
         const CZKIMPosition local = m_toLocal(geo);
-        ring.emplace_back(local.GetX() * kMillimetres, local.GetY() * kMillimetres, local.GetZ() * kMillimetres);
+        ring.emplace_back(local.GetX() * kOsmMillimetres, local.GetY() * kOsmMillimetres, local.GetZ() * kOsmMillimetres);
     }
     return true;
 }
@@ -176,9 +176,9 @@ void COsmBuildingParser::addPart(SZKLGZkgComp& comp, const QJsonObject& way) con
     double lower = 0;
     double upper = 0;
     Ring ring;
-    if (!ReadHeights(way, lower, upper) || !readRing(way, lower, ring)) return;
+    if (!ReadOsmHeights(way, lower, upper) || !readRing(way, lower, ring)) return;
     SZKLGZkgCompGeo entry;
-    if (ExtrudeFootprint(ring, (upper - lower) * kMillimetres, entry)) comp.geos.push_back(std::move(entry));
+    if (ExtrudeFootprint(ring, (upper - lower) * kOsmMillimetres, entry)) comp.geos.push_back(std::move(entry));
 }
 
 // Each outer ring with the inner rings that start inside it, at the relation's heights.
@@ -187,7 +187,7 @@ void COsmBuildingParser::addMultipolygon(SZKLGZkgComp& comp, const QJsonObject& 
                                          const std::vector<QJsonObject>& inners) const {
     double lower = 0;
     double upper = 0;
-    if (outers.empty() || !ReadHeights(relation, lower, upper)) return;
+    if (outers.empty() || !ReadOsmHeights(relation, lower, upper)) return;
     std::vector<Ring> holes;
     for (const QJsonObject& way : inners) {
         Ring ring;
@@ -201,7 +201,7 @@ void COsmBuildingParser::addMultipolygon(SZKLGZkgComp& comp, const QJsonObject& 
             if (RingContains(outline, hole.front())) inside.push_back(hole);
         const Ring ring = BridgeHoles(outline, inside);
         SZKLGZkgCompGeo entry;
-        if (ExtrudeFootprint(ring, (upper - lower) * kMillimetres, entry)) comp.geos.push_back(std::move(entry));
+        if (ExtrudeFootprint(ring, (upper - lower) * kOsmMillimetres, entry)) comp.geos.push_back(std::move(entry));
     }
 }
 

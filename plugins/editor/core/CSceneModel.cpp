@@ -34,9 +34,9 @@ using ZKSmartDB::CZKDBMod;
 
 const wchar_t* const kTemplateKey = L"pa_fbxType";
 const char* const kTemplateMark = "FBX_IMPTemplate";
-const wchar_t* const kNameKey = L"Param_Name";
+const wchar_t* const kTemplateNameKey = L"Param_Name";
 const char* const kPlacingJob = "Create3DModelJob";
-const char* const kCoverType = "Type_CoverComp";
+const char* const kMaskInnerType = "Type_CoverComp";
 
 QORA::UNIGINE::ICompMgr* SceneComps() {
     return BIZHUB::FindMgr<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
@@ -47,25 +47,25 @@ QORA::UNIGINE::IUnigineProjectMgr* UnigineProjects() {
 }
 
 // The top of the proxy's stack with its database project; both null without one.
-struct CurrentProject {
+struct PaletteProject {
     QString guid;
     ZKSmartDB::IZKDBProj* project = nullptr;
 };
 
-CurrentProject Current() {
+PaletteProject CurrentPaletteProject() {
     BIZHUB::IProjectProxyMgr* proxy = FindProjectProxy();
     const BIZHUB::ProjectModel record = proxy ? proxy->GetCurProject() : BIZHUB::ProjectModel();
     ZKSmartDB::IZKDBProj* project = record ? record->GetProject() : nullptr;
-    return project ? CurrentProject{record->GetGuid(), project} : CurrentProject();
+    return project ? PaletteProject{record->GetGuid(), project} : PaletteProject();
 }
 
-CZKDBMod* SceneObject(const QString& guid) {
+CZKDBMod* TemplateObject(const QString& guid) {
     ZKSmartDB::IZKDBProjMgr* projects = FindDbProjMgr();
     return projects ? projects->GetMod(QORA::UNIGINE::GuidOf(guid)) : nullptr;
 }
 
 // Exactly the mark: a value that only starts with it is no template.
-bool IsTemplate(const CZKDBMod& mod) {
+bool IsModelTemplate(const CZKDBMod& mod) {
     return mod.GetType() == ZKSmartDB::ModType::kCluster &&
            mod.GetValue(kTemplateKey) == QString::fromLatin1(kTemplateMark).toStdWString();
 }
@@ -139,7 +139,7 @@ void CSceneModel::resetEntries() {
 
 CModelData* CSceneModel::templateEntry(CZKDBMod& mod) {
     auto* entry = new CModelData(this);
-    entry->setName(QString::fromStdWString(mod.GetValue(kNameKey)));
+    entry->setName(QString::fromStdWString(mod.GetValue(kTemplateNameKey)));
     entry->setFile(QString::fromStdWString(mod.GetPath()));
     if (auto* cluster = dynamic_cast<ZKSmartDB::CZKDBModCluster*>(&mod)) {
         const QString preview = QString::fromStdWString(cluster->GetLocalPreviewImagePath());
@@ -151,14 +151,14 @@ CModelData* CSceneModel::templateEntry(CZKDBMod& mod) {
 }
 
 void CSceneModel::importModel(QString file, QString name) {
-    const CurrentProject current = Current();
+    const PaletteProject current = CurrentPaletteProject();
     if (!current.project) return;
     CEditorContextMgr* context = FindEditorContext();
     if (context) emit context->sigOpenBusyDialog(0);
     QORA::UNIGINE::IUnigineProjectMgr* projects = UnigineProjects();
     const QString uid = projects ? projects->ImportFbxModel(current.guid, file, QString::fromLatin1(kTemplateMark)) : QString();
-    if (CZKDBMod* mod = uid.isEmpty() ? nullptr : SceneObject(uid)) {
-        mod->SetValue(kNameKey, name.toStdWString());
+    if (CZKDBMod* mod = uid.isEmpty() ? nullptr : TemplateObject(uid)) {
+        mod->SetValue(kTemplateNameKey, name.toStdWString());
         m_models.push_back(templateEntry(*mod));
         emit modelChanged();
     }
@@ -166,14 +166,14 @@ void CSceneModel::importModel(QString file, QString name) {
 }
 
 void CSceneModel::updateSceneModel() {
-    const CurrentProject current = Current();
+    const PaletteProject current = CurrentPaletteProject();
     ZKSmartDB::IZKDBProjMgr* projects = FindDbProjMgr();
     if (!current.project || !projects) return;
     std::vector<CZKDBMod*> clusters;
     projects->GetModAry(current.project, clusters, ZKSmartDB::ModType::kCluster);
     resetEntries();
     for (CZKDBMod* mod : clusters)
-        if (mod && IsTemplate(*mod)) m_models.push_back(templateEntry(*mod));
+        if (mod && IsModelTemplate(*mod)) m_models.push_back(templateEntry(*mod));
     countWater();
     countMasks();
     emit modelChanged();
@@ -182,10 +182,10 @@ void CSceneModel::updateSceneModel() {
 void CSceneModel::updateSceneModelWithComID(QString compID) {
     QORA::UNIGINE::ICompMgr* comps = SceneComps();
     QORA::UNIGINE::IComp* comp = comps ? comps->GetComp(compID) : nullptr;
-    if (!Current().project || !comp) return;
+    if (!CurrentPaletteProject().project || !comp) return;
     for (const QString& uid : comp->GetAssGuids()) {
-        CZKDBMod* mod = SceneObject(uid);
-        if (!mod || !IsTemplate(*mod)) continue;
+        CZKDBMod* mod = TemplateObject(uid);
+        if (!mod || !IsModelTemplate(*mod)) continue;
         const double count = TemplateCount(*mod);
         for (std::size_t i = 2; i < m_models.size(); ++i) {
             if (m_models[i]->uid() != uid || m_models[i]->refCount() == count) continue;
@@ -198,14 +198,14 @@ void CSceneModel::updateSceneModelWithComID(QString compID) {
 void CSceneModel::remove(int index) {
     if (!isTemplateIndex(index)) return;
     CModelData* entry = m_models[index];
-    CZKDBMod* mod = Current().project ? SceneObject(entry->uid()) : nullptr;
+    CZKDBMod* mod = CurrentPaletteProject().project ? TemplateObject(entry->uid()) : nullptr;
     if (mod) mod->SetValue(kTemplateKey, std::wstring());
     m_models.erase(m_models.begin() + index);
     entry->deleteLater();
 }
 
 void CSceneModel::countWater() {
-    const CurrentProject current = Current();
+    const PaletteProject current = CurrentPaletteProject();
     ZKSmartDB::IZKDBProjMgr* projects = FindDbProjMgr();
     if (!current.project || !projects) return;
     std::vector<CZKDBMod*> waters;
@@ -217,11 +217,11 @@ void CSceneModel::countWater() {
 }
 
 void CSceneModel::countMasks() {
-    const CurrentProject current = Current();
+    const PaletteProject current = CurrentPaletteProject();
     QORA::UNIGINE::ICompMgr* comps = SceneComps();
     if (!current.project || !comps) return;
     QList<QORA::UNIGINE::IComp*> masks;
-    comps->GetDescendantCompsByInnerType(current.guid, masks, QString::fromLatin1(kCoverType));
+    comps->GetDescendantCompsByInnerType(current.guid, masks, QString::fromLatin1(kMaskInnerType));
     m_models[1]->setRefCount(masks.size());
 }
 
@@ -240,8 +240,8 @@ void CSceneModel::startPlacing(const QString& uid) {
 void CSceneModel::updateName(int index, QString name) {
     if (!isTemplateIndex(index)) return;
     m_models[index]->setName(name);
-    CZKDBMod* mod = Current().project ? SceneObject(m_models[index]->uid()) : nullptr;
-    if (mod) mod->SetValue(kNameKey, name.toStdWString());
+    CZKDBMod* mod = CurrentPaletteProject().project ? TemplateObject(m_models[index]->uid()) : nullptr;
+    if (mod) mod->SetValue(kTemplateNameKey, name.toStdWString());
 }
 
 void CSceneModel::createComp(int index) {
@@ -258,7 +258,7 @@ void CSceneModel::cancleCreate(int index) {
 }
 
 void CSceneModel::countAdded(const QString& projGuid, const QStringList& guids) {
-    const CurrentProject current = Current();
+    const PaletteProject current = CurrentPaletteProject();
     if (!current.project || projGuid != current.guid) return;
     countMasks();
     countWater();

@@ -14,7 +14,7 @@ using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 namespace {
 
 // Twice the signed area in XY, positive counter-clockwise.
-double SignedArea(const FootprintRing& ring) {
+double RingSignedArea(const FootprintRing& ring) {
     double sum = 0;
     for (std::size_t i = 0; i < ring.size(); ++i) {
         const CZKIMPosition& a = ring[i];
@@ -24,38 +24,38 @@ double SignedArea(const FootprintRing& ring) {
     return sum;
 }
 
-FootprintRing Oriented(FootprintRing ring, bool counterClockwise) {
+FootprintRing OrientedRing(FootprintRing ring, bool counterClockwise) {
     if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
-    if ((SignedArea(ring) > 0) != counterClockwise) std::reverse(ring.begin(), ring.end());
+    if ((RingSignedArea(ring) > 0) != counterClockwise) std::reverse(ring.begin(), ring.end());
     return ring;
 }
 
-int Turn(const CZKIMPosition& a, const CZKIMPosition& b, const CZKIMPosition& c) {
+int TurnOf(const CZKIMPosition& a, const CZKIMPosition& b, const CZKIMPosition& c) {
     const double cross = (b.GetX() - a.GetX()) * (c.GetY() - a.GetY()) - (b.GetY() - a.GetY()) * (c.GetX() - a.GetX());
     return (cross > 0) - (cross < 0);
 }
 
-bool Within(const CZKIMPosition& a, const CZKIMPosition& b, const CZKIMPosition& p) {
+bool WithinSpan(const CZKIMPosition& a, const CZKIMPosition& b, const CZKIMPosition& p) {
     return p.GetX() <= std::max(a.GetX(), b.GetX()) && p.GetX() >= std::min(a.GetX(), b.GetX()) &&
            p.GetY() <= std::max(a.GetY(), b.GetY()) && p.GetY() >= std::min(a.GetY(), b.GetY());
 }
 
 // Segments that meet anywhere but at a shared end point.
-bool Meet(const CZKIMPosition& a, const CZKIMPosition& b, const CZKIMPosition& c, const CZKIMPosition& d) {
+bool SpansMeet(const CZKIMPosition& a, const CZKIMPosition& b, const CZKIMPosition& c, const CZKIMPosition& d) {
     if (a == c || a == d || b == c || b == d) return false;
-    const int abc = Turn(a, b, c), abd = Turn(a, b, d), cda = Turn(c, d, a), cdb = Turn(c, d, b);
+    const int abc = TurnOf(a, b, c), abd = TurnOf(a, b, d), cda = TurnOf(c, d, a), cdb = TurnOf(c, d, b);
     if (abc * abd < 0 && cda * cdb < 0) return true;
-    return (abc == 0 && Within(a, b, c)) || (abd == 0 && Within(a, b, d)) || (cda == 0 && Within(c, d, a)) ||
-           (cdb == 0 && Within(c, d, b));
+    return (abc == 0 && WithinSpan(a, b, c)) || (abd == 0 && WithinSpan(a, b, d)) || (cda == 0 && WithinSpan(c, d, a)) ||
+           (cdb == 0 && WithinSpan(c, d, b));
 }
 
-bool MeetsRing(const CZKIMPosition& a, const CZKIMPosition& b, const FootprintRing& ring) {
+bool SpanMeetsRing(const CZKIMPosition& a, const CZKIMPosition& b, const FootprintRing& ring) {
     for (std::size_t i = 0; i < ring.size(); ++i)
-        if (Meet(a, b, ring[i], ring[(i + 1) % ring.size()])) return true;
+        if (SpansMeet(a, b, ring[i], ring[(i + 1) % ring.size()])) return true;
     return false;
 }
 
-double Distance2(const CZKIMPosition& a, const CZKIMPosition& b) {
+double PlaneDistance2(const CZKIMPosition& a, const CZKIMPosition& b) {
     const double dx = a.GetX() - b.GetX(), dy = a.GetY() - b.GetY();
     return dx * dx + dy * dy;
 }
@@ -75,10 +75,10 @@ bool RingContains(const FootprintRing& ring, const CZKIMPosition& point) {
 }
 
 FootprintRing BridgeHoles(const FootprintRing& outline, const std::vector<FootprintRing>& holes) {
-    FootprintRing joined = Oriented(outline, true);
+    FootprintRing joined = OrientedRing(outline, true);
     std::vector<FootprintRing> pending;
     for (const FootprintRing& hole : holes)
-        if (hole.size() >= 3) pending.push_back(Oriented(hole, false));
+        if (hole.size() >= 3) pending.push_back(OrientedRing(hole, false));
     // Rightmost holes first, each from its rightmost corner, as ear clipping joins them.
     const auto rightmost = [](const FootprintRing& ring) {
         return std::max_element(ring.begin(), ring.end(),
@@ -95,10 +95,10 @@ FootprintRing BridgeHoles(const FootprintRing& outline, const std::vector<Footpr
         std::size_t best = joined.size();
         double bestDistance = std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i < joined.size(); ++i) {
-            const double distance = Distance2(joined[i], from);
-            if (distance >= bestDistance || MeetsRing(joined[i], from, joined)) continue;
+            const double distance = PlaneDistance2(joined[i], from);
+            if (distance >= bestDistance || SpanMeetsRing(joined[i], from, joined)) continue;
             const bool blocked = std::any_of(pending.begin() + h, pending.end(), [&](const FootprintRing& other) {
-                return MeetsRing(joined[i], from, other);
+                return SpanMeetsRing(joined[i], from, other);
             });
             if (blocked) continue;
             best = i;
