@@ -23,6 +23,9 @@
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IBizHub.h"
 #include "plugins/editor/core/CModelInfo.h"
+#include "plugins/editor/core/CSceneModel.h"
+#include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/ModelLibraryRecords.h"
 
 namespace Terrix {
@@ -73,7 +76,6 @@ CCloudModelCtrl::~CCloudModelCtrl() {
 }
 
 void CCloudModelCtrl::InitContext(QQmlContext* context) {
-    m_context = context;
     context->setContextProperty(QStringLiteral("cloudModelMgr"), this);
 }
 
@@ -365,17 +367,17 @@ void CCloudModelCtrl::onModelDownloaded(CModelInfo* entry) {
     emit cloudCountChanged();
     m_helper.importModel(entry, m_cloudDir, CCloudModelHelper::Completion());
     saveCloudCache();
-    callSceneModel("updateSceneModel()");
+    if (CSceneModel* list = sceneModel()) list->updateSceneModel();
     if (m_pendingDownloads > 0) return;
     showLocalPage();
-    callSceneModel("startPlacing(QString)", entry->modId());
+    if (CSceneModel* list = sceneModel()) list->startPlacing(entry->modId());
 }
 
 void CCloudModelCtrl::onModelImported(CModelInfo* entry) {
     saveCloudCache();
-    callSceneModel("updateSceneModel()");
+    if (CSceneModel* list = sceneModel()) list->updateSceneModel();
     showLocalPage();
-    callSceneModel("startPlacing(QString)", entry->modId());
+    if (CSceneModel* list = sceneModel()) list->startPlacing(entry->modId());
 }
 
 void CCloudModelCtrl::showLocalPage() {
@@ -386,14 +388,9 @@ void CCloudModelCtrl::showLocalPage() {
     if (page && page->metaObject()->indexOfMethod("goLocalPage()") >= 0) QMetaObject::invokeMethod(page, "goLocalPage");
 }
 
-void CCloudModelCtrl::callSceneModel(const char* signature, const QString& argument) {
-    QObject* list = m_context ? m_context->contextProperty(QStringLiteral("sceneModel")).value<QObject*>() : nullptr;
-    if (!list || list->metaObject()->indexOfMethod(signature) < 0) return;
-    const QByteArray name = QByteArray(signature).left(QByteArray(signature).indexOf('('));
-    if (argument.isNull())
-        QMetaObject::invokeMethod(list, name.constData());
-    else
-        QMetaObject::invokeMethod(list, name.constData(), Q_ARG(QString, argument));
+CSceneModel* CCloudModelCtrl::sceneModel() const {
+    auto* controllers = BIZHUB::FindMgr<CViewControllerMgr>(kViewControllerMgrName);
+    return controllers ? controllers->getController<CSceneModel>() : nullptr;
 }
 
 void CCloudModelCtrl::OnProjectReady() {
@@ -404,7 +401,7 @@ void CCloudModelCtrl::OnProjectReady() {
     for (CModelInfo* entry : m_localTemplates)
         if (entry->modId().isEmpty() || !present.contains(entry->modId()))
             m_helper.importModel(entry, m_localDir, CCloudModelHelper::Completion());
-    callSceneModel("updateSceneModel()");
+    if (CSceneModel* list = sceneModel()) list->updateSceneModel();
     saveCloudCache();
     saveLocalTemplates();
 }

@@ -5,7 +5,6 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +19,7 @@ class QQmlContext;
 namespace Terrix {
 
 class CModelInfo;
+class CSceneModel;
 struct SCatalogueReply;
 
 // The model library, QML context property "cloudModelMgr": the service's
@@ -87,8 +87,8 @@ private:
     void onModelDownloaded(CModelInfo* entry);
     void onModelImported(CModelInfo* entry);
     void showLocalPage();
-    // The scene model list's operation of that signature, when the list is there.
-    void callSceneModel(const char* signature, const QString& argument = QString());
+    // The scene model list, when the mode has one.
+    CSceneModel* sceneModel() const;
 
     QString m_cloudDir;
     QString m_cachePath;
@@ -109,7 +109,6 @@ private:
     QList<CModelInfo*> m_localTemplates;
     int m_pendingDownloads = 0;
     QString m_serviceError;
-    QPointer<QQmlContext> m_context;
 };
 
 }  // namespace Terrix

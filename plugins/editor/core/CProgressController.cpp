@@ -1,9 +1,11 @@
 #include "plugins/editor/core/CProgressController.h"
 
+#include <QCoreApplication>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "plugins/biz/BizLookup.h"
@@ -53,6 +55,10 @@ void CProgressModel::setI3SActivity(bool on) {
     Change(this, m_i3sActivity, on, &CProgressModel::i3sAvtivityChanged);
 }
 
+void CProgressModel::setWorkActivity(bool on) {
+    Change(this, m_workActivity, on, &CProgressModel::workActivityChanged);
+}
+
 void CProgressModel::Clear() {
     m_name.clear();
     m_curProg = 0;
@@ -72,6 +78,28 @@ void CProgressController::openProgressDialog() {
 
 void CProgressController::closeProgressDialog() {
     CallMainPage("closeProgressDialog");
+}
+
+void CProgressController::beginWork(const QString& name) {
+    m_model->setName(name);
+    m_model->setCurProg(0);
+    m_model->setWorkActivity(true);
+    openProgressDialog();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CProgressController::advanceWork(double percent) {
+    const double whole = std::floor(std::min(percent, 100.0));
+    if (!(whole > m_model->curProg())) return;
+    m_model->setCurProg(whole);
+    // No input meanwhile: the work runs inside a call from the window.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CProgressController::endWork() {
+    m_model->setCurProg(100);
+    m_model->setWorkActivity(false);
+    closeProgressDialog();
 }
 
 }  // namespace Terrix

@@ -17,6 +17,7 @@ class CProgressModel : public QObject {
     Q_PROPERTY(bool bTerActivity READ bTerActivity WRITE setTerActivity NOTIFY terAvtivityChanged)
     Q_PROPERTY(bool bPhotoActivity READ bPhotoActivity WRITE setPhotoActivity NOTIFY photoAvtivityChanged)
     Q_PROPERTY(bool bI3SActivity READ bI3SActivity WRITE setI3SActivity NOTIFY i3sAvtivityChanged)
+    Q_PROPERTY(bool bWorkActivity READ bWorkActivity WRITE setWorkActivity NOTIFY workActivityChanged)
 
 public:
     QString name() const { return m_name; }
@@ -30,6 +31,9 @@ public:
     void setPhotoActivity(bool on);
     bool bI3SActivity() const { return m_i3sActivity; }
     void setI3SActivity(bool on);
+    // Work on the UI thread that tells its progress runs.
+    bool bWorkActivity() const { return m_workActivity; }
+    void setWorkActivity(bool on);
 
     // Empties the name and the progress without telling; the activities stay.
     Q_INVOKABLE void Clear();
@@ -40,6 +44,7 @@ signals:
     void terAvtivityChanged();
     void photoAvtivityChanged();
     void i3sAvtivityChanged();
+    void workActivityChanged();
 
 private:
     QString m_name;
@@ -47,6 +52,7 @@ private:
     bool m_terActivity = false;
     bool m_photoActivity = false;
     bool m_i3sActivity = false;
+    bool m_workActivity = false;
 };
 
 // The progress display of the resource imports: publishes its model and
@@ -66,6 +72,13 @@ public:
     void setPhotoActivity(bool on) { m_model->setPhotoActivity(on); }
     void setI3SActivity(bool on) { m_model->setI3SActivity(on); }
     CProgressModel& model() { return *m_model; }
+
+    // Work on the UI thread: the dialog opens with the name at 0 and closes at
+    // the end; the progress (0 to 100) only rises, and the window is drawn
+    // again at each new whole percent.
+    void beginWork(const QString& name);
+    void advanceWork(double percent);
+    void endWork();
 
 private:
     std::unique_ptr<CProgressModel> m_model;

@@ -11,7 +11,9 @@
 #include "plugins/editor/core/CFloorMatchedCtrl.h"
 #include "plugins/editor/core/CFloorTreeController.h"
 #include "plugins/editor/core/CInfoCardController.h"
+#include "plugins/editor/core/COSMController.h"
 #include "plugins/editor/core/CProgressController.h"
+#include "plugins/editor/core/CSceneModel.h"
 #include "plugins/editor/core/CTerrainController.h"
 #include "plugins/editor/core/CVisibleControll.h"
 #include "plugins/editor/core/EditorKeys.h"
@@ -42,6 +44,8 @@ void CViewControllerMgr::createControllers(EProjMode mode) {
     Create<CFloorMatchedCtrl>();
     Create<CFloorTreeController>();
     Create<CCloudModelCtrl>();
+    Create<CSceneModel>();
+    Create<COSMController>();
     if (mode == EProjMode::BIMMODE) {
         Create<CBimTreeController>();
     } else if (mode == EProjMode::SCENEMODE) {
@@ -112,6 +116,8 @@ void CViewControllerMgr::rePosSelectComp() {
 
 void CViewControllerMgr::importExternalSource(int sourceType) {
     if (sourceType == 1) ExecCommand("IMPORTFBX", QVariant());
+    if (sourceType != 2) return;
+    if (COSMController* osm = getController<COSMController>()) osm->openOSMPage();
 }
 
 }  // namespace Terrix

@@ -63,6 +63,12 @@ Item {
     property bool progressOpen: false
     function openProgressDialog() { progressOpen = true }
     function closeProgressDialog() { progressOpen = false }
+    // The OpenStreetMap region page, made the first time it is opened.
+    function openWebEngine(url) {
+        osmWebLoader.active = true
+        osmWebLoader.item.url = url
+        osmWebLoader.item.visible = true
+    }
     function togglePanel(name) {
         var panel = panelNamed(name)
         if (!panel) return
@@ -195,6 +201,16 @@ Item {
                     x: 20
                     y: 20
                     osmControl: root.ctxOsmControl
+                    viewController: root.ctxViewController
+                }
+                Loader {
+                    id: osmWebLoader
+                    objectName: "osmWebLoader"
+                    x: 20
+                    y: 20
+                    active: false
+                    source: "OsmWebPage.qml"
+                    onLoaded: item.osmControl = Qt.binding(function() { return root.ctxOsmControl })
                 }
                 CloudModelPanel {
                     id: cloud

@@ -2,11 +2,13 @@ import QtQuick 2.15
 import "qrc:/EditorShared/qmls"
 import "qrc:/EditorShared/qmls/BizComponent" as Biz
 
-// OpenStreetMap buildings of a region around the project's centre.
+// OpenStreetMap buildings of a region around the project's centre: chosen on
+// the region page, or the region's OSM JSON pasted.
 EditorPanel {
     id: panel
 
     property var osmControl: null
+    property var viewController: null
     property string centre: ""
 
     objectName: "osmWebItem"
@@ -18,9 +20,21 @@ EditorPanel {
         objectName: "osmCentre"
         text: "工程中心: " + panel.centre
     }
-    EText { text: "区域 (GeoJSON)" }
+    Biz.EDialogTextBtn {
+        objectName: "osmChooseRegion"
+        text: "在地图上选择区域"
+        enabled: panel.viewController !== null
+        onClick: {
+            panel.viewController.importExternalSource(2)
+            panel.visible = false
+        }
+    }
+    EText { text: "或粘贴区域的 OSM JSON" }
     ETextArea {
         id: region
+        objectName: "osmRegionText"
+        // A region's data runs to megabytes.
+        maximumLength: 2147483647
         width: parent.width
         height: 80
     }

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 import "qrc:/EditorShared/qmls"
 import "qrc:/EditorShared/qmls/Config"
 
-// The progress of a running resource import.
+// The progress of a running resource import or of work on the UI thread.
 Rectangle {
     id: display
 
@@ -16,7 +16,8 @@ Rectangle {
     height: 56
     radius: 4
     color: EConfig.eDialogBackground
-    visible: shown && progModel !== null && (progModel.bTerActivity || progModel.bPhotoActivity || progModel.bI3SActivity)
+    visible: shown && progModel !== null && (progModel.bTerActivity || progModel.bPhotoActivity || progModel.bI3SActivity
+                                              || progModel.bWorkActivity)
 
     EText {
         id: name

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "qrc:/EditorShared/qmls"
+import "qrc:/EditorShared/qmls/BizComponent" as Biz
 import "qrc:/EditorShared/qmls/Config"
 
 // The project's scene models (water, masks and model templates) with the
@@ -12,6 +13,9 @@ EditorPanel {
     objectName: "sceneModelItem"
     title: "场景模型"
     width: 340
+
+    // The list is made when it is first shown, and again each time.
+    onVisibleChanged: if (visible && sceneModel) sceneModel.updateSceneModel()
 
     ListView {
         id: list
@@ -34,6 +38,9 @@ EditorPanel {
                 spacing: 6
                 Image {
                     anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    fillMode: Image.PreserveAspectFit
                     source: modelData.icon
                 }
                 ETextField {
@@ -57,6 +64,7 @@ EditorPanel {
                     }
                 }
                 ETextBtn {
+                    objectName: "sceneCancel" + index
                     text: "取消"
                     onClick: panel.sceneModel.cancleCreate(index)
                 }
@@ -64,9 +72,31 @@ EditorPanel {
                     objectName: "sceneRemove" + index
                     text: "删除"
                     visible: index > 1
-                    onClick: panel.sceneModel.remove(index)
+                    onClick: {
+                        panel.sceneModel.remove(index)
+                        panel.sceneModel.updateSceneModel()
+                    }
                 }
             }
         }
+    }
+
+    // A 3D file of the project imported as a new model template.
+    LabeledField {
+        id: templateFile
+        objectName: "sceneTemplateFile"
+        label: "文件"
+        field.placeholderText: "/path/to/model.fbx"
+    }
+    LabeledField {
+        id: templateName
+        objectName: "sceneTemplateName"
+        label: "名称"
+    }
+    Biz.EDialogTextBtn {
+        objectName: "sceneImportTemplate"
+        text: "导入模板"
+        enabled: templateFile.text !== "" && templateName.text !== ""
+        onClick: panel.sceneModel.importModel(templateFile.text, templateName.text)
     }
 }

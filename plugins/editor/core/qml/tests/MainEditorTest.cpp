@@ -238,7 +238,7 @@ const std::vector<StandIn>& standIns() {
         {"terrainCtrl", {"slotTerImportAction"}, "function getGisUrlByType(type) { return [] }"},
         {"cloudModelMgr", {"onShow", "setFilterKey", "setCategory", "onClick"},
          "property var models: []; property int localCount: 2; property int cloudCount: 5; property string serviceError: ''"},
-        {"sceneModel", {"createComp", "cancleCreate", "remove", "updateName"},
+        {"sceneModel", {"createComp", "cancleCreate", "remove", "updateName", "updateSceneModel", "importModel"},
          "property var models: [{name: '水体', icon: 'qrc:/EditorAddin/qmls/images1/SceneModel/water.png', refCount: 2},"
          "{name: '掩膜', icon: 'qrc:/EditorAddin/qmls/images1/SceneModel/mask.png', refCount: 0},"
          "{name: '路灯', icon: '', refCount: 4}]"},
@@ -538,7 +538,8 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     EXPECT_EQ(templates->property("currentIndex").toInt(), 1);
     click("scenePlace2");
     click("sceneRemove2");
-    EXPECT_EQ(journal.take(), (QStringList{"sceneModel.createComp(2)", "sceneModel.remove(2)"}));
+    EXPECT_EQ(journal.take(), (QStringList{"sceneModel.updateSceneModel()", "sceneModel.createComp(2)",
+                                           "sceneModel.remove(2)", "sceneModel.updateSceneModel()"}));
     EXPECT_FALSE(item("sceneRemove1")->isVisible());
 
     // Finished downloads are imported as BIM-mode or simplified-mode components.
