@@ -64,9 +64,8 @@ CCreate3DModelJob::CCreate3DModelJob() {
 }
 
 CCreate3DModelJob::~CCreate3DModelJob() {
-    if (!m_preview) return;
-    if (QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr()) compMgr->DeletePendingComps({m_preview->GetGuid()});
-    m_preview = nullptr;
+    if (m_previewGuid.isEmpty()) return;
+    if (QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr()) compMgr->DeletePendingComps({m_previewGuid});
 }
 
 void CCreate3DModelJob::Start(const QVariant& param) {
@@ -81,7 +80,9 @@ void CCreate3DModelJob::Start(const QVariant& param) {
     const CZKIMTransf start = m_widget ? PlacementAt(m_widget->mapFromGlobal(QCursor::pos())) : CZKIMTransf();
     const QString project = CurrentProjectGuid();
     QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr();
-    if (compMgr && !project.isEmpty()) m_preview = compMgr->CreatePendingFbxComp(project, m_modelGuid, start);
+    if (QORA::UNIGINE::IComp* preview =
+            compMgr && !project.isEmpty() ? compMgr->CreatePendingFbxComp(project, m_modelGuid, start) : nullptr)
+        m_previewGuid = preview->GetGuid();
 }
 
 void CCreate3DModelJob::HandleEvent(QObject* watched, QEvent* event) {
@@ -94,17 +95,23 @@ void CCreate3DModelJob::HandleEvent(QObject* watched, QEvent* event) {
         QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr();
         if ((mouse->buttons() & Qt::LeftButton) && compMgr && !project.isEmpty())
             compMgr->CreateFbxComp(project, m_modelGuid, PlacementAt(mouse->pos()), true);
-    } else if (event->type() == QEvent::MouseMove && m_preview) {
-        m_preview->SetTransf(PlacementAt(static_cast<QMouseEvent*>(event)->pos()), false);
+    } else if (event->type() == QEvent::MouseMove) {
+        if (QORA::UNIGINE::IComp* preview = Preview())
+            preview->SetTransf(PlacementAt(static_cast<QMouseEvent*>(event)->pos()), false);
     }
+}
+
+QORA::UNIGINE::IComp* CCreate3DModelJob::Preview() const {
+    QORA::UNIGINE::ICompMgr* compMgr = m_previewGuid.isEmpty() ? nullptr : FindCompMgr();
+    return compMgr ? compMgr->GetComp(m_previewGuid) : nullptr;
 }
 
 void CCreate3DModelJob::End() {
     ZKSmartDB::IZKDBProjMgr* projMgr = FindDbProjMgr();
     if (ZKSmartDB::CZKDBMod* model = projMgr ? FindModel(m_modelGuid) : nullptr) {
-        if (m_preview) {
+        if (!m_previewGuid.isEmpty()) {
             ZKSmartFormat::SZKFTGuid preview;
-            preview.SetText(m_preview->GetGuid().toStdWString());
+            preview.SetText(m_previewGuid.toStdWString());
             model->RemoveComp(preview);
             projMgr->RemoveComp(preview);
         }

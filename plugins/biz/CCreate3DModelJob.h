@@ -29,9 +29,12 @@ public:
     void HandleEvent(QObject* watched, QEvent* event) override;
 
 private:
+    // The preview, while its project keeps it (closing the project deletes it).
+    QORA::UNIGINE::IComp* Preview() const;
+
     QWidget* m_widget = nullptr;
     QString m_modelGuid;
-    QORA::UNIGINE::IComp* m_preview = nullptr;
+    QString m_previewGuid;
 };
 
 }  // namespace BIZHUB

@@ -86,4 +86,23 @@ TEST_F(Placement, AModelThatIsNotLoadedEndsTheJobAtOnce) {
     EXPECT_EQ(selected, Ids({box}));
 }
 
+// Closing the project deletes the preview under the running job; the job then
+// neither moves nor deletes it, and the next placement takes over.
+TEST_F(Placement, APreviewDeletedUnderTheJobIsLeftAlone) {
+    IComp* ground = AddBox(1000, 1000, 6);
+    ASSERT_NE(ground, nullptr);
+    const QString model = AddModel();
+    Move(TopOf(ground), Qt::NoButton);
+    QORA::ICommandMgr* commands = QORA::GetFramework()->GetCommandMgr();
+    commands->StartJob("Create3DModelJob", model, true);
+    ASSERT_EQ(Comps()->GetPendingCompGuids().size(), 1);
+    Comps()->DeletePendingComps(Comps()->GetPendingCompGuids());
+    Move(TopOf(ground) + QPoint(4, 4), Qt::NoButton);
+    commands->StartJob("Create3DModelJob", model, true);
+    EXPECT_EQ(Comps()->GetPendingCompGuids().size(), 1);
+    Key(Qt::Key_Escape);
+    Move(TopOf(ground), Qt::NoButton);
+    EXPECT_TRUE(Comps()->GetPendingCompGuids().isEmpty());
+}
+
 }  // namespace

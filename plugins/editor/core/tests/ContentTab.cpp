@@ -215,6 +215,13 @@ public:
 
 void ContentTab::SetUp() {
     if (!tab->failure.empty()) FAIL() << tab->failure;
+    // The tool panels share one place: one that an earlier test left open would cover this test's.
+    QQuickItem* root = Frame() ? Frame()->rootObject() : nullptr;
+    if (!root) return;
+    for (QQuickItem* item : root->findChildren<QQuickItem*>())
+        if (item->objectName().endsWith(QStringLiteral("Item")) && item->isVisible() &&
+            item->metaObject()->indexOfMethod("close()") >= 0)
+            QMetaObject::invokeMethod(item, "close");
 }
 
 void ContentTab::TearDown() {

@@ -117,13 +117,6 @@ QJsonArray JsonArrayOf(const QString& path) {
 
 class ModelLibraryTab : public ContentTab {
 protected:
-    // The panels share the place of the library's; one left open by another test would cover it.
-    void SetUp() override {
-        ContentTab::SetUp();
-        for (const char* name : {"regionItem", "resCategoryItem", "osmWebItem", "convertItem", "roamItem",
-                                 "sceneModelItem", "bimDownloadItem", "floorMatchItem"})
-            if (QQuickItem* panel = Item(name); panel && panel->isVisible()) QMetaObject::invokeMethod(panel, "close");
-    }
     static QString AppDir() { return QCoreApplication::applicationDirPath(); }
     static bool PanelShown() {
         QQuickItem* panel = Item("cloudModelItem");

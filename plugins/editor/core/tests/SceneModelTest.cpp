@@ -60,7 +60,19 @@ QWidget* EngineWidget() {
     return contexts ? contexts->GetUnigineWidget()->GetWidget() : nullptr;
 }
 
-using SceneModel = ContentTab;
+class SceneModel : public ContentTab {
+protected:
+    // The palette as a new project has it: the templates other suites imported are unlisted.
+    void SetUp() override {
+        ContentTab::SetUp();
+        if (!Palette()) return;
+        Palette()->updateSceneModel();
+        for (int left = Palette()->models().size() - 2; left > 0; --left) {
+            Palette()->remove(2);
+            Palette()->updateSceneModel();
+        }
+    }
+};
 
 }  // namespace
 
