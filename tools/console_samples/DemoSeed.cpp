@@ -20,6 +20,8 @@ namespace tiles = ZKSmartDB::testing::tiles;
 
 constexpr const char* kProjectGuid = "d3e0c1a2-5eed-4000-8000-000000000001";
 constexpr const char* kProjectName = "Demo city";
+// The base seed's project department.
+constexpr const char* kProjectDepartment = "d2";
 
 bool ReadJson(const fs::path& file, QJsonObject& object, std::string& reason) {
     QFile in(QString::fromStdString(file.string()));
@@ -85,8 +87,16 @@ QJsonObject DemoDocument(QJsonObject seed) {
     seed.insert("projects", QJsonArray{QJsonObject{{"folder", QString("projects/proj_") + kProjectGuid},
                                                    {"enterprise", 1001},
                                                    {"owner", "demo"},
-                                                   {"dept", "d1"},
+                                                   {"dept", kProjectDepartment},
                                                    {"profType", 3}}});
+    // The home page lists the enterprise's scene projects.
+    QJsonArray sceneProjects = seed.value("sceneProjects").toArray();
+    sceneProjects.append(QJsonObject{{"id", kProjectGuid},
+                                     {"name", kProjectName},
+                                     {"dept", kProjectDepartment},
+                                     {"x", tiles::kCentreX},
+                                     {"y", tiles::kCentreY}});
+    seed.insert("sceneProjects", sceneProjects);
     seed.insert("gis", "gis");
     QJsonArray layers;
     for (const QJsonValue& layer : seed.value("gisLayers").toArray())
