@@ -359,6 +359,18 @@ const QPoint kNewProjectButton(232, 52);
 const QRect kNewProjectDialog(QPoint((1360 - 360) / 2, 34 + (826 - 300) / 2), QSize(360, 300));
 const QPoint kSecondCardFace(280 + 16 + 240 + 4, 34 + 16 + 150);
 const QRect kSecondCardName(QPoint(280 + 16 + 240 + 8, 34 + 16 + 124), QSize(80, 16));
+// The terrain tool of the tool bar's second row; in its panel the rows of the service's map layer and
+// 3D Tiles city, the delete buttons of the picked layers' addresses, and the import button then;
+// the GIS tab of the tree panel and its terrain and photography groups.
+const QPoint kTerrainTool(89, 109);
+const QRect kMapLayerRow(QPoint(340, 217), QSize(80, 20));
+const QRect kPickedMapLayerDelete(QPoint(545, 217), QSize(40, 20));
+const QRect kCityLayerRow(QPoint(340, 339), QSize(60, 20));
+const QRect kPickedCityLayerDelete(QPoint(545, 338), QSize(40, 20));
+const QPoint kImportLayers(354, 506);
+const QPoint kGisTreeTab(75, 146);
+const QRect kGisTerrainGroup(QPoint(20, 175), QSize(60, 20));
+const QRect kGisPhotographyGroup(QPoint(20, 221), QSize(60, 20));
 // The project card's name beside its label, right of the 3D area.
 const QRect kTabProjectName(QPoint(1170, 160), QSize(100, 20));
 
@@ -401,6 +413,23 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
         << ScreenPixel(page + kTabSidePanel).name().toStdString() << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page)));
+
+    steps.begin("seeded-layers-picked");
+    // The terrain panel lists the service's published layers; a picked one is listed above them by its
+    // address, with a button that deletes it again.
+    ASSERT_TRUE(x11input::click(page + kTerrainTool));
+    ASSERT_TRUE(ShowsLightPixelIn(kMapLayerRow.translated(page)));
+    ASSERT_TRUE(x11input::click(page + kMapLayerRow.center()));
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerDelete.translated(page)));
+    ASSERT_TRUE(x11input::click(page + kCityLayerRow.center()));
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedCityLayerDelete.translated(page)));
+
+    steps.begin("seeded-layers-imported");
+    // Imported, the map layer and the 3D Tiles city are the project's GIS tree's terrain and photography groups.
+    ASSERT_TRUE(x11input::click(page + kImportLayers));
+    ASSERT_TRUE(x11input::click(page + kGisTreeTab));
+    EXPECT_TRUE(ShowsLightPixelIn(kGisTerrainGroup.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
+    EXPECT_TRUE(ShowsLightPixelIn(kGisPhotographyGroup.translated(page), kTabTimeoutMs));
 
     steps.begin("home-tab");
     // The home page's tab shows the page with the tree and the seeded project's card again.
