@@ -5,7 +5,8 @@
 // close button, with exit code 0, no leak report and no QML warning; the quit
 // from the login window, and a start whose SDK plug-in is missing; the
 // user's journey through the home page: the seeded project downloaded and
-// opened in an editor tab, and a new project created.
+// opened in an editor tab, the service's published layers imported into it,
+// and a new project created.
 #include <gtest/gtest.h>
 
 #include <QColor>
