@@ -97,7 +97,7 @@ bool DoubleClick(const QPoint& point) { return x11input::click(point) && x11inpu
 
 // The steps of a user's path: each names the failures that follow it until
 // the next one. With ZK_SCREENSHOT_DIR set (scripts/run without a display),
-// the screen at the end of each step is kept there as "<n>-<step>.png".
+// the screen at the end of each step is kept there as "<suite>-<n>-<step>.png".
 class UserSteps {
 public:
     ~UserSteps() { keepScreenshot(); }
@@ -112,12 +112,16 @@ private:
     void keepScreenshot() {
         const QString folder = qEnvironmentVariable("ZK_SCREENSHOT_DIR");
         if (m_step.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) return;
-        const QString name =
-            QStringLiteral("%1/%2-%3.png").arg(folder).arg(++m_count, 2, 10, QLatin1Char('0')).arg(m_step);
+        const QString name = QStringLiteral("%1/%2-%3-%4.png")
+                                 .arg(folder, m_test)
+                                 .arg(++m_count, 2, 10, QLatin1Char('0'))
+                                 .arg(m_step);
         QGuiApplication::primaryScreen()->grabWindow(0).save(name);
     }
 
     std::optional<::testing::ScopedTrace> m_trace;
+    // The test's suite names its screenshots.
+    const QString m_test = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
     QString m_step;
     int m_count = 0;
 };
