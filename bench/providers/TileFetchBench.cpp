@@ -28,8 +28,8 @@
 #include "testing/db/ServiceManager.h"
 #include "testing/db/SettleUpdates.h"
 #include "testing/db/TestValues.h"
-#include "testing/db/TiledCity.h"
 #include "testing/engine/context/HeadlessContext.h"
+#include "tools/sample_data/TiledCity.h"
 
 namespace {
 

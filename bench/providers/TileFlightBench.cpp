@@ -24,8 +24,8 @@
 #include "testing/TempDir.h"
 #include "testing/db/ServiceManager.h"
 #include "testing/db/TestValues.h"
-#include "testing/db/TileServiceData.h"
 #include "testing/engine/context/HeadlessContext.h"
+#include "tools/sample_data/TileServiceData.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "testing/TempDir.h"
 #include "testing/db/SettleUpdates.h"
 #include "testing/db/TestValues.h"
-#include "testing/db/TiledCity.h"
 #include "testing/engine/context/HeadlessContext.h"
+#include "tools/sample_data/TiledCity.h"
 
 namespace {
 

@@ -54,7 +54,7 @@ Server::Server(ServerOptions options, RequestLog& log)
       vxm_(context_, runner_),
       hubService_(context_, hub_),
       web_(context_),
-      admin_(context_, journal_, faults_, clock_)
+      admin_(context_, journal_, faults_, clock_, extractor_)
 {
     suffixes_.assign(std::begin(builtInSuffixes), std::end(builtInSuffixes));
     suffixes_.insert(suffixes_.end(), options_.suffixes.begin(), options_.suffixes.end());
@@ -122,6 +122,7 @@ bool Server::ApplySeedFile(const std::string& file, std::string& error)
         error = "seed " + file + ": " + error;
         return false;
     }
+    extractor_.Wake();
     return true;
 }
 

@@ -3,6 +3,8 @@
 // console_samples --triangles <file.zkg>: prints the triangles of a native model
 // file, placed meshes counted per placement; a file it cannot read whole is an
 // error with its reason.
+// console_samples --demo-seed <seed.json> <folder>: writes the seed with its
+// generated demo data into the folder, under the seed's file name.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/geometry/CZKTLZkgStatisticsWalk.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "tools/console_samples/DemoSeed.h"
 #include "tools/console_samples/SampleInputs.h"
 
 namespace {
@@ -79,7 +82,9 @@ int printTriangles(const char* file)
 
 void printUsage(std::FILE* stream, const char* program)
 {
-    std::fprintf(stream, "usage: %s <folder>\n       %s --triangles <file.zkg>\n", program, program);
+    std::fprintf(stream,
+                 "usage: %s <folder>\n       %s --triangles <file.zkg>\n       %s --demo-seed <seed.json> <folder>\n",
+                 program, program, program);
 }
 
 int writeSamples(const std::string& folder)
@@ -97,6 +102,16 @@ int writeSamples(const std::string& folder)
     return 0;
 }
 
+int writeDemoSeed(const char* baseSeed, const char* folder)
+{
+    std::string reason;
+    if (!WriteDemoSeed(baseSeed, folder, reason)) {
+        std::fprintf(stderr, "console_samples: %s\n", reason.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -109,6 +124,8 @@ int main(int argc, char** argv)
         return writeSamples(argv[1]);
     if (argc == 3 && std::strcmp(argv[1], "--triangles") == 0)
         return printTriangles(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--demo-seed") == 0)
+        return writeDemoSeed(argv[2], argv[3]);
     printUsage(stderr, argv[0]);
     return 2;
 }

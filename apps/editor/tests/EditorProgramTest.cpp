@@ -3,13 +3,17 @@
 // "demo" against the local cloud service on its default seed, the home page,
 // a second start refused while it runs, and the quit from the home page's
 // close button, with exit code 0, no leak report and no QML warning; the quit
-// from the login window, and a start whose SDK plug-in is missing.
+// from the login window, and a start whose SDK plug-in is missing; the
+// user's journey through the home page: the seeded project downloaded and
+// opened in an editor tab, the service's published layers imported into it,
+// and a new project created.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -75,9 +79,25 @@ bool Changes(const QRect& area, const QImage& before) {
     return waitUntil([&] { return ScreenArea(area) != before; });
 }
 
+// Once the area shows a light pixel (text on the dark pages).
+bool ShowsLightPixelIn(const QRect& area, int timeoutMs = 30000) {
+    return waitUntil(
+        [&] {
+            const QImage image = ScreenArea(area);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) > 150) return true;
+            return false;
+        },
+        timeoutMs);
+}
+
+// Two clicks at the point, as a double click.
+bool DoubleClick(const QPoint& point) { return x11input::click(point) && x11input::click(point); }
+
 // The steps of a user's path: each names the failures that follow it until
 // the next one. With ZK_SCREENSHOT_DIR set (scripts/run without a display),
-// the screen at the end of each step is kept there as "<n>-<step>.png".
+// the screen at the end of each step is kept there as "<suite>-<n>-<step>.png".
 class UserSteps {
 public:
     ~UserSteps() { keepScreenshot(); }
@@ -92,15 +112,35 @@ private:
     void keepScreenshot() {
         const QString folder = qEnvironmentVariable("ZK_SCREENSHOT_DIR");
         if (m_step.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) return;
-        const QString name =
-            QStringLiteral("%1/%2-%3.png").arg(folder).arg(++m_count, 2, 10, QLatin1Char('0')).arg(m_step);
+        const QString name = QStringLiteral("%1/%2-%3-%4.png")
+                                 .arg(folder, m_test)
+                                 .arg(++m_count, 2, 10, QLatin1Char('0'))
+                                 .arg(m_step);
         QGuiApplication::primaryScreen()->grabWindow(0).save(name);
     }
 
     std::optional<::testing::ScopedTrace> m_trace;
+    // The test's suite names its screenshots.
+    const QString m_test = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
     QString m_step;
     int m_count = 0;
 };
+
+// The tab program's log folder: beside the program it resolves to.
+QString TabLogFolder() { return QFileInfo(ZK_EDITOR_TAB).absolutePath() + "/Log/HalvoEditorTab"; }
+
+// Everything the log files of the folder hold.
+QString LogFolderText(const QString& folder) {
+    QString text;
+    QDirIterator logs(folder, QDir::Files);
+    while (logs.hasNext()) {
+        QFile file(logs.next());
+        if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+QString TabLogText() { return LogFolderText(TabLogFolder()); }
 
 // The outside libraries keep some allocations for the process's life: the
 // D-Bus library, and Mesa's driver, which unloads before the leak check and is
@@ -114,6 +154,8 @@ public:
     EditorCopy() {
         EXPECT_TRUE(QFile::copy(ZK_EDITOR, at("HalvoEditor")));
         EXPECT_TRUE(QFile::link(ZK_BIMKIT_PLUGIN, at("libBimKitPlugin.so")));
+        // The tab program of the build tree, with its configuration and engine data there.
+        EXPECT_TRUE(QFile::link(ZK_EDITOR_TAB, at("HalvoEditorTab")));
         write("SDKConfig.json", R"({"dllName": "libBimKitPlugin.so"})");
         if (g_cloud) write("defaultServerAddress.json", "{\"defaultServer\": \"" + g_cloud->Url() + "\"}");
         QDir().mkpath(at("tmp"));
@@ -148,15 +190,7 @@ public:
         errors += QString::fromUtf8(process->readAllStandardError());
         return errors;
     }
-    QString logText() const {
-        QString text;
-        QDirIterator logs(at("Log/KelvarnEditor"), QDir::Files);
-        while (logs.hasNext()) {
-            QFile file(logs.next());
-            if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
+    QString logText() const { return LogFolderText(at("Log/KelvarnEditor")); }
     // The process's one shown top-level window that is not `other`, once there is one.
     unsigned long window(unsigned long other = 0) {
         unsigned long found = 0;
@@ -209,19 +243,16 @@ const QColor kLoginBackground("#1e2733");
 const QColor kTitleColour("#1e1e1e");
 const QColor kPageColour("#282828");
 
-TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromTheHomePage) {
-    ASSERT_TRUE(g_failure.empty()) << g_failure;
-    EditorCopy editor;
-    editor.write("attribute.json", R"(["AA_ShareOpenGLContexts", "AA_NoSuchAttribute"])");
-    ASSERT_TRUE(editor.start({}, true));
-
-    UserSteps steps;
+// The login window typed into and clicked as a user does, as "demo"; the home
+// page's window once it shows, 0 (with the failure recorded) otherwise.
+unsigned long LogInAsDemo(EditorCopy& editor, UserSteps& steps) {
     steps.begin("login-window");
     // The login window, its dark background and light fields.
     const unsigned long login = editor.window();
-    ASSERT_NE(login, 0u) << editor.standardError().toStdString();
+    EXPECT_NE(login, 0u) << editor.standardError().toStdString();
+    if (login == 0) return 0;
     const QPoint origin = x11windows::geometry(login).topLeft();
-    ASSERT_EQ(x11windows::geometry(login).size(), QSize(420, 520));
+    EXPECT_EQ(x11windows::geometry(login).size(), QSize(420, 520));
     EXPECT_TRUE(ShowsAt(origin + QPoint(5, 515), kLoginBackground));
     EXPECT_GT(qGray(ScreenPixel(origin + kPasswordField).rgb()), 128);
 
@@ -229,21 +260,34 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     // The typed password shows as its dots.
     const QRect passwordArea(origin + kPasswordField - QPoint(90, 10), QSize(180, 20));
     const QImage emptyPassword = ScreenArea(passwordArea);
-    ASSERT_TRUE(x11input::click(origin + kUserField));
-    ASSERT_TRUE(x11input::type("demo"));
-    ASSERT_TRUE(x11input::click(origin + kPasswordField));
-    ASSERT_TRUE(x11input::type("demo123"));
+    EXPECT_TRUE(x11input::click(origin + kUserField));
+    EXPECT_TRUE(x11input::type("demo"));
+    EXPECT_TRUE(x11input::click(origin + kPasswordField));
+    EXPECT_TRUE(x11input::type("demo123"));
     EXPECT_TRUE(Changes(passwordArea, emptyPassword));
 
     steps.begin("home-page");
-    ASSERT_TRUE(x11input::click(origin + kLoginButton));
-
+    EXPECT_TRUE(x11input::click(origin + kLoginButton));
     // The home page: its title bar over the page.
     const unsigned long home = editor.window(login);
-    ASSERT_NE(home, 0u) << editor.standardError().toStdString() << editor.logText().toStdString();
+    EXPECT_NE(home, 0u) << editor.standardError().toStdString() << editor.logText().toStdString();
+    if (home == 0) return 0;
     const QRect homeRect = x11windows::geometry(home);
     EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(homeRect.width() / 2, 17), kTitleColour));
     EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(homeRect.width() * 3 / 4, 34 + 200), kPageColour));
+    return home;
+}
+
+TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromTheHomePage) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    EditorCopy editor;
+    editor.write("attribute.json", R"(["AA_ShareOpenGLContexts", "AA_NoSuchAttribute"])");
+    ASSERT_TRUE(editor.start({}, true));
+
+    UserSteps steps;
+    const unsigned long home = LogInAsDemo(editor, steps);
+    ASSERT_NE(home, 0u);
+    const QRect homeRect = x11windows::geometry(home);
 
     steps.begin("second-start");
     // A second start, from another folder, says that the editor runs and ends.
@@ -297,6 +341,137 @@ TEST(EditorProgram, EndsWithExitCodeZeroWhenTheSdkPluginCannotBeLoaded) {
     ASSERT_TRUE(editor.start({}));
     EXPECT_EQ(editor.finished(), 0);
     EXPECT_TRUE(editor.logText().contains("SDK: load plugin failed"));
+}
+
+// The home page's places: the project tree 280 wide left of the cards, under the 34 high title bar;
+// the seeded project's row (the fourth, under the enterprise and its departments); the first card.
+const QPoint kSeededProjectRow(100, 34 + 177);
+const QRect kSeededProjectText(QPoint(70, 34 + 167), QSize(90, 20));
+const QPoint kFirstCard(280 + 16 + 112, 34 + 16 + 60);
+const QPoint kFirstCardFace(280 + 16 + 4, 34 + 16 + 150);
+const QColor kCardColour("#2d3345");
+// The information card, centred on the page under the title bar (1360 x 826).
+const QRect kInfoCard(QPoint((1360 - 420) / 2, 34 + (826 - 360) / 2), QSize(420, 360));
+// A point of the page right of the cards, where an open tab shows its own page.
+const QPoint kTabArea(1000, 500);
+constexpr int kTabTimeoutMs = 120000;
+// The editor's page in the tab: its tree panel at the lower left corner.
+const QPoint kTabSidePanel(2, 860 - 3);
+// The home page's tab button at the title bar's left; its new-project button over the tree and the
+// dialog centred on the page under the title bar (1360 x 826); the second card and its name.
+const QPoint kHomeTabButton(135, 16);
+const QPoint kNewProjectButton(232, 52);
+const QRect kNewProjectDialog(QPoint((1360 - 360) / 2, 34 + (826 - 300) / 2), QSize(360, 300));
+const QPoint kSecondCardFace(280 + 16 + 240 + 4, 34 + 16 + 150);
+const QRect kSecondCardName(QPoint(280 + 16 + 240 + 8, 34 + 16 + 124), QSize(80, 16));
+// The terrain tool of the tool bar's second row; in its panel the rows of the service's map layer and
+// 3D Tiles city, the delete buttons of the picked layers' addresses, and the import button then;
+// the GIS tab of the tree panel and its terrain and photography groups.
+const QPoint kTerrainTool(89, 109);
+const QRect kMapLayerRow(QPoint(340, 217), QSize(80, 20));
+const QRect kPickedMapLayerDelete(QPoint(545, 217), QSize(40, 20));
+const QRect kCityLayerRow(QPoint(340, 339), QSize(60, 20));
+const QRect kPickedCityLayerDelete(QPoint(545, 338), QSize(40, 20));
+const QPoint kImportLayers(354, 506);
+const QPoint kGisTreeTab(75, 146);
+const QRect kGisTerrainGroup(QPoint(20, 175), QSize(60, 20));
+const QRect kGisPhotographyGroup(QPoint(20, 221), QSize(60, 20));
+// The project card's name beside its label, right of the 3D area.
+const QRect kTabProjectName(QPoint(1170, 160), QSize(100, 20));
+
+// The user's path through the whole editor against the default seed, one
+// step after another in one run of the program.
+TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    // The tab logs beside its program in the build tree: this run's log only.
+    QDir(TabLogFolder()).removeRecursively();
+    EditorCopy editor;
+    ASSERT_TRUE(editor.start({}));
+    UserSteps steps;
+    const unsigned long home = LogInAsDemo(editor, steps);
+    ASSERT_NE(home, 0u);
+    const QPoint page = x11windows::geometry(home).topLeft();
+
+    steps.begin("seeded-project-listed");
+    // The seeded project's name in the tree, under the enterprise and its departments.
+    ASSERT_TRUE(ShowsLightPixelIn(kSeededProjectText.translated(page)));
+
+    steps.begin("seeded-project-downloaded");
+    // A double click on the tree row downloads the project: its card shows.
+    ASSERT_TRUE(DoubleClick(page + kSeededProjectRow));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kFirstCardFace) == kCardColour; }, kTabTimeoutMs))
+        << editor.logText().toStdString();
+
+    steps.begin("seeded-project-information");
+    // The row's click shows the project's information card, confirmed as it is.
+    ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kCardColour));
+    ASSERT_TRUE(x11input::click(page + kInfoCard.topLeft() + QPoint(363, 333)));
+    ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kPageColour));
+
+    steps.begin("seeded-project-open");
+    // A double click on the card opens it in an editor tab, which covers the page.
+    ASSERT_TRUE(DoubleClick(page + kFirstCard));
+    EXPECT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabArea) != kPageColour; }, kTabTimeoutMs))
+        << editor.logText().toStdString();
+    steps.begin("seeded-project-tab");
+    // The tab's own page: its tree panel, and the project's card with its name.
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
+        << ScreenPixel(page + kTabSidePanel).name().toStdString() << TabLogText().toStdString();
+    EXPECT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page)));
+
+    steps.begin("seeded-layers-picked");
+    // The terrain panel lists the service's published layers; a picked one is listed above them by its
+    // address, with a button that deletes it again.
+    ASSERT_TRUE(x11input::click(page + kTerrainTool));
+    ASSERT_TRUE(ShowsLightPixelIn(kMapLayerRow.translated(page)));
+    ASSERT_TRUE(x11input::click(page + kMapLayerRow.center()));
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerDelete.translated(page)));
+    ASSERT_TRUE(x11input::click(page + kCityLayerRow.center()));
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedCityLayerDelete.translated(page)));
+
+    steps.begin("seeded-layers-imported");
+    // Imported, the map layer and the 3D Tiles city are the project's GIS tree's terrain and photography groups.
+    ASSERT_TRUE(x11input::click(page + kImportLayers));
+    ASSERT_TRUE(x11input::click(page + kGisTreeTab));
+    EXPECT_TRUE(ShowsLightPixelIn(kGisTerrainGroup.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
+    EXPECT_TRUE(ShowsLightPixelIn(kGisPhotographyGroup.translated(page), kTabTimeoutMs));
+
+    steps.begin("home-tab");
+    // The home page's tab shows the page with the tree and the seeded project's card again.
+    ASSERT_TRUE(x11input::click(page + kHomeTabButton));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kFirstCardFace) == kCardColour; }));
+
+    steps.begin("new-project-dialog");
+    ASSERT_TRUE(x11input::click(page + kNewProjectButton));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kNewProjectDialog.topLeft() + QPoint(8, 8)) == kCardColour; }));
+    const QRect nameField(page + kNewProjectDialog.topLeft() + QPoint(16, 44), QSize(200, 28));
+    const QImage emptyName = ScreenArea(nameField);
+    ASSERT_TRUE(x11input::click(nameField.center()));
+    ASSERT_TRUE(x11input::type("Journey"));
+    EXPECT_TRUE(Changes(nameField, emptyName)) << "the typed name shows";
+    ASSERT_TRUE(ShowsLightPixelIn(QRect(page + kNewProjectDialog.topLeft() + QPoint(16, 84), QSize(200, 26))))
+        << "the service's first region";
+    ASSERT_TRUE(x11input::click(page + kNewProjectDialog.topLeft() + QPoint(80, 97)));
+
+    steps.begin("new-project-created");
+    ASSERT_TRUE(x11input::click(page + kNewProjectDialog.topLeft() + QPoint(304, 274)));
+    // Its card beside the seeded project's.
+    EXPECT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs))
+        << editor.logText().toStdString();
+    EXPECT_TRUE(ShowsLightPixelIn(kSecondCardName.translated(page)));
+
+    // The journey ends here for now: importing the DWG drawing and a glTF model
+    // into the new project before it is opened is the home page's BIM model
+    // manager, which is not built yet; the steps after it (the models over the
+    // terrain and imagery, selection, the gizmo, undo and redo, save, upload,
+    // close, delete, download and reopen) follow on those models.
+    RecordProperty("journeyEndsBefore", "import of the DWG drawing and the glTF model");
+    editor.process->kill();
+    editor.finished();
+    // No QML warning of the home page or the tab.
+    EXPECT_FALSE(editor.logText().contains(".qml:")) << editor.logText().toStdString();
+    EXPECT_FALSE(editor.standardError().contains(".qml:")) << editor.standardError().toStdString();
+    EXPECT_FALSE(TabLogText().contains(".qml:")) << TabLogText().toStdString();
 }
 
 }  // namespace

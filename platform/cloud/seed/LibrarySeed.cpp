@@ -16,20 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path seedFile(const SeedRun& run, const std::string& name, const char* section)
-{
-    fs::path path(name);
-    if (path.is_relative()) {
-        if (run.baseFolder.empty())
-            throw SeedError(std::string(section) + ": \"" + name + "\" must be an absolute file name here");
-        path = fs::path(run.baseFolder) / path;
-    }
-    std::error_code failure;
-    if (!fs::is_regular_file(path, failure))
-        throw SeedError(std::string(section) + ": no file " + path.string());
-    return path;
-}
-
 // The object holding the file: the current one when it holds the same bytes
 // under the same name, else a new copy (the current one is then released).
 StoredObject storeFile(SeedRun& run, const fs::path& file, const std::string& currentId, const char* section)
@@ -43,24 +29,10 @@ StoredObject storeFile(SeedRun& run, const fs::path& file, const std::string& cu
     if (const auto current = currentId.empty() ? std::nullopt : objects.Find(store, currentId);
         current && current->md5 == digest.md5 && current->name == name)
         return *current;
-    const std::string copy = objects.TempPath();
-    std::error_code failure;
-    fs::copy_file(file, copy, failure);
-    StoredObject object;
-    object.name = name;
-    object.size = digest.size;
-    object.md5 = digest.md5;
-    object.rawMd5 = digest.md5;
-    object.rawSize = digest.size;
-    const auto adopted = failure ? std::nullopt : objects.Adopt(store, copy, object, run.context.clock.Now());
-    if (!adopted) {
-        fs::remove(copy, failure);
-        throw SeedError(std::string(section) + ": cannot store " + file.string());
-    }
-    run.adoptedObjects.push_back(adopted->id);
+    const StoredObject adopted = AdoptSeedFile(run, file, digest, false, section);
     if (!currentId.empty())
         run.releasedObjects.push_back(currentId);
-    return *adopted;
+    return adopted;
 }
 
 struct CurrentObjects
@@ -87,11 +59,11 @@ void seedTemplate(SeedRun& run, const web::json::value& entry)
     Store& store = run.context.store;
     const auto id = RequiredText(entry, "id", section);
     const auto current = currentTemplate(store, id);
-    const auto archive = storeFile(run, seedFile(run, RequiredText(entry, "zip", section), section), current.file,
+    const auto archive = storeFile(run, SeedFilePath(run, RequiredText(entry, "zip", section), section), current.file,
                                    section);
     std::string thumbnail;
     if (entry.has_field("thumbnail"))
-        thumbnail = storeFile(run, seedFile(run, RequiredText(entry, "thumbnail", section), section),
+        thumbnail = storeFile(run, SeedFilePath(run, RequiredText(entry, "thumbnail", section), section),
                               current.thumbnail, section)
                         .id;
     else if (!current.thumbnail.empty())
@@ -121,7 +93,7 @@ void seedProduct(SeedRun& run, const web::json::value& entry)
     existing.BindAll(product, version);
     const std::string currentId = existing.Step() ? existing.Text(0) : std::string();
     const auto package =
-        storeFile(run, seedFile(run, RequiredText(entry, "package", section), section), currentId, section);
+        storeFile(run, SeedFilePath(run, RequiredText(entry, "package", section), section), currentId, section);
     store
         .Prepare("INSERT INTO product_versions(product_id, version, remarks, object_id, md5, size, published) "
                  "VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(product_id, version) DO UPDATE SET "

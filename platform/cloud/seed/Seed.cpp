@@ -179,6 +179,7 @@ bool ApplySeed(const web::json::value& seed, const std::string& baseFolder, Serv
         applySections(seed, context.store, context.credentials, context.config.Get().tokenTtlSeconds);
         SeedOrganisation(seed, context.store);
         SeedLibrary(seed, run);
+        SeedProjects(seed, run);
         if (seed.has_field("config") && !context.config.Apply(seed.at("config"), error))
             throw SeedError(error);
         transaction.Commit();

@@ -3,6 +3,7 @@
 #include <cpprest/json.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -10,7 +11,9 @@
 
 namespace LocalCloud {
 
+struct ContentDigest;
 struct ServiceContext;
+struct StoredObject;
 class Store;
 
 // A seed entry that cannot be applied; the seed then stores nothing.
@@ -43,5 +46,15 @@ void ForEachEntry(const web::json::value& seed, const char* section,
                   const std::function<void(const web::json::value&)>& apply);
 // The id of the seeded user.
 std::int64_t SeededUserId(Store& store, const std::string& name);
+
+// A file or folder the seed names, relative to its folder; SeedError when
+// there is none (or a relative name where the seed has no folder).
+std::filesystem::path SeedFilePath(const SeedRun& run, const std::string& name, const char* section);
+std::filesystem::path SeedFolderPath(const SeedRun& run, const std::string& name, const char* section);
+
+// A copy of the file (its content's digest given) as a new object, stored as
+// gzip when asked; SeedError when it cannot be stored.
+StoredObject AdoptSeedFile(SeedRun& run, const std::filesystem::path& file, const ContentDigest& content, bool gzip,
+                           const char* section);
 
 } // namespace LocalCloud

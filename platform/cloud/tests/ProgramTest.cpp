@@ -3,10 +3,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/cloud/tests/CloudTestSupport.h"
 
@@ -143,7 +145,7 @@ TEST_F(Program, ListensOnLoopbackOnlyAndStopsCleanly)
     EXPECT_EQ(server.Stop(), 0);
 }
 
-TEST_F(Program, DefaultSeedGivesTheDemoUser)
+TEST_F(Program, DefaultSeedGivesTheDemoUserAndTheDemoProjectOverItsGisData)
 {
     // Given by its own path: the seed names its files relative to itself.
     ServerProcess server("", {"--seed", LOCAL_CLOUD_DEFAULT_SEED});
@@ -162,6 +164,27 @@ TEST_F(Program, DefaultSeedGivesTheDemoUser)
     const auto image = server.Send("GET", thumbnail.substr(server.Url().size()));
     EXPECT_EQ(image.status, 200);
     EXPECT_EQ(image.body.substr(1, 3), "PNG");
+
+    // The demo project, extracted from its folder, and the GIS data the seed lays into the data folder.
+    const std::string project = "d3e0c1a2-5eed-4000-8000-000000000001";
+    std::string extraction;
+    for (int poll = 0; poll < 200 && extraction != "1"; ++poll, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+        extraction = JsonOf(server.Send("GET", std::string(service) + "/bp/project/dbFileExtraStatus?projectId=" +
+                                                   project + "&type=BUSINESS_PROPERTIES&access_token=" + token))
+                         .at("data")
+                         .as_string();
+    ASSERT_EQ(extraction, "1");
+    const auto projects = JsonOf(server.Send("GET", std::string(service) + "/bp/project/list?access_token=" + token));
+    ASSERT_EQ(projects.at("data").size(), 1u) << projects.serialize();
+    EXPECT_EQ(projects.at("data").at(0).at("name").as_string(), "Demo city");
+    EXPECT_EQ(projects.at("data").at(0).at("type").as_string(), "CIM");
+    const auto layers =
+        JsonOf(server.Send("GET", std::string(service) + "/gis/layer/type/tiles?access_token=" + token));
+    EXPECT_EQ(layers.at("data").at(0).at("url").as_string(), server.Url() + "/gis/files/city");
+    for (const char* file : {"/gis/terrain/dem/layer.json", "/gis/files/city/tileset.json",
+                             "/wmts?service=WMTS&request=GetTile&layer=city&tilematrixset=EPSG:4326&tilematrix="
+                             "EPSG:4326:3&tilerow=2&tilecol=13&format=image/png"})
+        EXPECT_EQ(server.Send("GET", file).status, 200) << file;
 }
 
 TEST_F(Program, AdminRoutesNeedTheKey)

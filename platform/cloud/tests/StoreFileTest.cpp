@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "platform/cloud/tests/TransferTestSupport.h"
@@ -271,3 +272,80 @@ TEST_F(StoreFiles, AnotherEnterprisesEarlySlotCannotFillAProject)
 }
 
 } // namespace
+
+TEST_F(StoreFiles, ASeededProjectFolderIsExtractedItsFilesBecomeResourcesAndSeedingAgainKeepsIt)
+{
+    const std::string guid = "0a1b2c3d-0000-4000-8000-000000000001";
+    const std::string project = "proj_" + guid;
+    folder_.write(project + "/models/city.json", R"({"city":1})");
+    folder_.write(project + "/notes.txt", "plain");
+    const auto businessBytes = storeBytes([&](StoreFile& store) {
+        store.table("zkdb_proj");
+        store.table("zkdb_comp");
+        store.row("zkdb_proj", guid, R"({"id":")" + guid + R"(","name":"Demo","type":"CIM"})", 1);
+        store.row("zkdb_comp", "c1", R"({"id":"c1","projectId":")" + guid + "\"}", 1);
+    });
+    folder_.write(project + "/projdata.db3", businessBytes);
+    folder_.write(project + "/bimpropdata.db3", storeBytes([](StoreFile& store) {
+        store.table("zkdb_bimprop");
+        store.row("zkdb_bimprop", "b1", R"({"k":1})", 1);
+    }));
+    // The envelope's code of seeding the folder.
+    const auto seed = [&](const std::string& folder) {
+        return codeOf(JsonOf(server_.Admin("POST", "/_admin/seed", R"({"projects":[{"folder":")" + folder +
+                                                R"(","enterprise":1001,"owner":"demo","dept":"d1","profType":3}]})")));
+    };
+    ASSERT_EQ(seed((folder_.path() / project).string()), 200);
+    ASSERT_EQ(finalState(guid, business), "1");
+    ASSERT_EQ(finalState(guid, bim), "1");
+    EXPECT_EQ(call("GET", "/bp/component/idList?projectId=" + guid).at("data").serialize(), R"(["c1"])");
+    const auto found = call("GET", "/bp/project/find?id=" + guid).at("data");
+    EXPECT_EQ(found.at("name").as_string(), "Demo");
+
+    // Every other file is a resource of the project, compressed where clients compress it.
+    const auto resources = listed("/" + project);
+    ASSERT_EQ(resources.size(), 2u) << resources.serialize();
+    std::map<std::string, web::json::value> byPath;
+    for (const auto& entry : resources.as_array())
+        byPath[entry.at("path").as_string()] = entry;
+    const struct {
+        const char* path;
+        const char* content;
+        bool gzip;
+    } files[] = {{"/models/city.json", R"({"city":1})", true}, {"/notes.txt", "plain", false}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        const auto& entry = byPath["/" + project + file.path];
+        ASSERT_TRUE(entry.is_object());
+        EXPECT_EQ(entry.at("md5").as_string(), md5Hex(file.content));
+        auto reply = server_.Send("GET", downloadTarget(entry));
+        ASSERT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.headers.count("content-encoding") > 0, file.gzip);
+        EXPECT_EQ(file.gzip ? gunzipBytes(reply.body) : reply.body, file.content);
+    }
+
+    // Seeding again keeps the project as it is: no second extraction, no new versions.
+    const auto objects = objectFiles();
+    ASSERT_EQ(seed((folder_.path() / project).string()), 200);
+    EXPECT_EQ(state(guid, business), "1");
+    EXPECT_EQ(call("GET", "/bp/project/find?id=" + guid).at("data").at("version").serialize(),
+              found.at("version").serialize());
+    EXPECT_EQ(objectFiles(), objects);
+
+    // A folder that names no project, lacks its store file or does not exist stores nothing.
+    folder_.write("proj_0a1b2c3d-0000-4000-8000-000000000002/notes.txt", "no store");
+    folder_.write("not-a-project/projdata.db3", businessBytes);
+    for (const char* bad : {"not-a-project", "proj_0a1b2c3d-0000-4000-8000-000000000002",
+                            "proj_0a1b2c3d-0000-4000-8000-000000000003"})
+        EXPECT_EQ(seed((folder_.path() / bad).string()), 400)
+            << bad;
+    EXPECT_EQ(seed(project), 400)
+        << "a relative folder where the seed has none";
+    EXPECT_EQ(objectFiles(), objects);
+
+    // The seed's GIS folder joins the served files.
+    folder_.write("gis/files/city/tileset.json", R"({"asset":{}})");
+    const std::string gis = R"({"gis":")" + (folder_.path() / "gis").string() + "\"}";
+    ASSERT_EQ(codeOf(JsonOf(server_.Admin("POST", "/_admin/seed", gis))), 200);
+    EXPECT_EQ(server_.Send("GET", "/gis/files/city/tileset.json").body, R"({"asset":{}})");
+}

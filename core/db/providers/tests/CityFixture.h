@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/db/providers/tests/ProviderEngineFixture.h"
-#include "testing/db/TiledCity.h"
+#include "tools/sample_data/TiledCity.h"
 
 namespace ProviderTest {
 

@@ -14,7 +14,7 @@
 #include "core/tool/util/CZKTLJson.h"
 #include "testing/db/I3sLayerWriter.h"
 #include "testing/db/TestValues.h"
-#include "testing/db/TiledCity.h"
+#include "tools/sample_data/TiledCity.h"
 
 namespace ProviderTest {
 namespace {

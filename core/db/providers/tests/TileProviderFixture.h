@@ -18,8 +18,8 @@
 #include "platform/cloud/testing/ServerProcess.h"
 #include "platform/zkg/SZKLGZkgGeoTrangle.h"
 #include "testing/TempDir.h"
-#include "testing/db/TileServiceData.h"
 #include "testing/engine/context/HeadlessContext.h"
+#include "tools/sample_data/TileServiceData.h"
 
 namespace TileTest {
 

@@ -8,6 +8,7 @@
 #include "platform/cloud/seed/Seed.h"
 #include "platform/cloud/services/account/Credentials.h"
 #include "platform/cloud/services/admin/ProjectInspection.h"
+#include "platform/cloud/store/StoreExtractor.h"
 
 namespace LocalCloud {
 
@@ -39,6 +40,7 @@ CloudReply AdminService::seed(Call& call)
     // A seed sent here has no folder of its own: it names files by absolute paths.
     if (!ApplySeed(body, "", context_, error))
         return BadRequest(error);
+    extractor_.Wake();
     return OkWithoutData();
 }
 

@@ -8,13 +8,14 @@ namespace LocalCloud {
 class Clock;
 class Faults;
 class Journal;
+class StoreExtractor;
 
 // Test control under "/_admin", answered only with the admin key.
 class AdminService
 {
 public:
-    AdminService(ServiceContext& context, Journal& journal, Faults& faults, Clock& clock)
-        : context_(context), journal_(journal), faults_(faults), clock_(clock)
+    AdminService(ServiceContext& context, Journal& journal, Faults& faults, Clock& clock, StoreExtractor& extractor)
+        : context_(context), journal_(journal), faults_(faults), clock_(clock), extractor_(extractor)
     {
     }
     void Register(Router& router);
@@ -31,6 +32,7 @@ private:
     Journal& journal_;
     Faults& faults_;
     Clock& clock_;
+    StoreExtractor& extractor_;
 };
 
 } // namespace LocalCloud

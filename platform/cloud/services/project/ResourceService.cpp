@@ -112,6 +112,14 @@ void RecordResourceArrival(ServiceContext& context, const UploadSlot& slot, cons
         context.objects.RemoveIfUnreferenced(store, previous);
 }
 
+void MarkResourceRecorded(Store& store, std::int64_t enterpriseId, const std::string& path, std::int64_t size,
+                          const std::string& projectId)
+{
+    store.Prepare("UPDATE resources SET size = ?, project_id = ?, recorded = 1 WHERE enterprise_id = ? AND path = ?")
+        .BindAll(size, projectId, enterpriseId, path)
+        .Run();
+}
+
 void ResourceService::Register(Router& router)
 {
     const auto add = [&](const char* method, const char* path, std::function<CloudReply(Call&)> handler) {
@@ -193,10 +201,7 @@ CloudReply ResourceService::saveRecords(Call& call)
     }
     Transaction transaction(context_.store);
     for (const auto& record : records)
-        context_.store
-            .Prepare("UPDATE resources SET size = ?, project_id = ?, recorded = 1 WHERE enterprise_id = ? AND path = ?")
-            .BindAll(record.size, record.projectId, call.principal.enterpriseId, record.path)
-            .Run();
+        MarkResourceRecorded(context_.store, call.principal.enterpriseId, record.path, record.size, record.projectId);
     transaction.Commit();
     return OkWithoutData();
 }

@@ -33,6 +33,10 @@ private:
 // MD5 and size); the object it named before goes unless still used.
 void RecordResourceArrival(ServiceContext& context, const UploadSlot& slot, const StoredObject& object);
 
+// The upload record of an arrived resource: its size and project.
+void MarkResourceRecorded(Store& store, std::int64_t enterpriseId, const std::string& path, std::int64_t size,
+                          const std::string& projectId);
+
 // Whether the enterprise may write the path: not into the folder of another
 // enterprise's project. Each enterprise has paths of its own.
 bool MayWriteResource(Store& store, const std::string& path, std::int64_t enterpriseId);

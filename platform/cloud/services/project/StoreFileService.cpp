@@ -67,6 +67,21 @@ void RecordStoreArrival(ServiceContext& context, const UploadSlot& slot, const S
     context.objects.RemoveIfUnreferenced(context.store, previous);
 }
 
+void QueueExtraction(ServiceContext& context, const std::string& projectId, const std::string& type,
+                     const Principal& principal)
+{
+    const auto settings = context.config.Get();
+    context.store
+        .Prepare("INSERT INTO extractions(project_id, type, state, polls_left, not_before, error, enterprise_id, "
+                 "user_id, queued) VALUES(?1, ?2, '0', ?3, ?4, '', ?5, ?6, "
+                 "(SELECT COALESCE(MAX(queued), 0) + 1 FROM extractions)) ON CONFLICT(project_id, type) DO UPDATE "
+                 "SET state = '0', polls_left = excluded.polls_left, not_before = excluded.not_before, error = '', "
+                 "enterprise_id = excluded.enterprise_id, user_id = excluded.user_id, queued = excluded.queued")
+        .BindAll(projectId, type, settings.extractPolls, context.clock.NowMs() + settings.extractDelayMs,
+                 principal.enterpriseId, principal.userId)
+        .Run();
+}
+
 void StoreFileService::Register(Router& router)
 {
     const auto add = [&](const char* method, const char* path, CloudReply (StoreFileService::*member)(Call&)) {
@@ -134,16 +149,7 @@ CloudReply StoreFileService::uploaded(Call& call)
         return *refused;
     if (storeObject(context_.store, projectId, type, "pending_object_id").empty())
         return Fail(404, "store file not uploaded");
-    const auto settings = context_.config.Get();
-    context_.store
-        .Prepare("INSERT INTO extractions(project_id, type, state, polls_left, not_before, error, enterprise_id, "
-                 "user_id, queued) VALUES(?1, ?2, '0', ?3, ?4, '', ?5, ?6, "
-                 "(SELECT COALESCE(MAX(queued), 0) + 1 FROM extractions)) ON CONFLICT(project_id, type) DO UPDATE "
-                 "SET state = '0', polls_left = excluded.polls_left, not_before = excluded.not_before, error = '', "
-                 "enterprise_id = excluded.enterprise_id, user_id = excluded.user_id, queued = excluded.queued")
-        .BindAll(projectId, type, settings.extractPolls, context_.clock.NowMs() + settings.extractDelayMs,
-                 call.principal.enterpriseId, call.principal.userId)
-        .Run();
+    QueueExtraction(context_, projectId, type, call.principal);
     extractor_.Wake();
     return OkWithoutData();
 }

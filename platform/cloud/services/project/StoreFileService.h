@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/cloud/ServiceContext.h"
+#include "platform/cloud/http/Principal.h"
 #include "platform/cloud/http/Router.h"
 
 namespace LocalCloud {
@@ -29,5 +30,10 @@ private:
 
 // A store upload arrived: it waits as the pending store file of its project and type.
 void RecordStoreArrival(ServiceContext& context, const UploadSlot& slot, const StoredObject& object);
+
+// Queues the extraction of the project's pending store file of the type for
+// the principal; the extractor takes it once woken.
+void QueueExtraction(ServiceContext& context, const std::string& projectId, const std::string& type,
+                     const Principal& principal);
 
 } // namespace LocalCloud

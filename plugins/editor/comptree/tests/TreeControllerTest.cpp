@@ -24,7 +24,7 @@
 #include "testing/db/I3sLayerWriter.h"
 #include "testing/db/ServiceManager.h"
 #include "testing/db/TestValues.h"
-#include "testing/db/TiledCity.h"
+#include "tools/sample_data/TiledCity.h"
 
 namespace CompTreeTest {
 namespace {

@@ -40,10 +40,10 @@
 #include "testing/engine/LogCapture.h"
 #include "testing/db/CloudClientFixture.h"
 #include "testing/db/I3sLayerWriter.h"
-#include "testing/db/TiledCity.h"
 #include "testing/qt/HomePageStandIn.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
+#include "tools/sample_data/TiledCity.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testing/db/TileServiceData.h"
+#include "tools/sample_data/TileServiceData.h"
 
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>

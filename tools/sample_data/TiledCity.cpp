@@ -1,13 +1,13 @@
-#include "testing/db/TiledCity.h"
+#include "tools/sample_data/TiledCity.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
 #include "core/tool/geometry/GeoToolMaps.h"
 #include "core/tool/gis/CZKTLCesiumTileset.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
-#include "testing/db/TestValues.h"
 
 namespace ZKSmartDB::testing {
 
@@ -99,7 +99,11 @@ int STiledCity::LeafCount() const
 
 ZKSmartFormat::SZKFTGuid STiledCity::BuildingGuid(int index)
 {
-    return TestGuid(100000 + index);
+    wchar_t text[40];
+    std::swprintf(text, 40, L"0a1b2c3d-0000-4000-8000-%012d", 100000 + index);
+    ZKSmartFormat::SZKFTGuid guid;
+    guid.SetText(text);
+    return guid;
 }
 
 CZKIMBoundingBox STiledCity::BuildingBox(int column, int row) const
