@@ -9,8 +9,11 @@
 #include "plugins/editor/core/CEditProjectController.h"
 #include "plugins/editor/core/CFloorMatchedCtrl.h"
 #include "plugins/editor/core/CFloorTreeController.h"
+#include "plugins/editor/core/CFlattenController.h"
+#include "plugins/editor/core/CFloatViewController.h"
 #include "plugins/editor/core/CInfoCardController.h"
 #include "plugins/editor/core/CProgressController.h"
+#include "plugins/editor/core/CRegionController.h"
 #include "plugins/editor/core/CTerrainController.h"
 #include "plugins/editor/core/CVisibleControll.h"
 #include "plugins/editor/core/EditorKeys.h"
@@ -40,6 +43,9 @@ void CViewControllerMgr::createControllers(EProjMode mode) {
     Create<CInfoCardController>();
     Create<CFloorMatchedCtrl>();
     Create<CFloorTreeController>();
+    Create<CFloatViewController>();
+    Create<CRegionController>();
+    Create<CFlattenController>();
     if (mode == EProjMode::BIMMODE) {
         Create<CBimTreeController>();
     } else if (mode == EProjMode::SCENEMODE) {
@@ -65,6 +71,8 @@ void CViewControllerMgr::Broadcast(void (IController::*call)()) {
     };
     tell(getController<CVisibleControll>());
     tell(getController<CInfoCardController>());
+    tell(getController<CFloatViewController>());
+    tell(getController<CRegionController>());
     const CEditorContextMgr* context = FindEditorContext();
     const EProjMode mode = context ? context->curProjMode() : EProjMode::BIMMODE;
     if (context && mode == EProjMode::BIMMODE) {
