@@ -168,6 +168,8 @@ void CFlattenController::onRegionPicked(const QList<CZKIMPosition>& points) {
     QORA::UNIGINE::ICompMgr* comps = BIZHUB::FindCompMgr();
     const QString project = CurrentProjectGuid();
     if (!comps || project.isEmpty() || !BIZHUB::FindBizSceneMgr()) return;
+    // The actor reports the region again when it stops; one outline stays.
+    removeOutlineComp();
     QORA::UNIGINE::IComp* outline = comps->CreatePolylineComp(project, points, false);
     if (CRegionController* regions = Controller<CRegionController>()) regions->clearRegionSoon();
     if (!outline) return;

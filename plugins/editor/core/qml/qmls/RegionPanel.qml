@@ -39,7 +39,12 @@ EditorPanel {
         Biz.EDialogTextBtn {
             objectName: "regionHole"
             text: "地形洞"
-            onClick: panel.flattenControl.startHoleComp()
+            // The tool starts on both kinds of layer and the first wall image.
+            onClick: {
+                panel.flattenControl.startHoleComp()
+                targets.chosen = 0
+                images.chosen = 0
+            }
         }
     }
     // The layers the hole cuts: both kinds, the map and terrain tiles, the 3D Tiles.
