@@ -71,12 +71,21 @@ QStringList CompsOfType(const QString& project, const QString& type) {
     return typed;
 }
 
+// The tool bar's buttons of the panels over the view.
+const std::pair<const char*, const char*> kPanels[] = {
+    {"tool_压平", "regionItem"},    {"tool_地形", "resCategoryItem"}, {"tool_转换", "convertItem"},
+    {"tool_漫游", "roamItem"},      {"tool_阵列", "compArrayDialog"}, {"tool_基准点", "posTransDialog"},
+    {"tool_模型库", "cloudModelItem"}, {"tool_场景模型", "sceneModelItem"}, {"tool_楼层匹配", "floorMatchItem"},
+};
+
 class SceneTools : public ContentTab {
 protected:
     void SetUp() override {
         ContentTab::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Tools() && FloatView() && Regions());
+        // The panels share one place over the view: those other tests left open are closed.
+        for (const auto& [tool, panel] : kPanels) ClosePanel(tool, panel);
         if (CompsOfType(TabProject(), "Type_Qxsy").isEmpty()) ImportCity();
     }
     void TearDown() override {
@@ -112,7 +121,7 @@ protected:
         ClosePanel("tool_地形", "resCategoryItem");
     }
 
-    // The panels share one place over the view: a tool's panel is closed after use.
+    // A tool's panel is closed after use.
     static void ClosePanel(const QString& tool, const QString& panel) {
         if (QQuickItem* shown = Item(panel); shown && shown->isVisible()) EXPECT_TRUE(Click(tool));
     }
