@@ -154,12 +154,13 @@ protected:
         }
         QTest::mouseRelease(Frame(), Qt::LeftButton, Qt::NoModifier, to);
     }
-    // The height of the scene under the frame point.
-    static double Height(const QPoint& at) {
+    // The scene point under the frame point.
+    static CZKIMPosition PointAt(const QPoint& at) {
         QWidget* render = BIZHUB::FindRenderWidget();
         const QPoint pixel = render->mapFromGlobal(Frame()->mapToGlobal(at));
         CZKIMPosition point;
-        return Engine()->PickPoint(pixel.x(), pixel.y(), point) ? point.GetZ() : -1000.0;
+        EXPECT_TRUE(Engine()->PickPoint(pixel.x(), pixel.y(), point));
+        return point;
     }
     // Looking straight down on the city from the height.
     static void LookDown(double height) {
@@ -212,17 +213,23 @@ TEST_F(SceneTools, TheRoamPanelSetsTheCameraKeepsItInItsFileAndTheHeadsetRefuses
 }
 
 TEST_F(SceneTools, AFlattenedRectangleAndACoveredPolygonBecomeComponentsThatUndoTakesAway) {
-    LookDown(300);
+    // Looking at the city from the south.
+    Engine()->SetCameraPosition(CZKIMPosition(0, -150, 250));
+    Engine()->SetCameraDirection(CZKIMVector(0, 150, -250), CZKIMVector(0, 0, 1));
     QColor steady;
     ASSERT_TRUE(SteadyPixel(QPoint(), steady));
+    const CZKIMPosition looked = PointAt(ViewPoint());
+    const double distance = Engine()->GetCameraPosition().DistToPt(looked);
     ASSERT_TRUE(Click("tool_压平"));
     ASSERT_TRUE(Click("regionFlatten"));
     EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Flat);
     EXPECT_TRUE(Item("placeModeHint")->isVisible());
-    // The camera looks straight down on the point under the view's centre.
+    // The camera looks straight down on the point it looked at, from as far.
     const CZKIMPosition camera = Engine()->GetCameraPosition();
-    EXPECT_NEAR(camera.GetX(), Engine()->GetCameraTarget().GetX(), 1e-6);
-    EXPECT_NEAR(camera.GetY(), Engine()->GetCameraTarget().GetY(), 1e-6);
+    EXPECT_NEAR(camera.GetX(), looked.GetX(), 1e-3);
+    EXPECT_NEAR(camera.GetY(), looked.GetY(), 1e-3);
+    EXPECT_NEAR(camera.GetZ(), looked.GetZ() + distance, 1e-3);
+    ASSERT_TRUE(SteadyPixel(QPoint(), steady));
     const QStringList before = ProjectComps();
     Drag(ViewPoint(QPoint(60, -60)), ViewPoint(QPoint(200, 100)));
     ASSERT_TRUE(waitUntil([] { return !Tools()->outlineGuid().isEmpty(); }, 5000)) << "the region's outline";
