@@ -190,27 +190,30 @@ void CFlattenController::createComp(int nHeigh) {
 }
 
 void CFlattenController::createCoverComp(int height) {
-    QORA::UNIGINE::ICompMgr* comps = BIZHUB::FindCompMgr();
-    if (!comps || m_outlineGuid.isEmpty()) return;
-    QORA::UNIGINE::IComp* cover = comps->CreateCoverComp(CurrentProjectGuid(), m_outlineGuid, float(height), true);
-    if (!cover) return;
-    m_createdGuid = cover->GetGuid();
-    if (CGisTreeController* tree = Controller<CGisTreeController>()) tree->addCoverItems({m_createdGuid});
-    FlattenBorders borders;
-    CollectFlattenBorders({m_createdGuid}, borders);
-    PushMemento(new CAddQxsyCompMemento(borders, kCoverKind));
+    createBorderComp(CoverTool, float(height));
 }
 
 void CFlattenController::createFlattenComp() {
+    createBorderComp(FlattenTool, kFlattenHeight);
+}
+
+// A cover or a flatten over the 3D Tiles layers from the outline, in the GIS tree and recorded for undo.
+void CFlattenController::createBorderComp(ToolMode mode, float height) {
     QORA::UNIGINE::ICompMgr* comps = BIZHUB::FindCompMgr();
     if (!comps || m_outlineGuid.isEmpty()) return;
-    QORA::UNIGINE::IComp* flatten = comps->CreateFlattenComp(CurrentProjectGuid(), m_outlineGuid, kFlattenHeight, true);
-    if (!flatten) return;
-    m_createdGuid = flatten->GetGuid();
-    if (CGisTreeController* tree = Controller<CGisTreeController>()) tree->addFlattenItems({m_createdGuid});
+    const bool flatten = mode == FlattenTool;
+    const QString project = CurrentProjectGuid();
+    QORA::UNIGINE::IComp* made = flatten ? comps->CreateFlattenComp(project, m_outlineGuid, height, true)
+                                         : comps->CreateCoverComp(project, m_outlineGuid, height, true);
+    if (!made) return;
+    m_createdGuid = made->GetGuid();
+    if (CGisTreeController* tree = Controller<CGisTreeController>()) {
+        if (flatten) tree->addFlattenItems({m_createdGuid});
+        else tree->addCoverItems({m_createdGuid});
+    }
     FlattenBorders borders;
     CollectFlattenBorders({m_createdGuid}, borders);
-    PushMemento(new CAddQxsyCompMemento(borders, kFlattenKind));
+    PushMemento(new CAddQxsyCompMemento(borders, flatten ? kFlattenKind : kCoverKind));
 }
 
 // A wall needs an image: without a valid one the hole is made without walls.

@@ -65,6 +65,7 @@ private:
     void onRegionPicked(const QList<ZKIM::GeometryPrimitiveResource::CZKIMPosition>& points);
     void createCoverComp(int height);
     void createFlattenComp();
+    void createBorderComp(ToolMode mode, float height);
     void createHoleComp();
     void createWaterComp();
     void removeOutlineComp();

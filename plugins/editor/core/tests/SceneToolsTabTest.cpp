@@ -19,7 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cmath>
+#include <memory>
 
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "framework/kernel/IFramework.h"
@@ -298,6 +298,8 @@ TEST_F(SceneTools, SwitchingToolsEndsTheFirstAndKeepsTheSecondPicking) {
 TEST_F(SceneTools, AHoleUnderTheViewsCentreCutsTheCityShowsItsWallsAndUndoFillsIt) {
     const QString folder = QCoreApplication::applicationDirPath() + "/holeimage";
     ASSERT_TRUE(QDir().mkpath(folder));
+    const std::unique_ptr<const QString, void (*)(const QString*)> removeFolder(
+        &folder, [](const QString* path) { QDir(*path).removeRecursively(); });
     QImage red(64, 64, QImage::Format_RGB32);
     red.fill(QColor(200, 0, 0));
     ASSERT_TRUE(red.save(folder + "/red.jpg"));
@@ -342,7 +344,6 @@ TEST_F(SceneTools, AHoleUnderTheViewsCentreCutsTheCityShowsItsWallsAndUndoFillsI
     EXPECT_EQ(CompsOfType(TabProject(), "Type_HoleComp"), holes);
     EXPECT_TRUE(waitUntil([&] { return RedPixels(centre) == 0; }, 10000)) << "the city is whole again";
     ASSERT_TRUE(Click("regionWall"));
-    QDir(folder).removeRecursively();
 }
 
 }  // namespace
