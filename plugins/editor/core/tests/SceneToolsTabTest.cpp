@@ -250,12 +250,18 @@ TEST_F(SceneTools, AFlattenedRectangleAndACoveredPolygonBecomeComponentsThatUndo
     ASSERT_TRUE(Comps()->GetComp(made.first())->GetBorderInfo(border));
     EXPECT_EQ(border.height, 500.0) << "a flatten presses to one height whatever is typed";
 
-    // The cover is the scene model list's; its region is a polygon clicked on the roofs.
+    // The cover is the scene model list's. Its rectangle is dropped when the user switches to a
+    // polygon, which is then clicked on the roofs.
     const QStringList covers = CompsOfType(TabProject(), "Type_CoverComp");
+    const QStringList withoutOutline = ProjectComps();
     Tools()->startCoverComp();
     EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Cover);
+    Drag(ViewPoint(QPoint(60, -60)), ViewPoint(QPoint(200, 100)));
+    ASSERT_TRUE(waitUntil([] { return !Tools()->outlineGuid().isEmpty(); }, 5000)) << "the rectangle's outline";
     ASSERT_TRUE(Click("regionMode1"));
     EXPECT_EQ(Regions()->regionMode(), Terrix::CRegionController::Polygon);
+    EXPECT_TRUE(Tools()->outlineGuid().isEmpty());
+    EXPECT_EQ(ProjectComps(), withoutOutline) << "the rectangle's outline is deleted";
     for (const QPoint& corner : {QPoint(60, -60), QPoint(200, -60), QPoint(130, 100)})
         QTest::mouseClick(Frame(), Qt::LeftButton, Qt::NoModifier, ViewPoint(corner));
     QTest::keyClick(Frame(), Qt::Key_Return);
