@@ -1,8 +1,9 @@
-// The scene tools in the editor's window over the service's map and 3D Tiles
-// city: the roam panel drives the engine's camera settings and keeps them in
-// its file, and the flatten, cover, water and hole tools turn a region picked
-// with the mouse in the top view into components that change the picture
-// inside the region only, and that undo takes away again.
+// The scene tools in the editor's window over the service's 3D Tiles city:
+// the roam panel drives the engine's camera settings and keeps them in its
+// file, the headset refuses to start with a reason; regions dragged and
+// clicked with the mouse in the top view become flatten, cover and water
+// components, a sized box becomes a hole whose walls show in the picture,
+// and undo takes each away again.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
