@@ -302,6 +302,21 @@ TEST_F(SceneTools, SwitchingToolsEndsTheFirstAndKeepsTheSecondPicking) {
     EXPECT_EQ(CompsOfType(TabProject(), "Type_WaterMeshComp"), waters);
 }
 
+// The outline is temporary: it is never saved with the project.
+TEST_F(SceneTools, SavingDropsTheOutlineAndTheToolRunsOn) {
+    LookDown(300);
+    const QStringList before = ProjectComps();
+    ASSERT_TRUE(Click("tool_压平"));
+    ASSERT_TRUE(Click("regionFlatten"));
+    Drag(ViewPoint(QPoint(60, -60)), ViewPoint(QPoint(200, 100)));
+    ASSERT_TRUE(waitUntil([] { return !Tools()->outlineGuid().isEmpty(); }, 5000));
+    ASSERT_TRUE(Click("tool_保存"));
+    EXPECT_TRUE(Tools()->outlineGuid().isEmpty());
+    EXPECT_EQ(ProjectComps(), before);
+    EXPECT_EQ(Tools()->toolMode(), CFlattenController::FlattenTool);
+    EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Flat);
+}
+
 TEST_F(SceneTools, AHoleUnderTheViewsCentreCutsTheCityShowsItsWallsAndUndoFillsIt) {
     const QString folder = QCoreApplication::applicationDirPath() + "/holeimage";
     ASSERT_TRUE(QDir().mkpath(folder));
