@@ -40,12 +40,12 @@ void CViewControllerMgr::createControllers(EProjMode mode) {
     Create<CVisibleControll>();
     Create<CProgressController>();
     Create<CTerrainController>();
-    Create<CInfoCardController>();
-    Create<CFloorMatchedCtrl>();
-    Create<CFloorTreeController>();
     Create<CFloatViewController>();
     Create<CRegionController>();
     Create<CFlattenController>();
+    Create<CInfoCardController>();
+    Create<CFloorMatchedCtrl>();
+    Create<CFloorTreeController>();
     if (mode == EProjMode::BIMMODE) {
         Create<CBimTreeController>();
     } else if (mode == EProjMode::SCENEMODE) {
@@ -69,10 +69,10 @@ void CViewControllerMgr::Broadcast(void (IController::*call)()) {
     const auto tell = [call](IController* controller) {
         if (controller) (controller->*call)();
     };
-    tell(getController<CVisibleControll>());
-    tell(getController<CInfoCardController>());
     tell(getController<CFloatViewController>());
     tell(getController<CRegionController>());
+    tell(getController<CVisibleControll>());
+    tell(getController<CInfoCardController>());
     const CEditorContextMgr* context = FindEditorContext();
     const EProjMode mode = context ? context->curProjMode() : EProjMode::BIMMODE;
     if (context && mode == EProjMode::BIMMODE) {

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "framework/kernel/IFramework.h"
@@ -45,48 +46,46 @@ using namespace ZKIM::GeometryPrimitiveResource;
 using Terrix::CFlattenController;
 using Terrix::CFloatViewController;
 
-constexpr int kCityImportTimeoutMs = 60000;
-
-template <class T>
-T* Registered(const char* name) {
-    return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(name)));
-}
-
-template <class T>
-T* Controller() {
-    auto* controllers = Registered<Terrix::CViewControllerMgr>("VIEWCONTROLLER_MGR");
-    return controllers ? controllers->getController<T>() : nullptr;
-}
-
-QORA::UNIGINE::ICompMgr* Comps() {
-    return Registered<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
-}
-
-// The project's components of the inner type.
-QStringList CompsOfType(const QString& project, const QString& type) {
-    QStringList guids;
-    Comps()->GetAllCompGuids(project, guids, QString());
-    QStringList typed;
-    for (const QString& guid : guids)
-        if (QORA::UNIGINE::IComp* comp = Comps()->GetComp(guid); comp && comp->GetType() == type) typed << guid;
-    return typed;
-}
-
-// The tool bar's buttons of the panels over the view.
-const std::pair<const char*, const char*> kPanels[] = {
-    {"tool_压平", "regionItem"},    {"tool_地形", "resCategoryItem"}, {"tool_转换", "convertItem"},
-    {"tool_漫游", "roamItem"},      {"tool_阵列", "compArrayDialog"}, {"tool_基准点", "posTransDialog"},
-    {"tool_模型库", "cloudModelItem"}, {"tool_场景模型", "sceneModelItem"}, {"tool_楼层匹配", "floorMatchItem"},
-};
-
 class SceneTools : public ContentTab {
 protected:
+    static constexpr int kCityImportTimeoutMs = 60000;
+
+    template <class T>
+    static T* Registered(const char* name) {
+        return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(name)));
+    }
+    template <class T>
+    static T* Controller() {
+        auto* controllers = Registered<Terrix::CViewControllerMgr>("VIEWCONTROLLER_MGR");
+        return controllers ? controllers->getController<T>() : nullptr;
+    }
+    static QORA::UNIGINE::ICompMgr* Comps() {
+        return Registered<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
+    }
+    // The project's components of the inner type.
+    static QStringList CompsOfType(const QString& project, const QString& type) {
+        QStringList typed;
+        for (const QString& guid : ProjectComps(project))
+            if (QORA::UNIGINE::IComp* comp = Comps()->GetComp(guid); comp && comp->GetType() == type) typed << guid;
+        return typed;
+    }
+    static QStringList ProjectComps(const QString& project = TabProject()) {
+        QStringList guids;
+        Comps()->GetAllCompGuids(project, guids, QString());
+        return guids;
+    }
     void SetUp() override {
         ContentTab::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Tools() && FloatView() && Regions());
         // The panels share one place over the view: those other tests left open are closed.
-        for (const auto& [tool, panel] : kPanels) ClosePanel(tool, panel);
+        static const std::pair<const char*, const char*> panels[] = {
+            {"tool_压平", "regionItem"},         {"tool_地形", "resCategoryItem"}, {"tool_转换", "convertItem"},
+            {"tool_漫游", "roamItem"},           {"tool_阵列", "compArrayDialog"}, {"tool_基准点", "posTransDialog"},
+            {"tool_模型库", "cloudModelItem"},   {"tool_场景模型", "sceneModelItem"}, {"tool_楼层匹配", "floorMatchItem"},
+            {"tool_OSM", "osmWebItem"},          {"tool_BIM工程", "bimDownloadItem"},
+        };
+        for (const auto& [tool, panel] : panels) ClosePanel(tool, panel);
         if (CompsOfType(TabProject(), "Type_Qxsy").isEmpty()) ImportCity();
     }
     void TearDown() override {
@@ -96,11 +95,6 @@ protected:
         ContentTab::TearDown();
     }
 
-    static QStringList ProjectComps() {
-        QStringList guids;
-        Comps()->GetAllCompGuids(TabProject(), guids, QString());
-        return guids;
-    }
     static CFlattenController* Tools() { return Controller<CFlattenController>(); }
     static CFloatViewController* FloatView() { return Controller<CFloatViewController>(); }
     static Terrix::CRegionController* Regions() { return Controller<Terrix::CRegionController>(); }

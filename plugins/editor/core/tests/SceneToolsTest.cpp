@@ -47,14 +47,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     void Write(const QByteArray& text) const { folder.write("RoamConfig.json", text.toStdString()); }
+    static QJsonObject Config(int roam, double speed, int outline) {
+        return QJsonObject{{"roam", roam}, {"speed", speed}, {"enable_outline", outline}};
+    }
 
     TempDir folder{"roam-config"};
     QString previous;
 };
-
-QJsonObject Config(int roam, double speed, int outline) {
-    return QJsonObject{{"roam", roam}, {"speed", speed}, {"enable_outline", outline}};
-}
 
 TEST_F(RoamConfig, ATrustedFileIsAppliedAndWrittenBackWhole) {
     struct Case {
