@@ -78,6 +78,8 @@ protected:
         ContentTab::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Tools() && FloatView() && Regions());
+        // A tool another test started (the scene model list starts water and cover) is ended.
+        Tools()->endProcess();
         // The panels share one place over the view: those other tests left open are closed.
         static const std::pair<const char*, const char*> panels[] = {
             {"tool_压平", "regionItem"},         {"tool_地形", "resCategoryItem"}, {"tool_转换", "convertItem"},
