@@ -296,6 +296,14 @@ TEST_F(SceneTools, SwitchingToolsEndsTheFirstAndKeepsTheSecondPicking) {
     EXPECT_EQ(CompsOfType(TabProject(), "Type_WaterMeshComp").size(), waters.size() + 1);
     Terrix::FindEditorContext()->actionUndo();
     EXPECT_EQ(CompsOfType(TabProject(), "Type_WaterMeshComp"), waters);
+
+    // Without a picked region there is nothing to make, and the tool ends all the same.
+    Tools()->startFlattenComp();
+    const QStringList before = ProjectComps();
+    Tools()->createComp(0);
+    EXPECT_EQ(Tools()->toolMode(), CFlattenController::NoTool);
+    EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Normal);
+    EXPECT_EQ(ProjectComps(), before);
 }
 
 // The outline is temporary: it is never saved with the project.

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <memory>
@@ -148,6 +151,31 @@ TEST(PlaceMode, TheModeIsANumberToThePropertySystem) {
     EXPECT_EQ(floatView.placeMode(), CFloatViewController::Normal);
 }
 
+// Tests that need the application object.
+class WithApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string failure;
+        ASSERT_TRUE(editorTestApp(failure)) << failure;
+    }
+};
+
+class FloatViewType : public WithApp {};
+
+// QML may make its own through the type the controller registers.
+TEST_F(FloatViewType, IsPublishedAndCanBeMadeInQml) {
+    CFloatViewController published;
+    QQmlEngine engine;
+    published.InitContext(engine.rootContext());
+    EXPECT_EQ(engine.rootContext()->contextProperty("floatViewController").value<QObject*>(), &published);
+    QQmlComponent component(&engine);
+    component.setData("import FloatViewController 1.0\nFloatViewController { placeMode: FloatViewController.Hole }",
+                      QUrl());
+    const std::unique_ptr<QObject> made(component.create());
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    EXPECT_EQ(made->property("placeMode").toInt(), int(CFloatViewController::Hole));
+}
+
 TEST(RegionMode, WithoutAToolAChangeIsOnlyStored) {
     CRegionController regions;
     QSignalSpy changed(&regions, &CRegionController::regionModeChanged);
@@ -160,13 +188,7 @@ TEST(RegionMode, WithoutAToolAChangeIsOnlyStored) {
 }
 
 // The wall images lie beside the program.
-class HoleTool : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string failure;
-        ASSERT_TRUE(editorTestApp(failure)) << failure;
-    }
-};
+class HoleTool : public WithApp {};
 
 TEST_F(HoleTool, TheTargetChoiceMapsToLayerBits) {
     CFlattenController tools;
