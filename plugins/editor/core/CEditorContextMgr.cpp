@@ -12,6 +12,7 @@
 #include "framework/kernel/IMementoMgr.h"
 #include "framework/kernel/IReflectObject.h"
 #include "plugins/biz/BizLookup.h"
+#include "plugins/biz/IEditorMementoMgr.h"
 #include "plugins/biz/IMessageBoxMgr.h"
 #include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/comptree/CGisTreeController.h"
@@ -113,6 +114,8 @@ QString CEditorContextMgr::GetName() const {
 bool CEditorContextMgr::PostInit() {
     BuildFrame();
     OpenTabProject();
+    // The editor's edits are recorded for undo from here on.
+    if (auto* undo = BIZHUB::FindMgr<BIZHUB::IEditorMementoMgr>(BIZHUB::kUndoRedoMgrName)) undo->SetEnable(true);
     emit isBIMKITChanged();
     return true;
 }

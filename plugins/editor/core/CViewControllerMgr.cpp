@@ -10,6 +10,9 @@
 #include "plugins/editor/core/CEditProjectController.h"
 #include "plugins/editor/core/CFloorMatchedCtrl.h"
 #include "plugins/editor/core/CFloorTreeController.h"
+#include "plugins/editor/core/CFlattenController.h"
+#include "plugins/editor/core/CFloatViewController.h"
+#include "plugins/editor/core/CRegionController.h"
 #include "plugins/editor/core/CInfoCardController.h"
 #include "plugins/editor/core/COSMController.h"
 #include "plugins/editor/core/CProgressController.h"
@@ -40,6 +43,9 @@ void CViewControllerMgr::createControllers(EProjMode mode) {
     Create<CVisibleControll>();
     Create<CProgressController>();
     Create<CTerrainController>();
+    Create<CFloatViewController>();
+    Create<CRegionController>();
+    Create<CFlattenController>();
     Create<CInfoCardController>();
     Create<CFloorMatchedCtrl>();
     Create<CFloorTreeController>();
@@ -69,6 +75,8 @@ void CViewControllerMgr::Broadcast(void (IController::*call)()) {
     const auto tell = [call](IController* controller) {
         if (controller) (controller->*call)();
     };
+    tell(getController<CFloatViewController>());
+    tell(getController<CRegionController>());
     tell(getController<CVisibleControll>());
     tell(getController<CInfoCardController>());
     tell(getController<CCloudModelCtrl>());

@@ -11,12 +11,16 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 
 bool SetTopDownView(QWidget* view) {
-    ZKSmartUnigine::IZKUNEngineMgr* engine = BIZHUB::FindEngineMgr();
     QWidget* render = BIZHUB::FindRenderWidget();
-    if (!engine || !render || !view) return false;
-    const QPoint centre = render->mapFromGlobal(view->mapToGlobal(view->rect().center()));
+    if (!render || !view) return false;
+    return SetTopDownViewAt(render->mapFromGlobal(view->mapToGlobal(view->rect().center())));
+}
+
+bool SetTopDownViewAt(const QPoint& renderPoint) {
+    ZKSmartUnigine::IZKUNEngineMgr* engine = BIZHUB::FindEngineMgr();
+    if (!engine) return false;
     CZKIMPosition point;
-    if (!engine->PickPoint(centre.x(), centre.y(), point)) return false;
+    if (!engine->PickPoint(renderPoint.x(), renderPoint.y(), point)) return false;
     const double distance = engine->GetCameraPosition().DistToPt(point);
     engine->SetCameraPosition(CZKIMPosition(point.GetX(), point.GetY(), point.GetZ() + distance));
     engine->SetCameraDirection(CZKIMVector(0, 0, -1), CZKIMVector(0, 1, 0));

@@ -1,5 +1,6 @@
 #pragma once
 
+class QPoint;
 class QWidget;
 
 namespace Terrix {
@@ -8,5 +9,7 @@ namespace Terrix {
 // of the view, from the distance it had to that point, and makes the point
 // the camera's target; false, with nothing changed, when no point lies there.
 bool SetTopDownView(QWidget* view);
+// The same for the point of the engine's render widget.
+bool SetTopDownViewAt(const QPoint& renderPoint);
 
 }  // namespace Terrix

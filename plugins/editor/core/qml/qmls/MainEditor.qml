@@ -20,6 +20,7 @@ Item {
     readonly property var ctxSceneModel: typeof sceneModel !== "undefined" ? sceneModel : null
     readonly property var ctxDownLoadModel: typeof downLoadModel !== "undefined" ? downLoadModel : null
     readonly property var ctxRegionController: typeof regionController !== "undefined" ? regionController : null
+    readonly property var ctxFloatViewController: typeof floatViewController !== "undefined" ? floatViewController : null
     readonly property var ctxTypeModel: typeof typeModel !== "undefined" ? typeModel : null
     readonly property var ctxSubFloorModel: typeof subFloorModel !== "undefined" ? subFloorModel : null
     readonly property var ctxVxmConvertMgr: typeof vxmConvertMgr !== "undefined" ? vxmConvertMgr : null
@@ -255,6 +256,12 @@ Item {
                     anchors.top: parent.top
                     anchors.topMargin: 10
                     compArrayMgr: compArray.compArrayMgr
+                }
+                PlaceModeHint {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: parent.top
+                    anchors.topMargin: 10
+                    floatViewController: root.ctxFloatViewController
                 }
                 ProgressDisplay {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -2,7 +2,8 @@ import QtQuick 2.15
 import "qrc:/EditorShared/qmls"
 import "qrc:/EditorShared/qmls/BizComponent" as Biz
 
-// Flattening, covers and terrain holes drawn as a region in the view.
+// Flattening and terrain holes: a region drawn in the view, or a box sized
+// here, becomes a component of the project.
 EditorPanel {
     id: panel
 
@@ -38,7 +39,30 @@ EditorPanel {
         Biz.EDialogTextBtn {
             objectName: "regionHole"
             text: "地形洞"
-            onClick: panel.flattenControl.startHoleComp()
+            // The tool starts on both kinds of layer and the first wall image.
+            onClick: {
+                panel.flattenControl.startHoleComp()
+                targets.chosen = 0
+                images.chosen = 0
+            }
+        }
+    }
+    // The layers the hole cuts: both kinds, the map and terrain tiles, the 3D Tiles.
+    Row {
+        spacing: 8
+        Repeater {
+            id: targets
+            property int chosen: 0
+            model: ["全部", "地形", "倾斜摄影"]
+            Biz.ERadioBtn {
+                objectName: "holeTarget" + index
+                text: modelData
+                checked: targets.chosen === index
+                onToggled: {
+                    targets.chosen = index
+                    panel.flattenControl.setHoleTarget(index)
+                }
+            }
         }
     }
     Biz.ERadioBtn {
@@ -48,9 +72,41 @@ EditorPanel {
         autoExclusive: false
         onCheckedChanged: panel.flattenControl.setHasWall(checked)
     }
-    LabeledField { id: holeLength; label: "长"; text: "10" }
-    LabeledField { id: holeWidth; label: "宽"; text: "10" }
-    LabeledField { id: holeDepth; label: "高"; text: "5" }
+    // The wall images; the first is chosen when the hole tool starts.
+    Flow {
+        id: images
+        property int chosen: 0
+        width: parent.width
+        spacing: 4
+        visible: wall.checked
+        Repeater {
+            model: panel.flattenControl ? panel.flattenControl.imageArray : []
+            Rectangle {
+                objectName: "holeImage_" + modelData.name
+                width: 48
+                height: 48
+                color: "transparent"
+                border.color: images.chosen === index ? "#1473e6" : "transparent"
+                border.width: 2
+                Image {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    source: modelData.path
+                    fillMode: Image.PreserveAspectCrop
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        images.chosen = index
+                        panel.flattenControl.setImageIndex(index)
+                    }
+                }
+            }
+        }
+    }
+    LabeledField { id: holeLength; objectName: "holeLength"; label: "长"; text: "10" }
+    LabeledField { id: holeWidth; objectName: "holeWidth"; label: "宽"; text: "10" }
+    LabeledField { id: holeDepth; objectName: "holeDepth"; label: "高"; text: "10" }
     Row {
         spacing: 8
         Biz.EDialogTextBtn {

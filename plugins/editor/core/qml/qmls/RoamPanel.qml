@@ -57,7 +57,11 @@ EditorPanel {
             text: "VR"
             autoExclusive: false
             checked: panel.physicsTool !== null && panel.physicsTool.vr
-            onToggled: panel.physicsTool.SetVr(checked)
+            // A headset that does not start switches itself off again.
+            onToggled: {
+                panel.physicsTool.SetVr(checked)
+                checked = panel.physicsTool.vr
+            }
         }
     }
 }

@@ -502,7 +502,7 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     click("regionFlatten");
     click("regionCreate");
     click(QString::fromUtf8("tool_压平"));
-    EXPECT_EQ(journal.take(), (QStringList{"flattenControl.startFlattenComp()", "flattenControl.createComp(5)",
+    EXPECT_EQ(journal.take(), (QStringList{"flattenControl.startFlattenComp()", "flattenControl.createComp(10)",
                                            "flattenControl.endProcess()"}));
 
     click(QString::fromUtf8("tool_OSM"));

@@ -1,0 +1,375 @@
+// The scene tools in the editor's window over the service's 3D Tiles city:
+// the roam panel drives the engine's camera settings and keeps them in its
+// file, the headset refuses to start with a reason; regions dragged and
+// clicked with the mouse in the top view become flatten, cover and water
+// components, a sized box becomes a hole whose walls show in the picture,
+// and undo takes each away again.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+
+#include "core/engine/api/IZKUNEngineMgr.h"
+#include "framework/kernel/IFramework.h"
+#include "plugins/biz/ISceneSelector.h"
+#include "plugins/biz/SceneLookup.h"
+#include "plugins/editor/core/CEditorContextMgr.h"
+#include "plugins/editor/core/CFlattenController.h"
+#include "plugins/editor/core/CFloatViewController.h"
+#include "plugins/editor/core/CPhysicsTool.h"
+#include "plugins/editor/core/CRegionController.h"
+#include "plugins/editor/core/CTerrainController.h"
+#include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/editor/core/tests/ContentTab.h"
+#include "plugins/engine/api/IComp.h"
+#include "plugins/engine/api/ICompMgr.h"
+#include "testing/engine/LogCapture.h"
+#include "testing/qt/QtTestApp.h"
+
+namespace {
+
+using namespace ZKIM::GeometryPrimitiveResource;
+using Terrix::CFlattenController;
+using Terrix::CFloatViewController;
+
+class SceneTools : public ContentTab {
+protected:
+    static constexpr int kCityImportTimeoutMs = 60000;
+
+    template <class T>
+    static T* Registered(const char* name) {
+        return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(name)));
+    }
+    template <class T>
+    static T* Controller() {
+        auto* controllers = Registered<Terrix::CViewControllerMgr>("VIEWCONTROLLER_MGR");
+        return controllers ? controllers->getController<T>() : nullptr;
+    }
+    static QORA::UNIGINE::ICompMgr* Comps() {
+        return Registered<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
+    }
+    // The project's components of the inner type.
+    static QStringList CompsOfType(const QString& project, const QString& type) {
+        QStringList typed;
+        for (const QString& guid : ProjectComps(project))
+            if (QORA::UNIGINE::IComp* comp = Comps()->GetComp(guid); comp && comp->GetType() == type) typed << guid;
+        return typed;
+    }
+    static QStringList ProjectComps(const QString& project = TabProject()) {
+        QStringList guids;
+        Comps()->GetAllCompGuids(project, guids, QString());
+        return guids;
+    }
+    void SetUp() override {
+        ContentTab::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Tools() && FloatView() && Regions());
+        // A tool another test started (the scene model list starts water and cover) is ended.
+        Tools()->endProcess();
+        // The panels share one place over the view: those other tests left open are closed.
+        static const std::pair<const char*, const char*> panels[] = {
+            {"tool_压平", "regionItem"},         {"tool_地形", "resCategoryItem"}, {"tool_转换", "convertItem"},
+            {"tool_漫游", "roamItem"},           {"tool_阵列", "compArrayDialog"}, {"tool_基准点", "posTransDialog"},
+            {"tool_模型库", "cloudModelItem"},   {"tool_场景模型", "sceneModelItem"}, {"tool_楼层匹配", "floorMatchItem"},
+            {"tool_OSM", "osmWebItem"},          {"tool_BIM工程", "bimDownloadItem"},
+        };
+        for (const auto& [tool, panel] : panels) ClosePanel(tool, panel);
+        if (CompsOfType(TabProject(), "Type_Qxsy").isEmpty()) ImportCity();
+    }
+    void TearDown() override {
+        if (Tools()) Tools()->endProcess();
+        ClosePanel("tool_压平", "regionItem");
+        ClosePanel("tool_漫游", "roamItem");
+        ContentTab::TearDown();
+    }
+
+    static CFlattenController* Tools() { return Controller<CFlattenController>(); }
+    static CFloatViewController* FloatView() { return Controller<CFloatViewController>(); }
+    static Terrix::CRegionController* Regions() { return Controller<Terrix::CRegionController>(); }
+    static Terrix::CPhysicsTool* Roam() {
+        return qobject_cast<Terrix::CPhysicsTool*>(
+            Frame()->rootContext()->contextProperty(QStringLiteral("physicsTool")).value<QObject*>());
+    }
+
+    // The service's map and 3D Tiles layers, picked in the resource panel.
+    void ImportCity() {
+        auto* resources = Controller<Terrix::CTerrainController>();
+        ASSERT_TRUE(resources);
+        QSignalSpy finished(resources, &Terrix::CTerrainController::importFinished);
+        ASSERT_TRUE(Click("tool_地形"));
+        ASSERT_TRUE(Click("terrainListLayer_citymap"));
+        ASSERT_TRUE(Click("photoListLayer_city"));
+        ASSERT_TRUE(Click("resImport"));
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, kCityImportTimeoutMs));
+        ClosePanel("tool_地形", "resCategoryItem");
+    }
+
+    // A tool's panel is closed after use.
+    static void ClosePanel(const QString& tool, const QString& panel) {
+        if (QQuickItem* shown = Item(panel); shown && shown->isVisible()) EXPECT_TRUE(Click(tool));
+    }
+    // The frame point of the engine view's centre, offset.
+    static QPoint ViewPoint(const QPoint& offset = QPoint()) {
+        QQuickItem* view = Item("bizEvent_unigineItem");
+        return view->mapToScene(QPointF(view->width() / 2, view->height() / 2)).toPoint() + offset;
+    }
+    static QColor FramePixel(const QPoint& at) {
+        const QPoint global = Frame()->mapToGlobal(at);
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(global);
+    }
+    // The wall-red pixels of the 100 x 100 square around the frame point.
+    static int RedPixels(const QPoint& around) {
+        const QPoint global = Frame()->mapToGlobal(around);
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        int count = 0;
+        for (int y = global.y() - 50; y < global.y() + 50; ++y)
+            for (int x = global.x() - 50; x < global.x() + 50; ++x) {
+                const QColor pixel = screen.pixelColor(x, y);
+                count += pixel.red() > 150 && pixel.green() < 60 && pixel.blue() < 60;
+            }
+        return count;
+    }
+    static void Drag(const QPoint& from, const QPoint& to) {
+        QTest::mousePress(Frame(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(Frame(), from + (to - from) * step / 4);
+            QTest::qWait(30);
+        }
+        QTest::mouseRelease(Frame(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+    // The scene point under the frame point.
+    static CZKIMPosition PointAt(const QPoint& at) {
+        QWidget* render = BIZHUB::FindRenderWidget();
+        const QPoint pixel = render->mapFromGlobal(Frame()->mapToGlobal(at));
+        CZKIMPosition point;
+        EXPECT_TRUE(Engine()->PickPoint(pixel.x(), pixel.y(), point));
+        return point;
+    }
+    // Looking straight down on the city from the height.
+    static void LookDown(double height) {
+        Engine()->SetCameraPosition(CZKIMPosition(0, 0, height));
+        Engine()->SetCameraDirection(CZKIMVector(0, 0, -1), CZKIMVector(0, 1, 0));
+    }
+};
+
+TEST_F(SceneTools, TheRoamPanelSetsTheCameraKeepsItInItsFileAndTheHeadsetRefusesWithAReason) {
+    Terrix::CPhysicsTool* roam = Roam();
+    ASSERT_TRUE(roam);
+    ASSERT_TRUE(Click("tool_漫游"));
+    for (int mode : {2, 5}) {
+        ASSERT_TRUE(Click(QStringLiteral("roamMode%1").arg(mode)));
+        EXPECT_EQ(roam->wanderMode(), mode) << "walking, then flying";
+    }
+    // A click at three quarters of the slider's track.
+    QQuickItem* slider = Item("roamSpeed");
+    ASSERT_TRUE(slider);
+    const QPoint quarter = slider->mapToScene(QPointF(slider->width() * 0.75, slider->height() / 2)).toPoint();
+    QTest::mouseClick(Frame(), Qt::LeftButton, Qt::NoModifier, quarter);
+    const double speed = slider->property("value").toDouble();
+    ASSERT_GT(speed, 0.6);
+    ASSERT_LT(speed, 0.9);
+    EXPECT_NEAR(Engine()->GetMoveSpeed(), 16 * speed * speed, 1e-3);
+    EXPECT_NEAR(roam->speed(), speed, 1e-4) << "read back from the engine";
+    ASSERT_TRUE(Click("roamOutline"));
+    EXPECT_TRUE(roam->enableOutline());
+
+    QFile file(QStringLiteral("RoamConfig.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "beside the program, its working folder";
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    EXPECT_EQ(saved.value("roam").toInt(), 5);
+    EXPECT_NEAR(saved.value("speed").toDouble(), speed, 1e-9);
+    EXPECT_EQ(saved.value("enable_outline").toInt(), 1);
+
+    // No headset runtime on this machine: the engine logs why, the user is told.
+    LogCapture vrLog;
+    ASSERT_TRUE(Click("roamVr"));
+    ASSERT_EQ(vrLog.errors.size(), 1u);
+    EXPECT_NE(vrLog.errors.front().find("OpenVR"), std::string::npos) << vrLog.errors.front();
+    EXPECT_TRUE(waitUntil([] { return TipText().contains("VR"); }, 5000)) << TipText().toStdString();
+    EXPECT_FALSE(roam->vr());
+    EXPECT_FALSE(Item("roamVr")->property("checked").toBool());
+
+    roam->setWanderMode(0);
+    roam->setEnableOutline(false);
+    QFile::remove(QStringLiteral("RoamConfig.json"));
+}
+
+TEST_F(SceneTools, AFlattenedRectangleAndACoveredPolygonBecomeComponentsThatUndoTakesAway) {
+    // Looking at the city from the south.
+    Engine()->SetCameraPosition(CZKIMPosition(0, -150, 250));
+    Engine()->SetCameraDirection(CZKIMVector(0, 150, -250), CZKIMVector(0, 0, 1));
+    QColor steady;
+    ASSERT_TRUE(SteadyPixel(QPoint(), steady));
+    const CZKIMPosition looked = PointAt(ViewPoint());
+    const double distance = Engine()->GetCameraPosition().DistToPt(looked);
+    ASSERT_TRUE(Click("tool_压平"));
+    ASSERT_TRUE(Click("regionFlatten"));
+    EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Flat);
+    EXPECT_TRUE(Item("placeModeHint")->isVisible());
+    // The camera looks straight down on the point it looked at, from as far.
+    const CZKIMPosition camera = Engine()->GetCameraPosition();
+    EXPECT_NEAR(camera.GetX(), looked.GetX(), 1e-3);
+    EXPECT_NEAR(camera.GetY(), looked.GetY(), 1e-3);
+    EXPECT_NEAR(camera.GetZ(), looked.GetZ() + distance, 1e-3);
+    ASSERT_TRUE(SteadyPixel(QPoint(), steady));
+    const QStringList before = ProjectComps();
+    Drag(ViewPoint(QPoint(60, -60)), ViewPoint(QPoint(200, 100)));
+    ASSERT_TRUE(waitUntil([] { return !Tools()->outlineGuid().isEmpty(); }, 5000)) << "the region's outline";
+    QTest::qWait(200);
+    EXPECT_EQ(ProjectComps().size(), before.size() + 1) << "one outline";
+    const QStringList flattens = CompsOfType(TabProject(), "Type_FlattenComp");
+    QSignalSpy finished(FloatView(), &CFloatViewController::placeFinished);
+    ASSERT_TRUE(Type("holeDepth", "30"));
+    ASSERT_TRUE(Click("regionCreate"));
+
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(Tools()->toolMode(), CFlattenController::NoTool);
+    EXPECT_EQ(ProjectComps().size(), before.size() + 1) << "the outline is gone, the flatten is there";
+    QStringList made = CompsOfType(TabProject(), "Type_FlattenComp");
+    for (const QString& guid : flattens) made.removeOne(guid);
+    ASSERT_EQ(made.size(), 1);
+    ZKSmartPyramid::SZKTLBorderInfo border;
+    ASSERT_TRUE(Comps()->GetComp(made.first())->GetBorderInfo(border));
+    EXPECT_EQ(border.height, 500.0) << "a flatten presses to one height whatever is typed";
+
+    // The cover is the scene model list's. Its rectangle is dropped when the user switches to a
+    // polygon, which is then clicked on the roofs.
+    const QStringList covers = CompsOfType(TabProject(), "Type_CoverComp");
+    const QStringList withoutOutline = ProjectComps();
+    Tools()->startCoverComp();
+    EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Cover);
+    Drag(ViewPoint(QPoint(60, -60)), ViewPoint(QPoint(200, 100)));
+    ASSERT_TRUE(waitUntil([] { return !Tools()->outlineGuid().isEmpty(); }, 5000)) << "the rectangle's outline";
+    ASSERT_TRUE(Click("regionMode1"));
+    EXPECT_EQ(Regions()->regionMode(), Terrix::CRegionController::Polygon);
+    EXPECT_TRUE(Tools()->outlineGuid().isEmpty());
+    EXPECT_EQ(ProjectComps(), withoutOutline) << "the rectangle's outline is deleted";
+    for (const QPoint& corner : {QPoint(60, -60), QPoint(200, -60), QPoint(130, 100)})
+        QTest::mouseClick(Frame(), Qt::LeftButton, Qt::NoModifier, ViewPoint(corner));
+    QTest::keyClick(Frame(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return !Tools()->outlineGuid().isEmpty(); }, 5000)) << "the polygon's outline";
+    ASSERT_TRUE(Click("regionCreate"));
+    made = CompsOfType(TabProject(), "Type_CoverComp");
+    for (const QString& guid : covers) made.removeOne(guid);
+    ASSERT_EQ(made.size(), 1);
+    ASSERT_TRUE(Comps()->GetComp(made.first())->GetBorderInfo(border));
+    EXPECT_EQ(border.height, 30.0) << "the typed height";
+
+    Terrix::FindEditorContext()->actionUndo();
+    EXPECT_EQ(CompsOfType(TabProject(), "Type_CoverComp"), covers);
+    Terrix::FindEditorContext()->actionUndo();
+    EXPECT_EQ(CompsOfType(TabProject(), "Type_FlattenComp"), flattens);
+    ASSERT_TRUE(Click("regionMode0"));
+}
+
+// A tool started while another runs ends it; the other's delayed stop must not end the new picking.
+TEST_F(SceneTools, SwitchingToolsEndsTheFirstAndKeepsTheSecondPicking) {
+    LookDown(300);
+    Tools()->startHoleComp();
+    const QString box = Tools()->outlineGuid();
+    ASSERT_TRUE(Comps()->GetComp(box)) << "the first box under the view's centre";
+    Tools()->startFlattenComp();
+    EXPECT_FALSE(ProjectComps().contains(box)) << "the hole tool's box is deleted";
+    EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Flat);
+    Tools()->startWaterComp();
+    EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Water);
+    QTest::qWait(300);
+    Drag(ViewPoint(QPoint(60, -60)), ViewPoint(QPoint(200, 100)));
+    EXPECT_TRUE(waitUntil([] { return !Tools()->outlineGuid().isEmpty(); }, 5000)) << "the water tool still picks";
+    const QStringList waters = CompsOfType(TabProject(), "Type_WaterMeshComp");
+    Tools()->createComp(0);
+    EXPECT_EQ(CompsOfType(TabProject(), "Type_WaterMeshComp").size(), waters.size() + 1);
+    Terrix::FindEditorContext()->actionUndo();
+    EXPECT_EQ(CompsOfType(TabProject(), "Type_WaterMeshComp"), waters);
+
+    // Without a picked region there is nothing to make, and the tool ends all the same.
+    Tools()->startFlattenComp();
+    const QStringList before = ProjectComps();
+    Tools()->createComp(0);
+    EXPECT_EQ(Tools()->toolMode(), CFlattenController::NoTool);
+    EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Normal);
+    EXPECT_EQ(ProjectComps(), before);
+}
+
+// The outline is temporary: it is never saved with the project.
+TEST_F(SceneTools, SavingDropsTheOutlineAndTheToolRunsOn) {
+    LookDown(300);
+    const QStringList before = ProjectComps();
+    ASSERT_TRUE(Click("tool_压平"));
+    ASSERT_TRUE(Click("regionFlatten"));
+    Drag(ViewPoint(QPoint(60, -60)), ViewPoint(QPoint(200, 100)));
+    ASSERT_TRUE(waitUntil([] { return !Tools()->outlineGuid().isEmpty(); }, 5000));
+    ASSERT_TRUE(Click("tool_保存"));
+    EXPECT_TRUE(Tools()->outlineGuid().isEmpty());
+    EXPECT_EQ(ProjectComps(), before);
+    EXPECT_EQ(Tools()->toolMode(), CFlattenController::FlattenTool);
+    EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Flat);
+}
+
+TEST_F(SceneTools, AHoleUnderTheViewsCentreCutsTheCityShowsItsWallsAndUndoFillsIt) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/holeimage";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::unique_ptr<const QString, void (*)(const QString*)> removeFolder(
+        &folder, [](const QString* path) { QDir(*path).removeRecursively(); });
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(red.save(folder + "/red.jpg"));
+    LookDown(300);
+    const QPoint centre = ViewPoint();
+    const QPoint away = ViewPoint(QPoint(150, 150));
+    QColor steady;
+    ASSERT_TRUE(SteadyPixel(QPoint(), steady));
+    const QColor aside = FramePixel(away);
+    ASSERT_EQ(RedPixels(centre), 0);
+
+    ASSERT_TRUE(Click("tool_压平"));
+    ASSERT_TRUE(Click("regionHole"));
+    EXPECT_EQ(FloatView()->placeMode(), CFloatViewController::Hole);
+    const QString first = Tools()->outlineGuid();
+    ASSERT_TRUE(Comps()->GetComp(first));
+    CZKIMTransf place;
+    Comps()->GetCompTransf(first, place);
+    ASSERT_TRUE(Type("holeLength", "-1"));
+    ASSERT_TRUE(Click("regionResize"));
+    EXPECT_EQ(Tools()->outlineGuid(), first) << "a negative size changes nothing";
+    ASSERT_TRUE(Type("holeLength", "20"));
+    ASSERT_TRUE(Type("holeWidth", "20"));
+    ASSERT_TRUE(Type("holeDepth", "100"));
+    ASSERT_TRUE(Click("regionResize"));
+    const QString box = Tools()->outlineGuid();
+    ASSERT_NE(box, first);
+    CZKIMTransf moved;
+    Comps()->GetCompTransf(box, moved);
+    EXPECT_TRUE(moved == place) << "the new box stands where the first stood";
+    ASSERT_TRUE(Click("regionWall"));
+    ASSERT_TRUE(Click("holeImage_red"));
+
+    const QStringList holes = CompsOfType(TabProject(), "Type_HoleComp");
+    ASSERT_TRUE(Click("regionCreate"));
+    EXPECT_GT(CompsOfType(TabProject(), "Type_HoleComp").size(), holes.size());
+    BIZHUB::FindSceneSelector()->SelectComps({});
+    EXPECT_TRUE(waitUntil([&] { return RedPixels(centre) > 100; }, 10000)) << "the hole's red walls show";
+    EXPECT_EQ(FramePixel(away), aside) << "the city around the hole stays";
+
+    Terrix::FindEditorContext()->actionUndo();
+    EXPECT_EQ(CompsOfType(TabProject(), "Type_HoleComp"), holes);
+    EXPECT_TRUE(waitUntil([&] { return RedPixels(centre) == 0; }, 10000)) << "the city is whole again";
+    ASSERT_TRUE(Click("regionWall"));
+}
+
+}  // namespace
