@@ -18,6 +18,7 @@
 #include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/editor/comptree/GroupFunctions.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
+#include "plugins/editor/core/CFlattenController.h"
 #include "plugins/editor/core/CModelData.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/CardLookups.h"
@@ -84,15 +85,10 @@ void StartPlacingJob(const QString& uid) {
     QORA::GetFramework()->GetCommandMgr()->StartJob(QString::fromLatin1(kPlacingJob), QVariant(uid), true);
 }
 
-// The flatten tool's operation of the name, reached through its QML-facing methods; nothing without the tool.
-void CallFlattenTool(const char* operation) {
+// The flatten tool, when the mode has one.
+CFlattenController* FlattenTool() {
     auto* controllers = BIZHUB::FindMgr<CViewControllerMgr>(kViewControllerMgrName);
-    if (!controllers) return;
-    controllers->forEachController([operation](IController& controller) {
-        auto* object = dynamic_cast<QObject*>(&controller);
-        if (object && QLatin1String(object->metaObject()->className()) == QLatin1String("Terrix::CFlattenController"))
-            QMetaObject::invokeMethod(object, operation);
-    });
+    return controllers ? controllers->getController<CFlattenController>() : nullptr;
 }
 
 }  // namespace
@@ -246,14 +242,19 @@ void CSceneModel::updateName(int index, QString name) {
 
 void CSceneModel::createComp(int index) {
     if (index < 0 || index >= int(m_models.size())) return;
-    if (index == 0) return CallFlattenTool("startWaterComp");
-    if (index == 1) return CallFlattenTool("startCoverComp");
+    if (index < 2) {
+        if (CFlattenController* tool = FlattenTool()) index == 0 ? tool->startWaterComp() : tool->startCoverComp();
+        return;
+    }
     StartPlacingJob(m_models[index]->uid());
 }
 
 void CSceneModel::cancleCreate(int index) {
     if (index < 0 || index >= int(m_models.size())) return;
-    if (index < 2) return CallFlattenTool("endProcess");
+    if (index < 2) {
+        if (CFlattenController* tool = FlattenTool()) tool->endProcess();
+        return;
+    }
     QORA::GetFramework()->GetCommandMgr()->StopAllJobs();
 }
 
