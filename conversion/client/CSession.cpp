@@ -93,7 +93,11 @@ bool CSession::ConnectSocket() {
         qWarning() << "连接成功";
         return true;
     }
-    qWarning() << "连接进程失败: " << (m_cancelled ? QStringLiteral("cancelled") : m_socket.errorString());
+    // A cancelled session ends on purpose: no failure to warn of.
+    if (m_cancelled)
+        qInfo() << "连接进程失败: " << QStringLiteral("cancelled");
+    else
+        qWarning() << "连接进程失败: " << m_socket.errorString();
     return false;
 }
 
@@ -107,7 +111,11 @@ void CSession::onProcessStarted() {
 }
 
 void CSession::onProcessErrorOccurred(QProcess::ProcessError) {
-    qWarning() << "Session process errorOccurred: " << m_process.processId() << m_process.errorString();
+    // The converter of a cancelled session is ended on purpose.
+    if (m_cancelled)
+        qInfo() << "Session process errorOccurred: " << m_process.processId() << m_process.errorString();
+    else
+        qWarning() << "Session process errorOccurred: " << m_process.processId() << m_process.errorString();
 }
 
 void CSession::onProcessFinished(int exitCode, QProcess::ExitStatus) {
