@@ -53,6 +53,10 @@ namespace fake = ZKSmartDB::testing;
 const char* const kDropDownloads =
     R"({"method":"GET","pathPrefix":"/v1.0/service/bp/component/idList","count":100,"status":503})";
 
+// Holds the service's state requests until the faults are cleared.
+const char* const kHoldStates =
+    R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/getUploadStatusById","count":1,"holdMs":20000})";
+
 std::wstring WideOf(const std::string& text) { return QString::fromStdString(text).toStdWString(); }
 
 class ProjectMgr : public ::testing::Test {
@@ -162,6 +166,10 @@ protected:
     HomePage() { withPage = true; }
     HalvoEditor::CGridViewData* CardOf(const QString& guid) const { return cards->GetModel()->getDataByGuid(guid); }
     // Waits for the controller's background operation to end.
+    void WaitRefreshed() const {
+        for (int i = 0; i < 6000 && control->IsRefreshing(); ++i) QTest::qWait(10);
+        ASSERT_FALSE(control->IsRefreshing());
+    }
     void WaitIdle() const {
         for (int i = 0; i < 6000 && control->GetRunning() != HalvoEditor::CEditorControl::RunNone; ++i)
             QTest::qWait(10);
@@ -606,7 +614,15 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
 
     control->slotUploadProject(guid);  // nothing to upload: the card still shows "in step"
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    // The service holds the state request: the window's thread goes on meanwhile.
+    ArmFault(kHoldStates);
     control->OnRefreshTimer();
+    EXPECT_TRUE(control->IsRefreshing());
+    control->OnRefreshTimer();  // a second tick while one runs starts none
+    QTest::qWait(50);
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    ClearFaults();
+    WaitRefreshed();
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_UpdateState);
     EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/update.png");
 
@@ -615,6 +631,7 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
     EXPECT_TRUE(control->IsBusy());
     CardOf(guid)->setStateType(HalvoEditor::CGridViewData::ST_ConflictState);
     control->OnRefreshTimer();
+    EXPECT_FALSE(control->IsRefreshing());
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ConflictState);
     WaitIdle();
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
