@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardItem>
@@ -21,6 +22,7 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
+#include "framework/editorshared/CommonConfig.h"
 #include "framework/utility/CTreeModel.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/CAdministrativeRegion.h"
@@ -36,10 +38,12 @@
 #include "plugins/home/CPanelModel.h"
 #include "plugins/home/CProjectInfo.h"
 #include "plugins/home/CProjectMgr.h"
+#include "plugins/home/CTabMgr.h"
 #include "plugins/home/Prop.h"
 #include "plugins/home/tests/FakeSdkPlugin.h"
 #include "testing/TempDir.h"
 #include "testing/db/ServiceManager.h"
+#include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
 
 namespace {
@@ -165,11 +169,18 @@ class HomePage : public ProjectMgr {
 protected:
     HomePage() { withPage = true; }
     HalvoEditor::CGridViewData* CardOf(const QString& guid) const { return cards->GetModel()->getDataByGuid(guid); }
-    // Waits for the controller's background operation to end.
+    // A session without an organisation: the tree lists the projects flat.
+    void FlatTree() {
+        info.org = {};
+        projects->Init();
+        control->GetPanelModel()->InitTreeMode();
+    }
+    // Waits for the refresh's state requests to end.
     void WaitRefreshed() const {
         for (int i = 0; i < 6000 && control->IsRefreshing(); ++i) QTest::qWait(10);
         ASSERT_FALSE(control->IsRefreshing());
     }
+    // Waits for the controller's background operation to end.
     void WaitIdle() const {
         for (int i = 0; i < 6000 && control->GetRunning() != HalvoEditor::CEditorControl::RunNone; ++i)
             QTest::qWait(10);
@@ -600,9 +611,7 @@ TEST_F(HomePage, AnUploadRefusedForAnExpiredSessionEndsWithTheLoginSentence) {
 namespace {
 
 TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRuns) {
-    info.org = {};
-    projects->Init();
-    control->GetPanelModel()->InitTreeMode();
+    FlatTree();
     const QString guid = Created("刷新");
     ASSERT_TRUE(projects->UploadProject(guid, false));
     registry->AddLocalProject(guid);
@@ -670,6 +679,135 @@ TEST_F(HomePage, WebPagesReadAndReplaceTheShownProjectsTemplate) {
     EXPECT_FALSE(infoCard->GetInfo()->ExportTemplateTo(folder));
     EXPECT_FALSE(out.exists("CompTemplate.json"));
     EXPECT_EQ(infoCard->GetProjInfo().templateContent, "not json");
+}
+
+}  // namespace
+
+namespace {
+
+// A file beside the program, as the home reads its settings; removed at the end.
+struct FileBesideProgram {
+    FileBesideProgram(const QString& name, const QByteArray& content)
+        : path(QCoreApplication::applicationDirPath() + "/" + name) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    ~FileBesideProgram() { QFile::remove(path); }
+    QString path;
+};
+
+TEST_F(HomePage, AProjectItsTabReopenedAndItsEndedTabProcessRefreshItsCardAndTreeEntry) {
+    FlatTree();
+    const QString guid = Created("打开前");
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    control->GetPanelModel()->AddProject(guid);
+    auto* tabs = app().AddMgr<HalvoEditor::CTabMgr>(6);
+    tabs->Init();
+    tabs->OnViewReady();
+
+    // The tab stores a new name in the project while the home holds its copy open.
+    ZKSmartDB::CZKDBProjMgr tab;
+    fake::ConnectManager(tab, server->Url());
+    ZKSmartDB::IZKDBProj* copy = tab.OpenProj(Id(guid), projects->GetDataDir().toStdWString());
+    ASSERT_NE(copy, nullptr);
+    copy->SetName(L"标签改名");
+    ASSERT_TRUE(tab.SaveChange());
+    EXPECT_EQ(CardOf(guid)->name(), "打开前");
+    ASSERT_TRUE(QMetaObject::invokeMethod(tabs, "onReadyReay", Q_ARG(QString, guid),
+                                          Q_ARG(QByteArray, QJsonDocument(QJsonObject{{"ReOpenProj", guid}}).toJson())));
+    EXPECT_EQ(CardOf(guid)->name(), "标签改名");
+    EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "标签改名");
+
+    // A tab started for the project gets its type; when its process ends the card is refreshed.
+    QtMessageCapture log;
+    tabs->openTab(guid);
+    ASSERT_TRUE(waitUntil([&] { return log.count(R"("projMode":"CIM")") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return log.count("received winid") == 1; })) << "the tab is connected";
+    cards->SetCardName(guid, "旧名");
+    tabs->closeTab(guid);
+    EXPECT_TRUE(waitUntil([&] { return CardOf(guid)->name() == "标签改名"; }));
+}
+
+TEST_F(HomePage, AFinishedDemoDownloadHandsTheCardToTheCloneAndDropsTheDemo) {
+    FlatTree();
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "downloaded" : "failed");
+        const QString demo = Created("示例");
+        const QString clone = Created("示例副本");
+        cards->AddProjectCard(demo);
+        QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+        control->onDownloadDemoFinished(demo, clone, ok, ok ? QString() : R"({"code":40014})");
+        EXPECT_EQ(CardOf(demo), nullptr);
+        EXPECT_FALSE(QDir(Folder(demo)).exists()) << "the demo itself is not kept";
+        EXPECT_EQ(QDir(Folder(clone)).exists(), ok);
+        EXPECT_EQ(registry->IsLocalProject(clone), ok);
+        EXPECT_EQ(TopRows().contains(clone), ok);
+        if (ok) {
+            ASSERT_NE(CardOf(clone), nullptr);
+            EXPECT_EQ(CardOf(clone)->name(), "示例副本");
+            EXPECT_TRUE(tips.isEmpty());
+        } else {
+            EXPECT_EQ(CardOf(clone), nullptr);
+            ASSERT_EQ(tips.size(), 1);
+            EXPECT_EQ(tips.at(0).at(1).toString(), "工程下载失败<br/>登录已过期,请重新登录!");
+        }
+    }
+}
+
+TEST_F(HomePage, TheCardsProjectionRowFollowsTheSessionTheTypeAndTheEditorSetting) {
+    struct Case {
+        bool sdk;
+        const char* proj4Info;
+        const char* type;
+        bool shown;
+    };
+    const Case cases[] = {{false, "0", "CIM", false}, {false, "1", "CIM", true}, {false, "1", "BIM", false},
+                          {true, "0", "BIM", true},   {true, "0", "CIM", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.sdk ? " sdk " : " ") + c.proj4Info);
+        {
+            FileBesideProgram config("editorConfig.json", QByteArray(R"({"proj4_info":")") + c.proj4Info + "\"}");
+            EditorShared::CommonConfig::getInstance().initCommonConfig();
+        }
+        control->setIsBimKit(c.sdk);
+        HalvoEditor::SProjectInfoData record = Card("投影", c.type);
+        record.proj4 = "+proj=longlat";
+        infoCard->GetInfo()->LoadProjInfo(record, true);
+        bool shown = false;
+        for (const QJsonValue& row : infoCard->GetInfo()->projInfo())
+            shown = shown || row.toObject().value("key").toString() == "地理坐标系投影参数（PROJ4标准参数）";
+        EXPECT_EQ(shown, c.shown);
+    }
+    FileBesideProgram config("editorConfig.json", R"({"proj4_info":""})");
+    EditorShared::CommonConfig::getInstance().initCommonConfig();
+}
+
+TEST_F(HomePage, TheExpandAttributesBesideTheProgramAreKeptByKeyTheLastOfAKeyWinning) {
+    FileBesideProgram file("ProjectExpandAttr.json", R"({"insert":3,"expands":[
+        {"key":"楼层","value":"1","readOnly":true,"type":0},
+        {"key":"用途"},
+        {"key":"楼层","value":"2","type":1}]})");
+    HalvoEditor::CInfoCardController card;
+    card.Init();
+    const HalvoEditor::CProjectInfo* info = card.GetInfo();
+    EXPECT_EQ(info->GetInsertPos(), 3);
+    ASSERT_EQ(info->GetExpandAttrs().keys(), (QStringList{"楼层", "用途"}));
+    const HalvoEditor::CProjectInfo::TExpandAttr floor = info->GetExpandAttrs().value("楼层");
+    EXPECT_EQ(floor.value, "2");
+    EXPECT_FALSE(floor.readOnly);
+    EXPECT_EQ(floor.type, 1);
+    const HalvoEditor::CProjectInfo::TExpandAttr use = info->GetExpandAttrs().value("用途");
+    EXPECT_TRUE(use.value.isEmpty());
+    EXPECT_EQ(use.type, 0);
+
+    // Without the file nothing is loaded.
+    QFile::remove(file.path);
+    HalvoEditor::CInfoCardController bare;
+    bare.Init();
+    EXPECT_EQ(bare.GetInfo()->GetInsertPos(), 0);
+    EXPECT_TRUE(bare.GetInfo()->GetExpandAttrs().isEmpty());
 }
 
 }  // namespace
