@@ -408,6 +408,11 @@ void CEditorControl::onDownloadDemoFinished(QString strGuid, QString strCloneGui
 void CEditorControl::onUploadFinished(QString strGuid, bool ret, QString errorString) {
     FinishOperation();
     ReportUploadToSdk(strGuid, ret);
+    // The components' codes are the devices bound to the uploaded project.
+    QMap<QString, QString> bindings;
+    HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
+    if (ret && sdk && m_projects->GetProj(strGuid) && m_projects->GetCompCodeMap(strGuid, bindings))
+        sdk->OnUploadSdkProperty(strGuid, bindings);
     if (ret)
         m_projects->LoadServerProjects();
     else

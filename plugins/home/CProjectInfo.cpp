@@ -130,8 +130,11 @@ void CProjectInfo::changeServiceProjName() {
         newName = value.toObject().value("value").toString();
         break;
     }
-    if (newName == m_info.name) return;
+    // The row's edit is already in the record: the name the card was loaded
+    // with, or last renamed to, is the service's.
+    if (newName == m_serviceName) return;
     if (EditorShared::VXMApi::SetProjNameToService(m_info.guid, newName)) {
+        m_serviceName = newName;
         if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>())
             control->updateProjName(m_info.guid, newName);
     }
@@ -171,6 +174,7 @@ void CProjectInfo::setTemplateContent(const QString& text) {
 void CProjectInfo::LoadProjInfo(const SProjectInfoData& info, bool modifiable) {
     const bool guidChanged = info.guid != m_info.guid;
     m_info = info;
+    m_serviceName = info.name;
     if (guidChanged) emit projGuidChanged();
     if (modifiable != m_modifiable) {
         m_modifiable = modifiable;

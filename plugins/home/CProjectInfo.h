@@ -76,6 +76,8 @@ private:
     void SetImage(const QString& url);
 
     SProjectInfoData m_info;
+    // The server project's name on the service, as far as the card knows.
+    QString m_serviceName;
     bool m_modifiable = true;
     bool m_bimViewShow = false;
     QString m_image;

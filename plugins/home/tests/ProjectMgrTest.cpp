@@ -23,6 +23,7 @@
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "framework/editorshared/CommonConfig.h"
+#include "framework/editorshared/VXMApi.h"
 #include "framework/utility/CTreeModel.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/CAdministrativeRegion.h"
@@ -479,6 +480,11 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     EXPECT_TRUE(registry->IsLocalProject(guid));
     EXPECT_TRUE(control->GetPanelModel()->Contains(guid));
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
+    // A component bound to a device: the binding goes to the SDK after the upload.
+    ZKSmartDB::IZKDBComp* device = ZKSmartDB::GetIDBDirector()->GetProjMgr()->CreateComp(projects->GetProj(guid));
+    device->SetCode(L"DEV-9");
+    const QString deviceGuid = QString::fromStdWString(device->GetGuid().GetText());
+    ASSERT_TRUE(projects->SaveChange());
 
     control->slotUploadProject(guid);
     EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_UploadState);
@@ -490,6 +496,7 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     WaitIdle();
     EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    EXPECT_EQ(info.bindings.value(guid), (QMap<QString, QString>{{deviceGuid, "DEV-9"}}));
     HalvoSDK::TSceneProjInfo listed;
     listed.guid = guid.toStdWString();
     listed.name = L"页面";
@@ -567,10 +574,11 @@ TEST_F(HomePage, ErrorTipsAddTheSessionSentenceFor40014) {
 
 namespace {
 
-std::size_t RegionRequests(const web::json::value& journal) {
+// The requests of the journal whose route holds part.
+std::size_t RouteRequests(const web::json::value& journal, const std::string& part) {
     std::size_t count = 0;
     for (const auto& entry : journal.as_array())
-        if (entry.at("route").as_string().find("/uc/area/parent") != std::string::npos) ++count;
+        if (entry.at("route").as_string().find(part) != std::string::npos) ++count;
     return count;
 }
 
@@ -582,10 +590,10 @@ TEST_F(HomePage, TheRegionModelListsTheFirstCountrysRegionsAndAsksForChildrenOnc
     EXPECT_EQ(beijing.value("name").toString(), "Beijing");
     EXPECT_DOUBLE_EQ(beijing.value("latitude").toDouble(), 39.9);
     EXPECT_DOUBLE_EQ(beijing.value("longitude").toDouble(), 116.4);
-    const std::size_t before = RegionRequests(server->Journal());
+    const std::size_t before = RouteRequests(server->Journal(), "/uc/area/parent");
     EXPECT_TRUE(regions->getChildRegionList("110000").isEmpty());
     EXPECT_TRUE(regions->getChildRegionList("110000").isEmpty());
-    EXPECT_EQ(RegionRequests(server->Journal()), before + 1);
+    EXPECT_EQ(RouteRequests(server->Journal(), "/uc/area/parent"), before + 1);
 }
 
 }  // namespace
@@ -602,6 +610,7 @@ TEST_F(HomePage, AnUploadRefusedForAnExpiredSessionEndsWithTheLoginSentence) {
     WaitIdle();
     ASSERT_FALSE(tips.isEmpty());
     EXPECT_EQ(tips.last().at(1).toString(), "工程上传失败<br/>登录已过期,请重新登录!");
+    EXPECT_TRUE(info.bindings.isEmpty()) << "no bindings after a failed upload";
     EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
     EXPECT_NE(projects->GetProj(guid), nullptr) << "the local project stays usable";
 }
@@ -808,6 +817,46 @@ TEST_F(HomePage, TheExpandAttributesBesideTheProgramAreKeptByKeyTheLastOfAKeyWin
     bare.Init();
     EXPECT_EQ(bare.GetInfo()->GetInsertPos(), 0);
     EXPECT_TRUE(bare.GetInfo()->GetExpandAttrs().isEmpty());
+}
+
+TEST_F(HomePage, AServerProjectsCardRenamesItOnTheServiceAndInTheTreeOnlyWhenTheServiceAgrees) {
+    FlatTree();
+    const QString guid = Created("旧名");
+    ASSERT_TRUE(projects->UploadProject(guid, false));
+    control->GetPanelModel()->AddProject(guid);
+    EditorShared::VXMApi::init(QString::fromStdString(server->Url()), "tok-demo-0123456789");
+    const auto serviceName = [&] {
+        const auto found = LocalCloud::testing::JsonOf(server->Send(
+            "GET", "/v1.0/service/bp/project/find?id=" + guid.toStdString() + "&access_token=tok-demo-0123456789"));
+        return found.has_field("data") ? QString::fromStdString(found.at("data").at("name").as_string()) : QString();
+    };
+    SProjectInfoData record;
+    record.guid = guid;
+    record.name = "旧名";
+    record.type = "CIM";
+    HalvoEditor::CProjectInfo* card = infoCard->GetInfo();
+    QSignalSpy shown(card, &HalvoEditor::CProjectInfo::projInfoChanged);
+
+    // The service refuses: the tree keeps the name, the card is shown again.
+    card->LoadProjInfo(record, false);
+    card->setJsonData("工程名称", "拒绝的名");
+    ArmFault(R"({"method":"POST","pathPrefix":"/v1.0/service/bp/project/setProjectName","count":1,"status":500})");
+    shown.clear();
+    card->changeServiceProjName();
+    ClearFaults();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(serviceName(), "旧名");
+    EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "旧名");
+
+    // The edited row renames the project; confirming again asks nothing.
+    card->LoadProjInfo(record, false);
+    card->setJsonData("工程名称", "新名");
+    card->changeServiceProjName();
+    EXPECT_EQ(serviceName(), "新名");
+    EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "新名");
+    const std::size_t renames = RouteRequests(server->Journal(), "setProjectName");
+    card->changeServiceProjName();
+    EXPECT_EQ(RouteRequests(server->Journal(), "setProjectName"), renames);
 }
 
 }  // namespace
