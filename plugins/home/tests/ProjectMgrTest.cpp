@@ -5,6 +5,7 @@
 // attributes, the region lists and the worker thread.
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStandardItem>
 #include <QTest>
+#include <QUrl>
 
 #include <filesystem>
 #include <vector>
@@ -859,4 +861,43 @@ TEST_F(HomePage, AServerProjectsCardRenamesItOnTheServiceAndInTheTreeOnlyWhenThe
     EXPECT_EQ(RouteRequests(server->Journal(), "setProjectName"), renames);
 }
 
+// Takes the URLs that would go to the system's browser.
+class BrowserCatcher : public QObject {
+    Q_OBJECT
+public:
+    BrowserCatcher() { QDesktopServices::setUrlHandler("http", this, "open"); }
+    ~BrowserCatcher() override { QDesktopServices::unsetUrlHandler("http"); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(HomePage, WebPagesOpenInTheBrowserOnlyForProjectsTheServiceHas) {
+    const QString local = Created("只在本地");
+    const QString uploaded = Created("已上传");
+    ASSERT_TRUE(projects->UploadProject(uploaded, false));
+    EditorShared::VXMApi::init(QString::fromStdString(server->Url()), "tok-demo-0123456789");
+    BrowserCatcher browser;
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+
+    control->openWebProj(local);
+    EXPECT_TRUE(browser.opened.isEmpty());
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_EQ(tips.at(0).at(1).toString(), "服务器没有本工程,请先上传");
+
+    control->openWebProj(uploaded);
+    control->openWebConsole();
+    ASSERT_EQ(browser.opened.size(), 2);
+    EXPECT_EQ(browser.opened.at(0).path(), "/web/preview/" + uploaded);
+    EXPECT_EQ(browser.opened.at(1).path(), "/web/console");
+
+    // A refused request opens nothing and shows nothing.
+    ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/webPreviewUrl","count":1,"status":500})");
+    control->openWebProj(uploaded);
+    EXPECT_EQ(browser.opened.size(), 2);
+    EXPECT_EQ(tips.size(), 1);
+}
+
 }  // namespace
+
+#include "ProjectMgrTest.moc"
