@@ -30,6 +30,7 @@
 #include "plugins/home/CMessageBoxMgr.h"
 #include "plugins/home/CPanelModel.h"
 #include "plugins/home/CProjectMgr.h"
+#include "plugins/home/CStateRefreshWorker.h"
 #include "plugins/home/CTabMgr.h"
 #include "plugins/home/HomeKeys.h"
 #include "plugins/home/ProjectRequests.h"
@@ -106,12 +107,28 @@ void CEditorControl::LoadLocalProjects() {
     m_refreshTimer.start(kRefreshMs);
 }
 
+// The service is asked in a worker so that the window goes on; what it
+// finds is shown when no operation started meanwhile.
 void CEditorControl::OnRefreshTimer() {
-    if (m_busy || !m_cards) return;
-    m_cards->RefreshProjStates();
+    if (m_busy || m_refreshing || !m_cards || !m_projects) return;
     QStringList guids;
     m_cards->GetAllGuids(guids);
-    for (const QString& guid : guids) m_panel->UpdateProject(guid);
+    std::vector<CStateRefreshWorker::Query> queries;
+    for (const QString& guid : guids) queries.push_back({guid, m_projects->StateRelatedProjects(guid)});
+    auto* worker = new CStateRefreshWorker(std::move(queries));
+    connect(worker, &CStateRefreshWorker::sigStatesReady, this, &CEditorControl::onStatesReady);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    m_refreshing = true;
+    worker->start(QThread::InheritPriority);
+}
+
+void CEditorControl::onStatesReady(QVariantMap states) {
+    m_refreshing = false;
+    if (m_busy) return;
+    for (auto state = states.begin(); state != states.end(); ++state) {
+        m_cards->SetCardStateType(state.key(), state.value().toInt());
+        m_panel->SetStateImage(state.key(), state.value().toInt());
+    }
 }
 
 void CEditorControl::Tip(const QString& text) {
@@ -148,6 +165,7 @@ void CEditorControl::StartWorker(int running, int kind, const QString& guid,
 }
 
 void CEditorControl::Refresh(const QString& guid) {
+    if (!m_panel || !m_cards) return;
     m_panel->UpdateProject(guid);
     m_cards->RefreshCard(guid);
 }
@@ -350,9 +368,9 @@ void CEditorControl::reflushProjTree() {
     m_panel->RebuildTree();
 }
 
-void CEditorControl::slotProcessFinsh(int exitCode) {
+void CEditorControl::slotProcessFinsh(int exitCode, const QString& name) {
     (void)exitCode;
-    if (QObject* process = sender()) Refresh(process->objectName());
+    if (!name.isEmpty()) Refresh(name);
 }
 
 void CEditorControl::onDownloadFinished(QString strGuid, bool ret, QString errorString) {
@@ -369,9 +387,32 @@ void CEditorControl::onDownloadFinished(QString strGuid, bool ret, QString error
     m_projects->DeleteLocalProject(strGuid);
 }
 
+void CEditorControl::onDownloadDemoFinished(QString strGuid, QString strCloneGuid, bool ret, QString errorString) {
+    FinishOperation();
+    ReportDownloadToSdk(strGuid, ret);
+    if (ret) {
+        m_cards->SetCardGuid(strGuid, strCloneGuid);
+        if (m_projects->GetProj(strCloneGuid)) {
+            m_panel->AddProject(strCloneGuid);
+            if (CLocalProjectInfoMgr* registry = HomeRegistry()) registry->AddLocalProject(strCloneGuid);
+        }
+        Refresh(strCloneGuid);
+    } else {
+        showErrorMsg(QStringLiteral("工程下载失败"), errorString);
+        m_cards->RemoveCard(strGuid);
+        m_projects->DeleteLocalProject(strCloneGuid);
+    }
+    m_projects->DeleteLocalProject(strGuid);
+}
+
 void CEditorControl::onUploadFinished(QString strGuid, bool ret, QString errorString) {
     FinishOperation();
     ReportUploadToSdk(strGuid, ret);
+    // The components' codes are the devices bound to the uploaded project.
+    QMap<QString, QString> bindings;
+    HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
+    if (ret && sdk && m_projects->GetProj(strGuid) && m_projects->GetCompCodeMap(strGuid, bindings))
+        sdk->OnUploadSdkProperty(strGuid, bindings);
     if (ret)
         m_projects->LoadServerProjects();
     else

@@ -40,6 +40,8 @@ public:
     CAdministrativeRegion* GetRegionModel() const { return m_regions.get(); }
     int GetRunning() const { return m_running; }
     bool IsBusy() const { return m_busy; }
+    // The refresh's state requests are running in their worker.
+    bool IsRefreshing() const { return m_refreshing; }
     QTimer& RefreshTimer() { return m_refreshTimer; }
     // The tip's text for a failure; the reply's "code" 40014 adds the
     // session-expired sentence. Empty errorJson: a log line only.
@@ -66,7 +68,9 @@ public slots:
     void UpdateProjectState(QString strGuid);
     void upgradeProj(QString projGuid);
     void reflushProjTree();
-    void slotProcessFinsh(int exitCode);
+    // name is the finished tab's, the project's guid.
+    void slotProcessFinsh(int exitCode, const QString& name);
+    void onDownloadDemoFinished(QString strGuid, QString strCloneGuid, bool ret, QString errorString);
     void onDownloadFinished(QString strGuid, bool ret, QString errorString);
     void onUploadFinished(QString strGuid, bool ret, QString errorString);
     void onUpdateFinished(QString strGuid, bool ret, QString errorString);
@@ -77,6 +81,9 @@ public slots:
     void updateProjName(QString projGuid, QString projName);
     void openWebProj(QString projGuid);
     void openWebConsole();
+
+private slots:
+    void onStatesReady(QVariantMap states);
 
 private:
     // False, with the running operation's tip, while another one runs.
@@ -94,6 +101,7 @@ private:
     CProjectMgr* m_projects = nullptr;
     bool m_isBimKit = false;
     bool m_busy = false;
+    bool m_refreshing = false;
     QTimer m_refreshTimer;
     int m_running = RunNone;
     std::unique_ptr<CAdministrativeRegion> m_regions;

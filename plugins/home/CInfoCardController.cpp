@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlContext>
 
 #include <QStandardItem>
 
 #include "core/db/base/IZKDBProj.h"
+#include "framework/editorshared/ReadJsonFile.h"
 #include "framework/utility/CTreeModel.h"
 #include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CHomeApp.h"
@@ -55,7 +57,10 @@ void AddOrgItems(QStandardItem* parent, const HalvoSDK::TOrgNode& node) {
 
 }  // namespace
 
-CInfoCardController::CInfoCardController() : m_info(new CProjectInfo), m_orgModel(new NWUTILITY::CTreeModel) {}
+CInfoCardController::CInfoCardController()
+    : m_expandAttrPath(GetAppDir() + "/ProjectExpandAttr.json"),
+      m_info(new CProjectInfo),
+      m_orgModel(new NWUTILITY::CTreeModel) {}
 
 CInfoCardController::~CInfoCardController() {
     delete m_orgModel;
@@ -63,6 +68,9 @@ CInfoCardController::~CInfoCardController() {
 }
 
 void CInfoCardController::Init() {
+    QJsonObject expandAttrs;
+    EditorShared::ReadJsonFile(m_expandAttrPath, expandAttrs);
+    m_info->LoadExpandAttr(expandAttrs);
     if (CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>())
         AddOrgItems(m_orgModel->invisibleRootItem(), projects->GetOrgTree());
 }

@@ -23,7 +23,9 @@ public:
     CInfoCardController();
     ~CInfoCardController() override;
 
-    // Fills the organisation model from the project manager's organisation.
+    // Loads the expand attributes of ProjectExpandAttr.json beside the
+    // program and fills the organisation model from the project manager's
+    // organisation.
     void Init() override;
     void UnInit() override {}
     void RegisterContext(QQmlContext* context) override;
@@ -36,6 +38,7 @@ public:
     NWUTILITY::CTreeModel* GetOrgModel() const { return m_orgModel; }
 
 private:
+    QString m_expandAttrPath;
     CProjectInfo* m_info;
     NWUTILITY::CTreeModel* m_orgModel;
 };

@@ -253,6 +253,10 @@ void CPanelModel::RenameProject(const QString& guid, const QString& name) { SetI
 
 void CPanelModel::ClearStateImage(const QString& guid) { SetItemValue(guid, ITEM_IMAGE2, QString()); }
 
+void CPanelModel::SetStateImage(const QString& guid, int state) {
+    SetItemValue(guid, ITEM_IMAGE2, CProjectMgr::StatusIcon(state));
+}
+
 void CPanelModel::RefreshStateImages() {
     CProjectMgr* projects = PanelProjects();
     if (!projects) return;

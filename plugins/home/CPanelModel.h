@@ -42,6 +42,8 @@ public:
     void RemoveProject(const QString& guid);
     void RenameProject(const QString& guid, const QString& name);
     void ClearStateImage(const QString& guid);
+    // The state image of a state found without the panel asking the service.
+    void SetStateImage(const QString& guid, int state);
     void RefreshStateImages();
     QStandardItem* GetRootItem() const;
     bool IsOrgMode() const { return m_orgMode; }

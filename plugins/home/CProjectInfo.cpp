@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QtDebug>
 
+#include "framework/editorshared/CommonConfig.h"
 #include "framework/editorshared/VXMApi.h"
 #include "plugins/home/CEditorControl.h"
 #include "plugins/home/CHomeApp.h"
@@ -80,7 +81,8 @@ void CProjectInfo::FillInfoRows(bool modifiable) {
         m_rows.append(Row(ATTR_BELONGS_REGION, region, false, 3));
     }
     const bool sdk = SessionFromSdk();
-    if (sdk) m_rows.append(Row(ATTR_PROJ4, m_info.proj4, false, 0));
+    if (sdk || (EditorShared::CommonConfig::getInstance().getConfigInfo("proj4_info") == QLatin1String("1") && !bim))
+        m_rows.append(Row(ATTR_PROJ4, m_info.proj4, false, 0));
     if (sdk) m_rows.append(Row(ATTR_IOT_CODE, m_info.code, false, 0));
     emit projInfoChanged();
 }
@@ -128,8 +130,11 @@ void CProjectInfo::changeServiceProjName() {
         newName = value.toObject().value("value").toString();
         break;
     }
-    if (newName == m_info.name) return;
+    // The row's edit is already in the record: the name the card was loaded
+    // with, or last renamed to, is the service's.
+    if (newName == m_serviceName) return;
     if (EditorShared::VXMApi::SetProjNameToService(m_info.guid, newName)) {
+        m_serviceName = newName;
         if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>())
             control->updateProjName(m_info.guid, newName);
     }
@@ -169,6 +174,7 @@ void CProjectInfo::setTemplateContent(const QString& text) {
 void CProjectInfo::LoadProjInfo(const SProjectInfoData& info, bool modifiable) {
     const bool guidChanged = info.guid != m_info.guid;
     m_info = info;
+    m_serviceName = info.name;
     if (guidChanged) emit projGuidChanged();
     if (modifiable != m_modifiable) {
         m_modifiable = modifiable;
@@ -181,6 +187,16 @@ void CProjectInfo::LoadProjInfo(const SProjectInfoData& info, bool modifiable) {
     }
     SetImage(info.image.isEmpty() ? QStringLiteral("qrc:/images/card_ic_big.png") : "file:///" + info.image);
     FillInfoRows(modifiable);
+}
+
+void CProjectInfo::LoadExpandAttr(const QJsonObject& object) {
+    m_insertPos = object.value("insert").toInt();
+    for (const QJsonValue& element : object.value("expands").toArray()) {
+        const QJsonObject expand = element.toObject();
+        const TExpandAttr attr{expand.value("key").toString(), expand.value("value").toString(),
+                               expand.value("readOnly").toBool(), expand.value("type").toInt()};
+        m_expandAttrs.insert(attr.key, attr);
+    }
 }
 
 }  // namespace HalvoEditor

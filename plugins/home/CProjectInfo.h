@@ -3,6 +3,8 @@
 // The project information object behind the information card and the
 // new-project dialog: one project's record and its attribute template.
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -49,6 +51,18 @@ public:
     void LoadProjInfo(const SProjectInfoData& info, bool modifiable);
     SProjectInfoData GetProjInfo() const { return m_info; }
 
+    // An attribute of the expand-attribute file, kept by its key.
+    struct TExpandAttr {
+        QString key;
+        QString value;
+        bool readOnly = false;
+        int type = 0;
+    };
+    // The content of the expand-attribute file: "insert" and the "expands".
+    void LoadExpandAttr(const QJsonObject& object);
+    int GetInsertPos() const { return m_insertPos; }
+    const QMap<QString, TExpandAttr>& GetExpandAttrs() const { return m_expandAttrs; }
+
 signals:
     void templateContentChanged();
     void bModifyChanged();
@@ -62,10 +76,14 @@ private:
     void SetImage(const QString& url);
 
     SProjectInfoData m_info;
+    // The server project's name on the service, as far as the card knows.
+    QString m_serviceName;
     bool m_modifiable = true;
     bool m_bimViewShow = false;
     QString m_image;
     QJsonArray m_rows;
+    int m_insertPos = 0;
+    QMap<QString, TExpandAttr> m_expandAttrs;
 };
 
 }  // namespace HalvoEditor

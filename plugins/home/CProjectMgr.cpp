@@ -129,6 +129,16 @@ bool CProjectMgr::ServerStatusText(const QString& guid, QString& text) {
 }
 
 bool CProjectMgr::GetProjStatus(const QString& guid, int& status) {
+    return GetProjStatus(guid, StateRelatedProjects(guid), status);
+}
+
+QSet<QString> CProjectMgr::StateRelatedProjects(const QString& guid) {
+    QSet<QString> related;
+    if (HasOrganisation()) GetRelProjGuids(guid, related);
+    return related;
+}
+
+bool CProjectMgr::GetProjStatus(const QString& guid, const QSet<QString>& related, int& status) {
     QString text;
     if (!ServerStatusText(guid, text)) return false;
     if (text == STATUS_FAILED) {
@@ -140,15 +150,11 @@ bool CProjectMgr::GetProjStatus(const QString& guid, int& status) {
         return true;
     }
     try {
-        if (HasOrganisation()) {
-            QSet<QString> related;
-            GetRelProjGuids(guid, related);
-            for (const QString& relatedGuid : related) {
-                int state = 0;
-                if (m_projMgr->CompareProjVersion(GuidOf(relatedGuid), DataDirW(), state) && state == 3) {
-                    status = 3;
-                    return true;
-                }
+        for (const QString& relatedGuid : related) {
+            int state = 0;
+            if (m_projMgr->CompareProjVersion(GuidOf(relatedGuid), DataDirW(), state) && state == 3) {
+                status = 3;
+                return true;
             }
         }
         int state = 0;
@@ -186,8 +192,10 @@ int CProjectMgr::GetUploadStatus(const QString& guid) {
 QString CProjectMgr::GetProjStatusIcon(const QString& guid) {
     int status = 0;
     GetProjStatus(guid, status);
-    return StatusIcons().value(status, StatusIcons().first());
+    return StatusIcon(status);
 }
+
+QString CProjectMgr::StatusIcon(int status) { return StatusIcons().value(status, StatusIcons().first()); }
 
 QString CProjectMgr::GetProjImagePath(const QString& guid) const {
     if (!IsProjectGuid(guid)) return {};

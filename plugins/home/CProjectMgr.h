@@ -55,6 +55,13 @@ public:
     // States 0 (not on the server) to 5 (upload failed), see the icons.
     bool GetProjStatus(const QString& guid, int& status);
     int GetProjStatus(const QString& guid);
+    // The projects whose server version decides the state with guid's own:
+    // its related projects under an organisation, none without one.
+    QSet<QString> StateRelatedProjects(const QString& guid);
+    // GetProjStatus with the related projects found before: it opens no
+    // project, so a worker thread may ask it.
+    bool GetProjStatus(const QString& guid, const QSet<QString>& related, int& status);
+    static QString StatusIcon(int status);
     bool GetUploadStatus(const QString& guid, int& status);
     int GetUploadStatus(const QString& guid);
     QString GetProjStatusIcon(const QString& guid);

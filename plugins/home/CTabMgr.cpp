@@ -9,9 +9,7 @@
 #include <QtDebug>
 
 #include "core/db/base/IZKDBProj.h"
-#include "core/db/base/IZKDBProjMgr.h"
-#include "core/db/director/CZKDBDirector.h"
-#include "plugins/home/AppDataFiles.h"
+#include "plugins/home/CEditorControl.h"
 #include "plugins/home/CFrameWindow.h"
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/CIPC.h"
@@ -32,13 +30,12 @@ QJsonObject Operator(const char* name) { return {{"operator", QString::fromLatin
 
 QString AppProperty(const char* name) { return QCoreApplication::instance()->property(name).toString(); }
 
-// The type of the local project, empty when the model database cannot open it.
+CProjectMgr* TabProjects() { return CHomeApp::GetInstance().GetMgr<CProjectMgr>(); }
+
+// The type of the local project, empty when there is none.
 QString ProjectMode(const QString& guid) {
-    ZKSmartDB::IZKDBProjMgr* projects = ZKSmartDB::GetIDBDirector()->GetProjMgr();
-    if (!projects) return {};
-    ZKSmartFormat::SZKFTGuid id;
-    id.SetText(guid.toStdWString());
-    ZKSmartDB::IZKDBProj* proj = projects->OpenProj(id, GetAppDataDir().toStdWString());
+    CProjectMgr* projects = TabProjects();
+    ZKSmartDB::IZKDBProj* proj = projects ? projects->GetProj(guid) : nullptr;
     return proj ? QString::fromStdWString(proj->GetType()) : QString();
 }
 
@@ -83,6 +80,8 @@ void CTabMgr::OnViewReady() {
     connect(m_ipc.get(), &CIPC::readyRead, this, &CTabMgr::onReadyReay);
     connect(m_ipc.get(), &CIPC::disconnected, this, &CTabMgr::onSocketDisconnected);
     connect(m_processControl.get(), &CProcessControl::sigFinished, this, &CTabMgr::onProcessFinished);
+    if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>())
+        connect(m_processControl.get(), &CProcessControl::sigFinished, control, &CEditorControl::slotProcessFinsh);
 }
 
 void CTabMgr::SetView(CFrameWindow* view) {
@@ -197,11 +196,10 @@ void CTabMgr::onReadyReay(QString socketName, QByteArray data) {
             Embed(socketName, value.toString().toULongLong());
         } else if (key == QLatin1String("ReOpenProj")) {
             // The tab changed the project: the next open reads it again.
-            if (ZKSmartDB::IZKDBProjMgr* projects = ZKSmartDB::GetIDBDirector()->GetProjMgr()) {
-                ZKSmartFormat::SZKFTGuid guid;
-                guid.SetText(value.toString().toStdWString());
-                projects->CloseProj(guid);
-            }
+            const QString guid = value.toString();
+            if (CProjectMgr* projects = TabProjects()) projects->CloseProject(guid);
+            if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>())
+                control->UpdateProjectState(guid);
         } else if (key == QLatin1String("quitResponse")) {
             const QString name = value.toString();
             m_tab->RemoveTab(name);

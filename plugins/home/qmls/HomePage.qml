@@ -314,20 +314,28 @@ Item {
         }
     }
 
-    // The new-project dialog: a name and the province of the service's first country.
+    // The new-project dialog: a name and the administrative region, province,
+    // city and county of the service's first country, each list below the one
+    // chosen before it.
     Rectangle {
         id: newProject
         objectName: "newProjectDialog"
-        property var region: null
+        property var province: null
+        property var city: null
+        property var county: null
+        // The most specific region chosen gives the project's position.
+        readonly property var place: county ? county : (city ? city : province)
         function open() {
             nameInput.text = ""
-            region = null
+            province = null
             visible = true
             nameInput.forceActiveFocus()
         }
+        onProvinceChanged: city = null
+        onCityChanged: county = null
         visible: false
         anchors.centerIn: parent
-        width: 360
+        width: 560
         height: 300
         color: "#2d3345"
         border.color: "#3d7bf7"
@@ -352,30 +360,26 @@ Item {
                 color: "white"
             }
         }
-        ListView {
+        RegionList {
             objectName: "newProjectRegions"
             x: 16
-            y: 84
-            width: parent.width - 32
-            height: 150
-            clip: true
             model: page.regions ? page.regions.cityArray : []
-            delegate: Rectangle {
-                objectName: "region_" + modelData.id
-                width: ListView.view.width
-                height: 26
-                color: newProject.region && newProject.region.id === modelData.id ? "#3d7bf7" : "transparent"
-                Text {
-                    x: 6
-                    anchors.verticalCenter: parent.verticalCenter
-                    color: "white"
-                    text: modelData.name
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: newProject.region = modelData
-                }
-            }
+            chosen: newProject.province
+            onPicked: newProject.province = region
+        }
+        RegionList {
+            objectName: "newProjectCities"
+            x: 196
+            model: page.regions && newProject.province ? page.regions.getChildRegionList(newProject.province.id) : []
+            chosen: newProject.city
+            onPicked: newProject.city = region
+        }
+        RegionList {
+            objectName: "newProjectCounties"
+            x: 376
+            model: page.regions && newProject.city ? page.regions.getChildRegionList(newProject.city.id) : []
+            chosen: newProject.county
+            onPicked: newProject.county = region
         }
         Rectangle {
             objectName: "newProjectConfirm"
@@ -393,11 +397,15 @@ Item {
                 anchors.fill: parent
                 enabled: nameInput.text.length > 0 && page.projectInfo !== null && page.control !== null
                 onClicked: {
-                    const r = newProject.region
+                    const p = newProject.province
+                    const c = newProject.city
+                    const r = newProject.county
+                    const at = newProject.place
                     page.projectInfo.clear()
-                    if (r)
-                        page.projectInfo.setBelongRegion(r.id, r.name, "", "", "", "", String(r.longitude),
-                                                         String(r.latitude))
+                    if (p)
+                        page.projectInfo.setBelongRegion(p.id, p.name, c ? c.id : "", c ? c.name : "",
+                                                         r ? r.id : "", r ? r.name : "", String(at.longitude),
+                                                         String(at.latitude))
                     page.projectInfo.setProjInfo(nameInput.text, "CIM", "", "", "", "", "")
                     page.control.slotCreateProject()
                     newProject.visible = false

@@ -78,11 +78,16 @@ public:
     }
     void AddLocalProject(const HalvoSDK::TLocalProjInfo& project) override { added.push_back(project.guid); }
     void RemoveLocalProject(const std::wstring& guid) override { removed.push_back(guid); }
+    void OnUploadSdkProperty(const QString& sceneProjId, const QMap<QString, QString>& codes) override {
+        bindings[sceneProjId] = codes;
+    }
 
     HalvoSDK::TOrgNode org;
     std::list<HalvoSDK::TSceneProjInfo> server;
     std::vector<std::wstring> added;
     std::vector<std::wstring> removed;
+    // The device bindings handed over after an upload, by scene project.
+    QMap<QString, QMap<QString, QString>> bindings;
 };
 
 class FakeSdkPlugin : public HalvoSDK::IHalvoSDKPlugin {

@@ -399,7 +399,13 @@ TEST(LogoutScript, QuotesTheShellPathForTheShell) {
 namespace {
 
 TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAndDeletedThroughTheirCards) {
-    LocalCloud::testing::ServerProcess server(LocalCloud::testing::TestSeed());
+    // Beijing with a city and a county below it.
+    std::string seed = LocalCloud::testing::TestSeed();
+    const std::string beijing = R"({"id":"110000","parent":"86","name":"Beijing","lat":39.9,"lon":116.4})";
+    seed.replace(seed.find(beijing), beijing.size(),
+                 beijing + R"(,{"id":"110100","parent":"110000","name":"Beijing City","lat":39.91,"lon":116.41},)"
+                           R"({"id":"110101","parent":"110100","name":"Dongcheng","lat":39.92,"lon":116.42})");
+    LocalCloud::testing::ServerProcess server(seed);
     ASSERT_TRUE(server.Started()) << server.Error();
     // Another user's project on the service.
     TempDir otherRoot("home-window-other");
@@ -489,12 +495,25 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     Click(Item("newProjectButton"));
     ASSERT_TRUE(waitUntil([&] { return Item("newProjectDialog")->isVisible(); }));
     for (const char key : std::string("Alpha")) QTest::keyClick(window, key);
-    ASSERT_TRUE(waitUntil([&] { return Item("region_110000") != nullptr; }));
-    Click(Item("region_110000"));
+    for (const char* region : {"region_110000", "region_110100", "region_110101"}) {
+        ASSERT_TRUE(waitUntil([&] { return Item(region) != nullptr; })) << region;
+        Click(Item(region));
+    }
     Click(Item("newProjectConfirm"));
     ASSERT_TRUE(waitUntil([&] { return cards->count() == 1; }));
     const QString created = cards->getProjectInfoData(0)->guid();
     EXPECT_EQ(cards->getProjectInfoData(0)->name(), "Alpha");
+    {
+        auto* projects = CHomeApp::GetInstance().GetMgr<HalvoEditor::CProjectMgr>();
+        ZKSmartDB::IZKDBProj* project = projects->GetProj(created);
+        ASSERT_NE(project, nullptr);
+        HalvoEditor::SProjectInfoData region;
+        ASSERT_TRUE(projects->GetBelongsRegion(project, region));
+        EXPECT_EQ(QStringList({region.provinceId, region.provinceName, region.cityId, region.cityName,
+                               region.regionId, region.regionName}),
+                  QStringList({"110000", "Beijing", "110100", "Beijing City", "110101", "Dongcheng"}));
+        EXPECT_DOUBLE_EQ(project->GetGeoCenter().GetX(), 116.42) << "the county's position";
+    }
     EXPECT_EQ(cards->getProjectInfoData(0)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
     ASSERT_TRUE(waitUntil([&] { return Item("cardUpload_" + created) != nullptr; }));
     Click(Item("cardUpload_" + created));

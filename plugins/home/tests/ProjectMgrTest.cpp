@@ -5,13 +5,16 @@
 // attributes, the region lists and the worker thread.
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardItem>
 #include <QTest>
+#include <QUrl>
 
 #include <filesystem>
 #include <vector>
@@ -21,6 +24,8 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
+#include "framework/editorshared/CommonConfig.h"
+#include "framework/editorshared/VXMApi.h"
 #include "framework/utility/CTreeModel.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/CAdministrativeRegion.h"
@@ -36,10 +41,12 @@
 #include "plugins/home/CPanelModel.h"
 #include "plugins/home/CProjectInfo.h"
 #include "plugins/home/CProjectMgr.h"
+#include "plugins/home/CTabMgr.h"
 #include "plugins/home/Prop.h"
 #include "plugins/home/tests/FakeSdkPlugin.h"
 #include "testing/TempDir.h"
 #include "testing/db/ServiceManager.h"
+#include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
 
 namespace {
@@ -52,6 +59,10 @@ namespace fake = ZKSmartDB::testing;
 // The service fails after a project's row came down, before its components.
 const char* const kDropDownloads =
     R"({"method":"GET","pathPrefix":"/v1.0/service/bp/component/idList","count":100,"status":503})";
+
+// Holds the service's state requests until the faults are cleared.
+const char* const kHoldStates =
+    R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/getUploadStatusById","count":1,"holdMs":20000})";
 
 std::wstring WideOf(const std::string& text) { return QString::fromStdString(text).toStdWString(); }
 
@@ -161,6 +172,17 @@ class HomePage : public ProjectMgr {
 protected:
     HomePage() { withPage = true; }
     HalvoEditor::CGridViewData* CardOf(const QString& guid) const { return cards->GetModel()->getDataByGuid(guid); }
+    // A session without an organisation: the tree lists the projects flat.
+    void FlatTree() {
+        info.org = {};
+        projects->Init();
+        control->GetPanelModel()->InitTreeMode();
+    }
+    // Waits for the refresh's state requests to end.
+    void WaitRefreshed() const {
+        for (int i = 0; i < 6000 && control->IsRefreshing(); ++i) QTest::qWait(10);
+        ASSERT_FALSE(control->IsRefreshing());
+    }
     // Waits for the controller's background operation to end.
     void WaitIdle() const {
         for (int i = 0; i < 6000 && control->GetRunning() != HalvoEditor::CEditorControl::RunNone; ++i)
@@ -460,6 +482,11 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     EXPECT_TRUE(registry->IsLocalProject(guid));
     EXPECT_TRUE(control->GetPanelModel()->Contains(guid));
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
+    // A component bound to a device: the binding goes to the SDK after the upload.
+    ZKSmartDB::IZKDBComp* device = ZKSmartDB::GetIDBDirector()->GetProjMgr()->CreateComp(projects->GetProj(guid));
+    device->SetCode(L"DEV-9");
+    const QString deviceGuid = QString::fromStdWString(device->GetGuid().GetText());
+    ASSERT_TRUE(projects->SaveChange());
 
     control->slotUploadProject(guid);
     EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_UploadState);
@@ -471,6 +498,7 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     WaitIdle();
     EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    EXPECT_EQ(info.bindings.value(guid), (QMap<QString, QString>{{deviceGuid, "DEV-9"}}));
     HalvoSDK::TSceneProjInfo listed;
     listed.guid = guid.toStdWString();
     listed.name = L"页面";
@@ -548,10 +576,11 @@ TEST_F(HomePage, ErrorTipsAddTheSessionSentenceFor40014) {
 
 namespace {
 
-std::size_t RegionRequests(const web::json::value& journal) {
+// The requests of the journal whose route holds part.
+std::size_t RouteRequests(const web::json::value& journal, const std::string& part) {
     std::size_t count = 0;
     for (const auto& entry : journal.as_array())
-        if (entry.at("route").as_string().find("/uc/area/parent") != std::string::npos) ++count;
+        if (entry.at("route").as_string().find(part) != std::string::npos) ++count;
     return count;
 }
 
@@ -563,10 +592,10 @@ TEST_F(HomePage, TheRegionModelListsTheFirstCountrysRegionsAndAsksForChildrenOnc
     EXPECT_EQ(beijing.value("name").toString(), "Beijing");
     EXPECT_DOUBLE_EQ(beijing.value("latitude").toDouble(), 39.9);
     EXPECT_DOUBLE_EQ(beijing.value("longitude").toDouble(), 116.4);
-    const std::size_t before = RegionRequests(server->Journal());
+    const std::size_t before = RouteRequests(server->Journal(), "/uc/area/parent");
     EXPECT_TRUE(regions->getChildRegionList("110000").isEmpty());
     EXPECT_TRUE(regions->getChildRegionList("110000").isEmpty());
-    EXPECT_EQ(RegionRequests(server->Journal()), before + 1);
+    EXPECT_EQ(RouteRequests(server->Journal(), "/uc/area/parent"), before + 1);
 }
 
 }  // namespace
@@ -583,6 +612,7 @@ TEST_F(HomePage, AnUploadRefusedForAnExpiredSessionEndsWithTheLoginSentence) {
     WaitIdle();
     ASSERT_FALSE(tips.isEmpty());
     EXPECT_EQ(tips.last().at(1).toString(), "工程上传失败<br/>登录已过期,请重新登录!");
+    EXPECT_TRUE(info.bindings.isEmpty()) << "no bindings after a failed upload";
     EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
     EXPECT_NE(projects->GetProj(guid), nullptr) << "the local project stays usable";
 }
@@ -592,9 +622,7 @@ TEST_F(HomePage, AnUploadRefusedForAnExpiredSessionEndsWithTheLoginSentence) {
 namespace {
 
 TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRuns) {
-    info.org = {};
-    projects->Init();
-    control->GetPanelModel()->InitTreeMode();
+    FlatTree();
     const QString guid = Created("刷新");
     ASSERT_TRUE(projects->UploadProject(guid, false));
     registry->AddLocalProject(guid);
@@ -606,7 +634,15 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
 
     control->slotUploadProject(guid);  // nothing to upload: the card still shows "in step"
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    // The service holds the state request: the window's thread goes on meanwhile.
+    ArmFault(kHoldStates);
     control->OnRefreshTimer();
+    EXPECT_TRUE(control->IsRefreshing());
+    control->OnRefreshTimer();  // a second tick while one runs starts none
+    QTest::qWait(50);
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    ClearFaults();
+    WaitRefreshed();
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_UpdateState);
     EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/update.png");
 
@@ -615,6 +651,7 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
     EXPECT_TRUE(control->IsBusy());
     CardOf(guid)->setStateType(HalvoEditor::CGridViewData::ST_ConflictState);
     control->OnRefreshTimer();
+    EXPECT_FALSE(control->IsRefreshing());
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ConflictState);
     WaitIdle();
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
@@ -656,3 +693,211 @@ TEST_F(HomePage, WebPagesReadAndReplaceTheShownProjectsTemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file beside the program, as the home reads its settings; removed at the end.
+struct FileBesideProgram {
+    FileBesideProgram(const QString& name, const QByteArray& content)
+        : path(QCoreApplication::applicationDirPath() + "/" + name) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    ~FileBesideProgram() { QFile::remove(path); }
+    QString path;
+};
+
+TEST_F(HomePage, AProjectItsTabReopenedAndItsEndedTabProcessRefreshItsCardAndTreeEntry) {
+    FlatTree();
+    const QString guid = Created("打开前");
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    control->GetPanelModel()->AddProject(guid);
+    auto* tabs = app().AddMgr<HalvoEditor::CTabMgr>(6);
+    tabs->Init();
+    tabs->OnViewReady();
+
+    // The tab stores a new name in the project while the home holds its copy open.
+    ZKSmartDB::CZKDBProjMgr tab;
+    fake::ConnectManager(tab, server->Url());
+    ZKSmartDB::IZKDBProj* copy = tab.OpenProj(Id(guid), projects->GetDataDir().toStdWString());
+    ASSERT_NE(copy, nullptr);
+    copy->SetName(L"标签改名");
+    ASSERT_TRUE(tab.SaveChange());
+    EXPECT_EQ(CardOf(guid)->name(), "打开前");
+    ASSERT_TRUE(QMetaObject::invokeMethod(tabs, "onReadyReay", Q_ARG(QString, guid),
+                                          Q_ARG(QByteArray, QJsonDocument(QJsonObject{{"ReOpenProj", guid}}).toJson())));
+    EXPECT_EQ(CardOf(guid)->name(), "标签改名");
+    EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "标签改名");
+
+    // A tab started for the project gets its type; when its process ends the card is refreshed.
+    QtMessageCapture log;
+    tabs->openTab(guid);
+    ASSERT_TRUE(waitUntil([&] { return log.count(R"("projMode":"CIM")") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return log.count("received winid") == 1; })) << "the tab is connected";
+    cards->SetCardName(guid, "旧名");
+    tabs->closeTab(guid);
+    EXPECT_TRUE(waitUntil([&] { return CardOf(guid)->name() == "标签改名"; }));
+}
+
+TEST_F(HomePage, AFinishedDemoDownloadHandsTheCardToTheCloneAndDropsTheDemo) {
+    FlatTree();
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "downloaded" : "failed");
+        const QString demo = Created("示例");
+        const QString clone = Created("示例副本");
+        cards->AddProjectCard(demo);
+        QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+        control->onDownloadDemoFinished(demo, clone, ok, ok ? QString() : R"({"code":40014})");
+        EXPECT_EQ(CardOf(demo), nullptr);
+        EXPECT_FALSE(QDir(Folder(demo)).exists()) << "the demo itself is not kept";
+        EXPECT_EQ(QDir(Folder(clone)).exists(), ok);
+        EXPECT_EQ(registry->IsLocalProject(clone), ok);
+        EXPECT_EQ(TopRows().contains(clone), ok);
+        if (ok) {
+            ASSERT_NE(CardOf(clone), nullptr);
+            EXPECT_EQ(CardOf(clone)->name(), "示例副本");
+            EXPECT_TRUE(tips.isEmpty());
+        } else {
+            EXPECT_EQ(CardOf(clone), nullptr);
+            ASSERT_EQ(tips.size(), 1);
+            EXPECT_EQ(tips.at(0).at(1).toString(), "工程下载失败<br/>登录已过期,请重新登录!");
+        }
+    }
+}
+
+TEST_F(HomePage, TheCardsProjectionRowFollowsTheSessionTheTypeAndTheEditorSetting) {
+    struct Case {
+        bool sdk;
+        const char* proj4Info;
+        const char* type;
+        bool shown;
+    };
+    const Case cases[] = {{false, "0", "CIM", false}, {false, "1", "CIM", true}, {false, "1", "BIM", false},
+                          {true, "0", "BIM", true},   {true, "0", "CIM", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.sdk ? " sdk " : " ") + c.proj4Info);
+        {
+            FileBesideProgram config("editorConfig.json", QByteArray(R"({"proj4_info":")") + c.proj4Info + "\"}");
+            EditorShared::CommonConfig::getInstance().initCommonConfig();
+        }
+        control->setIsBimKit(c.sdk);
+        HalvoEditor::SProjectInfoData record = Card("投影", c.type);
+        record.proj4 = "+proj=longlat";
+        infoCard->GetInfo()->LoadProjInfo(record, true);
+        bool shown = false;
+        for (const QJsonValue& row : infoCard->GetInfo()->projInfo())
+            shown = shown || row.toObject().value("key").toString() == "地理坐标系投影参数（PROJ4标准参数）";
+        EXPECT_EQ(shown, c.shown);
+    }
+    FileBesideProgram config("editorConfig.json", R"({"proj4_info":""})");
+    EditorShared::CommonConfig::getInstance().initCommonConfig();
+}
+
+TEST_F(HomePage, TheExpandAttributesBesideTheProgramAreKeptByKeyTheLastOfAKeyWinning) {
+    FileBesideProgram file("ProjectExpandAttr.json", R"({"insert":3,"expands":[
+        {"key":"楼层","value":"1","readOnly":true,"type":0},
+        {"key":"用途"},
+        {"key":"楼层","value":"2","type":1}]})");
+    HalvoEditor::CInfoCardController card;
+    card.Init();
+    const HalvoEditor::CProjectInfo* info = card.GetInfo();
+    EXPECT_EQ(info->GetInsertPos(), 3);
+    ASSERT_EQ(info->GetExpandAttrs().keys(), (QStringList{"楼层", "用途"}));
+    const HalvoEditor::CProjectInfo::TExpandAttr floor = info->GetExpandAttrs().value("楼层");
+    EXPECT_EQ(floor.value, "2");
+    EXPECT_FALSE(floor.readOnly);
+    EXPECT_EQ(floor.type, 1);
+    const HalvoEditor::CProjectInfo::TExpandAttr use = info->GetExpandAttrs().value("用途");
+    EXPECT_TRUE(use.value.isEmpty());
+    EXPECT_EQ(use.type, 0);
+
+    // Without the file nothing is loaded.
+    QFile::remove(file.path);
+    HalvoEditor::CInfoCardController bare;
+    bare.Init();
+    EXPECT_EQ(bare.GetInfo()->GetInsertPos(), 0);
+    EXPECT_TRUE(bare.GetInfo()->GetExpandAttrs().isEmpty());
+}
+
+TEST_F(HomePage, AServerProjectsCardRenamesItOnTheServiceAndInTheTreeOnlyWhenTheServiceAgrees) {
+    FlatTree();
+    const QString guid = Created("旧名");
+    ASSERT_TRUE(projects->UploadProject(guid, false));
+    control->GetPanelModel()->AddProject(guid);
+    EditorShared::VXMApi::init(QString::fromStdString(server->Url()), "tok-demo-0123456789");
+    const auto serviceName = [&] {
+        const auto found = LocalCloud::testing::JsonOf(server->Send(
+            "GET", "/v1.0/service/bp/project/find?id=" + guid.toStdString() + "&access_token=tok-demo-0123456789"));
+        return found.has_field("data") ? QString::fromStdString(found.at("data").at("name").as_string()) : QString();
+    };
+    SProjectInfoData record;
+    record.guid = guid;
+    record.name = "旧名";
+    record.type = "CIM";
+    HalvoEditor::CProjectInfo* card = infoCard->GetInfo();
+    QSignalSpy shown(card, &HalvoEditor::CProjectInfo::projInfoChanged);
+
+    // The service refuses: the tree keeps the name, the card is shown again.
+    card->LoadProjInfo(record, false);
+    card->setJsonData("工程名称", "拒绝的名");
+    ArmFault(R"({"method":"POST","pathPrefix":"/v1.0/service/bp/project/setProjectName","count":1,"status":500})");
+    shown.clear();
+    card->changeServiceProjName();
+    ClearFaults();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(serviceName(), "旧名");
+    EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "旧名");
+
+    // The edited row renames the project; confirming again asks nothing.
+    card->LoadProjInfo(record, false);
+    card->setJsonData("工程名称", "新名");
+    card->changeServiceProjName();
+    EXPECT_EQ(serviceName(), "新名");
+    EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "新名");
+    const std::size_t renames = RouteRequests(server->Journal(), "setProjectName");
+    card->changeServiceProjName();
+    EXPECT_EQ(RouteRequests(server->Journal(), "setProjectName"), renames);
+}
+
+// Takes the URLs that would go to the system's browser.
+class BrowserCatcher : public QObject {
+    Q_OBJECT
+public:
+    BrowserCatcher() { QDesktopServices::setUrlHandler("http", this, "open"); }
+    ~BrowserCatcher() override { QDesktopServices::unsetUrlHandler("http"); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(HomePage, WebPagesOpenInTheBrowserOnlyForProjectsTheServiceHas) {
+    const QString local = Created("只在本地");
+    const QString uploaded = Created("已上传");
+    ASSERT_TRUE(projects->UploadProject(uploaded, false));
+    EditorShared::VXMApi::init(QString::fromStdString(server->Url()), "tok-demo-0123456789");
+    BrowserCatcher browser;
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+
+    control->openWebProj(local);
+    EXPECT_TRUE(browser.opened.isEmpty());
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_EQ(tips.at(0).at(1).toString(), "服务器没有本工程,请先上传");
+
+    control->openWebProj(uploaded);
+    control->openWebConsole();
+    ASSERT_EQ(browser.opened.size(), 2);
+    EXPECT_EQ(browser.opened.at(0).path(), "/web/preview/" + uploaded);
+    EXPECT_EQ(browser.opened.at(1).path(), "/web/console");
+
+    // A refused request opens nothing and shows nothing.
+    ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/webPreviewUrl","count":1,"status":500})");
+    control->openWebProj(uploaded);
+    EXPECT_EQ(browser.opened.size(), 2);
+    EXPECT_EQ(tips.size(), 1);
+}
+
+}  // namespace
+
+#include "ProjectMgrTest.moc"
