@@ -361,7 +361,7 @@ const QPoint kTabSidePanel(2, 860 - 3);
 // dialog centred on the page under the title bar (1360 x 826); the second card and its name.
 const QPoint kHomeTabButton(135, 16);
 const QPoint kNewProjectButton(232, 52);
-const QRect kNewProjectDialog(QPoint((1360 - 360) / 2, 34 + (826 - 300) / 2), QSize(360, 300));
+const QRect kNewProjectDialog(QPoint((1360 - 560) / 2, 34 + (826 - 300) / 2), QSize(560, 300));
 const QPoint kSecondCardFace(280 + 16 + 240 + 4, 34 + 16 + 150);
 const QRect kSecondCardName(QPoint(280 + 16 + 240 + 8, 34 + 16 + 124), QSize(80, 16));
 // The terrain tool of the tool bar's second row; in its panel the rows of the service's map layer and
@@ -454,7 +454,7 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
     ASSERT_TRUE(x11input::click(page + kNewProjectDialog.topLeft() + QPoint(80, 97)));
 
     steps.begin("new-project-created");
-    ASSERT_TRUE(x11input::click(page + kNewProjectDialog.topLeft() + QPoint(304, 274)));
+    ASSERT_TRUE(x11input::click(page + kNewProjectDialog.topLeft() + QPoint(kNewProjectDialog.width() - 56, 274)));
     // Its card beside the seeded project's.
     EXPECT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs))
         << editor.logText().toStdString();
