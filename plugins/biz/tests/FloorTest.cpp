@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardItem>
+#include <QTest>
 
 #include "core/db/base/IZKDBBimMgr.h"
 #include "core/db/base/IZKDBComp.h"
@@ -166,6 +167,8 @@ protected:
         Floors::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_FALSE(Bim().guid.isEmpty()) << "no BIM project with floors";
+        // A cache file of an earlier run names components of an earlier model.
+        QFile::remove(CacheFilePath(FloorMgr()->Cache().Folder(), Bim().model));
         FloorMgr()->AddObserver(&events, 6);
         Proxy().bound = QStringList{Bim().guid};
         FloorMgr()->OnProjectReady(ProjGuid());
@@ -293,6 +296,21 @@ TEST_F(BimFloors, ModelsRemovedReplacedUnboundAndBoundAgainKeepTheFloorsInStep) 
     FloorMgr()->OnBimProjBound(ProjGuid(), {Bim().guid, "another"});
     EXPECT_EQ(Heard(), QStringList{updated});
     EXPECT_EQ(FloorMgr()->GetFloorComps("1F").size(), 2);
+}
+
+TEST_F(BimFloors, AnAddedModelIsTakenOnlyWhenItHasFloors) {
+    FloorMgr()->OnModelRemoved(Bim().guid, Bim().model);
+    events.lines.clear();
+    ASSERT_TRUE(FloorMgr()->GetFloorComps("1F").isEmpty());
+    // A model the BIM project does not hold has no floors: nothing happens.
+    FloorMgr()->OnModelAdded(Bim().guid, QString::fromStdWString(ZKSmartDB::testing::TestGuid(43).GetText()));
+    QTest::qWait(300);
+    EXPECT_TRUE(events.lines.isEmpty());
+    EXPECT_TRUE(FloorMgr()->GetFloorComps("1F").isEmpty());
+    FloorMgr()->OnModelAdded(Bim().guid, Bim().model);
+    EXPECT_EQ(Heard(), QStringList{"updated " + Bim().guid});
+    EXPECT_EQ(FloorMgr()->GetFloorComps("1F").size(), 2);
+    EXPECT_EQ(FloorMgr()->GetCompFloorName(Bim().comps["2F slab"]), "2F");
 }
 
 TEST(DisciplineGroups, FollowTheSpecialty) {
