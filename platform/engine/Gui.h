@@ -297,7 +297,8 @@ public:
     void setPolygonOrder(int polygon, int order);
     int getPolygonOrder(int polygon) const;
     int getNumPolygons() const { return int(polygons_.size()); }
-    // The polygon drawn on top at pixel (x, y): highest order, then newest; -1 when none.
+    // The polygon drawn on top at the canvas point (x, y), edges included (a pixel's corner, as callers
+    // round positions to the nearest point): highest order, then newest; -1 when none.
     int getPolygonIntersection(int x, int y) const;
 
     // A new line's id: a strip through its points.
@@ -366,7 +367,7 @@ private:
     // The polygon's points in pixels and the index triples of its triangles that
     // are drawn: well formed, not degenerate, front facing unless two-sided.
     std::vector<int> drawnTriangles(const Polygon& polygon, std::vector<Math::vec2>& points) const;
-    bool covers(const Polygon& polygon, const Math::vec2& pixel) const;
+    bool covers(const Polygon& polygon, const Math::vec2& point) const;
     std::string fontFile() const;
 
     Math::mat4 transform_;

@@ -158,22 +158,22 @@ std::vector<int> WidgetCanvas::drawnTriangles(const Polygon& polygon, std::vecto
     return drawn;
 }
 
-bool WidgetCanvas::covers(const Polygon& polygon, const Math::vec2& pixel) const {
+bool WidgetCanvas::covers(const Polygon& polygon, const Math::vec2& point) const {
     std::vector<Math::vec2> points;
     const std::vector<int> triangles = drawnTriangles(polygon, points);
     for (size_t t = 0; t < triangles.size(); t += 3) {
         const Math::vec2 &a = points[size_t(triangles[t])], &b = points[size_t(triangles[t + 1])],
                          &c = points[size_t(triangles[t + 2])];
-        if (insideTriangle(pixel, a, b, c, clockwiseArea(a, b, c))) return true;
+        if (insideTriangle(point, a, b, c, clockwiseArea(a, b, c))) return true;
     }
     return false;
 }
 
 int WidgetCanvas::getPolygonIntersection(int x, int y) const {
-    const Math::vec2 pixel(float(x) + 0.5f, float(y) + 0.5f);
+    const Math::vec2 point{float(x), float(y)};
     int best = -1;
     for (const auto& [id, polygon] : polygons_) {
-        if (!covers(polygon, pixel)) continue;
+        if (!covers(polygon, point)) continue;
         if (best < 0 || polygon.order >= polygons_.at(best).order) best = id;
     }
     return best;

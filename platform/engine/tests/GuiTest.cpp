@@ -44,6 +44,8 @@ TEST(EngineGui, PolygonHitsFollowCullingOrderAndAge) {
     const Case cases[] = {
         {5, 5, base},   {20, 20, base},     {55, 55, top}, {65, 65, newer},
         {150, 150, -1}, {15, 205, indexed}, {2, 218, -1},
+        // Points on an edge belong to the polygon; a rounded position there hits it.
+        {100, 40, base}, {101, 40, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(canvas->getPolygonIntersection(c.x, c.y), c.expected) << c.x << "," << c.y;

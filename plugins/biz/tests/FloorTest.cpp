@@ -1,18 +1,26 @@
 // The floor category cache over the boxes of the project taken as one model:
 // its file written on a background job, read back instead of recomputed, a
-// damaged file computed afresh; the floor manager's answers without floors.
+// damaged file computed afresh; the floor manager's answers without floors;
+// a BIM project with a model of two floors bound, unbound, its model removed
+// and replaced, and one floor seen from above.
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardItem>
+#include <QTest>
 
+#include "core/db/base/IZKDBBimMgr.h"
 #include "core/db/base/IZKDBComp.h"
+#include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
+#include "core/db/project/CZKDBProjMgr.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/biz/CFloorInfoMgr.h"
 #include "plugins/biz/tests/SceneFixture.h"
 #include "plugins/engine/api/ICompMgr.h"
+#include "testing/TempDir.h"
+#include "testing/db/TestValues.h"
 #include "testing/qt/QtTestApp.h"
 
 using QORA::UNIGINE::IComp;
@@ -144,6 +152,165 @@ TEST_F(Floors, TheFloorTreeFollowsTheCustomFloorsInTheHelpersOrder) {
 
     floors->RemoveObserver(&events);
     floors->OnProjectDeactivated(ProjGuid());
+}
+
+// A BIM project, opened in the tab, with one model of the floors 1F below 2F; on each floor a wall and a
+// slab. Made once for the program.
+struct AttachedBim {
+    QString guid, model;
+    QMap<QString, QString> comps;  // "1F wall" and so on → component guid
+};
+
+class BimFloors : public Floors {
+protected:
+    void SetUp() override {
+        Floors::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(Bim().guid.isEmpty()) << "no BIM project with floors";
+        // A cache file of an earlier run names components of an earlier model.
+        QFile::remove(CacheFilePath(FloorMgr()->Cache().Folder(), Bim().model));
+        FloorMgr()->AddObserver(&events, 6);
+        Proxy().bound = QStringList{Bim().guid};
+        FloorMgr()->OnProjectReady(ProjGuid());
+        ASSERT_TRUE(waitUntil([&] { return !events.lines.isEmpty(); }, 20000));
+        events.lines.clear();
+        // Floors stored by another test of the program are matched afresh, bottom first. The floor queries
+        // of the cache take custom names for real ones, so the names are kept.
+        FloorMgr()->SetMatchedFloorInfo({{"1F", {{Bim().model, {"1F"}}}}, {"2F", {{Bim().model, {"2F"}}}}});
+    }
+    void TearDown() override {
+        if (FloorMgr()) {
+            FloorMgr()->RemoveObserver(&events);
+            FloorMgr()->OnProjectDeactivated(ProjGuid());
+        }
+        Proxy().bound.clear();
+        for (const QString& comp : Bim().comps) Comps()->GetComp(comp)->SetVisible(true, false);
+        QFile::remove(CacheFilePath(FloorMgr()->Cache().Folder(), Bim().model));
+        Floors::TearDown();
+    }
+    static const AttachedBim& Bim() {
+        static TempDir root{"biz-floor-bim"}, source{"biz-floor-model"};
+        static AttachedBim made;
+        if (!made.guid.isEmpty()) return made;
+        ZKSmartDB::CZKDBProjMgr other;
+        other.SetUpdateOnOpen(false);
+        const ZKSmartFormat::SZKFTGuid modelGuid = ZKSmartDB::testing::TestGuid(42);
+        ZKSmartDB::IZKDBProj* model = other.CreateProj(modelGuid, L"Tower", L"MODEL", {}, source.wide());
+        if (!model) return made;
+        model->SetLevelInfoMap({{L"1F", {0.0, 3.0, 0}}, {L"2F", {3.0, 3.0, 1}}});
+        QMap<QString, QString> comps;
+        for (const char* floor : {"1F", "2F"})
+            for (const auto& [kind, mainType] : {std::pair{"wall", "墙"}, std::pair{"slab", "现浇板"}}) {
+                ZKSmartDB::IZKDBComp* comp = other.CreateComp(model);
+                if (!comp) return made;
+                comp->SetFloor(QString::fromUtf8(floor).toStdWString());
+                comp->SetSpecialty(L"土建");
+                comp->SetMainType(QString::fromUtf8(mainType).toStdWString());
+                comps[QString("%1 %2").arg(floor, kind)] = QString::fromStdWString(comp->GetGuid().GetText());
+            }
+        ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
+        const ZKSmartFormat::SZKFTGuid bimGuid = ZKSmartDB::testing::TestGuid(41);
+        ZKSmartDB::IZKDBProj* bim = db->CreateProj(bimGuid, L"BIM", L"BIM", {}, root.wide());
+        if (!other.SaveChange() || !bim || !bim->GetBimMgr()->AddBimProjByCopy(modelGuid, source.wide()) ||
+            !db->SaveChange())
+            return made;
+        const QString guid = QString::fromStdWString(bimGuid.GetText());
+        if (!BizScene::LoadProject(guid, QString::fromStdWString(root.wide()))) return made;
+        made = {guid, QString::fromStdWString(modelGuid.GetText()), comps};
+        return made;
+    }
+    static QStringList FloorNames() {
+        QStringList names;
+        for (const TCustomFloorName& floor : FloorMgr()->GetAllFloorInfo()) names.append(floor.floorName);
+        return names;
+    }
+    // The components of the model that are shown.
+    static QStringList Shown() {
+        QStringList shown;
+        for (auto comp = Bim().comps.constBegin(); comp != Bim().comps.constEnd(); ++comp)
+            if (Comps()->GetComp(comp.value())->IsVisible()) shown.append(comp.key());
+        return shown;
+    }
+    // Waits for the next notification of the manager.
+    QStringList Heard() {
+        EXPECT_TRUE(waitUntil([&] { return !events.lines.isEmpty(); }, 20000));
+        return std::exchange(events.lines, {});
+    }
+    FloorEvents events;
+};
+
+TEST_F(BimFloors, TheFloorsOfTheBoundModelAreKnownAndCached) {
+    EXPECT_EQ(FloorNames(), (QStringList{"1F", "2F"}));
+    EXPECT_EQ(FloorMgr()->GetFloorNamesByVxmGuid(Bim().model), (QList<QString>{"1F", "2F"}));
+    QStringList first{Bim().comps["1F wall"], Bim().comps["1F slab"]};
+    first.sort();
+    QStringList found = FloorMgr()->GetFloorComps("1F");
+    found.sort();
+    EXPECT_EQ(found, first);
+    EXPECT_EQ(FloorMgr()->GetCompFloorName(Bim().comps["2F wall"]), "2F");
+}
+
+TEST_F(BimFloors, IsolatingAFloorHidesWhatLiesAboveAndItsOwnBeamsAndSlabs) {
+    struct Case {
+        const char* comp;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"1F wall", {"1F wall"}},
+        // A floor higher up shows again what the first call hid below it.
+        {"2F wall", {"1F slab", "1F wall", "2F wall"}},
+        {"1F slab", {"1F wall"}},
+    };
+    for (const Case& c : cases) {
+        FloorMgr()->IsolateCompFloor(Bim().comps[c.comp]);
+        EXPECT_EQ(Shown(), c.shown) << c.comp;
+    }
+    // A component whose floor is no custom floor changes nothing.
+    IComp* box = AddOnFloor(995, "9F", "土建", "墙", "");
+    FloorMgr()->IsolateCompFloor(box->GetGuid());
+    EXPECT_EQ(Shown(), QStringList{"1F wall"});
+}
+
+TEST_F(BimFloors, ModelsRemovedReplacedUnboundAndBoundAgainKeepTheFloorsInStep) {
+    const QString updated = "updated " + ProjGuid();
+    // Removing tells at once.
+    FloorMgr()->OnModelRemoved(ProjGuid(), Bim().model);
+    EXPECT_EQ(events.lines, QStringList{updated});
+    events.lines.clear();
+    EXPECT_TRUE(FloorMgr()->GetFloorComps("1F").isEmpty());
+    EXPECT_EQ(FloorMgr()->GetCompFloorName(Bim().comps["1F wall"]), "");
+
+    // Replacing analyses the new model in the background.
+    FloorMgr()->OnModelReplaced(ProjGuid(), Bim().model, Bim().model);
+    EXPECT_EQ(Heard(), QStringList{updated});
+    EXPECT_EQ(FloorMgr()->GetFloorComps("2F").size(), 2);
+    EXPECT_EQ(FloorMgr()->GetCompFloorName(Bim().comps["1F wall"]), "1F");
+
+    // Unbinding drops the BIM project's models from the cache and tells at once.
+    FloorMgr()->OnBimProjsUnbound(ProjGuid(), {Bim().guid});
+    EXPECT_EQ(events.lines, QStringList{updated});
+    events.lines.clear();
+    EXPECT_TRUE(FloorMgr()->GetFloorComps("1F").isEmpty());
+
+    // Binding again caches them afresh; only the first BIM project of the list is taken.
+    FloorMgr()->OnBimProjBound(ProjGuid(), {Bim().guid, "another"});
+    EXPECT_EQ(Heard(), QStringList{updated});
+    EXPECT_EQ(FloorMgr()->GetFloorComps("1F").size(), 2);
+}
+
+TEST_F(BimFloors, AnAddedModelIsTakenOnlyWhenItHasFloors) {
+    FloorMgr()->OnModelRemoved(Bim().guid, Bim().model);
+    events.lines.clear();
+    ASSERT_TRUE(FloorMgr()->GetFloorComps("1F").isEmpty());
+    // A model the BIM project does not hold has no floors: nothing happens.
+    FloorMgr()->OnModelAdded(Bim().guid, QString::fromStdWString(ZKSmartDB::testing::TestGuid(43).GetText()));
+    QTest::qWait(300);
+    EXPECT_TRUE(events.lines.isEmpty());
+    EXPECT_TRUE(FloorMgr()->GetFloorComps("1F").isEmpty());
+    FloorMgr()->OnModelAdded(Bim().guid, Bim().model);
+    EXPECT_EQ(Heard(), QStringList{"updated " + Bim().guid});
+    EXPECT_EQ(FloorMgr()->GetFloorComps("1F").size(), 2);
+    EXPECT_EQ(FloorMgr()->GetCompFloorName(Bim().comps["2F slab"]), "2F");
 }
 
 TEST(DisciplineGroups, FollowTheSpecialty) {

@@ -86,6 +86,12 @@ bool LayBoxWorld(std::string& reason) {
     return true;
 }
 
+bool LoadIntoTab(const QString& guid, const QString& folder) {
+    auto* projects = Mgr<QORA::UNIGINE::IUnigineProjectMgr>(QORA::UNIGINE::kProjectMgrName);
+    projects->OpenProjects({guid}, folder, false);
+    return projects->LoadProjects({guid}) && waitUntil([&] { return host->loads.loaded.contains(guid); }, kWaitMs);
+}
+
 bool OpenProject(std::string& reason) {
     if (!ContextMgr()->InitProjMgr(QString())) return (reason = "the database did not start", false);
     ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
@@ -93,11 +99,9 @@ bool OpenProject(std::string& reason) {
     if (!db->CreateProj(guid, L"scene", L"CIM", CZKIMPosition(121.5, 31.2, 0), host->temp.wide()))
         return (reason = "no project", false);
     db->SaveChange();
-    auto* projects = Mgr<QORA::UNIGINE::IUnigineProjectMgr>(QORA::UNIGINE::kProjectMgrName);
+    Mgr<QORA::UNIGINE::IUnigineProjectMgr>(QORA::UNIGINE::kProjectMgrName)->AddProjectObserver(&host->loads);
     const QString text = QString::fromStdWString(guid.GetText());
-    projects->AddProjectObserver(&host->loads);
-    projects->OpenProjects({text}, QString::fromStdWString(host->temp.wide()), false);
-    if (!projects->LoadProjects({text}) || !waitUntil([&] { return host->loads.loaded.contains(text); }, kWaitMs))
+    if (!LoadIntoTab(text, QString::fromStdWString(host->temp.wide())))
         return (reason = "the project did not load", false);
     host->proxy->current = text;
     return true;
@@ -158,6 +162,10 @@ void BizScene::TearDown() {
     for (const QtMessageCapture::Message& message : host->messages.messages())
         if (message.type != QtDebugMsg) ADD_FAILURE() << message.text.toStdString();
     host->messages.clear();
+}
+
+bool BizScene::LoadProject(const QString& guid, const QString& folder) {
+    return LoadIntoTab(guid, folder);
 }
 
 QWidget* BizScene::Widget() {

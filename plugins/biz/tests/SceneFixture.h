@@ -95,6 +95,9 @@ protected:
     static std::shared_ptr<BIZHUB::ISceneSelector> Selector();
     static QString ProjGuid();
     static FakeProjectProxy& Proxy();
+    // Opens the stored project of the model database in that folder through the project manager and
+    // waits until it is loaded.
+    static bool LoadProject(const QString& guid, const QString& folder);
 
     // A box of that size standing on the ground with its foot's centre at (x, y); shown.
     QORA::UNIGINE::IComp* AddBox(double x, double y, double size = 4);

@@ -1,11 +1,14 @@
 // Billboards, primitives, regions and sky domes made, shown and removed.
 #include <QImage>
 
+#include <cmath>
+
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/engine/interaction/billboard/IZKUNBillboard.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/biz/IBizVirObjMgr.h"
+#include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/tests/SceneFixture.h"
 #include "testing/TempDir.h"
 
@@ -24,7 +27,24 @@ protected:
         if (VirObjMgr()) VirObjMgr()->RemoveAll();
         BizScene::TearDown();
     }
+    // A billboard of a green image of that height standing on the position.
+    QPointer<BIZHUB::IBizVirDelegate> GreenBillboard(const CZKIMPosition& at, float height) {
+        const QString image = QString::fromStdString((temp.path() / "green.png").string());
+        QImage green(20, 10, QImage::Format_RGB32);
+        green.fill(QColor(0, 255, 0));
+        EXPECT_TRUE(green.save(image));
+        QPointer<BIZHUB::IBizVirDelegate> made = VirObjMgr()->CreateBillboard();
+        if (!made) return made;
+        made->ToBillboard()->SetImage(image, height);
+        made->ToBillboard()->SetPosition(at);
+        return made;
+    }
     TempDir temp{"biz-virobj"};
+};
+
+struct PickedVirObjs : BIZHUB::ISelectObserver {
+    void OnVirObjPicked(const std::wstring& id) override { ids.push_back(QString::fromStdWString(id)); }
+    QStringList ids;
 };
 
 TEST_F(VirObjs, ABillboardShowsItsImageOnItsPositionAndGoesWhenRemoved) {
@@ -52,6 +72,35 @@ TEST_F(VirObjs, ABillboardShowsItsImageOnItsPositionAndGoesWhenRemoved) {
     EXPECT_FALSE(made);
     Frames();
     EXPECT_FALSE(Green(Pixel(onImage)));
+}
+
+TEST_F(VirObjs, AClickOnABillboardsImagePicksItInsteadOfTheComponentBelow) {
+    QORA::UNIGINE::IComp* box = AddBox(1000, 1000);
+    ASSERT_NE(box, nullptr);
+    // The panel faces the camera, whose up is (0, 0.866, 0.5); the image fills its upper half.
+    QPointer<BIZHUB::IBizVirDelegate> made = GreenBillboard(CZKIMPosition(1000, 1000, 4), 4);
+    ASSERT_TRUE(made);
+    Frames();
+    PickedVirObjs heard;
+    Selector()->AddSelectObserver(&heard);
+    struct Case {
+        const char* where;
+        double up;  // along the camera's up from the panel's centre
+        bool picked;
+    };
+    const Case cases[] = {{"the image's middle", 2, true}, {"just above the panel's centre", 0.3, true},
+                          {"the panel's empty lower half, over the box", -1.5, false}};
+    for (const Case& c : cases) {
+        heard.ids.clear();
+        Selector()->SelectComps({});
+        const QPoint at = PixelOf(CZKIMPosition(1000, 1000 + c.up * std::sqrt(0.75), 4 + c.up * 0.5));
+        Click(at);
+        EXPECT_EQ(heard.ids.join(","), c.picked ? made->GetId() : QString()) << c.where;
+        std::set<std::wstring> selection;
+        Selector()->GetSelection(selection);
+        EXPECT_EQ(selection, c.picked ? std::set<std::wstring>{} : Ids({box})) << c.where;
+    }
+    Selector()->RemoveSelectObserver(&heard);
 }
 
 TEST_F(VirObjs, APrimitiveIsHiddenUntilShownAndKeepsItsPoints) {
