@@ -6,6 +6,8 @@
 #include "plugins/editor/comptree/CCompTreeController.h"
 #include "plugins/editor/comptree/CGisTreeController.h"
 #include "plugins/editor/comptree/CSubCompController.h"
+#include "plugins/editor/core/CBimController.h"
+#include "plugins/editor/core/CBimProjCtrl.h"
 #include "plugins/editor/core/CEditProjectController.h"
 #include "plugins/editor/core/CFloorMatchedCtrl.h"
 #include "plugins/editor/core/CFloorTreeController.h"
@@ -40,6 +42,8 @@ void CViewControllerMgr::createControllers(EProjMode mode) {
     Create<CInfoCardController>();
     Create<CFloorMatchedCtrl>();
     Create<CFloorTreeController>();
+    Create<CBimController>();
+    Create<CBimProjCtrl>();
     if (mode == EProjMode::BIMMODE) {
         Create<CBimTreeController>();
     } else if (mode == EProjMode::SCENEMODE) {
@@ -65,6 +69,8 @@ void CViewControllerMgr::Broadcast(void (IController::*call)()) {
     };
     tell(getController<CVisibleControll>());
     tell(getController<CInfoCardController>());
+    tell(getController<CBimController>());
+    tell(getController<CBimProjCtrl>());
     const CEditorContextMgr* context = FindEditorContext();
     const EProjMode mode = context ? context->curProjMode() : EProjMode::BIMMODE;
     if (context && mode == EProjMode::BIMMODE) {
@@ -92,6 +98,12 @@ void CViewControllerMgr::onProjectSaved() {
     forEachController([](IController& controller) { controller.OnProjectSaved(); });
 }
 
+void CViewControllerMgr::onProjectWritten() {
+    const CEditorContextMgr* context = FindEditorContext();
+    if (!context || context->curProjMode() == EProjMode::BIMMODE || !context->isMainProject()) return;
+    if (CBimProjCtrl* bindings = getController<CBimProjCtrl>()) bindings->refresh();
+}
+
 void CViewControllerMgr::onSavingProject(const QString&) {
     const CEditorContextMgr* context = FindEditorContext();
     if (!context || context->curProjMode() != EProjMode::SCENEMODE) return;
@@ -109,6 +121,9 @@ void CViewControllerMgr::rePosSelectComp() {
 
 void CViewControllerMgr::importExternalSource(int sourceType) {
     if (sourceType == 1) ExecCommand("IMPORTFBX", QVariant());
+    CBimController* bim = getController<CBimController>();
+    if (bim && sourceType == 0) bim->openVxmDialog();
+    if (bim && sourceType == 3) bim->openDWGBIMDialog();
 }
 
 }  // namespace Terrix
