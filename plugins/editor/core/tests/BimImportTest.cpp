@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -24,13 +27,16 @@
 #include "framework/kernel/IFramework.h"
 #include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/comptree/DbGuids.h"
+#include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/comptree/WalkItemTree.h"
 #include "plugins/editor/core/CBimController.h"
 #include "plugins/editor/core/CBimDownLoadModel.h"
 #include "plugins/editor/core/CBimProjCtrl.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/editor/core/CZKGConvertMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/tests/ContentTab.h"
+#include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "testing/TempDir.h"
@@ -127,6 +133,14 @@ protected:
         QQuickItem* item = Item(name);
         return item ? item->property("text").toString() : QString();
     }
+    // Once the list has laid out its rows.
+    static bool RowShows(const QString& name, const QString& text) {
+        return waitUntil([&] { return RowText(name) == text; }, 10000);
+    }
+    static bool Shown(const QString& name) {
+        QQuickItem* item = Item(name);
+        return item && item->isVisible();
+    }
     // The BIM-mode component of the tab's project bound to the BIM project; "" when there is none.
     static QString BoundComp(const QString& bimGuid) {
         QMap<QString, QString> bindings;
@@ -168,7 +182,7 @@ TEST_F(BimImport, AServiceProjectDownloadsBehindARespondingWindowAndBecomesABimM
     EXPECT_GT(ticks - ticksAtStart, 10) << "the window's timer kept firing during the download";
     EXPECT_EQ(log.states, std::vector<int>{CBimController::DownLoadSuccess});
     EXPECT_EQ(log.progress, (std::vector<double>{0.5, 1.0})) << "one step for each model project";
-    EXPECT_EQ(RowText("bimStatus0"), "完成");
+    EXPECT_TRUE(RowShows("bimStatus0", "完成")) << RowText("bimStatus0").toStdString();
     for (const QString& model : models)
         EXPECT_TRUE(QDir(QString::fromStdWString(StoreRoot()) + "/proj_" + model).exists()) << model.toStdString();
 
@@ -217,8 +231,8 @@ TEST_F(BimImport, AFailedDownloadShowsAsFailedBindsNothingAndTheQueueGoesOn) {
         ASSERT_NE(entry, nullptr);
         ASSERT_TRUE(Finished(entry));
         EXPECT_EQ(entry->compStatues(), CBimController::DownLoadError);
-        EXPECT_EQ(RowText("bimStatus0"), "失败");
-        EXPECT_FALSE(Item("bimImport0")->isVisible()) << "a failed download offers no import";
+        EXPECT_TRUE(RowShows("bimStatus0", "失败")) << RowText("bimStatus0").toStdString();
+        EXPECT_FALSE(Shown("bimImport0")) << "a failed download offers no import";
         ASSERT_TRUE(Click("bimRemove0"));
         EXPECT_EQ(Bim().downLoadModel().rowCount(), 0);
         EXPECT_TRUE(BoundComp(guid).isEmpty());
@@ -277,4 +291,58 @@ TEST_F(BimImport, BindingsFollowTheComponentsAndUnbindingForgetsEveryOccurrence)
     EXPECT_FALSE(Bindings().mainBindings().contains(bim));
     EXPECT_TRUE(Bim().checkBimProjValid(bim));
     EXPECT_TRUE(Bindings().checkInSubProject(bim));
+}
+
+// The converter's replies come as "ZKGConvertMgr" gets them from its client:
+// a failure, then the glTF files of each model project.
+TEST_F(BimImport, AConvertedSimplifiedModelBecomesAComponentInTheSceneAndAFailedOneNothing) {
+    const QString guid = MakeBimSource("simplified source");
+    ASSERT_FALSE(guid.isEmpty()) << failure;
+    auto* conversions = dynamic_cast<Terrix::CZKGConvertMgr*>(
+        QORA::GetFramework()->GetMgrObject(QString::fromLatin1(Terrix::kZkgConvertMgrName)));
+    ASSERT_NE(conversions, nullptr);
+    QStandardItemModel* tree = Terrix::GetEditorCompMgr()->compModel();
+    const int rows = tree->rowCount();
+    const auto request = [&]() -> CBimDownLoadData* {
+        Bim().convertSimplyMode(guid, models, false);
+        if (Bim().downLoadModel().rowCount() != 1) return nullptr;
+        return Bim().downLoadModel()
+            .data(Bim().downLoadModel().index(0), Terrix::CBimDownLoadModel::kDataRole)
+            .value<CBimDownLoadData*>();
+    };
+
+    CBimDownLoadData* failed = request();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_FALSE(failed->bBimMode());
+    EXPECT_EQ(failed->bimProjID(), guid);
+    EXPECT_EQ(failed->compStatues(), CBimController::DownLoading);
+    conversions->onReadyConvertZkg(failed->compID(), {}, CBimController::DownLoadError);
+    EXPECT_TRUE(RowShows("bimStatus0", "失败")) << RowText("bimStatus0").toStdString();
+    EXPECT_FALSE(Shown("bimImport0"));
+    Bim().addBasicModel(failed->compID());
+    EXPECT_EQ(Bim().downLoadModel().rowCount(), 0);
+    EXPECT_EQ(tree->rowCount(), rows) << "a failed conversion makes no component";
+
+    CBimDownLoadData* converted = request();
+    ASSERT_NE(converted, nullptr);
+    const QFileInfo gltf(ZK_GLTF_MODEL);
+    QJsonArray reply;
+    for (const QString& model : models)
+        reply.append(QJsonObject{{"vxmGuid", model}, {"vxmPath", gltf.absolutePath() + "/"}, {"childs", gltf.fileName()}});
+    conversions->onReadyConvertZkg(converted->compID(), reply, CBimController::DownLoadSuccess);
+    EXPECT_FALSE(conversions->isConverting());
+    EXPECT_EQ(converted->resultMap.size(), models.size());
+    EXPECT_TRUE(RowShows("bimStatus0", "完成")) << RowText("bimStatus0").toStdString();
+
+    Engine()->SetCameraPosition(ZKIM::GeometryPrimitiveResource::CZKIMPosition(0, 0, 5000));
+    ASSERT_TRUE(Click("bimImport0"));
+    EXPECT_EQ(Bim().downLoadModel().rowCount(), 0);
+    ASSERT_EQ(tree->rowCount(), rows + 1) << "the simplified model's row";
+    QORA::UNIGINE::IComp* group = Comps()->GetComp(Terrix::GetItemMapValue(tree->item(rows), Terrix::kItemGuid));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetName(), "simplified source");
+    EXPECT_EQ(group->GetParam("PA_Children").split(',', Qt::SkipEmptyParts).size(), models.size())
+        << "a mesh of each model";
+    EXPECT_TRUE(waitUntil([&] { return Engine()->GetCameraPosition().GetZ() < 4000; }, 30000))
+        << "the camera flies to the new component";
 }
