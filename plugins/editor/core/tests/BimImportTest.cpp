@@ -93,9 +93,9 @@ protected:
             QORA::GetFramework()->GetMgrObject(QString::fromLatin1(QORA::UNIGINE::kCompMgrName)));
     }
 
-    // A BIM project of the service with two model projects of generated city
+    // A BIM project of the service with model projects of generated city
     // blocks, its local copy gone; "" with the reason in failure.
-    QString MakeBimSource(const char* name) {
+    QString MakeBimSource(const char* name, int blocks = 1) {
         ZKSmartDB::IZKDBProjMgr* db = ZKSmartDB::GetIDBDirector()->GetProjMgr();
         const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
         ZKSmartDB::IZKDBProj* host = db->CreateProj(Terrix::DbGuid(guid), QString(name).toStdWString(), L"BIM",
@@ -103,11 +103,11 @@ protected:
                                                     StoreRoot());
         if (!host) return failure = "no BIM project", QString();
         models.clear();
-        for (const char* block : {"west", "east"}) {
+        for (int block = 0; block < blocks; ++block) {
             ZKSmartDB::testing::SZkgCityBlock city;
             ImportTest::SPackageFiles files;
             files.comps = city.Components();
-            const std::wstring package = ImportTest::PackFolder(ImportTest::WritePackageFiles(inputs, block, files));
+            const std::wstring package = ImportTest::PackFolder(ImportTest::WritePackageFiles(inputs, "block" + std::to_string(block), files));
             ZKSmartDB::IZKDBProj* model =
                 host->GetBimMgr()->CreateBimProj(package, ZKSmartDB::SZKDBImptZkgOpt(), L"MODEL");
             if (!model) return failure = "no model project: " + QString::fromStdWString(db->GetLastError()).toStdString(), QString();
@@ -160,7 +160,7 @@ protected:
 }  // namespace
 
 TEST_F(BimImport, AServiceProjectDownloadsBehindARespondingWindowAndBecomesABimModeComponentInTheScene) {
-    const QString guid = MakeBimSource("bim source");
+    const QString guid = MakeBimSource("bim source", 2);
     ASSERT_FALSE(guid.isEmpty()) << failure;
     ASSERT_TRUE(SlowService(16));
     int ticks = 0;
