@@ -209,6 +209,15 @@ TEST_F(BimImport, AServiceProjectDownloadsBehindARespondingWindowAndBecomesABimM
     ASSERT_TRUE(QORA::GetFramework()->GetCommandMgr()->Exec(QStringLiteral("FLYTOCOMP"), buildingParts.first()));
     EXPECT_TRUE(waitUntil([&] { return EnginePixel(QPoint()) != sky; }, kDownloadTimeoutMs))
         << "the project's buildings under the view's centre: " << sky.name().toStdString();
+    QColor building;
+    ASSERT_TRUE(SteadyPixel(QPoint(), building));
+
+    // Deleting the component unbinds the project and takes its buildings out of the picture.
+    Comps()->DeleteComps({comp}, true);
+    EXPECT_FALSE(Bindings().mainBindings().contains(guid));
+    EXPECT_TRUE(Bim().checkBimProjValid(guid)) << "free to be imported again";
+    EXPECT_TRUE(waitUntil([&] { return EnginePixel(QPoint()) != building; }, 30000))
+        << "still the building's colour: " << building.name().toStdString();
 }
 
 TEST_F(BimImport, AFailedDownloadShowsAsFailedBindsNothingAndTheQueueGoesOn) {
