@@ -1,6 +1,8 @@
 // BIM projects of the service brought into the tab's project: the download
 // on the controller's worker thread shown in the BIM panel, the import as a
-// BIM-mode component, and the failures of the service.
+// BIM-mode component, and the failures of the service. The suite runs before
+// the others of the tab, whose models and layers lie where its buildings do,
+// and takes its components out of the scene again.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -354,4 +356,7 @@ TEST_F(BimImport, AConvertedSimplifiedModelBecomesAComponentInTheSceneAndAFailed
         << "a mesh of each model";
     EXPECT_TRUE(waitUntil([&] { return Engine()->GetCameraPosition().GetZ() < 4000; }, 30000))
         << "the camera flies to the new component";
+    QStringList parts = group->GetParam("PA_Children").split(',', Qt::SkipEmptyParts);
+    parts.append(group->GetGuid());
+    Comps()->DeleteComps(parts, true);
 }
