@@ -7,6 +7,7 @@
 #include "framework/kernel/IFramework.h"
 #include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/comptree/CMouseArea.h"
+#include "plugins/editor/core/CBimController.h"
 #include "plugins/editor/core/CBizDialogMgr.h"
 #include "plugins/editor/core/CCompArrayMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
@@ -64,6 +65,7 @@ void RegisterQmlTypes() {
     RegisterMouseAreaType();
     qmlRegisterType<VXMConvertCommon::CVXMConvertState>("CVXMConvertState", 1, 0, "VXMConvertState");
     qmlRegisterType<CInfoCardController>("CInfoCardController", 1, 0, "InfoCardController");
+    qmlRegisterType<CBimController>("CBimController", 1, 0, "BimController");
 }
 
 }  // namespace

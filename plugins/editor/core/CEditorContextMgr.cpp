@@ -293,6 +293,7 @@ void CEditorContextMgr::saveProject() {
     if (controllers) controllers->onSavingProject(guid);
     if (QORA::IDocumentMemento* document = QORA::GetMementoMgr()->GetCurDocument()) document->Clear();
     m_projects->SaveProject(guid);
+    if (controllers) controllers->onProjectWritten();
     SendHomeMessage(QStringLiteral("ReOpenProj"), guid);
 }
 

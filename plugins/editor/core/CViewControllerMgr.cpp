@@ -7,6 +7,8 @@
 #include "plugins/editor/comptree/CGisTreeController.h"
 #include "plugins/editor/comptree/CSubCompController.h"
 #include "plugins/editor/core/CCloudModelCtrl.h"
+#include "plugins/editor/core/CBimController.h"
+#include "plugins/editor/core/CBimProjCtrl.h"
 #include "plugins/editor/core/CEditProjectController.h"
 #include "plugins/editor/core/CFloorMatchedCtrl.h"
 #include "plugins/editor/core/CFloorTreeController.h"
@@ -52,6 +54,8 @@ void CViewControllerMgr::createControllers(EProjMode mode) {
     Create<CCloudModelCtrl>();
     Create<CSceneModel>();
     Create<COSMController>();
+    Create<CBimController>();
+    Create<CBimProjCtrl>();
     if (mode == EProjMode::BIMMODE) {
         Create<CBimTreeController>();
     } else if (mode == EProjMode::SCENEMODE) {
@@ -80,6 +84,8 @@ void CViewControllerMgr::Broadcast(void (IController::*call)()) {
     tell(getController<CVisibleControll>());
     tell(getController<CInfoCardController>());
     tell(getController<CCloudModelCtrl>());
+    tell(getController<CBimController>());
+    tell(getController<CBimProjCtrl>());
     const CEditorContextMgr* context = FindEditorContext();
     const EProjMode mode = context ? context->curProjMode() : EProjMode::BIMMODE;
     if (context && mode == EProjMode::BIMMODE) {
@@ -107,6 +113,12 @@ void CViewControllerMgr::onProjectSaved() {
     forEachController([](IController& controller) { controller.OnProjectSaved(); });
 }
 
+void CViewControllerMgr::onProjectWritten() {
+    const CEditorContextMgr* context = FindEditorContext();
+    if (!context || context->curProjMode() == EProjMode::BIMMODE || !context->isMainProject()) return;
+    if (CBimProjCtrl* bindings = getController<CBimProjCtrl>()) bindings->refresh();
+}
+
 void CViewControllerMgr::onSavingProject(const QString&) {
     const CEditorContextMgr* context = FindEditorContext();
     if (!context || context->curProjMode() != EProjMode::SCENEMODE) return;
@@ -124,8 +136,11 @@ void CViewControllerMgr::rePosSelectComp() {
 
 void CViewControllerMgr::importExternalSource(int sourceType) {
     if (sourceType == 1) ExecCommand("IMPORTFBX", QVariant());
-    if (sourceType != 2) return;
-    if (COSMController* osm = getController<COSMController>()) osm->openOSMPage();
+    CBimController* bim = getController<CBimController>();
+    if (bim && sourceType == 0) bim->openVxmDialog();
+    if (bim && sourceType == 3) bim->openDWGBIMDialog();
+    COSMController* osm = getController<COSMController>();
+    if (osm && sourceType == 2) osm->openOSMPage();
 }
 
 }  // namespace Terrix

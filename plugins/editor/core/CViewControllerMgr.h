@@ -37,6 +37,8 @@ public:
     void onProjectReady();
     void onProjectClosed();
     void onProjectSaved();
+    // After the data of the project were written.
+    void onProjectWritten();
     // Before the data of the project are written.
     void onSavingProject(const QString& guid);
 

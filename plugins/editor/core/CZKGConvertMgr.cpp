@@ -3,10 +3,10 @@
 #include <QJsonObject>
 
 #include "plugins/biz/BizLookup.h"
+#include "plugins/editor/core/CBimController.h"
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
-#include "plugins/editor/core/IZkgConvertResult.h"
 
 namespace Terrix {
 
@@ -15,14 +15,9 @@ namespace {
 constexpr int kConverted = 2;
 constexpr int kFailed = 3;
 
-IZkgConvertResult* ResultKeeper() {
+CBimController* ResultKeeper() {
     auto* controllers = BIZHUB::FindMgr<CViewControllerMgr>(kViewControllerMgrName);
-    IZkgConvertResult* keeper = nullptr;
-    if (controllers)
-        controllers->forEachController([&keeper](IController& controller) {
-            if (!keeper) keeper = dynamic_cast<IZkgConvertResult*>(&controller);
-        });
-    return keeper;
+    return controllers ? controllers->getController<CBimController>() : nullptr;
 }
 
 }  // namespace
@@ -73,7 +68,7 @@ void CZKGConvertMgr::onSessionDisconnected(const QString& uid) {
 }
 
 void CZKGConvertMgr::Finish(const QString& compID, const QMap<QString, QStringList>& result, int state) {
-    if (IZkgConvertResult* keeper = ResultKeeper()) keeper->setConvertResult(compID, result, state);
+    if (CBimController* keeper = ResultKeeper()) keeper->setConvertResult(compID, result, state);
     if (m_pending.erase(compID) && m_pending.empty()) emit isConvertingChanged(false);
 }
 

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "qrc:/EditorShared/qmls"
 import "qrc:/EditorShared/qmls/Config"
 
@@ -16,6 +17,19 @@ EditorPanel {
     title: "BIM 工程"
     width: 340
 
+    Row {
+        spacing: 6
+        ETextBtn {
+            objectName: "bimOpenDialog"
+            text: "关联BIM模型"
+            onClick: panel.bimControl.openVxmDialog()
+        }
+        ETextBtn {
+            objectName: "bimOpenDwgDialog"
+            text: "关联DWG模型"
+            onClick: panel.bimControl.openDWGBIMDialog()
+        }
+    }
     EText {
         text: panel.downLoadModel && panel.downLoadModel.count > 0 ? "" : "没有下载中的工程"
         visible: text !== ""
@@ -29,13 +43,24 @@ EditorPanel {
             spacing: 6
             height: 30
             EText {
-                width: 140
+                width: 110
                 height: parent.height
                 text: listData.compName
+                elide: Text.ElideRight
+            }
+            ProgressBar {
+                objectName: "bimProgress" + index
+                width: 60
+                anchors.verticalCenter: parent.verticalCenter
+                from: 0
+                to: 1
+                value: listData.progress
+                indeterminate: listData.compStatues === 1 && listData.progress === 0
+                visible: listData.compStatues === 1
             }
             EText {
                 objectName: "bimStatus" + index
-                width: 50
+                width: 40
                 height: parent.height
                 text: panel.statusTexts[listData.compStatues] !== undefined ? panel.statusTexts[listData.compStatues] : ""
             }

@@ -315,7 +315,8 @@ Item {
             tip.text = text
             tip.visible = true
         }
-        function onSigOpenBusyDialog(dialogType) { busy.visible = true }
-        function onSigCloseBusyDialog(dialogType) { busy.visible = false }
+        // Type 1 is the BIM dialog's own busy box.
+        function onSigOpenBusyDialog(dialogType) { if (dialogType === 0) busy.visible = true }
+        function onSigCloseBusyDialog(dialogType) { if (dialogType === 0) busy.visible = false }
     }
 }
