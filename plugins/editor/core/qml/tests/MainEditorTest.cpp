@@ -341,10 +341,10 @@ protected:
         context()->setContextProperty("physicsTool", &roam);
         for (const char* entry : {"compName: '教学楼'; compStatues: 2; bBimMode: true; bimProjID: 'B-1'; compID: 'B-1'",
                                   "compName: '宿舍'; compStatues: 2; bBimMode: false; bimProjID: 'B-2'; compID: 'U-2'",
-                                  "compName: '食堂'; compStatues: 1; bBimMode: true; bimProjID: 'B-3'; compID: 'B-3'"}) {
+                                  "compName: '食堂'; compStatues: 1; bBimMode: true; bimProjID: 'B-3'; compID: 'B-3'; progress: 0.5"}) {
             QQmlComponent component(view->engine());
             component.setData(QByteArray("import QtQml 2.15\nQtObject { property string compName; property int compStatues;"
-                                         " property bool bBimMode; property string bimProjID; property string compID;") +
+                                         " property bool bBimMode; property string bimProjID; property string compID; property real progress;") +
                                   entry + " }",
                               QUrl("stand-in/entry.qml"));
             QObject* object = component.create();
@@ -546,6 +546,9 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     click(QString::fromUtf8("tool_BIM工程"));
     EXPECT_EQ(item("bimStatus2")->property("text").toString(), QString::fromUtf8("下载中"));
     EXPECT_FALSE(item("bimImport2")->isVisible());
+    EXPECT_TRUE(item("bimProgress2")->isVisible());
+    EXPECT_EQ(item("bimProgress2")->property("value").toDouble(), 0.5);
+    EXPECT_FALSE(item("bimProgress0")->isVisible());
     click("bimImport0");
     click("bimImport1");
     click("bimRemove2");
