@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -178,9 +179,14 @@ TEST_F(BimImport, AServiceProjectDownloadsBehindARespondingWindowAndBecomesABimM
     EXPECT_TRUE(entry->bBimMode());
     EXPECT_FALSE(Bim().checkBimProjValid(guid)) << "listed for download";
     const int ticksAtStart = ticks;
+    QElapsedTimer download;
+    download.start();
     ASSERT_TRUE(Finished(entry));
+    const qint64 took = download.elapsed();
     EXPECT_EQ(entry->compStatues(), CBimController::DownLoadSuccess);
-    EXPECT_GT(ticks - ticksAtStart, 10) << "the window's timer kept firing during the download";
+    // A blocked window would fire its 10 ms timer once at most.
+    EXPECT_GE(ticks - ticksAtStart, std::max<qint64>(2, took / 100))
+        << "the window's timer kept firing during the " << took << " ms download";
     EXPECT_EQ(log.states, std::vector<int>{CBimController::DownLoadSuccess});
     EXPECT_EQ(log.progress, (std::vector<double>{0.5, 1.0})) << "one step for each model project";
     EXPECT_TRUE(RowShows("bimStatus0", "完成")) << RowText("bimStatus0").toStdString();

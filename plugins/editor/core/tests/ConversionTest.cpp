@@ -213,6 +213,8 @@ TEST_F(Conversion, ANewerPackageReplacesItsModelAndTakesItsPlaceInTheUpdateList)
     ASSERT_TRUE(Ended(state));
     ASSERT_EQ(state->convertState(), ConvertState::Converted) << TipText().toStdString();
     const QString old = state->uid();
+    // A state of the old session that comes after the re-keying finds no state: the manager logs it.
+    ExpectWarnings(QStringLiteral("not found state with  \"%1\"").arg(old));
     ASSERT_TRUE(Conversions()->updateList().contains(state));
     // The old session's end comes after its final state; once re-keyed, its uid is unknown.
     ASSERT_TRUE(waitUntil([&] { return !ConverterRuns(old); }, kConvertTimeoutMs));
