@@ -37,6 +37,8 @@ CSession::CSession() {
 }
 
 CSession::~CSession() {
+    // Its owner ends it: the converter's end that follows is no failure.
+    m_cancelled = true;
     if (m_socket.state() == QLocalSocket::ConnectedState) m_socket.disconnectFromServer();
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();

@@ -309,11 +309,11 @@ TEST_F(ManualServiceConvert, LocalFailuresKeepTheirReasonAndAQueuedJobIsCancelle
 
 TEST_F(ManualServiceConvert, CancellingARunningUploadReturnsAtOnceAndWithdrawsWhatItSaved) {
     ASSERT_TRUE(conversions->checkServiceConvert(bim));
-    // The service holds the save until the test lets it go.
+    // The service holds the save for 10 s (clearing the fault does not let a save already held go).
     ASSERT_EQ(
         server
             .Admin("POST", "/_admin/faults",
-                   R"({"method":"POST","pathPrefix":"/v1.0/service/rf/vxm/save","count":1,"holdMs":60000})")
+                   R"({"method":"POST","pathPrefix":"/v1.0/service/rf/vxm/save","count":1,"holdMs":10000})")
             .status,
         200);
     conversions->addVxmModel(Package("Hall.vxm"), 0);
