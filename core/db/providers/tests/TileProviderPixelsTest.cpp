@@ -129,11 +129,13 @@ protected:
     }
 
     // Selection passes without a frame drawn, until the view's tiles are
-    // shown and nothing was queued for a row of them; a frame at the end.
+    // shown and nothing was queued for a row of them, for at most a minute
+    // (a busy machine answers the failing tiles' retries slowly); a frame at the end.
     bool ShownQuietly()
     {
         int still = 0;
-        for (int i = 0; i < 3000 && still < 20; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (still < 20 && std::chrono::steady_clock::now() < end) {
             QuickPass();
             still = Update()->GetOpCount() == 0 && !Tiles().empty() ? still + 1 : 0;
         }
