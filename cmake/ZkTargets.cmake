@@ -15,10 +15,12 @@ endif()
 # library and cpprestsdk's JSON and tasks, which most test files parse (about a
 # third of their compile time). Its owner has the compile flags of the test code;
 # extra definitions of a program are allowed, other flags must match.
-# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without it.
+# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without it. Test code carries no
+# debug information: failures name their file and line themselves, and sanitizer
+# reports still name the test's functions and the libraries' lines.
 add_library(zk_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
 target_link_libraries(zk_test_pch PRIVATE zk_testing GTest::gtest GTest::gmock)
-set(ZK_TEST_CODE_OPTIONS -O0 -fPIC)
+set(ZK_TEST_CODE_OPTIONS -O0 -g0 -fPIC)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Without a time stamp in it the header can come from ccache.
     list(APPEND ZK_TEST_CODE_OPTIONS "SHELL:-Xclang -fno-pch-timestamp")
@@ -58,7 +60,7 @@ function(zk_unity_batches target)
     endif()
 endfunction()
 
-# zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [SERIAL] [SUITES <suites...>])
+# zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [SERIAL] [LONG] [SUITES <suites...>])
 #   A GoogleTest program, linked with the test support of testing/ and
 #   registered with CTest as one test, so that its cases share one process
 #   start (under the sanitizers start-up costs more than most cases). Tests
@@ -70,9 +72,10 @@ endfunction()
 #   the build type's), which halves its compile time, and with the shared
 #   precompiled header (position independent like library code, as Qt asks
 #   of its users, so that one header serves every program), in batches
-#   (zk_unity_batches).
+#   (zk_unity_batches). LONG marks a program that runs for minutes: CTest
+#   starts it before the others, so that it does not run on alone at the end.
 function(zk_add_gtest name)
-    cmake_parse_arguments(ARG "NO_LEAK_CHECK;SERIAL" "" "SOURCES;LIBS;SUITES" ${ARGN})
+    cmake_parse_arguments(ARG "NO_LEAK_CHECK;SERIAL;LONG" "" "SOURCES;LIBS;SUITES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zk_testing GTest::gtest GTest::gtest_main GTest::gmock)
     zk_compile_as_test_code(${name})
@@ -101,6 +104,9 @@ function(zk_add_gtest name)
     else()
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+        if(ARG_LONG)
+            set_tests_properties(${name} PROPERTIES COST 1000)
+        endif()
     endif()
 endfunction()
 

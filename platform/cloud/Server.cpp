@@ -261,6 +261,8 @@ CloudReply Server::serve(const CloudRequest& request, const RequestTarget& targe
         if (!authenticated)
             return NotLoggedIn();
     }
+    if (match->beforeLock)
+        match->beforeLock(target);
     auto lock = store_.Lock();
     Call call{request, target, std::move(captures), authenticated.value_or(Principal{})};
     CloudReply reply = callHandler(*match, call, session);

@@ -56,9 +56,10 @@ bool Call::JsonBody(web::json::value& body) const
     return !error;
 }
 
-void Router::Add(const std::string& method, const std::string& pattern, Access access, Handler handler)
+void Router::Add(const std::string& method, const std::string& pattern, Access access, Handler handler,
+                 BeforeLock beforeLock)
 {
-    routes_.push_back({{method, pattern, access, std::move(handler)}, SplitPath(pattern)});
+    routes_.push_back({{method, pattern, access, std::move(handler), std::move(beforeLock)}, SplitPath(pattern)});
 }
 
 const Router::Route* Router::Match(const std::string& method, const std::vector<std::string>& segments,

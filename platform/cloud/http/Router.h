@@ -28,6 +28,8 @@ struct Call
 };
 
 using Handler = std::function<CloudReply(Call&)>;
+// Runs before the store lock is taken, for a route that may wait for other work.
+using BeforeLock = std::function<void(const RequestTarget&)>;
 
 enum class Access {
     Open,       // no credential needed
@@ -47,9 +49,11 @@ public:
         std::string pattern;
         Access access;
         Handler handler;
+        BeforeLock beforeLock;
     };
 
-    void Add(const std::string& method, const std::string& pattern, Access access, Handler handler);
+    void Add(const std::string& method, const std::string& pattern, Access access, Handler handler,
+             BeforeLock beforeLock = {});
 
     // The matching route and its captures; none for an unknown path or method.
     const Route* Match(const std::string& method, const std::vector<std::string>& segments,

@@ -203,6 +203,43 @@ std::string StoreExtractor::State(const std::string& projectId, const std::strin
     return "2";
 }
 
+bool StoreExtractor::isQueued(const std::string& projectId, const std::string& type)
+{
+    auto lock = context_.store.Lock();
+    auto extraction = context_.store.Prepare(
+        "SELECT state, polls_left, not_before, queued FROM extractions WHERE project_id = ? AND type = ?");
+    extraction.BindAll(projectId, type);
+    if (!extraction.Step())
+        return false;
+    const bool queued = extraction.Text(0) == "0" && extraction.Int(1) <= 0 &&
+                        context_.clock.NowMs() >= extraction.Int(2) &&
+                        unrecordedQueue(projectId, type) != extraction.Int(3);
+    extraction.Run();
+    return queued;
+}
+
+void StoreExtractor::AwaitQueued(const std::string& projectId, const std::string& type,
+                                 std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::uint64_t seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen = processed_;
+        }
+        try {
+            if (!isQueued(projectId, type))
+                return;
+        } catch (const StoreError&) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!processedOne_.wait_until(lock, deadline, [&] { return processed_ != seen || stopping_; }) || stopping_)
+            return;
+    }
+}
+
 void StoreExtractor::Start()
 {
     thread_ = std::thread([this] { run(); });
@@ -216,6 +253,7 @@ void StoreExtractor::Stop()
         stopping_ = true;
     }
     wake_.notify_all();
+    processedOne_.notify_all();
     if (thread_.joinable())
         thread_.join();
 }
@@ -250,8 +288,14 @@ void StoreExtractor::run()
         }
         recordUnrecorded();
         Job job;
-        while (!stopping() && takeJob(job))
+        while (!stopping() && takeJob(job)) {
             process(job);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++processed_;
+            }
+            processedOne_.notify_all();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -41,6 +42,9 @@ public:
     // "1" done, "-1" failed, "3" no store file but rows, "2" nothing. Counts
     // one poll down. Call with the store lock.
     std::string State(const std::string& projectId, const std::string& type);
+    // Waits at most `timeout` while the extraction of a project's store type
+    // is only queued (no polls or delay to count down). Call without the store lock.
+    void AwaitQueued(const std::string& projectId, const std::string& type, std::chrono::milliseconds timeout);
 
 private:
     struct Job;
@@ -59,15 +63,19 @@ private:
     // The extraction itself; throws on failure. Its files are gone when it returns.
     void extract(const Job& job);
     bool isCurrent(const Job& job);
+    bool isQueued(const std::string& projectId, const std::string& type);
     void recordFailure(const Job& job, const std::string& reason);
     void recordUnrecorded();
     std::optional<std::int64_t> unrecordedQueue(const std::string& projectId, const std::string& type);
 
     ServiceContext& context_;
     std::thread thread_;
-    // Guards pending_, stopping_ and unrecorded_.
+    // Guards pending_, stopping_, processed_ and unrecorded_.
     std::mutex mutex_;
     std::condition_variable wake_;
+    // Told after each job.
+    std::condition_variable processedOne_;
+    std::uint64_t processed_ = 0;
     bool pending_ = false;
     bool stopping_ = false;
     std::map<JobKey, Unrecorded> unrecorded_;

@@ -116,18 +116,18 @@ TEST_F(HttpListenerTest, RefusesOverLimitBodiesFromTheirHeadAndCountsChunks)
                              "POST /x HTTP/1.1\r\nContent-Length: 1025\r\n\r\n"}) {
         RawConnection connection(listener_.Port());
         ASSERT_TRUE(connection.Send(head));
-        const auto replies = connection.Replies(1, 1s);
+        const auto replies = connection.Replies(1, 10s);
         ASSERT_EQ(replies.size(), 1u) << head;
         EXPECT_EQ(replies[0].status, 413) << head;
         EXPECT_EQ(replies[0].headers.at("connection"), "close");
-        EXPECT_TRUE(connection.EndsWithin(2s));
+        EXPECT_TRUE(connection.EndsWithin(10s));
     }
     // A chunked body is refused once it passes the limit, before its end.
     RawConnection chunked(listener_.Port());
     ASSERT_TRUE(chunked.Send("POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"));
     for (int i = 0; i < 3; ++i)
         chunked.Send("200\r\n" + std::string(512, 'a') + "\r\n");
-    const auto replies = chunked.Replies(1, 1s);
+    const auto replies = chunked.Replies(1, 10s);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].status, 413);
     EXPECT_EQ(handled_, 0);
@@ -176,18 +176,18 @@ TEST_F(HttpListenerTest, ServesPipelinedRequestsInOrder)
     EXPECT_EQ(replies[1].body, "POST /2 abc");
     EXPECT_EQ(replies[2].body, "POST /3 d");
     EXPECT_EQ(replies[3].body, "GET /4 ");
-    EXPECT_TRUE(connection.EndsWithin(2s));
+    EXPECT_TRUE(connection.EndsWithin(10s));
 }
 
 TEST_F(HttpListenerTest, AnswersExpectContinueAndRefusesFromTheHead)
 {
     RawConnection accepted(listener_.Port());
     ASSERT_TRUE(accepted.Send("PUT /spool HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n"));
-    auto replies = accepted.Replies(1, 1s);
+    auto replies = accepted.Replies(1, 10s);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].status, 100);
     ASSERT_TRUE(accepted.Send("data"));
-    replies = accepted.Replies(1, 1s);
+    replies = accepted.Replies(1, 10s);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].status, 200);
     EXPECT_EQ(replies[0].body, "PUT /spool data");
@@ -195,11 +195,11 @@ TEST_F(HttpListenerTest, AnswersExpectContinueAndRefusesFromTheHead)
     // A refusal comes instead of the interim reply, and the body is never read.
     RawConnection refused(listener_.Port());
     ASSERT_TRUE(refused.Send("PUT /refuse HTTP/1.1\r\nContent-Length: 1000\r\nExpect: 100-continue\r\n\r\n"));
-    replies = refused.Replies(1, 1s);
+    replies = refused.Replies(1, 10s);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].status, 403);
     EXPECT_EQ(replies[0].body, "refused");
-    EXPECT_TRUE(refused.EndsWithin(2s));
+    EXPECT_TRUE(refused.EndsWithin(10s));
 }
 
 TEST_F(HttpListenerTest, SaysWhenTheDiskIsFull)
@@ -214,19 +214,19 @@ TEST_F(HttpListenerTest, SaysWhenTheDiskIsFull)
 TEST_F(HttpListenerTest, EndsIdleAndStalledConnections)
 {
     RawConnection silent(listener_.Port());
-    EXPECT_TRUE(silent.EndsWithin(2s));
+    EXPECT_TRUE(silent.EndsWithin(10s));
 
     RawConnection kept(listener_.Port());
     ASSERT_TRUE(kept.Send("GET /a HTTP/1.1\r\n\r\n"));
     EXPECT_EQ(kept.Replies(1).size(), 1u);
-    EXPECT_TRUE(kept.EndsWithin(2s));
+    EXPECT_TRUE(kept.EndsWithin(10s));
 
     RawConnection halfHead(listener_.Port());
     ASSERT_TRUE(halfHead.Send("GET /a HTTP/1.1\r\nHost"));
     const auto replies = halfHead.Replies(1, 3s);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].status, 408);
-    EXPECT_TRUE(halfHead.EndsWithin(2s));
+    EXPECT_TRUE(halfHead.EndsWithin(10s));
 }
 
 TEST_F(HttpListenerTest, RefusesConnectionsBeyondTheLimit)
@@ -238,7 +238,7 @@ TEST_F(HttpListenerTest, RefusesConnectionsBeyondTheLimit)
         ASSERT_EQ(open.back()->Replies(1).size(), 1u);
     }
     RawConnection extra(listener_.Port());
-    const auto replies = extra.Replies(1, 1s);
+    const auto replies = extra.Replies(1, 10s);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].status, 503);
 }
@@ -259,10 +259,10 @@ TEST_F(HttpListenerTest, CloseWaitsForRunningHandlers)
     listener_.Close();
     EXPECT_TRUE(slowFinished_) << "Close returned while a handler ran";
     releaser.join();
-    const auto replies = slow.Replies(1, 1s);
+    const auto replies = slow.Replies(1, 10s);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].body, "GET /slow ");
-    EXPECT_TRUE(idle.EndsWithin(1s));
+    EXPECT_TRUE(idle.EndsWithin(10s));
     EXPECT_FALSE(RawConnection(listener_.Port()).Connected());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/cloud/services/project/StoreFileService.h"
 
 #include <cctype>
+#include <chrono>
 
 #include "platform/cloud/Clock.h"
 #include "platform/cloud/JsonFields.h"
@@ -90,7 +91,13 @@ void StoreFileService::Register(Router& router)
     };
     add("POST", "rf/db/upload/url", &StoreFileService::uploadUrl);
     add("POST", "rf/db/download/url", &StoreFileService::downloadUrl);
-    add("GET", "bp/project/dbFileExtraStatus", &StoreFileService::extractionState);
+    // A poll right after the upload sees the extraction's end, as the worker is quick.
+    router.Add("GET", "/v1.0/service/bp/project/dbFileExtraStatus", Access::Credential,
+               [this](Call& call) { return extractionState(call); },
+               [this](const RequestTarget& target) {
+                   extractor_.AwaitQueued(target.query.Get("projectId"), target.query.Get("type"),
+                                          std::chrono::seconds(5));
+               });
     add("POST", "bp/project/uploadDBSuccess", &StoreFileService::uploaded);
 }
 
