@@ -144,7 +144,8 @@ TEST_F(StoreFiles, ExtractionCountsPollsThenServesRowsAndAStoreWithIssuedVersion
     ASSERT_EQ(codeOf(call("POST", "/bp/project/uploadDBSuccess", storeTarget("p1", business))), 200);
     for (int poll = 0; poll < 3; ++poll)
         EXPECT_EQ(state("p1", business), "0") << poll;
-    ASSERT_EQ(finalState("p1", business), "1");
+    // The next poll waits for the queued extraction rather than answer "0".
+    ASSERT_EQ(state("p1", business), "1");
 
     EXPECT_EQ(call("GET", "/bp/component/idList?projectId=p1").at("data").serialize(), R"(["c1"])");
     EXPECT_EQ(call("GET", "/bp/assembly/idList?projectId=p1").at("data").serialize(), R"(["a1"])");
@@ -175,7 +176,8 @@ TEST_F(StoreFiles, StatesForFailuresAndRowProjects)
 {
     ASSERT_EQ(uploadStore("p2", bim, "this is not a database, only text"), 200);
     ASSERT_EQ(codeOf(call("POST", "/bp/project/uploadDBSuccess", storeTarget("p2", bim))), 200);
-    EXPECT_EQ(finalState("p2", bim), "-1");
+    // The first poll waits for the queued extraction and tells its end.
+    EXPECT_EQ(state("p2", bim), "-1");
 
     const auto badInfo = storeBytes([](StoreFile& store) {
         store.table("zkdb_bimprop");
