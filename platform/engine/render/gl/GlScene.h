@@ -30,8 +30,18 @@ struct GlMesh {
     void release();
 };
 
+// The volumes a decal mesh's triangles paint, in the decal's space.
+struct GlDecalVolume {
+    const Node* node = nullptr;
+    uint64_t revision = 0;
+    GLuint vertexArray = 0, vertices = 0;
+    GLsizei count = 0;
+    void release();
+};
+
 // Draws the scene of a view into its targets in the frame order: sky, opaque and
-// alpha-tested surfaces by material order front to back, decals, water,
+// alpha-tested surfaces by material order front to back, decals (surfaces with
+// a decal material, then decal nodes projected onto what is drawn), water,
 // blended surfaces back to front, edge lines, post materials, visualizer.
 class GlScene {
 public:
@@ -80,8 +90,13 @@ private:
     GLuint fileTexture(const std::string& path);
     // The textures object GUIs and texts draw with in place of their material's, for this draw.
     void drawObjectTextures(const RenderView& view);
+    // The enabled decal nodes in the view, by material order, over the colour of targets.
+    void drawProjectedDecals(const RenderView& view, const GlTargets& targets);
+    GlDecalVolume* decalVolumeOf(const DecalMesh& decal);
+    void evictDecalVolumes();
 
     std::map<int, GlMesh> meshes_;
+    std::map<int, GlDecalVolume> decalVolumes_;
     std::map<std::string, std::unique_ptr<GlProgram>> programs_;
     std::map<std::string, GLuint> fileTextures_;
     std::map<const Image*, ImageTexture> imageTextures_;  // freed after draws that don't use them
@@ -97,6 +112,9 @@ private:
     Math::vec3 ambient_;
 };
 
+// The built-in image drawn where a texture is missing.
+constexpr const char* WHITE_TEXTURE = "core/textures/common/white.dds";
+
 // How many times image texels went up to GL in this process.
 uint64_t glImageUploads();
 
@@ -105,6 +123,11 @@ uint64_t glImageUploads();
 Math::mat4 targetProjection(const Math::mat4& projection);
 // A matrix from a material's array parameter of four rows (identity when absent).
 Math::mat4 rowsMatrix(const Material& material, const char* name);
+// "material_mask" as written ("0x%08x", decimal also read); all bits when absent.
+GLuint materialMask(const Material& material);
+Math::vec4 parameterFloat4(const Material& material, const char* name, const Math::vec4& otherwise);
+// The node lies in one of the subtrees, or there are none.
+bool insideSubtrees(const Node& node, const std::vector<const Node*>& subtrees);
 
 }  // namespace detail
 }  // namespace Unigine
