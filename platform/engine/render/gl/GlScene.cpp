@@ -148,6 +148,20 @@ Math::mat4 rowsMatrix(const Material& material, const char* name) {
     return m;
 }
 
+void interleavedFloatAttributes(std::initializer_list<int> sizes) {
+    int floats = 0;
+    for (int size : sizes) floats += size;
+    const GLsizei stride = GLsizei(size_t(floats) * sizeof(float));
+    GLuint attribute = 0;
+    int offset = 0;
+    for (int size : sizes) {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribPointer(attribute++, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(size_t(offset) * sizeof(float)));
+        offset += size;
+    }
+}
+
 void GlMesh::release() {
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteBuffers(1, &vertices);
@@ -256,27 +270,9 @@ GlMesh* GlScene::meshOf(const Object& object) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
-    const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
-    const int sizes[4] = {3, 3, 2, 2};
-    for (int attribute = 0, offset = 0; attribute < 4; offset += sizes[attribute++]) {
-        glEnableVertexAttribArray(GLuint(attribute));
-        glVertexAttribPointer(GLuint(attribute), sizes[attribute], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(size_t(offset) * sizeof(float)));
-    }
+    interleavedFloatAttributes({3, 3, 2, 2});
     glBindVertexArray(0);
     return &mesh;
-}
-
-void GlScene::evictMeshes() {
-    const NodeRegistry& registry = NodeRegistry::get();
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (registry.find(it->first) == it->second.node) {
-            ++it;
-            continue;
-        }
-        it->second.release();
-        it = meshes_.erase(it);
-    }
 }
 
 void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
@@ -459,7 +455,7 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     drawObjectTextures(view);
     std::vector<Item> items;
     if (!view.noScene) {
-        evictMeshes();
+        evictGone(meshes_);
         collect(view, items);
     }
     // Decals read the masks the surfaces under them wrote, through a framebuffer without them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/engine/Gui.h"
 #include "platform/engine/Objects.h"
+#include "platform/engine/detail/NodeRegistry.h"
 #include "platform/engine/detail/RenderBackend.h"
 #include "platform/engine/render/gl/GlPrograms.h"
 #include "platform/engine/render/gl/GlTargets.h"
@@ -29,6 +31,24 @@ struct GlMesh {
     std::vector<Surface> surfaces;
     void release();
 };
+
+// Releases and forgets the GL objects kept for a node id that no longer names
+// the node they were made for.
+template <class Kept>
+void evictGone(std::map<int, Kept>& kept) {
+    const NodeRegistry& registry = NodeRegistry::get();
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (registry.find(it->first) == it->second.node) {
+            ++it;
+            continue;
+        }
+        it->second.release();
+        it = kept.erase(it);
+    }
+}
+
+// Float vertex attributes 0, 1, ... of the sizes given, interleaved in the bound array buffer.
+void interleavedFloatAttributes(std::initializer_list<int> sizes);
 
 // The volumes a decal mesh's triangles paint, in the decal's space.
 struct GlDecalVolume {
@@ -81,7 +101,6 @@ private:
     // Binds the item's material textures; the defines of the features they switch on.
     std::string bindTextures(const Item& item);
     GlProgram& meshProgram(const std::string& defines);
-    void evictMeshes();
     // The image's texture, kept between draws and filled again only when its pixels changed.
     GLuint uploadImage(const Image& image);
     static void releaseImageTexture(ImageTexture& kept);
@@ -93,7 +112,6 @@ private:
     // The enabled decal nodes in the view, by material order, over the colour of targets.
     void drawProjectedDecals(const RenderView& view, const GlTargets& targets);
     GlDecalVolume* decalVolumeOf(const DecalMesh& decal);
-    void evictDecalVolumes();
 
     std::map<int, GlMesh> meshes_;
     std::map<int, GlDecalVolume> decalVolumes_;

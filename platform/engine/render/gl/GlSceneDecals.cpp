@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "platform/engine/detail/MeshData.h"
-#include "platform/engine/detail/NodeRegistry.h"
 #include "platform/engine/detail/SceneBounds.h"
 #include "platform/engine/render/gl/GlScene.h"
 #include "platform/engine/render/gl/shaders/Shaders.h"
@@ -16,7 +15,6 @@ namespace {
 
 // Position, the triangle's three corners, their three texcoords.
 constexpr int FLOATS_PER_VOLUME_VERTEX = 18;
-constexpr int VOLUME_VERTICES_PER_TRIANGLE = 24;  // top, bottom, three sides of two triangles
 // Texture units of the decal program.
 constexpr GLenum DECAL_UNITS[] = {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2, GL_TEXTURE3};
 
@@ -52,16 +50,30 @@ void appendVolume(Corner a, Corner b, Corner c, float depth, std::vector<float>&
     }
 }
 
-Corner cornerOf(const MeshSurface& s, int index) {
-    const size_t v = size_t(index);
-    return {s.vertices[v], v < s.texCoords0.size() ? s.texCoords0[v] : Math::vec2(0, 0)};
+// How far below its faces a decal paints.
+float depthOf(const DecalMesh& decal) {
+    return std::max(decal.getRadius(), 0.0f);
+}
+
+// The volumes of the surface's triangles; those with an index out of range are left out.
+void appendVolumes(const MeshSurface& s, float depth, std::vector<float>& out) {
+    const auto corner = [&s](int index) {
+        const size_t v = size_t(index);
+        return Corner{s.vertices[v], v < s.texCoords0.size() ? s.texCoords0[v] : Math::vec2(0, 0)};
+    };
+    for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
+        const int* triangle = &s.indices[i];
+        if (std::any_of(triangle, triangle + 3, [&s](int v) { return v < 0 || size_t(v) >= s.vertices.size(); }))
+            continue;
+        appendVolume(corner(triangle[0]), corner(triangle[1]), corner(triangle[2]), depth, out);
+    }
 }
 
 // The decal's volumes around its mesh's box, in its space.
 Math::BoundBox volumeBox(const DecalMesh& decal) {
     const Math::BoundBox mesh = decal.getBoundBox();
     if (!mesh.isValid()) return mesh;
-    return Math::BoundBox(mesh.minimum - Math::vec3(0, 0, decal.getRadius()), mesh.maximum);
+    return Math::BoundBox(mesh.minimum - Math::vec3(0, 0, depthOf(decal)), mesh.maximum);
 }
 
 }  // namespace
@@ -80,11 +92,7 @@ GlDecalVolume* GlScene::decalVolumeOf(const DecalMesh& decal) {
     volume.node = &decal;
     volume.revision = geometry.revision;
     std::vector<float> vertices;
-    const float depth = std::max(decal.getRadius(), 0.0f);
-    for (const MeshSurface& s : geometry.mesh->surfaces)
-        for (size_t i = 0; i + 2 < s.indices.size(); i += 3)
-            appendVolume(cornerOf(s, s.indices[i]), cornerOf(s, s.indices[i + 1]), cornerOf(s, s.indices[i + 2]),
-                         depth, vertices);
+    for (const MeshSurface& s : geometry.mesh->surfaces) appendVolumes(s, depthOf(decal), vertices);
     volume.count = GLsizei(vertices.size() / FLOATS_PER_VOLUME_VERTEX);
     if (!volume.count) return nullptr;
     glGenVertexArrays(1, &volume.vertexArray);
@@ -92,32 +100,14 @@ GlDecalVolume* GlScene::decalVolumeOf(const DecalMesh& decal) {
     glGenBuffers(1, &volume.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, volume.vertices);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = FLOATS_PER_VOLUME_VERTEX * sizeof(float);
-    const int sizes[7] = {3, 3, 3, 3, 2, 2, 2};
-    for (int attribute = 0, offset = 0; attribute < 7; offset += sizes[attribute++]) {
-        glEnableVertexAttribArray(GLuint(attribute));
-        glVertexAttribPointer(GLuint(attribute), sizes[attribute], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(size_t(offset) * sizeof(float)));
-    }
+    interleavedFloatAttributes({3, 3, 3, 3, 2, 2, 2});
     glBindVertexArray(0);
     return &volume;
 }
 
-void GlScene::evictDecalVolumes() {
-    const NodeRegistry& registry = NodeRegistry::get();
-    for (auto it = decalVolumes_.begin(); it != decalVolumes_.end();) {
-        if (registry.find(it->first) == it->second.node) {
-            ++it;
-            continue;
-        }
-        it->second.release();
-        it = decalVolumes_.erase(it);
-    }
-}
-
 void GlScene::drawProjectedDecals(const RenderView& view, const GlTargets& targets) {
     if (view.idRender) return;
-    evictDecalVolumes();
+    evictGone(decalVolumes_);
     const Math::dvec3 eye = Math::inverse(view.modelview).getTranslate();
     const Math::WorldBoundFrustum frustum(view.projection, view.modelview);
     std::vector<const DecalMesh*> decals;
@@ -173,7 +163,7 @@ void GlScene::drawProjectedDecals(const RenderView& view, const GlTargets& targe
         const Math::mat4 toDecal(Math::inverse(modelview));
         glUniformMatrix4fv(p.uniform("u_modelview"), 1, GL_FALSE, toCamera.get());
         glUniformMatrix4fv(p.uniform("u_cameraToDecal"), 1, GL_FALSE, toDecal.get());
-        glUniform1f(p.uniform("u_radius"), decal->getRadius());
+        glUniform1f(p.uniform("u_radius"), depthOf(*decal));
         const Math::vec4 color = parameterFloat4(m, "albedo_color", Math::vec4(1, 1, 1, 1));
         glUniform4f(p.uniform("u_albedoColor"), color.x, color.y, color.z, color.w);
         const Math::vec4 uv = parameterFloat4(m, "uv_transform", Math::vec4(1, 1, 0, 0));
