@@ -74,6 +74,10 @@ TEST_F(EngineDecals, ADecalMeshPaintsWhatLiesBelowItsFacesWithinItsRadius) {
         EXPECT_NEAR(centre.i[1], c.green, 1) << rgba(centre);
         EXPECT_EQ(centre.i[2], 0);
         EXPECT_EQ(centre.i[3], 255);
+        // One colour over the faces, the diagonal their two triangles share too (no gap, no second coat).
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                ASSERT_EQ(rgba(pixel(image, SIZE / 2 + dx, SIZE / 2 + dy)), rgba(centre)) << dx << "," << dy;
         EXPECT_EQ(rgba(pixel(image, SIZE / 2 + 8, SIZE / 2)), "255,0,0,255") << "beside the decal's faces";
         EXPECT_EQ(rgba(pixel(image, SIZE / 2 + 16, SIZE / 2)), "0,0,0,0") << "no surface, no decal";
         detail::WorldLoader::unload();
