@@ -65,7 +65,8 @@ TEST_F(EngineDecals, ADecalMeshPaintsWhatLiesBelowItsFacesWithinItsRadius) {
         const Ptr<Material> material = withMask(child("decal_base"), c.mask, vec4(0, 1, 0, c.alpha));
         const Ptr<DecalMesh> decal = DecalMesh::create(squareMesh(), c.radius, material->getName());
         // Half the surface's size, 2 above it.
-        decal->setWorldTransform(Math::dmat4(Math::translate(vec3(0, 0, 2)) * Math::scale(vec3(0.5f, 0.5f, 1))));
+        decal->setWorldTransform(
+            Math::dmat4(Math::translate(vec3(0, 0, 2)) * Math::scale(vec3(0.5f, 0.5f, 1))));
         decal->setEnabled(c.enabled);
         decal->release();
         const Ptr<Image> image = render(cameraFromZ());

@@ -19,7 +19,6 @@ bool Green(const QColor& colour) {
     return colour.green() > 100 && colour.red() < 40 && colour.blue() < 40;
 }
 
-
 class VirObjs : public BizScene {
 protected:
     static BIZHUB::IBizVirObjMgr* VirObjMgr() {
@@ -120,10 +119,10 @@ TEST_F(VirObjs, ARegionFillsWhatLiesUnderItsOutlineWithItsColourUntilRemoved) {
     ASSERT_TRUE(region);
     region->ToRegion()->SetColor(QColor(0, 0, 255));
     // On the ground; the fill reaches up to the box's top.
-    region->ToRegion()->SetWorldPolygon(BIZHUB::CZKIMPolyline(
-        {CZKIMPosition(-0.4, -0.4, 0), CZKIMPosition(0.4, -0.4, 0), CZKIMPosition(0.4, 0.4, 0),
-         CZKIMPosition(-0.4, 0.4, 0)},
-        true));
+    region->ToRegion()->SetWorldPolygon(
+        BIZHUB::CZKIMPolyline({CZKIMPosition(-0.4, -0.4, 0), CZKIMPosition(0.4, -0.4, 0),
+                               CZKIMPosition(0.4, 0.4, 0), CZKIMPosition(-0.4, 0.4, 0)},
+                              true));
     EXPECT_TRUE(waitUntil([&] { return Pixel(inside) == QColor(0, 0, 255); }, 30000))
         << Pixel(inside).name().toStdString();
     EXPECT_EQ(Pixel(beside), top);

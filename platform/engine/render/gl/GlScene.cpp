@@ -513,8 +513,8 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
         drawItem(view, item, edges);
     };
     // Decal nodes paint the surfaces drawn before water and blended ones.
-    const auto overDecals = std::find_if(items.begin(), items.end(),
-                                         [](const Item& item) { return item.pass > PASS_DECAL; });
+    const auto overDecals =
+        std::find_if(items.begin(), items.end(), [](const Item& item) { return item.pass > PASS_DECAL; });
     for (auto it = items.begin(); it != overDecals; ++it) drawInto(*it, false);
     drawProjectedDecals(view, targets);
     for (auto it = overDecals; it != items.end(); ++it) drawInto(*it, false);

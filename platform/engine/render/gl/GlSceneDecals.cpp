@@ -36,11 +36,9 @@ void appendVolume(Corner a, Corner b, Corner c, float depth, std::vector<float>&
     const Math::vec3 bottom[3] = {a.position - down, b.position - down, c.position - down};
     const auto vertex = [&](const Math::vec3& p) {
         const float values[FLOATS_PER_VOLUME_VERTEX] = {
-            p.x, p.y, p.z,
-            a.position.x, a.position.y, a.position.z,
-            b.position.x, b.position.y, b.position.z,
-            c.position.x, c.position.y, c.position.z,
-            a.uv.x, a.uv.y, b.uv.x, b.uv.y, c.uv.x, c.uv.y};
+            p.x,          p.y,          p.z,          a.position.x, a.position.y, a.position.z,
+            b.position.x, b.position.y, b.position.z, c.position.x, c.position.y, c.position.z,
+            a.uv.x,       a.uv.y,       b.uv.x,       b.uv.y,       c.uv.x,       c.uv.y};
         out.insert(out.end(), values, values + FLOATS_PER_VOLUME_VERTEX);
     };
     for (const Math::vec3& p : {top[0], top[1], top[2], bottom[0], bottom[2], bottom[1]}) vertex(p);
@@ -63,7 +61,8 @@ void appendVolumes(const MeshSurface& s, float depth, std::vector<float>& out) {
     };
     for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
         const int* triangle = &s.indices[i];
-        if (std::any_of(triangle, triangle + 3, [&s](int v) { return v < 0 || size_t(v) >= s.vertices.size(); }))
+        if (std::any_of(triangle, triangle + 3,
+                        [&s](int v) { return v < 0 || size_t(v) >= s.vertices.size(); }))
             continue;
         appendVolume(corner(triangle[0]), corner(triangle[1]), corner(triangle[2]), depth, out);
     }
@@ -86,7 +85,8 @@ void GlDecalVolume::release() {
 GlDecalVolume* GlScene::decalVolumeOf(const DecalMesh& decal) {
     const DrawGeometry geometry = decal.getDrawGeometry();
     GlDecalVolume& volume = decalVolumes_[decal.getID()];
-    if (volume.node == &decal && volume.revision == geometry.revision) return volume.count ? &volume : nullptr;
+    if (volume.node == &decal && volume.revision == geometry.revision)
+        return volume.count ? &volume : nullptr;
     volume.release();
     volume = GlDecalVolume();
     volume.node = &decal;
@@ -99,7 +99,8 @@ GlDecalVolume* GlScene::decalVolumeOf(const DecalMesh& decal) {
     glBindVertexArray(volume.vertexArray);
     glGenBuffers(1, &volume.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, volume.vertices);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
     interleavedFloatAttributes({3, 3, 3, 3, 2, 2, 2});
     glBindVertexArray(0);
     return &volume;
@@ -112,7 +113,8 @@ void GlScene::drawProjectedDecals(const RenderView& view, const GlTargets& targe
     const Math::WorldBoundFrustum frustum(view.projection, view.modelview);
     std::vector<const DecalMesh*> decals;
     for (const auto& [id, node] : NodeRegistry::get().nodes()) {
-        if (node->getType() != Node::DECAL_MESH || !node->isEnabledInScene() || !insideSubtrees(*node, view.subtrees))
+        if (node->getType() != Node::DECAL_MESH || !node->isEnabledInScene() ||
+            !insideSubtrees(*node, view.subtrees))
             continue;
         const auto& decal = static_cast<const DecalMesh&>(*node);
         if (!decal.getMaterial()) continue;

@@ -70,7 +70,8 @@ bool GlTargets::create(int w, int h, GLenum format) {
 void GlTargets::release() {
     const GLuint textures[] = {color, auxiliary, normal, depth, mask};
     glDeleteTextures(5, textures);
-    const GLuint framebuffers[] = {framebuffer, decalFramebuffer, idFramebuffer, idMaskFramebuffer, colorFramebuffer};
+    const GLuint framebuffers[] = {framebuffer, decalFramebuffer, idFramebuffer, idMaskFramebuffer,
+                                   colorFramebuffer};
     glDeleteFramebuffers(5, framebuffers);
     *this = GlTargets();
 }
