@@ -84,3 +84,27 @@ TEST_F(EngineDecals, ADecalMeshPaintsWhatLiesBelowItsFacesWithinItsRadius) {
         detail::WorldLoader::unload();
     }
 }
+
+// The decal's albedo image lies over its faces as their texcoords place it,
+// as on a surface drawn with that image.
+TEST_F(EngineDecals, ADecalMeshLaysItsImageByItsTexcoords) {
+    const Ptr<Material> drawn = child("mesh_base");
+    drawn->setTextureImage(drawn->findTexture("albedo"), quadrants());
+    const Ptr<ObjectMeshStatic> square = ObjectMeshStatic::create(texturedSquareMesh());
+    square->setMaterial(drawn, "*");
+    square->release();
+    const Ptr<Image> expected = render(cameraFromZ());
+    detail::WorldLoader::unload();
+
+    quad(child("mesh_base"), 0);
+    const Ptr<Material> material = child("decal_base");
+    material->setTextureImage(material->findTexture("albedo"), quadrants());
+    const Ptr<DecalMesh> decal = DecalMesh::create(texturedSquareMesh(), 3.0f, material->getName());
+    decal->setWorldPosition(Math::dvec3(0, 0, 2));
+    decal->release();
+    const Ptr<Image> image = render(cameraFromZ());
+    for (const int y : {SIZE / 2 - 8, SIZE / 2 + 8})
+        for (const int x : {SIZE / 2 - 8, SIZE / 2 + 8})
+            EXPECT_EQ(rgba(pixel(image, x, y)), rgba(pixel(expected, x, y))) << x << "," << y;
+    EXPECT_NE(rgba(pixel(image, SIZE / 2 - 8, SIZE / 2 - 8)), rgba(pixel(image, SIZE / 2 + 8, SIZE / 2 + 8)));
+}
