@@ -103,7 +103,9 @@ std::unique_ptr<CZKDBMod> CZKDBAss::CreateMod(const std::wstring& type)
 bool CZKDBAss::GetBorderBox(CZKIMBoundingBox& box) const
 {
     SZKTLBorderInfo border;
-    if (!m_mod || !m_mod->GetBorderInfo(border) || border.height < 0.0)
+    // The height counts as stored: a border of points and height -1 (a
+    // region's) still gives a box, so that the camera brings it into the scene.
+    if (!m_mod || !m_mod->GetBorderInfo(border))
         return false;
     const ClusterPlacements* cluster = m_cluster;
     if (!cluster)

@@ -55,7 +55,14 @@ void Decal::copyDecalState(Decal& to) const {
     to.maxVisibleDistance_ = maxVisibleDistance_;
 }
 
-DecalMesh::DecalMesh() : Decal(DECAL_MESH), mesh_(Mesh::create()) {}
+DecalMesh::DecalMesh() : Decal(DECAL_MESH), mesh_(Mesh::create()), revision_(detail::nextDrawRevision()) {}
+
+detail::DrawGeometry DecalMesh::getDrawGeometry() const {
+    detail::DrawGeometry geometry;
+    geometry.mesh = &detail::MeshAccess::data(*mesh_);
+    geometry.revision = revision_;
+    return geometry;
+}
 
 Ptr<DecalMesh> DecalMesh::create(const Ptr<Mesh>& mesh, float radius, const char* material) {
     Ptr<DecalMesh> decal = Ptr<DecalMesh>::adopt(new DecalMesh);
@@ -93,6 +100,7 @@ bool DecalMesh::loadKind(const Xml& xml) {
             whole = false;
         }
         mesh_->createBounds();
+        revision_ = detail::nextDrawRevision();
     }
     return whole;
 }

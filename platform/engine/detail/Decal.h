@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Materials.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/detail/DrawGeometry.h"
 
 namespace Unigine {
 
@@ -39,7 +41,8 @@ private:
     float maxVisibleDistance_ = 1e9f;
 };
 
-// A decal projected along the faces of a mesh.
+// A decal projected along the faces of a mesh: each triangle, in the node's
+// space, paints what lies below it along -z within the radius.
 class DecalMesh : public Decal {
 public:
     static Ptr<DecalMesh> create(const Ptr<Mesh>& mesh, float radius, const char* material);
@@ -50,6 +53,8 @@ public:
     void setMeshName(const char* path) { meshName_ = path ? path : ""; }
     const char* getMeshName() const { return meshName_.c_str(); }
     Math::BoundBox getBoundBox() const override { return mesh_->getBoundBox(); }
+    // The mesh as projected; the revision changes whenever the mesh does.
+    detail::DrawGeometry getDrawGeometry() const;
     // Adds "mesh_name".
     int saveXml(const Ptr<Xml>& xml) const override;
 
@@ -61,6 +66,7 @@ protected:
 private:
     Ptr<Mesh> mesh_;
     std::string meshName_;
+    uint64_t revision_;
 };
 
 }  // namespace Unigine

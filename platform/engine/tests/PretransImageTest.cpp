@@ -3,40 +3,12 @@
 #include "platform/engine/tests/RenderFixture.h"
 
 using namespace Unigine;
-using Math::vec2;
-using Math::vec3;
-using Math::vec4;
 
 namespace {
 
-// An 8 x 8 image in four flat quadrants: red, green on the first rows, blue, yellow below.
-Ptr<Image> quadrants() {
-    const Ptr<Image> image = Image::create();
-    image->create2D(8, 8, Image::FORMAT_RGBA8);
-    const int colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const int* c = colours[(y / 4) * 2 + x / 4];
-            Image::Pixel p;
-            p.i[0] = c[0], p.i[1] = c[1], p.i[2] = c[2], p.i[3] = 255;
-            image->set2D(x, y, p);
-        }
-    return image;
-}
-
-// The square of side 2 at the origin facing +z, its texcoords spanning the unit square.
+// The textured square drawn with material, kept by the world.
 Ptr<ObjectMeshStatic> texturedSquare(const Ptr<Material>& material) {
-    const auto mesh = Mesh::create();
-    const int s = mesh->addSurface("square");
-    const vec2 uvs[4] = {vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 1)};
-    const vec3 corners[4] = {vec3(-1, -1, 0), vec3(1, -1, 0), vec3(1, 1, 0), vec3(-1, 1, 0)};
-    for (int i = 0; i < 4; ++i) {
-        mesh->addVertex(corners[i], s);
-        mesh->addTexCoord0(uvs[i], s);
-    }
-    for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, s);
-    mesh->createBounds();
-    const auto object = ObjectMeshStatic::create(mesh);
+    const auto object = ObjectMeshStatic::create(texturedSquareMesh());
     object->setMaterial(material, "*");
     object->release();
     return object;

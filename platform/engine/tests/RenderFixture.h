@@ -90,6 +90,39 @@ private:
     std::vector<Unigine::UGUID> made_;
 };
 
+// An 8 x 8 image in four flat quadrants: red, green on the first rows, blue, yellow below.
+inline Unigine::Ptr<Unigine::Image> quadrants() {
+    using Unigine::Image;
+    const Unigine::Ptr<Image> image = Image::create();
+    image->create2D(8, 8, Image::FORMAT_RGBA8);
+    const int colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int* c = colours[(y / 4) * 2 + x / 4];
+            Image::Pixel p;
+            p.i[0] = c[0], p.i[1] = c[1], p.i[2] = c[2], p.i[3] = 255;
+            image->set2D(x, y, p);
+        }
+    return image;
+}
+
+// The square of side 2 at the origin facing +z, its texcoords spanning the unit square.
+inline Unigine::Ptr<Unigine::Mesh> texturedSquareMesh() {
+    using Unigine::Math::vec2;
+    using Unigine::Math::vec3;
+    const auto mesh = Unigine::Mesh::create();
+    const int s = mesh->addSurface("square");
+    const vec2 uvs[4] = {vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 1)};
+    const vec3 corners[4] = {vec3(-1, -1, 0), vec3(1, -1, 0), vec3(1, 1, 0), vec3(-1, 1, 0)};
+    for (int i = 0; i < 4; ++i) {
+        mesh->addVertex(corners[i], s);
+        mesh->addTexCoord0(uvs[i], s);
+    }
+    for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, s);
+    mesh->createBounds();
+    return mesh;
+}
+
 // The RGBA of a pixel as text, for readable failures.
 inline std::string rgba(const Unigine::Image::Pixel& p) {
     return std::to_string(p.i[0]) + "," + std::to_string(p.i[1]) + "," + std::to_string(p.i[2]) + "," +

@@ -107,9 +107,9 @@ bool OpenProject(std::string& reason) {
     return true;
 }
 
-void LookDown() {
+void LookDown(const CZKIMPosition& ground = kGround) {
     const CZKIMVector direction(0, 0.5, -std::sqrt(0.75)), up(0, std::sqrt(0.75), 0.5);
-    EngineMgr()->SetCameraPosition(CZKIMPosition(kGround.GetX(), kGround.GetY() - 35, 60));
+    EngineMgr()->SetCameraPosition(CZKIMPosition(ground.GetX(), ground.GetY() - 35, ground.GetZ() + 60));
     EngineMgr()->SetCameraDirection(direction, up);
 }
 
@@ -162,6 +162,14 @@ void BizScene::TearDown() {
     for (const QtMessageCapture::Message& message : host->messages.messages())
         if (message.type != QtDebugMsg) ADD_FAILURE() << message.text.toStdString();
     host->messages.clear();
+}
+
+BizScene::LookingDownAt::LookingDownAt(const CZKIMPosition& ground) {
+    LookDown(ground);
+}
+
+BizScene::LookingDownAt::~LookingDownAt() {
+    LookDown();
 }
 
 bool BizScene::LoadProject(const QString& guid, const QString& folder) {

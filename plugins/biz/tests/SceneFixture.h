@@ -99,6 +99,12 @@ protected:
     // waits until it is loaded.
     static bool LoadProject(const QString& guid, const QString& folder);
 
+    // The camera looks down at that point as at the scene's ground, until it goes.
+    struct LookingDownAt {
+        explicit LookingDownAt(const CZKIMPosition& ground);
+        ~LookingDownAt();
+    };
+
     // A box of that size standing on the ground with its foot's centre at (x, y); shown.
     QORA::UNIGINE::IComp* AddBox(double x, double y, double size = 4);
     // A box at (x, 1000) whose stored component stands on the floor with the BIM classification.

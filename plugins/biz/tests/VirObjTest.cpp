@@ -11,6 +11,7 @@
 #include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/tests/SceneFixture.h"
 #include "testing/TempDir.h"
+#include "testing/qt/QtTestApp.h"
 
 namespace {
 
@@ -101,6 +102,33 @@ TEST_F(VirObjs, AClickOnABillboardsImagePicksItInsteadOfTheComponentBelow) {
         EXPECT_EQ(selection, c.picked ? std::set<std::wstring>{} : Ids({box})) << c.where;
     }
     Selector()->RemoveSelectObserver(&heard);
+}
+
+// The world's red box (-1 to 1 about the origin) is drawn opaque; primitive
+// boxes are blended, and decals paint only what is drawn opaque.
+TEST_F(VirObjs, ARegionFillsWhatLiesUnderItsOutlineWithItsColourUntilRemoved) {
+    const LookingDownAt worldBox(CZKIMPosition(0, 0, 1));
+    Frames();
+    const QPoint inside = PixelOf(CZKIMPosition(0, 0, 1));
+    const QPoint beside = PixelOf(CZKIMPosition(0.8, 0, 1));  // on the box's top, off the outline
+    const QColor top = Pixel(inside);
+    ASSERT_EQ(top, QColor(255, 0, 0));
+    ASSERT_EQ(Pixel(beside), top);
+
+    QPointer<BIZHUB::IBizVirDelegate> region = VirObjMgr()->CreateRegion();
+    ASSERT_TRUE(region);
+    region->ToRegion()->SetColor(QColor(0, 0, 255));
+    // On the ground; the fill reaches up to the box's top.
+    region->ToRegion()->SetWorldPolygon(
+        BIZHUB::CZKIMPolyline({CZKIMPosition(-0.4, -0.4, 0), CZKIMPosition(0.4, -0.4, 0),
+                               CZKIMPosition(0.4, 0.4, 0), CZKIMPosition(-0.4, 0.4, 0)},
+                              true));
+    EXPECT_TRUE(waitUntil([&] { return Pixel(inside) == QColor(0, 0, 255); }, 30000))
+        << Pixel(inside).name().toStdString();
+    EXPECT_EQ(Pixel(beside), top);
+
+    VirObjMgr()->Remove({region->GetId()});
+    EXPECT_TRUE(waitUntil([&] { return Pixel(inside) == top; }, 30000)) << Pixel(inside).name().toStdString();
 }
 
 TEST_F(VirObjs, APrimitiveIsHiddenUntilShownAndKeepsItsPoints) {

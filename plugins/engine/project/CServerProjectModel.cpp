@@ -54,11 +54,21 @@ CServerProjectModel::CServerProjectModel() : m_propertyInfo(this), m_visibleMgr(
 CServerProjectModel::~CServerProjectModel() = default;
 
 bool CServerProjectModel::Init(const QString& guid) {
-    if (m_project || !DbProjMgr()) return false;
-    m_project = DbProjMgr()->OpenProj(GuidOf(guid), std::wstring());
-    // Kept as text: a load's completion may run after the project is closed.
-    if (m_project) m_guid = GuidText(m_project->GetGuid());
-    return m_project != nullptr;
+    if (m_held || !DbProjMgr()) return false;
+    ZKSmartDB::IZKDBProj* project = DbProjMgr()->OpenProj(GuidOf(guid), std::wstring());
+    if (!project) return false;
+    m_projectGuid = project->GetGuid();
+    m_guid = GuidText(m_projectGuid);
+    m_held = true;
+    return true;
+}
+
+ZKSmartDB::IZKDBProj* CServerProjectModel::GetProject() {
+    ZKSmartDB::IZKDBProjMgr* dbMgr = m_held ? DbProjMgr() : nullptr;
+    if (!dbMgr) return nullptr;
+    for (ZKSmartDB::IZKDBProj* project : dbMgr->GetProjAry())
+        if (project->GetGuid() == m_projectGuid) return project;
+    return nullptr;
 }
 
 bool CServerProjectModel::IsCancelled() {
@@ -66,8 +76,8 @@ bool CServerProjectModel::IsCancelled() {
     return m_cancel;
 }
 
-void CServerProjectModel::DownloadModelStores() {
-    ZKSmartDB::IZKDBBimMgr* bimMgr = m_project->GetBimMgr();
+void CServerProjectModel::DownloadModelStores(ZKSmartDB::IZKDBProj& project) {
+    ZKSmartDB::IZKDBBimMgr* bimMgr = project.GetBimMgr();
     if (!DbProjMgr() || !bimMgr) return;
     std::vector<ZKSmartFormat::SZKFTGuid> guids;
     bimMgr->GetBimProjGuidAry(guids);
@@ -86,11 +96,12 @@ void CServerProjectModel::DownloadModelStores() {
 }
 
 void CServerProjectModel::AsyncInitComponentInformation() {
-    if (m_jobId != 0 || !m_project) return;
+    ZKSmartDB::IZKDBProj* project = GetProject();
+    if (m_jobId != 0 || !project) return;
     m_loading = true;
-    DownloadModelStores();
+    DownloadModelStores(*project);
     ShowInScene();
-    if (!m_project->LoadUnresNode() && DbProjMgr() && !DbProjMgr()->GetLastError().empty())
+    if (!project->LoadUnresNode() && DbProjMgr() && !DbProjMgr()->GetLastError().empty())
         qDebug().noquote() << "CServerProjectModel::AsyncInitComponentInformation loadUnRes error, projGuid:" +
                                   GetGuid() + " error:" + QString::fromStdWString(DbProjMgr()->GetLastError());
     m_propertyInfo.Load();
@@ -118,11 +129,12 @@ void CServerProjectModel::AsyncInitComponentInformation() {
 }
 
 bool CServerProjectModel::LoadComponents(IUnigineProjectMgr* projectMgr, ICompMgr* compMgr) {
-    auto* dbMgr = dynamic_cast<ZKSmartDB::ProjMgrInternal*>(m_project->GetProjMgr());
+    ZKSmartDB::IZKDBProj* project = GetProject();
+    auto* dbMgr = project ? dynamic_cast<ZKSmartDB::ProjMgrInternal*>(project->GetProjMgr()) : nullptr;
     if (!projectMgr || !compMgr || !dbMgr) return true;
     // Stopping is asked for between batches of components, so that Unload waits briefly.
     const auto cancelled = [this] { return IsCancelled(); };
-    if (!dbMgr->LoadProjCompUntil(m_project, cancelled)) return false;
+    if (!dbMgr->LoadProjCompUntil(project, cancelled)) return false;
     compMgr->LoadProjectComps(GetGuid());
     QMap<QString, QString> bindings;
     compMgr->GetBimBindings(GetGuid(), bindings);
@@ -135,8 +147,8 @@ bool CServerProjectModel::LoadComponents(IUnigineProjectMgr* projectMgr, ICompMg
         QList<ZKSmartDB::IZKDBProj*> projects;
         record->GetBimProjects(projects);
         // Components loaded so far stay.
-        for (ZKSmartDB::IZKDBProj* project : projects)
-            if (!dbMgr->LoadProjCompUntil(project, cancelled)) return false;
+        for (ZKSmartDB::IZKDBProj* bim : projects)
+            if (!dbMgr->LoadProjCompUntil(bim, cancelled)) return false;
         compMgr->LoadProjectComps(guid);
     }
     m_visibleMgr.InitVisibility();
@@ -183,8 +195,9 @@ bool CServerProjectModel::IsLoading() {
 }
 
 void CServerProjectModel::GetBimProjects(QList<ZKSmartDB::IZKDBProj*>& out) {
-    ZKSmartDB::IZKDBBimMgr* bimMgr = m_project ? m_project->GetBimMgr() : nullptr;
-    if (!bimMgr || !DbProjMgr()) return;
+    ZKSmartDB::IZKDBProj* project = GetProject();
+    ZKSmartDB::IZKDBBimMgr* bimMgr = project ? project->GetBimMgr() : nullptr;
+    if (!bimMgr) return;
     std::vector<ZKSmartFormat::SZKFTGuid> guids;
     bimMgr->GetBimProjGuidAry(guids);
     for (const ZKSmartFormat::SZKFTGuid& guid : guids)
@@ -206,13 +219,14 @@ ZKSmartDB::IZKDBProj* CServerProjectModel::LoadBimProject(const QString& guid) {
 }
 
 ZKSmartDB::IZKDBBimMgr* CServerProjectModel::GetBimMgrFor(const QString& guid) {
-    if (!m_project || guid.isEmpty()) return nullptr;
-    ZKSmartDB::IZKDBBimMgr* bimMgr = m_project->GetBimMgr();
+    ZKSmartDB::IZKDBProj* project = guid.isEmpty() ? nullptr : GetProject();
+    ZKSmartDB::IZKDBBimMgr* bimMgr = project ? project->GetBimMgr() : nullptr;
     return bimMgr && bimMgr->HasBimProj(GuidOf(guid)) ? bimMgr : nullptr;
 }
 
 void CServerProjectModel::GetBimProjectGuids(std::vector<std::wstring>& out) {
-    ZKSmartDB::IZKDBBimMgr* bimMgr = m_project ? m_project->GetBimMgr() : nullptr;
+    ZKSmartDB::IZKDBProj* project = GetProject();
+    ZKSmartDB::IZKDBBimMgr* bimMgr = project ? project->GetBimMgr() : nullptr;
     if (!bimMgr) return;
     std::vector<ZKSmartFormat::SZKFTGuid> guids;
     bimMgr->GetBimProjGuidAry(guids);
@@ -220,29 +234,33 @@ void CServerProjectModel::GetBimProjectGuids(std::vector<std::wstring>& out) {
 }
 
 QString CServerProjectModel::GetGuid() {
-    return m_project ? m_guid : QString();
+    return m_held ? m_guid : QString();
 }
 
 QString CServerProjectModel::GetType() {
-    return m_project ? QString::fromStdWString(m_project->GetType()) : QString();
+    ZKSmartDB::IZKDBProj* project = GetProject();
+    return project ? QString::fromStdWString(project->GetType()) : QString();
 }
 
 QString CServerProjectModel::GetName() {
-    return m_project ? QString::fromStdWString(m_project->GetName()) : QString();
+    ZKSmartDB::IZKDBProj* project = GetProject();
+    return project ? QString::fromStdWString(project->GetName()) : QString();
 }
 
 void CServerProjectModel::ShowInScene() {
-    ZKSmartDB::IZKDBUpdateMgr* updateMgr = m_project && DbProjMgr() ? DbProjMgr()->GetUpdateMgr() : nullptr;
-    if (updateMgr) updateMgr->ShowProj(m_project);
+    ZKSmartDB::IZKDBProj* project = GetProject();
+    ZKSmartDB::IZKDBUpdateMgr* updateMgr = project ? DbProjMgr()->GetUpdateMgr() : nullptr;
+    if (updateMgr) updateMgr->ShowProj(project);
 }
 
 void CServerProjectModel::HideInScene() {
-    ZKSmartDB::IZKDBUpdateMgr* updateMgr = m_project && DbProjMgr() ? DbProjMgr()->GetUpdateMgr() : nullptr;
-    if (updateMgr) updateMgr->HideProj(m_project);
+    ZKSmartDB::IZKDBProj* project = GetProject();
+    ZKSmartDB::IZKDBUpdateMgr* updateMgr = project ? DbProjMgr()->GetUpdateMgr() : nullptr;
+    if (updateMgr) updateMgr->HideProj(project);
 }
 
 bool CServerProjectModel::SaveChange() {
-    return m_project && DbProjMgr() && DbProjMgr()->SaveChange();
+    return GetProject() && DbProjMgr()->SaveChange();
 }
 
 ZKSmartDB::CZKDBMod* CServerProjectModel::ProviderOf(const QString& compGuid) {
@@ -299,12 +317,13 @@ QString CServerProjectModel::GetValue(const std::wstring& key) {
 }
 
 void CServerProjectModel::ReloadComponents() {
-    ZKSmartDB::IZKDBProjMgr* dbMgr = m_project ? m_project->GetProjMgr() : nullptr;
+    ZKSmartDB::IZKDBProj* project = GetProject();
+    ZKSmartDB::IZKDBProjMgr* dbMgr = project ? project->GetProjMgr() : nullptr;
     if (!dbMgr) return;
-    dbMgr->LoadProjComp(m_project);
+    dbMgr->LoadProjComp(project);
     QList<ZKSmartDB::IZKDBProj*> projects;
     GetBimProjects(projects);
-    for (ZKSmartDB::IZKDBProj* project : projects) dbMgr->LoadProjComp(project);
+    for (ZKSmartDB::IZKDBProj* bim : projects) dbMgr->LoadProjComp(bim);
     if (ICompMgr* compMgr = CompMgr()) compMgr->LoadProjectComps(GetGuid());
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/format/SZKFTGuid.h"
 #include "plugins/engine/api/IServerProjectModel.h"
 #include "plugins/engine/comp/CNWPropertyInfo.h"
 #include "plugins/engine/project/CNWCompVisibleMgr.h"
@@ -37,7 +38,11 @@ public:
     void Unload() override;
     void NotifyLoaded() override;
     bool IsLoading() override;
-    ZKSmartDB::IZKDBProj* GetProject() override { return m_project; }
+    // The open project of the model database with the model's GUID; null
+    // while it is closed (a removed BIM-mode component closes its BIM project,
+    // a new database project manager closes all). The model holds no pointer
+    // to it, so a project closed elsewhere never dangles here.
+    ZKSmartDB::IZKDBProj* GetProject() override;
     void GetBimProjects(QList<ZKSmartDB::IZKDBProj*>& out) override;
     void GetBimBox(CZKIMBoundingBox& box) override;
     ZKSmartDB::IZKDBProj* LoadBimProject(const QString& guid) override;
@@ -67,14 +72,16 @@ public:
 
 private:
     bool IsCancelled();
-    void DownloadModelStores();
+    void DownloadModelStores(ZKSmartDB::IZKDBProj& project);
     // The work of the loading thread; false when it was cancelled.
     bool LoadComponents(IUnigineProjectMgr* projectMgr, ICompMgr* compMgr);
     // The scene object of the component's first assembly.
     ZKSmartDB::CZKDBMod* ProviderOf(const QString& compGuid);
 
     uint64_t m_jobId = 0;
-    ZKSmartDB::IZKDBProj* m_project = nullptr;
+    // Set by Init; kept as text too, as a load's completion may run after the project is closed.
+    ZKSmartFormat::SZKFTGuid m_projectGuid;
+    bool m_held = false;
     CNWPropertyInfo m_propertyInfo;
     QString m_guid;
     QMap<std::wstring, QString> m_values;

@@ -193,7 +193,7 @@ TEST_F(ModJson, AssemblyRefusesRowsOfUnknownKindsWithAReason)
     EXPECT_EQ(ModFactory::Create(L"PRIMITIVES", proj), nullptr) << "made in code only";
 }
 
-TEST_F(ModJson, BorderBoxesComeFromBordersWithAHeight)
+TEST_F(ModJson, BorderBoxesComeFromBordersWithPoints)
 {
     const ZKSmartFormat::SZKFTGuid guid = fake::TestGuid(91);
     proj->SetTransf(fake::Translation(0, 0, 100));
@@ -205,9 +205,17 @@ TEST_F(ModJson, BorderBoxesComeFromBordersWithAHeight)
     flat.SetMod(std::make_unique<fake::TestMod>());
     flat.GetMod()->SetBorderInfo(border);
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
-    EXPECT_FALSE(flat.GetBorderBox(box)) << "a negative height means no border";
-    EXPECT_TRUE(box.IsEmpty());
+    ASSERT_TRUE(flat.GetBorderBox(box)) << "the height counts as stored, -1 too";
+    EXPECT_EQ(box.LowPt().GetZ(), 100);
+    EXPECT_EQ(box.HighPt().GetZ(), 101);
 
+    CZKDBAss pointless(proj);
+    pointless.SetMod(std::make_unique<fake::TestMod>());
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox none;
+    EXPECT_FALSE(pointless.GetBorderBox(none)) << "no footprint, no box";
+    EXPECT_TRUE(none.IsEmpty());
+
+    box = ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox();
     border.height = 3;
     flat.GetMod()->SetBorderInfo(border);
     ASSERT_TRUE(flat.GetBorderBox(box));

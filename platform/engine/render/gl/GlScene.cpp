@@ -44,12 +44,6 @@ float parameterFloat(const Material& m, const char* name, float otherwise) {
                                                                             : otherwise;
 }
 
-Math::vec4 parameterFloat4(const Material& m, const char* name, const Math::vec4& otherwise) {
-    const int num = m.findParameter(name);
-    return num >= 0 && m.getParameterType(num) == Material::PARAMETER_FLOAT4 ? m.getParameterFloat4(num)
-                                                                             : otherwise;
-}
-
 int state(const Material& m, const char* name) {
     return m.findState(name) >= 0 ? m.getState(name) : 0;
 }
@@ -58,13 +52,6 @@ int state(const Material& m, const char* name) {
 int surfaceState(const Object& object, int surface, const Material& material, const char* name) {
     const int own = object.getMaterial(surface) ? object.getMaterialState(name, surface) : -1;
     return own >= 0 ? own : state(material, name);
-}
-
-// "material_mask" as written ("0x%08x", decimal also read); all bits when absent.
-GLuint materialMask(const Material& m) {
-    const int num = m.findParameter("material_mask");
-    if (num < 0 || m.getParameterType(num) != Material::PARAMETER_TEXT) return 0xffffffffu;
-    return GLuint(std::strtoul(m.getParameter(num), nullptr, 0));
 }
 
 // The "coord" mode whose positions are offsets from the camera.
@@ -119,13 +106,6 @@ Math::dmat4 facingCamera(const Math::dmat4& placement, const Math::dmat4& camera
     return turned;
 }
 
-bool insideSubtrees(const Node& node, const std::vector<const Node*>& subtrees) {
-    if (subtrees.empty()) return true;
-    for (const Node* at = &node; at; at = at->getParent().get())
-        if (std::find(subtrees.begin(), subtrees.end(), at) != subtrees.end()) return true;
-    return false;
-}
-
 }  // namespace
 
 Math::mat4 targetProjection(const Math::mat4& p) {
@@ -135,6 +115,25 @@ Math::mat4 targetProjection(const Math::mat4& p) {
         result.set(2, c, float(0.5 * double(p.get(3, c)) - 0.5 * double(p.get(2, c))));
     }
     return result;
+}
+
+Math::vec4 parameterFloat4(const Material& m, const char* name, const Math::vec4& otherwise) {
+    const int num = m.findParameter(name);
+    return num >= 0 && m.getParameterType(num) == Material::PARAMETER_FLOAT4 ? m.getParameterFloat4(num)
+                                                                             : otherwise;
+}
+
+GLuint materialMask(const Material& m) {
+    const int num = m.findParameter("material_mask");
+    if (num < 0 || m.getParameterType(num) != Material::PARAMETER_TEXT) return 0xffffffffu;
+    return GLuint(std::strtoul(m.getParameter(num), nullptr, 0));
+}
+
+bool insideSubtrees(const Node& node, const std::vector<const Node*>& subtrees) {
+    if (subtrees.empty()) return true;
+    for (const Node* at = &node; at; at = at->getParent().get())
+        if (std::find(subtrees.begin(), subtrees.end(), at) != subtrees.end()) return true;
+    return false;
 }
 
 Math::mat4 rowsMatrix(const Material& material, const char* name) {
@@ -147,6 +146,20 @@ Math::mat4 rowsMatrix(const Material& material, const char* name) {
     for (int r = 0; r < 4 && r < int(rows.size()); ++r)
         for (int c = 0; c < 4; ++c) m.set(r, c, rows[size_t(r)][c]);
     return m;
+}
+
+void interleavedFloatAttributes(std::initializer_list<int> sizes) {
+    int floats = 0;
+    for (int size : sizes) floats += size;
+    const GLsizei stride = GLsizei(size_t(floats) * sizeof(float));
+    GLuint attribute = 0;
+    int offset = 0;
+    for (int size : sizes) {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribPointer(attribute++, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(size_t(offset) * sizeof(float)));
+        offset += size;
+    }
 }
 
 void GlMesh::release() {
@@ -179,6 +192,7 @@ struct GlScene::Item {
 
 GlScene::~GlScene() {
     for (auto& [id, mesh] : meshes_) mesh.release();
+    for (auto& [id, volume] : decalVolumes_) volume.release();
     for (auto& [path, texture] : fileTextures_) glDeleteTextures(1, &texture);
     for (auto& [image, kept] : imageTextures_) releaseImageTexture(kept);
     endDraw();
@@ -203,6 +217,8 @@ GlProgram& GlScene::program(const std::string& key) {
         made->buildCompute(COMPUTE_SELECT_SHADER);
     else if (key == "gui")
         made->build(GUI_VERTEX_SHADER, GUI_FRAGMENT_SHADER);
+    else if (key == "decal_volume")
+        made->build(DECAL_VOLUME_VERTEX_SHADER, DECAL_VOLUME_FRAGMENT_SHADER);
     else
         made->build(MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER, key);
     return *programs_.emplace(key, std::move(made)).first->second;
@@ -254,27 +270,9 @@ GlMesh* GlScene::meshOf(const Object& object) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
-    const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
-    const int sizes[4] = {3, 3, 2, 2};
-    for (int attribute = 0, offset = 0; attribute < 4; offset += sizes[attribute++]) {
-        glEnableVertexAttribArray(GLuint(attribute));
-        glVertexAttribPointer(GLuint(attribute), sizes[attribute], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(size_t(offset) * sizeof(float)));
-    }
+    interleavedFloatAttributes({3, 3, 2, 2});
     glBindVertexArray(0);
     return &mesh;
-}
-
-void GlScene::evictMeshes() {
-    const NodeRegistry& registry = NodeRegistry::get();
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (registry.find(it->first) == it->second.node) {
-            ++it;
-            continue;
-        }
-        it->second.release();
-        it = meshes_.erase(it);
-    }
 }
 
 void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
@@ -457,7 +455,7 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     drawObjectTextures(view);
     std::vector<Item> items;
     if (!view.noScene) {
-        evictMeshes();
+        evictGone(meshes_);
         collect(view, items);
     }
     // Decals read the masks the surfaces under them wrote, through a framebuffer without them.
@@ -514,7 +512,12 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
         glBindFramebuffer(GL_FRAMEBUFFER, item.pass == PASS_DECAL ? overSurfaces : surfaces);
         drawItem(view, item, edges);
     };
-    for (const Item& item : items) drawInto(item, false);
+    // Decal nodes paint the surfaces drawn before water and blended ones.
+    const auto overDecals =
+        std::find_if(items.begin(), items.end(), [](const Item& item) { return item.pass > PASS_DECAL; });
+    for (auto it = items.begin(); it != overDecals; ++it) drawInto(*it, false);
+    drawProjectedDecals(view, targets);
+    for (auto it = overDecals; it != items.end(); ++it) drawInto(*it, false);
     if (!view.idRender)
         for (const Item& item : items)
             if (item.state("outline") == 1 || item.state("show_edge_line") == 1 ||

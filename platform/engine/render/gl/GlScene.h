@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/engine/Gui.h"
 #include "platform/engine/Objects.h"
+#include "platform/engine/detail/NodeRegistry.h"
 #include "platform/engine/detail/RenderBackend.h"
 #include "platform/engine/render/gl/GlPrograms.h"
 #include "platform/engine/render/gl/GlTargets.h"
@@ -30,8 +32,36 @@ struct GlMesh {
     void release();
 };
 
+// Releases and forgets the GL objects kept for a node id that no longer names
+// the node they were made for.
+template <class Kept>
+void evictGone(std::map<int, Kept>& kept) {
+    const NodeRegistry& registry = NodeRegistry::get();
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (registry.find(it->first) == it->second.node) {
+            ++it;
+            continue;
+        }
+        it->second.release();
+        it = kept.erase(it);
+    }
+}
+
+// Float vertex attributes 0, 1, ... of the sizes given, interleaved in the bound array buffer.
+void interleavedFloatAttributes(std::initializer_list<int> sizes);
+
+// The volumes a decal mesh's triangles paint, in the decal's space.
+struct GlDecalVolume {
+    const Node* node = nullptr;
+    uint64_t revision = 0;
+    GLuint vertexArray = 0, vertices = 0;
+    GLsizei count = 0;
+    void release();
+};
+
 // Draws the scene of a view into its targets in the frame order: sky, opaque and
-// alpha-tested surfaces by material order front to back, decals, water,
+// alpha-tested surfaces by material order front to back, decals (surfaces with
+// a decal material, then decal nodes projected onto what is drawn), water,
 // blended surfaces back to front, edge lines, post materials, visualizer.
 class GlScene {
 public:
@@ -71,7 +101,6 @@ private:
     // Binds the item's material textures; the defines of the features they switch on.
     std::string bindTextures(const Item& item);
     GlProgram& meshProgram(const std::string& defines);
-    void evictMeshes();
     // The image's texture, kept between draws and filled again only when its pixels changed.
     GLuint uploadImage(const Image& image);
     static void releaseImageTexture(ImageTexture& kept);
@@ -80,8 +109,12 @@ private:
     GLuint fileTexture(const std::string& path);
     // The textures object GUIs and texts draw with in place of their material's, for this draw.
     void drawObjectTextures(const RenderView& view);
+    // The enabled decal nodes in the view, by material order, over the colour of targets.
+    void drawProjectedDecals(const RenderView& view, const GlTargets& targets);
+    GlDecalVolume* decalVolumeOf(const DecalMesh& decal);
 
     std::map<int, GlMesh> meshes_;
+    std::map<int, GlDecalVolume> decalVolumes_;
     std::map<std::string, std::unique_ptr<GlProgram>> programs_;
     std::map<std::string, GLuint> fileTextures_;
     std::map<const Image*, ImageTexture> imageTextures_;  // freed after draws that don't use them
@@ -97,6 +130,9 @@ private:
     Math::vec3 ambient_;
 };
 
+// The built-in image drawn where a texture is missing.
+constexpr const char* WHITE_TEXTURE = "core/textures/common/white.dds";
+
 // How many times image texels went up to GL in this process.
 uint64_t glImageUploads();
 
@@ -105,6 +141,11 @@ uint64_t glImageUploads();
 Math::mat4 targetProjection(const Math::mat4& projection);
 // A matrix from a material's array parameter of four rows (identity when absent).
 Math::mat4 rowsMatrix(const Material& material, const char* name);
+// "material_mask" as written ("0x%08x", decimal also read); all bits when absent.
+GLuint materialMask(const Material& material);
+Math::vec4 parameterFloat4(const Material& material, const char* name, const Math::vec4& otherwise);
+// The node lies in one of the subtrees, or there are none.
+bool insideSubtrees(const Node& node, const std::vector<const Node*>& subtrees);
 
 }  // namespace detail
 }  // namespace Unigine

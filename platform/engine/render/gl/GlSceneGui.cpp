@@ -9,7 +9,6 @@ namespace detail {
 // GUIs over the frame and into the textures of object GUIs, texts on their quads.
 namespace {
 
-constexpr const char* WHITE_TEXTURE = "core/textures/common/white.dds";
 // What an object GUI with a background shows where no widget draws.
 const float GUI_BACKGROUND[4] = {0.1f, 0.1f, 0.1f, 0.5f};
 

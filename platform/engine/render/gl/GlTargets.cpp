@@ -61,6 +61,8 @@ bool GlTargets::create(int w, int h, GLenum format) {
     decalFramebuffer = framebufferOver(depth, {color, auxiliary, normal, 0}, complete);
     idFramebuffer = framebufferOver(depth, {color, 0, 0, 0}, complete);
     idMaskFramebuffer = framebufferOver(depth, {color, 0, 0, mask}, complete);
+    colorFramebuffer = framebufferFor(color);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     return complete;
 }
@@ -68,8 +70,9 @@ bool GlTargets::create(int w, int h, GLenum format) {
 void GlTargets::release() {
     const GLuint textures[] = {color, auxiliary, normal, depth, mask};
     glDeleteTextures(5, textures);
-    const GLuint framebuffers[] = {framebuffer, decalFramebuffer, idFramebuffer, idMaskFramebuffer};
-    glDeleteFramebuffers(4, framebuffers);
+    const GLuint framebuffers[] = {framebuffer, decalFramebuffer, idFramebuffer, idMaskFramebuffer,
+                                   colorFramebuffer};
+    glDeleteFramebuffers(5, framebuffers);
     *this = GlTargets();
 }
 

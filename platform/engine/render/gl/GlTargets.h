@@ -10,11 +10,13 @@ namespace detail {
 // material masks, on one framebuffer. Decals draw through a second one without
 // the masks, which they read. Id renders read colour only back, so they draw
 // into colour and depth alone, with the masks only when decals test them.
+// Passes that read the depth draw into colour alone.
 struct GlTargets {
     int width = 0, height = 0;
     GLenum colorFormat = GL_RGBA8;
     GLuint framebuffer = 0, decalFramebuffer = 0;
     GLuint idFramebuffer = 0, idMaskFramebuffer = 0;
+    GLuint colorFramebuffer = 0;
     GLuint color = 0, auxiliary = 0, normal = 0, depth = 0, mask = 0;
 
     bool create(int w, int h, GLenum format);

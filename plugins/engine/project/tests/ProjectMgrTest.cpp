@@ -102,6 +102,36 @@ TEST_F(ProjectMgr, ClosingAndClearingTakeOnlyWhatIsThere) {
     EXPECT_TRUE(open) << "the database keeps the project open";
 }
 
+// A BIM-mode component's removal, or a new database project manager, closes
+// projects in the database beneath their records.
+TEST_F(ProjectMgr, ARecordWhoseProjectTheDatabaseClosedAnswersEmptyUntilItIsOpenedAgain) {
+    ASSERT_TRUE(AddDbProject(2, L"BIM"));
+    Mgr().OpenProjects({Text(2)}, Root(), false);
+    const QSharedPointer<IServerProjectModel> record = Record(2);
+    ASSERT_TRUE(record && record->GetProject());
+    ASSERT_TRUE(dbMgr->CloseProj(record->GetProject()->GetGuid()));
+
+    EXPECT_EQ(record->GetProject(), nullptr);
+    EXPECT_EQ(record->GetType(), "");
+    EXPECT_EQ(record->GetName(), "");
+    QList<ZKSmartDB::IZKDBProj*> bimProjects;
+    record->GetBimProjects(bimProjects);
+    EXPECT_TRUE(bimProjects.isEmpty());
+    EXPECT_EQ(record->GetGuid(), Text(2)) << "the record still names its project";
+    EXPECT_FALSE(record->Init(Text(2))) << "the record is bound to its project for good";
+
+    Mgr().OpenProjects({Text(2)}, Root(), false);
+    ASSERT_EQ(Record(2), record) << "opened again under the same record";
+    EXPECT_EQ(record->GetType(), "BIM");
+    ASSERT_TRUE(record->GetProject());
+    EXPECT_EQ(record->GetProject()->GetGuid().GetText(), Text(2).toStdWString());
+
+    // A new database project manager closes every project.
+    ASSERT_TRUE(ZKSmartDB::GetIDBDirector()->InitProjMgr(L""));
+    EXPECT_EQ(record->GetProject(), nullptr);
+    EXPECT_EQ(record->GetName(), "");
+}
+
 TEST_F(ProjectMgr, ObserversAddedTwiceHearOnceAndRemovedOnesNotAtAll) {
     ASSERT_TRUE(AddDbProject(1, L"CIM"));
     ASSERT_TRUE(AddDbProject(2, L"CIM"));

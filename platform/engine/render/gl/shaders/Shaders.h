@@ -17,6 +17,8 @@ extern const char* const STEREO_HORIZONTAL_FRAGMENT_SHADER;
 extern const char* const COMPUTE_SELECT_SHADER;
 extern const char* const GUI_VERTEX_SHADER;
 extern const char* const GUI_FRAGMENT_SHADER;
+extern const char* const DECAL_VOLUME_VERTEX_SHADER;
+extern const char* const DECAL_VOLUME_FRAGMENT_SHADER;
 
 }  // namespace detail
 }  // namespace Unigine
