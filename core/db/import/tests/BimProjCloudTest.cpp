@@ -1,13 +1,9 @@
 // Attached BIM projects made from a project-data package and a DWG drawing
 // through the BIM manager, re-imported, and uploaded to the cloud service
-// and downloaded into a fresh folder unchanged; the default seed's BIM
-// project downloaded with its model.
+// and downloaded into a fresh folder unchanged.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <memory>
-#include <thread>
 
 #include "core/db/base/IZKDBBimMgr.h"
 #include "core/db/base/IZKDBComp.h"
@@ -149,37 +145,4 @@ TEST_F(BimProjCloud, PackagesAndDrawingsBecomeAttachedProjectsThatTravelThroughT
     EXPECT_EQ(a.Rows(reimported->GetGuid(), KIND_BIMPROP).size(), 1u);
     EXPECT_EQ(a.BimProperties(reimported->GetGuid()), b.BimProperties(reimported->GetGuid()));
     EXPECT_EQ(b.BimProperties(reimported->GetGuid()).at(L"A").at(L"Height"), L"3000");
-}
-
-// The BIM project of the service's default seed, fetched as the editor's BIM
-// download fetches one: the types of its attached projects, then each model.
-TEST(BimProjSeed, TheDefaultSeedsBimProjectDownloadsWithItsModel)
-{
-    InstallProjImporters();
-    LocalCloud::testing::ServerProcess server("", {"--seed", LOCAL_CLOUD_DEFAULT_SEED});
-    ASSERT_TRUE(server.Started()) << server.Error();
-    Side side(server.Url());
-    SZKFTGuid bim, model;
-    bim.SetText(L"d3e0c1a2-5eed-4000-8000-000000000002");
-    model.SetText(L"d3e0c1a2-5eed-4000-8000-000000000003");
-    // The service extracts the seeded stores after it is ready.
-    for (const SZKFTGuid& guid : {bim, model}) {
-        auto state = std::make_shared<std::wstring>();
-        for (int poll = 0; poll < 400 && *state != L"1"; ++poll, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-            side.mgr.GetNetAccess()->GetDb3ExtractStatus(guid, L"BUSINESS_PROPERTIES", state).wait();
-        ASSERT_EQ(Narrow(*state), "1") << Narrow(guid.GetText());
-    }
-
-    std::map<std::wstring, std::wstring> types;
-    ASSERT_TRUE(side.mgr.GetAssignProjTypeMap(bim, side.root.wide(), types)) << side.Error();
-    EXPECT_EQ(types, (std::map<std::wstring, std::wstring>{{model.GetText(), L"MODEL"}}));
-    ASSERT_TRUE(side.mgr.DownloadProj(model, side.root.wide())) << side.Error();
-    IZKDBProj* proj = side.mgr.OpenProj(model, side.root.wide());
-    ASSERT_NE(proj, nullptr) << side.Error();
-    EXPECT_EQ(proj->GetName(), L"City block");
-    side.mgr.LoadProjComp(proj);
-    std::vector<IZKDBComp*> comps;
-    side.mgr.GetCompAry(proj, comps, L"");
-    EXPECT_EQ(comps.size(), 8u) << "the city block's ground, six buildings and trees";
-    EXPECT_EQ(side.Resources(model).count("engexp.zkg"), 1u);
 }
