@@ -11,8 +11,7 @@
 constexpr const char* kDemoBimGuid = "d3e0c1a2-5eed-4000-8000-000000000002";
 constexpr const char* kDemoBimModelGuid = "d3e0c1a2-5eed-4000-8000-000000000003";
 
-struct SDemoBimPlace
-{
+struct SDemoBimPlace {
     double longitude = 0.0;
     double latitude = 0.0;
     double height = 0.0;

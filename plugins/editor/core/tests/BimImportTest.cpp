@@ -238,18 +238,16 @@ TEST_F(BimImport, TheDefaultSeedsBimProjectDownloadsAndBecomesABimModeComponentW
         projects.append(entry);
     }
     ASSERT_EQ(projects.size(), 2);
-    for (const QString& guid : {bim, model}) QDir(QString::fromStdWString(StoreRoot()) + "/proj_" + guid).removeRecursively();
+    for (const QString& guid : {bim, model})
+        QDir(QString::fromStdWString(StoreRoot()) + "/proj_" + guid).removeRecursively();
     const std::string seed = QJsonDocument(QJsonObject{{"projects", projects}}).toJson().toStdString();
     ASSERT_EQ(Service().Admin("POST", "/_admin/seed", seed).status, 200);
     // The service extracts the stores after seeding them.
     for (const QString& guid : {bim, model})
         ASSERT_TRUE(waitUntil([&] {
-            const std::string status = Service()
-                                           .Send("GET", "/v1.0/service/bp/project/dbFileExtraStatus?projectId=" +
-                                                            guid.toStdString() +
-                                                            "&type=BUSINESS_PROPERTIES&access_token=tok-demo-0123456789")
-                                           .body;
-            return status.find("\"data\":\"1\"") != std::string::npos;
+            const std::string target = "/v1.0/service/bp/project/dbFileExtraStatus?projectId=" + guid.toStdString() +
+                                       "&type=BUSINESS_PROPERTIES&access_token=tok-demo-0123456789";
+            return Service().Send("GET", target).body.find("\"data\":\"1\"") != std::string::npos;
         }, 30000)) << guid.toStdString();
 
     Bim().OnDownloadRequested({bim});
