@@ -10,6 +10,7 @@
 
 #include <system_error>
 
+#include "tools/console_samples/DemoBimProject.h"
 #include "tools/sample_data/TileServiceData.h"
 #include "tools/sample_data/TiledCity.h"
 
@@ -22,6 +23,8 @@ constexpr const char* kProjectGuid = "d3e0c1a2-5eed-4000-8000-000000000001";
 constexpr const char* kProjectName = "Demo city";
 // The base seed's project department.
 constexpr const char* kProjectDepartment = "d2";
+// The BIM project stands east of the city, whose 10 x 10 buildings reach 200 m from the centre.
+constexpr double kBimLongitude = tiles::kCentreX + 0.004;
 
 bool ReadJson(const fs::path& file, QJsonObject& object, std::string& reason) {
     QFile in(QString::fromStdString(file.string()));
@@ -78,17 +81,20 @@ bool WriteCity(const fs::path& folder, std::string& reason) {
     return city.Write(folder, reason);
 }
 
+QJsonObject SeededProject(const QString& guid) {
+    return QJsonObject{{"folder", "projects/proj_" + guid}, {"enterprise", 1001}, {"owner", "demo"},
+                       {"dept", kProjectDepartment}};
+}
+
 QJsonObject Layer(const char* id, const char* type, const char* name, const char* url) {
     return QJsonObject{{"id", id}, {"type", type}, {"name", name}, {"url", url}};
 }
 
 // The base seed with the demo project, the GIS folder and its layers.
 QJsonObject DemoDocument(QJsonObject seed) {
-    seed.insert("projects", QJsonArray{QJsonObject{{"folder", QString("projects/proj_") + kProjectGuid},
-                                                   {"enterprise", 1001},
-                                                   {"owner", "demo"},
-                                                   {"dept", kProjectDepartment},
-                                                   {"profType", 3}}});
+    QJsonObject city = SeededProject(kProjectGuid);
+    city.insert("profType", 3);
+    seed.insert("projects", QJsonArray{city, SeededProject(kDemoBimModelGuid), SeededProject(kDemoBimGuid)});
     // The home page lists the enterprise's scene projects.
     QJsonArray sceneProjects = seed.value("sceneProjects").toArray();
     sceneProjects.append(QJsonObject{{"id", kProjectGuid},
@@ -132,9 +138,12 @@ bool WriteDemoSeed(const fs::path& baseSeed, const fs::path& folder, std::string
     const fs::path scratch = folder / "scratch";
     fs::create_directories(scratch, error);
     reason = tiles::WriteData(folder, scratch);
+    const SDemoBimPlace bimPlace{kBimLongitude, tiles::kCentreY, tiles::DemHeight(kBimLongitude, tiles::kCentreY)};
+    const bool written = reason.empty() && WriteCity(folder / "gis" / "files" / "city", reason) &&
+                         WriteProjectStore(project / "projdata.db3", reason) &&
+                         WriteDemoBimProject(folder / "projects", scratch, bimPlace, reason);
     fs::remove_all(scratch, error);
-    if (!reason.empty() || !WriteCity(folder / "gis" / "files" / "city", reason) ||
-        !WriteProjectStore(project / "projdata.db3", reason))
+    if (!written)
         return false;
     QFile out(QString::fromStdString((folder / baseSeed.filename()).string()));
     if (!out.open(QIODevice::WriteOnly) ||

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/cloud/tests/CloudTestSupport.h"
+#include "platform/cloud/tests/TransferTestSupport.h"
 
 using namespace LocalCloud::testing;
 
@@ -165,19 +165,61 @@ TEST_F(Program, DefaultSeedGivesTheDemoUserAndTheDemoProjectOverItsGisData)
     EXPECT_EQ(image.status, 200);
     EXPECT_EQ(image.body.substr(1, 3), "PNG");
 
-    // The demo project, extracted from its folder, and the GIS data the seed lays into the data folder.
+    // The demo project, the BIM project and its model, extracted from their folders, and the GIS data the
+    // seed lays into the data folder.
     const std::string project = "d3e0c1a2-5eed-4000-8000-000000000001";
-    std::string extraction;
-    for (int poll = 0; poll < 200 && extraction != "1"; ++poll, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-        extraction = JsonOf(server.Send("GET", std::string(service) + "/bp/project/dbFileExtraStatus?projectId=" +
-                                                   project + "&type=BUSINESS_PROPERTIES&access_token=" + token))
-                         .at("data")
-                         .as_string();
-    ASSERT_EQ(extraction, "1");
-    const auto projects = JsonOf(server.Send("GET", std::string(service) + "/bp/project/list?access_token=" + token));
-    ASSERT_EQ(projects.at("data").size(), 1u) << projects.serialize();
-    EXPECT_EQ(projects.at("data").at(0).at("name").as_string(), "Demo city");
-    EXPECT_EQ(projects.at("data").at(0).at("type").as_string(), "CIM");
+    const std::string bim = "d3e0c1a2-5eed-4000-8000-000000000002";
+    const std::string model = "d3e0c1a2-5eed-4000-8000-000000000003";
+    const auto get = [&](const std::string& path) {
+        return JsonOf(server.Send("GET", path + (path.find('?') == std::string::npos ? "?" : "&") +
+                                             "access_token=" + token));
+    };
+    for (const std::string& id : {project, bim, model}) {
+        std::string extraction;
+        for (int poll = 0; poll < 200 && extraction != "1";
+             ++poll, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+            extraction = get(std::string(service) + "/bp/project/dbFileExtraStatus?projectId=" + id +
+                             "&type=BUSINESS_PROPERTIES")
+                             .at("data")
+                             .as_string();
+        ASSERT_EQ(extraction, "1") << id;
+    }
+    const auto projects = get(std::string(service) + "/bp/project/list").at("data");
+    ASSERT_EQ(projects.size(), 3u) << projects.serialize();
+    const struct {
+        const std::string& id;
+        const char* name;
+        const char* type;
+    } listed[] = {{project, "Demo city", "CIM"}, {bim, "Demo BIM", "BIM"}, {model, "City block", "MODEL"}};
+    for (std::size_t i = 0; i < std::size(listed); ++i) {
+        EXPECT_EQ(projects.at(i).at("id").as_string(), listed[i].id);
+        EXPECT_EQ(projects.at(i).at("name").as_string(), listed[i].name);
+        EXPECT_EQ(projects.at(i).at("type").as_string(), listed[i].type);
+    }
+
+    // The BIM project is offered for import with its model attached; the model's components and files are served.
+    const auto relations = get("/bim/relation/").at("data");
+    ASSERT_EQ(relations.size(), 1u) << relations.serialize();
+    EXPECT_EQ(relations.at(0).at("halvo3dId").as_string(), bim);
+    EXPECT_EQ(relations.at(0).at("deptId").as_string(), "d2");
+    EXPECT_EQ(get(std::string(service) + "/bp/component/getStaticModIdsByProjectId?projectId=" + bim)
+                  .at("data")
+                  .serialize(),
+              "[\"" + model + "\"]");
+    // The city block's ground, six buildings and trees.
+    EXPECT_EQ(get(std::string(service) + "/bp/component/idList?projectId=" + model).at("data").size(), 8u);
+    const auto files = get(std::string(service) + "/rf/resource/listByPathDir?path=/proj_" + model).at("data");
+    bool nativeModel = false;
+    for (const auto& file : files.as_array()) {
+        const std::string path = file.at("path").as_string();
+        nativeModel = nativeModel || path == "/proj_" + model + "/engexp.zkg";
+        const auto reply = server.Send("GET", "/oss" + file.at("downloadPath").as_string());
+        ASSERT_EQ(reply.status, 200) << path;
+        EXPECT_EQ(md5Hex(reply.headers.count("content-encoding") ? gunzipBytes(reply.body) : reply.body),
+                  file.at("md5").as_string())
+            << path;
+    }
+    EXPECT_TRUE(nativeModel) << files.serialize();
     const auto layers =
         JsonOf(server.Send("GET", std::string(service) + "/gis/layer/type/tiles?access_token=" + token));
     EXPECT_EQ(layers.at("data").at(0).at("url").as_string(), server.Url() + "/gis/files/city");

@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QStandardItemModel>
@@ -218,6 +220,51 @@ TEST_F(BimImport, AServiceProjectDownloadsBehindARespondingWindowAndBecomesABimM
     Comps()->DeleteComps({comp}, true);
     EXPECT_FALSE(Bindings().mainBindings().contains(guid));
     EXPECT_TRUE(Bim().checkBimProjValid(guid)) << "free to be imported again";
+}
+
+// The service's default seed holds a BIM project with one model; its folders,
+// seeded into the tab's service, download and import as any other.
+TEST_F(BimImport, TheDefaultSeedsBimProjectDownloadsAndBecomesABimModeComponentWithItsModel) {
+    const QString bim = QStringLiteral("d3e0c1a2-5eed-4000-8000-000000000002");
+    const QString model = QStringLiteral("d3e0c1a2-5eed-4000-8000-000000000003");
+    QFile file(QStringLiteral(ZK_DEFAULT_SEED));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonArray projects;
+    for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).object().value("projects").toArray()) {
+        QJsonObject entry = value.toObject();
+        const QString folder = entry.value("folder").toString();
+        if (!folder.endsWith(bim) && !folder.endsWith(model)) continue;
+        entry.insert("folder", QFileInfo(file).absolutePath() + "/" + folder);
+        projects.append(entry);
+    }
+    ASSERT_EQ(projects.size(), 2);
+    for (const QString& guid : {bim, model})
+        QDir(QString::fromStdWString(StoreRoot()) + "/proj_" + guid).removeRecursively();
+    const std::string seed = QJsonDocument(QJsonObject{{"projects", projects}}).toJson().toStdString();
+    ASSERT_EQ(Service().Admin("POST", "/_admin/seed", seed).status, 200);
+    // The service extracts the stores after seeding them.
+    for (const QString& guid : {bim, model})
+        ASSERT_TRUE(waitUntil([&] {
+            const std::string target = "/v1.0/service/bp/project/dbFileExtraStatus?projectId=" + guid.toStdString() +
+                                       "&type=BUSINESS_PROPERTIES&access_token=tok-demo-0123456789";
+            return Service().Send("GET", target).body.find("\"data\":\"1\"") != std::string::npos;
+        }, 30000)) << guid.toStdString();
+
+    Bim().OnDownloadRequested({bim});
+    CBimDownLoadData* entry = Bim().downLoadModel().getModel(bim);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->compName(), "Demo BIM");
+    ASSERT_TRUE(Finished(entry));
+    EXPECT_EQ(entry->compStatues(), CBimController::DownLoadSuccess);
+    EXPECT_TRUE(QDir(QString::fromStdWString(StoreRoot()) + "/proj_" + model).exists());
+    ASSERT_TRUE(Click("bimImport0"));
+    const QString comp = BoundComp(bim);
+    ASSERT_FALSE(comp.isEmpty()) << "a BIM-mode component binds the project";
+    QStringList parts;
+    Comps()->GetChildCompGuids(bim, parts);
+    EXPECT_EQ(parts.size(), 8) << "the model's components are loaded";
+    Comps()->DeleteComps({comp}, true);
+    EXPECT_TRUE(Bim().checkBimProjValid(bim));
 }
 
 TEST_F(BimImport, AFailedDownloadShowsAsFailedBindsNothingAndTheQueueGoesOn) {
