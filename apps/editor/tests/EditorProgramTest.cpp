@@ -38,6 +38,7 @@ namespace {
 constexpr int startTimeoutMs = 120000;
 
 XvfbServer* g_xvfb = nullptr;
+QProcess* g_compositor = nullptr;
 LocalCloud::testing::ServerProcess* g_cloud = nullptr;
 TempDir* g_userFolders = nullptr;  // the children's runtime and configuration folders
 std::string g_failure;
@@ -47,6 +48,14 @@ public:
     void SetUp() override {
         g_xvfb = new XvfbServer;
         if (!qtTestAppOnXvfb(*g_xvfb, g_failure, "1600x1000x24")) return;
+        // The tab's page is a translucent window over its engine's: the 3D view shows through where a
+        // compositor blends them, and stays black without one.
+        g_compositor = new QProcess;
+        g_compositor->start(QStringLiteral("xcompmgr"), QStringList());
+        if (!g_compositor->waitForStarted()) {
+            g_failure = "xcompmgr does not start (scripts/setup installs it)";
+            return;
+        }
         g_cloud = new LocalCloud::testing::ServerProcess({}, {"--seed", ZK_DEFAULT_SEED});
         if (!g_cloud->Started()) g_failure = "LocalCloudServer: " + g_cloud->Error();
         g_userFolders = new TempDir("editor_user");
@@ -57,6 +66,11 @@ public:
     void TearDown() override {
         delete g_userFolders;
         delete g_cloud;
+        if (g_compositor) {
+            g_compositor->terminate();
+            g_compositor->waitForFinished();
+        }
+        delete g_compositor;
         delete g_xvfb;
     }
 };
@@ -92,6 +106,27 @@ bool ShowsLightPixelIn(const QRect& area, int timeoutMs = 30000) {
         timeoutMs);
 }
 
+// The area once it shows the same over several looks (a text field that stopped changing).
+QImage SteadyArea(const QRect& area) {
+    QImage last = ScreenArea(area);
+    int same = 0;
+    waitUntil([&] {
+        const QImage now = ScreenArea(area);
+        same = now == last ? same + 1 : 0;
+        last = now;
+        return same >= 5;
+    });
+    return last;
+}
+
+// The imported box's green faces, over the black of the empty world.
+bool ShowsModel(const QPoint& point) {
+    const QColor colour = ScreenPixel(point);
+    return colour.green() > 100 && colour.green() > colour.red() + 40;
+}
+
+bool IsBlue(const QColor& colour) { return colour.blue() > 180 && colour.red() < 80 && colour.green() < 80; }
+
 // Two clicks at the point, as a double click.
 bool DoubleClick(const QPoint& point) { return x11input::click(point) && x11input::click(point); }
 
@@ -100,12 +135,17 @@ bool DoubleClick(const QPoint& point) { return x11input::click(point) && x11inpu
 // the screen at the end of each step is kept there as "<suite>-<n>-<step>.png".
 class UserSteps {
 public:
-    ~UserSteps() { keepScreenshot(); }
+    ~UserSteps() { end(); }
     void begin(const char* step) {
         keepScreenshot();
         m_trace.reset();
         m_trace.emplace(__FILE__, __LINE__, std::string("step: ") + step);
         m_step = step;
+    }
+    // The last step ends: its screenshot while the program still shows it.
+    void end() {
+        keepScreenshot();
+        m_step.clear();
     }
 
 private:
@@ -156,6 +196,8 @@ public:
         EXPECT_TRUE(QFile::link(ZK_BIMKIT_PLUGIN, at("libBimKitPlugin.so")));
         // The tab program of the build tree, with its configuration and engine data there.
         EXPECT_TRUE(QFile::link(ZK_EDITOR_TAB, at("HalvoEditorTab")));
+        // The projects the home page keeps are those the tab opens: its data folder is the tab's.
+        EXPECT_TRUE(QFile::link(QFileInfo(ZK_EDITOR_TAB).absolutePath() + "/data", at("data")));
         write("SDKConfig.json", R"({"dllName": "libBimKitPlugin.so"})");
         if (g_cloud) write("defaultServerAddress.json", "{\"defaultServer\": \"" + g_cloud->Url() + "\"}");
         QDir().mkpath(at("tmp"));
@@ -376,6 +418,26 @@ const QPoint kImportLayers(354, 506);
 const QPoint kGisTreeTab(75, 146);
 const QRect kGisTerrainGroup(QPoint(20, 175), QSize(60, 20));
 const QRect kGisPhotographyGroup(QPoint(20, 221), QSize(60, 20));
+// The new project's card (the second).
+const QPoint kSecondCard = kFirstCard + QPoint(240, 0);
+// The conversion tool of the tool bar's second row; its panel at the 3D area's upper left corner, its
+// file field.
+const QPoint kConvertTool(4 + 4 * 56 + 28, 109);
+const QPoint kModelImportTool(4 + 8 * 56 + 28, 61);
+const QPoint kMoveTool(4 + 1 * 56 + 28, 61);
+const QPoint kUndoTool(4 + 5 * 56 + 28, 61);
+const QPoint kRedoTool(4 + 6 * 56 + 28, 61);
+const QPoint kSaveTool(4 + 7 * 56 + 28, 61);
+// The middle of the 3D area, where the camera shows what it flew to; the move gizmo's upward axis there.
+const QPoint kViewCentre(690, 495);
+const QPoint kGizmoUpAxis = kViewCentre - QPoint(0, 45);
+// The height field of the component's card.
+const QRect kCompCardZ(QPoint(1166, 270), QSize(170, 24));
+// Its file dialog, centred on the tab: a point of its face and its name field.
+const QPoint kFileDialogFace(400, 580);
+const QPoint kFileDialogName(670, 560);
+// The rows of the tab's component tree.
+const QRect kCompTreeRows(QPoint(4, 166), QSize(290, 60));
 // The project card's name beside its label, right of the 3D area.
 const QRect kTabProjectName(QPoint(1170, 160), QSize(100, 20));
 
@@ -460,12 +522,63 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
         << editor.logText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kSecondCardName.translated(page)));
 
-    // The journey ends here for now: importing the DWG drawing and a glTF model
-    // into the new project before it is opened is the home page's BIM model
-    // manager, which is not built yet; the steps after it (the models over the
-    // terrain and imagery, selection, the gizmo, undo and redo, save, upload,
-    // close, delete, download and reopen) follow on those models.
-    RecordProperty("journeyEndsBefore", "import of the DWG drawing and the glTF model");
+    steps.begin("new-project-open");
+    // A double click on its card opens it in a second tab over the page.
+    ASSERT_TRUE(DoubleClick(page + kSecondCard));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
+        << TabLogText().toStdString();
+    EXPECT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page)));
+
+    steps.begin("model-file-dialog");
+    // The tool's file dialog over the tab, its light face; the model's path typed into its name field.
+    const QImage emptyTree = ScreenArea(kCompTreeRows.translated(page));
+    ASSERT_TRUE(x11input::click(page + kModelImportTool));
+    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kFileDialogFace).rgb()) > 200; }, kTabTimeoutMs));
+    ASSERT_TRUE(x11input::click(page + kFileDialogName));
+    ASSERT_TRUE(x11input::type(ZK_GLTF_MODEL));
+
+    steps.begin("model-imported");
+    ASSERT_TRUE(x11input::key("Return"));
+    // Its component in the tree, and the camera flown to it: the model in the middle of the 3D area.
+    EXPECT_TRUE(Changes(kCompTreeRows.translated(page), emptyTree)) << TabLogText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ShowsModel(page + kViewCentre); }, kTabTimeoutMs))
+        << ScreenPixel(page + kViewCentre).name().toStdString();
+
+    steps.begin("model-selected-in-tree");
+    // The tree's row selects the component: its card with the position fields.
+    const QRect heightField = kCompCardZ.translated(page);
+    const QImage projectCard = ScreenArea(heightField);
+    ASSERT_TRUE(x11input::click(page + kCompTreeRows.topLeft() + QPoint(60, 20)));
+    ASSERT_TRUE(Changes(heightField, projectCard));
+    const QImage placed = SteadyArea(heightField);
+
+    steps.begin("move-gizmo");
+    // The move gizmo on the model, its upward axis blue.
+    ASSERT_TRUE(x11input::click(page + kMoveTool));
+    ASSERT_TRUE(waitUntil([&] { return IsBlue(ScreenPixel(page + kGizmoUpAxis)); }))
+        << ScreenPixel(page + kGizmoUpAxis).name().toStdString();
+
+    steps.begin("model-moved");
+    // Dragged up by its upward axis, the card's height changes.
+    ASSERT_TRUE(x11input::drag(page + kGizmoUpAxis, page + kGizmoUpAxis - QPoint(0, 60)));
+    ASSERT_TRUE(Changes(heightField, placed));
+    const QImage moved = SteadyArea(heightField);
+
+    steps.begin("move-undone");
+    ASSERT_TRUE(x11input::click(page + kUndoTool));
+    EXPECT_TRUE(waitUntil([&] { return ScreenArea(heightField) == placed; }));
+
+    steps.begin("move-redone");
+    ASSERT_TRUE(x11input::click(page + kRedoTool));
+    EXPECT_TRUE(waitUntil([&] { return ScreenArea(heightField) == moved; }));
+
+    steps.begin("project-saved");
+    // Saved, the edits are no longer undone: the model stays where it was moved.
+    ASSERT_TRUE(x11input::click(page + kSaveTool));
+    ASSERT_TRUE(x11input::click(page + kUndoTool));
+    EXPECT_FALSE(waitUntil([&] { return ScreenArea(heightField) != moved; }, 3000));
+
+    steps.end();
     editor.process->kill();
     editor.finished();
     // No QML warning of the home page or the tab.
