@@ -5,13 +5,16 @@
 // close button, with exit code 0, no leak report and no QML warning; the quit
 // from the login window, and a start whose SDK plug-in is missing; the
 // user's journey through the home page: the seeded project downloaded and
-// opened in an editor tab, the service's published layers imported into it,
-// and a new project created.
+// opened in an editor tab, the service's published layers imported into it;
+// a new project created in the seeded project's department, a glTF model
+// imported into it, moved with the gizmo, undone, redone and saved, the
+// project uploaded, closed, deleted, downloaded and opened again.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -89,32 +92,33 @@ QImage ScreenArea(const QRect& area) {
 }
 
 // Once the area shows something else than it did.
-bool Changes(const QRect& area, const QImage& before) {
-    return waitUntil([&] { return ScreenArea(area) != before; });
+bool Changes(const QRect& area, const QImage& before, int timeoutMs = 60000) {
+    return waitUntil([&] { return ScreenArea(area) != before; }, timeoutMs);
+}
+
+bool HasLightPixel(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 150) return true;
+    return false;
 }
 
 // Once the area shows a light pixel (text on the dark pages).
 bool ShowsLightPixelIn(const QRect& area, int timeoutMs = 30000) {
-    return waitUntil(
-        [&] {
-            const QImage image = ScreenArea(area);
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (qGray(image.pixel(x, y)) > 150) return true;
-            return false;
-        },
-        timeoutMs);
+    return waitUntil([&] { return HasLightPixel(ScreenArea(area)); }, timeoutMs);
 }
 
-// The area once it shows the same over several looks (a text field that stopped changing).
+// The area once it has shown the same for a second and a half (a field whose
+// program has taken all the input it was given).
 QImage SteadyArea(const QRect& area) {
     QImage last = ScreenArea(area);
-    int same = 0;
+    QElapsedTimer unchanged;
+    unchanged.start();
     waitUntil([&] {
         const QImage now = ScreenArea(area);
-        same = now == last ? same + 1 : 0;
+        if (now != last) unchanged.restart();
         last = now;
-        return same >= 5;
+        return unchanged.elapsed() >= 1500;
     });
     return last;
 }
@@ -403,6 +407,11 @@ const QPoint kTabSidePanel(2, 860 - 3);
 // dialog centred on the page under the title bar (1360 x 826); the second card and its name.
 const QPoint kHomeTabButton(135, 16);
 const QPoint kNewProjectButton(232, 52);
+// The seeded project's department in the tree, over the seeded project's row; a point of its row right
+// of its name; the new project's name in its row under the seeded project's.
+const QPoint kDepartmentRow = kSeededProjectRow - QPoint(0, 32);
+const QPoint kDepartmentRowMark = kDepartmentRow + QPoint(150, 0);
+const QRect kNewProjectText = kSeededProjectText.translated(0, 32);
 const QRect kNewProjectDialog(QPoint((1360 - 560) / 2, 34 + (826 - 300) / 2), QSize(560, 300));
 const QPoint kSecondCardFace(280 + 16 + 240 + 4, 34 + 16 + 150);
 const QRect kSecondCardName(QPoint(280 + 16 + 240 + 8, 34 + 16 + 124), QSize(80, 16));
@@ -428,6 +437,19 @@ const QPoint kMoveTool(4 + 1 * 56 + 28, 61);
 const QPoint kUndoTool(4 + 5 * 56 + 28, 61);
 const QPoint kRedoTool(4 + 6 * 56 + 28, 61);
 const QPoint kSaveTool(4 + 7 * 56 + 28, 61);
+// The new project's card: its state mark, its buttons (upload, update, remove, delete) idle; the close
+// button of its tab, the second.
+const QRect kSecondCardState(QPoint(280 + 16 + 240 + 196, 34 + 16 + 124), QSize(20, 20));
+QPoint kSecondCardButton(int index) { return QPoint(280 + 16 + 240 + 8 + 52 * index + 23, 34 + 16 + 152 + 12); }
+const QColor kIdleButton("#3d7bf7");
+// A point of a card button's face beside its label.
+const QPoint kButtonFace(-19, -8);
+// The tab's question whether to save, centred on the 3D area: its light title bar and its "no" button;
+// the second tab's title.
+const QPoint kSaveQuestionTitle(700, 374);
+const QPoint kSaveQuestionNo(680, 499);
+const QRect kSecondTabTitle(QPoint(560, 4), QSize(230, 24));
+const QPoint kSecondTabClose(795, 16);
 // The middle of the 3D area, where the camera shows what it flew to; the move gizmo's upward axis there.
 const QPoint kViewCentre(690, 495);
 const QPoint kGizmoUpAxis = kViewCentre - QPoint(0, 45);
@@ -443,7 +465,7 @@ const QRect kTabProjectName(QPoint(1170, 160), QSize(100, 20));
 
 // The user's path through the whole editor against the default seed, one
 // step after another in one run of the program.
-TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
+TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedUploadedAndDownloadedAgain) {
     ASSERT_TRUE(g_failure.empty()) << g_failure;
     // The tab logs beside its program in the build tree: this run's log only.
     QDir(TabLogFolder()).removeRecursively();
@@ -503,6 +525,11 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
     ASSERT_TRUE(x11input::click(page + kHomeTabButton));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kFirstCardFace) == kCardColour; }));
 
+    steps.begin("department-chosen");
+    // The department row clicked, marked, takes the projects created next.
+    ASSERT_TRUE(x11input::click(page + kDepartmentRow));
+    ASSERT_TRUE(ShowsAt(page + kDepartmentRowMark, kCardColour));
+
     steps.begin("new-project-dialog");
     ASSERT_TRUE(x11input::click(page + kNewProjectButton));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kNewProjectDialog.topLeft() + QPoint(8, 8)) == kCardColour; }));
@@ -521,6 +548,8 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
     EXPECT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs))
         << editor.logText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kSecondCardName.translated(page)));
+    // Its row in the tree, under the department after the seeded project.
+    EXPECT_TRUE(ShowsLightPixelIn(kNewProjectText.translated(page)));
 
     steps.begin("new-project-open");
     // A double click on its card opens it in a second tab over the page.
@@ -577,6 +606,56 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
     ASSERT_TRUE(x11input::click(page + kSaveTool));
     ASSERT_TRUE(x11input::click(page + kUndoTool));
     EXPECT_FALSE(waitUntil([&] { return ScreenArea(heightField) != moved; }, 3000));
+
+    steps.begin("project-uploaded");
+    // On the home page the new project's card uploads it: its buttons wait meanwhile.
+    ASSERT_TRUE(x11input::click(page + kHomeTabButton));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }));
+    const QPoint uploadFace = page + kSecondCardButton(0) + kButtonFace;
+    ASSERT_TRUE(ShowsAt(uploadFace, kIdleButton));
+    ASSERT_TRUE(x11input::click(page + kSecondCardButton(0)));
+    EXPECT_TRUE(waitUntil([&] { return editor.logText().contains("start UploadProject proj success, projName:Journey"); },
+                          kTabTimeoutMs))
+        << editor.logText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return ScreenPixel(uploadFace) == kIdleButton; }, kTabTimeoutMs));
+
+    steps.begin("tab-closed");
+    // Its tab closes after the question whether to save, answered no: what was uploaded was saved.
+    ASSERT_TRUE(x11input::click(page + kSecondTabClose));
+    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kSaveQuestionTitle).rgb()) > 240; }))
+        << ScreenPixel(page + kSaveQuestionTitle).name().toStdString();
+    ASSERT_TRUE(x11input::click(page + kSaveQuestionNo));
+    // The home page again, without the tab's title.
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs));
+    EXPECT_TRUE(waitUntil([&] { return !HasLightPixel(ScreenArea(kSecondTabTitle.translated(page))); }));
+
+    steps.begin("local-copy-deleted");
+    // Its card deletes the local copy: the card goes, the row of the service's project stays.
+    ASSERT_TRUE(x11input::click(page + kHomeTabButton));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }));
+    ASSERT_TRUE(x11input::click(page + kSecondCardButton(3)));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kPageColour; }));
+    ASSERT_TRUE(ShowsLightPixelIn(kNewProjectText.translated(page)));
+
+    steps.begin("project-downloaded");
+    // A double click on its row downloads it again: its card shows.
+    ASSERT_TRUE(DoubleClick(page + kNewProjectText.center()));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs))
+        << editor.logText().toStdString();
+    // The information card the row's click shows, confirmed as it is.
+    ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kCardColour));
+    ASSERT_TRUE(x11input::click(page + kInfoCard.topLeft() + QPoint(363, 333)));
+    ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kPageColour));
+
+    steps.begin("downloaded-project-open");
+    // Opened again, its component is where it was moved.
+    ASSERT_TRUE(DoubleClick(page + kSecondCard));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
+        << TabLogText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ShowsLightPixelIn(kCompTreeRows.translated(page), 1000); }, kTabTimeoutMs));
+    ASSERT_TRUE(x11input::click(page + kCompTreeRows.topLeft() + QPoint(60, 20)));
+    EXPECT_TRUE(waitUntil([&] { return ScreenArea(heightField) == moved; }))
+        << "the height the model was moved to";
 
     steps.end();
     editor.process->kill();
