@@ -186,6 +186,21 @@ QString LogFolderText(const QString& folder) {
 
 QString TabLogText() { return LogFolderText(TabLogFolder()); }
 
+// The projects a test adds to the tab's data folder in the build tree, removed at its end.
+class NewTabProjectsRemoved {
+public:
+    ~NewTabProjectsRemoved() {
+        for (const QString& project : projects())
+            if (!m_before.contains(project)) QDir(m_data.filePath(project)).removeRecursively();
+    }
+
+private:
+    QStringList projects() const { return m_data.entryList({"proj_*"}, QDir::Dirs); }
+
+    const QDir m_data{QFileInfo(ZK_EDITOR_TAB).absolutePath() + "/data"};
+    const QStringList m_before = projects();
+};
+
 // The outside libraries keep some allocations for the process's life: the
 // D-Bus library, and Mesa's driver, which unloads before the leak check and is
 // kept loaded so that its allocations can be told from ours.
@@ -469,6 +484,7 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(g_failure.empty()) << g_failure;
     // The tab logs beside its program in the build tree: this run's log only.
     QDir(TabLogFolder()).removeRecursively();
+    const NewTabProjectsRemoved newProjectsRemoved;
     EditorCopy editor;
     ASSERT_TRUE(editor.start({}));
     UserSteps steps;
