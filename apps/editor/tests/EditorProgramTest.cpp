@@ -444,17 +444,15 @@ const QRect kGisTerrainGroup(QPoint(20, 175), QSize(60, 20));
 const QRect kGisPhotographyGroup(QPoint(20, 221), QSize(60, 20));
 // The new project's card (the second).
 const QPoint kSecondCard = kFirstCard + QPoint(240, 0);
-// The conversion tool of the tool bar's second row; its panel at the 3D area's upper left corner, its
-// file field.
-const QPoint kConvertTool(4 + 4 * 56 + 28, 109);
+// The tab's tools of the tool bar's first row, 56 wide: the model import, the move mode, undo, redo and
+// save.
 const QPoint kModelImportTool(4 + 8 * 56 + 28, 61);
 const QPoint kMoveTool(4 + 1 * 56 + 28, 61);
 const QPoint kUndoTool(4 + 5 * 56 + 28, 61);
 const QPoint kRedoTool(4 + 6 * 56 + 28, 61);
 const QPoint kSaveTool(4 + 7 * 56 + 28, 61);
-// The new project's card: its state mark, its buttons (upload, update, remove, delete) idle; the close
+// The new project's card buttons (upload, update, remove, delete), their colour when idle; the close
 // button of its tab, the second.
-const QRect kSecondCardState(QPoint(280 + 16 + 240 + 196, 34 + 16 + 124), QSize(20, 20));
 QPoint kSecondCardButton(int index) { return QPoint(280 + 16 + 240 + 8 + 52 * index + 23, 34 + 16 + 152 + 12); }
 const QColor kIdleButton("#3d7bf7");
 // A point of a card button's face beside its label.
