@@ -123,10 +123,10 @@ QImage SteadyArea(const QRect& area) {
     return last;
 }
 
-// The imported box's green faces, over the black of the empty world.
+// The imported box's green faces (not black nor a sky's blue).
 bool ShowsModel(const QPoint& point) {
     const QColor colour = ScreenPixel(point);
-    return colour.green() > 100 && colour.green() > colour.red() + 40;
+    return colour.green() > 100 && colour.green() > colour.red() + 40 && colour.green() > colour.blue() + 40;
 }
 
 bool IsBlue(const QColor& colour) { return colour.blue() > 180 && colour.red() < 80 && colour.green() < 80; }
