@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace x11input {
 
 namespace {
@@ -40,6 +42,25 @@ bool click(const QPoint& screenPoint) {
     if (!display) return false;
     XTestFakeMotionEvent(display.get(), -1, screenPoint.x(), screenPoint.y(), CurrentTime);
     XTestFakeButtonEvent(display.get(), Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display.get(), Button1, False, CurrentTime);
+    XSync(display.get(), False);
+    return true;
+}
+
+bool drag(const QPoint& from, const QPoint& to, int steps) {
+    const InputDisplay display = openWithXTest();
+    if (!display || steps < 1) return false;
+    XTestFakeMotionEvent(display.get(), -1, from.x(), from.y(), CurrentTime);
+    XTestFakeButtonEvent(display.get(), Button1, True, CurrentTime);
+    XSync(display.get(), False);
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = from + (to - from) * step / steps;
+        // A pause between the moves, so that the program sees each one and not only their sum.
+        usleep(30000);
+        XTestFakeMotionEvent(display.get(), -1, at.x(), at.y(), CurrentTime);
+        XSync(display.get(), False);
+    }
+    usleep(30000);
     XTestFakeButtonEvent(display.get(), Button1, False, CurrentTime);
     XSync(display.get(), False);
     return true;

@@ -5,13 +5,16 @@
 // close button, with exit code 0, no leak report and no QML warning; the quit
 // from the login window, and a start whose SDK plug-in is missing; the
 // user's journey through the home page: the seeded project downloaded and
-// opened in an editor tab, the service's published layers imported into it,
-// and a new project created.
+// opened in an editor tab, the service's published layers imported into it;
+// a new project created in the seeded project's department, a glTF model
+// imported into it, moved with the gizmo, undone, redone and saved, the
+// project uploaded, closed, deleted, downloaded and opened again.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -38,6 +41,7 @@ namespace {
 constexpr int startTimeoutMs = 120000;
 
 XvfbServer* g_xvfb = nullptr;
+QProcess* g_compositor = nullptr;
 LocalCloud::testing::ServerProcess* g_cloud = nullptr;
 TempDir* g_userFolders = nullptr;  // the children's runtime and configuration folders
 std::string g_failure;
@@ -47,6 +51,14 @@ public:
     void SetUp() override {
         g_xvfb = new XvfbServer;
         if (!qtTestAppOnXvfb(*g_xvfb, g_failure, "1600x1000x24")) return;
+        // The tab's page is a translucent window over its engine's: the 3D view shows through where a
+        // compositor blends them, and stays black without one.
+        g_compositor = new QProcess;
+        g_compositor->start(QStringLiteral("xcompmgr"), QStringList());
+        if (!g_compositor->waitForStarted()) {
+            g_failure = "xcompmgr does not start (scripts/setup installs it)";
+            return;
+        }
         g_cloud = new LocalCloud::testing::ServerProcess({}, {"--seed", ZK_DEFAULT_SEED});
         if (!g_cloud->Started()) g_failure = "LocalCloudServer: " + g_cloud->Error();
         g_userFolders = new TempDir("editor_user");
@@ -57,6 +69,11 @@ public:
     void TearDown() override {
         delete g_userFolders;
         delete g_cloud;
+        if (g_compositor) {
+            g_compositor->terminate();
+            g_compositor->waitForFinished();
+        }
+        delete g_compositor;
         delete g_xvfb;
     }
 };
@@ -75,22 +92,44 @@ QImage ScreenArea(const QRect& area) {
 }
 
 // Once the area shows something else than it did.
-bool Changes(const QRect& area, const QImage& before) {
-    return waitUntil([&] { return ScreenArea(area) != before; });
+bool Changes(const QRect& area, const QImage& before, int timeoutMs = 60000) {
+    return waitUntil([&] { return ScreenArea(area) != before; }, timeoutMs);
+}
+
+bool HasLightPixel(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 150) return true;
+    return false;
 }
 
 // Once the area shows a light pixel (text on the dark pages).
 bool ShowsLightPixelIn(const QRect& area, int timeoutMs = 30000) {
-    return waitUntil(
-        [&] {
-            const QImage image = ScreenArea(area);
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (qGray(image.pixel(x, y)) > 150) return true;
-            return false;
-        },
-        timeoutMs);
+    return waitUntil([&] { return HasLightPixel(ScreenArea(area)); }, timeoutMs);
 }
+
+// The area once it has shown the same for a second and a half (a field whose
+// program has taken all the input it was given).
+QImage SteadyArea(const QRect& area) {
+    QImage last = ScreenArea(area);
+    QElapsedTimer unchanged;
+    unchanged.start();
+    waitUntil([&] {
+        const QImage now = ScreenArea(area);
+        if (now != last) unchanged.restart();
+        last = now;
+        return unchanged.elapsed() >= 1500;
+    });
+    return last;
+}
+
+// The imported box's green faces (not black nor a sky's blue).
+bool ShowsModel(const QPoint& point) {
+    const QColor colour = ScreenPixel(point);
+    return colour.green() > 100 && colour.green() > colour.red() + 40 && colour.green() > colour.blue() + 40;
+}
+
+bool IsBlue(const QColor& colour) { return colour.blue() > 180 && colour.red() < 80 && colour.green() < 80; }
 
 // Two clicks at the point, as a double click.
 bool DoubleClick(const QPoint& point) { return x11input::click(point) && x11input::click(point); }
@@ -100,12 +139,17 @@ bool DoubleClick(const QPoint& point) { return x11input::click(point) && x11inpu
 // the screen at the end of each step is kept there as "<suite>-<n>-<step>.png".
 class UserSteps {
 public:
-    ~UserSteps() { keepScreenshot(); }
+    ~UserSteps() { end(); }
     void begin(const char* step) {
         keepScreenshot();
         m_trace.reset();
         m_trace.emplace(__FILE__, __LINE__, std::string("step: ") + step);
         m_step = step;
+    }
+    // The last step ends: its screenshot while the program still shows it.
+    void end() {
+        keepScreenshot();
+        m_step.clear();
     }
 
 private:
@@ -142,6 +186,21 @@ QString LogFolderText(const QString& folder) {
 
 QString TabLogText() { return LogFolderText(TabLogFolder()); }
 
+// The projects a test adds to the tab's data folder in the build tree, removed at its end.
+class NewTabProjectsRemoved {
+public:
+    ~NewTabProjectsRemoved() {
+        for (const QString& project : projects())
+            if (!m_before.contains(project)) QDir(m_data.filePath(project)).removeRecursively();
+    }
+
+private:
+    QStringList projects() const { return m_data.entryList({"proj_*"}, QDir::Dirs); }
+
+    const QDir m_data{QFileInfo(ZK_EDITOR_TAB).absolutePath() + "/data"};
+    const QStringList m_before = projects();
+};
+
 // The outside libraries keep some allocations for the process's life: the
 // D-Bus library, and Mesa's driver, which unloads before the leak check and is
 // kept loaded so that its allocations can be told from ours.
@@ -156,6 +215,8 @@ public:
         EXPECT_TRUE(QFile::link(ZK_BIMKIT_PLUGIN, at("libBimKitPlugin.so")));
         // The tab program of the build tree, with its configuration and engine data there.
         EXPECT_TRUE(QFile::link(ZK_EDITOR_TAB, at("HalvoEditorTab")));
+        // The projects the home page keeps are those the tab opens: its data folder is the tab's.
+        EXPECT_TRUE(QFile::link(QFileInfo(ZK_EDITOR_TAB).absolutePath() + "/data", at("data")));
         write("SDKConfig.json", R"({"dllName": "libBimKitPlugin.so"})");
         if (g_cloud) write("defaultServerAddress.json", "{\"defaultServer\": \"" + g_cloud->Url() + "\"}");
         QDir().mkpath(at("tmp"));
@@ -361,6 +422,11 @@ const QPoint kTabSidePanel(2, 860 - 3);
 // dialog centred on the page under the title bar (1360 x 826); the second card and its name.
 const QPoint kHomeTabButton(135, 16);
 const QPoint kNewProjectButton(232, 52);
+// The seeded project's department in the tree, over the seeded project's row; a point of its row right
+// of its name; the new project's name in its row under the seeded project's.
+const QPoint kDepartmentRow = kSeededProjectRow - QPoint(0, 32);
+const QPoint kDepartmentRowMark = kDepartmentRow + QPoint(150, 0);
+const QRect kNewProjectText = kSeededProjectText.translated(0, 32);
 const QRect kNewProjectDialog(QPoint((1360 - 560) / 2, 34 + (826 - 300) / 2), QSize(560, 300));
 const QPoint kSecondCardFace(280 + 16 + 240 + 4, 34 + 16 + 150);
 const QRect kSecondCardName(QPoint(280 + 16 + 240 + 8, 34 + 16 + 124), QSize(80, 16));
@@ -376,15 +442,47 @@ const QPoint kImportLayers(354, 506);
 const QPoint kGisTreeTab(75, 146);
 const QRect kGisTerrainGroup(QPoint(20, 175), QSize(60, 20));
 const QRect kGisPhotographyGroup(QPoint(20, 221), QSize(60, 20));
+// The new project's card (the second).
+const QPoint kSecondCard = kFirstCard + QPoint(240, 0);
+// The tab's tools of the tool bar's first row, 56 wide: the model import, the move mode, undo, redo and
+// save.
+const QPoint kModelImportTool(4 + 8 * 56 + 28, 61);
+const QPoint kMoveTool(4 + 1 * 56 + 28, 61);
+const QPoint kUndoTool(4 + 5 * 56 + 28, 61);
+const QPoint kRedoTool(4 + 6 * 56 + 28, 61);
+const QPoint kSaveTool(4 + 7 * 56 + 28, 61);
+// The new project's card buttons (upload, update, remove, delete), their colour when idle; the close
+// button of its tab, the second.
+QPoint kSecondCardButton(int index) { return QPoint(280 + 16 + 240 + 8 + 52 * index + 23, 34 + 16 + 152 + 12); }
+const QColor kIdleButton("#3d7bf7");
+// A point of a card button's face beside its label.
+const QPoint kButtonFace(-19, -8);
+// The tab's question whether to save, centred on the 3D area: its light title bar and its "no" button;
+// the second tab's title.
+const QPoint kSaveQuestionTitle(700, 374);
+const QPoint kSaveQuestionNo(680, 499);
+const QRect kSecondTabTitle(QPoint(560, 4), QSize(230, 24));
+const QPoint kSecondTabClose(795, 16);
+// The middle of the 3D area, where the camera shows what it flew to; the move gizmo's upward axis there.
+const QPoint kViewCentre(690, 495);
+const QPoint kGizmoUpAxis = kViewCentre - QPoint(0, 45);
+// The height field of the component's card.
+const QRect kCompCardZ(QPoint(1166, 270), QSize(170, 24));
+// Its file dialog, centred on the tab: a point of its face and its name field.
+const QPoint kFileDialogFace(400, 580);
+const QPoint kFileDialogName(670, 560);
+// The rows of the tab's component tree.
+const QRect kCompTreeRows(QPoint(4, 166), QSize(290, 60));
 // The project card's name beside its label, right of the 3D area.
 const QRect kTabProjectName(QPoint(1170, 160), QSize(100, 20));
 
 // The user's path through the whole editor against the default seed, one
 // step after another in one run of the program.
-TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
+TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedUploadedAndDownloadedAgain) {
     ASSERT_TRUE(g_failure.empty()) << g_failure;
     // The tab logs beside its program in the build tree: this run's log only.
     QDir(TabLogFolder()).removeRecursively();
+    const NewTabProjectsRemoved newProjectsRemoved;
     EditorCopy editor;
     ASSERT_TRUE(editor.start({}));
     UserSteps steps;
@@ -441,6 +539,11 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
     ASSERT_TRUE(x11input::click(page + kHomeTabButton));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kFirstCardFace) == kCardColour; }));
 
+    steps.begin("department-chosen");
+    // The department row clicked, marked, takes the projects created next.
+    ASSERT_TRUE(x11input::click(page + kDepartmentRow));
+    ASSERT_TRUE(ShowsAt(page + kDepartmentRowMark, kCardColour));
+
     steps.begin("new-project-dialog");
     ASSERT_TRUE(x11input::click(page + kNewProjectButton));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kNewProjectDialog.topLeft() + QPoint(8, 8)) == kCardColour; }));
@@ -459,13 +562,116 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProject) {
     EXPECT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs))
         << editor.logText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kSecondCardName.translated(page)));
+    // Its row in the tree, under the department after the seeded project.
+    EXPECT_TRUE(ShowsLightPixelIn(kNewProjectText.translated(page)));
 
-    // The journey ends here for now: importing the DWG drawing and a glTF model
-    // into the new project before it is opened is the home page's BIM model
-    // manager, which is not built yet; the steps after it (the models over the
-    // terrain and imagery, selection, the gizmo, undo and redo, save, upload,
-    // close, delete, download and reopen) follow on those models.
-    RecordProperty("journeyEndsBefore", "import of the DWG drawing and the glTF model");
+    steps.begin("new-project-open");
+    // A double click on its card opens it in a second tab over the page.
+    ASSERT_TRUE(DoubleClick(page + kSecondCard));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
+        << TabLogText().toStdString();
+    EXPECT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page)));
+
+    steps.begin("model-file-dialog");
+    // The tool's file dialog over the tab, its light face; the model's path typed into its name field.
+    const QImage emptyTree = ScreenArea(kCompTreeRows.translated(page));
+    ASSERT_TRUE(x11input::click(page + kModelImportTool));
+    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kFileDialogFace).rgb()) > 200; }, kTabTimeoutMs));
+    ASSERT_TRUE(x11input::click(page + kFileDialogName));
+    ASSERT_TRUE(x11input::type(ZK_GLTF_MODEL));
+
+    steps.begin("model-imported");
+    ASSERT_TRUE(x11input::key("Return"));
+    // Its component in the tree, and the camera flown to it: the model in the middle of the 3D area.
+    EXPECT_TRUE(Changes(kCompTreeRows.translated(page), emptyTree)) << TabLogText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ShowsModel(page + kViewCentre); }, kTabTimeoutMs))
+        << ScreenPixel(page + kViewCentre).name().toStdString();
+
+    steps.begin("model-selected-in-tree");
+    // The tree's row selects the component: its card with the position fields.
+    const QRect heightField = kCompCardZ.translated(page);
+    const QImage projectCard = ScreenArea(heightField);
+    ASSERT_TRUE(x11input::click(page + kCompTreeRows.topLeft() + QPoint(60, 20)));
+    ASSERT_TRUE(Changes(heightField, projectCard));
+    const QImage placed = SteadyArea(heightField);
+
+    steps.begin("move-gizmo");
+    // The move gizmo on the model, its upward axis blue.
+    ASSERT_TRUE(x11input::click(page + kMoveTool));
+    ASSERT_TRUE(waitUntil([&] { return IsBlue(ScreenPixel(page + kGizmoUpAxis)); }))
+        << ScreenPixel(page + kGizmoUpAxis).name().toStdString();
+
+    steps.begin("model-moved");
+    // Dragged up by its upward axis, the card's height changes.
+    ASSERT_TRUE(x11input::drag(page + kGizmoUpAxis, page + kGizmoUpAxis - QPoint(0, 60)));
+    ASSERT_TRUE(Changes(heightField, placed));
+    const QImage moved = SteadyArea(heightField);
+
+    steps.begin("move-undone");
+    ASSERT_TRUE(x11input::click(page + kUndoTool));
+    EXPECT_TRUE(waitUntil([&] { return ScreenArea(heightField) == placed; }));
+
+    steps.begin("move-redone");
+    ASSERT_TRUE(x11input::click(page + kRedoTool));
+    EXPECT_TRUE(waitUntil([&] { return ScreenArea(heightField) == moved; }));
+
+    steps.begin("project-saved");
+    // Saved, the edits are no longer undone: the model stays where it was moved.
+    ASSERT_TRUE(x11input::click(page + kSaveTool));
+    ASSERT_TRUE(x11input::click(page + kUndoTool));
+    EXPECT_FALSE(waitUntil([&] { return ScreenArea(heightField) != moved; }, 3000));
+
+    steps.begin("project-uploaded");
+    // On the home page the new project's card uploads it: its buttons wait meanwhile.
+    ASSERT_TRUE(x11input::click(page + kHomeTabButton));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }));
+    const QPoint uploadFace = page + kSecondCardButton(0) + kButtonFace;
+    ASSERT_TRUE(ShowsAt(uploadFace, kIdleButton));
+    ASSERT_TRUE(x11input::click(page + kSecondCardButton(0)));
+    EXPECT_TRUE(waitUntil([&] { return editor.logText().contains("start UploadProject proj success, projName:Journey"); },
+                          kTabTimeoutMs))
+        << editor.logText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return ScreenPixel(uploadFace) == kIdleButton; }, kTabTimeoutMs));
+
+    steps.begin("tab-closed");
+    // Its tab closes after the question whether to save, answered no: what was uploaded was saved.
+    ASSERT_TRUE(x11input::click(page + kSecondTabClose));
+    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kSaveQuestionTitle).rgb()) > 240; }))
+        << ScreenPixel(page + kSaveQuestionTitle).name().toStdString();
+    ASSERT_TRUE(x11input::click(page + kSaveQuestionNo));
+    // The home page again, without the tab's title.
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs));
+    EXPECT_TRUE(waitUntil([&] { return !HasLightPixel(ScreenArea(kSecondTabTitle.translated(page))); }));
+
+    steps.begin("local-copy-deleted");
+    // Its card deletes the local copy: the card goes, the row of the service's project stays.
+    ASSERT_TRUE(x11input::click(page + kHomeTabButton));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }));
+    ASSERT_TRUE(x11input::click(page + kSecondCardButton(3)));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kPageColour; }));
+    ASSERT_TRUE(ShowsLightPixelIn(kNewProjectText.translated(page)));
+
+    steps.begin("project-downloaded");
+    // A double click on its row downloads it again: its card shows.
+    ASSERT_TRUE(DoubleClick(page + kNewProjectText.center()));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs))
+        << editor.logText().toStdString();
+    // The information card the row's click shows, confirmed as it is.
+    ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kCardColour));
+    ASSERT_TRUE(x11input::click(page + kInfoCard.topLeft() + QPoint(363, 333)));
+    ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kPageColour));
+
+    steps.begin("downloaded-project-open");
+    // Opened again, its component is where it was moved.
+    ASSERT_TRUE(DoubleClick(page + kSecondCard));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
+        << TabLogText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ShowsLightPixelIn(kCompTreeRows.translated(page), 1000); }, kTabTimeoutMs));
+    ASSERT_TRUE(x11input::click(page + kCompTreeRows.topLeft() + QPoint(60, 20)));
+    EXPECT_TRUE(waitUntil([&] { return ScreenArea(heightField) == moved; }))
+        << "the height the model was moved to";
+
+    steps.end();
     editor.process->kill();
     editor.finished();
     // No QML warning of the home page or the tab.

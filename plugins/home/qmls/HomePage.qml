@@ -16,6 +16,8 @@ Item {
     readonly property var regions: typeof regionModel === "undefined" ? null : regionModel
     readonly property var conversions: typeof serviceConvertMgr === "undefined" ? null : serviceConvertMgr
     readonly property var conversionRows: typeof serviceConvertModel === "undefined" ? null : serviceConvertModel
+    // The department row clicked last in the tree: the department of a project created then.
+    property var department: null
     readonly property var stateImages: ["qrc:/images/state_ic_unmatched.png", "qrc:/images/state_ic_matched.png",
         "qrc:/images/modify.png", "qrc:/images/update.png", "qrc:/images/conflict.png", "qrc:/images/fail.png"]
 
@@ -143,7 +145,8 @@ Item {
                     objectName: "treeRow_" + (branch.row.text2 || "")
                     width: branch.width
                     height: 32
-                    color: "transparent"
+                    color: page.department && branch.row.type === "orgType" && page.department.id === branch.row.text2
+                           ? "#2d3345" : "transparent"
                     Image {
                         x: 12 + branch.depth * 16
                         width: 16
@@ -169,7 +172,11 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         onClicked: {
-                            if (branch.row.type === "orgType" || !page.infoCard) return
+                            if (branch.row.type === "orgType") {
+                                page.department = {"id": branch.row.text2, "name": branch.row.text1}
+                                return
+                            }
+                            if (!page.infoCard) return
                             page.infoCard.showProjectInfo(branch.row.text2)
                             infoCardDialog.visible = true
                         }
@@ -406,7 +413,8 @@ Item {
                         page.projectInfo.setBelongRegion(p.id, p.name, c ? c.id : "", c ? c.name : "",
                                                          r ? r.id : "", r ? r.name : "", String(at.longitude),
                                                          String(at.latitude))
-                    page.projectInfo.setProjInfo(nameInput.text, "CIM", "", "", "", "", "")
+                    const d = page.department
+                    page.projectInfo.setProjInfo(nameInput.text, "CIM", "", d ? d.id : "", d ? d.name : "", "", "")
                     page.control.slotCreateProject()
                     newProject.visible = false
                 }

@@ -491,7 +491,9 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     EXPECT_FALSE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
     EXPECT_TRUE(Item("treeRow_" + guid) != nullptr) << "the server copy stays listed";
 
-    // A new project from the dialog, with the province of the region list, then uploaded.
+    // A new project from the dialog, with the province of the region list, in the department clicked
+    // before, then uploaded.
+    Click(Item("treeRow_p1"));
     Click(Item("newProjectButton"));
     ASSERT_TRUE(waitUntil([&] { return Item("newProjectDialog")->isVisible(); }));
     for (const char key : std::string("Alpha")) QTest::keyClick(window, key);
@@ -513,7 +515,12 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
                                region.regionId, region.regionName}),
                   QStringList({"110000", "Beijing", "110100", "Beijing City", "110101", "Dongcheng"}));
         EXPECT_DOUBLE_EQ(project->GetGeoCenter().GetX(), 116.42) << "the county's position";
+        QMap<QString, QString> attributes;
+        projects->GetExtendedAttr(project, attributes);
+        EXPECT_EQ(attributes.value("deptId"), "p1");
     }
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + created) != nullptr; })) << "listed under its department";
+    EXPECT_LT(Item("treeRow_p1")->mapToScene({0, 0}).y(), Item("treeRow_" + created)->mapToScene({0, 0}).y());
     EXPECT_EQ(cards->getProjectInfoData(0)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
     ASSERT_TRUE(waitUntil([&] { return Item("cardUpload_" + created) != nullptr; }));
     Click(Item("cardUpload_" + created));
