@@ -75,15 +75,15 @@ void CZKDBUpdateMgr::QueueRebuild(CZKDBAss* ass)
     if (DeferIfBuilding(ass, OP_REBUILD))
         return;
     if (ass->GetMod()->GetType() == ModType::kCluster) {
-        m_unconditional.insert(ass);
+        m_waiting.WaitUnconditionally(ass);
         m_ops.Record(ass, OP_REBUILD);
         return;
     }
-    if (m_borderIndex.Contains(ass) || m_unconditional.count(ass))
+    if (m_waiting.IsWaiting(ass))
         return;
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
     if (ass->GetBorderBox(box)) {
-        m_borderIndex.Insert(ass, box);
+        m_waiting.WaitByBox(ass, box);
         m_ops.Record(ass, OP_REBUILD);
     } else if (m_ops.CodeOf(ass) == OP_HELD) {
         // A replayed rebuild that can no longer be queued leaves nothing pending.
@@ -94,20 +94,17 @@ void CZKDBUpdateMgr::QueueRebuild(CZKDBAss* ass)
 void CZKDBUpdateMgr::RemoveAssBorder(CZKDBAss* ass)
 {
     std::lock_guard<std::mutex> lock(m_mainMutex);
-    if (!m_borderIndex.Contains(ass))
-        return;
-    m_borderIndex.Remove(ass);
-    m_unconditional.insert(ass);
+    m_waiting.Unbound(ass);
 }
 
 void CZKDBUpdateMgr::UpdateAssBorder(CZKDBAss* ass)
 {
     std::lock_guard<std::mutex> lock(m_mainMutex);
-    if (!m_borderIndex.Contains(ass))
+    if (!m_waiting.IsIndexed(ass))
         return;
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
     if (ass->GetBorderBox(box))
-        m_borderIndex.Insert(ass, box);
+        m_waiting.WaitByBox(ass, box);
 }
 
 void CZKDBUpdateMgr::QueueRemove(CZKDBAss* ass)
@@ -134,11 +131,8 @@ void CZKDBUpdateMgr::queueRemoval(CZKDBAss* ass, int code)
         return;
     // An assembly handed over for deletion leaves every selection at once, so a
     // job picked for it before cannot start a build of it once it is gone.
-    if (m_ops.CodeOf(ass) == OP_REBUILD || code == OP_DELETE) {
-        m_borderIndex.Remove(ass);
-        m_unconditional.erase(ass);
-        m_selected.erase(ass);
-    }
+    if (m_ops.CodeOf(ass) == OP_REBUILD || code == OP_DELETE)
+        m_waiting.Forget(ass);
     m_ops.Record(ass, code);
 }
 
@@ -152,12 +146,11 @@ bool CZKDBUpdateMgr::BeginBuild(CZKDBAss* ass, bool fromJob)
     std::lock_guard<std::mutex> lock(m_mainMutex);
     const int current = m_ops.CodeOf(ass);
     if (fromJob) {
-        if (m_selected.erase(ass) == 0)
+        if (!m_waiting.TakeChosen(ass))
             return false;
     }
     if (current == OP_REBUILD) {
-        m_borderIndex.Remove(ass);
-        m_unconditional.erase(ass);
+        m_waiting.Leave(ass);
         m_ops.Record(ass, OP_BUILDING);
         return true;
     }

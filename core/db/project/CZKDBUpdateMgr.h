@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/db/base/CZKDBBoxIndex.h"
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/project/CZKDBAssRebuild.h"
+#include "core/db/project/CZKDBBuildSelection.h"
 #include "core/db/project/CZKDBCameraSlots.h"
 #include "core/db/project/CZKDBOpQueue.h"
 #include "core/db/project/CZKDBProviderSet.h"
@@ -24,9 +24,10 @@
 
 namespace ZKSmartDB {
 
-// Its parts: the operation queue of the assemblies (under the main lock),
-// the camera states of the two camera workers, the providers that follow the
-// camera, and the pool of build jobs. Lock order: the providers' lock, then
+// Its parts: the operation queue of the assemblies and the assemblies
+// waiting for a build (both under the main lock), the camera states of the
+// two camera workers, the providers that follow the camera, and the pool of
+// build jobs. Lock order: the providers' lock, then
 // main, then shown; main before the pool's own lock; the camera states' lock
 // is never held with another.
 class CZKDBUpdateMgr : public UpdateMgrInternal, public ZKSmartUnigine::IZKUNContextObserver
@@ -129,9 +130,7 @@ private:
     ProjMgrInternal* m_owner = nullptr;
 
     std::mutex m_mainMutex;
-    CZKDBBoxIndex<CZKDBAss> m_borderIndex;
-    std::set<CZKDBAss*> m_selected;
-    std::set<CZKDBAss*> m_unconditional;
+    CZKDBBuildSelection<CZKDBAss> m_waiting;
     // Applied in the order the requests came.
     CZKDBOpQueue<CZKDBAss> m_ops;
     // What to do with an assembly once its build is handed back.

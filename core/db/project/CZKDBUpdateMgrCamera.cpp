@@ -24,15 +24,7 @@ void CZKDBUpdateMgr::SelectForView(const ZKSmartPyramid::SZKTLCamera& camera,
 {
     std::lock_guard<std::mutex> lock(m_mainMutex);
     m_pool.ClearPending();
-    std::vector<CZKDBAss*> visible;
-    m_borderIndex.QueryFrustum(frustum, camera.position, visible);
-    m_selected.clear();
-    m_selected.insert(visible.begin(), visible.end());
-    for (CZKDBAss* ass : m_unconditional) {
-        m_selected.insert(ass);
-        m_pool.AddNode(new CZKDBAssRebuild(ass, this));
-    }
-    for (CZKDBAss* ass : visible)
+    for (CZKDBAss* ass : m_waiting.Choose(frustum, camera.position))
         m_pool.AddNode(new CZKDBAssRebuild(ass, this));
 }
 

@@ -1,17 +1,21 @@
-// The update manager's parts: the operation queue, the camera states of its
-// workers and the providers that follow the camera.
+// The update manager's parts: the operation queue, the assemblies waiting
+// for a build, the camera states of its workers and the providers that
+// follow the camera.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <vector>
 
+#include "core/db/project/CZKDBBuildSelection.h"
 #include "core/db/project/CZKDBCameraSlots.h"
 #include "core/db/project/CZKDBOpQueue.h"
 #include "core/db/project/CZKDBProviderSet.h"
 
 namespace {
 
+using ZKSmartDB::CZKDBBuildSelection;
 using ZKSmartDB::CZKDBCameraSlots;
 using ZKSmartDB::CZKDBOpQueue;
 using ZKSmartDB::CZKDBProviderSet;
@@ -55,6 +59,52 @@ TEST(OpQueue, ListsInFirstQueuedOrderAndTellsAnEntryChangedSinceItWasListed)
     EXPECT_EQ(queue.Size(), 3u);
     EXPECT_TRUE(queue.Has(5));
     EXPECT_FALSE(queue.Has(4));
+}
+
+// A box of two metres around the point at height 0.
+CZKDBBuildSelection<Tracked>::CZKIMBoundingBox BoxAround(double x, double y)
+{
+    CZKDBBuildSelection<Tracked>::CZKIMBoundingBox box;
+    box.AddPosition(CZKDBBuildSelection<Tracked>::CZKIMPosition(x - 1, y - 1, -1));
+    box.AddPosition(CZKDBBuildSelection<Tracked>::CZKIMPosition(x + 1, y + 1, 1));
+    return box;
+}
+
+TEST(BuildSelection, ChoosesTheUnconditionalThenTheSeenNearestFirstAndAJobTakesOnlyWhatItsViewChose)
+{
+    CZKDBBuildSelection<Tracked> waiting;
+    Tracked near, far, behind, loose, unbound, boxless;
+    waiting.WaitByBox(&far, BoxAround(0, 200));
+    waiting.WaitByBox(&near, BoxAround(0, 20));
+    waiting.WaitByBox(&behind, BoxAround(0, -50));
+    waiting.WaitUnconditionally(&loose);
+    waiting.WaitByBox(&unbound, BoxAround(0, 100));
+    waiting.Unbound(&unbound);
+    waiting.WaitByBox(&boxless, {});
+    EXPECT_FALSE(waiting.IsIndexed(&unbound));
+    EXPECT_TRUE(waiting.IsWaiting(&unbound));
+    EXPECT_FALSE(waiting.IsWaiting(&boxless)) << "an empty box is not indexed";
+
+    Camera camera;
+    camera.nearPlane = 0.5;
+    camera.farPlane = 1000;
+    camera.fov = 1.2;
+    const std::vector<Tracked*> jobs =
+        waiting.Choose(ZKSmartTool::SZKTLFrustum::FromCamera(camera), camera.position);
+    ASSERT_EQ(jobs.size(), 4u);
+    EXPECT_EQ(std::set<Tracked*>(jobs.begin(), jobs.begin() + 2), (std::set<Tracked*>{&loose, &unbound}));
+    EXPECT_EQ(jobs[2], &near);
+    EXPECT_EQ(jobs[3], &far);
+
+    EXPECT_TRUE(waiting.TakeChosen(&near));
+    EXPECT_FALSE(waiting.TakeChosen(&near)) << "one job per choice";
+    EXPECT_FALSE(waiting.TakeChosen(&behind));
+    waiting.Forget(&far);
+    EXPECT_FALSE(waiting.TakeChosen(&far));
+    EXPECT_FALSE(waiting.IsWaiting(&far));
+    waiting.Leave(&loose);
+    EXPECT_FALSE(waiting.IsWaiting(&loose));
+    EXPECT_TRUE(waiting.TakeChosen(&loose)) << "leaving the wait keeps the choice";
 }
 
 TEST(CameraSlots, EachWorkerTakesTheNewestStateOnceAndStopEndsAWait)
