@@ -27,9 +27,9 @@ namespace ZKSmartDB {
 // Its parts: the operation queue of the assemblies and the assemblies
 // waiting for a build (both under the main lock), the camera states of the
 // two camera workers, the providers that follow the camera, and the pool of
-// build jobs. Lock order: the providers' lock, then
-// main, then shown; main before the pool's own lock; the camera states' lock
-// is never held with another.
+// build jobs. Lock order: the providers' lock, then main, then shown; main
+// before the pool's own lock; the camera states' lock is never held with
+// another.
 class CZKDBUpdateMgr : public UpdateMgrInternal, public ZKSmartUnigine::IZKUNContextObserver
 {
 public:
