@@ -1,8 +1,6 @@
-// The project object: set-up on its store, loading, the documents and
-// properties, the project image, transform and engine-scene folder.
+// The project object: set-up on its store, loading, the document's
+// accessors, the project image, transform and engine-scene folder.
 #include "core/db/project/CZKDBProj.h"
-
-#include <cwchar>
 
 #include "core/db/base/IZKDBDrawMgr.h"
 #include "core/db/model/CZKDBAss.h"
@@ -12,7 +10,6 @@
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
-#include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
@@ -34,7 +31,10 @@ bool isCityType(const std::wstring& type)
 
 }  // namespace
 
-CZKDBProj::CZKDBProj(CZKDBProjMgr* owner) : m_owner(owner) {}
+CZKDBProj::CZKDBProj(CZKDBProjMgr* owner)
+    : m_owner(owner), m_document([this] { m_owner->MarkProjChanged(this); })
+{
+}
 
 CZKDBProj::~CZKDBProj() = default;
 
@@ -123,35 +123,13 @@ bool CZKDBProj::ParseProjJson(const Json& row)
             return false;
         }
     }
-    m_document = row;
-    m_guid.SetText(m_document[L"id"].AsStr());
-    m_document.RemoveByObjKey(L"id");
-    if (m_document.HasObjKey(L"properties")) {
-        m_params = m_document[L"properties"];
-        m_document.RemoveByObjKey(L"properties");
-    }
+    m_guid.SetText(m_document.Take(row));
     // The image arrives when it can; a missing one does not stop the project.
     try {
         m_resMgr.DownloadResAry(L"/" + GetFolderName() + L"/projimage.jpg").wait();
     } catch (const std::exception&) {
     }
     return true;
-}
-
-void CZKDBProj::markChanged()
-{
-    m_owner->MarkProjChanged(this);
-}
-
-void CZKDBProj::setKey(const wchar_t* key, const Json& value)
-{
-    m_document[key] = value;
-    markChanged();
-}
-
-std::wstring CZKDBProj::textOf(const wchar_t* key) const
-{
-    return m_document[key].AsStr();
 }
 
 ZKSmartFormat::SZKFTGuid CZKDBProj::GetGuid()
@@ -194,73 +172,30 @@ std::wstring CZKDBProj::GetUnresDir()
     return GetFolderName() + L"/unres";
 }
 
-ZKIM::GeometryPrimitiveResource::CZKIMPosition CZKDBProj::GetGeoCenter()
-{
-    CZKIMPosition centre;
-    CZKTLGeoTool::CvtJsonToPt(m_document[L"center"][L"coordinates"], centre);
-    return centre;
-}
-
-void CZKDBProj::SetGeoCenter(const CZKIMPosition& centre)
-{
-    Json point;
-    point[L"srid"] = 4326;
-    point[L"type"] = L"Point";
-    Json coordinates = point[L"coordinates"];
-    CZKTLGeoTool::CvtPtToJson(centre, coordinates);
-    setKey(L"center", point);
-}
-
-std::wstring CZKDBProj::GetName() { return textOf(L"name"); }
-void CZKDBProj::SetName(const std::wstring& name) { setKey(L"name", name); }
-std::wstring CZKDBProj::GetType() { return textOf(L"type"); }
-void CZKDBProj::SetType(const std::wstring& type) { setKey(L"type", type); }
-std::wstring CZKDBProj::GetOfficeId() { return textOf(L"officeId"); }
-void CZKDBProj::SetOfficeId(const std::wstring& officeId) { setKey(L"officeId", officeId); }
-double CZKDBProj::GetWidth() { return m_document[L"width"].AsDouble(); }
-void CZKDBProj::SetWidth(double width) { setKey(L"width", width); }
-double CZKDBProj::GetHeight() { return m_document[L"height"].AsDouble(); }
-void CZKDBProj::SetHeight(double height) { setKey(L"height", height); }
-
-void CZKDBProj::SetParam(const std::wstring& key, const std::wstring& value)
-{
-    m_params[key] = value;
-    markChanged();
-}
-
-std::wstring CZKDBProj::GetParam(const std::wstring& key)
-{
-    return static_cast<const Json&>(m_params)[key].AsStr();
-}
-
-void CZKDBProj::SetFloorConfig(const std::wstring& config) { setKey(L"floorConfig", config); }
-std::wstring CZKDBProj::GetFloorConfig() { return textOf(L"floorConfig"); }
-void CZKDBProj::SetAssignProj(const Json& assignProj) { setKey(L"assignProj", assignProj); }
-
-ZKSmartTool::CZKTLJson CZKDBProj::GetAssignProj()
-{
-    return static_cast<const Json&>(m_document)[L"assignProj"];
-}
-
-void CZKDBProj::SetBimResBox(const CZKIMBoundingBox& box)
-{
-    Json corners;
-    CZKTLGeoTool::CvtPtAryToJson({box.LowPt(), box.HighPt()}, corners);
-    SetParam(L"Param_BimResBox", corners.Serialize());
-}
+ZKIM::GeometryPrimitiveResource::CZKIMPosition CZKDBProj::GetGeoCenter() { return m_document.GetGeoCenter(); }
+void CZKDBProj::SetGeoCenter(const CZKIMPosition& centre) { m_document.SetGeoCenter(centre); }
+std::wstring CZKDBProj::GetName() { return m_document.Text(L"name"); }
+void CZKDBProj::SetName(const std::wstring& name) { m_document.Set(L"name", name); }
+std::wstring CZKDBProj::GetType() { return m_document.Text(L"type"); }
+void CZKDBProj::SetType(const std::wstring& type) { m_document.Set(L"type", type); }
+std::wstring CZKDBProj::GetOfficeId() { return m_document.Text(L"officeId"); }
+void CZKDBProj::SetOfficeId(const std::wstring& officeId) { m_document.Set(L"officeId", officeId); }
+double CZKDBProj::GetWidth() { return m_document.Number(L"width"); }
+void CZKDBProj::SetWidth(double width) { m_document.Set(L"width", width); }
+double CZKDBProj::GetHeight() { return m_document.Number(L"height"); }
+void CZKDBProj::SetHeight(double height) { m_document.Set(L"height", height); }
+void CZKDBProj::SetParam(const std::wstring& key, const std::wstring& value) { m_document.SetParam(key, value); }
+std::wstring CZKDBProj::GetParam(const std::wstring& key) { return m_document.GetParam(key); }
+void CZKDBProj::SetFloorConfig(const std::wstring& config) { m_document.Set(L"floorConfig", config); }
+std::wstring CZKDBProj::GetFloorConfig() { return m_document.Text(L"floorConfig"); }
+void CZKDBProj::SetAssignProj(const Json& assignProj) { m_document.Set(L"assignProj", assignProj); }
+ZKSmartTool::CZKTLJson CZKDBProj::GetAssignProj() { return m_document.GetAssignProj(); }
+void CZKDBProj::SetBimResBox(const CZKIMBoundingBox& box) { m_document.SetBimResBox(box); }
 
 bool CZKDBProj::GetBimResBox(CZKIMBoundingBox& box)
 {
-    const std::wstring text = GetParam(L"Param_BimResBox");
-    if (text.empty())
+    if (!m_document.AddBimResCorners(box))
         return false;
-    Json corners;
-    Json::Parse(text, corners);
-    std::vector<CZKIMPosition> points;
-    if (!CZKTLGeoTool::CvtJsonToPtAry(corners, points) || points.size() != 2)
-        return false;
-    box.AddPosition(points[0]);
-    box.AddPosition(points[1]);
     // The box moved by the transform: the box of its eight moved corners.
     const CZKIMPosition low = box.LowPt(), high = box.HighPt();
     CZKIMBoundingBox moved;
@@ -272,82 +207,25 @@ bool CZKDBProj::GetBimResBox(CZKIMBoundingBox& box)
     return true;
 }
 
-void CZKDBProj::SetLevelInfoMap(const LevelInfoMap& levels)
-{
-    if (levels.empty())
-        return;
-    Json map;
-    for (const auto& [key, level] : levels) {
-        Json entry = map[key];
-        entry[L"level"] = level.level;
-        entry[L"height"] = level.height;
-        entry[L"order"] = level.order;
-    }
-    SetParam(L"Param_LevelInfoMap", map.Serialize());
-}
-
-void CZKDBProj::GetLevelInfoMap(LevelInfoMap& levels)
-{
-    const std::wstring text = GetParam(L"Param_LevelInfoMap");
-    if (text.empty())
-        return;
-    Json map;
-    Json::Parse(text, map);
-    std::vector<std::wstring> keys;
-    map.GetObjKeyAry(keys);
-    for (const std::wstring& key : keys) {
-        const Json entry = static_cast<const Json&>(map)[key];
-        levels.emplace(key, SZKDBLevelInfo{entry[L"level"].AsDouble(), entry[L"height"].AsDouble(),
-                                           entry[L"order"].AsInt()});
-    }
-}
-
-bool CZKDBProj::HasLevelInfoMap()
-{
-    return !GetParam(L"Param_LevelInfoMap").empty();
-}
-
-void CZKDBProj::Set3DTileMinLvl(int level)
-{
-    SetParam(L"Param_3DTileMinLvl", std::to_wstring(level));
-}
-
-int CZKDBProj::Get3DTileMinLvl()
-{
-    // The leading integer of the text, 0 without one.
-    return int(std::wcstol(GetParam(L"Param_3DTileMinLvl").c_str(), nullptr, 10));
-}
-
-void CZKDBProj::SetCode(const std::wstring& code) { setKey(L"code", code); }
-std::wstring CZKDBProj::GetCode() { return textOf(L"code"); }
-void CZKDBProj::SetDirTree(const Json& tree) { setKey(L"dirTree", tree); }
-
-void CZKDBProj::GetDirTree(Json& tree)
-{
-    if (m_document.HasObjKey(L"dirTree"))
-        tree = static_cast<const Json&>(m_document)[L"dirTree"];
-}
+void CZKDBProj::SetLevelInfoMap(const LevelInfoMap& levels) { m_document.SetLevelInfoMap(levels); }
+void CZKDBProj::GetLevelInfoMap(LevelInfoMap& levels) { m_document.GetLevelInfoMap(levels); }
+bool CZKDBProj::HasLevelInfoMap() { return m_document.HasLevelInfoMap(); }
+void CZKDBProj::Set3DTileMinLvl(int level) { m_document.Set3DTileMinLvl(level); }
+int CZKDBProj::Get3DTileMinLvl() { return m_document.Get3DTileMinLvl(); }
+void CZKDBProj::SetCode(const std::wstring& code) { m_document.Set(L"code", code); }
+std::wstring CZKDBProj::GetCode() { return m_document.Text(L"code"); }
+void CZKDBProj::SetDirTree(const Json& tree) { m_document.Set(L"dirTree", tree); }
+void CZKDBProj::GetDirTree(Json& tree) { m_document.GetDirTree(tree); }
 
 void CZKDBProj::SetProj4(const std::wstring& proj4)
 {
-    setKey(L"proj4", proj4);
+    m_document.Set(L"proj4", proj4);
     m_projection.Reset();
 }
 
-std::wstring CZKDBProj::GetProj4() { return textOf(L"proj4"); }
-
-void CZKDBProj::SetConfig(const std::wstring& jsonText)
-{
-    Json config;
-    Json::Parse(jsonText, config);
-    setKey(L"config", config);
-}
-
-std::wstring CZKDBProj::GetConfig()
-{
-    return m_document.HasObjKey(L"config") ? static_cast<const Json&>(m_document)[L"config"].Serialize()
-                                           : std::wstring();
-}
+std::wstring CZKDBProj::GetProj4() { return m_document.Text(L"proj4"); }
+void CZKDBProj::SetConfig(const std::wstring& jsonText) { m_document.SetConfig(jsonText); }
+std::wstring CZKDBProj::GetConfig() { return m_document.GetConfig(); }
 
 bool CZKDBProj::SetImage(const ZKSmartUnigine::CZKUNImage& image)
 {
@@ -357,7 +235,7 @@ bool CZKDBProj::SetImage(const ZKSmartUnigine::CZKUNImage& image)
     ZKSmartUnigine::CZKUNImage copy = image;
     if (!copy.SaveImage(file) || !m_resMgr.MarkResChanged(resPath))
         return false;
-    setKey(L"image", resPath);
+    m_document.Set(L"image", resPath);
     return true;
 }
 

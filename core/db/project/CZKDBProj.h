@@ -1,6 +1,6 @@
 #pragma once
 
-// One project: its document (the project row) and parameter document, the
+// One project: its document (the project row and its parameters), the
 // store, resource and BIM managers it embeds, the conversions between its
 // local frame, geographic and earth-centred coordinates, and the imports.
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/project/CZKDBBimMgr.h"
+#include "core/db/project/CZKDBProjDocument.h"
 #include "core/db/project/CZKDBProjection.h"
 #include "core/db/project/CZKDBResMgr.h"
 #include "core/db/store/datastore/CZKDBDataStore.h"
@@ -127,13 +128,10 @@ public:
     CZKDBResMgr& GetResManager() { return m_resMgr; }
     CZKDBBimMgr& GetBimManager() { return m_bimMgr; }
     // The project row without "id" and "properties", and the "properties" object.
-    const Json& GetDocument() const { return m_document; }
-    const Json& GetParamDocument() const { return m_params; }
+    const Json& GetDocument() const { return m_document.Row(); }
+    const Json& GetParamDocument() const { return m_document.Params(); }
 
 private:
-    void setKey(const wchar_t* key, const Json& value);
-    std::wstring textOf(const wchar_t* key) const;
-    void markChanged();
     ZKSmartUnigine::IZKUNContext* context() const;
     // Removes the folders of imports that never reached a save.
     void removeImportLeftovers();
@@ -141,8 +139,7 @@ private:
     CZKDBProjMgr* const m_owner;
     CZKIMTransf m_transf;
     SZKFTGuid m_guid;
-    Json m_document;
-    Json m_params;
+    CZKDBProjDocument m_document;
     CZKDBResMgr m_resMgr;
     CZKDBBimMgr m_bimMgr;
     CZKDBDataStore m_store;

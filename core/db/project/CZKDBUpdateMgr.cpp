@@ -19,19 +19,14 @@ CZKDBUpdateMgr::CZKDBUpdateMgr()
 
 CZKDBUpdateMgr::~CZKDBUpdateMgr()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_cameraMutex);
-        m_stop = true;
-    }
-    m_cameraSignal.notify_all();
+    m_cameras.Stop();
     m_selectionWorker.join();
     m_providerWorker.join();
     m_pool.Stop();
     // Assemblies handed over for deletion are the manager's own.
     std::set<CZKDBAss*> owned;
-    for (const auto& [ass, entry] : m_ops)
-        if (entry.code == OP_DELETE)
-            owned.insert(ass);
+    for (const SDueOp& entry : m_ops.Listed([](int code) { return code == OP_DELETE; }))
+        owned.insert(entry.item);
     for (const auto& [ass, code] : m_deferred)
         if (code == OP_DELETE)
             owned.insert(ass);
@@ -50,35 +45,9 @@ bool CZKDBUpdateMgr::IsProviderAss(CZKDBAss* ass)
     return ass && ass->GetMod() && ModType::IsProviderType(ass->GetMod()->GetType());
 }
 
-int CZKDBUpdateMgr::opOf(CZKDBAss* ass) const
-{
-    const auto found = m_ops.find(ass);
-    return found == m_ops.end() ? OP_NONE : found->second.code;
-}
-
-void CZKDBUpdateMgr::RecordOp(CZKDBAss* ass, int code)
-{
-    const auto found = m_ops.find(ass);
-    if (code == OP_NONE) {
-        if (found != m_ops.end()) {
-            m_opOrder.erase(found->second.order);
-            m_ops.erase(found);
-        }
-        return;
-    }
-    if (found != m_ops.end()) {
-        found->second.code = code;
-        ++found->second.version;
-        return;
-    }
-    const std::uint64_t order = m_nextOrder++;
-    m_ops.emplace(ass, SOpEntry{code, order, 0});
-    m_opOrder.emplace(order, ass);
-}
-
 bool CZKDBUpdateMgr::DeferIfBuilding(CZKDBAss* ass, int code)
 {
-    const int current = opOf(ass);
+    const int current = m_ops.CodeOf(ass);
     if (current == OP_NONE)
         return false;
     if (current != OP_BUILDING)
@@ -95,56 +64,47 @@ void CZKDBUpdateMgr::QueueRebuild(CZKDBAss* ass)
     if (!ass || !ass->GetMod())
         return;
     if (IsProviderAss(ass)) {
-        // The provider reads its service outside the lock, so that camera
-        // passes of the others go on meanwhile; it gets cameras once it is read.
-        {
-            std::lock_guard<std::mutex> lock(m_providerMutex);
-            if (m_providers.count(ass) || !m_starting.insert(ass).second)
-                return;
-        }
+        // The provider reads its service outside the lock; it gets cameras once it is read.
+        if (!m_providers.BeginStart(ass))
+            return;
         ass->GetMod()->OnAddInScene();
-        std::lock_guard<std::mutex> lock(m_providerMutex);
-        if (m_starting.erase(ass))
-            m_providers.insert(ass);
+        m_providers.FinishStart(ass);
         return;
     }
     std::lock_guard<std::mutex> lock(m_mainMutex);
     if (DeferIfBuilding(ass, OP_REBUILD))
         return;
     if (ass->GetMod()->GetType() == ModType::kCluster) {
-        m_unconditional.insert(ass);
-        RecordOp(ass, OP_REBUILD);
+        m_waiting.WaitUnconditionally(ass);
+        m_ops.Record(ass, OP_REBUILD);
         return;
     }
-    if (m_borderIndex.Contains(ass) || m_unconditional.count(ass))
+    if (m_waiting.IsWaiting(ass))
         return;
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
     if (ass->GetBorderBox(box)) {
-        m_borderIndex.Insert(ass, box);
-        RecordOp(ass, OP_REBUILD);
-    } else if (opOf(ass) == OP_HELD) {
+        m_waiting.WaitByBox(ass, box);
+        m_ops.Record(ass, OP_REBUILD);
+    } else if (m_ops.CodeOf(ass) == OP_HELD) {
         // A replayed rebuild that can no longer be queued leaves nothing pending.
-        RecordOp(ass, OP_NONE);
+        m_ops.Record(ass, OP_NONE);
     }
 }
 
 void CZKDBUpdateMgr::RemoveAssBorder(CZKDBAss* ass)
 {
     std::lock_guard<std::mutex> lock(m_mainMutex);
-    if (!m_borderIndex.Contains(ass))
-        return;
-    m_borderIndex.Remove(ass);
-    m_unconditional.insert(ass);
+    m_waiting.Unbound(ass);
 }
 
 void CZKDBUpdateMgr::UpdateAssBorder(CZKDBAss* ass)
 {
     std::lock_guard<std::mutex> lock(m_mainMutex);
-    if (!m_borderIndex.Contains(ass))
+    if (!m_waiting.IsIndexed(ass))
         return;
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
     if (ass->GetBorderBox(box))
-        m_borderIndex.Insert(ass, box);
+        m_waiting.WaitByBox(ass, box);
 }
 
 void CZKDBUpdateMgr::QueueRemove(CZKDBAss* ass)
@@ -171,37 +131,31 @@ void CZKDBUpdateMgr::queueRemoval(CZKDBAss* ass, int code)
         return;
     // An assembly handed over for deletion leaves every selection at once, so a
     // job picked for it before cannot start a build of it once it is gone.
-    if (opOf(ass) == OP_REBUILD || code == OP_DELETE) {
-        m_borderIndex.Remove(ass);
-        m_unconditional.erase(ass);
-        m_selected.erase(ass);
-    }
-    RecordOp(ass, code);
+    if (m_ops.CodeOf(ass) == OP_REBUILD || code == OP_DELETE)
+        m_waiting.Forget(ass);
+    m_ops.Record(ass, code);
 }
 
 void CZKDBUpdateMgr::RemoveProviderAss(CZKDBAss* ass)
 {
-    std::lock_guard<std::mutex> lock(m_providerMutex);
-    m_providers.erase(ass);
-    m_starting.erase(ass);
+    m_providers.Remove(ass);
 }
 
 bool CZKDBUpdateMgr::BeginBuild(CZKDBAss* ass, bool fromJob)
 {
     std::lock_guard<std::mutex> lock(m_mainMutex);
-    const int current = opOf(ass);
+    const int current = m_ops.CodeOf(ass);
     if (fromJob) {
-        if (m_selected.erase(ass) == 0)
+        if (!m_waiting.TakeChosen(ass))
             return false;
     }
     if (current == OP_REBUILD) {
-        m_borderIndex.Remove(ass);
-        m_unconditional.erase(ass);
-        RecordOp(ass, OP_BUILDING);
+        m_waiting.Leave(ass);
+        m_ops.Record(ass, OP_BUILDING);
         return true;
     }
     if (current == OP_NONE) {
-        RecordOp(ass, OP_BUILDING);
+        m_ops.Record(ass, OP_BUILDING);
         return true;
     }
     return false;
@@ -216,11 +170,11 @@ void CZKDBUpdateMgr::FinishBuild(CZKDBAss* ass, const std::wstring& error)
         if (deferred != m_deferred.end()) {
             replay = deferred->second;
             m_deferred.erase(deferred);
-            RecordOp(ass, OP_HELD);
+            m_ops.Record(ass, OP_HELD);
         } else if (error.empty()) {
-            RecordOp(ass, OP_SHOW);
+            m_ops.Record(ass, OP_SHOW);
         } else {
-            RecordOp(ass, OP_NONE);
+            m_ops.Record(ass, OP_NONE);
         }
         ++m_finishedBuilds;
     }
@@ -242,13 +196,13 @@ bool CZKDBUpdateMgr::IsAssBuilt(CZKDBAss* ass)
 int CZKDBUpdateMgr::GetOp(CZKDBAss* ass)
 {
     std::lock_guard<std::mutex> lock(m_mainMutex);
-    return opOf(ass);
+    return m_ops.CodeOf(ass);
 }
 
 std::size_t CZKDBUpdateMgr::GetOpCount()
 {
     std::lock_guard<std::mutex> lock(m_mainMutex);
-    return m_ops.size();
+    return m_ops.Size();
 }
 
 void CZKDBUpdateMgr::OnWorldLoaded() {}
@@ -270,17 +224,17 @@ bool CZKDBUpdateMgr::applyDue()
             return true;
         {
             std::lock_guard<std::mutex> lock(m_mainMutex);
-            if (!isUnchanged(due))
+            if (!m_ops.IsUnchanged(due))
                 continue;
         }
-        ApplyOp(due.ass, due.code, budget);
+        ApplyOp(due.item, due.code, budget);
         std::lock_guard<std::mutex> lock(m_mainMutex);
         if (due.code == OP_DELETE) {
-            m_deferred.erase(due.ass);
-            RecordOp(due.ass, OP_NONE);
-            delete due.ass;
-        } else if (isUnchanged(due)) {
-            RecordOp(due.ass, OP_NONE);
+            m_deferred.erase(due.item);
+            m_ops.Record(due.item, OP_NONE);
+            delete due.item;
+        } else if (m_ops.IsUnchanged(due)) {
+            m_ops.Record(due.item, OP_NONE);
         }
     }
     return false;
@@ -301,19 +255,7 @@ std::uint64_t CZKDBUpdateMgr::finishedBuilds()
 std::vector<CZKDBUpdateMgr::SDueOp> CZKDBUpdateMgr::dueOps()
 {
     std::lock_guard<std::mutex> lock(m_mainMutex);
-    std::vector<SDueOp> due;
-    for (const auto& [order, ass] : m_opOrder) {
-        const SOpEntry& entry = m_ops.at(ass);
-        if (entry.code == OP_SHOW || entry.code == OP_REMOVE || entry.code == OP_DELETE)
-            due.push_back({ass, entry.code, entry.version});
-    }
-    return due;
-}
-
-bool CZKDBUpdateMgr::isUnchanged(const SDueOp& due) const
-{
-    const auto found = m_ops.find(due.ass);
-    return found != m_ops.end() && found->second.code == due.code && found->second.version == due.version;
+    return m_ops.Listed([](int code) { return code == OP_SHOW || code == OP_REMOVE || code == OP_DELETE; });
 }
 
 void CZKDBUpdateMgr::ApplyOp(CZKDBAss* ass, int code, std::uint64_t& budget)
@@ -339,27 +281,13 @@ void CZKDBUpdateMgr::pushCamera()
     ZKSmartUnigine::IZKUNEngineMgr* mgr = engine ? engine->GetEngineMgr() : nullptr;
     if (!mgr)
         return;
-    const ZKSmartPyramid::SZKTLCamera camera = ReadEngineCamera(*mgr);
-    {
-        std::lock_guard<std::mutex> lock(m_cameraMutex);
-        for (std::optional<ZKSmartPyramid::SZKTLCamera>& slot : m_cameras)
-            slot = camera;
-    }
-    m_cameraSignal.notify_all();
+    m_cameras.Push(ReadEngineCamera(*mgr));
 }
 
 bool CZKDBUpdateMgr::hasPendingDelete(const std::map<CZKDBAss*, int>& codes) const
 {
     for (const auto& entry : codes)
         if (entry.second == OP_DELETE)
-            return true;
-    return false;
-}
-
-bool CZKDBUpdateMgr::hasPendingDelete() const
-{
-    for (const auto& entry : m_ops)
-        if (entry.second.code == OP_DELETE)
             return true;
     return false;
 }
@@ -375,10 +303,10 @@ void CZKDBUpdateMgr::WaitAllDeleted()
         {
             std::lock_guard<std::mutex> lock(m_mainMutex);
             deferred = hasPendingDelete(m_deferred);
-            if (!deferred && !hasPendingDelete())
+            if (!deferred && !m_ops.Has(OP_DELETE))
                 return;
-            if (m_ops.size() < pending) {
-                pending = m_ops.size();
+            if (m_ops.Size() < pending) {
+                pending = m_ops.Size();
                 progressed = Clock::now();
             }
         }

@@ -4,27 +4,32 @@
 // requests are queued per assembly, prepared by build jobs chosen from the
 // camera (visible ones nearest first) and applied once per frame on the
 // engine thread within a budget. Providers follow the camera instead.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
 
-#include "core/db/base/CZKDBBoxIndex.h"
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/project/CZKDBAssRebuild.h"
+#include "core/db/project/CZKDBBuildSelection.h"
+#include "core/db/project/CZKDBCameraSlots.h"
+#include "core/db/project/CZKDBOpQueue.h"
+#include "core/db/project/CZKDBProviderSet.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/tool/geometry/CameraRecords.h"
 
 namespace ZKSmartDB {
 
-// Lock order: provider, then main, then shown; main before the pool's own
-// lock; the camera lock is never held with another.
+// Its parts: the operation queue of the assemblies and the assemblies
+// waiting for a build (both under the main lock), the camera states of the
+// two camera workers, the providers that follow the camera, and the pool of
+// build jobs. Lock order: the providers' lock, then main, then shown; main
+// before the pool's own lock; the camera states' lock is never held with
+// another.
 class CZKDBUpdateMgr : public UpdateMgrInternal, public ZKSmartUnigine::IZKUNContextObserver
 {
 public:
@@ -91,35 +96,15 @@ public:
     std::size_t GetOpCount();
     // The providers' camera passes finished so far, and whether a provider
     // was still loading after the last one or is still reading its service.
-    struct SProviderPasses
-    {
-        std::uint64_t done = 0;
-        bool loading = false;
-    };
+    using SProviderPasses = CZKDBProviderSet<CZKDBAss>::SPasses;
     SProviderPasses GetProviderPasses();
 
 private:
-    struct SOpEntry
-    {
-        int code = OP_NONE;
-        std::uint64_t order = 0;
-        // Counts the changes of the code, so that a frame applying the entry
-        // outside the main lock sees whether it changed meanwhile.
-        std::uint64_t version = 0;
-    };
     // An entry a frame is to apply, as it stood when the frame began.
-    struct SDueOp
-    {
-        CZKDBAss* ass = nullptr;
-        int code = OP_NONE;
-        std::uint64_t version = 0;
-    };
+    using SDueOp = CZKDBOpQueue<CZKDBAss>::SEntry;
 
     // With the main lock held.
-    void RecordOp(CZKDBAss* ass, int code);
     bool DeferIfBuilding(CZKDBAss* ass, int code);
-    bool isUnchanged(const SDueOp& due) const;
-    int opOf(CZKDBAss* ass) const;
     // The shown, removed and deleted entries in the order they came (takes the main lock).
     std::vector<SDueOp> dueOps();
     // Applies the due entries within one frame budget; true when the budget
@@ -133,7 +118,6 @@ private:
     void ApplyOp(CZKDBAss* ass, int code, std::uint64_t& budget);
     void queueRemoval(CZKDBAss* ass, int code);
     bool hasPendingDelete(const std::map<CZKDBAss*, int>& codes) const;
-    bool hasPendingDelete() const;
 
     void pushCamera();
     void selectionWork();
@@ -146,33 +130,21 @@ private:
     ProjMgrInternal* m_owner = nullptr;
 
     std::mutex m_mainMutex;
-    CZKDBBoxIndex<CZKDBAss> m_borderIndex;
-    std::set<CZKDBAss*> m_selected;
-    std::set<CZKDBAss*> m_unconditional;
-    // Applied in the order the requests came; the key of the order map stays
-    // with an entry until the entry goes.
-    std::map<CZKDBAss*, SOpEntry> m_ops;
-    std::map<std::uint64_t, CZKDBAss*> m_opOrder;
-    std::uint64_t m_nextOrder = 1;
+    CZKDBBuildSelection<CZKDBAss> m_waiting;
+    // Applied in the order the requests came.
+    CZKDBOpQueue<CZKDBAss> m_ops;
+    // What to do with an assembly once its build is handed back.
     std::map<CZKDBAss*, int> m_deferred;
     // Builds handed back so far, signalled on m_buildSignal.
     std::uint64_t m_finishedBuilds = 0;
     std::condition_variable m_buildSignal;
 
-    std::mutex m_providerMutex;
-    std::set<CZKDBAss*> m_providers;
-    // Providers reading their service outside the provider lock, not yet in m_providers.
-    std::set<CZKDBAss*> m_starting;
-    std::atomic<bool> m_providersLoading{false};
-    std::atomic<std::uint64_t> m_providerPasses{0};
+    CZKDBProviderSet<CZKDBAss> m_providers;
 
     std::mutex m_shownMutex;
     std::set<CZKDBAss*> m_shown;
 
-    std::mutex m_cameraMutex;
-    std::condition_variable m_cameraSignal;
-    std::optional<ZKSmartPyramid::SZKTLCamera> m_cameras[2];
-    bool m_stop = false;
+    CZKDBCameraSlots m_cameras{2};
 
     std::chrono::milliseconds m_waitStep{100};
     std::chrono::milliseconds m_waitStall{std::chrono::minutes(2)};

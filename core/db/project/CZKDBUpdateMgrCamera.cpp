@@ -9,14 +9,7 @@ namespace ZKSmartDB {
 
 bool CZKDBUpdateMgr::PopCamera(CameraWorker worker, ZKSmartPyramid::SZKTLCamera& camera)
 {
-    std::optional<ZKSmartPyramid::SZKTLCamera>& slot = m_cameras[int(worker)];
-    std::unique_lock<std::mutex> lock(m_cameraMutex);
-    m_cameraSignal.wait(lock, [this, &slot] { return m_stop || slot.has_value(); });
-    if (m_stop)
-        return false;
-    camera = *slot;
-    slot.reset();
-    return true;
+    return m_cameras.Take(std::size_t(worker), camera);
 }
 
 void CZKDBUpdateMgr::selectionWork()
@@ -31,15 +24,7 @@ void CZKDBUpdateMgr::SelectForView(const ZKSmartPyramid::SZKTLCamera& camera,
 {
     std::lock_guard<std::mutex> lock(m_mainMutex);
     m_pool.ClearPending();
-    std::vector<CZKDBAss*> visible;
-    m_borderIndex.QueryFrustum(frustum, camera.position, visible);
-    m_selected.clear();
-    m_selected.insert(visible.begin(), visible.end());
-    for (CZKDBAss* ass : m_unconditional) {
-        m_selected.insert(ass);
-        m_pool.AddNode(new CZKDBAssRebuild(ass, this));
-    }
-    for (CZKDBAss* ass : visible)
+    for (CZKDBAss* ass : m_waiting.Choose(frustum, camera.position))
         m_pool.AddNode(new CZKDBAssRebuild(ass, this));
 }
 
@@ -53,25 +38,16 @@ void CZKDBUpdateMgr::providerWork()
         ZKSmartUnigine::IZKUNContext* engine = context();
         if (ZKSmartUnigine::IZKUNEngineMgr* mgr = engine ? engine->GetEngineMgr() : nullptr)
             mgr->GetViewSize(width, height);
-        std::lock_guard<std::mutex> lock(m_providerMutex);
-        bool loading = false;
-        for (CZKDBAss* ass : m_providers) {
+        m_providers.Pass([&](CZKDBAss* ass) {
             ass->GetMod()->OnCamera(camera, frustum, width, height);
-            loading = ass->GetMod()->IsLoading() || loading;
-        }
-        // The state first: a reader that sees the new count sees this pass's state or a later one.
-        m_providersLoading.store(loading);
-        m_providerPasses.fetch_add(1);
+            return ass->GetMod()->IsLoading();
+        });
     }
 }
 
 CZKDBUpdateMgr::SProviderPasses CZKDBUpdateMgr::GetProviderPasses()
 {
-    SProviderPasses passes;
-    passes.done = m_providerPasses.load();
-    std::lock_guard<std::mutex> lock(m_providerMutex);
-    passes.loading = m_providersLoading.load() || !m_starting.empty();
-    return passes;
+    return m_providers.Passes();
 }
 
 }  // namespace ZKSmartDB

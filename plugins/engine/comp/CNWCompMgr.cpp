@@ -4,11 +4,10 @@
 
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
-#include "core/db/director/CZKDBDirector.h"
-#include "framework/kernel/IFramework.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
 #include "plugins/engine/comp/CNWComp.h"
 #include "plugins/engine/comp/CompGuids.h"
+#include "plugins/engine/comp/CompProjects.h"
 
 namespace QORA {
 namespace UNIGINE {
@@ -33,18 +32,6 @@ CompMap WrapProjectComps(ZKSmartDB::IZKDBProj* project, CNWCompMgr* manager)
     return comps;
 }
 
-// Enters the wrappers under key, replacing those of the same GUID; no entry for none.
-void Merge(CNWCompMgr::Registry& registry, const QString& key, const CompMap& comps)
-{
-    if (comps.isEmpty()) return;
-    auto found = registry.find(key);
-    if (found == registry.end()) {
-        registry.insert(key, comps);
-        return;
-    }
-    for (auto it = comps.begin(); it != comps.end(); ++it) found->insert(it.key(), it.value());
-}
-
 }  // namespace
 
 CNWCompMgr::CNWCompMgr() = default;
@@ -54,33 +41,6 @@ CNWCompMgr::~CNWCompMgr() = default;
 QString CNWCompMgr::GetName() const
 {
     return QString::fromLatin1(kCompMgrName);
-}
-
-IUnigineProjectMgr* CNWCompMgr::ProjectMgr()
-{
-    return dynamic_cast<IUnigineProjectMgr*>(GetFramework()->GetMgrObject(QString::fromLatin1(kProjectMgrName)));
-}
-
-QSharedPointer<IServerProjectModel> CNWCompMgr::ProjectRecord(const QString& projGuid, bool open)
-{
-    QSharedPointer<IServerProjectModel> record;
-    if (IUnigineProjectMgr* mgr = ProjectMgr()) mgr->GetProjectRecord(record, projGuid, open);
-    return record;
-}
-
-ZKSmartDB::IZKDBProjMgr* CNWCompMgr::DbProjMgr()
-{
-    return ZKSmartDB::GetIDBDirector()->GetProjMgr();
-}
-
-CNWCompMgr::ProjectContext CNWCompMgr::Context(const QString& projGuid)
-{
-    ProjectContext context;
-    context.record = ProjectRecord(projGuid, false);
-    if (!context.record) return context;
-    context.dbProject = context.record->GetProject();
-    context.dbMgr = DbProjMgr();
-    return context;
 }
 
 QString CNWCompMgr::LastError() const
@@ -130,7 +90,7 @@ void CNWCompMgr::LoadProjectComps(const QString& projGuid)
 {
     // The wrappers are made outside the lock: a load on a worker thread keeps
     // the registries free for the user-interface thread until it swaps them in.
-    const QSharedPointer<IServerProjectModel> record = ProjectRecord(projGuid, false);
+    const QSharedPointer<IServerProjectModel> record = CompProjects::Record(projGuid, false);
     if (!record) return;
     ZKSmartDB::IZKDBProj* project = record->GetProject();
     if (!project || !project->GetProjMgr()) return;
@@ -142,20 +102,13 @@ void CNWCompMgr::LoadProjectComps(const QString& projGuid)
         if (bim) bimComps.append({GuidText(bim->GetGuid()), WrapProjectComps(bim, this)});
 
     Lock lock(m_registryMutex);
-    Merge(m_registry.projComps, projGuid, comps);
-    for (const QPair<QString, CompMap>& bim : bimComps) {
-        Merge(m_registry.bimProjComps, bim.first, bim.second);
-        m_registry.projBimGuids[projGuid].append(bim.first);
-    }
+    m_registry.Enter(projGuid, comps, bimComps);
 }
 
 void CNWCompMgr::UnloadProjectComps(const QString& projGuid)
 {
     Lock lock(m_registryMutex);
-    m_registry.projComps.remove(projGuid);
-    const QStringList bimGuids = m_registry.projBimGuids.value(projGuid);
-    for (const QString& bimGuid : bimGuids) m_registry.bimProjComps.remove(bimGuid);
-    m_registry.projBimGuids.remove(projGuid);
+    m_registry.Leave(projGuid);
 }
 
 void CNWCompMgr::ReloadProjectComps(const QString& projGuid)

@@ -7,12 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <utility>
 
 #include "framework/kernel/IMgrObject.h"
 #include "framework/utility/ISubject.h"
 #include "plugins/engine/api/ICompMgr.h"
 #include "plugins/engine/comp/CompRegistry.h"
+#include "plugins/engine/comp/CompSelection.h"
 
 namespace ZKSmartDB {
 class IZKDBComp;
@@ -139,20 +139,6 @@ public:
 
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
-    // What a creator needs of a loaded project.
-    struct ProjectContext {
-        QSharedPointer<IServerProjectModel> record;
-        ZKSmartDB::IZKDBProj* dbProject = nullptr;
-        ZKSmartDB::IZKDBProjMgr* dbMgr = nullptr;
-    };
-
-    static IUnigineProjectMgr* ProjectMgr();
-    static QSharedPointer<IServerProjectModel> ProjectRecord(const QString& projGuid, bool open);
-    // Steps shared by the creators: the record (null when not loaded), its database
-    // project and the model database's project manager.
-    static ProjectContext Context(const QString& projGuid);
-    static ZKSmartDB::IZKDBProjMgr* DbProjMgr();
-
     // Keeps the reason of a failed creator and answers null.
     IComp* Refuse(const QString& reason);
     // The model database's reason for a component or project it did not give.
@@ -163,11 +149,6 @@ private:
     // Wraps and registers under projGuid, replacing an entry of the same GUID.
     CNWComp* Register(const QString& projGuid, ZKSmartDB::IZKDBComp* dbComp);
     void NotifyAdded(const QString& projGuid, IComp* comp, bool notify);
-    template <class F>
-    void ForEachRoot(const QString& guid, F&& fn);
-    // The group head and its children tree through the registries, or the component alone.
-    void GroupWalk(const QString& compGuid, const std::function<void(IComp*)>& fn);
-    QList<IComp*> CollectByGuids(const QStringList& guids);
 
     IComp* CreateFbxCompSilently(const QString& projGuid, const QString& clusterGuid, const CZKIMTransf& transf);
     void CloneTree(ZKSmartDB::IZKDBProjMgr* dbMgr, IComp* source, QMap<QString, IComp*>& copies);
@@ -182,9 +163,7 @@ private:
 
     QStringList m_pendingCompGuids;
     CompRegistry m_registry;
-    // The components set selected and not deselected since, by registry key;
-    // one that has left the registries is passed over by the clear.
-    std::set<std::pair<QString, IComp*>> m_selectedComps;
+    CompSelection m_selection;
     QString m_lastError;
     mutable std::recursive_mutex m_registryMutex;
 };

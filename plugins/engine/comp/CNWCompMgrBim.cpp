@@ -18,6 +18,7 @@
 #include "plugins/engine/comp/CNWCompMgr.h"
 #include "plugins/engine/comp/CompGuids.h"
 #include "plugins/engine/comp/CompKinds.h"
+#include "plugins/engine/comp/CompProjects.h"
 
 namespace QORA {
 namespace UNIGINE {
@@ -45,8 +46,8 @@ std::unique_ptr<ZKSmartDB::CZKDBMod> MakeProjProvider(ZKSmartDB::IZKDBProj* proj
 IComp* CNWCompMgr::CreateBimModeComp(const QString& projGuid, const QString& bimProjGuid, bool notify)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
-    const QSharedPointer<IServerProjectModel> bimRecord = ProjectRecord(bimProjGuid, true);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
+    const QSharedPointer<IServerProjectModel> bimRecord = CompProjects::Record(bimProjGuid, true);
     if (!context.record || !context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     if (!bimRecord) return Refuse(QStringLiteral("cannot open BIM project ") + bimProjGuid);
     std::unique_ptr<ZKSmartDB::CZKDBMod> provider = MakeProjProvider(context.dbProject, bimProjGuid);
@@ -74,7 +75,7 @@ void CNWCompMgr::GetBimProjBox(const QString& compGuid, CZKIMBoundingBox& box)
 {
     Lock lock(m_registryMutex);
     IComp* comp = m_registry.SharedComp(compGuid).get();
-    ZKSmartDB::IZKDBProjMgr* dbMgr = DbProjMgr();
+    ZKSmartDB::IZKDBProjMgr* dbMgr = CompProjects::DbProjMgr();
     if (!comp || !dbMgr) return;
     const QSet<QString> assGuids = comp->GetAssGuids();
     if (assGuids.size() != 1) return;

@@ -8,6 +8,7 @@
 #include "plugins/engine/comp/CNWComp.h"
 #include "plugins/engine/comp/CNWCompMgr.h"
 #include "plugins/engine/comp/CompGuids.h"
+#include "plugins/engine/comp/CompProjects.h"
 
 #include <unordered_set>
 
@@ -31,7 +32,7 @@ void CNWCompMgr::DeleteCascade(const QString& guid, QStringList& deleted, QSet<Q
     const std::shared_ptr<IComp> comp = m_registry.SharedComp(guid);
     if (!comp || open.contains(guid)) return;
     const QString projGuid = comp->GetProjectGuid();
-    ZKSmartDB::IZKDBProjMgr* dbMgr = DbProjMgr();
+    ZKSmartDB::IZKDBProjMgr* dbMgr = CompProjects::DbProjMgr();
     if (!dbMgr) return;
     ZKSmartDB::IZKDBComp* dbComp = DbCompOf(comp.get());
     const QString children = comp->GetParam(kChildrenParam);
@@ -134,7 +135,7 @@ void CNWCompMgr::RecoverCascade(ZKSmartDB::IZKDBProjMgr* dbMgr, const QString& g
 void CNWCompMgr::RecoverComps(const QStringList& guids, bool notify)
 {
     Lock lock(m_registryMutex);
-    ZKSmartDB::IZKDBProjMgr* dbMgr = DbProjMgr();
+    ZKSmartDB::IZKDBProjMgr* dbMgr = CompProjects::DbProjMgr();
     QString projGuid;
     QStringList recovered;
     for (const QString& guid : guids) {
@@ -239,20 +240,13 @@ void CNWCompMgr::ApplyCompsTransf(const QMap<QString, CZKIMTransf>& transfs, boo
 void CNWCompMgr::ClearCompsSelection()
 {
     Lock lock(m_registryMutex);
-    // Taken out first: each deselection reports back here.
-    std::set<std::pair<QString, IComp*>> selected;
-    selected.swap(m_selectedComps);
-    for (const auto& [key, comp] : selected)
-        if (m_registry.Holds(key, comp) && comp->IsSelected()) comp->SetSelected(false);
+    m_selection.Clear(m_registry);
 }
 
 void CNWCompMgr::NoteCompSelected(IComp* comp, const QString& key, bool selected)
 {
     Lock lock(m_registryMutex);
-    if (selected)
-        m_selectedComps.emplace(key, comp);
-    else
-        m_selectedComps.erase({key, comp});
+    m_selection.Note(key, comp, selected);
 }
 
 void CNWCompMgr::SetCompsSelected(const std::set<QString>& guids)

@@ -17,6 +17,7 @@
 #include "plugins/engine/comp/CNWCompMgr.h"
 #include "plugins/engine/comp/CompGuids.h"
 #include "plugins/engine/comp/CompKinds.h"
+#include "plugins/engine/comp/CompProjects.h"
 #include "plugins/engine/comp/CompTree.h"
 #include "plugins/engine/comp/ZkgImportOptions.h"
 
@@ -60,7 +61,7 @@ IComp* CNWCompMgr::CreateMeshComp(const QString& projGuid, const QStringList& gl
                                   bool notify)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateComp(context.dbProject);
     if (!dbComp) return RefuseByDb(context.dbMgr);
@@ -78,7 +79,7 @@ IComp* CNWCompMgr::ImportModelComp(const QString& projGuid, const QString& sourc
                                    const CZKIMTransf& transf, bool notify)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     std::vector<std::wstring> names;
     ZKSmartTool::CZKTLGltfCvt converter;
@@ -100,7 +101,7 @@ IComp* CNWCompMgr::ImportModelComp(const QString& projGuid, const QString& sourc
 IComp* CNWCompMgr::CreateFbxCompSilently(const QString& projGuid, const QString& clusterGuid,
                                          const CZKIMTransf& transf)
 {
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject) return Refuse(NotLoaded(projGuid));
     ZKSmartDB::IZKDBProjMgr* dbMgr = context.dbProject->GetProjMgr();
     if (!dbMgr) return Refuse(NotLoaded(projGuid));
@@ -139,7 +140,7 @@ IComp* CNWCompMgr::CreatePendingFbxComp(const QString& projGuid, const QString& 
 IComp* CNWCompMgr::CreateSimplifyModeComp(const QString& projGuid, const QString& sourceProjGuid, bool notify)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     ZKSmartDB::IZKDBProj* source = context.dbMgr->OpenProj(GuidOf(sourceProjGuid), std::wstring());
     if (!source) return RefuseByDb(context.dbMgr);
@@ -157,7 +158,7 @@ IComp* CNWCompMgr::CreateSimplifyModeComp(const QString& projGuid, const QString
 void CNWCompMgr::ImportZkgDataComps(const QString& projGuid, const SZkgModelData* data, bool notify)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !data) return;
     std::set<ZKSmartDB::IZKDBComp*> created;
     context.dbProject->ImportZkgData(data->comps, data->textures, ZkgImportOptions(ZkgImportTarget::ProjectData),
@@ -207,9 +208,9 @@ QMap<QString, IComp*> CNWCompMgr::CloneComps(const QStringList& guids, bool noti
 {
     Lock lock(m_registryMutex);
     QMap<QString, IComp*> copies;
-    ZKSmartDB::IZKDBProjMgr* dbMgr = DbProjMgr();
+    ZKSmartDB::IZKDBProjMgr* dbMgr = CompProjects::DbProjMgr();
     if (!dbMgr) return copies;
-    const QList<IComp*> sources = CollectByGuids(guids);
+    const QList<IComp*> sources = m_registry.CollectByGuids(guids);
     QString projGuid;
     for (IComp* source : sources) {
         projGuid = source->GetProjectGuid();

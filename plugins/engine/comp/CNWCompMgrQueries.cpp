@@ -5,8 +5,7 @@
 #include "plugins/engine/comp/CNWCompMgr.h"
 #include "plugins/engine/comp/CompGuids.h"
 #include "plugins/engine/comp/CompKinds.h"
-
-#include <unordered_set>
+#include "plugins/engine/comp/CompProjects.h"
 
 namespace QORA {
 namespace UNIGINE {
@@ -14,11 +13,6 @@ namespace UNIGINE {
 namespace {
 
 using CompMap = QMap<QString, std::shared_ptr<IComp>>;
-
-bool IsRoot(IComp* comp)
-{
-    return comp->GetGroupId().isEmpty() || comp->IsGroupHead();
-}
 
 }  // namespace
 
@@ -28,20 +22,12 @@ IComp* CNWCompMgr::GetComp(const QString& guid)
     return m_registry.SharedComp(guid).get();
 }
 
-template <class F>
-void CNWCompMgr::ForEachRoot(const QString& guid, F&& fn)
-{
-    if (const CompMap* comps = m_registry.FlatSet(guid))
-        for (const std::shared_ptr<IComp>& comp : *comps)
-            if (IsRoot(comp.get())) fn(comp.get());
-}
-
 void CNWCompMgr::GetDescendantComps(const QString& guid, QList<IComp*>& out, const QString& type)
 {
     Lock lock(m_registryMutex);
     out.clear();
     out.reserve(m_registry.projComps.size() + m_registry.bimProjComps.size());
-    ForEachRoot(guid, [&](IComp* comp) {
+    m_registry.ForEachRoot(guid, [&](IComp* comp) {
         if (type.isEmpty() || comp->GetType() == type) out.append(comp);
     });
 }
@@ -51,7 +37,7 @@ void CNWCompMgr::GetDescendantCompGuids(const QString& guid, QStringList& out, c
     Lock lock(m_registryMutex);
     out.clear();
     out.reserve(m_registry.projComps.size() + m_registry.bimProjComps.size());
-    ForEachRoot(guid, [&](IComp* comp) {
+    m_registry.ForEachRoot(guid, [&](IComp* comp) {
         if (type.isEmpty() || comp->GetType() == type) out.append(comp->GetGuid());
     });
 }
@@ -61,7 +47,7 @@ void CNWCompMgr::GetDescendantCompsByInnerType(const QString& guid, QList<IComp*
     Lock lock(m_registryMutex);
     out.clear();
     out.reserve(m_registry.projComps.size() + m_registry.bimProjComps.size());
-    ForEachRoot(guid, [&](IComp* comp) {
+    m_registry.ForEachRoot(guid, [&](IComp* comp) {
         if (innerType.isEmpty() || comp->GetInnerType() == innerType) out.append(comp);
     });
 }
@@ -174,7 +160,7 @@ void CNWCompMgr::GetBimProjIdMap(const QString& projGuid, QMap<QString, QStringL
 {
     Lock lock(m_registryMutex);
     for (const std::shared_ptr<IComp>& comp : m_registry.projComps.value(projGuid)) {
-        if (!IsRoot(comp.get())) continue;
+        if (!CompRegistry::IsRoot(comp.get())) continue;
         QStringList ids;
         comp->GetBimProjectIds(ids);
         if (!ids.isEmpty()) out[comp->GetGuid()].append(ids);
@@ -185,46 +171,23 @@ void CNWCompMgr::GetCompsWithBimProjIds(const QString& projGuid, QList<std::shar
 {
     Lock lock(m_registryMutex);
     for (const std::shared_ptr<IComp>& comp : m_registry.projComps.value(projGuid)) {
-        if (!IsRoot(comp.get())) continue;
+        if (!CompRegistry::IsRoot(comp.get())) continue;
         QStringList ids;
         comp->GetBimProjectIds(ids);
         if (!ids.isEmpty()) out.append(comp);
     }
 }
 
-void CNWCompMgr::GroupWalk(const QString& compGuid, const std::function<void(IComp*)>& fn)
-{
-    IComp* comp = m_registry.SharedComp(compGuid).get();
-    if (!comp) return;
-    IComp* head = m_registry.SharedComp(comp->GetGroupId()).get();
-    if (!head) {
-        fn(comp);
-        return;
-    }
-    // Children come from the registries; a component met twice (a cycle in
-    // stored data) is visited once.
-    std::unordered_set<IComp*> visited;
-    std::function<void(IComp*)> visit = [&](IComp* node) {
-        if (!visited.insert(node).second) return;
-        fn(node);
-        const QString children = node->GetParam(kChildrenParam);
-        if (children.isEmpty()) return;
-        for (const QString& part : SplitChildren(children))
-            if (IComp* child = part.isEmpty() ? nullptr : m_registry.SharedComp(part).get()) visit(child);
-    };
-    visit(head);
-}
-
 void CNWCompMgr::ForEachComp(const QString& compGuid, std::function<void(IComp*)> fn)
 {
     Lock lock(m_registryMutex);
-    GroupWalk(compGuid, fn);
+    m_registry.GroupWalk(compGuid, fn);
 }
 
 void CNWCompMgr::GetSubtreeGuids(const QString& compGuid, QStringList& out)
 {
     Lock lock(m_registryMutex);
-    GroupWalk(compGuid, [&out](IComp* comp) {
+    m_registry.GroupWalk(compGuid, [&out](IComp* comp) {
         if (!comp->GetAssGuids().isEmpty()) out.append(comp->GetGuid());
     });
 }
@@ -232,9 +195,9 @@ void CNWCompMgr::GetSubtreeGuids(const QString& compGuid, QStringList& out)
 void CNWCompMgr::GetSubtreeBox(const QString& compGuid, CZKIMBoundingBox& box)
 {
     Lock lock(m_registryMutex);
-    GroupWalk(compGuid, [&box](IComp* comp) {
+    m_registry.GroupWalk(compGuid, [&box](IComp* comp) {
         if (comp->GetInnerType() == CompKinds::kBimMode) {
-            const QSharedPointer<IServerProjectModel> record = ProjectRecord(comp->GetParam(kBindBimProjParam), false);
+            const QSharedPointer<IServerProjectModel> record = CompProjects::Record(comp->GetParam(kBindBimProjParam), false);
             if (!record) return;
             CZKIMBoundingBox bimBox;
             record->GetBimBox(bimBox);
@@ -255,16 +218,6 @@ void CNWCompMgr::GetCompTransf(const QString& compGuid, CZKIMTransf& transf)
 const QStringList& CNWCompMgr::GetPendingCompGuids()
 {
     return m_pendingCompGuids;
-}
-
-QList<IComp*> CNWCompMgr::CollectByGuids(const QStringList& guids)
-{
-    const QSet<QString> wanted(guids.begin(), guids.end());
-    QList<IComp*> found;
-    for (const CompMap& comps : m_registry.projComps)
-        for (const std::shared_ptr<IComp>& comp : comps)
-            if (wanted.contains(comp->GetGuid())) found.append(comp.get());
-    return found;
 }
 
 }  // namespace UNIGINE

@@ -15,6 +15,7 @@
 #include "plugins/engine/comp/CNWCompMgr.h"
 #include "plugins/engine/comp/CompGuids.h"
 #include "plugins/engine/comp/CompKinds.h"
+#include "plugins/engine/comp/CompProjects.h"
 
 namespace QORA {
 namespace UNIGINE {
@@ -57,7 +58,7 @@ ZKSmartDB::IZKDBComp* AddPrimitiveComp(ZKSmartDB::IZKDBProjMgr* dbMgr, ZKSmartDB
 IComp* CNWCompMgr::CreateFolderComp(const QString& projGuid, bool notify)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     ZKSmartDB::IZKDBComp* dbComp = context.dbMgr->CreateCompByGuid(GuidOf(NewCompGuid()), context.dbProject);
     if (!dbComp) return RefuseByDb(context.dbMgr);
@@ -71,7 +72,7 @@ IComp* CNWCompMgr::CreateBoxComp(const QString& projGuid, const CZKIMVector& siz
                                  bool notify)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     auto primitive = Primitive(kShapeColor, true);
     primitive->SetBoxModel(size);
@@ -86,7 +87,7 @@ IComp* CNWCompMgr::CreateBoxComp(const QString& projGuid, const CZKIMVector& siz
 IComp* CNWCompMgr::CreateSphereComp(const QString& projGuid, const CZKIMTransf& transf)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     auto primitive = Primitive(kSphereColor, false);
     primitive->SetSphereModel(0.08f, 16, 32);
@@ -104,7 +105,7 @@ IComp* CNWCompMgr::CreateSphereComp(const QString& projGuid, const CZKIMTransf& 
 IComp* CNWCompMgr::CreatePolylineComp(const QString& projGuid, const QList<CZKIMPosition>& points, bool notify)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     if (points.isEmpty()) return Refuse(QStringLiteral("a polyline needs points"));
     const double height = points.first().GetZ();
@@ -127,7 +128,7 @@ IComp* CNWCompMgr::CreatePlaneCompBySelectedPoint(const QString& projGuid, const
                                                   const QPoint& screenPoint, bool notify)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     IComp* picked = m_registry.SharedComp(pickedCompGuid).get();
     if (!picked) return Refuse(NoComp(pickedCompGuid));

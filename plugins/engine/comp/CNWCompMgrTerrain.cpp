@@ -17,6 +17,7 @@
 #include "plugins/engine/comp/CNWCompMgr.h"
 #include "plugins/engine/comp/CompGuids.h"
 #include "plugins/engine/comp/CompKinds.h"
+#include "plugins/engine/comp/CompProjects.h"
 
 namespace QORA {
 namespace UNIGINE {
@@ -129,7 +130,7 @@ QStringList CNWCompMgr::CreateTerrainHoleComp(const QString& projGuid, const QSt
 {
     Lock lock(m_registryMutex);
     QStringList created;
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     IComp* region = m_registry.SharedComp(regionGuid).get();
     if (!context.record || !context.dbProject || !context.dbMgr) {
         Refuse(NotLoaded(projGuid));
@@ -175,7 +176,7 @@ QStringList CNWCompMgr::CreateTerrainHoleComp(const QString& projGuid, const QSt
 IComp* CNWCompMgr::CreateBorderComp(const QString& projGuid, const QString& regionGuid, float height, bool flatten,
                                     bool notify)
 {
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     IComp* region = m_registry.SharedComp(regionGuid).get();
     if (!context.record || !context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     if (!region) return Refuse(NoComp(regionGuid));
@@ -224,7 +225,7 @@ IComp* CNWCompMgr::CreateFlattenComp(const QString& projGuid, const QString& reg
 IComp* CNWCompMgr::CreateWaterMeshComp(const QString& projGuid, const QString& regionGuid, bool notify)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     IComp* region = m_registry.SharedComp(regionGuid).get();
     if (!context.record || !context.dbProject || !context.dbMgr) return Refuse(NotLoaded(projGuid));
     if (!region) return Refuse(NoComp(regionGuid));
@@ -258,7 +259,7 @@ IComp* CNWCompMgr::CreateWaterMeshComp(const QString& projGuid, const QString& r
 void CNWCompMgr::AddTerrainHoles(const QString& projGuid, const QMap<QString, STerrainHoleItem>& holes)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return;
     for (CZKDBMod* provider : HoleProviders(context.dbMgr, context.dbProject, kTileProviderBit | k3DTilesBit))
         for (auto it = holes.begin(); it != holes.end(); ++it)
@@ -268,7 +269,7 @@ void CNWCompMgr::AddTerrainHoles(const QString& projGuid, const QMap<QString, ST
 void CNWCompMgr::RemoveTerrainHoles(const QString& projGuid, const QStringList& holeGuids)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return;
     const std::vector<CZKDBMod*> providers =
         HoleProviders(context.dbMgr, context.dbProject, kTileProviderBit | k3DTilesBit);
@@ -287,7 +288,7 @@ void CNWCompMgr::ApplyTilesBorders(const QString& projGuid, const QMap<QString, 
 {
     Lock lock(m_registryMutex);
     if (borders.isEmpty()) return;
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return;
     const std::vector<CZKDBMod*> providers = ModsOf(context.dbMgr, context.dbProject, ZKSmartDB::ModType::k3DTiles);
     for (auto it = borders.begin(); it != borders.end(); ++it)
@@ -297,7 +298,7 @@ void CNWCompMgr::ApplyTilesBorders(const QString& projGuid, const QMap<QString, 
 void CNWCompMgr::SetTilesBorders(const QString& projGuid, const QStringList& borderGuids)
 {
     Lock lock(m_registryMutex);
-    const ProjectContext context = Context(projGuid);
+    const CompProjects::ProjectContext context = CompProjects::ContextOf(projGuid);
     if (!context.dbProject || !context.dbMgr) return;
     std::vector<ZKSmartFormat::SZKFTGuid> guids;
     for (const QString& guid : borderGuids) guids.push_back(GuidOf(guid));

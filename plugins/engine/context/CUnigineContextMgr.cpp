@@ -70,7 +70,10 @@ bool CUnigineContextMgr::InitProjMgr(const QString& serverAddr) {
     ZKSmartDB::IZKDBDirector* director = ZKSmartDB::GetIDBDirector();
     if (!director->InitProjMgr(serverAddr.toStdWString())) {
         qDebug().noquote() << "GetIDBDirector->InitProjMgr(" + serverAddr + ") failed!!";
-        return false;
+        // The process-wide director is the library's own.
+        const QString reason =
+            QString::fromStdWString(static_cast<ZKSmartDB::CZKDBDirector*>(director)->GetLastError());
+        return refuse("the model database refused " + serverAddr + (reason.isEmpty() ? QString() : ": " + reason));
     }
     ZKSmartDB::IZKDBProjMgr* projMgr = director->GetProjMgr();
     projMgr->SetContext(GetEngineContext());
@@ -137,25 +140,31 @@ void CUnigineContextMgr::SetOutlineEnable(bool enable) {
     if (m_context) m_context->GetSceneManager()->SetOutline(enable);
 }
 
+bool CUnigineContextMgr::refuse(const QString& reason) {
+    m_lastError = reason;
+    return false;
+}
+
 // What these operations change no frame can see: the next frame draws it.
 void CUnigineContextMgr::Redraw() {
     if (m_viewport) m_viewport->Invalidate();
 }
 
 bool CUnigineContextMgr::CreateViewport(IUnigineContextCallBack* callback) {
-    if (!m_widget || m_context) return false;
+    if (!m_widget) return refuse(QStringLiteral("no render widget before PostInit"));
+    if (m_context) return refuse(QStringLiteral("the engine runs already"));
     // The engine starts on the data folder beside the program; without it the view stays black.
     const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
     if (!QFileInfo(data).isDir()) {
         qWarning().noquote() << "no engine data folder " + data;
-        return false;
+        return refuse("no engine data folder " + data);
     }
     m_callback = callback;
     m_viewport = std::make_unique<CViewport>(m_widget->GetWidget());
     m_context.reset(ZKSmartUnigine::GetIUNDirector()->CreateContext(m_viewport.get()));
     if (!m_context) {
         m_callback = nullptr;
-        return false;
+        return refuse(QStringLiteral("the engine did not start"));
     }
     m_context->AddObserver(this);
     m_widget->SetViewPort(m_viewport.get());

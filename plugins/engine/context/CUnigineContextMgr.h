@@ -50,15 +50,19 @@ public:
     void SetGlobeSwitchHeight(double height) override;
     SZKFTGuid PickByScreen(int x, int y) override;
     SZKFTGuid PickVirObj(int x, int y) override;
+    QString LastError() const override { return m_lastError; }
 
 private:
     void Redraw();
+    // Keeps the reason and answers false.
+    bool refuse(const QString& reason);
 
     std::unique_ptr<ZKSmartUnigine::IZKUNContext> m_context;
     std::unique_ptr<CViewport> m_viewport;
     // Owned by the Qt parent it is placed in; deleted here only when nobody placed it.
     QPointer<CUnigineWidge> m_widget;
     IUnigineContextCallBack* m_callback = nullptr;
+    QString m_lastError;
 };
 
 }  // namespace UNIGINE

@@ -37,7 +37,7 @@ public:
     enum ViewParam { Cloud = 0, Rain = 1, DayTime = 2, Wind = 3, MoveSpeed = 4 };
 
     // Connects the model database to the engine context; false, with a debug
-    // line, when the database refuses the address.
+    // line and the reason as LastError, when the database refuses the address.
     virtual bool InitProjMgr(const QString& serverAddr) = 0;
     virtual IUnigineWidget* GetUnigineWidget() = 0;
     // The day time is a fraction of a day (0 to 1).
@@ -50,8 +50,9 @@ public:
     virtual void SetOutlineEnable(bool enable) = 0;
     // Makes the viewport on the widget and starts the engine in it; the
     // callback (not owned) is told once the first world is set up. False,
-    // with the viewport detached, when the engine does not start or there is
-    // no "data" folder beside the program (a warning says so).
+    // with the viewport detached and the reason as LastError, without a
+    // widget, with a viewport already made, when there is no "data" folder
+    // beside the program (a warning says so) or the engine does not start.
     virtual bool CreateViewport(IUnigineContextCallBack* callback) = 0;
     virtual ZKSmartUnigine::IZKUNContext* GetEngineContext() = 0;
     virtual CViewport* GetViewport() = 0;
@@ -68,6 +69,9 @@ public:
     virtual SZKFTGuid PickByScreen(int x, int y) = 0;
     // The owner of the virtual object under the widget point; text "none" when there is none.
     virtual SZKFTGuid PickVirObj(int x, int y) = 0;
+    // The reason of the last InitProjMgr or CreateViewport that answered
+    // false; a later success leaves it as it was.
+    virtual QString LastError() const = 0;
     virtual ~IUnigineContextMgr() = default;
 };
 

@@ -4,6 +4,7 @@
 
 #include "plugins/engine/comp/CNWComp.h"
 #include "plugins/engine/comp/CompGuids.h"
+#include "plugins/engine/comp/CompProjects.h"
 #include "plugins/engine/comp/tests/CompFixture.h"
 #include "testing/db/TestValues.h"
 
@@ -183,6 +184,24 @@ TEST_F(ManagerTest, BimBindingsAndTheOwnerOfBimComponents)
     mgr->GetCompsWithBimProjIds(ProjGuid(), shared);
     ASSERT_EQ(shared.size(), 1);
     EXPECT_EQ(shared[0]->GetGuid(), Text(Head(1)));
+}
+
+TEST_F(ManagerTest, ProjectLookupsGiveALoadedProjectsRecordAndNothingForOthers)
+{
+    namespace projects = QORA::UNIGINE::CompProjects;
+    EXPECT_EQ(projects::ProjectMgr(), static_cast<QORA::UNIGINE::IUnigineProjectMgr*>(projectMgr));
+    EXPECT_EQ(projects::DbProjMgr(), dbMgr);
+    const projects::ProjectContext loaded = projects::ContextOf(ProjGuid());
+    ASSERT_TRUE(loaded.record);
+    EXPECT_EQ(loaded.dbProject, project);
+    EXPECT_EQ(loaded.dbMgr, dbMgr);
+
+    const projects::ProjectContext unknown = projects::ContextOf(Text(99));
+    EXPECT_FALSE(unknown.record);
+    EXPECT_EQ(unknown.dbProject, nullptr);
+    EXPECT_EQ(unknown.dbMgr, nullptr);
+    EXPECT_FALSE(projects::Record(Text(99), false));
+    EXPECT_EQ(projects::Record(Text(2), false)->GetProject(), bim);
 }
 
 TEST_F(ManagerTest, GroupWalkStartsAtTheHeadAndFollowsRegisteredChildren)

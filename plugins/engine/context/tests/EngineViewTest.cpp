@@ -279,13 +279,18 @@ TEST_F(EngineView, PicksFindNothingWhereNothingIsAndNothingBeforeTheEngineRuns) 
     EXPECT_EQ(idle.GetViewParam(IUnigineContextMgr::DayTime), "");
     idle.SetRoamMode(1);
     idle.SetViewParam(IUnigineContextMgr::DayTime, "0.25");
-    EXPECT_FALSE(idle.CreateViewport(nullptr)) << "no widget before PostInit";
+    EXPECT_FALSE(idle.CreateViewport(nullptr));
+    EXPECT_EQ(idle.LastError(), "no render widget before PostInit");
+    EXPECT_FALSE(ContextMgr()->CreateViewport(nullptr));
+    EXPECT_EQ(ContextMgr()->LastError(), "the engine runs already");
 }
 
 TEST_F(EngineView, ProjectManagerGetsTheEngineContextOrTheFailureIsLogged) {
     QtMessageCapture messages;
     EXPECT_FALSE(ContextMgr()->InitProjMgr("ftp://127.0.0.1"));
     EXPECT_EQ(messages.count("GetIDBDirector->InitProjMgr(ftp://127.0.0.1) failed!!"), 1);
+    EXPECT_TRUE(ContextMgr()->LastError().startsWith("the model database refused ftp://127.0.0.1: "))
+        << ContextMgr()->LastError().toStdString();
     ASSERT_TRUE(ContextMgr()->InitProjMgr("http://127.0.0.1:18080"));
     ZKSmartDB::IZKDBDrawMgr* drawMgr = ZKSmartDB::GetIDBDirector()->GetProjMgr()->GetDrawMgr();
     ASSERT_TRUE(drawMgr);
