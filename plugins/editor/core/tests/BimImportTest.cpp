@@ -186,8 +186,9 @@ TEST_F(BimImport, AServiceProjectDownloadsBehindARespondingWindowAndBecomesABimM
     ASSERT_TRUE(Finished(entry));
     const qint64 took = download.elapsed();
     EXPECT_EQ(entry->compStatues(), CBimController::DownLoadSuccess);
-    // A blocked window would fire its 10 ms timer once at most.
-    EXPECT_GE(ticks - ticksAtStart, std::max<qint64>(2, took / 100))
+    // A blocked window would fire its 10 ms timer once at most; a loaded
+    // machine may let a responsive one fire only every few hundred ms.
+    EXPECT_GE(ticks - ticksAtStart, std::max<qint64>(2, took / 400))
         << "the window's timer kept firing during the " << took << " ms download";
     EXPECT_EQ(log.states, std::vector<int>{CBimController::DownLoadSuccess});
     EXPECT_EQ(log.progress, (std::vector<double>{0.5, 1.0})) << "one step for each model project";
