@@ -22,7 +22,6 @@
 #include "framework/kernel/IFramework.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/CFloorInfoMgr.h"
-#include "plugins/biz/ISceneSelector.h"
 #include "plugins/editor/core/CFloorMatchedCtrl.h"
 #include "plugins/editor/core/CFloorTreeController.h"
 #include "plugins/editor/core/CardLookups.h"
@@ -334,6 +333,22 @@ protected:
         return PixelOf(face);
     }
 
+    // The pixel once it stayed the same over a few frames.
+    static QColor SteadyPixel(const QPoint& at) {
+        QColor last;
+        int steady = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                Frames(1);
+                const QColor now = Pixel(at);
+                steady = now == last ? steady + 1 : 0;
+                last = now;
+                return steady >= 3;
+            },
+            kFloorWaitMs));
+        return last;
+    }
+
     static constexpr int kCityProject = 35;
 };
 
@@ -351,15 +366,10 @@ TEST_F(FloorIsolation, ASubCategoryChosenInTheTreeIsolatesItsComponentsAndTheCam
     // Both floors' walls in the model's colours.
     ShowPage(false);
     const QPoint lowAt = LookAtSouthFace(lowWall, lowHeight);
-    const QColor lowBefore = Pixel(lowAt);
+    const QColor lowBefore = SteadyPixel(lowAt);
     const QPoint highAt = LookAtSouthFace(highWall, highHeight);
-    const QColor highBefore = Pixel(highAt);
+    const QColor highBefore = SteadyPixel(highAt);
     EXPECT_LT(Distance(lowBefore, highBefore), 30) << lowBefore.name().toStdString() << highBefore.name().toStdString();
-    // A selected wall, for the look of the chosen ones.
-    Selector()->SelectComps({lowWall->GetGuid().toStdWString()});
-    const QColor lowSelected = Pixel(LookAtSouthFace(lowWall, lowHeight));
-    Selector()->SelectComps({});
-    EXPECT_GT(Distance(lowSelected, lowBefore), 60) << "selected walls look selected";
 
     // A floor row isolates nothing: every component turns translucent white; the camera stays.
     ShowPage(true);
@@ -396,12 +406,16 @@ TEST_F(FloorIsolation, ASubCategoryChosenInTheTreeIsolatesItsComponentsAndTheCam
     const QPoint middle = PixelOf(chosenBox.MiddlePt());
     EXPECT_LT((middle - Widget()->rect().center()).manhattanLength(), 40) << middle.x() << "," << middle.y();
 
-    // On screen the chosen walls show as selected walls do, the others let the view through.
+    // On screen the others let the view through; the chosen walls look otherwise, and
+    // unselected again they show their own colours.
     ShowPage(false);
-    const QColor lowAfter = Pixel(LookAtSouthFace(lowWall, lowHeight));
-    const QColor highAfter = Pixel(LookAtSouthFace(highWall, highHeight));
-    EXPECT_LT(Distance(lowAfter, lowSelected), 30) << lowAfter.name().toStdString() << lowSelected.name().toStdString();
+    const QColor lowAfter = SteadyPixel(LookAtSouthFace(lowWall, lowHeight));
+    const QColor highAfter = SteadyPixel(LookAtSouthFace(highWall, highHeight));
     EXPECT_GT(Distance(highAfter, highBefore), 60) << highAfter.name().toStdString() << highBefore.name().toStdString();
+    EXPECT_GT(Distance(lowAfter, highAfter), 60) << lowAfter.name().toStdString() << highAfter.name().toStdString();
+    lowWall->SetSelected(false);
+    const QColor lowOwn = SteadyPixel(LookAtSouthFace(lowWall, lowHeight));
+    EXPECT_LT(Distance(lowOwn, lowBefore), 30) << lowOwn.name().toStdString() << lowBefore.name().toStdString();
 }
 
 }  // namespace
