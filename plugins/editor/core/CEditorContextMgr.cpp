@@ -236,12 +236,13 @@ void CEditorContextMgr::OnProjectActivated(const QString& guid) {
     if (m_frame) m_frame->setInputEnabled(true);
 }
 
-void CEditorContextMgr::UpdateMainProject(const QString& guid) {
+bool CEditorContextMgr::UpdateMainProject(const QString& guid) {
     BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy();
     const bool main = proxy && proxy->IsMainProject(guid);
-    if (main == m_isMainProject) return;
+    if (main == m_isMainProject) return false;
     m_isMainProject = main;
     emit isMainProjectChanged();
+    return true;
 }
 
 void CEditorContextMgr::OnProjectDeactivated(const QString&) {
@@ -257,7 +258,8 @@ void CEditorContextMgr::OnModeChanged() {
 void CEditorContextMgr::OnProjectReady(const QString& guid) {
     emit sigCloseBusyDialog(0);
     // A project the tab downloads is known to the proxy only once it is loaded.
-    UpdateMainProject(guid);
+    if (UpdateMainProject(guid) && m_isMainProject)
+        if (CSDKMgr* sdk = SdkMgr()) sdk->initObjects();
     if (CViewControllerMgr* controllers = Controllers()) controllers->onProjectReady();
     if (CVXMConvertMgr* conversions = Conversions()) conversions->onProjectReady();
 }

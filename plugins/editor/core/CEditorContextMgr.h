@@ -101,8 +101,8 @@ private:
     void OpenTabProject();
     // Selection in the engine view, the undo records and the SDK flag, once the project is asked for.
     void StartEditing();
-    // Takes the proxy's word whether the project is the tab's main project.
-    void UpdateMainProject(const QString& guid);
+    // Takes the proxy's word whether the project is the tab's main project; true when that changed.
+    bool UpdateMainProject(const QString& guid);
     // True when the key press is consumed.
     bool HandleShortcut(int key, Qt::KeyboardModifiers modifiers);
     // The GIS tree's selection in the scene mode on the main project, else the component tree's.
