@@ -5,11 +5,12 @@
 #include <QUuid>
 
 #include "plugins/biz/BizLookup.h"
+#include "plugins/biz/EngineLookup.h"
+#include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/biz/IMessageBoxMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CIPC.h"
 #include "plugins/editor/core/EditorLookup.h"
-#include "plugins/editor/core/ProjectAccess.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
@@ -26,8 +27,8 @@ ICompMgr* Comps() {
 }
 
 QString OpenProjectGuid() {
-    ProjectAccess* projects = FindProjectAccess();
-    const auto project = projects ? projects->GetCurProject() : nullptr;
+    BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy();
+    const BIZHUB::ProjectModel project = proxy ? proxy->GetCurProject() : BIZHUB::ProjectModel();
     return project ? project->GetGuid() : QString();
 }
 
@@ -64,8 +65,8 @@ void CEditProjectController::enterSubProject(const QString& strGuid) {
 }
 
 void CEditProjectController::leaveSubProject() {
-    ProjectAccess* projects = FindProjectAccess();
-    const auto project = projects ? projects->GetCurProject() : nullptr;
+    BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy();
+    const BIZHUB::ProjectModel project = proxy ? proxy->GetCurProject() : BIZHUB::ProjectModel();
     BIZHUB::IMessageBoxMgr* boxes = MessageBoxes();
     if (!project || project->GetGuid().isEmpty() || !boxes) return;
     const QString owner = project->GetValue(L"Pa_SubProjCompID");

@@ -12,19 +12,21 @@
 #include "framework/kernel/IMementoMgr.h"
 #include "framework/kernel/IReflectObject.h"
 #include "plugins/biz/BizLookup.h"
+#include "plugins/biz/EngineLookup.h"
 #include "plugins/biz/IEditorMementoMgr.h"
 #include "plugins/biz/IMessageBoxMgr.h"
+#include "plugins/biz/ISceneSelector.h"
 #include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/comptree/CGisTreeController.h"
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CIPC.h"
 #include "plugins/editor/core/CPosTranslateMgr.h"
+#include "plugins/editor/core/CSceneModel.h"
 #include "plugins/editor/core/CVXMConvertMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/EditorLookup.h"
-#include "plugins/editor/core/ProjectAccess.h"
 #include "plugins/editor/core/web/CSDKMgr.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
@@ -38,6 +40,10 @@ using QORA::UNIGINE::IUnigineContextMgr;
 
 const char* const kMainQml = "qrc:/EditorAddin/qmls/MainEditor.qml";
 constexpr double kGlobeSwitchHeight = 8000.0;
+// The size of the cover image of a saved main project.
+constexpr int kCoverWidth = 310, kCoverHeight = 167;
+// Click or rectangle selection, chosen on the mouse's release.
+constexpr int kSelectOnRelease = 1;
 
 // MOVETOPROJ and the engine splash switch-off happen for the first project of the tab only.
 bool& ProjectOpenedBefore() {
@@ -85,11 +91,6 @@ CEditorContextMgr* FindEditorContext() {
     return BIZHUB::FindMgr<CEditorContextMgr>(kEditorContextMgrName);
 }
 
-ProjectAccess* FindProjectAccess() {
-    CEditorContextMgr* context = FindEditorContext();
-    return context ? context->projects() : nullptr;
-}
-
 CEditorContextMgr::CEditorContextMgr() {
     QWidget* window = BIZHUB::FindMainWindow();
     if (!window) return;
@@ -101,7 +102,10 @@ CEditorContextMgr::CEditorContextMgr() {
     if (BIZHUB::IMessageBoxMgr* boxes = MessageBoxes()) boxes->ShowSplash();
 }
 
-CEditorContextMgr::~CEditorContextMgr() = default;
+CEditorContextMgr::~CEditorContextMgr() {
+    if (!m_observing) return;
+    if (BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy()) proxy->RemoveObserver(this);
+}
 
 CEditFrame* CEditorContextMgr::frame() const {
     return m_frame;
@@ -114,16 +118,16 @@ QString CEditorContextMgr::GetName() const {
 bool CEditorContextMgr::PostInit() {
     BuildFrame();
     OpenTabProject();
-    // The editor's edits are recorded for undo from here on.
-    if (auto* undo = BIZHUB::FindMgr<BIZHUB::IEditorMementoMgr>(BIZHUB::kUndoRedoMgrName)) undo->SetEnable(true);
-    emit isBIMKITChanged();
+    StartEditing();
     return true;
 }
 
 bool CEditorContextMgr::UnInit() {
     if (m_frame) m_frame->removeEventFilter(this);
     m_frame = nullptr;
-    m_projects.reset();
+    if (BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy(); proxy && m_observing)
+        proxy->RemoveObserver(this);
+    m_observing = false;
     return true;
 }
 
@@ -178,18 +182,34 @@ void CEditorContextMgr::OpenTabProject() {
     const QString tabName = application->property("tabName").toString();
     QStringList projects = application->property("subProj").toStringList();
     projects.append(tabName);
-    m_projects = std::make_unique<ProjectAccess>(*this);
-    if (!m_projects->LoginByToken(application->property("token").toString(),
-                                  application->property("cookies").toString())) {
+    BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy();
+    if (!proxy) return;
+    proxy->AddObserver(this, 5);
+    m_observing = true;
+    if (!proxy->LoginByToken(application->property("token").toString(),
+                             application->property("cookies").toString())) {
         Notice(QStringLiteral("登陆失败"));
         return;
     }
-    m_projects->DownloadProjects(projects, getAppDir() + QStringLiteral("/data"),
-                                 m_curProjMode == EProjMode::BIMMODE);
-    if (!m_projects->OpenProject(tabName)) Notice(QStringLiteral("打开工程失败"));
+    proxy->SetProjMgrSwitch(false);
+    proxy->DownloadProject(projects, getAppDir() + QStringLiteral("/data"), false,
+                           m_curProjMode == EProjMode::BIMMODE);
+    if (!ExecCommand("OPENPROJECT", tabName)) Notice(QStringLiteral("打开工程失败"));
 }
 
-void CEditorContextMgr::OnProjectOpened(const QString& guid) {
+void CEditorContextMgr::StartEditing() {
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector()) {
+        selector->SetEnable(true);
+        selector->SetSelectMode(kSelectOnRelease);
+    }
+    // The editor's edits are recorded for undo from here on.
+    if (auto* undo = BIZHUB::FindMgr<BIZHUB::IEditorMementoMgr>(BIZHUB::kUndoRedoMgrName)) undo->SetEnable(true);
+    CSDKMgr* sdk = SdkMgr();
+    m_isBIMKIT = sdk && sdk->hasOrgTree();
+    emit isBIMKITChanged();
+}
+
+void CEditorContextMgr::OnProjectActivated(const QString& guid) {
     if (m_splashShown) {
         m_splashShown = false;
         if (BIZHUB::IMessageBoxMgr* boxes = MessageBoxes()) boxes->Close();
@@ -201,23 +221,31 @@ void CEditorContextMgr::OnProjectOpened(const QString& guid) {
         if (IUnigineContextMgr* engine = EngineContextMgr()) engine->SetSplashFlag(false);
         ExecCommand("MOVETOPROJ", guid);
     }
-    const bool main = m_projects && m_projects->IsMainProject(guid);
-    if (main != m_isMainProject) {
-        m_isMainProject = main;
-        emit isMainProjectChanged();
-    }
-    if (m_projects) m_projects->SetMode(1);
+    UpdateMainProject(guid);
+    BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy();
+    if (proxy) proxy->SetMode(1);
     if (m_mouseMode != MouseOperationMode::SelectMode) {
         m_mouseMode = MouseOperationMode::SelectMode;
         ExecCommand("SETMANTYPE", ManipulatorType(m_mouseMode));
         emit mouseModeChanged();
     }
+    if (CViewControllerMgr* controllers = Controllers())
+        if (CSceneModel* models = controllers->getController<CSceneModel>()) models->updateSceneModel();
     if (m_isMainProject)
         if (CSDKMgr* sdk = SdkMgr()) sdk->initObjects();
     if (m_frame) m_frame->setInputEnabled(true);
 }
 
-void CEditorContextMgr::OnProjectClosed() {
+bool CEditorContextMgr::UpdateMainProject(const QString& guid) {
+    BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy();
+    const bool main = proxy && proxy->IsMainProject(guid);
+    if (main == m_isMainProject) return false;
+    m_isMainProject = main;
+    emit isMainProjectChanged();
+    return true;
+}
+
+void CEditorContextMgr::OnProjectDeactivated(const QString&) {
     if (m_frame) m_frame->setInputEnabled(false);
     if (CViewControllerMgr* controllers = Controllers()) controllers->onProjectClosed();
     if (CVXMConvertMgr* conversions = Conversions()) conversions->onProjectClosed();
@@ -227,8 +255,11 @@ void CEditorContextMgr::OnModeChanged() {
     emit selTypeChanged();
 }
 
-void CEditorContextMgr::OnProjectReady(const QString&) {
+void CEditorContextMgr::OnProjectReady(const QString& guid) {
     emit sigCloseBusyDialog(0);
+    // A project the tab downloads is known to the proxy only once it is loaded.
+    if (UpdateMainProject(guid) && m_isMainProject)
+        if (CSDKMgr* sdk = SdkMgr()) sdk->initObjects();
     if (CViewControllerMgr* controllers = Controllers()) controllers->onProjectReady();
     if (CVXMConvertMgr* conversions = Conversions()) conversions->onProjectReady();
 }
@@ -257,7 +288,8 @@ QString CEditorContextMgr::ManipulatorType(MouseOperationMode mode) {
 }
 
 int CEditorContextMgr::selType() const {
-    return m_projects ? m_projects->GetMode() : 0;
+    BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy();
+    return proxy ? proxy->GetMode() : 0;
 }
 
 QString CEditorContextMgr::getAppDir() const {
@@ -284,21 +316,22 @@ void CEditorContextMgr::saveProject() {
     if (auto* datum = BIZHUB::FindMgr<CPosTranslateMgr>(kPosTranslateMgrName)) datum->deleteMarker();
     CViewControllerMgr* controllers = Controllers();
     if (controllers) controllers->onProjectSaved();
-    if (!m_projects) return;
-    const auto project = m_projects->GetCurProject();
+    BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy();
+    const BIZHUB::ProjectModel project = proxy ? proxy->GetCurProject() : BIZHUB::ProjectModel();
     if (!project) return;
     const QString guid = project->GetGuid();
+    if (m_isMainProject) proxy->RenderProjectImage(guid, kCoverWidth, kCoverHeight);
     if (auto* projects = BIZHUB::FindMgr<QORA::UNIGINE::IUnigineProjectMgr>(QORA::UNIGINE::kProjectMgrName))
         for (const QString& removed : qAsConst(m_removedSubProjects)) projects->CloseProject(removed, true);
     if (controllers) controllers->onSavingProject(guid);
     if (QORA::IDocumentMemento* document = QORA::GetMementoMgr()->GetCurDocument()) document->Clear();
-    m_projects->SaveProject(guid);
+    proxy->SaveProject(guid);
     if (controllers) controllers->onProjectWritten();
     SendHomeMessage(QStringLiteral("ReOpenProj"), guid);
 }
 
 void CEditorContextMgr::flushSelectType() {
-    if (m_projects) m_projects->SetMode(m_projects->GetMode() == 0 ? 1 : 0);
+    if (BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy()) proxy->SetMode(proxy->GetMode() == 0 ? 1 : 0);
 }
 
 void CEditorContextMgr::createBimProj() {

@@ -9,17 +9,17 @@
 #include <memory>
 
 #include "framework/kernel/IMgrObject.h"
+#include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/editor/core/CEditFrame.h"
 
 namespace Terrix {
 
-class ProjectAccess;
-
 // "EDITORCONTEXT_MGR", the QML context property `editConext`: places the main
 // window, builds the edit frame with its QML root and the controllers, opens
-// the tab's project and follows the opened projects; offers QML the editor's
-// state and actions, and filters the frame's keys for the shortcuts.
-class CEditorContextMgr : public QObject, public QORA::IMgrObject {
+// the tab's project through the project proxy and follows the proxy's
+// projects; offers QML the editor's state and actions, and filters the
+// frame's keys for the shortcuts.
+class CEditorContextMgr : public QObject, public QORA::IMgrObject, public BIZHUB::CProjectProxyObserver {
     Q_OBJECT
     Q_PROPERTY(int dialogShownCount READ dialogShownCount WRITE setDialogShownCount NOTIFY dialogShownCountChanged)
     Q_PROPERTY(MouseOperationMode mouseMode READ mouseMode WRITE setMouseMode NOTIFY mouseModeChanged)
@@ -42,11 +42,12 @@ public:
     bool PostInit() override;
     bool UnInit() override;
 
-    // What the project proxy tells its observers.
-    void OnProjectOpened(const QString& guid);
-    void OnProjectClosed();
-    void OnModeChanged();
-    void OnProjectReady(const QString& guid);
+    // The proxy's project became the current one: opened, or uncovered by closing the one above it.
+    void OnProjectActivated(const QString& guid) override;
+    // The proxy's current project stops being current: closed, cleared or covered by another.
+    void OnProjectDeactivated(const QString& guid) override;
+    void OnModeChanged() override;
+    void OnProjectReady(const QString& guid) override;
 
     int dialogShownCount() const { return m_dialogShownCount; }
     void setDialogShownCount(int count);
@@ -59,7 +60,6 @@ public:
     CEditFrame* frame() const;
     // An object the frame's QML sees under the name; null without the frame or the object.
     QObject* contextObject(const QString& name) const;
-    ProjectAccess* projects() const { return m_projects.get(); }
     // Sub-projects whose components were deleted; closed for good at the next save.
     void addRemovedSubProject(const QString& guid) { m_removedSubProjects.insert(guid); }
     // The text "SETMANTYPE" takes for a mode.
@@ -99,6 +99,10 @@ private:
     void BuildFrame();
     void SetProjMode(EProjMode mode);
     void OpenTabProject();
+    // Selection in the engine view, the undo records and the SDK flag, once the project is asked for.
+    void StartEditing();
+    // Takes the proxy's word whether the project is the tab's main project; true when that changed.
+    bool UpdateMainProject(const QString& guid);
     // True when the key press is consumed.
     bool HandleShortcut(int key, Qt::KeyboardModifiers modifiers);
     // The GIS tree's selection in the scene mode on the main project, else the component tree's.
@@ -115,13 +119,11 @@ private:
     QPointer<CEditFrame> m_frame;
     bool m_isBIMKIT = false;
     bool m_splashShown = true;
-    std::unique_ptr<ProjectAccess> m_projects;
+    bool m_observing = false;
 };
 
 // The registered editor context, or null.
 CEditorContextMgr* FindEditorContext();
-// The editor context's project access, or null without the context.
-ProjectAccess* FindProjectAccess();
 // Runs the command through the kernel's command manager; its result.
 bool ExecCommand(const char* name, const QVariant& param);
 

@@ -47,7 +47,9 @@ QStringList SubCategoryComps(const QStandardItemModel& model, const QModelIndex&
     return guids;
 }
 
+// An empty box (a row above the sub-categories) leaves the camera where it is.
 void FlyToBox(const ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox& box) {
+    if (box.IsEmpty()) return;
     auto* engines = FindMgr<QORA::UNIGINE::IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName);
     QORA::UNIGINE::IUnigineWidget* host = engines ? engines->GetUnigineWidget() : nullptr;
     ZKSmartUnigine::IZKUNContext* context = engines ? engines->GetEngineContext() : nullptr;

@@ -22,6 +22,7 @@
 #include "plugins/editor/core/CTerrainController.h"
 #include "plugins/editor/core/CVisibleControll.h"
 #include "plugins/editor/core/EditorKeys.h"
+#include "plugins/editor/core/SelectionMoves.h"
 
 namespace Terrix {
 
@@ -129,9 +130,18 @@ void CViewControllerMgr::onSavingProject(const QString&) {
     if (CEditProjectController* projects = getController<CEditProjectController>()) projects->clearCreatedSubProject();
 }
 
+void CViewControllerMgr::flyToSelectComp() {
+    FlyToSelection(getController<CInfoCardController>());
+}
+
 void CViewControllerMgr::rePosSelectComp() {
     const CEditorContextMgr* context = FindEditorContext();
-    if (context && context->curProjMode() == EProjMode::SCENEMODE) ExecCommand("REPOSITION", QVariant());
+    const bool bimMode = !context || context->curProjMode() == EProjMode::BIMMODE;
+    BringSelectionAhead(getController<CInfoCardController>(), bimMode);
+}
+
+void CViewControllerMgr::landingComp() {
+    LandSelection(getController<CInfoCardController>());
 }
 
 void CViewControllerMgr::importExternalSource(int sourceType) {

@@ -58,7 +58,9 @@ public:
             for (const auto& entry : group.second) visit(*entry.second);
     }
 
+    Q_INVOKABLE void flyToSelectComp();
     Q_INVOKABLE void rePosSelectComp();
+    Q_INVOKABLE void landingComp();
     Q_INVOKABLE void importExternalSource(int sourceType);
 
 private:

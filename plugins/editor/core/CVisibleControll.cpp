@@ -6,7 +6,8 @@
 
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
-#include "plugins/editor/core/ProjectAccess.h"
+#include "plugins/biz/EngineLookup.h"
+#include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/engine/api/ICompVisibleMgr.h"
 
 namespace Terrix {
@@ -19,8 +20,8 @@ const QString kVisible = QStringLiteral("visible");
 
 // The visibility manager of the current project; null without one.
 ICompVisibleMgr* Visibility() {
-    ProjectAccess* projects = FindProjectAccess();
-    const auto project = projects ? projects->GetCurProject() : nullptr;
+    BIZHUB::IProjectProxyMgr* proxy = BIZHUB::FindProjectProxy();
+    const BIZHUB::ProjectModel project = proxy ? proxy->GetCurProject() : BIZHUB::ProjectModel();
     return project ? project->GetCompVisibleMgr() : nullptr;
 }
 

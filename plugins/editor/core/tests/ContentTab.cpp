@@ -30,7 +30,6 @@
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CVXMConvertMgr.h"
-#include "plugins/editor/core/ProjectAccess.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
@@ -354,12 +353,11 @@ int ContentTab::ExpectWarnings(const QString& containing) {
 }
 
 bool ContentTab::SaveAndReopen() {
-    Terrix::ProjectAccess* access = Terrix::FindProjectAccess();
-    if (!access || !access->SaveProject(tab->project) || !Proxy()->CloseProject(tab->project)) return false;
+    if (!Proxy()->SaveProject(tab->project) || !Proxy()->CloseProject(tab->project)) return false;
     ReadyRecorder recorder;
     Proxy()->AddObserver(&recorder, 9);
     const bool ready =
-        access->OpenProject(tab->project) &&
+        Terrix::ExecCommand("OPENPROJECT", tab->project) &&
         waitUntil([&] { return recorder.ready.contains(tab->project); }, kLoadTimeoutMs);
     Proxy()->RemoveObserver(&recorder);
     return ready;

@@ -1,6 +1,7 @@
 // The property cards on the editor's page: each card shows the stored values
 // of what is selected; typed edits reach the components, the store and the
-// scene and are undone and redone; a typed value that is not a number is refused.
+// scene and are undone and redone; a typed value that is not a number is
+// refused. The tool bar sets the selected component down and flies to it.
 #include <QJsonDocument>
 
 #include <cmath>
@@ -10,11 +11,15 @@
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/providers/CZKDBModProjProvider.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 #include "framework/kernel/IFramework.h"
 #include "framework/kernel/IMementoMgr.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IEditorMementoMgr.h"
+#include "plugins/biz/ISceneSelector.h"
 #include "plugins/editor/core/CInfoCardController.h"
+#include "plugins/editor/core/CompTreeLinks.h"
+#include "plugins/editor/core/CardLookups.h"
 #include "plugins/editor/core/tests/CardsFixture.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
@@ -219,6 +224,59 @@ TEST_F(Cards, BimReferenceElementAndVxmProjectCardsShowTheirProjects) {
     EXPECT_EQ(Shown("vxm_type"), "VXM工程");
     EXPECT_EQ(Shown("vxm_convertType"), "效果");
     EXPECT_EQ(Card().curVxmProjGuid(), ModelGuid(1));
+}
+
+TEST_F(Cards, TheToolBarSetsTheSelectedComponentDownOnWhatLiesBelowAndFliesToIt) {
+    // The selection reaches the moves through the trees' links, as in the editor.
+    struct Links {
+        Links() { Terrix::SetCompTreeLinks(); }
+        ~Links() { Terrix::ResetCompTreeLinks(); }
+    } links;
+    IComp* base = AddBox(1000, 1000);
+    IComp* box = AddBox(1000, 1000, 2);
+    ASSERT_TRUE(base && box);
+    const auto bounds = [](IComp* comp) {
+        ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox box;
+        comp->GetBorderBox(box);
+        return box;
+    };
+    Comps()->TransformComps({box->GetGuid()},
+                            ZKIM::GeometryPrimitiveResource::translate_transf(
+                                ZKIM::GeometryPrimitiveResource::CZKIMVector(0, 0, 20)),
+                            false, false);
+    const double raised = bounds(box).LowPt().GetZ(), top = bounds(base).HighPt().GetZ();
+    ASSERT_GT(raised, top + 10);
+    // Nothing chosen: nothing moves.
+    ClickItem("tool_落地");
+    EXPECT_EQ(bounds(box).LowPt().GetZ(), raised);
+
+    Selector()->SelectComps({box->GetGuid().toStdWString()});
+    ClickItem("tool_落地");
+    EXPECT_NEAR(bounds(box).LowPt().GetZ(), top, 1e-3) << "set down on the box below it";
+    EXPECT_NEAR(bounds(box).MiddlePt().GetX(), 1000, 1e-6);
+
+    // The tool bar flies as the command does to the selected component.
+    ZKSmartUnigine::IZKUNEngineMgr* engine = Terrix::FindEngineMgr();
+    const CZKIMPosition away(1000, 400, 600);
+    const auto flightEnd = [&] {
+        CZKIMPosition last = engine->GetCameraPosition();
+        int steady = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const CZKIMPosition now = engine->GetCameraPosition();
+                steady = now.DistToPt(last) < 1e-6 && now.DistToPt(away) > 1.0 ? steady + 1 : 0;
+                last = now;
+                return steady >= 5;
+            },
+            kCardWaitMs));
+        return last;
+    };
+    engine->SetCameraPosition(away);
+    ASSERT_TRUE(QORA::GetFramework()->GetCommandMgr()->Exec("FLYTOCOMP", box->GetGuid()));
+    const CZKIMPosition flown = flightEnd();
+    engine->SetCameraPosition(away);
+    ClickItem("tool_飞到");
+    EXPECT_LT(flightEnd().DistToPt(flown), 1e-3);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// Stands in, in the editor tab, for what the business framework will offer
-// the editor: the command "OPENPROJECT" on the engine scene plug-in's project
-// manager, and a message box that is answered as the environment's
-// ZK_TEST_BOX_ANSWERS says ("yes", "no" or "cancel" for each question, in
-// order; each answer is a line "answered <button>" on standard output). It
-// connects the model database to "serverAddr" and makes the tab's project
-// with ZK_TEST_COMPONENTS empty components (3 unless given). Once the
-// project is open it clicks the edit frame's QML item named by ZK_TEST_CLICK
-// (a line "clicked <name>").
+// Plays the user and the home page's preparations in the editor tab: it
+// answers the message boxes as the environment's ZK_TEST_BOX_ANSWERS says
+// ("yes", "no" or "cancel" for each question, in order; each answer is a line
+// "answered <button>" on standard output), connects the model database to
+// "serverAddr" and makes the tab's project with ZK_TEST_COMPONENTS empty
+// components (3 unless given), which the editor opens through the business
+// framework's project proxy. Once the proxy reports the project ready it
+// puts the camera back where it was before the editor moved it to the
+// project, and clicks the edit frame's QML item named by ZK_TEST_CLICK (a
+// line "clicked <name>").
 #include <QApplication>
 #include <QPointer>
 #include <QQuickItem>
@@ -20,13 +21,15 @@
 
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
-#include "framework/kernel/ICommand.h"
 #include "framework/kernel/IFramework.h"
 #include "framework/kernel/IFuncPlug.h"
 #include "plugins/biz/IBizUtil.h"
 #include "plugins/biz/IMessageBoxMgr.h"
+#include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
+#include "core/engine/api/IZKUNContext.h"
+#include "core/engine/api/IZKUNEngineMgr.h"
 
 namespace {
 
@@ -69,26 +72,6 @@ void ClickWhenShown(const QString& objectName) {
     QTimer::singleShot(100, [objectName] { ClickWhenShown(objectName); });
 }
 
-// The project made here is open with its components shown already: the
-// command only tells the project manager's observers that it has loaded.
-class OpenProjectCommand : public QORA::CModelCmdBase {
-public:
-    bool Execute() override {
-        auto* projects = Manager<IUnigineProjectMgr>(kProjectMgrName);
-        QSharedPointer<IServerProjectModel> record;
-        if (projects) projects->GetProjectRecord(record, m_param.toString(), false);
-        if (!record) return false;
-        QTimer::singleShot(0, [record] {
-            record->NotifyLoaded();
-            const QString click = QString::fromUtf8(qgetenv("ZK_TEST_CLICK"));
-            if (!click.isEmpty()) ClickWhenShown(click);
-        });
-        return true;
-    }
-};
-
-QORA::CReflectObject<OpenProjectCommand> openFactory(QStringLiteral("OPENPROJECT"));
-
 bool MakeProject(const QString& guid, int components) {
     auto* projects = Manager<IUnigineProjectMgr>(kProjectMgrName);
     if (!projects) return false;
@@ -105,13 +88,13 @@ bool MakeProject(const QString& guid, int components) {
     return record->SaveChange();
 }
 
-class ProjectOpenPlug : public QORA::IFuncPlug, public BIZHUB::BizUtilObserver {
+class ProjectOpenPlug : public QORA::IFuncPlug, public BIZHUB::BizUtilObserver, public BIZHUB::CProjectProxyObserver {
 public:
     QString GetGuid() override { return QStringLiteral("editor_project_open_test_plug"); }
     bool Init() override {
         auto* context = Manager<IUnigineContextMgr>(kContextMgrName);
         if (!context || !context->InitProjMgr(qApp->property("serverAddr").toString())) return false;
-        QORA::RegisterReflectObject(&openFactory, 1, 0);
+        if (auto* proxy = Manager<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName)) proxy->AddObserver(this, 1);
         m_answers = QString::fromUtf8(qgetenv("ZK_TEST_BOX_ANSWERS")).split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (auto* boxes = Manager<BIZHUB::IMessageBoxMgr>("MessageBoxMgr")) boxes->AddObserver(this);
         bool given = false;
@@ -120,10 +103,31 @@ public:
     }
     bool UnInit() override {
         if (auto* boxes = Manager<BIZHUB::IMessageBoxMgr>("MessageBoxMgr")) boxes->RemoveObserver(this);
-        QORA::UnRegisterReflectObject(&openFactory, 1, 0);
+        if (auto* proxy = Manager<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName)) proxy->RemoveObserver(this);
         return true;
     }
     void Release() override { delete this; }
+
+    // Heard before the editor context, which moves the camera to the project.
+    void OnProjectActivated(const QString&) override {
+        ZKSmartUnigine::IZKUNEngineMgr* engine = Engine();
+        if (!engine || m_viewKept) return;
+        m_viewKept = true;
+        m_eye = engine->GetCameraPosition();
+        engine->GetCameraDirection(m_direction, m_up);
+    }
+    void OnProjectReady(const QString& guid) override {
+        const QString click = QString::fromUtf8(qgetenv("ZK_TEST_CLICK"));
+        if (guid != TabProject() || m_clicked) return;
+        m_clicked = true;
+        // The startup world's box stays in the view, where the tests look for the engine's pixels.
+        if (ZKSmartUnigine::IZKUNEngineMgr* engine = Engine(); engine && m_viewKept) {
+            engine->SetCameraPosition(m_eye);
+            engine->SetCameraDirection(m_direction, m_up);
+        }
+        if (click.isEmpty()) return;
+        QTimer::singleShot(0, [click] { ClickWhenShown(click); });
+    }
 
     // Answers from the event loop, once the box shows its buttons.
     void OnDialogOpen() override {
@@ -140,7 +144,17 @@ private:
         ClickCentre(view, *button, "answered", m_answers.takeFirst());
     }
 
+    static ZKSmartUnigine::IZKUNEngineMgr* Engine() {
+        auto* contexts = Manager<IUnigineContextMgr>(kContextMgrName);
+        ZKSmartUnigine::IZKUNContext* context = contexts ? contexts->GetEngineContext() : nullptr;
+        return context ? context->GetEngineMgr() : nullptr;
+    }
+
     QStringList m_answers;
+    bool m_clicked = false;
+    bool m_viewKept = false;
+    ZKIM::GeometryPrimitiveResource::CZKIMPosition m_eye;
+    ZKIM::GeometryPrimitiveResource::CZKIMVector m_direction, m_up;
 };
 
 }  // namespace

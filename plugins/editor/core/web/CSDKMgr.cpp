@@ -91,4 +91,11 @@ QString CSDKMgr::getBimProjName(const QString& bimProjGuid) {
 
 QString CSDKMgr::getDeviceLogoID(const QString& compGuid) { return m_componentObject.getDeviceLogoID(compGuid); }
 
+bool CSDKMgr::hasOrgTree() const {
+    HalvoSDK::IProjectInfoMgr* info = m_sdkPlugin ? m_sdkPlugin->GetProjectInfoMgr() : nullptr;
+    HalvoSDK::TOrgNode root;
+    if (!info || !info->GetOrgTree(root)) return false;
+    return !root.id.empty() || !root.name.empty() || !root.children.empty();
+}
+
 }  // namespace Terrix

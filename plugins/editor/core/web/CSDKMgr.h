@@ -46,6 +46,8 @@ public:
     // The SDK plug-in's name of a BIM project; empty when it has none.
     QString getBimProjName(const QString& bimProjGuid);
     QString getDeviceLogoID(const QString& compGuid);
+    // Whether the login belongs to an organisation: the SDK's organisation tree has an id, a name or departments.
+    bool hasOrgTree() const;
 
     EditorObject& editorObject() { return m_editorObject; }
     ProjectObject& projectObject() { return m_projectObject; }

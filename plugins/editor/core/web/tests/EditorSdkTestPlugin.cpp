@@ -1,6 +1,7 @@
 // An SDK plug-in for the SDK bridge's tests: it keeps the session it is
 // handed and the calls it gets in a journal that its export
-// EditorSdkTestJournal hands out, and knows one BIM project's name.
+// EditorSdkTestJournal hands out, knows one BIM project's name and has an
+// organisation of one department.
 #include <QStringList>
 
 #include <memory>
@@ -35,6 +36,11 @@ public:
                          " server=" + text(s.serverAddr) + " sdk=" + text(s.sdkAddr) + " login=" +
                          text(s.loginName) + " ver=" + text(s.appVer) + " iot=" + text(s.iotToken) +
                          " bimkit=" + QString::number(s.isBimKit) + " extras=" + QString::number(s.extras.size());
+    }
+    bool GetOrgTree(HalvoSDK::TOrgNode& root) override {
+        root = HalvoSDK::TOrgNode{};
+        root.children.push_back(HalvoSDK::TOrgNode{L"d1", L"设计部", false, {}});
+        return true;
     }
 };
 

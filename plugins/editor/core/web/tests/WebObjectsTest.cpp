@@ -387,6 +387,8 @@ TEST_F(WebObjects, SdkPagesCallTheObjectsOverTheirWebChannel) {
                                      "RefreshOrgModel"}));
     EXPECT_EQ(bridge->getBimProjName("0f8e5c1a-2b3d-4e5f-8a9b-0c1d2e3f4a5b"), "教学楼模型");
     EXPECT_EQ(bridge->getBimProjName("never listed"), "");
+    EXPECT_TRUE(bridge->hasOrgTree()) << "a root without id and name, with a department";
+    EXPECT_FALSE(CSDKMgr().hasOrgTree()) << "no SDK plug-in";
 
     // A page opened before the bridge observes the web manager gets none of the objects.
     const QString blank = QString::fromStdString((temp.path() / "blank.html").string());
