@@ -575,6 +575,9 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     steps.begin("model-file-dialog");
     // The tool's file dialog over the tab, its light face; the model's path typed into its name field.
     const QImage emptyTree = ScreenArea(kCompTreeRows.translated(page));
+    // The project's card, before the import selects the new model.
+    const QRect heightField = kCompCardZ.translated(page);
+    const QImage projectCard = ScreenArea(heightField);
     ASSERT_TRUE(x11input::click(page + kModelImportTool));
     ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kFileDialogFace).rgb()) > 200; }, kTabTimeoutMs));
     ASSERT_TRUE(x11input::click(page + kFileDialogName));
@@ -589,8 +592,6 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
 
     steps.begin("model-selected-in-tree");
     // The tree's row selects the component: its card with the position fields.
-    const QRect heightField = kCompCardZ.translated(page);
-    const QImage projectCard = ScreenArea(heightField);
     ASSERT_TRUE(x11input::click(page + kCompTreeRows.topLeft() + QPoint(60, 20)));
     ASSERT_TRUE(Changes(heightField, projectCard));
     const QImage placed = SteadyArea(heightField);
