@@ -274,9 +274,10 @@ bool HttpConnection::send(const CloudReply& reply, const std::string& method, bo
         sent = &unreadable;
     }
     const std::uint64_t length = sent->file ? sent->file->length : sent->body.size();
-    if (SendAll(socket_, ReplyHead(*sent, length, closing), settings_.stallTimeout) != IoResult::Ok)
+    const bool bodyFollows = method != "HEAD" && length > 0;
+    if (SendAll(socket_, ReplyHead(*sent, length, closing), settings_.stallTimeout, bodyFollows) != IoResult::Ok)
         return false;
-    if (method == "HEAD")
+    if (!bodyFollows)
         return true;
     if (sent->file)
         return SendFilePart(socket_, part.fd, sent->file->offset, length, settings_.stallTimeout) == IoResult::Ok;

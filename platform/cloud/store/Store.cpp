@@ -34,6 +34,7 @@ bool Store::Open(const std::string& file, std::string& error)
         CreateSchema(*this);
         if (Meta("server_secret").empty())
             SetMeta("server_secret", RandomSaltHex() + RandomSaltHex());
+        serverSecret_ = Meta("server_secret");
         if (Meta("seq").empty())
             SetMeta("seq", "0");
     } catch (const StoreError& failure) {

@@ -35,6 +35,9 @@ public:
     void Execute(const char* sql);
 
     std::string Meta(const std::string& key);
+    // The secret that signs object URLs, made once when the store is first
+    // created; safe to read without the lock once Open returned.
+    const std::string& ServerSecret() const { return serverSecret_; }
     void SetMeta(const std::string& key, const std::string& value);
     // The next value of the global row-version counter; call inside a transaction.
     std::int64_t NextVersion();
@@ -46,6 +49,7 @@ private:
     sqlite3* reader_ = nullptr;
     ZKSqlite::StatementCache readStatements_;
     std::mutex readMutex_;
+    std::string serverSecret_;
 };
 
 // Rolls back unless Commit() was called.
