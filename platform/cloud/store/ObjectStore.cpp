@@ -76,8 +76,8 @@ std::optional<StoredObject> ObjectStore::Find(Store& store, const std::string& i
 
 std::optional<StoredObject> ObjectStore::FindCommitted(Store& store, const std::string& id)
 {
-    auto lock = store.ReadLock();
-    auto statement = store.PrepareRead(objectByIdSql);
+    auto reader = store.Read();
+    auto statement = reader.Prepare(objectByIdSql);
     return objectOf(statement, id);
 }
 
