@@ -5,7 +5,6 @@
 // --benchmark_enable_random_interleaving=true).
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/cloud/NginxServer.h"
 #include "platform/cloud/testing/Md5Hex.h"
 #include "platform/cloud/testing/ServerProcess.h"
-#include "platform/os/ChildProcess.h"
-#include "platform/os/LoopbackPort.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -32,38 +30,6 @@ constexpr int getsPerClient = 250;
 constexpr std::size_t objectBytes = 1024;
 constexpr const char* getToken = "tok-bench-0123456789";
 
-// nginx in the foreground with one worker, serving the folder on the port.
-class Nginx
-{
-public:
-    Nginx(const std::filesystem::path& prefix, const std::filesystem::path& root) : port_(zkos::FreeLoopbackPort())
-    {
-        std::filesystem::create_directories(prefix / "logs");
-        std::ofstream(prefix / "nginx.conf")
-            << "worker_processes 1;\nerror_log " << (prefix / "logs/error.log").string() << ";\npid "
-            << (prefix / "nginx.pid").string() << ";\nevents { worker_connections 64; }\n"
-            << "http { access_log off; keepalive_requests 100000;\n"
-            << "  client_body_temp_path " << prefix.string() << "; proxy_temp_path " << prefix.string()
-            << "; fastcgi_temp_path " << prefix.string() << "; uwsgi_temp_path " << prefix.string()
-            << "; scgi_temp_path " << prefix.string() << ";\n"
-            << "  server { listen 127.0.0.1:" << port_ << "; root " << root.string() << "; } }\n";
-        zkos::ChildProcess::Options options;
-        options.argv = {"nginx", "-p", prefix.string(), "-c", (prefix / "nginx.conf").string(), "-g", "daemon off;"};
-        options.searchPath = true;
-        if (!child_.Start(options, error_))
-            return;
-        for (int attempt = 0; attempt < 500 && !RawConnection(port_).Connected(); ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    int Port() const { return port_; }
-    const std::string& Error() const { return error_; }
-
-private:
-    int port_;
-    std::string error_;
-    zkos::ChildProcess child_;
-};
-
 // The service with the object stored, and nginx serving the same bytes.
 struct GetFixture
 {
@@ -72,7 +38,7 @@ struct GetFixture
         "tokens":[{"token":"tok-bench-0123456789","user":"u","enterprise":1}]})"};
     std::string content = std::string(objectBytes, 'k');
     std::string serviceTarget;
-    std::unique_ptr<Nginx> nginx;
+    std::unique_ptr<NginxServer> nginx;
 
     GetFixture()
     {
@@ -91,7 +57,7 @@ struct GetFixture
         serviceTarget = "/oss" + listed.at("data").at(0).at("downloadPath").as_string();
         std::filesystem::create_directories(folder.path() / "www");
         std::ofstream(folder.path() / "www/small.bin", std::ios::binary) << content;
-        nginx = std::make_unique<Nginx>(folder.path() / "nginx", folder.path() / "www");
+        nginx = std::make_unique<NginxServer>(folder.path() / "nginx", folder.path() / "www");
     }
 };
 

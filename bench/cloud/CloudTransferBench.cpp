@@ -1,6 +1,7 @@
 // Upload and download of a 200 MiB object through the local cloud service over
 // loopback with curl, file to file, against the floor of copying the same
-// file with `cp`. Every case runs once untimed first; compare medians of
+// file with `cp`, and the download against the same file from nginx (one
+// worker, sendfile). Every case runs once untimed first; compare medians of
 // interleaved repetitions (--benchmark_repetitions=3
 // --benchmark_enable_random_interleaving=true).
 
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/cloud/NginxServer.h"
 #include "platform/cloud/testing/Md5Hex.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "testing/ExternalProgram.h"
@@ -95,14 +97,10 @@ void UploadWithCurl(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * objectBytes));
 }
 
-void DownloadWithCurl(benchmark::State& state)
+// Downloads the URL with curl into a file, once untimed, then once per iteration.
+void downloadAll(benchmark::State& state, const std::string& url)
 {
     auto& f = fixture();
-    if (f.upload("/bench/down") != 0) {
-        state.SkipWithError("upload refused");
-        return;
-    }
-    const auto url = f.downloadUrl("/bench/down");
     const auto target = (f.folder.path() / "down.bin").string();
     const auto download = [&] {
         return runProgram({"curl", "-sSf", "-o", target, url}, f.folder.path() / "curl.log") == 0 &&
@@ -113,6 +111,34 @@ void DownloadWithCurl(benchmark::State& state)
         if (!download())
             state.SkipWithError("download failed");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * objectBytes));
+}
+
+void DownloadWithCurl(benchmark::State& state)
+{
+    auto& f = fixture();
+    if (f.upload("/bench/down") != 0) {
+        state.SkipWithError("upload refused");
+        return;
+    }
+    const auto url = f.downloadUrl("/bench/down");
+    downloadAll(state, url);
+}
+
+// The same download of the same bytes from nginx.
+void DownloadWithCurlFromNginx(benchmark::State& state)
+{
+    auto& f = fixture();
+    const auto www = f.folder.path() / "www";
+    std::filesystem::create_directories(www);
+    std::error_code failure;
+    std::filesystem::create_hard_link(f.source, www / "object.bin", failure);
+    const NginxServer nginx(f.folder.path() / "nginx", www, "sendfile on;");
+    if (!nginx.Error().empty() || failure) {
+        state.SkipWithError(("nginx did not start: " + nginx.Error() + failure.message()).c_str());
+        return;
+    }
+    downloadAll(state, "http://127.0.0.1:" + std::to_string(nginx.Port()) + "/object.bin");
+    std::filesystem::remove(www / "object.bin", failure);
 }
 
 // The floor: the same bytes copied file to file by cp.
@@ -131,6 +157,7 @@ void CopyWithCp(benchmark::State& state)
 
 BENCHMARK(UploadWithCurl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(DownloadWithCurl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(DownloadWithCurlFromNginx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

@@ -8,20 +8,22 @@ void RequestLog::Write(const RequestLogLine& line)
 {
     if (!stream_)
         return;
-    const std::string text = FormatDate(line.time) + " " + line.method + " " + line.route + " " +
-                             std::to_string(line.status) + " " + std::to_string(line.envelopeCode) + " " +
-                             std::to_string(line.milliseconds) + "ms " + (line.principal.empty() ? "-" : line.principal);
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::fprintf(stream_, "%s\n", text.c_str());
-    std::fflush(stream_);
+    writeLine(FormatDate(line.time) + " " + line.method + " " + line.route + " " + std::to_string(line.status) + " " +
+              std::to_string(line.envelopeCode) + " " + std::to_string(line.milliseconds) + "ms " +
+              (line.principal.empty() ? "-" : line.principal) + "\n");
 }
 
 void RequestLog::Note(const std::string& message)
 {
     if (!stream_)
         return;
+    writeLine(message + "\n");
+}
+
+void RequestLog::writeLine(const std::string& text)
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    std::fprintf(stream_, "%s\n", message.c_str());
+    std::fwrite(text.data(), 1, text.size(), stream_);
     std::fflush(stream_);
 }
 

@@ -32,6 +32,9 @@ public:
     void Note(const std::string& message);
 
 private:
+    // Writes the finished line (with its newline) in one piece.
+    void writeLine(const std::string& text);
+
     std::FILE* stream_;
     std::mutex mutex_;
 };

@@ -263,7 +263,7 @@ CloudReply Server::serve(const CloudRequest& request, const RequestTarget& targe
     }
     if (match->beforeLock)
         match->beforeLock(target);
-    auto lock = store_.Lock();
+    auto lock = match->readsOnly ? std::unique_lock<std::mutex>() : store_.Lock();
     Call call{request, target, std::move(captures), authenticated.value_or(Principal{})};
     CloudReply reply = callHandler(*match, call, session);
     principal = call.principal;

@@ -21,6 +21,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Bytes read from the socket at a time.
 constexpr std::size_t readChunk = 256 * 1024;
+// File parts up to this size are read and sent with their head in one send.
+constexpr std::uint64_t inlineFileBytes = 16 * 1024;
 
 IoTimeout leftUntil(SteadyClock::time_point deadline)
 {
@@ -114,6 +116,26 @@ bool openPart(const FilePart& part, OpenPart& open)
     struct stat status{};
     return open.fd >= 0 && ::fstat(open.fd, &status) == 0 &&
            part.offset + part.length <= static_cast<std::uint64_t>(status.st_size);
+}
+
+// Appends length bytes of the file from offset; false when they cannot all be read.
+bool appendPart(int fd, std::uint64_t offset, std::uint64_t length, std::string& out)
+{
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(length));
+    std::size_t done = 0;
+    while (done < length) {
+        const auto n = ::pread(fd, out.data() + start + done, static_cast<std::size_t>(length) - done,
+                               static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            out.resize(start);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 } // namespace
@@ -274,9 +296,14 @@ bool HttpConnection::send(const CloudReply& reply, const std::string& method, bo
         sent = &unreadable;
     }
     const std::uint64_t length = sent->file ? sent->file->length : sent->body.size();
-    if (SendAll(socket_, ReplyHead(*sent, length, closing), settings_.stallTimeout) != IoResult::Ok)
+    const bool bodyFollows = method != "HEAD" && length > 0;
+    std::string head = ReplyHead(*sent, length, closing);
+    if (sent->file && bodyFollows && length <= inlineFileBytes &&
+        appendPart(part.fd, sent->file->offset, length, head))
+        return SendAll(socket_, head, settings_.stallTimeout) == IoResult::Ok;
+    if (SendAll(socket_, head, settings_.stallTimeout, bodyFollows) != IoResult::Ok)
         return false;
-    if (method == "HEAD")
+    if (!bodyFollows)
         return true;
     if (sent->file)
         return SendFilePart(socket_, part.fd, sent->file->offset, length, settings_.stallTimeout) == IoResult::Ok;

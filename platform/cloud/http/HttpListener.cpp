@@ -157,7 +157,9 @@ bool HttpListener::endRequest(Connection& connection)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     connection.busy = false;
-    changed_.notify_all();
+    // Only Close waits for a request's end; idle workers need not wake.
+    if (closing_)
+        changed_.notify_all();
     return !closing_;
 }
 

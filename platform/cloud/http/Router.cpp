@@ -62,6 +62,12 @@ void Router::Add(const std::string& method, const std::string& pattern, Access a
     routes_.push_back({{method, pattern, access, std::move(handler), std::move(beforeLock)}, SplitPath(pattern)});
 }
 
+void Router::AddReader(const std::string& method, const std::string& pattern, Handler handler)
+{
+    Add(method, pattern, Access::Open, std::move(handler));
+    routes_.back().route.readsOnly = true;
+}
+
 const Router::Route* Router::Match(const std::string& method, const std::vector<std::string>& segments,
                                    std::vector<std::string>& captures) const
 {

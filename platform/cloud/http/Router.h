@@ -50,10 +50,16 @@ public:
         Access access;
         Handler handler;
         BeforeLock beforeLock;
+        // Served without the store lock: the handler only reads, through the
+        // store's read connection.
+        bool readsOnly = false;
     };
 
     void Add(const std::string& method, const std::string& pattern, Access access, Handler handler,
              BeforeLock beforeLock = {});
+    // An open route whose handler only reads, through the read connection, so
+    // a writing request holds it up only for its own look-ups.
+    void AddReader(const std::string& method, const std::string& pattern, Handler handler);
 
     // The matching route and its captures; none for an unknown path or method.
     const Route* Match(const std::string& method, const std::vector<std::string>& segments,

@@ -50,10 +50,11 @@ IoResult ReadSome(int socket, char* buffer, std::size_t size, IoTimeout timeout,
     }
 }
 
-IoResult SendAll(int socket, std::string_view data, IoTimeout stall)
+IoResult SendAll(int socket, std::string_view data, IoTimeout stall, bool moreFollows)
 {
+    const int flags = MSG_NOSIGNAL | (moreFollows ? MSG_MORE : 0);
     while (!data.empty()) {
-        const auto sent = ::send(socket, data.data(), data.size(), MSG_NOSIGNAL);
+        const auto sent = ::send(socket, data.data(), data.size(), flags);
         if (sent > 0) {
             data.remove_prefix(static_cast<std::size_t>(sent));
             continue;

@@ -45,10 +45,13 @@ std::optional<StoredObject> ObjectStore::Adopt(Store& store, const std::string& 
     return object;
 }
 
-std::optional<StoredObject> ObjectStore::Find(Store& store, const std::string& id)
+namespace {
+
+constexpr const char* objectByIdSql =
+    "SELECT COALESCE(name, ''), size, md5, gzip, raw_md5, raw_size FROM objects WHERE id = ?";
+
+std::optional<StoredObject> objectOf(Statement& statement, const std::string& id)
 {
-    auto statement =
-        store.Prepare("SELECT COALESCE(name, ''), size, md5, gzip, raw_md5, raw_size FROM objects WHERE id = ?");
     statement.BindAll(id);
     if (!statement.Step())
         return std::nullopt;
@@ -61,6 +64,21 @@ std::optional<StoredObject> ObjectStore::Find(Store& store, const std::string& i
     object.rawMd5 = statement.Text(4);
     object.rawSize = static_cast<std::uint64_t>(statement.Int(5));
     return object;
+}
+
+} // namespace
+
+std::optional<StoredObject> ObjectStore::Find(Store& store, const std::string& id)
+{
+    auto statement = store.Prepare(objectByIdSql);
+    return objectOf(statement, id);
+}
+
+std::optional<StoredObject> ObjectStore::FindCommitted(Store& store, const std::string& id)
+{
+    auto reader = store.Read();
+    auto statement = reader.Prepare(objectByIdSql);
+    return objectOf(statement, id);
 }
 
 void ObjectStore::RemoveIfUnreferenced(Store& store, const std::string& id)

@@ -38,6 +38,8 @@ public:
     std::optional<StoredObject> Adopt(Store& store, const std::string& file, StoredObject object,
                                       std::int64_t now);
     std::optional<StoredObject> Find(Store& store, const std::string& id);
+    // The same through the read connection, which the caller need not lock.
+    std::optional<StoredObject> FindCommitted(Store& store, const std::string& id);
     std::string PathOf(const std::string& id) const;
     // Removes the object unless a resource, store file, VXM package slot or other record names it.
     void RemoveIfUnreferenced(Store& store, const std::string& id);

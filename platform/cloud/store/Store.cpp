@@ -11,9 +11,11 @@ namespace LocalCloud {
 
 Store::~Store()
 {
-    readStatements_.Clear();
+    for (auto& reader : readers_) {
+        reader.statements.Clear();
+        sqlite3_close(reader.db);
+    }
     statements_.Clear();
-    sqlite3_close(reader_);
     sqlite3_close(db_);
 }
 
@@ -34,19 +36,36 @@ bool Store::Open(const std::string& file, std::string& error)
         CreateSchema(*this);
         if (Meta("server_secret").empty())
             SetMeta("server_secret", RandomSaltHex() + RandomSaltHex());
+        serverSecret_ = Meta("server_secret");
         if (Meta("seq").empty())
             SetMeta("seq", "0");
     } catch (const StoreError& failure) {
         error = failure.what();
         return false;
     }
-    if (sqlite3_open_v2(file.c_str(), &reader_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        error = reader_ ? sqlite3_errmsg(reader_) : "cannot open the database for reading";
-        return false;
+    for (auto& reader : readers_) {
+        if (sqlite3_open_v2(file.c_str(), &reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+            SQLITE_OK) {
+            error = reader.db ? sqlite3_errmsg(reader.db) : "cannot open the database for reading";
+            return false;
+        }
+        reader.statements.SetConnection(reader.db);
+        sqlite3_busy_timeout(reader.db, 5000);
     }
-    readStatements_.SetConnection(reader_);
-    sqlite3_busy_timeout(reader_, 5000);
     return true;
+}
+
+Store::ReadLease Store::Read()
+{
+    const std::size_t first = nextReader_++ % readers_.size();
+    for (std::size_t i = 0; i < readers_.size(); ++i) {
+        Reader& reader = readers_[(first + i) % readers_.size()];
+        std::unique_lock<std::mutex> lock(reader.mutex, std::try_to_lock);
+        if (lock)
+            return ReadLease(std::move(lock), reader.statements);
+    }
+    Reader& reader = readers_[first];
+    return ReadLease(std::unique_lock<std::mutex>(reader.mutex), reader.statements);
 }
 
 void Store::Execute(const char* sql)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -8,7 +10,7 @@
 
 namespace LocalCloud {
 
-// The service's one sqlite connection. Callers hold Lock() for the whole of a
+// The service's writing sqlite connection. Callers hold Lock() for the whole of a
 // request, so statements and transactions of two requests never interleave.
 // Each connection keeps its statements compiled between requests.
 class Store
@@ -27,14 +29,31 @@ public:
 
     Statement Prepare(const char* sql) { return Statement(statements_, sql); }
 
-    // A second, read-only connection for look-ups that must not wait for the
-    // store lock; it sees committed data only. Hold ReadLock() while its
-    // statements live.
-    std::unique_lock<std::mutex> ReadLock() { return std::unique_lock<std::mutex>(readMutex_); }
-    Statement PrepareRead(const char* sql) { return Statement(readStatements_, sql); }
+    // One of a few read-only connections, for look-ups that must not wait for
+    // the store lock; it sees committed data only. Its statements must end
+    // before the lease does.
+    class ReadLease
+    {
+    public:
+        Statement Prepare(const char* sql) { return Statement(*statements_, sql); }
+
+    private:
+        friend class Store;
+        ReadLease(std::unique_lock<std::mutex> lock, ZKSqlite::StatementCache& statements)
+            : lock_(std::move(lock)), statements_(&statements)
+        {
+        }
+        std::unique_lock<std::mutex> lock_;
+        ZKSqlite::StatementCache* statements_;
+    };
+    // A free read connection, else waits for one.
+    ReadLease Read();
     void Execute(const char* sql);
 
     std::string Meta(const std::string& key);
+    // The secret that signs object URLs, made once when the store is first
+    // created; safe to read without the lock once Open returned.
+    const std::string& ServerSecret() const { return serverSecret_; }
     void SetMeta(const std::string& key, const std::string& value);
     // The next value of the global row-version counter; call inside a transaction.
     std::int64_t NextVersion();
@@ -43,9 +62,16 @@ private:
     sqlite3* db_ = nullptr;
     ZKSqlite::StatementCache statements_;
     std::mutex mutex_;
-    sqlite3* reader_ = nullptr;
-    ZKSqlite::StatementCache readStatements_;
-    std::mutex readMutex_;
+    struct Reader
+    {
+        sqlite3* db = nullptr;
+        ZKSqlite::StatementCache statements;
+        std::mutex mutex;
+    };
+    // Enough that concurrent downloads and credential look-ups rarely wait.
+    std::array<Reader, 4> readers_;
+    std::atomic<std::size_t> nextReader_{0};
+    std::string serverSecret_;
 };
 
 // Rolls back unless Commit() was called.

@@ -49,8 +49,8 @@ std::optional<Principal> Credentials::Authenticate(const CloudRequest& request, 
 std::optional<Principal> Credentials::Lookup(const CloudRequest& request, const RequestTarget& target,
                                              std::int64_t& session)
 {
-    auto lock = store_.ReadLock();
-    return find(request, target, [this](const char* sql) { return store_.PrepareRead(sql); }, session);
+    auto reader = store_.Read();
+    return find(request, target, [&reader](const char* sql) { return reader.Prepare(sql); }, session);
 }
 
 void Credentials::Touch(std::int64_t session)

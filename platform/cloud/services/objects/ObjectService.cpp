@@ -81,8 +81,8 @@ std::optional<CloudReply> ObjectService::refuseTarget(const UploadSlot& slot)
 void ObjectService::Register(Router& router)
 {
     router.Add("PUT", "/oss/put/{slot}", Access::Open, [this](Call& call) { return upload(call); });
-    router.Add("GET", "/oss/get/{object}", Access::Open, [this](Call& call) { return download(call); });
-    router.Add("GET", "/oss/get/{object}/{name}", Access::Open, [this](Call& call) { return download(call); });
+    router.AddReader("GET", "/oss/get/{object}", [this](Call& call) { return download(call); });
+    router.AddReader("GET", "/oss/get/{object}/{name}", [this](Call& call) { return download(call); });
 }
 
 CloudReply ObjectService::upload(Call& call)
@@ -131,7 +131,7 @@ CloudReply ObjectService::upload(Call& call)
 CloudReply ObjectService::download(Call& call)
 {
     const auto& id = call.captures[0];
-    switch (CheckObjectSignature(context_.store.Meta("server_secret"), id, call.target.query, context_.clock.Now())) {
+    switch (CheckObjectSignature(context_.store.ServerSecret(), id, call.target.query, context_.clock.Now())) {
     case SignatureCheck::Bad:
         return TextReply(403, "bad signature");
     case SignatureCheck::Expired:
@@ -139,7 +139,7 @@ CloudReply ObjectService::download(Call& call)
     case SignatureCheck::Valid:
         break;
     }
-    const auto object = context_.objects.Find(context_.store, id);
+    const auto object = context_.objects.FindCommitted(context_.store, id);
     if (!object || (call.captures.size() > 1 && call.captures[1] != object->name))
         return TextReply(404, "no such object");
     return FileReply(call.request, context_.objects.PathOf(id), object->size, ContentTypeOf(object->name),
