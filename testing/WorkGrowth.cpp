@@ -1,18 +1,27 @@
 #include "testing/WorkGrowth.h"
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 namespace {
 
 constexpr int kRuns = 5;
 
+// The process's CPU seconds: time the machine gives other programs does not count.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double timed(const std::function<void(int)>& work, int size)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuSeconds();
     work(size);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return cpuSeconds() - start;
 }
 
 }  // namespace
