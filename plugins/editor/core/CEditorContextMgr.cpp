@@ -14,6 +14,8 @@
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IEditorMementoMgr.h"
 #include "plugins/biz/IMessageBoxMgr.h"
+#include "plugins/biz/ISceneSelector.h"
+#include "plugins/biz/SceneLookup.h"
 #include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/comptree/CGisTreeController.h"
 #include "plugins/editor/comptree/EditorLinks.h"
@@ -38,6 +40,8 @@ using QORA::UNIGINE::IUnigineContextMgr;
 
 const char* const kMainQml = "qrc:/EditorAddin/qmls/MainEditor.qml";
 constexpr double kGlobeSwitchHeight = 8000.0;
+// The scene selector's mode of a click or a rectangle, both taken on the mouse release.
+constexpr int kClickOrRectOnRelease = 1;
 
 // MOVETOPROJ and the engine splash switch-off happen for the first project of the tab only.
 bool& ProjectOpenedBefore() {
@@ -114,6 +118,11 @@ QString CEditorContextMgr::GetName() const {
 bool CEditorContextMgr::PostInit() {
     BuildFrame();
     OpenTabProject();
+    // Clicks and dragged rectangles in the 3D view select, on the release.
+    if (const std::shared_ptr<BIZHUB::ISceneSelector> selector = BIZHUB::FindSceneSelector()) {
+        selector->SetEnable(true);
+        selector->SetSelectMode(kClickOrRectOnRelease);
+    }
     // The editor's edits are recorded for undo from here on.
     if (auto* undo = BIZHUB::FindMgr<BIZHUB::IEditorMementoMgr>(BIZHUB::kUndoRedoMgrName)) undo->SetEnable(true);
     emit isBIMKITChanged();
