@@ -7,8 +7,9 @@
 // user's journey through the home page: the seeded project downloaded and
 // opened in an editor tab, the service's published layers imported into it;
 // a new project created in the seeded project's department, a glTF model
-// imported into it, moved with the gizmo, undone, redone and saved, the
-// project uploaded, closed, deleted, downloaded and opened again.
+// imported into it, selected in the scene and in the tree, moved with the
+// gizmo, undone, redone and saved, the project uploaded, closed, deleted,
+// downloaded and opened again.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -466,6 +467,8 @@ const QPoint kSecondTabClose(795, 16);
 // The middle of the 3D area, where the camera shows what it flew to; the move gizmo's upward axis there.
 const QPoint kViewCentre(690, 495);
 const QPoint kGizmoUpAxis = kViewCentre - QPoint(0, 45);
+// A point of the 3D area away from the model.
+const QPoint kViewBeside = kViewCentre + QPoint(250, 150);
 // The height field of the component's card.
 const QRect kCompCardZ(QPoint(1166, 270), QSize(170, 24));
 // Its file dialog, centred on the tab: a point of its face and its name field.
@@ -589,6 +592,23 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     EXPECT_TRUE(Changes(kCompTreeRows.translated(page), emptyTree)) << TabLogText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return ShowsModel(page + kViewCentre); }, kTabTimeoutMs))
         << ScreenPixel(page + kViewCentre).name().toStdString();
+
+    steps.begin("model-deselected-in-scene");
+    // Imported, the model is selected: its card with the position fields. A click beside it in the 3D
+    // area selects nothing: the project's card.
+    const QRect heightField = kCompCardZ.translated(page);
+    const QImage modelCard = SteadyArea(heightField);
+    ASSERT_TRUE(x11input::click(page + kViewBeside));
+    ASSERT_TRUE(Changes(heightField, modelCard));
+    const QImage projectCard = SteadyArea(heightField);
+
+    steps.begin("model-selected-in-scene");
+    // A click on the model selects it again.
+    ASSERT_TRUE(x11input::click(page + kViewCentre));
+    ASSERT_TRUE(waitUntil([&] { return ScreenArea(heightField) == modelCard; }))
+        << "the model's card after a click on it";
+    ASSERT_TRUE(x11input::click(page + kViewBeside));
+    ASSERT_TRUE(waitUntil([&] { return ScreenArea(heightField) == projectCard; }));
 
     steps.begin("model-selected-in-tree");
     // The tree's row selects the component: its card with the position fields.
