@@ -47,6 +47,18 @@ bool click(const QPoint& screenPoint) {
     return true;
 }
 
+bool doubleClick(const QPoint& screenPoint) {
+    const InputDisplay display = openWithXTest();
+    if (!display) return false;
+    XTestFakeMotionEvent(display.get(), -1, screenPoint.x(), screenPoint.y(), CurrentTime);
+    for (int press = 0; press < 2; ++press) {
+        XTestFakeButtonEvent(display.get(), Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display.get(), Button1, False, CurrentTime);
+    }
+    XSync(display.get(), False);
+    return true;
+}
+
 bool drag(const QPoint& from, const QPoint& to, int steps) {
     const InputDisplay display = openWithXTest();
     if (!display || steps < 1) return false;

@@ -11,6 +11,9 @@ namespace x11input {
 
 // Moves the pointer to the screen point and clicks the left button there.
 bool click(const QPoint& screenPoint);
+// Two clicks there, handed to the server at once so that a busy machine cannot
+// part them beyond the double-click interval.
+bool doubleClick(const QPoint& screenPoint);
 // Presses the left button at `from`, moves the pointer to `to` in even steps,
 // each taken by the server before the next, and releases the button there.
 bool drag(const QPoint& from, const QPoint& to, int steps = 10);

@@ -133,7 +133,7 @@ bool ShowsModel(const QPoint& point) {
 bool IsBlue(const QColor& colour) { return colour.blue() > 180 && colour.red() < 80 && colour.green() < 80; }
 
 // Two clicks at the point, as a double click.
-bool DoubleClick(const QPoint& point) { return x11input::click(point) && x11input::click(point); }
+bool DoubleClick(const QPoint& point) { return x11input::doubleClick(point); }
 
 // The steps of a user's path: each names the failures that follow it until
 // the next one. With ZK_SCREENSHOT_DIR set (scripts/run without a display),
@@ -578,9 +578,6 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     steps.begin("model-file-dialog");
     // The tool's file dialog over the tab, its light face; the model's path typed into its name field.
     const QImage emptyTree = ScreenArea(kCompTreeRows.translated(page));
-    // The project's card, before the import selects the new model.
-    const QRect heightField = kCompCardZ.translated(page);
-    const QImage projectCard = ScreenArea(heightField);
     ASSERT_TRUE(x11input::click(page + kModelImportTool));
     ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kFileDialogFace).rgb()) > 200; }, kTabTimeoutMs));
     ASSERT_TRUE(x11input::click(page + kFileDialogName));
