@@ -165,7 +165,8 @@ void CEditorControl::StartWorker(int running, int kind, const QString& guid,
 }
 
 void CEditorControl::Refresh(const QString& guid) {
-    if (!m_panel || !m_cards) return;
+    // A tab that ends while the home quits finds the model database gone.
+    if (!m_panel || !m_cards || !m_projects || !m_projects->IsOpen()) return;
     m_panel->UpdateProject(guid);
     m_cards->RefreshCard(guid);
 }

@@ -42,6 +42,8 @@ public:
     const HalvoSDK::TOrgNode& GetOrgTree() const { return m_org; }
     // An organisation with an id, a name or a child.
     bool HasOrganisation() const;
+    // Between Init and UnInit: the model database is there.
+    bool IsOpen() const { return m_projMgr != nullptr; }
     const QString& GetDataDir() const { return m_dataDir; }
 
     // The open project, else its local copy; null when neither exists.

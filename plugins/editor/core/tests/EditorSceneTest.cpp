@@ -73,6 +73,11 @@ public:
         }
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        // A click a busy machine delivered before the box took input is given again.
+        QTimer::singleShot(500, [this] {
+            auto* shown = Registered<BIZHUB::IMessageBoxMgr>("MessageBoxMgr");
+            if (shown && shown->IsVisible()) Answer();
+        });
     }
     QString answer = "yes";
 };
