@@ -154,18 +154,20 @@ void CFloorCategoryCache::StartJob(const QMap<QString, QStringList>& bimModels, 
     auto job = std::make_shared<std::uint64_t>(0);
     *job = QORA::ThreadController::getInstance()->work(
         [this, bimModels, models, reset] {
+            QMap<QString, CategoryTree> trees;
+            {
+                std::lock_guard<std::mutex> computing(m_computeLock);
+                for (const QStringList& bimModelList : bimModels)
+                    for (const QString& model : bimModelList) trees[model] = ModelTree(model);
+                for (const QString& model : models) trees[model] = ModelTree(model);
+            }
             std::lock_guard<std::mutex> lock(m_lock);
             if (reset) {
                 m_modelTrees.clear();
                 m_bimModels.clear();
             }
-            QMap<QString, CategoryTree> trees;
             for (auto bim = bimModels.constBegin(); bim != bimModels.constEnd(); ++bim)
-                for (const QString& model : *bim) {
-                    trees[model] = ModelTree(model);
-                    m_bimModels[bim.key()].append(model);
-                }
-            for (const QString& model : models) trees[model] = ModelTree(model);
+                m_bimModels[bim.key()].append(*bim);
             for (auto tree = trees.constBegin(); tree != trees.constEnd(); ++tree) m_modelTrees[tree.key()] = *tree;
             return true;
         },

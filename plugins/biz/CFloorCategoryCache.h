@@ -66,6 +66,11 @@ private:
     QMap<QString, CategoryTree> m_modelTrees;
     QMap<QString, QStringList> m_bimModels;
     std::mutex m_lock;
+    // Serializes the jobs' reading of components and cache files. A job holds
+    // it without m_lock: the component manager notifies under its own lock,
+    // and the handlers take m_lock, so a job must not hold m_lock while it
+    // asks the component manager.
+    std::mutex m_computeLock;
     QList<std::uint64_t> m_jobs;
 };
 
