@@ -62,9 +62,13 @@ bool doubleClick(const QPoint& screenPoint) {
 bool drag(const QPoint& from, const QPoint& to, int steps) {
     const InputDisplay display = openWithXTest();
     if (!display || steps < 1) return false;
+    // The program sees the pointer arrive (and hover what lies there) before the press.
     XTestFakeMotionEvent(display.get(), -1, from.x(), from.y(), CurrentTime);
+    XSync(display.get(), False);
+    usleep(200000);
     XTestFakeButtonEvent(display.get(), Button1, True, CurrentTime);
     XSync(display.get(), False);
+    usleep(100000);
     for (int step = 1; step <= steps; ++step) {
         const QPoint at = from + (to - from) * step / steps;
         // A pause between the moves, so that the program sees each one and not only their sum.
