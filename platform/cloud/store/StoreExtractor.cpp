@@ -168,27 +168,32 @@ struct StoreExtractor::Job
     std::int64_t queued = 0;
 };
 
+std::optional<StoreExtractor::ExtractionRow> StoreExtractor::readExtraction(const std::string& projectId,
+                                                                           const std::string& type)
+{
+    auto extraction = context_.store.Prepare(
+        "SELECT state, polls_left, not_before, queued FROM extractions WHERE project_id = ? AND type = ?");
+    extraction.BindAll(projectId, type);
+    if (!extraction.Step())
+        return std::nullopt;
+    ExtractionRow row{extraction.Text(0), extraction.Int(1), extraction.Int(2), extraction.Int(3)};
+    extraction.Run();
+    return row;
+}
+
 std::string StoreExtractor::State(const std::string& projectId, const std::string& type)
 {
     Store& store = context_.store;
-    auto extraction = store.Prepare(
-        "SELECT state, polls_left, not_before, queued FROM extractions WHERE project_id = ? AND type = ?");
-    extraction.BindAll(projectId, type);
-    if (extraction.Step()) {
-        const auto state = extraction.Text(0);
-        const auto pollsLeft = extraction.Int(1);
-        const auto notBefore = extraction.Int(2);
-        const auto queued = extraction.Int(3);
-        extraction.Run();
-        if (state == "0" && unrecordedQueue(projectId, type) == queued)
+    if (const auto row = readExtraction(projectId, type)) {
+        if (row->state == "0" && unrecordedQueue(projectId, type) == row->queued)
             return "-1";
-        if (pollsLeft > 0) {
+        if (row->pollsLeft > 0) {
             store.Prepare("UPDATE extractions SET polls_left = polls_left - 1 WHERE project_id = ? AND type = ?")
                 .BindAll(projectId, type)
                 .Run();
             return "0";
         }
-        return context_.clock.NowMs() < notBefore ? "0" : state;
+        return context_.clock.NowMs() < row->notBefore ? "0" : row->state;
     }
     auto file = store.Prepare("SELECT 1 FROM store_files WHERE project_id = ? AND type = ? AND object_id <> ''");
     file.BindAll(projectId, type);
@@ -206,16 +211,9 @@ std::string StoreExtractor::State(const std::string& projectId, const std::strin
 bool StoreExtractor::isQueued(const std::string& projectId, const std::string& type)
 {
     auto lock = context_.store.Lock();
-    auto extraction = context_.store.Prepare(
-        "SELECT state, polls_left, not_before, queued FROM extractions WHERE project_id = ? AND type = ?");
-    extraction.BindAll(projectId, type);
-    if (!extraction.Step())
-        return false;
-    const bool queued = extraction.Text(0) == "0" && extraction.Int(1) <= 0 &&
-                        context_.clock.NowMs() >= extraction.Int(2) &&
-                        unrecordedQueue(projectId, type) != extraction.Int(3);
-    extraction.Run();
-    return queued;
+    const auto row = readExtraction(projectId, type);
+    return row && row->state == "0" && row->pollsLeft <= 0 && context_.clock.NowMs() >= row->notBefore &&
+           unrecordedQueue(projectId, type) != row->queued;
 }
 
 void StoreExtractor::AwaitQueued(const std::string& projectId, const std::string& type,

@@ -55,6 +55,15 @@ private:
         std::string reason;
     };
     using JobKey = std::pair<std::string, std::string>;
+    // A row of the extractions table.
+    struct ExtractionRow
+    {
+        std::string state;
+        std::int64_t pollsLeft;
+        std::int64_t notBefore;
+        std::int64_t queued;
+    };
+    std::optional<ExtractionRow> readExtraction(const std::string& projectId, const std::string& type);
 
     void run();
     bool stopping();
