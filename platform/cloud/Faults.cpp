@@ -109,6 +109,12 @@ std::optional<FaultAction> Faults::Take(const std::string& method, const std::st
     return std::nullopt;
 }
 
+std::size_t Faults::ArmedCount()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return armed_.size();
+}
+
 void CutBody(CloudReply& reply, std::uint64_t bytes)
 {
     if (reply.file)

@@ -46,6 +46,8 @@ public:
     void Hold(std::chrono::milliseconds longest);
     // Takes one use of the first armed fault matching the request.
     std::optional<FaultAction> Take(const std::string& method, const std::string& path);
+    // Faults with uses left: a test sees that a request has taken its fault.
+    std::size_t ArmedCount();
 
 private:
     struct Armed

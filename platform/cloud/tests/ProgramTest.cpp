@@ -278,8 +278,10 @@ TEST_F(Program, FaultsFailTheNextMatchingRequests)
     EXPECT_EQ(codeOf(JsonOf(server.Send("GET", std::string(service) + "/bp/project/list"))), 40014);
 
     ASSERT_EQ(server.Admin("POST", "/_admin/faults", R"({"pathPrefix":"/","count":5,"status":500})").status, 200);
-    // Test control itself is never failed.
+    // Test control itself is never failed; it tells how many faults still wait for a request.
+    EXPECT_EQ(JsonOf(server.Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer(), 1);
     EXPECT_EQ(server.Admin("DELETE", "/_admin/faults").status, 200);
+    EXPECT_EQ(JsonOf(server.Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer(), 0);
     EXPECT_EQ(codeOf(JsonOf(server.Send("GET", country))), 200);
 
     // So many faults are armed at most.

@@ -325,9 +325,12 @@ TEST_F(ManualServiceConvert, CancellingARunningUploadReturnsAtOnceAndWithdrawsWh
             seen << QString::fromStdString(entry.at("route").as_string());
         return seen;
     };
-    // The package has arrived: the worker waits for the held save now.
+    // The package has arrived and the save has taken its fault: the worker waits for the held save now.
     ASSERT_TRUE(waitUntil([&] { return routes().filter("oss/put").size() == 1; }))
         << routes().join(' ').toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return JsonOf(server.Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    })) << "the save did not reach the service";
     conversions->delVxmModel(Row("Hall")->guid());
     EXPECT_EQ(model->getCount(), 0);
     EXPECT_FALSE(conversions->hasUploadingProj());

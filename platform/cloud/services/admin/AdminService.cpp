@@ -20,6 +20,11 @@ void AdminService::Register(Router& router)
     add("POST", "/_admin/seed", &AdminService::seed);
     add("GET", "/_admin/journal", &AdminService::journal);
     add("POST", "/_admin/faults", &AdminService::armFault);
+    router.Add("GET", "/_admin/faults", Access::Admin, [this](Call&) {
+        web::json::value armed = web::json::value::object();
+        armed["armed"] = web::json::value::number(static_cast<std::uint64_t>(faults_.ArmedCount()));
+        return Ok(armed);
+    });
     router.Add("DELETE", "/_admin/faults", Access::Admin, [this](Call&) {
         faults_.Clear();
         return OkWithoutData();

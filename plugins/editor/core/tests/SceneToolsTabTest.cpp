@@ -159,6 +159,18 @@ protected:
         EXPECT_TRUE(Engine()->PickPoint(pixel.x(), pixel.y(), point));
         return point;
     }
+    // The scene point under the frame point once the tiles there stop refining: ten looks in a row agree.
+    static bool SteadyPointAt(const QPoint& at, CZKIMPosition& point) {
+        int steadyLooks = 0;
+        return waitUntil(
+            [&] {
+                const CZKIMPosition now = PointAt(at);
+                steadyLooks = now.DistToPt(point) < 1e-6 ? steadyLooks + 1 : 0;
+                point = now;
+                return steadyLooks >= 10;
+            },
+            60000);
+    }
     // Looking straight down on the city from the height.
     static void LookDown(double height) {
         Engine()->SetCameraPosition(CZKIMPosition(0, 0, height));
@@ -215,7 +227,9 @@ TEST_F(SceneTools, AFlattenedRectangleAndACoveredPolygonBecomeComponentsThatUndo
     Engine()->SetCameraDirection(CZKIMVector(0, 150, -250), CZKIMVector(0, 0, 1));
     QColor steady;
     ASSERT_TRUE(SteadyPixel(QPoint(), steady));
-    const CZKIMPosition looked = PointAt(ViewPoint());
+    // The top view picks the same point, so the finer tiles that may still arrive must have arrived.
+    CZKIMPosition looked;
+    ASSERT_TRUE(SteadyPointAt(ViewPoint(), looked));
     const double distance = Engine()->GetCameraPosition().DistToPt(looked);
     ASSERT_TRUE(Click("tool_压平"));
     ASSERT_TRUE(Click("regionFlatten"));
