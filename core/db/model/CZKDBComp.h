@@ -122,6 +122,10 @@ public:
     // the object's frame and saved, so that it is shown again after a reload.
     bool HasPatchTransf() const { return m_hasPatchTransf; }
     CZKIMTransf GetPatchTransf() const { return m_patchTransf; }
+    // The change epoch of the last mark; 0 never marked. A
+    // copy starts unmarked.
+    std::uint64_t GetMarkEpoch() const { return m_markEpoch; }
+    void SetMarkEpoch(std::uint64_t epoch) { m_markEpoch = epoch; }
 
     // The longest LoadBimProperty waits on the calling thread for a server fetch.
     static void SetBimFetchWait(std::chrono::milliseconds wait);
@@ -176,6 +180,7 @@ private:
     CZKIMTransf m_transf;
     bool m_hasPatchTransf = false;
     CZKIMTransf m_patchTransf;
+    std::uint64_t m_markEpoch = 0;
     std::future<ZKSmartTool::Result<bool>> m_bimFetch;
     // The service answered that it has no BIM row for the component.
     bool m_bimNone = false;

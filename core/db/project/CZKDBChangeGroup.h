@@ -4,6 +4,8 @@
 // components, assemblies): the objects created and changed since the last
 // save, and the removed ones by GUID with the project they left and whether
 // they were created or changed before, so that a recovery puts them back.
+#include <atomic>
+#include <cstdint>
 #include <map>
 
 #include "platform/format/SZKFTGuid.h"
@@ -19,15 +21,28 @@ struct CZKDBChangeGroup
     std::map<SZKFTGuid, T*> changed;
     std::map<SZKFTGuid, SZKFTGuid> removed;  // to the project at removal
     std::map<SZKFTGuid, int> origin;         // 1 created, 2 changed, 0 neither
+    // Changes whenever an entry of created or changed is dropped or replaced
+    // other than by Mark: an object marked in the current epoch is marked
+    // still. Epochs are unique across groups, so no object meets one by chance.
+    std::uint64_t epoch = NextEpoch();
 
     // A created object stays created.
     void Mark(const SZKFTGuid& guid, T* object);
+    // Drops the created and changed entries that keep(object) refuses.
+    template <class Keep>
+    void KeepMarks(Keep keep);
     void Create(const SZKFTGuid& guid, T* object);
     void Remove(const SZKFTGuid& guid, const SZKFTGuid& proj);
     // False when the GUID was not removed.
     bool Recover(const SZKFTGuid& guid, T* object);
     void Forget(const SZKFTGuid& guid);
     void Clear();
+
+    static std::uint64_t NextEpoch()
+    {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
 };
 
 template <class T>
@@ -41,8 +56,19 @@ inline void CZKDBChangeGroup<T>::Mark(const SZKFTGuid& guid, T* object)
 }
 
 template <class T>
+template <class Keep>
+inline void CZKDBChangeGroup<T>::KeepMarks(Keep keep)
+{
+    epoch = NextEpoch();
+    for (auto* group : {&created, &changed})
+        for (auto it = group->begin(); it != group->end();)
+            it = keep(it->second) ? std::next(it) : group->erase(it);
+}
+
+template <class T>
 inline void CZKDBChangeGroup<T>::Create(const SZKFTGuid& guid, T* object)
 {
+    epoch = NextEpoch();
     changed.erase(guid);
     created[guid] = object;
 }
@@ -50,6 +76,7 @@ inline void CZKDBChangeGroup<T>::Create(const SZKFTGuid& guid, T* object)
 template <class T>
 inline void CZKDBChangeGroup<T>::Remove(const SZKFTGuid& guid, const SZKFTGuid& proj)
 {
+    epoch = NextEpoch();
     removed[guid] = proj;
     if (created.erase(guid))
         origin[guid] = 1;
@@ -62,6 +89,7 @@ inline void CZKDBChangeGroup<T>::Remove(const SZKFTGuid& guid, const SZKFTGuid& 
 template <class T>
 inline bool CZKDBChangeGroup<T>::Recover(const SZKFTGuid& guid, T* object)
 {
+    epoch = NextEpoch();
     if (!removed.erase(guid))
         return false;
     const auto found = origin.find(guid);
@@ -78,6 +106,7 @@ inline bool CZKDBChangeGroup<T>::Recover(const SZKFTGuid& guid, T* object)
 template <class T>
 inline void CZKDBChangeGroup<T>::Forget(const SZKFTGuid& guid)
 {
+    epoch = NextEpoch();
     created.erase(guid);
     changed.erase(guid);
     removed.erase(guid);
@@ -87,6 +116,7 @@ inline void CZKDBChangeGroup<T>::Forget(const SZKFTGuid& guid)
 template <class T>
 inline void CZKDBChangeGroup<T>::Clear()
 {
+    epoch = NextEpoch();
     created.clear();
     changed.clear();
     removed.clear();

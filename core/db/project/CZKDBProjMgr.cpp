@@ -474,10 +474,16 @@ void CZKDBProjMgr::MarkCompChanged(IZKDBComp* comp)
     // caller's own) may be gone before the save.
     if (!comp)
         return;
+    auto* own = static_cast<CZKDBComp*>(comp);
     RegistryLock lock(m_registryMutex);
+    // Marked in this epoch: registered then and its entry kept since.
+    if (own->GetMarkEpoch() == m_compChanges.epoch)
+        return;
     const auto found = m_comps.find(comp->GetGuid());
-    if (found != m_comps.end() && found->second.get() == comp)
-        m_compChanges.Mark(comp->GetGuid(), static_cast<CZKDBComp*>(comp));
+    if (found == m_comps.end() || found->second.get() != comp)
+        return;
+    m_compChanges.Mark(comp->GetGuid(), own);
+    own->SetMarkEpoch(m_compChanges.epoch);
 }
 
 void CZKDBProjMgr::MarkAssChanged(CZKDBAss* ass)
@@ -592,9 +598,7 @@ bool CZKDBProjMgr::SaveChange()
         if (!failed.count(proj->GetGuid()))
             static_cast<CZKDBProj*>(proj)->GetResManager().ClearResChange();
     auto keepFailed = [&failed](auto& changes, auto projectOf) {
-        for (auto* group : {&changes.created, &changes.changed})
-            for (auto it = group->begin(); it != group->end();)
-                it = failed.count(projectOf(it->second)) ? std::next(it) : group->erase(it);
+        changes.KeepMarks([&](auto* object) { return failed.count(projectOf(object)) != 0; });
     };
     keepFailed(m_projChanges, [](CZKDBProj* proj) { return proj->GetGuid(); });
     keepFailed(m_assChanges, [](CZKDBAss* ass) { return ass->GetProj()->GetGuid(); });
