@@ -133,6 +133,10 @@ public:
 private:
     // The live assemblies in GUID order.
     std::vector<CZKDBAss*> liveAsses() const;
+    // The same for the pushes of the component's state, on the engine thread:
+    // looked up again only when the manager's assemblies or the component's
+    // assembly GUIDs changed since the last look-up.
+    const std::vector<CZKDBAss*>& pushTargets();
     ProjMgrInternal* projMgr() const;
     // The scene manager when the chain to it is complete; null otherwise.
     ZKSmartUnigine::IZKUNSceneManager* sceneManager() const;
@@ -181,6 +185,15 @@ private:
     bool m_hasPatchTransf = false;
     CZKIMTransf m_patchTransf;
     std::uint64_t m_markEpoch = 0;
+    // The last pushTargets look-up: the manager's assembly epoch and the
+    // assembly GUIDs it was made for. A copy looks up afresh.
+    struct PushTargets
+    {
+        std::uint64_t assEpoch = 0;
+        std::vector<SZKFTGuid> assGuids;
+        std::vector<CZKDBAss*> asses;
+    };
+    PushTargets m_pushTargets;
     std::future<ZKSmartTool::Result<bool>> m_bimFetch;
     // The service answered that it has no BIM row for the component.
     bool m_bimNone = false;

@@ -12,6 +12,14 @@
 
 namespace ZKSmartDB {
 
+// Epochs are unique across groups and managers, so that no object meets an
+// epoch it remembers by chance.
+inline std::uint64_t NextChangeEpoch()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 template <class T>
 struct CZKDBChangeGroup
 {
@@ -23,8 +31,8 @@ struct CZKDBChangeGroup
     std::map<SZKFTGuid, int> origin;         // 1 created, 2 changed, 0 neither
     // Changes whenever an entry of created or changed is dropped or replaced
     // other than by Mark: an object marked in the current epoch is marked
-    // still. Epochs are unique across groups, so no object meets one by chance.
-    std::uint64_t epoch = NextEpoch();
+    // still.
+    std::uint64_t epoch = NextChangeEpoch();
 
     // A created object stays created.
     void Mark(const SZKFTGuid& guid, T* object);
@@ -37,12 +45,6 @@ struct CZKDBChangeGroup
     bool Recover(const SZKFTGuid& guid, T* object);
     void Forget(const SZKFTGuid& guid);
     void Clear();
-
-    static std::uint64_t NextEpoch()
-    {
-        static std::atomic<std::uint64_t> last{0};
-        return ++last;
-    }
 };
 
 template <class T>
@@ -59,7 +61,7 @@ template <class T>
 template <class Keep>
 inline void CZKDBChangeGroup<T>::KeepMarks(Keep keep)
 {
-    epoch = NextEpoch();
+    epoch = NextChangeEpoch();
     for (auto* group : {&created, &changed})
         for (auto it = group->begin(); it != group->end();)
             it = keep(it->second) ? std::next(it) : group->erase(it);
@@ -68,7 +70,7 @@ inline void CZKDBChangeGroup<T>::KeepMarks(Keep keep)
 template <class T>
 inline void CZKDBChangeGroup<T>::Create(const SZKFTGuid& guid, T* object)
 {
-    epoch = NextEpoch();
+    epoch = NextChangeEpoch();
     changed.erase(guid);
     created[guid] = object;
 }
@@ -76,7 +78,7 @@ inline void CZKDBChangeGroup<T>::Create(const SZKFTGuid& guid, T* object)
 template <class T>
 inline void CZKDBChangeGroup<T>::Remove(const SZKFTGuid& guid, const SZKFTGuid& proj)
 {
-    epoch = NextEpoch();
+    epoch = NextChangeEpoch();
     removed[guid] = proj;
     if (created.erase(guid))
         origin[guid] = 1;
@@ -89,7 +91,7 @@ inline void CZKDBChangeGroup<T>::Remove(const SZKFTGuid& guid, const SZKFTGuid& 
 template <class T>
 inline bool CZKDBChangeGroup<T>::Recover(const SZKFTGuid& guid, T* object)
 {
-    epoch = NextEpoch();
+    epoch = NextChangeEpoch();
     if (!removed.erase(guid))
         return false;
     const auto found = origin.find(guid);
@@ -106,7 +108,7 @@ inline bool CZKDBChangeGroup<T>::Recover(const SZKFTGuid& guid, T* object)
 template <class T>
 inline void CZKDBChangeGroup<T>::Forget(const SZKFTGuid& guid)
 {
-    epoch = NextEpoch();
+    epoch = NextChangeEpoch();
     created.erase(guid);
     changed.erase(guid);
     removed.erase(guid);
@@ -116,7 +118,7 @@ inline void CZKDBChangeGroup<T>::Forget(const SZKFTGuid& guid)
 template <class T>
 inline void CZKDBChangeGroup<T>::Clear()
 {
-    epoch = NextEpoch();
+    epoch = NextChangeEpoch();
     created.clear();
     changed.clear();
     removed.clear();

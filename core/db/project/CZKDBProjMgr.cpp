@@ -385,6 +385,7 @@ CZKDBAss* CZKDBProjMgr::registerAss(std::unique_ptr<CZKDBAss> ass, bool created)
     const auto placed = m_asses.emplace(guid, std::move(ass));
     if (!placed.second)
         return placed.first->second.get();
+    assesChanged();
     if (created)
         m_assChanges.Create(guid, raw);
     if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
@@ -414,6 +415,7 @@ void CZKDBProjMgr::RemoveMod(const SZKFTGuid& guid)
         return;
     CZKDBAss* ass = found->second.get();
     m_assChanges.Remove(guid, ass->GetProj()->GetGuid());
+    assesChanged();
     CZKDBUpdateMgr* update = m_engine.GetUpdateMgr();
     if (!update)
         return;
@@ -442,7 +444,10 @@ bool CZKDBProjMgr::IsModRemoved(const SZKFTGuid& guid)
 bool CZKDBProjMgr::RecoverMod(const SZKFTGuid& guid)
 {
     const auto found = m_asses.find(guid);
-    return found != m_asses.end() && m_assChanges.Recover(guid, found->second.get());
+    if (found == m_asses.end() || !m_assChanges.Recover(guid, found->second.get()))
+        return false;
+    assesChanged();
+    return true;
 }
 
 void CZKDBProjMgr::GetProjAssList(IZKDBProj* proj, std::vector<CZKDBAss*>& asses)
@@ -612,6 +617,7 @@ bool CZKDBProjMgr::SaveChange()
     dropped.clear();
     std::vector<std::unique_ptr<CZKDBAss>> droppedAsses;
     takeSavedRemovals(m_assChanges, m_asses, failed, droppedAsses);
+    assesChanged();
     for (std::unique_ptr<CZKDBAss>& ass : droppedAsses)
         destroyAss(std::move(ass));
     if (!failed.empty())
