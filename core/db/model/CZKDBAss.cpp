@@ -187,7 +187,22 @@ void CZKDBAss::ApplyCompTransf(CZKDBComp* comp, const CZKIMTransf& worldTransf)
 
 ZKIM::GeometryPrimitiveResource::CZKIMTransf CZKDBAss::PatchTransfOf(const CZKIMTransf& worldTransf) const
 {
-    return worldTransf * sceneTransf().inverse();
+    const CZKIMTransf mod = m_mod->GetTransf();
+    const CZKIMTransf proj = projTransf();
+    SceneInverse& kept = m_sceneInverse;
+    if (!kept.made || !(kept.mod == mod) || !(kept.proj == proj)) {
+        kept.mod = mod;
+        kept.proj = proj;
+        kept.inverse = (mod * proj).inverse();
+        kept.made = true;
+        kept.hasLast = false;
+    }
+    if (!kept.hasLast || !(kept.lastWorld == worldTransf)) {
+        kept.lastWorld = worldTransf;
+        kept.lastPatch = worldTransf * kept.inverse;
+        kept.hasLast = true;
+    }
+    return kept.lastPatch;
 }
 
 bool CZKDBAss::DrawsAsPatches() const
