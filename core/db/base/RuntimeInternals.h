@@ -3,6 +3,7 @@
 // What the scene-object model and the providers reach of the runtime below
 // the exported interfaces: each extension derives from its interface and has
 // one implementation, so a pointer that the interface hands out is cast to it.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ class ProjMgrInternal : public IZKDBProjMgr
 public:
     // Null for a GUID that is removed or not registered.
     virtual CZKDBAss* FindAss(const SZKFTGuid& guid) = 0;
+    // Changes whenever FindAss or IsModRemoved may answer differently (an
+    // assembly registered, removed, recovered or dropped); never the same
+    // value in two managers.
+    virtual std::uint64_t GetAssEpoch() const = 0;
     // Appends the project's live assemblies, first loading the stored ones not yet loaded.
     virtual void GetProjAssList(IZKDBProj* proj, std::vector<CZKDBAss*>& asses) = 0;
     // LoadProjComp in batches of rows, asking stop() before each; false when

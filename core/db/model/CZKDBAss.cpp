@@ -8,6 +8,7 @@
 #include "core/db/model/CZKDBComp.h"
 #include "core/db/model/ModFactory.h"
 #include "core/db/model/ModKindParts.h"
+#include "core/db/model/detail/OneElementList.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
@@ -162,7 +163,8 @@ void CZKDBAss::ApplyCompTransf(CZKDBComp* comp, const CZKIMTransf& worldTransf)
         return;
     if (DrawsAsPatches()) {
         if (ZKSmartUnigine::IZKUNSceneManager* scene = GetSceneManager())
-            scene->SetPatchTransforms({comp->GetGuid()}, {PatchTransfOf(worldTransf)});
+            scene->SetPatchTransforms(detail::OneElementList(comp->GetGuid()),
+                                      detail::OneElementList(PatchTransfOf(worldTransf)));
         return;
     }
     const CZKIMTransf inProject = worldTransf * projTransf().inverse();
@@ -187,7 +189,22 @@ void CZKDBAss::ApplyCompTransf(CZKDBComp* comp, const CZKIMTransf& worldTransf)
 
 ZKIM::GeometryPrimitiveResource::CZKIMTransf CZKDBAss::PatchTransfOf(const CZKIMTransf& worldTransf) const
 {
-    return worldTransf * sceneTransf().inverse();
+    const CZKIMTransf mod = m_mod->GetTransf();
+    const CZKIMTransf proj = projTransf();
+    SceneInverse& kept = m_sceneInverse;
+    if (!kept.made || !(kept.mod == mod) || !(kept.proj == proj)) {
+        kept.mod = mod;
+        kept.proj = proj;
+        kept.inverse = (mod * proj).inverse();
+        kept.made = true;
+        kept.hasLast = false;
+    }
+    if (!kept.hasLast || !(kept.lastWorld == worldTransf)) {
+        kept.lastWorld = worldTransf;
+        kept.lastPatch = worldTransf * kept.inverse;
+        kept.hasLast = true;
+    }
+    return kept.lastPatch;
 }
 
 bool CZKDBAss::DrawsAsPatches() const
@@ -212,7 +229,8 @@ void CZKDBAss::ApplyCompVisible(CZKDBComp* comp)
         return;
     }
     if (ZKSmartUnigine::IZKUNSceneManager* scene = GetSceneManager())
-        scene->SetPatchVisible({comp->GetGuid()}, {comp->IsVisible()});
+        scene->SetPatchVisible(detail::OneElementList(comp->GetGuid()),
+                               detail::OneElementList(comp->IsVisible()));
 }
 
 void CZKDBAss::ApplyCompDisplayFlag(CZKDBComp* comp)
@@ -226,7 +244,8 @@ void CZKDBAss::ApplyCompDisplayFlag(CZKDBComp* comp)
         object->SetSelectable(comp->GetDisplayFlag());
     }
     if (ZKSmartUnigine::IZKUNSceneManager* scene = GetSceneManager())
-        scene->SetPatchFlag({comp->GetGuid()}, {comp->GetDisplayFlag()});
+        scene->SetPatchFlag(detail::OneElementList(comp->GetGuid()),
+                            detail::OneElementList(comp->GetDisplayFlag()));
 }
 
 void CZKDBAss::ApplyCompColor(CZKDBComp* comp)
@@ -238,7 +257,8 @@ void CZKDBAss::ApplyCompColor(CZKDBComp* comp)
     if (!drawsOneComp() && !m_clusterType) {
         // A cleared colour becomes the all-zero colour, which the patch reads as none.
         if (ZKSmartUnigine::IZKUNSceneManager* scene = GetSceneManager())
-            scene->SetPatchColors({comp->GetGuid()}, {hasColor ? color : SZKLGZkgClr(0, 0, 0, 0)});
+            scene->SetPatchColors(detail::OneElementList(comp->GetGuid()),
+                                  detail::OneElementList(hasColor ? color : SZKLGZkgClr(0, 0, 0, 0)));
         return;
     }
     ZKSmartUnigine::IZKUNSceneObject* object = GetSceneObject(false);

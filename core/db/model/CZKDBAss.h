@@ -112,6 +112,20 @@ private:
     std::mutex m_preparedMutex;
     detail::PreparedDraw m_prepared;
     std::wstring m_lastError;
+    // The inverse of the scene transform with the object and project
+    // transforms it was made of, and the last patch transform made with it
+    // (a move asks for it twice); engine thread.
+    struct SceneInverse
+    {
+        bool made = false;
+        CZKIMTransf mod;
+        CZKIMTransf proj;
+        CZKIMTransf inverse;
+        bool hasLast = false;
+        CZKIMTransf lastWorld;
+        CZKIMTransf lastPatch;
+    };
+    mutable SceneInverse m_sceneInverse;
 };
 
 }  // namespace ZKSmartDB

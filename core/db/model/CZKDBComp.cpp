@@ -2,6 +2,8 @@
 // state to the engine.
 #include "core/db/model/CZKDBComp.h"
 
+#include <algorithm>
+
 #include "core/db/base/IZKDBDrawMgr.h"
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
@@ -232,7 +234,7 @@ void CZKDBComp::SetSaveEnable(bool enable) { m_saveEnable = enable; }
 
 void CZKDBComp::SetTransf(const CZKIMTransf& worldTransf)
 {
-    const std::vector<CZKDBAss*> asses = liveAsses();
+    const std::vector<CZKDBAss*>& asses = pushTargets();
     for (CZKDBAss* ass : asses)
         ass->ApplyCompTransf(this, worldTransf);
     m_transf = worldTransf;
@@ -381,6 +383,20 @@ std::vector<CZKDBAss*> CZKDBComp::liveAsses() const
     return asses;
 }
 
+const std::vector<CZKDBAss*>& CZKDBComp::pushTargets()
+{
+    ProjMgrInternal* mgr = projMgr();
+    const std::uint64_t epoch = mgr ? mgr->GetAssEpoch() : 0;
+    PushTargets& last = m_pushTargets;
+    if (epoch != 0 && last.assEpoch == epoch &&
+        std::equal(m_assGuidSet.begin(), m_assGuidSet.end(), last.assGuids.begin(), last.assGuids.end()))
+        return last.asses;
+    last.assEpoch = epoch;
+    last.assGuids.assign(m_assGuidSet.begin(), m_assGuidSet.end());
+    last.asses = liveAsses();
+    return last.asses;
+}
+
 ProjMgrInternal* CZKDBComp::projMgr() const
 {
     return ProjMgrOf(m_proj);
@@ -390,7 +406,7 @@ void CZKDBComp::pushDisplay(void (CZKDBAss::*toAss)(CZKDBComp*),
                             const std::function<void(ZKSmartUnigine::IZKUNSceneManager&)>& toPatch)
 {
     if (!m_assGuidSet.empty()) {
-        for (CZKDBAss* ass : liveAsses())
+        for (CZKDBAss* ass : pushTargets())
             (ass->*toAss)(this);
         return;
     }

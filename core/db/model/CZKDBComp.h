@@ -122,6 +122,10 @@ public:
     // the object's frame and saved, so that it is shown again after a reload.
     bool HasPatchTransf() const { return m_hasPatchTransf; }
     CZKIMTransf GetPatchTransf() const { return m_patchTransf; }
+    // The change epoch of the last mark; 0 never marked. A
+    // copy starts unmarked.
+    std::uint64_t GetMarkEpoch() const { return m_markEpoch; }
+    void SetMarkEpoch(std::uint64_t epoch) { m_markEpoch = epoch; }
 
     // The longest LoadBimProperty waits on the calling thread for a server fetch.
     static void SetBimFetchWait(std::chrono::milliseconds wait);
@@ -129,6 +133,10 @@ public:
 private:
     // The live assemblies in GUID order.
     std::vector<CZKDBAss*> liveAsses() const;
+    // The same for the pushes of the component's state, on the engine thread:
+    // looked up again only when the manager's assemblies or the component's
+    // assembly GUIDs changed since the last look-up.
+    const std::vector<CZKDBAss*>& pushTargets();
     ProjMgrInternal* projMgr() const;
     // The scene manager when the chain to it is complete; null otherwise.
     ZKSmartUnigine::IZKUNSceneManager* sceneManager() const;
@@ -176,6 +184,16 @@ private:
     CZKIMTransf m_transf;
     bool m_hasPatchTransf = false;
     CZKIMTransf m_patchTransf;
+    std::uint64_t m_markEpoch = 0;
+    // The last pushTargets look-up: the manager's assembly epoch and the
+    // assembly GUIDs it was made for. A copy looks up afresh.
+    struct PushTargets
+    {
+        std::uint64_t assEpoch = 0;
+        std::vector<SZKFTGuid> assGuids;
+        std::vector<CZKDBAss*> asses;
+    };
+    PushTargets m_pushTargets;
     std::future<ZKSmartTool::Result<bool>> m_bimFetch;
     // The service answered that it has no BIM row for the component.
     bool m_bimNone = false;

@@ -4,11 +4,21 @@
 // components, assemblies): the objects created and changed since the last
 // save, and the removed ones by GUID with the project they left and whether
 // they were created or changed before, so that a recovery puts them back.
+#include <atomic>
+#include <cstdint>
 #include <map>
 
 #include "platform/format/SZKFTGuid.h"
 
 namespace ZKSmartDB {
+
+// Epochs are unique across groups and managers, so that no object meets an
+// epoch it remembers by chance.
+inline std::uint64_t NextChangeEpoch()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 template <class T>
 struct CZKDBChangeGroup
@@ -19,9 +29,16 @@ struct CZKDBChangeGroup
     std::map<SZKFTGuid, T*> changed;
     std::map<SZKFTGuid, SZKFTGuid> removed;  // to the project at removal
     std::map<SZKFTGuid, int> origin;         // 1 created, 2 changed, 0 neither
+    // Changes whenever an entry of created or changed is dropped or replaced
+    // other than by Mark: an object marked in the current epoch is marked
+    // still.
+    std::uint64_t epoch = NextChangeEpoch();
 
     // A created object stays created.
     void Mark(const SZKFTGuid& guid, T* object);
+    // Drops the created and changed entries that keep(object) refuses.
+    template <class Keep>
+    void KeepMarks(Keep keep);
     void Create(const SZKFTGuid& guid, T* object);
     void Remove(const SZKFTGuid& guid, const SZKFTGuid& proj);
     // False when the GUID was not removed.
@@ -41,8 +58,19 @@ inline void CZKDBChangeGroup<T>::Mark(const SZKFTGuid& guid, T* object)
 }
 
 template <class T>
+template <class Keep>
+inline void CZKDBChangeGroup<T>::KeepMarks(Keep keep)
+{
+    epoch = NextChangeEpoch();
+    for (auto* group : {&created, &changed})
+        for (auto it = group->begin(); it != group->end();)
+            it = keep(it->second) ? std::next(it) : group->erase(it);
+}
+
+template <class T>
 inline void CZKDBChangeGroup<T>::Create(const SZKFTGuid& guid, T* object)
 {
+    epoch = NextChangeEpoch();
     changed.erase(guid);
     created[guid] = object;
 }
@@ -50,6 +78,7 @@ inline void CZKDBChangeGroup<T>::Create(const SZKFTGuid& guid, T* object)
 template <class T>
 inline void CZKDBChangeGroup<T>::Remove(const SZKFTGuid& guid, const SZKFTGuid& proj)
 {
+    epoch = NextChangeEpoch();
     removed[guid] = proj;
     if (created.erase(guid))
         origin[guid] = 1;
@@ -62,6 +91,7 @@ inline void CZKDBChangeGroup<T>::Remove(const SZKFTGuid& guid, const SZKFTGuid& 
 template <class T>
 inline bool CZKDBChangeGroup<T>::Recover(const SZKFTGuid& guid, T* object)
 {
+    epoch = NextChangeEpoch();
     if (!removed.erase(guid))
         return false;
     const auto found = origin.find(guid);
@@ -78,6 +108,7 @@ inline bool CZKDBChangeGroup<T>::Recover(const SZKFTGuid& guid, T* object)
 template <class T>
 inline void CZKDBChangeGroup<T>::Forget(const SZKFTGuid& guid)
 {
+    epoch = NextChangeEpoch();
     created.erase(guid);
     changed.erase(guid);
     removed.erase(guid);
@@ -87,6 +118,7 @@ inline void CZKDBChangeGroup<T>::Forget(const SZKFTGuid& guid)
 template <class T>
 inline void CZKDBChangeGroup<T>::Clear()
 {
+    epoch = NextChangeEpoch();
     created.clear();
     changed.clear();
     removed.clear();

@@ -385,6 +385,7 @@ CZKDBAss* CZKDBProjMgr::registerAss(std::unique_ptr<CZKDBAss> ass, bool created)
     const auto placed = m_asses.emplace(guid, std::move(ass));
     if (!placed.second)
         return placed.first->second.get();
+    assesChanged();
     if (created)
         m_assChanges.Create(guid, raw);
     if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
@@ -414,6 +415,7 @@ void CZKDBProjMgr::RemoveMod(const SZKFTGuid& guid)
         return;
     CZKDBAss* ass = found->second.get();
     m_assChanges.Remove(guid, ass->GetProj()->GetGuid());
+    assesChanged();
     CZKDBUpdateMgr* update = m_engine.GetUpdateMgr();
     if (!update)
         return;
@@ -442,7 +444,10 @@ bool CZKDBProjMgr::IsModRemoved(const SZKFTGuid& guid)
 bool CZKDBProjMgr::RecoverMod(const SZKFTGuid& guid)
 {
     const auto found = m_asses.find(guid);
-    return found != m_asses.end() && m_assChanges.Recover(guid, found->second.get());
+    if (found == m_asses.end() || !m_assChanges.Recover(guid, found->second.get()))
+        return false;
+    assesChanged();
+    return true;
 }
 
 void CZKDBProjMgr::GetProjAssList(IZKDBProj* proj, std::vector<CZKDBAss*>& asses)
@@ -474,10 +479,16 @@ void CZKDBProjMgr::MarkCompChanged(IZKDBComp* comp)
     // caller's own) may be gone before the save.
     if (!comp)
         return;
+    auto* own = static_cast<CZKDBComp*>(comp);
     RegistryLock lock(m_registryMutex);
+    // Marked in this epoch: registered then and its entry kept since.
+    if (own->GetMarkEpoch() == m_compChanges.epoch)
+        return;
     const auto found = m_comps.find(comp->GetGuid());
-    if (found != m_comps.end() && found->second.get() == comp)
-        m_compChanges.Mark(comp->GetGuid(), static_cast<CZKDBComp*>(comp));
+    if (found == m_comps.end() || found->second.get() != comp)
+        return;
+    m_compChanges.Mark(comp->GetGuid(), own);
+    own->SetMarkEpoch(m_compChanges.epoch);
 }
 
 void CZKDBProjMgr::MarkAssChanged(CZKDBAss* ass)
@@ -592,9 +603,7 @@ bool CZKDBProjMgr::SaveChange()
         if (!failed.count(proj->GetGuid()))
             static_cast<CZKDBProj*>(proj)->GetResManager().ClearResChange();
     auto keepFailed = [&failed](auto& changes, auto projectOf) {
-        for (auto* group : {&changes.created, &changes.changed})
-            for (auto it = group->begin(); it != group->end();)
-                it = failed.count(projectOf(it->second)) ? std::next(it) : group->erase(it);
+        changes.KeepMarks([&](auto* object) { return failed.count(projectOf(object)) != 0; });
     };
     keepFailed(m_projChanges, [](CZKDBProj* proj) { return proj->GetGuid(); });
     keepFailed(m_assChanges, [](CZKDBAss* ass) { return ass->GetProj()->GetGuid(); });
@@ -608,6 +617,7 @@ bool CZKDBProjMgr::SaveChange()
     dropped.clear();
     std::vector<std::unique_ptr<CZKDBAss>> droppedAsses;
     takeSavedRemovals(m_assChanges, m_asses, failed, droppedAsses);
+    assesChanged();
     for (std::unique_ptr<CZKDBAss>& ass : droppedAsses)
         destroyAss(std::move(ass));
     if (!failed.empty())

@@ -93,6 +93,7 @@ public:
     void Reserved() override;
 
     CZKDBAss* FindAss(const SZKFTGuid& guid) override;
+    std::uint64_t GetAssEpoch() const override { return m_assEpoch; }
     void GetProjAssList(IZKDBProj* proj, std::vector<CZKDBAss*>& asses) override;
     void MarkCompChanged(IZKDBComp* comp) override;
     void MarkAssChanged(CZKDBAss* ass) override;
@@ -126,6 +127,7 @@ private:
     // Rows of the kind with the server fallback.
     bool readRow(CZKDBProj& proj, int kind, const SZKFTGuid& guid, ZKSmartTool::CZKTLJson& row);
     void readRows(CZKDBProj& proj, int kind, std::vector<ZKSmartTool::CZKTLJson>& rows);
+    void assesChanged() { m_assEpoch = NextChangeEpoch(); }
     void collectProjRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const;
     void collectCompRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const;
     void collectAssRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const;
@@ -152,6 +154,7 @@ private:
     Changes<CZKDBProj> m_projChanges;
     Changes<CZKDBComp> m_compChanges;
     Changes<CZKDBAss> m_assChanges;
+    std::uint64_t m_assEpoch = NextChangeEpoch();
     CZKDBNetAccess m_net;
     SZKDBStoreTimings m_storeTimings;
     CZKDBEngineSide m_engine;

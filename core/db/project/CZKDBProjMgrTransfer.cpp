@@ -66,6 +66,7 @@ bool CZKDBProjMgr::closeProjEx(const SZKFTGuid& guid, bool closeProject, bool de
         m_assChanges.Forget(it->first);
         std::unique_ptr<CZKDBAss> ass = std::move(it->second);
         it = m_asses.erase(it);
+        assesChanged();
         destroyAss(std::move(ass));
     }
     if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,12 +47,18 @@ public:
 private:
     struct Pending {
         std::once_flag written;
+        // Set once written: later calls skip call_once and its thread-local set-up.
+        std::atomic<bool> done{false};
         std::uint8_t texel[kMaxTexel] = {};
         std::size_t texelSize = 1;
     };
 
     void materialise() const {
-        if (pending_) std::call_once(pending_->written, [this] { write(); });
+        if (pending_ && !pending_->done.load(std::memory_order_acquire))
+            std::call_once(pending_->written, [this] {
+                write();
+                pending_->done.store(true, std::memory_order_release);
+            });
     }
     void write() const;
 

@@ -99,6 +99,55 @@ TEST_F(AssEngine, BatchedComponentsLandInThePatchTablesAndKeepTheirMoveAcrossARe
     }
 }
 
+TEST_F(AssEngine, PushesFollowTheAssembliesOfTheComponentAndTheirTransforms)
+{
+    proj->SetTransf(Translation(0, 0, 100));
+    auto* mod = new fake::TestMod;
+    mod->SetTransf(Translation(1, 0, 0));
+    Add(mod);
+    IZKDBComp* comp = mgr->CreateComp(proj);
+    for (IZKDBComp* member : {comp, mgr->CreateComp(proj)})
+        mod->AddComp(member);
+    std::vector<std::int32_t> ids;
+    ASSERT_TRUE(Scene()->AddPatchIds({comp->GetGuid()}, ids));
+    const auto texel = [&](const char* texture) {
+        Engine().Frame();
+        return PatchTexel("custom_mesh_base", texture, ids[0]);
+    };
+
+    comp->SetColor(SZKLGZkgClr(255, 0, 0, 255));
+    EXPECT_EQ(texel("patch_color"), (Float4{1, 0, 0, 1}));
+    mgr->RemoveMod(mod->GetGuid());
+    comp->SetColor(SZKLGZkgClr(0, 255, 0, 255));
+    EXPECT_EQ(texel("patch_color"), (Float4{1, 0, 0, 1})) << "a removed assembly takes no pushes";
+    ASSERT_TRUE(mgr->RecoverMod(mod->GetGuid()));
+    comp->SetColor(SZKLGZkgClr(0, 0, 255, 255));
+    EXPECT_EQ(texel("patch_color"), (Float4{0, 0, 1, 1}));
+
+    // The same world transform again after the object and then the project moved.
+    const CZKIMTransf world = Translation(5, 6, 7);
+    for (const auto& [object, project] : {std::pair(Translation(1, 0, 0), Translation(0, 0, 100)),
+                                          std::pair(Translation(2, 0, 0), Translation(0, 0, 100)),
+                                          std::pair(Translation(2, 0, 0), Translation(0, 3, 100))}) {
+        mod->SetTransf(object);
+        proj->SetTransf(project);
+        comp->SetTransf(world);
+        const CZKIMTransf patch = world * (object * project).inverse();
+        EXPECT_EQ(texel("patch_transf_row0"), RowOf(patch, 0));
+        EXPECT_EQ(texel("patch_transf_row1"), RowOf(patch, 1));
+        EXPECT_EQ(static_cast<CZKDBComp*>(comp)->GetPatchTransf(), patch);
+    }
+
+    // Assembly GUIDs changed in place, naming one registered only afterwards.
+    auto* later = new fake::TestMod;
+    comp->GetAssGuidSet() = {later->GetGuid()};
+    comp->SetColor(SZKLGZkgClr(255, 255, 0, 255));
+    EXPECT_EQ(texel("patch_color"), (Float4{0, 0, 1, 1})) << "no live assembly, no push";
+    Add(later);
+    comp->SetColor(SZKLGZkgClr(0, 255, 255, 255));
+    EXPECT_EQ(texel("patch_color"), (Float4{0, 1, 1, 1}));
+}
+
 TEST_F(AssEngine, TheOnlyComponentOfAnObjectMovesHidesAndColoursTheWholeObject)
 {
     proj->SetTransf(Translation(0, 0, 50));

@@ -126,6 +126,27 @@ TEST_F(ProjMgr, ASaveTheStoreRefusesKeepsEveryMarkForTheNextSave)
     EXPECT_FALSE(again->GetDataStore()->ReadRow(KIND_COMP, removedGuid, gone));
 }
 
+TEST_F(ProjMgr, EveryChangeAfterASaveOrARecoveryIsSavedByTheNextSave)
+{
+    CZKDBProj* proj = Create(3);
+    ASSERT_NE(proj, nullptr);
+    IZKDBComp* comp = mgr.CreateComp(proj);
+    const SZKFTGuid guid = comp->GetGuid();
+    const auto savedName = [&] {
+        EXPECT_TRUE(mgr.SaveChange()) << Error(mgr);
+        return Row(proj, KIND_COMP, guid)[L"name"].AsStr();
+    };
+    comp->SetName(L"one");
+    comp->SetName(L"two");
+    EXPECT_EQ(savedName(), L"two");
+    comp->SetName(L"three");
+    EXPECT_EQ(savedName(), L"three");
+    mgr.RemoveComp(guid);
+    ASSERT_TRUE(mgr.RecoverComp(guid));
+    comp->SetName(L"four");
+    EXPECT_EQ(savedName(), L"four");
+}
+
 TEST_F(ProjMgr, TemporaryProjectsAreNeitherRegisteredNorMarked)
 {
     CZKDBProj* proj = Create(3);

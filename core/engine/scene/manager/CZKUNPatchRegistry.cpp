@@ -42,14 +42,15 @@ template <class Value, class Write>
 void CZKUNPatchRegistry::WriteRegistered(const std::vector<SZKFTGuid>& guids, const std::vector<Value>& values,
                                          Write write) {
     if (guids.size() != values.size()) return;
-    std::vector<std::int32_t> ids;
-    ids.reserve(guids.size());
-    std::int32_t previous = kNoPatchId;
+    std::vector<std::int32_t>& ids = m_writeIds;
+    ids.clear();
+    std::int32_t previous = m_lastWritten;
     for (const SZKFTGuid& guid : guids) {
         const std::int32_t id = FindId(guid, previous);
         ids.push_back(id);
         if (id != kNoPatchId) previous = id;
     }
+    m_lastWritten = previous;
     const std::size_t missing = std::size_t(std::count(ids.begin(), ids.end(), kNoPatchId));
     if (missing == ids.size()) return;
     if (missing == 0) {
@@ -67,8 +68,8 @@ void CZKUNPatchRegistry::WriteRegistered(const std::vector<SZKFTGuid>& guids, co
 }
 
 std::int32_t CZKUNPatchRegistry::FindId(const SZKFTGuid& guid, std::int32_t previous) const {
-    const std::size_t next = std::size_t(previous) + 1;
-    if (next < m_guids.size() && m_guids[next] && *m_guids[next] == guid) return std::int32_t(next);
+    for (const std::size_t near : {std::size_t(previous), std::size_t(previous) + 1})
+        if (near > 0 && near < m_guids.size() && m_guids[near] && *m_guids[near] == guid) return std::int32_t(near);
     const auto found = m_ids.find(guid);
     return found == m_ids.end() ? kNoPatchId : found->second;
 }

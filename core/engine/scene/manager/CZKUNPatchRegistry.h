@@ -89,8 +89,9 @@ private:
     void ForEachTable(Write write);
     // Null for an id that is not registered.
     const SZKFTGuid* FindGuid(std::int32_t id) const;
-    // kNoPatchId for a GUID that is not registered. The id after previous is
-    // tried first: batches mostly come in the order their GUIDs were registered.
+    // kNoPatchId for a GUID that is not registered. Previous and the id after
+    // it are tried first: batches mostly come in the order their GUIDs were
+    // registered, and one GUID's values one after the other.
     std::int32_t FindId(const SZKFTGuid& guid, std::int32_t previous) const;
 
     std::mutex m_lock;
@@ -98,6 +99,10 @@ private:
     // By id (slot 0 unused); a removed id keeps its empty slot, as ids are never reused.
     std::vector<std::optional<SZKFTGuid>> m_guids{1};
     std::int32_t m_lastId = 0;
+    // The last id a write found, where the next write starts looking, and the
+    // ids of the write under way (kept for their storage).
+    std::int32_t m_lastWritten = kNoPatchId;
+    std::vector<std::int32_t> m_writeIds;
     CZKUNPbrMatRegistry m_pbrMats;
     std::unique_ptr<CZKUNPatchTable> m_meshTable;
     std::unique_ptr<CZKUNPatchTable> m_virtualTable;

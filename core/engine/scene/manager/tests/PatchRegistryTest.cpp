@@ -152,6 +152,26 @@ TEST_F(PatchRegistry, WritesReachTheirIdsInAnyOrder) {
     EXPECT_EQ(Texel("custom_mesh_base", "patch_color", PatchTexel(7)), (Float4{0, 0, 0, 0}));
 }
 
+TEST_F(PatchRegistry, OneGuidWritesAfterEachOtherReachTheirIds) {
+    patches.CreateTables();
+    std::vector<std::int32_t> ids;
+    patches.AddIds({Guid(1), Guid(2), Guid(3), Guid(4), Guid(5)}, ids);
+    patches.RemoveIds({Guid(4)});
+    // The same GUID again, the next one, a removed one after its predecessor,
+    // the one past it, a jump back, a GUID never registered, the last again.
+    const int order[] = {2, 2, 3, 4, 5, 1, 9, 1};
+    for (std::size_t i = 0; i < std::size(order); ++i)
+        patches.SetColors({Guid(order[i])}, {SZKLGZkgClr(std::uint8_t(10 * (i + 1)), 0, 0, 255)});
+    const std::pair<std::int32_t, float> expected[] = {{1, 80}, {2, 20}, {3, 30}, {5, 50}};
+    for (const auto& [id, red] : expected)
+        EXPECT_EQ(Texel("vir_base", "patch_color", PatchTexel(id)), (Float4{red / 255.0f, 0, 0, 1})) << id;
+    EXPECT_EQ(Texel("vir_base", "patch_color", PatchTexel(4)), (Float4{1, 1, 1, 1}));
+    // A GUID registered after the writes began is found too.
+    patches.AddIds({Guid(6)}, ids);
+    patches.SetColors({Guid(6)}, {SZKLGZkgClr(0, 255, 0, 255)});
+    EXPECT_EQ(Texel("vir_base", "patch_color", PatchTexel(6)), (Float4{0, 1, 0, 1}));
+}
+
 TEST_F(PatchRegistry, RegistersPbrRecordsOnceAndWritesOnlyNewOnes) {
     patches.CreateTables();
     std::vector<std::int32_t> ids;
