@@ -590,6 +590,8 @@ TEST_F(HomeWindow, TheDialogCreatesABimProjectAndATabsRequestOpensItForAnother) 
         return !args.isEmpty();
     }));
     EXPECT_EQ(args.value("projMode").toString(), "BIM");
+    // Its window shows before it connects: a message to it waits for its channel.
+    ASSERT_TRUE(waitUntil([&] { return log.count("received winid") == 1; }));
 
     // The tab asks for a new BIM project: the home page in front, the dialog in its BIM mode.
     sdk.messages.Info("CreateBimProj");
