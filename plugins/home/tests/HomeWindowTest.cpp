@@ -1,8 +1,9 @@
 // The home window as a user meets it on a virtual X server: the plug-in
 // started with a session, the title bar clicked and dragged, the tip dialog
 // answered, editor tabs (a stand-in tab program beside the test) opened,
-// switched, resized, closed and crashed, the logout, and a BIM project's
-// model list and floor dialog.
+// switched, resized, closed and crashed, the logout, the new-project dialog
+// as a BIM project's (chosen by a click or asked for by a tab), and a BIM
+// project's model list and floor dialog.
 #include <gtest/gtest.h>
 
 #include <QCursor>
