@@ -16,6 +16,7 @@ Item {
     readonly property var regions: typeof regionModel === "undefined" ? null : regionModel
     readonly property var conversions: typeof serviceConvertMgr === "undefined" ? null : serviceConvertMgr
     readonly property var conversionRows: typeof serviceConvertModel === "undefined" ? null : serviceConvertModel
+    readonly property var tabs: typeof tabMgr === "undefined" ? null : tabMgr
     // The department row clicked last in the tree: the department of a project created then.
     property var department: null
     readonly property var stateImages: ["qrc:/images/state_ic_unmatched.png", "qrc:/images/state_ic_matched.png",
@@ -321,105 +322,20 @@ Item {
         }
     }
 
-    // The new-project dialog: a name and the administrative region, province,
-    // city and county of the service's first country, each list below the one
-    // chosen before it.
-    Rectangle {
+    NewProjectDialog {
         id: newProject
         objectName: "newProjectDialog"
-        property var province: null
-        property var city: null
-        property var county: null
-        // The most specific region chosen gives the project's position.
-        readonly property var place: county ? county : (city ? city : province)
-        function open() {
-            nameInput.text = ""
-            province = null
-            visible = true
-            nameInput.forceActiveFocus()
-        }
-        onProvinceChanged: city = null
-        onCityChanged: county = null
-        visible: false
         anchors.centerIn: parent
-        width: 560
-        height: 300
-        color: "#2d3345"
-        border.color: "#3d7bf7"
+        projectInfo: page.projectInfo
+        regions: page.regions
+        department: page.department
+        onSendClicked: if (page.control) page.control.slotCreateProject()
+    }
 
-        Text {
-            x: 16
-            y: 14
-            color: "white"
-            text: "新建工程"
-        }
-        Rectangle {
-            x: 16
-            y: 44
-            width: parent.width - 32
-            height: 28
-            color: "#1f2330"
-            TextInput {
-                id: nameInput
-                objectName: "newProjectName"
-                anchors.fill: parent
-                anchors.margins: 6
-                color: "white"
-            }
-        }
-        RegionList {
-            objectName: "newProjectRegions"
-            x: 16
-            model: page.regions ? page.regions.cityArray : []
-            chosen: newProject.province
-            onPicked: newProject.province = region
-        }
-        RegionList {
-            objectName: "newProjectCities"
-            x: 196
-            model: page.regions && newProject.province ? page.regions.getChildRegionList(newProject.province.id) : []
-            chosen: newProject.city
-            onPicked: newProject.city = region
-        }
-        RegionList {
-            objectName: "newProjectCounties"
-            x: 376
-            model: page.regions && newProject.city ? page.regions.getChildRegionList(newProject.city.id) : []
-            chosen: newProject.county
-            onPicked: newProject.county = region
-        }
-        Rectangle {
-            objectName: "newProjectConfirm"
-            x: parent.width - 96
-            y: parent.height - 40
-            width: 80
-            height: 28
-            color: nameInput.text.length > 0 ? "#3d7bf7" : "#555b6b"
-            Text {
-                anchors.centerIn: parent
-                text: "确定"
-                color: "white"
-            }
-            MouseArea {
-                anchors.fill: parent
-                enabled: nameInput.text.length > 0 && page.projectInfo !== null && page.control !== null
-                onClicked: {
-                    const p = newProject.province
-                    const c = newProject.city
-                    const r = newProject.county
-                    const at = newProject.place
-                    page.projectInfo.clear()
-                    if (p)
-                        page.projectInfo.setBelongRegion(p.id, p.name, c ? c.id : "", c ? c.name : "",
-                                                         r ? r.id : "", r ? r.name : "", String(at.longitude),
-                                                         String(at.latitude))
-                    const d = page.department
-                    page.projectInfo.setProjInfo(nameInput.text, "CIM", "", d ? d.id : "", d ? d.name : "", "", "")
-                    page.control.slotCreateProject()
-                    newProject.visible = false
-                }
-            }
-        }
+    // A tab's request for a new BIM project: the dialog in its BIM-project mode.
+    Connections {
+        target: page.tabs
+        function onSigCreateBimProj() { newProject.openBimProj() }
     }
 
     // The project information card: its rows, the name and text rows editable,

@@ -1,8 +1,9 @@
 // The home window as a user meets it on a virtual X server: the plug-in
 // started with a session, the title bar clicked and dragged, the tip dialog
 // answered, editor tabs (a stand-in tab program beside the test) opened,
-// switched, resized, closed and crashed, the logout, and a BIM project's
-// model list and floor dialog.
+// switched, resized, closed and crashed, the logout, the new-project dialog
+// as a BIM project's (chosen by a click or asked for by a tab), and a BIM
+// project's model list and floor dialog.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -537,6 +538,75 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     Click(Item("cardDelete_" + created));
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(created); }));
     sdk.projectInfo = nullptr;
+}
+
+// The new-project dialog's type chosen by a click: a BIM project, without a
+// region, on its card; opened in a tab, whose request for a new BIM project
+// brings the home page to the front with the dialog in its BIM-project mode.
+TEST_F(HomeWindow, TheDialogCreatesABimProjectAndATabsRequestOpensItForAnother) {
+    home->UnInit();
+    QDir(HalvoEditor::GetAppDataDir()).removeRecursively();
+    QFile::remove(HalvoEditor::GetAppDir() + "/ProjectConfig.json");
+    SetUp();
+    auto* cards = CHomeApp::GetInstance().GetMgr<HalvoEditor::CGridViewController>()->GetModel();
+    auto face = [&](const QString& name) {
+        return window->mapToGlobal(Item(name)->mapToScene(QPointF(4, 4)).toPoint());
+    };
+
+    Click(Item("newProjectButton"));
+    QQuickItem* dialog = Item("newProjectDialog");
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    EXPECT_TRUE(ShowsAt(face("newProjectType_CIM"), QColor("#3d7bf7"))) << "a scene project at first";
+    EXPECT_TRUE(Item("newProjectRegions")->isVisible());
+    Click(Item("newProjectType_BIM"));
+    EXPECT_TRUE(ShowsAt(face("newProjectType_BIM"), QColor("#3d7bf7")));
+    EXPECT_TRUE(ShowsAt(face("newProjectType_CIM"), QColor("#1f2330")));
+    EXPECT_FALSE(Item("newProjectRegions")->isVisible()) << "no region lists for a BIM project";
+    for (const char key : std::string("Tower")) QTest::keyClick(window, key);
+    Click(Item("newProjectConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return cards->count() == 1; }));
+    EXPECT_FALSE(dialog->isVisible());
+    const QString guid = cards->getProjectInfoData(0)->guid();
+    EXPECT_EQ(cards->getProjectInfoData(0)->name(), "Tower");
+    EXPECT_EQ(cards->getProjectInfoData(0)->projType(), "BIM");
+    {
+        auto* projects = CHomeApp::GetInstance().GetMgr<HalvoEditor::CProjectMgr>();
+        ZKSmartDB::IZKDBProj* project = projects->GetProj(guid);
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->GetType(), L"BIM");
+        HalvoEditor::SProjectInfoData region;
+        EXPECT_FALSE(projects->GetBelongsRegion(project, region));
+    }
+
+    // Its card's double click opens it in a tab of a BIM project.
+    ASSERT_TRUE(waitUntil([&] { return Item("card_" + guid) != nullptr; }));
+    QTest::mouseDClick(window, Qt::LeftButton, {}, Item("card_" + guid)->mapToScene(QPointF(112, 60)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return tabs->GetCurrentTab() == guid; }));
+    const QColor tabColour("#" + guid.left(6));
+    ASSERT_TRUE(ShowsAt(ContentPoint(300, 300), tabColour));
+    QJsonObject args;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonObject& line : TabLines(log))
+            if (line.value("args").toObject().value("tabName") == guid) args = line.value("args").toObject();
+        return !args.isEmpty();
+    }));
+    EXPECT_EQ(args.value("projMode").toString(), "BIM");
+    // Its window shows before it connects: a message to it waits for its channel.
+    ASSERT_TRUE(waitUntil([&] { return log.count("received winid") == 1; }));
+
+    // The tab asks for a new BIM project: the home page in front, the dialog in its BIM mode.
+    sdk.messages.Info("CreateBimProj");
+    ASSERT_TRUE(waitUntil([&] { return tabs->GetCurrentTab() == "main"; }));
+    EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), kPageColour));
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    EXPECT_TRUE(ShowsAt(face("newProjectType_BIM"), QColor("#3d7bf7")));
+    EXPECT_FALSE(Item("newProjectRegions")->isVisible());
+    EXPECT_EQ(Item("newProjectName")->property("text").toString(), "");
+
+    Click(Item("tabCloseButton_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return tabs->GetTab()->tabList().isEmpty(); }));
+    Click(Item("cardDelete_" + guid));
+    EXPECT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // the colour the first six hex digits of its tab name give, and prints its
 // argument and every message of the home as one JSON line each. It answers
 // "quitRequest" with "quitResponse", quits on "quit" and "mainQuit" or when
-// the channel closes, and aborts on an "info" whose value is "crash".
+// the channel closes, aborts on an "info" whose value is "crash" and asks the
+// home for a new BIM project, as the tab's tool does, on one whose value is
+// "CreateBimProj".
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
             if (op == "quitRequest") send({{"quitResponse", name}});
             if (op == "quit" || op == "mainQuit") app.quit();
             if (op == "info" && message.value("value").toString() == "crash") std::abort();
+            if (op == "info" && message.value("value").toString() == "CreateBimProj") send({{"CreateBimProj", ""}});
         }
     });
     channel.connectToServer(args.value("ipcServer").toString());
