@@ -126,6 +126,7 @@ private:
     // Rows of the kind with the server fallback.
     bool readRow(CZKDBProj& proj, int kind, const SZKFTGuid& guid, ZKSmartTool::CZKTLJson& row);
     void readRows(CZKDBProj& proj, int kind, std::vector<ZKSmartTool::CZKTLJson>& rows);
+    void readRowTexts(CZKDBProj& proj, int kind, std::vector<std::string>& texts);
     void collectProjRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const;
     void collectCompRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const;
     void collectAssRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const;
