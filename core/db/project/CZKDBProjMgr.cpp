@@ -309,14 +309,16 @@ bool CZKDBProjMgr::LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()
         if (stop())
             return false;
         const std::size_t end = std::min(rows.size(), first + kBatch);
-        // Each component reads only its own row: the batch is read in parallel parts.
+        // The components are made here: the heap of a task's thread grows a
+        // page at a time. Each reads only its own row: the batch is read in parallel parts.
         std::vector<std::unique_ptr<CZKDBComp>> batch(end - first);
+        for (std::unique_ptr<CZKDBComp>& comp : batch)
+            comp = std::make_unique<CZKDBComp>(owner);
         std::vector<pplx::task<void>> parts;
         for (std::size_t part = 0; part < batch.size(); part += kPart)
-            parts.push_back(pplx::create_task([&batch, &rows, owner, first, part] {
+            parts.push_back(pplx::create_task([&batch, &rows, first, part] {
                 for (std::size_t i = part; i < std::min(batch.size(), part + kPart); ++i) {
                     const std::string& row = rows[first + i];
-                    batch[i] = std::make_unique<CZKDBComp>(owner);
                     if (!batch[i]->LoadStoredText(row))
                         batch[i]->LoadInfo(CZKDBDataStore::ParseRowText(row));
                 }
