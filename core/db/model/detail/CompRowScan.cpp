@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 namespace ZKSmartDB::detail {
 
@@ -79,211 +80,170 @@ Member memberOf(std::string_view key)
     return found != kMembers.end() && found->first == key ? found->second : Member::Other;
 }
 
-using Sax = nlohmann::json_sax<nlohmann::json>;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
 
-// Depth 1 is the row object, depth 2 the container that is a member's value,
-// deeper containers are elements or property values read as one default.
-class RowScanner : public Sax
+// A scalar as the row reader takes it: the text of a string, the value of a
+// number; anything else (a container too) reads as neither.
+struct Scalar
 {
-public:
-    explicit RowScanner(SCompRowValues& values) : m_values(values) {}
-
-    bool null() override
-    {
-        Scalar value;
-        value.isNull = true;
-        return scalar(value);
-    }
-    bool boolean(bool) override { return scalar(Scalar{}); }
-    bool number_integer(number_integer_t value) override { return scalar(integer(value)); }
-    bool number_unsigned(number_unsigned_t value) override
-    {
-        return scalar(integer(value <= std::uint64_t(std::numeric_limits<std::int64_t>::max())
-                                  ? std::int64_t(value)
-                                  : std::numeric_limits<std::int64_t>::max(),
-                              double(value)));
-    }
-    bool number_float(number_float_t value, const string_t&) override
-    {
-        Scalar number;
-        number.isNumber = true;
-        number.number = value;
-        return scalar(number);
-    }
-    bool string(string_t& text) override
-    {
-        Scalar value;
-        value.text = &text;
-        return scalar(value);
-    }
-    bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override { return open(false); }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(true); }
-    bool end_array() override { return close(); }
-    bool key(string_t& name) override
-    {
-        if (m_depth == 1) {
-            m_member = memberOf(name);
-            if (m_member == Member::Other)
-                return true;
-            if (m_seen.test(std::size_t(m_member)))
-                return false;
-            m_seen.set(std::size_t(m_member));
-            m_values.hasIndex = m_values.hasIndex || m_member == Member::Index;
-            return true;
-        }
-        if (m_depth == 2 && m_member == Member::Properties && !m_valueIsArray) {
-            if (name.find('\0') != std::string::npos)
-                return false;
-            m_values.properties.emplace_back(name, std::string());
-        }
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-private:
-    struct Scalar
-    {
-        const std::string* text = nullptr;
-        bool isNull = false;
-        bool isNumber = false;
-        bool isInteger = false;
-        std::int64_t integer = 0;
-        double number = 0.0;
-    };
-
-    static Scalar integer(std::int64_t value) { return integer(value, double(value)); }
-    static Scalar integer(std::int64_t value, double asDouble)
-    {
-        Scalar number;
-        number.isNumber = true;
-        number.isInteger = true;
-        number.integer = value;
-        number.number = asDouble;
-        return number;
-    }
-
-    bool open(bool array)
-    {
-        ++m_depth;
-        if (m_depth == 1)
-            return !array;
-        if (m_depth == 2) {
-            m_valueIsArray = array;
-            // A container read as a plain member gives its default, as any other type.
-            return m_member != Member::CimProperties;
-        }
-        if (m_depth == 3)
-            return scalar(Scalar{}, 2);
-        return true;
-    }
-
-    bool close()
-    {
-        --m_depth;
-        return true;
-    }
-
-    bool scalar(const Scalar& value) { return scalar(value, m_depth); }
-
-    bool scalar(const Scalar& value, int depth)
-    {
-        if (depth == 0)
-            return false;
-        if (depth == 1)
-            return member(value);
-        if (depth == 2)
-            element(value);
-        return true;
-    }
-
-    // A value of the row object.
-    bool member(const Scalar& value)
-    {
-        switch (m_member) {
-        case Member::Index:
-            if (value.isInteger && (value.integer < std::numeric_limits<std::int32_t>::min() ||
-                                    value.integer > std::numeric_limits<std::int32_t>::max()))
-                return false;
-            m_values.index = value.isInteger ? int(value.integer) : 0;
-            return true;
-        case Member::CimProperties:
-            // Any other value is kept as its serialized text, which only the document gives.
-            return value.isNull;
-        case Member::Height:
-            m_values.height = value.number;
-            return true;
-        case Member::Bottom:
-            m_values.bottom = value.number;
-            return true;
-        default:
-            if (std::string* text = textMember(); text && value.text)
-                *text = *value.text;
-            return true;
-        }
-    }
-
-    // An element of a member's array, or a property value.
-    void element(const Scalar& value)
-    {
-        const auto text = [&value] { return value.text ? *value.text : std::string(); };
-        if (!m_valueIsArray) {
-            if (m_member == Member::Properties)
-                m_values.properties.back().second = text();
-            return;
-        }
-        switch (m_member) {
-        case Member::Border:
-            m_values.border.push_back(value.number);
-            break;
-        case Member::GroupTransf:
-            m_values.groupTransf.push_back(value.number);
-            break;
-        case Member::PatchTransf:
-            m_values.patchTransf.push_back(value.number);
-            break;
-        case Member::SubProjectIds:
-            m_values.subProjectIds.push_back(text());
-            break;
-        case Member::AssemblyIds:
-            m_values.assemblyIds.push_back(text());
-            break;
-        case Member::BimProjectIds:
-            m_values.bimProjectIds.push_back(text());
-            break;
-        default:
-            break;
-        }
-    }
-
-    std::string* textMember()
-    {
-        switch (m_member) {
-        case Member::Id: return &m_values.id;
-        case Member::BimId: return &m_values.bimId;
-        case Member::LocationId: return &m_values.locationId;
-        case Member::Type: return &m_values.type;
-        case Member::InnerType: return &m_values.innerType;
-        case Member::Name: return &m_values.name;
-        case Member::MainType: return &m_values.mainType;
-        case Member::SubType: return &m_values.subType;
-        case Member::Floor: return &m_values.floor;
-        case Member::Specialty: return &m_values.specialty;
-        case Member::GroupId: return &m_values.groupId;
-        case Member::Code: return &m_values.code;
-        case Member::Dir: return &m_values.dir;
-        case Member::System: return &m_values.system;
-        default: return nullptr;
-        }
-    }
-
-    SCompRowValues& m_values;
-    std::bitset<std::size_t(Member::Count)> m_seen;
-    Member m_member = Member::Other;
-    bool m_valueIsArray = false;
-    int m_depth = 0;
+    std::string_view text;
+    bool isString = false;
+    bool isNull = false;
+    bool isInteger = false;
+    std::int64_t integer = 0;
+    double number = 0.0;
 };
+
+// The parse checked the whole text; only the values read here are taken.
+Scalar scalarOf(const element& value)
+{
+    Scalar scalar;
+    switch (value.type()) {
+    case element_type::INT64:
+        scalar.isInteger = true;
+        scalar.integer = value.get_int64().value_unsafe();
+        scalar.number = double(scalar.integer);
+        break;
+    case element_type::UINT64:
+        // Beyond the signed range: no "index" takes it.
+        scalar.isInteger = true;
+        scalar.integer = std::numeric_limits<std::int64_t>::max();
+        scalar.number = double(value.get_uint64().value_unsafe());
+        break;
+    case element_type::DOUBLE:
+        scalar.number = value.get_double().value_unsafe();
+        break;
+    case element_type::STRING:
+        scalar.isString = true;
+        scalar.text = value.get_string().value_unsafe();
+        break;
+    case element_type::NULL_VALUE:
+        scalar.isNull = true;
+        break;
+    default:
+        break;
+    }
+    return scalar;
+}
+
+std::string textOf(const Scalar& scalar)
+{
+    return scalar.isString ? std::string(scalar.text) : std::string();
+}
+
+std::string* textMember(Member member, SCompRowValues& values)
+{
+    switch (member) {
+    case Member::Id: return &values.id;
+    case Member::BimId: return &values.bimId;
+    case Member::LocationId: return &values.locationId;
+    case Member::Type: return &values.type;
+    case Member::InnerType: return &values.innerType;
+    case Member::Name: return &values.name;
+    case Member::MainType: return &values.mainType;
+    case Member::SubType: return &values.subType;
+    case Member::Floor: return &values.floor;
+    case Member::Specialty: return &values.specialty;
+    case Member::GroupId: return &values.groupId;
+    case Member::Code: return &values.code;
+    case Member::Dir: return &values.dir;
+    case Member::System: return &values.system;
+    default: return nullptr;
+    }
+}
+
+std::vector<double>* numberList(Member member, SCompRowValues& values)
+{
+    switch (member) {
+    case Member::Border: return &values.border;
+    case Member::GroupTransf: return &values.groupTransf;
+    case Member::PatchTransf: return &values.patchTransf;
+    default: return nullptr;
+    }
+}
+
+std::vector<std::string>* textList(Member member, SCompRowValues& values)
+{
+    switch (member) {
+    case Member::SubProjectIds: return &values.subProjectIds;
+    case Member::AssemblyIds: return &values.assemblyIds;
+    case Member::BimProjectIds: return &values.bimProjectIds;
+    default: return nullptr;
+    }
+}
+
+bool readProperties(const element& value, SCompRowValues& values)
+{
+    const simdjson::dom::object object = value.get_object().value_unsafe();
+    for (const auto field : object) {
+        if (field.key.find('\0') != std::string_view::npos)
+            return false;
+        values.properties.emplace_back(std::string(field.key), textOf(scalarOf(field.value)));
+    }
+    return true;
+}
+
+bool readMember(Member member, const element& value, SCompRowValues& values)
+{
+    if (value.type() == element_type::ARRAY) {
+        const simdjson::dom::array items = value.get_array().value_unsafe();
+        if (std::vector<double>* numbers = numberList(member, values)) {
+            for (const element item : items)
+                numbers->push_back(scalarOf(item).number);
+        } else if (std::vector<std::string>* texts = textList(member, values)) {
+            for (const element item : items)
+                texts->push_back(textOf(scalarOf(item)));
+        }
+        // Any other value is kept as its serialized text, which only the document gives.
+        return member != Member::CimProperties;
+    }
+    if (value.type() == element_type::OBJECT)
+        return member == Member::Properties ? readProperties(value, values) : member != Member::CimProperties;
+    const Scalar scalar = scalarOf(value);
+    switch (member) {
+    case Member::Index:
+        if (scalar.isInteger && (scalar.integer < std::numeric_limits<std::int32_t>::min() ||
+                                 scalar.integer > std::numeric_limits<std::int32_t>::max()))
+            return false;
+        values.index = scalar.isInteger ? int(scalar.integer) : 0;
+        return true;
+    case Member::CimProperties:
+        return scalar.isNull;
+    case Member::Height:
+        values.height = scalar.number;
+        return true;
+    case Member::Bottom:
+        values.bottom = scalar.number;
+        return true;
+    default:
+        if (std::string* text = textMember(member, values))
+            *text = textOf(scalar);
+        return true;
+    }
+}
+
+bool readRow(const std::string& text, SCompRowValues& values)
+{
+    thread_local simdjson::dom::parser parser;
+    element row;
+    if (parser.parse(text.data(), text.size()).get(row) || row.type() != element_type::OBJECT)
+        return false;
+    std::bitset<std::size_t(Member::Count)> seen;
+    const simdjson::dom::object members = row.get_object().value_unsafe();
+    for (const auto field : members) {
+        const Member member = memberOf(field.key);
+        if (member != Member::Other) {
+            if (seen.test(std::size_t(member)))
+                return false;
+            seen.set(std::size_t(member));
+        }
+        values.hasIndex = values.hasIndex || member == Member::Index;
+        if (!readMember(member, field.value, values))
+            return false;
+    }
+    return true;
+}
 
 bool hasRepeatedProperty(std::vector<std::pair<std::string, std::string>>& properties)
 {
@@ -298,8 +258,7 @@ bool hasRepeatedProperty(std::vector<std::pair<std::string, std::string>>& prope
 bool ScanCompRow(const std::string& text, SCompRowValues& values)
 {
     values = SCompRowValues();
-    RowScanner scanner(values);
-    return nlohmann::json::sax_parse(text, &scanner) && !hasRepeatedProperty(values.properties);
+    return readRow(text, values) && !hasRepeatedProperty(values.properties);
 }
 
 }  // namespace ZKSmartDB::detail

@@ -42,8 +42,9 @@ struct SCompRowValues
 
 // False when the text is not an object that this scan reads exactly as the
 // document parser does: a syntax error, a member given twice, a property name
-// with a NUL, an "index" beyond 32 bits, a "cimProperties" that is not null.
-// The caller parses such a row in full.
+// with a NUL, an integer beyond 64 bits, a number beyond a double, an "index"
+// beyond 32 bits, a "cimProperties" that is not null. The caller parses such
+// a row in full.
 bool ScanCompRow(const std::string& text, SCompRowValues& values);
 
 }  // namespace ZKSmartDB::detail
