@@ -38,6 +38,20 @@ ZKSmartTool::Status damaged(const std::string& path, const std::string& reason)
                                         " is damaged: " + reason);
 }
 
+// Into a null document, which stays null when the text does not parse.
+void parseRowInto(const std::string& info, ZKSmartTool::CZKTLJson& doc)
+{
+    // Plain ASCII text without NUL is its own wide round trip: parsed as it is.
+    const bool ascii = std::all_of(info.begin(), info.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte != 0 && byte < 0x80;
+    });
+    if (ascii)
+        ZKSmartTool::ParseUtf8(info, doc);
+    else
+        ZKSmartTool::CZKTLJson::Parse(wide(info), doc);
+}
+
 }  // namespace
 
 CZKDBDataStore::CZKDBDataStore() = default;
@@ -231,16 +245,8 @@ bool CZKDBDataStore::ReadRow(int kind, const Guid& rowGuid, Json& doc) const
 
 CZKDBDataStore::Json CZKDBDataStore::ParseRowText(const std::string& info)
 {
-    ZKSmartTool::CZKTLJson doc;
-    // Plain ASCII text without NUL is its own wide round trip: parsed as it is.
-    const bool ascii = std::all_of(info.begin(), info.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte != 0 && byte < 0x80;
-    });
-    if (ascii)
-        ZKSmartTool::ParseUtf8(info, doc);
-    else
-        ZKSmartTool::CZKTLJson::Parse(wide(info), doc);
+    Json doc;
+    parseRowInto(info, doc);
     return doc;
 }
 
@@ -265,15 +271,15 @@ bool CZKDBDataStore::ReadRowAry(int kind, std::vector<Json>& docs) const
     std::vector<std::string> texts;
     if (!ReadRowTextAry(kind, texts))
         return false;
-    // Parsed in parts of rows, each row into its own place, so that a task
-    // costs far less than its rows and the documents keep the rows' order.
+    // Parsed in parts of rows, each row straight into its own place, so that
+    // a task costs far less than its rows and the documents keep the rows' order.
     constexpr std::size_t kPart = 256;
     docs.resize(texts.size());
     std::vector<pplx::task<void>> parses;
     for (std::size_t part = 0; part < texts.size(); part += kPart)
         parses.push_back(pplx::create_task([&docs, &texts, part] {
             for (std::size_t i = part; i < std::min(texts.size(), part + kPart); ++i)
-                docs[i] = ParseRowText(texts[i]);
+                parseRowInto(texts[i], docs[i]);
         }));
     pplx::when_all(parses.begin(), parses.end()).wait();
     return true;
