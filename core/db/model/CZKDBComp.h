@@ -109,6 +109,10 @@ public:
 
     // Row JSON of the project store; LoadInfo never fails.
     bool LoadInfo(const Json& row);
+    // Reads the row straight from its stored text, as LoadInfo reads the
+    // parsed document; false, with the component untouched, for a text that
+    // needs the document (the caller parses it and calls LoadInfo).
+    bool LoadStoredText(const std::string& text);
     bool SaveInfo(Json& row) const;
     bool SaveBimProperty(Json& row) const;
     void NotifyCompChanged();

@@ -5,8 +5,10 @@
 #include <atomic>
 
 #include "core/db/base/RuntimeInternals.h"
+#include "core/db/model/detail/CompRowScan.h"
 #include "core/db/store/datastore/CZKDBDataStore.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
+#include "core/tool/util/CZKTLStrTool.h"
 #include "platform/geomodel/CZKIMMatrix4.h"
 
 namespace ZKSmartDB {
@@ -40,6 +42,45 @@ bool readTransposed(const Json& json, CZKIMTransf& transf)
         return false;
     transf = matrix.Transpose().ToTransf();
     return true;
+}
+
+// The scanned form of readTransposed: 16 numbers, row by row.
+bool readTransposed(const std::vector<double>& values, CZKIMTransf& transf)
+{
+    constexpr std::size_t kMatrixSize = 16;
+    if (values.size() != kMatrixSize)
+        return false;
+    CZKIMMatrix4 matrix;
+    for (std::size_t k = 0; k < kMatrixSize; ++k)
+        matrix[int(k / 4)][int(k % 4)] = values[k];
+    transf = matrix.Transpose().ToTransf();
+    return true;
+}
+
+// The scanned form of CZKTLGeoTool::CvtJsonToBorderInfo.
+ZKSmartPyramid::SZKTLBorderInfo borderOf(const detail::SCompRowValues& row)
+{
+    ZKSmartPyramid::SZKTLBorderInfo border;
+    if (row.border.size() < 2)
+        return border;
+    for (std::size_t i = 0; i < row.border.size() / 2; ++i)
+        border.border.emplace_back(row.border[2 * i], row.border[2 * i + 1],
+                                   ZKIM::GeometryPrimitiveResource::CZKIMPosition().GetZ());
+    border.height = row.height;
+    border.bottom = row.bottom;
+    return border;
+}
+
+std::wstring wide(const std::string& text)
+{
+    return CZKTLStrTool::CvtUtf8ToWStr(text);
+}
+
+ZKSmartFormat::SZKFTGuid guidOf(const std::string& text)
+{
+    ZKSmartFormat::SZKFTGuid guid;
+    guid.SetText(wide(text));
+    return guid;
 }
 
 }  // namespace
@@ -87,6 +128,41 @@ bool CZKDBComp::LoadInfo(const Json& row)
         m_cimProperty = cim.Serialize();
     readTransposed(row[L"groupTransf"], m_groupTransf);
     m_hasPatchTransf = readTransposed(row[L"patchTransf"], m_patchTransf);
+    return true;
+}
+
+bool CZKDBComp::LoadStoredText(const std::string& text)
+{
+    detail::SCompRowValues row;
+    if (!detail::ScanCompRow(text, row))
+        return false;
+    if (row.hasIndex)
+        m_index = row.index;
+    m_guid.SetText(wide(row.id));
+    m_bimGuid = guidOf(row.bimId);
+    m_locationGuid = guidOf(row.locationId);
+    m_type = wide(row.type);
+    m_innerType = wide(row.innerType);
+    m_name = wide(row.name);
+    m_mainType = wide(row.mainType);
+    m_subType = wide(row.subType);
+    m_floor = wide(row.floor);
+    m_specialty = wide(row.specialty);
+    m_groupId = wide(row.groupId);
+    m_code = wide(row.code);
+    m_dir = wide(row.dir);
+    m_system = wide(row.system);
+    m_borderInfo = borderOf(row);
+    if (row.subProjectIds.size() == 2)
+        m_subProjGuid = guidOf(row.subProjectIds[1]);
+    for (const std::string& id : row.assemblyIds)
+        m_assGuidSet.insert(guidOf(id));
+    for (const std::string& id : row.bimProjectIds)
+        m_bimProjGuidAry.push_back(guidOf(id));
+    for (const auto& [key, value] : row.properties)
+        m_paramMap[wide(key)] = wide(value);
+    readTransposed(row.groupTransf, m_groupTransf);
+    m_hasPatchTransf = readTransposed(row.patchTransf, m_patchTransf);
     return true;
 }
 

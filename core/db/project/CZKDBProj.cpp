@@ -95,16 +95,16 @@ bool CZKDBProj::Load(const SZKFTGuid& guid, const std::wstring& rootDir)
 
 void CZKDBProj::removeImportLeftovers()
 {
-    std::vector<Json> asses;
-    const std::string store = m_store.StorePath(KIND_ASS);
     // Without a readable assembly table nothing is known to be unused.
-    if (m_store.TableExists(store, m_store.GetTableName(KIND_ASS)) && !m_store.ReadRowAry(KIND_ASS, asses))
-        return;
+    const auto readAsses = [this](std::vector<Json>& asses) {
+        const std::string store = m_store.StorePath(KIND_ASS);
+        return !m_store.TableExists(store, m_store.GetTableName(KIND_ASS)) || m_store.ReadRowAry(KIND_ASS, asses);
+    };
     std::wstring folder = CZKTLStrTool::WithForwardSlashes(GetRootDir());
     CZKTLStrTool::RemoveEndExDir(folder);
     folder += L"/" + GetFolderName() + L"/modgltf/";
     ZKSmartUnigine::IZKUNContext* engine = context();
-    for (const std::wstring& name : detail::RemoveImportLeftovers(folder, asses)) {
+    for (const std::wstring& name : detail::RemoveImportLeftovers(folder, readAsses)) {
         if (engine)
             engine->LogMessage(L"removed the import folder modgltf/" + name + L" that no assembly names");
     }

@@ -30,6 +30,19 @@ ZKSmartFormat::SZKFTGuid guidOf(const Json& text)
     return guid;
 }
 
+// Every live row of a kind, the kind downloaded from the server first when the
+// local read fails; nothing when the read after the download fails too.
+template <class Row>
+void readKindRows(CZKDBDataStore& store, int kind, std::vector<Row>& rows,
+                  bool (CZKDBDataStore::*read)(int, std::vector<Row>&) const)
+{
+    if ((store.*read)(kind, rows))
+        return;
+    rows.clear();
+    if (store.DownloadKind(kind))
+        (store.*read)(kind, rows);
+}
+
 ZKSmartFormat::SZKFTGuid newGuid()
 {
     ZKSmartFormat::SZKFTGuid guid;
@@ -209,12 +222,12 @@ bool CZKDBProjMgr::readRow(CZKDBProj& proj, int kind, const SZKFTGuid& guid, Jso
 
 void CZKDBProjMgr::readRows(CZKDBProj& proj, int kind, std::vector<Json>& rows)
 {
-    CZKDBDataStore* store = proj.GetDataStore();
-    if (store->ReadRowAry(kind, rows))
-        return;
-    rows.clear();
-    if (store->DownloadKind(kind))
-        store->ReadRowAry(kind, rows);
+    readKindRows(*proj.GetDataStore(), kind, rows, &CZKDBDataStore::ReadRowAry);
+}
+
+void CZKDBProjMgr::readRowTexts(CZKDBProj& proj, int kind, std::vector<std::string>& texts)
+{
+    readKindRows(*proj.GetDataStore(), kind, texts, &CZKDBDataStore::ReadRowTextAry);
 }
 
 IZKDBComp* CZKDBProjMgr::LoadComp(const SZKFTGuid& guid, IZKDBProj* proj)
@@ -290,31 +303,28 @@ bool CZKDBProjMgr::LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()
     if (!proj)
         return true;
     auto* owner = static_cast<CZKDBProj*>(proj);
-    std::vector<Json> rows;
-    readRows(*owner, KIND_COMP, rows);
+    std::vector<std::string> rows;
+    readRowTexts(*owner, KIND_COMP, rows);
     for (std::size_t first = 0; first < rows.size(); first += kBatch) {
         if (stop())
             return false;
         const std::size_t end = std::min(rows.size(), first + kBatch);
-        std::vector<const Json*> fresh;
-        {
-            RegistryLock lock(m_registryMutex);
-            for (std::size_t i = first; i < end; ++i)
-                if (!m_comps.count(guidOf(rows[i][L"id"])))
-                    fresh.push_back(&rows[i]);
-        }
-        // Each component reads only its own row: the batch is read in parallel parts.
-        std::vector<std::unique_ptr<CZKDBComp>> batch(fresh.size());
+        // The components are made here: the heap of a task's thread grows a
+        // page at a time. Each reads only its own row: the batch is read in parallel parts.
+        std::vector<std::unique_ptr<CZKDBComp>> batch(end - first);
+        for (std::unique_ptr<CZKDBComp>& comp : batch)
+            comp = std::make_unique<CZKDBComp>(owner);
         std::vector<pplx::task<void>> parts;
-        for (std::size_t part = 0; part < fresh.size(); part += kPart)
-            parts.push_back(pplx::create_task([&batch, &fresh, owner, part] {
-                for (std::size_t i = part; i < std::min(fresh.size(), part + kPart); ++i) {
-                    batch[i] = std::make_unique<CZKDBComp>(owner);
-                    batch[i]->LoadInfo(*fresh[i]);
+        for (std::size_t part = 0; part < batch.size(); part += kPart)
+            parts.push_back(pplx::create_task([&batch, &rows, first, part] {
+                for (std::size_t i = part; i < std::min(batch.size(), part + kPart); ++i) {
+                    const std::string& row = rows[first + i];
+                    if (!batch[i]->LoadStoredText(row))
+                        batch[i]->LoadInfo(CZKDBDataStore::ParseRowText(row));
                 }
             }));
         pplx::when_all(parts.begin(), parts.end()).wait();
-        // One registered meanwhile stays.
+        // One registered before (or meanwhile) stays.
         for (std::unique_ptr<CZKDBComp>& comp : batch)
             registerComp(std::move(comp), false);
     }

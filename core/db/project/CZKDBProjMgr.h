@@ -125,6 +125,7 @@ private:
     CZKDBComp* registerComp(std::unique_ptr<CZKDBComp> comp, bool created);
     CZKDBAss* registerAss(std::unique_ptr<CZKDBAss> ass, bool created);
     // Rows of the kind with the server fallback.
+    void readRowTexts(CZKDBProj& proj, int kind, std::vector<std::string>& texts);
     bool readRow(CZKDBProj& proj, int kind, const SZKFTGuid& guid, ZKSmartTool::CZKTLJson& row);
     void readRows(CZKDBProj& proj, int kind, std::vector<ZKSmartTool::CZKTLJson>& rows);
     void assesChanged() { m_assEpoch = NextChangeEpoch(); }

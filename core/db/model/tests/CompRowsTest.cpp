@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 #include "core/db/model/CZKDBComp.h"
 #include "core/db/project/CZKDBProj.h"
@@ -147,6 +148,114 @@ TEST_F(CompRows, OddMembersAreSkippedNotFailed)
     CZKTLJson row;
     ASSERT_TRUE(comp.SaveInfo(row));
     EXPECT_FALSE(row.HasObjKey(L"cimProperties"));
+}
+
+// Every value the component keeps from its row, doubles to the bit.
+std::string Snapshot(CZKDBComp& comp)
+{
+    CZKTLJson row;
+    comp.SaveInfo(row);
+    std::ostringstream out;
+    out << CZKTLStrTool::CvtWStrToUtf8(row.Serialize()) << std::hexfloat;
+    ZKSmartPyramid::SZKTLBorderInfo border;
+    if (comp.GetLocalBorderInfo(border)) {
+        out << " border " << border.height << ' ' << border.bottom;
+        for (const CZKIMPosition& point : border.border)
+            out << ' ' << point.GetX() << ' ' << point.GetY() << ' ' << point.GetZ();
+    }
+    for (const CZKIMTransf& transf : {comp.GetGroupTransf(), comp.GetPatchTransf()}) {
+        const auto data = transf.GetCADMatrixData();
+        for (int k = 0; k < 16; ++k)
+            out << ' ' << data.data()[k];
+    }
+    out << " patch " << comp.HasPatchTransf() << " index " << comp.GetIndex();
+    return out.str();
+}
+
+TEST_F(CompRows, StoredTextReadsAsTheParsedRowOrDefersToIt)
+{
+    const std::string matrix = "[1,0,0,0,0,1,0,0,0,0,1,0,5,6.5,-7.25,1]";
+    struct Case
+    {
+        std::string text;
+        bool scanned;
+    };
+    const Case cases[] = {
+        {"{\"assemblyIds\":[\"0a1b2c3d-0000-4000-8000-000000000007\"],\"bimId\":\"\",\"code\":\"\",\"dataVersion\":2,"
+         "\"dir\":\"\",\"floor\":\"\",\"groupId\":\"\",\"id\":\"0a1b2c3d-0000-4000-8000-000000000001\","
+         "\"innerType\":\"\",\"locationId\":\"\",\"mainType\":\"\",\"name\":\"\",\"projectId\":\"p\","
+         "\"specialty\":\"\",\"subType\":\"\",\"system\":\"\",\"type\":\"\"}",
+         true},
+        {" {\"index\":4,\"id\":\"a\",\"bimId\":\"0a1b2c3d-0000-4000-8000-000000000001\",\"locationId\":\"l\","
+         "\"type\":\"\xE5\xA2\x99\",\"innerType\":\"i\",\"name\":\"wall \\\"A\\\"\\n\\u00e9\\ud83d\\ude00\\u0000x\","
+         "\"mainType\":\"m\",\"subType\":\"s\",\"floor\":\"F1\",\"specialty\":\"sp\",\"groupId\":\"g\",\"code\":\"c\","
+         "\"dir\":\"d\",\"system\":\"y\",\"subProjectIds\":[\"\",\"0a1b2c3d-0000-4000-8000-000000000002\"],"
+         "\"height\":2,\"bottom\":-1.5,\"border\":[0,0,1,0,1,1],\"properties\":{\"b\":\"2\",\"a\":1,\"c\":{\"x\":1},"
+         "\"\xE5\xA2\x99\":\"v\",\"d\":null},\"bimProjectIds\":[\"0a1b2c3d-0000-4000-8000-000000000005\",\"x\"],"
+         "\"cimProperties\":null,\"groupTransf\":" +
+             matrix + ",\"patchTransf\":" + matrix + "} \n",
+         true},
+        {"{\"id\":5,\"type\":[\"x\"],\"name\":{\"a\":\"b\"},\"assemblyIds\":\"x\",\"bimProjectIds\":[1,\"b\",[2],{}],"
+         "\"subProjectIds\":[{},3],\"border\":[0,0,1,\"x\",1,1,[1]],\"height\":\"3\",\"bottom\":true,"
+         "\"properties\":[\"p\"],\"groupTransf\":[1,0,0,0,0,1,0,0,0,0,1,0,\"5\",6,7,1],\"patchTransf\":[1,2]}",
+         true},
+        {"{\"border\":[0.1,1e-320,2.2250738585072011e-308,1234567890123456789012345678.9e2,9007199254740993,-0,"
+         "-0.0,1E+2,18446744073709551615,-9223372036854775808,4.9406564584124654e-324],"
+         "\"height\":1.7976931348623157e308,\"bottom\":0.30000000000000004,\"index\":-5}",
+         true},
+        {"{\"index\":3.0}", true},
+        {"{\"index\":\"3\"}", true},
+        {"{\"index\":null}", true},
+        {"{\"index\":2147483647}", true},
+        {"{\"index\":-2147483648}", true},
+        {"{\"index\":1e30}", true},
+        {"{\"projectId\":\"p\",\"dataVersion\":2,\"x\":{\"y\":[1,{\"z\":2}]},\"x\":1,\"id\":\"a\"}", true},
+        {"{}", true},
+        {"{\"border\":[1,2],\"height\":-1}", true},
+        {"{\"border\":[1,2,3,4,5,6],\"height\":-1}", true},
+        {"{\"subProjectIds\":[\"\",7]}", true},
+        {"", false},
+        {"{", false},
+        {"[1]", false},
+        {"\"text\"", false},
+        {"5", false},
+        {"null", false},
+        {"{\"id\":\"a\",\"id\":\"b\"}", false},
+        {"{\"properties\":{\"k\":\"1\",\"k\":\"2\"}}", false},
+        {"{\"properties\":{\"k\\u0000a\":\"1\",\"k\\u0000b\":\"2\"}}", false},
+        {"{\"cimProperties\":{\"k\":1}}", false},
+        {"{\"cimProperties\":{}}", false},
+        {"{\"cimProperties\":[]}", false},
+        {"{\"cimProperties\":\"s\"}", false},
+        {"{\"cimProperties\":true}", false},
+        {"{\"index\":2147483648}", false},
+        {"{\"border\":[0,0,1,0,1,123456789012345678901234567890]}", false},
+        {"{\"border\":[0,0,1,0,1,18446744073709551616]}", false},
+        {"{\"border\":[0,0,1,0,1,1e400]}", false},
+        {"{\"border\":[0,0,1,0,1,-9223372036854775809]}", false},
+        {"{\"index\":-2147483649}", false},
+        {"{\"name\":\"\\ud800\"}", false},
+        {"{\"name\":\"\\udc00x\"}", false},
+        {"{\"name\":\"\xFF\"}", false},
+        {"{\"name\":\"\xED\xA0\x80\"}", false},
+        {"{\"id\":\"a\"} x", false},
+        {"{\"name\":\"a\tb\"}", false},
+        {"{\"index\":01}", false},
+        {"{\"height\":NaN}", false},
+        {"{\"id\":\"a\",}", false},
+        {"{\"id\":\"a\"/* c */}", false},
+    };
+    for (const Case& c : cases) {
+        CZKDBComp parsed(proj);
+        ASSERT_TRUE(parsed.LoadInfo(CZKDBDataStore::ParseRowText(c.text)));
+        CZKDBComp scanned(proj);
+        const std::string untouched = Snapshot(scanned);
+        EXPECT_EQ(scanned.LoadStoredText(c.text), c.scanned) << c.text;
+        if (c.scanned)
+            EXPECT_EQ(Snapshot(scanned), Snapshot(parsed)) << c.text;
+        else
+            EXPECT_EQ(Snapshot(scanned), untouched) << c.text;
+    }
 }
 
 TEST_F(CompRows, BimRowSkipsEmptyTexts)

@@ -1,5 +1,6 @@
 #include "core/db/project/detail/ImportLeftovers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -17,23 +18,29 @@ bool isGuidName(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::wstring> RemoveImportLeftovers(const std::wstring& modelFolder,
-                                                const std::vector<ZKSmartTool::CZKTLJson>& assRows) {
+std::vector<std::wstring> RemoveImportLeftovers(
+    const std::wstring& modelFolder,
+    const std::function<bool(std::vector<ZKSmartTool::CZKTLJson>&)>& readAssRows) {
     namespace fs = std::filesystem;
     std::vector<std::wstring> removed;
     std::error_code error;
     fs::directory_iterator entries(fs::path(modelFolder), error);
     if (error) return removed;
+    std::vector<fs::path> leftovers;
+    for (const fs::directory_entry& entry : entries) {
+        if (entry.is_directory(error) && !entry.is_symlink(error) && isGuidName(entry.path().filename().string()))
+            leftovers.push_back(entry.path());
+    }
+    std::vector<ZKSmartTool::CZKTLJson> assRows;
+    if (leftovers.empty() || !readAssRows(assRows)) return removed;
     // Any mention keeps a folder: paths sit in different members by kind.
     std::string named;
     for (const auto& row : assRows) named += ZKSmartTool::SerializeUtf8(row);
-    std::vector<fs::path> leftovers;
-    for (const fs::directory_entry& entry : entries) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_directory(error) && !entry.is_symlink(error) && isGuidName(name) &&
-            named.find(name) == std::string::npos)
-            leftovers.push_back(entry.path());
-    }
+    leftovers.erase(std::remove_if(leftovers.begin(), leftovers.end(),
+                                   [&named](const fs::path& folder) {
+                                       return named.find(folder.filename().string()) != std::string::npos;
+                                   }),
+                    leftovers.end());
     for (const fs::path& folder : leftovers) {
         if (fs::remove_all(folder, error) != static_cast<std::uintmax_t>(-1) && !error)
             removed.push_back(folder.filename().wstring());

@@ -38,9 +38,9 @@ ZKSmartTool::Status damaged(const std::string& path, const std::string& reason)
                                         " is damaged: " + reason);
 }
 
-ZKSmartTool::CZKTLJson parsed(const std::string& info)
+// Into a null document, which stays null when the text does not parse.
+void parseRowInto(const std::string& info, ZKSmartTool::CZKTLJson& doc)
 {
-    ZKSmartTool::CZKTLJson doc;
     // Plain ASCII text without NUL is its own wide round trip: parsed as it is.
     const bool ascii = std::all_of(info.begin(), info.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -50,7 +50,6 @@ ZKSmartTool::CZKTLJson parsed(const std::string& info)
         ZKSmartTool::ParseUtf8(info, doc);
     else
         ZKSmartTool::CZKTLJson::Parse(wide(info), doc);
-    return doc;
 }
 
 }  // namespace
@@ -244,24 +243,43 @@ bool CZKDBDataStore::ReadRow(int kind, const Guid& rowGuid, Json& doc) const
     return true;
 }
 
-bool CZKDBDataStore::ReadRowAry(int kind, std::vector<Json>& docs) const
+CZKDBDataStore::Json CZKDBDataStore::ParseRowText(const std::string& info)
 {
-    docs.clear();
+    Json doc;
+    parseRowInto(info, doc);
+    return doc;
+}
+
+bool CZKDBDataStore::ReadRowTextAry(int kind, std::vector<std::string>& texts) const
+{
+    texts.clear();
     DbTable db;
     if (kind == KIND_RES || !reported(openKindTable(db, StorePath(kind), kind, false)))
         return false;
     std::vector<SStoredRow> rows;
     if (!reported(SelectRows(db, GetTableName(kind), "Flag <> 3", {}, rows)))
         return false;
-    // Parsed in parts of rows, each row into its own place, so that a task
-    // costs far less than its rows and the documents keep the rows' order.
+    texts.reserve(rows.size());
+    for (SStoredRow& row : rows)
+        texts.push_back(std::move(row.info));
+    return true;
+}
+
+bool CZKDBDataStore::ReadRowAry(int kind, std::vector<Json>& docs) const
+{
+    docs.clear();
+    std::vector<std::string> texts;
+    if (!ReadRowTextAry(kind, texts))
+        return false;
+    // Parsed in parts of rows, each row straight into its own place, so that
+    // a task costs far less than its rows and the documents keep the rows' order.
     constexpr std::size_t kPart = 256;
-    docs.resize(rows.size());
+    docs.resize(texts.size());
     std::vector<pplx::task<void>> parses;
-    for (std::size_t part = 0; part < rows.size(); part += kPart)
-        parses.push_back(pplx::create_task([&docs, &rows, part] {
-            for (std::size_t i = part; i < std::min(rows.size(), part + kPart); ++i)
-                docs[i] = parsed(rows[i].info);
+    for (std::size_t part = 0; part < texts.size(); part += kPart)
+        parses.push_back(pplx::create_task([&docs, &texts, part] {
+            for (std::size_t i = part; i < std::min(texts.size(), part + kPart); ++i)
+                parseRowInto(texts[i], docs[i]);
         }));
     pplx::when_all(parses.begin(), parses.end()).wait();
     return true;
@@ -295,7 +313,7 @@ bool CZKDBDataStore::ReadSubProjGuidSet(std::set<Guid>& guids) const
     if (!reported(SelectRows(db, GetTableName(KIND_COMP), "Info LIKE '%subProjectIds%'", {}, rows)))
         return false;
     for (const auto& row : rows) {
-        const Json doc = parsed(row.info);
+        const Json doc = ParseRowText(row.info);
         const Json ids = doc[L"subProjectIds"];
         if (ids.GetArySize() != 2)
             continue;
@@ -314,7 +332,7 @@ bool CZKDBDataStore::ReadRelProjGuidSet(std::set<Guid>& guids) const
     if (openKindTable(comps, path, KIND_COMP, false).ok() &&
         SelectRows(comps, GetTableName(KIND_COMP), "Info LIKE '%bimProjectIds%'", {}, rows).ok()) {
         for (const auto& row : rows) {
-            const Json doc = parsed(row.info);
+            const Json doc = ParseRowText(row.info);
             const Json ids = doc[L"bimProjectIds"];
             for (unsigned long long i = 0; i < ids.GetArySize(); ++i)
                 guids.insert(guidOf(ids[i].AsStr()));
@@ -325,7 +343,7 @@ bool CZKDBDataStore::ReadRelProjGuidSet(std::set<Guid>& guids) const
     if (openKindTable(asses, path, KIND_ASS, false).ok() &&
         SelectRows(asses, GetTableName(KIND_ASS), "Info LIKE '%PROJ_PROVIDER%'", {}, rows).ok()) {
         for (const auto& row : rows) {
-            const Json doc = parsed(row.info);
+            const Json doc = ParseRowText(row.info);
             const std::wstring id = doc[L"properties"][L"relProjId"].AsStr();
             if (!id.empty())
                 guids.insert(guidOf(id));

@@ -107,6 +107,10 @@ public:
     bool ReadRow(int kind, const Guid& rowGuid, Json& doc) const;
     // In no particular order.
     bool ReadRowAry(int kind, std::vector<Json>& docs) const;
+    // The stored text of the same rows, unparsed, in the order ReadRowAry gives them.
+    bool ReadRowTextAry(int kind, std::vector<std::string>& texts) const;
+    // A stored row's text as the readers parse it (null when it does not parse).
+    static Json ParseRowText(const std::string& text);
     std::wstring ReadProjType(std::wstring& type) const;
     bool ReadAssignProjSet(std::set<Guid>& guids) const;
     // Removed rows count too.
