@@ -519,7 +519,13 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     const QPoint page = x11windows::geometry(home).topLeft();
     steps.begin("bim-project-dialog");
     ASSERT_TRUE(x11input::click(page + kNewBimTool));
-    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kNewProjectDialog.topLeft() + QPoint(8, 8)) == kCardColour; }));
+    const auto dialogShows = [&] {
+        return ScreenPixel(page + kNewProjectDialog.topLeft() + QPoint(8, 8)) == kCardColour;
+    };
+    // A click a busy tab lost is given again while the tab is still in front.
+    if (!waitUntil(dialogShows, 20000) && ScreenPixel(page + kTabArea) != kPageColour)
+        ASSERT_TRUE(x11input::click(page + kNewBimTool));
+    ASSERT_TRUE(waitUntil(dialogShows)) << TabLogText().toStdString();
     EXPECT_TRUE(ShowsAt(page + kNewProjectDialog.topLeft() + kBimTypeButton, kIdleButton)) << "in its BIM mode";
     // The click on its name field gives the home window the keys the tab's window had.
     const QRect nameField(page + kNewProjectDialog.topLeft() + QPoint(16, 44), QSize(200, 28));

@@ -10,6 +10,7 @@
 #include "core/tool/util/CZKTLStrTool.h"
 #include "testing/TempDir.h"
 #include "testing/db/CloudClientFixture.h"
+#include "testing/db/CompSnapshot.h"
 #include "testing/db/StoreFlags.h"
 #include "testing/db/TestValues.h"
 
@@ -150,28 +151,6 @@ TEST_F(CompRows, OddMembersAreSkippedNotFailed)
     EXPECT_FALSE(row.HasObjKey(L"cimProperties"));
 }
 
-// Every value the component keeps from its row, doubles to the bit.
-std::string Snapshot(CZKDBComp& comp)
-{
-    CZKTLJson row;
-    comp.SaveInfo(row);
-    std::ostringstream out;
-    out << CZKTLStrTool::CvtWStrToUtf8(row.Serialize()) << std::hexfloat;
-    ZKSmartPyramid::SZKTLBorderInfo border;
-    if (comp.GetLocalBorderInfo(border)) {
-        out << " border " << border.height << ' ' << border.bottom;
-        for (const CZKIMPosition& point : border.border)
-            out << ' ' << point.GetX() << ' ' << point.GetY() << ' ' << point.GetZ();
-    }
-    for (const CZKIMTransf& transf : {comp.GetGroupTransf(), comp.GetPatchTransf()}) {
-        const auto data = transf.GetCADMatrixData();
-        for (int k = 0; k < 16; ++k)
-            out << ' ' << data.data()[k];
-    }
-    out << " patch " << comp.HasPatchTransf() << " index " << comp.GetIndex();
-    return out.str();
-}
-
 TEST_F(CompRows, StoredTextReadsAsTheParsedRowOrDefersToIt)
 {
     const std::string matrix = "[1,0,0,0,0,1,0,0,0,0,1,0,5,6.5,-7.25,1]";
@@ -249,12 +228,12 @@ TEST_F(CompRows, StoredTextReadsAsTheParsedRowOrDefersToIt)
         CZKDBComp parsed(proj);
         ASSERT_TRUE(parsed.LoadInfo(CZKDBDataStore::ParseRowText(c.text)));
         CZKDBComp scanned(proj);
-        const std::string untouched = Snapshot(scanned);
+        const std::string untouched = ZKSmartDB::testing::CompSnapshot(scanned);
         EXPECT_EQ(scanned.LoadStoredText(c.text), c.scanned) << c.text;
         if (c.scanned)
-            EXPECT_EQ(Snapshot(scanned), Snapshot(parsed)) << c.text;
+            EXPECT_EQ(ZKSmartDB::testing::CompSnapshot(scanned), ZKSmartDB::testing::CompSnapshot(parsed)) << c.text;
         else
-            EXPECT_EQ(Snapshot(scanned), untouched) << c.text;
+            EXPECT_EQ(ZKSmartDB::testing::CompSnapshot(scanned), untouched) << c.text;
     }
 }
 
