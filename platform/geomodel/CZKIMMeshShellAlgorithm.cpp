@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/geomodel/CZKIMCurveAlgorithm.h"
@@ -143,11 +142,22 @@ bool CZKIMMeshShellAlgorithm::ReOrientTrangleIndex(const std::vector<CZKIMPositi
 
     const std::size_t triangleCount = indices.size() / 3;
     auto corner = [&](std::size_t t, int k) { return vertexId[indices[t * 3 + k]]; };
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> trianglesOfEdge;
+    // (edge, triangle) for every edge of every triangle, sorted: the triangles
+    // of an edge form one run, in triangle order.
+    std::vector<std::pair<std::uint64_t, std::size_t>> edgeTriangles;
+    edgeTriangles.reserve(indices.size());
     for (std::size_t t = 0; t < triangleCount; ++t)
         for (int k = 0; k < 3; ++k)
             if (corner(t, k) != corner(t, (k + 1) % 3))
-                trianglesOfEdge[edgeKey(corner(t, k), corner(t, (k + 1) % 3))].push_back(t);
+                edgeTriangles.emplace_back(edgeKey(corner(t, k), corner(t, (k + 1) % 3)), t);
+    std::sort(edgeTriangles.begin(), edgeTriangles.end());
+    using EdgeEntry = std::vector<std::pair<std::uint64_t, std::size_t>>::const_iterator;
+    using EdgeRun = std::pair<EdgeEntry, EdgeEntry>;
+    auto trianglesOfEdge = [&](std::uint64_t key) -> EdgeRun {
+        const EdgeEntry first =
+            std::lower_bound(edgeTriangles.cbegin(), edgeTriangles.cend(), std::make_pair(key, std::size_t{0}));
+        return {first, std::upper_bound(first, edgeTriangles.cend(), std::make_pair(key, SIZE_MAX))};
+    };
 
     std::vector<char> visited(triangleCount, 0);
     std::vector<char> flipped(triangleCount, 0);
@@ -178,7 +188,9 @@ bool CZKIMMeshShellAlgorithm::ReOrientTrangleIndex(const std::vector<CZKIMPositi
                     continue;
                 if (flipped[t])
                     std::swap(a, b);
-                for (std::size_t u : trianglesOfEdge[edgeKey(a, b)]) {
+                const EdgeRun run = trianglesOfEdge(edgeKey(a, b));
+                for (auto entry = run.first; entry != run.second; ++entry) {
+                    const std::size_t u = entry->second;
                     if (visited[u])
                         continue;
                     visited[u] = 1;
@@ -195,8 +207,11 @@ bool CZKIMMeshShellAlgorithm::ReOrientTrangleIndex(const std::vector<CZKIMPositi
             for (int k = 0; k < 3; ++k) {
                 const int a = corner(t, k);
                 const int b = corner(t, (k + 1) % 3);
-                if (a != b && trianglesOfEdge[edgeKey(a, b)].size() != 2)
-                    closed = false;
+                if (a != b) {
+                    const EdgeRun run = trianglesOfEdge(edgeKey(a, b));
+                    if (run.second - run.first != 2)
+                        closed = false;
+                }
             }
             CZKIMVector p0 = positions[indices[t * 3]].AsVector();
             CZKIMVector p1 = positions[indices[t * 3 + 1]].AsVector();
