@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/geomodel/CZKIMCurveAlgorithm.h"
@@ -143,11 +142,25 @@ bool CZKIMMeshShellAlgorithm::ReOrientTrangleIndex(const std::vector<CZKIMPositi
 
     const std::size_t triangleCount = indices.size() / 3;
     auto corner = [&](std::size_t t, int k) { return vertexId[indices[t * 3 + k]]; };
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> trianglesOfEdge;
+    // (edge, corner position) for every edge of every triangle, sorted: the
+    // triangles of an edge form one run, in triangle order; each corner
+    // position knows the run of the edge that starts there.
+    std::vector<std::pair<std::uint64_t, std::size_t>> edgeCorners;
+    edgeCorners.reserve(indices.size());
     for (std::size_t t = 0; t < triangleCount; ++t)
         for (int k = 0; k < 3; ++k)
             if (corner(t, k) != corner(t, (k + 1) % 3))
-                trianglesOfEdge[edgeKey(corner(t, k), corner(t, (k + 1) % 3))].push_back(t);
+                edgeCorners.emplace_back(edgeKey(corner(t, k), corner(t, (k + 1) % 3)), t * 3 + k);
+    std::sort(edgeCorners.begin(), edgeCorners.end());
+    std::vector<std::pair<std::size_t, std::size_t>> runOfCorner(indices.size());
+    for (std::size_t first = 0; first < edgeCorners.size();) {
+        std::size_t last = first + 1;
+        while (last < edgeCorners.size() && edgeCorners[last].first == edgeCorners[first].first)
+            ++last;
+        for (std::size_t e = first; e < last; ++e)
+            runOfCorner[edgeCorners[e].second] = {first, last};
+        first = last;
+    }
 
     std::vector<char> visited(triangleCount, 0);
     std::vector<char> flipped(triangleCount, 0);
@@ -178,7 +191,9 @@ bool CZKIMMeshShellAlgorithm::ReOrientTrangleIndex(const std::vector<CZKIMPositi
                     continue;
                 if (flipped[t])
                     std::swap(a, b);
-                for (std::size_t u : trianglesOfEdge[edgeKey(a, b)]) {
+                const auto [first, last] = runOfCorner[t * 3 + k];
+                for (std::size_t e = first; e < last; ++e) {
+                    const std::size_t u = edgeCorners[e].second / 3;
                     if (visited[u])
                         continue;
                     visited[u] = 1;
@@ -195,7 +210,7 @@ bool CZKIMMeshShellAlgorithm::ReOrientTrangleIndex(const std::vector<CZKIMPositi
             for (int k = 0; k < 3; ++k) {
                 const int a = corner(t, k);
                 const int b = corner(t, (k + 1) % 3);
-                if (a != b && trianglesOfEdge[edgeKey(a, b)].size() != 2)
+                if (a != b && runOfCorner[t * 3 + k].second - runOfCorner[t * 3 + k].first != 2)
                     closed = false;
             }
             CZKIMVector p0 = positions[indices[t * 3]].AsVector();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -191,9 +192,11 @@ private:
 
     // Tiled output.
     std::map<ZKSmartFormat::SZKFTGuid, SZKDBCompRecord*> m_recordMap;
-    // Serialises the block reader and the conversions that read through it
-    // into the texture and include caches.
+    // Serialises the block reader.
     std::mutex m_readerMutex;
+    // Shared by the conversions that only read the texture cache, held alone by
+    // one that may read through the reader into the caches.
+    std::shared_mutex m_cacheMutex;
     std::list<SZKDBTilePiece> m_pieces;
     std::map<ZKSmartFormat::SZKFTGuid, SZKDBTileInclude> m_tileIncludes;
     std::uint32_t m_cellSize = 512;

@@ -128,17 +128,34 @@ void CZKDBZkgImportWalker::GetPieceGeometry(const SZKDBTilePiece& piece, MatMap&
     ZKSmartZkg::SZKLGZkgAttr attr = comp.attr;
     CZKTLGeoTool::MergeZkgAttr(attr, comp.overrideAttr);
     ZKSmartZkg::SZKLGZkgGeo geo;
-    ZKSmartPyramid::AttrGeoMap local;
-    ZKSmartPyramid::InstanceMap scratch;
     {
         std::lock_guard<std::mutex> lock(m_readerMutex);
         if (!m_reader->GetGeoByIndex(comp.geos[piece.geoIndex].index, geo))
             return;
-        CZKTLGeoTool::HandleGeoExtract(attr, geo, local, CZKIMTransf());
-        CZKTLGeoTool::CvtAttrMapToMatMap(ZKSmartZkg::SZKLGZkgAttr(), local, out, scratch, m_reader, m_textureCache,
-                                         m_includeCache, m_includeGeoMap, m_reorient);
     }
-    CZKTLGeoTool::FormMatMapEdge(out, false);
+    ZKSmartPyramid::AttrGeoMap local;
+    CZKTLGeoTool::HandleGeoExtract(attr, geo, local, CZKIMTransf());
+    // After the walk the texture cache holds every texture that could be
+    // written, and the includes only place instances, which a piece does not
+    // keep: the conversion needs neither the reader nor the caches' changes.
+    MatMap converted;
+    bool fromCache = false;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_cacheMutex);
+        fromCache = CZKTLGeoTool::CvtAttrMapToMatMapFromCache(ZKSmartZkg::SZKLGZkgAttr(), local, converted,
+                                                              m_textureCache, m_reorient);
+    }
+    if (!fromCache) {
+        // A texture the walk could not write is tried again, as the walk did.
+        converted.clear();
+        ZKSmartPyramid::InstanceMap scratch;
+        std::lock_guard<std::mutex> reading(m_readerMutex);
+        std::unique_lock<std::shared_mutex> caching(m_cacheMutex);
+        CZKTLGeoTool::CvtAttrMapToMatMap(ZKSmartZkg::SZKLGZkgAttr(), local, converted, scratch, m_reader,
+                                         m_textureCache, m_includeCache, m_includeGeoMap, m_reorient);
+    }
+    CZKTLGeoTool::FormMatMapEdge(converted, false);
+    out = std::move(converted);
 }
 
 void CZKDBZkgImportWalker::BuildLodChain(std::uint32_t triangles, double area, std::uint32_t level, MatMap geometry,

@@ -73,6 +73,13 @@ public:
                                    ZKSmartPyramid::SZKTLSaveTextureFileCache& textureCache,
                                    ZKSmartPyramid::SZKTLSaveIncludeCache& includeCache,
                                    ZKSmartPyramid::IncludeGeoMap& includeGeos, bool reOrient);
+    // The triangles and step lines of that conversion, with textures taken
+    // only from the cache, which stays unchanged, and included geometries left
+    // out; false, with `matMap` partly filled, when a texture is not in the cache.
+    static bool CvtAttrMapToMatMapFromCache(const ZKSmartZkg::SZKLGZkgAttr& parent,
+                                            const ZKSmartPyramid::AttrGeoMap& geoMap, ZKSmartPyramid::MatMap& matMap,
+                                            const ZKSmartPyramid::SZKTLSaveTextureFileCache& textureCache,
+                                            bool reOrient);
     static void ReOrientMatMap(ZKSmartPyramid::MatMap& map);
 
     // Appends the source's triangle sets, pipes and includes.

@@ -365,6 +365,8 @@ void CZKTLQuadricSimplifier::UpdateTriangles(int i0, const SVertex& v, const std
         STriangle& t = triangles_[r.tid];
         if (t.deleted)
             continue;
+        for (const std::int32_t corner : t.v)
+            stamp(corner);
         if (deleted[k]) {
             t.deleted = 1;
             ++deletedCount;
@@ -391,6 +393,8 @@ bool CZKTLQuadricSimplifier::collapseEdge(int i0, int i1, bool withUvs, int& del
         UpdateUvs(a, p, deletedA_);
         UpdateUvs(b, p, deletedB_);
     }
+    stamp(i0);
+    stamp(i1);
     a.p = p;
     addTo(a.q, b.q);
     const std::size_t start = refs_.size();
@@ -424,8 +428,11 @@ bool CZKTLQuadricSimplifier::collapsePass(double threshold, bool lossless, int s
                 if (halfCrossLength(vertices_[t.v[0]].p, vertices_[t.v[1]].p, vertices_[t.v[2]].p) > kSmallBorderArea)
                     continue;
             }
+            if (wasRefused(t, j))
+                continue;
             if (collapseEdge(i0, i1, HasUvs(t), deletedCount))
                 break;
+            rememberRefusal(t, j);
         }
         if (!lossless && startCount - deletedCount <= targetCount)
             return true;
@@ -433,8 +440,34 @@ bool CZKTLQuadricSimplifier::collapsePass(double threshold, bool lossless, int s
     return false;
 }
 
+void CZKTLQuadricSimplifier::resetRefusals()
+{
+    refusals_.assign(static_cast<std::size_t>(nextId_), SRefusal());
+    vertexStamps_.assign(vertices_.size(), 0);
+    clock_ = 0;
+}
+
+bool CZKTLQuadricSimplifier::wasRefused(const STriangle& t, int corner) const
+{
+    const SRefusal& refusal = refusals_[t.id];
+    return (refusal.mask >> corner & 1) && vertexStamps_[t.v[corner]] <= refusal.at &&
+           vertexStamps_[t.v[kNextCorner[corner]]] <= refusal.at;
+}
+
+void CZKTLQuadricSimplifier::rememberRefusal(const STriangle& t, int corner)
+{
+    SRefusal& refusal = refusals_[t.id];
+    std::uint8_t mask = 0;
+    for (int k = 0; k < 3; ++k)
+        if (k != corner && wasRefused(t, k))
+            mask |= std::uint8_t(1) << k;
+    refusal.at = clock_;
+    refusal.mask = mask | std::uint8_t(1) << corner;
+}
+
 void CZKTLQuadricSimplifier::Simplify(int targetCount, double aggressiveness)
 {
+    resetRefusals();
     for (STriangle& t : triangles_)
         t.deleted = 0;
     int deletedCount = 0;
@@ -456,6 +489,7 @@ void CZKTLQuadricSimplifier::Simplify(int targetCount, double aggressiveness)
 
 void CZKTLQuadricSimplifier::SimplifyLossless()
 {
+    resetRefusals();
     for (STriangle& t : triangles_)
         t.deleted = 0;
     int deletedCount = 0;

@@ -107,6 +107,13 @@ private:
     void buildReferences();
     void markBorders();
     void updateErrors(STriangle& t) const;
+    // A refused collapse is refused again until one of its two vertices, a
+    // neighbour's position or a triangle around them changes: each such change
+    // stamps the vertices concerned, and a refusal remembers when it was made.
+    void resetRefusals();
+    void stamp(std::int32_t vertex) { vertexStamps_[vertex] = ++clock_; }
+    bool wasRefused(const STriangle& t, int corner) const;
+    void rememberRefusal(const STriangle& t, int corner);
     // One pass over the triangles; true when the target was reached.
     bool collapsePass(double threshold, bool lossless, int startCount, int targetCount, int& deletedCount);
     bool collapseEdge(int i0, int i1, bool withUvs, int& deletedCount);
@@ -124,6 +131,15 @@ private:
     std::vector<std::int32_t> batchIds_;
     std::vector<std::int32_t> deletedA_;
     std::vector<std::int32_t> deletedB_;
+    // Per triangle id: when its corners in `mask` (edges starting there) were refused.
+    struct SRefusal
+    {
+        std::uint64_t at = 0;
+        std::uint8_t mask = 0;
+    };
+    std::vector<SRefusal> refusals_;
+    std::vector<std::uint64_t> vertexStamps_;
+    std::uint64_t clock_ = 0;
 };
 
 }  // namespace ZKSmartTool

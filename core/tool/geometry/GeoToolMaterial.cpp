@@ -78,12 +78,11 @@ bool loadTextureImage(const std::wstring& identification, CZKLGBlockReader* read
     return raw.width != 0 && raw.height != 0 && !raw.pixels.empty() && image.LoadByZkgGeoImage(raw);
 }
 
-// The file of a texture identification, overwriting `hasAlpha` only when one is found.
-std::wstring textureFile(const std::wstring& identification, CZKLGBlockReader* reader, bool& hasAlpha,
-                         SZKTLSaveTextureFileCache& cache)
+// The cached file of a texture identification; null when the cache does not hold it.
+const SZKTLTextureFileEntry* cachedTexture(const std::wstring& identification, const SZKTLSaveTextureFileCache& cache)
 {
-    CZKIMTransf unused;
-    return CZKTLGeoTool::GetFileByZkgTextureName(identification, reader, hasAlpha, unused, cache);
+    const auto cached = cache.files.find(identification);
+    return cached == cache.files.end() ? nullptr : &cached->second;
 }
 
 // (1 / scale u, 1 / scale v, offset u, offset v) of a texture-coordinate transform.
@@ -198,17 +197,20 @@ void convertInclude(const ZKSmartZkg::SZKLGZkgGeoInclude& include, const SZKTLMa
     }
 }
 
-void convertAttrMap(const SZKLGZkgAttr& parent, const AttrGeoMap& geoMap, MatMap& matMap, InstanceMap& instances,
-                    CZKLGBlockReader* reader, SZKTLSaveTextureFileCache& textureCache,
-                    SZKTLSaveIncludeCache& includeCache, IncludeGeoMap& includeGeos, bool reOrient,
-                    std::vector<std::wstring>& chain)
+// Converts the triangles and step lines of `geoMap` into `matMap` and hands
+// every included geometry with its material to `onInclude`; `toMat` (attribute,
+// material) gives each material and may end the conversion by returning false.
+template <typename ToMat, typename OnInclude>
+bool convertGeometry(const SZKLGZkgAttr& parent, const AttrGeoMap& geoMap, MatMap& matMap, bool reOrient,
+                     ToMat&& toMat, OnInclude&& onInclude)
 {
     const CZKIMTransf toMetres = ZKIM::GeometryPrimitiveResource::scale_transf(kMillimetresToMetres);
     for (const auto& [attr, geo] : geoMap) {
         SZKLGZkgAttr effective = parent;
         CZKTLGeoTool::MergeZkgAttr(effective, attr);
         SZKTLMat mat;
-        CZKTLGeoTool::CvtAttrToMat(effective, mat, reader, textureCache);
+        if (!toMat(effective, mat))
+            return false;
         mat.twoSidedFace = true;
 
         if (!geo.trangles.empty()) {
@@ -225,25 +227,42 @@ void convertAttrMap(const SZKLGZkgAttr& parent, const AttrGeoMap& geoMap, MatMap
             appendSegmentsInMetres(geo, matMap[mat].stepLine);
             mat.type = 0;
         }
-        for (const auto& include : geo.includes) {
-            if (std::find(chain.begin(), chain.end(), include.identification) != chain.end())
-                continue;
-            convertInclude(include, mat, instances, reader, textureCache, includeCache, includeGeos, reOrient,
-                           chain);
-        }
+        for (const auto& include : geo.includes)
+            onInclude(include, mat);
     }
+    return true;
 }
 
-}  // namespace
+void convertAttrMap(const SZKLGZkgAttr& parent, const AttrGeoMap& geoMap, MatMap& matMap, InstanceMap& instances,
+                    CZKLGBlockReader* reader, SZKTLSaveTextureFileCache& textureCache,
+                    SZKTLSaveIncludeCache& includeCache, IncludeGeoMap& includeGeos, bool reOrient,
+                    std::vector<std::wstring>& chain)
+{
+    convertGeometry(
+        parent, geoMap, matMap, reOrient,
+        [&](const SZKLGZkgAttr& attr, SZKTLMat& mat) {
+            CZKTLGeoTool::CvtAttrToMat(attr, mat, reader, textureCache);
+            return true;
+        },
+        [&](const ZKSmartZkg::SZKLGZkgGeoInclude& include, const SZKTLMat& mat) {
+            if (std::find(chain.begin(), chain.end(), include.identification) != chain.end())
+                return;
+            convertInclude(include, mat, instances, reader, textureCache, includeCache, includeGeos, reOrient,
+                           chain);
+        });
+}
 
-void CZKTLGeoTool::CvtAttrToMat(const SZKLGZkgAttr& attr, SZKTLMat& mat, CZKLGBlockReader* reader,
-                                SZKTLSaveTextureFileCache& cache)
+// Fills `mat` from the flagged fields of `attr`; `textureOf` (identification,
+// hasAlpha, texture-coordinate transform) gives the file of each texture,
+// setting hasAlpha only when it finds one.
+template <typename TextureOf>
+void attrToMat(const SZKLGZkgAttr& attr, SZKTLMat& mat, TextureOf&& textureOf)
 {
     using A = SZKLGZkgAttr;
     bool hasAlpha = false;
     if ((attr.flags & A::kTexture) && !attr.texture.empty()) {
         CZKIMTransf texTransf;
-        mat.albedoTexture = GetFileByZkgTextureName(attr.texture, reader, hasAlpha, texTransf, cache);
+        mat.albedoTexture = textureOf(attr.texture, hasAlpha, texTransf);
         if (!texTransf.identity())
             setUvTransform(texTransf, mat);
     }
@@ -260,8 +279,9 @@ void CZKTLGeoTool::CvtAttrToMat(const SZKLGZkgAttr& attr, SZKTLMat& mat, CZKLGBl
     }
     const std::uint32_t e = attr.extFlags;
     ZKSmartTool::CopyFlaggedZkgValues(attr, mat);
+    CZKIMTransf unused;
     if ((e & A::kNormalTexture) && !attr.normalTexture.empty())
-        mat.normalTexture = textureFile(attr.normalTexture, reader, hasAlpha, cache);
+        mat.normalTexture = textureOf(attr.normalTexture, hasAlpha, unused);
     if (e & A::kNotTwoSided)
         mat.twoSidedFace = false;
     if (e & A::kNoWorldShadow)
@@ -269,19 +289,29 @@ void CZKTLGeoTool::CvtAttrToMat(const SZKLGZkgAttr& attr, SZKTLMat& mat, CZKLGBl
     if (e & A::kNoShadow)
         mat.castShadow = false;
     if ((e & A::kAoMapTexture) && !attr.aoMapTexture.empty())
-        mat.aoMapTexture = textureFile(attr.aoMapTexture, reader, hasAlpha, cache);
+        mat.aoMapTexture = textureOf(attr.aoMapTexture, hasAlpha, unused);
     if (e & A::kEmission) {
         mat.emission = true;
-        mat.emissionTexture = textureFile(attr.emissionTexture, reader, hasAlpha, cache);
+        mat.emissionTexture = textureOf(attr.emissionTexture, hasAlpha, unused);
     }
     if (e & A::kLightmap) {
         mat.lightmap = true;
         if (!attr.lightmapTexture.empty())
-            mat.lightmapTexture = textureFile(attr.lightmapTexture, reader, hasAlpha, cache);
+            mat.lightmapTexture = textureOf(attr.lightmapTexture, hasAlpha, unused);
     }
     if (e & A::kPlnReflectDis)
         mat.planarReflection = true;
     mat.comTransparent = hasAlpha;
+}
+
+}  // namespace
+
+void CZKTLGeoTool::CvtAttrToMat(const SZKLGZkgAttr& attr, SZKTLMat& mat, CZKLGBlockReader* reader,
+                                SZKTLSaveTextureFileCache& cache)
+{
+    attrToMat(attr, mat, [&](const std::wstring& identification, bool& hasAlpha, CZKIMTransf& texTransf) {
+        return GetFileByZkgTextureName(identification, reader, hasAlpha, texTransf, cache);
+    });
 }
 
 std::wstring CZKTLGeoTool::GetFileByZkgTextureName(const std::wstring& identification, CZKLGBlockReader* reader,
@@ -291,11 +321,10 @@ std::wstring CZKTLGeoTool::GetFileByZkgTextureName(const std::wstring& identific
     if (identification.empty())
         return std::wstring();
     texTransf = CZKIMTransf();
-    const auto cached = cache.files.find(identification);
-    if (cached != cache.files.end()) {
-        hasAlpha = cached->second.hasAlpha;
-        texTransf = cached->second.transf;
-        return cached->second.file;
+    if (const SZKTLTextureFileEntry* cached = cachedTexture(identification, cache)) {
+        hasAlpha = cached->hasAlpha;
+        texTransf = cached->transf;
+        return cached->file;
     }
 
     CZKTLComImage image;
@@ -334,6 +363,33 @@ void CZKTLGeoTool::CvtAttrMapToMatMap(const SZKLGZkgAttr& parent, const AttrGeoM
     std::vector<std::wstring> chain;
     convertAttrMap(parent, geoMap, matMap, instances, reader, textureCache, includeCache, includeGeos, reOrient,
                    chain);
+}
+
+bool CZKTLGeoTool::CvtAttrMapToMatMapFromCache(const SZKLGZkgAttr& parent, const AttrGeoMap& geoMap,
+                                               MatMap& matMap, const SZKTLSaveTextureFileCache& textureCache,
+                                               bool reOrient)
+{
+    bool complete = true;
+    const auto textureOf = [&](const std::wstring& identification, bool& hasAlpha, CZKIMTransf& texTransf) {
+        if (identification.empty())
+            return std::wstring();
+        texTransf = CZKIMTransf();
+        const SZKTLTextureFileEntry* cached = cachedTexture(identification, textureCache);
+        if (!cached) {
+            complete = false;
+            return std::wstring();
+        }
+        hasAlpha = cached->hasAlpha;
+        texTransf = cached->transf;
+        return cached->file;
+    };
+    return convertGeometry(
+        parent, geoMap, matMap, reOrient,
+        [&](const SZKLGZkgAttr& attr, SZKTLMat& mat) {
+            attrToMat(attr, mat, textureOf);
+            return complete;
+        },
+        [](const ZKSmartZkg::SZKLGZkgGeoInclude&, const SZKTLMat&) {});
 }
 
 void CZKTLGeoTool::ReOrientMatMap(MatMap& map)

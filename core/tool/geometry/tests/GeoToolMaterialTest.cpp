@@ -229,6 +229,66 @@ TEST_F(GeoToolTextureFile, WithoutReaderStreamsOfTheCacheAreUsed)
     EXPECT_TRUE(CZKTLGeoTool::GetFileByZkgTextureName(L"opaque", nullptr, hasAlpha, transf, cache).empty());
 }
 
+// Same materials, and per material the same positions, indices and step-line points.
+void expectSameBatches(const MatMap& actual, const MatMap& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (auto a = actual.begin(), e = expected.begin(); a != actual.end(); ++a, ++e) {
+        EXPECT_FALSE(a->first < e->first || e->first < a->first);
+        EXPECT_EQ(a->first.albedoTexture, e->first.albedoTexture);
+        ASSERT_EQ(a->second.trangleMap.size(), e->second.trangleMap.size());
+        for (auto as = a->second.trangleMap.begin(), es = e->second.trangleMap.begin();
+             as != a->second.trangleMap.end(); ++as, ++es) {
+            EXPECT_EQ(as->first, es->first);
+            EXPECT_EQ(as->second.positions, es->second.positions);
+            EXPECT_EQ(as->second.indices, es->second.indices);
+        }
+        EXPECT_EQ(a->second.stepLine.points, e->second.stepLine.points);
+    }
+}
+
+TEST_F(GeoToolTextureFile, ConversionFromTheCacheNeedsEveryTextureCachedAndChangesNothing)
+{
+    SZKLGZkgAttr attr = textured(L"opaque");
+    attr.extFlags = SZKLGZkgAttr::kNormalTexture;
+    attr.normalTexture = L"clear";
+    AttrGeoMap geoMap;
+    geoMap[attr].trangles = {Triangle(1000)};
+    geoMap[attr].lineSegments = {CZKIMLineSegment({0, 0, 0}, {2000, 0, 0})};
+    geoMap[attr].includes.push_back(SZKLGZkgGeoInclude());
+    geoMap[attr].includes.back().identification = L"opaqueCopy";
+    geoMap[SZKLGZkgAttr()].trangles = {Triangle()};
+
+    MatMap fromCache;
+    EXPECT_FALSE(CZKTLGeoTool::CvtAttrMapToMatMapFromCache(SZKLGZkgAttr(), geoMap, fromCache, cache, true));
+    EXPECT_TRUE(cache.files.empty());
+    EXPECT_EQ(fileCount(out), 0u);
+
+    OpenReader open(file);
+    MatMap converted;
+    InstanceMap instances;
+    SZKTLSaveIncludeCache includes;
+    IncludeGeoMap includeGeos;
+    CZKTLGeoTool::CvtAttrMapToMatMap(SZKLGZkgAttr(), geoMap, converted, instances, &open.reader, cache, includes,
+                                     includeGeos, true);
+    const auto cachedFiles = cache.files;
+    ASSERT_EQ(cachedFiles.size(), 2u);
+
+    fromCache.clear();
+    EXPECT_TRUE(CZKTLGeoTool::CvtAttrMapToMatMapFromCache(SZKLGZkgAttr(), geoMap, fromCache, cache, true));
+    expectSameBatches(fromCache, converted);
+    EXPECT_EQ(cache.files.size(), cachedFiles.size());
+    EXPECT_EQ(fileCount(out), 2u);
+    const SZKTLMat& mat = fromCache.rbegin()->first;
+    EXPECT_EQ(mat.uvTrans, CZKIMVector4(0.5, 0.5, 0.25, 0.5));
+    EXPECT_TRUE(mat.comTransparent);  // the normal texture came last
+
+    // One texture missing from the cache is enough to refuse.
+    cache.files.erase(L"clear");
+    EXPECT_FALSE(CZKTLGeoTool::CvtAttrMapToMatMapFromCache(SZKLGZkgAttr(), geoMap, fromCache, cache, true));
+    EXPECT_EQ(cache.files.count(L"clear"), 0u);
+}
+
 // A geometry placed by includes of the identified "door" (one triangle in millimetres).
 class GeoToolComponentConversion : public ::testing::Test
 {
