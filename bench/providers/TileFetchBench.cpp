@@ -4,7 +4,8 @@
 // project every run, so every tile on the path is fetched again), against
 // plain GETs of the same files through the same client library with the same
 // timeout, as many in flight as the update manager runs build jobs (4) and
-// as the download scheduler runs fetches (8).
+// as the download scheduler runs fetches (8). A step of the path counts until
+// its view was last changed, not the quiet frames that tell it settled.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,6 +49,8 @@ struct SFlight
 {
     std::size_t fetched = 0;
     std::vector<std::string> routes;
+    // From the provider's making until each step's view was complete, summed over the steps.
+    std::chrono::duration<double> loading{0};
 };
 
 struct Runtime
@@ -85,7 +88,7 @@ struct Runtime
         path.emplace_back(start.GetX(), start.GetY(), 10000.0);
         // A first flight warms the service and the engine and names the files.
         SFlight first;
-        if (!fly(first, nullptr))
+        if (!fly(first))
             return;
         routes = first.routes;
     }
@@ -132,9 +135,8 @@ struct Runtime
         return flight;
     }
 
-    // One flight along the path in a fresh project; state pauses the timing
-    // around what is not the flight. False with the error set.
-    bool fly(SFlight& flight, benchmark::State* state)
+    // One flight along the path in a fresh project. False with the error set.
+    bool fly(SFlight& flight)
     {
         auto mgr = std::make_unique<CZKDBProjMgr>();
         ZKSmartDB::testing::ConnectManager(*mgr, server->Url());
@@ -148,8 +150,8 @@ struct Runtime
         auto* update = static_cast<CZKDBUpdateMgr*>(mgr->GetUpdateMgr());
         lookDownFrom(path.front());
         const std::int64_t mark = journalMark();
-        if (state)
-            state->ResumeTiming();
+        auto stepStart = std::chrono::steady_clock::now();
+        std::chrono::duration<double> loading{0};
 
         auto* provider = new CZKDBMod3DTileProvider(proj);
         ZKSmartTool::CZKTLJson properties;
@@ -173,11 +175,12 @@ struct Runtime
             };
             settled = ZKSmartDB::testing::SettleUpdates(*update, [this] { engine->Frame(); }, unchanged,
                                                         std::chrono::minutes(1), left);
+            loading += left.quietFrom - stepStart;
+            stepStart = std::chrono::steady_clock::now();
         }
 
-        if (state)
-            state->PauseTiming();
         flight = served(mark, projects.path() / proj->GetFolderName() / "tileset" / "city");
+        flight.loading = loading;
         update->HideProj(proj);
         update->WaitAllDeleted();
         mgr.reset();
@@ -207,21 +210,18 @@ void ProviderStreamsTheCameraPath(benchmark::State& state)
     }
     std::size_t fetched = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         SFlight flight;
-        const bool flown = rt.fly(flight, &state);
-        // An iteration ends with the timing running.
-        state.ResumeTiming();
-        if (!flown) {
+        if (!rt.fly(flight)) {
             state.SkipWithError(rt.error.c_str());
             return;
         }
+        state.SetIterationTime(flight.loading.count());
         fetched += flight.fetched;
     }
     state.counters["files"] = double(rt.routes.size());
     state.counters["tiles/s"] = benchmark::Counter(double(fetched), benchmark::Counter::kIsRate);
 }
-BENCHMARK(ProviderStreamsTheCameraPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(ProviderStreamsTheCameraPath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void PlainGetsOfTheSameFiles(benchmark::State& state)
 {

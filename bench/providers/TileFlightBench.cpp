@@ -138,17 +138,24 @@ struct Session
     }
 
     // Passes until nothing is queued and the shown tiles stayed the same for
-    // twenty passes, at most a minute.
-    void Settle(const ZKSmartPyramid::SZKTLCamera& camera, double width = kViewWidth, double height = kViewHeight)
+    // twenty passes, at most a minute; when that quiet began.
+    std::chrono::steady_clock::time_point Settle(const ZKSmartPyramid::SZKTLCamera& camera, double width = kViewWidth,
+                                                 double height = kViewHeight)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         std::size_t last = 0;
+        auto quietFrom = std::chrono::steady_clock::now();
         for (int quiet = 0; quiet < 20 && std::chrono::steady_clock::now() < end;) {
+            const auto passStart = std::chrono::steady_clock::now();
             Pass(camera, width, height);
             const std::size_t shown = Shown();
-            quiet = Update()->GetOpCount() == 0 && shown == last ? quiet + 1 : 0;
+            const bool same = Update()->GetOpCount() == 0 && shown == last;
+            if (same && quiet == 0)
+                quietFrom = passStart;
+            quiet = same ? quiet + 1 : 0;
             last = shown;
         }
+        return quietFrom;
     }
 
     // The service requests of the tiles in the cache: terrain tiles and GetTile requests.
@@ -200,7 +207,9 @@ std::vector<std::string>& flownRequests()
     return requests;
 }
 
-// Each waypoint holds the camera for four passes (frames), then the last one waits for the view to load.
+// Each waypoint holds the camera for four passes (frames), then the last one
+// waits for the view to load; the time ends when it was last changed, not
+// with the quiet passes that tell it settled.
 void TileProviderFlight(benchmark::State& state)
 {
     std::size_t tiles = 0;
@@ -211,8 +220,8 @@ void TileProviderFlight(benchmark::State& state)
         for (const ZKSmartPyramid::SZKTLCamera& camera : path)
             for (int frame = 0; frame < 4; ++frame)
                 session.Pass(camera);
-        session.Settle(path.back());
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto loaded = session.Settle(path.back());
+        state.SetIterationTime(std::chrono::duration<double>(loaded - start).count());
         flownRequests() = session.TileRequests();
         tiles += flownRequests().size();
     }

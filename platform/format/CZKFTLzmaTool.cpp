@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace ZKSmartLzma {
 
@@ -33,31 +33,34 @@ bool writeAll(ZKSmartFormat::CZKFTOutStream& out, const std::uint8_t* data, std:
 bool runCoder(lzma_stream& stream, ZKSmartFormat::CZKFTInStream& in, ZKSmartFormat::CZKFTOutStream& out,
               std::int64_t& consumed)
 {
-    std::vector<std::uint8_t> input(kChunkSize);
-    std::vector<std::uint8_t> output(kChunkSize);
     const std::int64_t start = in.Tell();
     const std::int64_t size = in.GetSize();
+    // Left uninitialised: most streams are small, and clearing both chunks
+    // cost more than coding them.
+    const std::size_t inputSize = std::size_t(std::clamp<std::int64_t>(size - start, 1, kChunkSize));
+    const std::unique_ptr<std::uint8_t[]> input(new std::uint8_t[inputSize]);
+    const std::unique_ptr<std::uint8_t[]> output(new std::uint8_t[kChunkSize]);
     std::int64_t readPosition = start;
     lzma_action action = LZMA_RUN;
-    stream.next_out = output.data();
-    stream.avail_out = output.size();
+    stream.next_out = output.get();
+    stream.avail_out = kChunkSize;
     for (;;) {
         if (stream.avail_in == 0 && action == LZMA_RUN) {
-            std::size_t length = std::size_t(std::clamp<std::int64_t>(size - readPosition, 0, kChunkSize));
-            if (length > 0 && !in.Read(input.data(), length))
+            std::size_t length = std::size_t(std::clamp<std::int64_t>(size - readPosition, 0, std::int64_t(inputSize)));
+            if (length > 0 && !in.Read(input.get(), length))
                 return false;
             readPosition += std::int64_t(length);
-            stream.next_in = input.data();
+            stream.next_in = input.get();
             stream.avail_in = length;
             if (length == 0)
                 action = LZMA_FINISH;
         }
         const lzma_ret result = lzma_code(&stream, action);
         if (stream.avail_out == 0 || result == LZMA_STREAM_END) {
-            if (!writeAll(out, output.data(), output.size() - stream.avail_out))
+            if (!writeAll(out, output.get(), kChunkSize - stream.avail_out))
                 return false;
-            stream.next_out = output.data();
-            stream.avail_out = output.size();
+            stream.next_out = output.get();
+            stream.avail_out = kChunkSize;
         }
         if (result == LZMA_STREAM_END) {
             consumed = std::int64_t(stream.total_in);

@@ -26,6 +26,7 @@ bool SettleUpdates(CZKDBUpdateMgr& update, const std::function<void()>& frame, c
     int quiet = 0;
     std::uint64_t quietFrom = 0;
     while (std::chrono::steady_clock::now() < end) {
+        const auto frameStart = std::chrono::steady_clock::now();
         frame();
         // The pass count first: what is read after it is no older than that pass.
         const CZKDBUpdateMgr::SProviderPasses passes = update.GetProviderPasses();
@@ -34,8 +35,10 @@ bool SettleUpdates(CZKDBUpdateMgr& update, const std::function<void()>& frame, c
         left.loading = passes.loading;
         left.queued = update.GetOpCount();
         if (same && left.queued == 0 && !left.loading) {
-            if (quiet++ == 0)
+            if (quiet++ == 0) {
                 quietFrom = passes.done;
+                left.quietFrom = frameStart;
+            }
         } else {
             quiet = 0;
         }

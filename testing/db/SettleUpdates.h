@@ -13,12 +13,14 @@ class CZKDBUpdateMgr;
 
 namespace ZKSmartDB::testing {
 
-// What was still outstanding when the frames stopped.
+// What was still outstanding when the frames stopped, and when the view
+// last changed: the start of the frame that began the quiet.
 struct SSettleLeft
 {
     std::size_t queued = 0;
     bool loading = false;
     std::uint64_t passes = 0;
+    std::chrono::steady_clock::time_point quietFrom;
 
     std::string Text() const;
 };

@@ -209,8 +209,10 @@ void CZKDBUpdateMgr::OnWorldLoaded() {}
 
 void CZKDBUpdateMgr::OnUpdate()
 {
-    pushCamera();
+    // The camera goes out once the frame's work is applied, so that the
+    // providers' pass it starts sees the tiles this frame showed.
     applyDue();
+    pushCamera();
 }
 
 bool CZKDBUpdateMgr::applyDue()

@@ -72,7 +72,7 @@ public:
     void ShowProjAndWait(IZKDBProj* proj) override;
 
     void OnWorldLoaded() override;
-    // Queues the camera and applies the finished work within the frame budget.
+    // Applies the finished work within the frame budget, then queues the camera.
     void OnUpdate() override;
 
     void QueueRebuild(CZKDBAss* ass) override;

@@ -128,15 +128,22 @@ CZKDBModTile::CZKIMBoundingBox CZKDBModTile::TileBox() const
     return box;
 }
 
-bool CZKDBModTile::DealTrangleRangle(SZKLGZkgGeoTrangle& tri, const CZKIMBoundingBox& tileBox) const
+bool CZKDBModTile::InProviderArea(const CZKIMBoundingBox& tileBox) const
 {
     const CZKIMBoundingBox a = WithHeights(tileBox);
     const CZKIMBoundingBox b = WithHeights(m_tile->provider->GetAllBox());
     const CZKIMPosition aLow = a.LowPt(), aHigh = a.HighPt(), bLow = b.LowPt(), bHigh = b.HighPt();
     // Touching boxes are not apart.
-    if (aLow.GetX() > bHigh.GetX() || aLow.GetY() > bHigh.GetY() || bLow.GetX() > aHigh.GetX() ||
-        bLow.GetY() > aHigh.GetY())
+    return !(aLow.GetX() > bHigh.GetX() || aLow.GetY() > bHigh.GetY() || bLow.GetX() > aHigh.GetX() ||
+             bLow.GetY() > aHigh.GetY());
+}
+
+bool CZKDBModTile::DealTrangleRangle(SZKLGZkgGeoTrangle& tri, const CZKIMBoundingBox& tileBox) const
+{
+    if (!InProviderArea(tileBox))
         return false;
+    const CZKIMBoundingBox a = WithHeights(tileBox);
+    const CZKIMBoundingBox b = WithHeights(m_tile->provider->GetAllBox());
     if (CZKDBTool::GetBoxOverlapRatio(a, b) > 0.001 || std::fabs(CZKDBTool::GetBoxOverlapRatio(b, a) - 1.0) < 0.001)
         CZKTLGeoTool::ClipGeoTrangle(tri, b);
     return true;
@@ -163,9 +170,23 @@ pplx::task<std::wstring> CZKDBModTile::GetShowInfo(std::shared_ptr<SZKDBShowInfo
         });
     }
     auto tri = std::make_shared<SZKLGZkgGeoTrangle>();
-    return GetTerrainTrangle(tri).then([this, tri, info](const std::wstring& text) {
-        return text.empty() ? TerrainImageryStep(tri, info) : Done(text);
+    const pplx::task<std::wstring> terrain = GetTerrainTrangle(tri);
+    const SImageryFetch imagery = StartImagery();
+    return terrain.then([this, tri, info, imagery](const std::wstring& text) {
+        return text.empty() ? TerrainImageryStep(tri, info, imagery) : Done(text);
     });
+}
+
+CZKDBModTile::SImageryFetch CZKDBModTile::StartImagery()
+{
+    SImageryFetch imagery;
+    const SetPtr set = m_tile->provider->GetMapTileMatrixSet();
+    // Not for a tile outside the area: it is given up once its terrain is read.
+    if (!set || set->epsg != SZKDBTileMatrixSet::kGeographicEpsg || !InProviderArea(TileBox()))
+        return imagery;
+    imagery.set = set;
+    imagery.download = DownloadFile(GetTileFile(*set, m_tile->key), *set, m_tile->key);
+    return imagery;
 }
 
 pplx::task<std::wstring> CZKDBModTile::GetTerrainTrangle(TriPtr tri)
@@ -204,7 +225,8 @@ pplx::task<std::wstring> CZKDBModTile::GetTerrainTrangle(TriPtr tri)
         });
 }
 
-pplx::task<std::wstring> CZKDBModTile::TerrainImageryStep(const TriPtr& tri, const InfoPtr& info)
+pplx::task<std::wstring> CZKDBModTile::TerrainImageryStep(const TriPtr& tri, const InfoPtr& info,
+                                                          const SImageryFetch& imagery)
 {
     if (!DealTrangleRangle(*tri, TileBox()))
         return Done(L"out of range");
@@ -217,7 +239,9 @@ pplx::task<std::wstring> CZKDBModTile::TerrainImageryStep(const TriPtr& tri, con
     if (set->epsg != SZKDBTileMatrixSet::kGeographicEpsg)
         return Done(L"no support espg");
     const std::wstring relPath = GetTileFile(*set, m_tile->key);
-    return DownloadFile(relPath, *set, m_tile->key).then([this, relPath, tri, info](const std::wstring& text) {
+    const pplx::task<std::wstring> download =
+        imagery.set == set ? imagery.download : DownloadFile(relPath, *set, m_tile->key);
+    return download.then([this, relPath, tri, info](const std::wstring& text) {
         // Without its imagery the tile is shown untextured.
         std::wstring name;
         bool transparent = false;

@@ -66,6 +66,8 @@ public:
     bool LacksImagery() const;
 
 protected:
+    // False when the tile lies outside the provider's area.
+    bool InProviderArea(const CZKIMBoundingBox& tileBox) const;
     // False when the tile lies outside the provider's area; otherwise the
     // triangles are clipped to that area where it cuts the tile.
     bool DealTrangleRangle(ZKSmartZkg::SZKLGZkgGeoTrangle& tri, const CZKIMBoundingBox& tileBox) const;
@@ -82,7 +84,14 @@ private:
     using InfoPtr = std::shared_ptr<SZKDBShowInfo>;
 
     pplx::task<std::wstring> MapOnlyStep(const SetPtr& set, const std::wstring& relPath, const InfoPtr& info);
-    pplx::task<std::wstring> TerrainImageryStep(const TriPtr& tri, const InfoPtr& info);
+    // The map tile of a geographic layer, fetched beside the terrain.
+    struct SImageryFetch
+    {
+        SetPtr set;
+        pplx::task<std::wstring> download;
+    };
+    SImageryFetch StartImagery();
+    pplx::task<std::wstring> TerrainImageryStep(const TriPtr& tri, const InfoPtr& info, const SImageryFetch& imagery);
     pplx::task<std::wstring> MosaicStep(const SetPtr& set, const TriPtr& tri, const InfoPtr& info);
     void AddShowItem(const InfoPtr& info, const ZKSmartZkg::SZKLGZkgGeoTrangle& tri, const std::wstring& imageName,
                      bool textureOnly, bool transparent) const;
