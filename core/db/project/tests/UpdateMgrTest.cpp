@@ -217,7 +217,8 @@ TEST_F(UpdateMgr, ProvidersFollowTheCameraUntilWithdrawn)
 
 TEST_F(UpdateMgr, ShowProjAndWaitBuildsEverythingAndGivesUpOnAStuckBuild)
 {
-    Update()->SetWaitTimings(std::chrono::milliseconds(5), std::chrono::milliseconds(400));
+    // A loaded machine may take long for a build that does progress.
+    Update()->SetWaitTimings(std::chrono::milliseconds(5), std::chrono::seconds(60));
     auto* behind = new fake::TestMod;
     behind->SetBorderInfo(BorderAt(0, -500));
     behind->show = ShowOf(Triangles(1));
@@ -225,6 +226,7 @@ TEST_F(UpdateMgr, ShowProjAndWaitBuildsEverythingAndGivesUpOnAStuckBuild)
     Update()->ShowProjAndWait(proj);
     EXPECT_TRUE(Update()->IsAssBuilt(behindAss)) << "built whatever the view";
 
+    Update()->SetWaitTimings(std::chrono::milliseconds(5), std::chrono::milliseconds(400));
     std::promise<void> release;
     auto* stuck = new fake::TestMod;
     stuck->SetBorderInfo(BorderAt(3, 3));
