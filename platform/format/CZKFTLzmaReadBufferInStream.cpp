@@ -10,7 +10,8 @@ CZKFTLzmaReadBufferInStream::CZKFTLzmaReadBufferInStream(const void* data, std::
 {
     if (length > kMaxCopiedLength)
         return;
-    copy_ = std::make_unique<char[]>(std::size_t(kCopyBlockSize));
+    // Left uninitialised: nothing past the data length is ever delivered.
+    copy_.reset(new char[std::size_t(kCopyBlockSize)]);
     if (length > 0)
         std::memcpy(copy_.get(), data, std::size_t(length));
     Rebind(copy_.get(), kCopyBlockSize);

@@ -5,6 +5,13 @@
 
 namespace zkos {
 
+namespace {
+
+// The pool whose worker runs on this thread, if any.
+thread_local const ThreadPool* workerOf = nullptr;
+
+}  // namespace
+
 ThreadPool::ThreadPool(std::size_t threadCount) {
     const std::size_t count = std::max<std::size_t>(threadCount, 1);
     workers_.reserve(count);
@@ -17,7 +24,11 @@ void ThreadPool::submit(Work work, Work onDropped) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!stopping_) {
-            queue_.push_back(Job{std::move(work), std::move(onDropped)});
+            Job job{std::move(work), std::move(onDropped)};
+            if (workerOf == this)
+                queue_.push_front(std::move(job));
+            else
+                queue_.push_back(std::move(job));
             wake_.notify_one();
             return;
         }
@@ -47,6 +58,7 @@ void ThreadPool::drop(std::deque<Job>& jobs) {
 }
 
 void ThreadPool::runWorker() {
+    workerOf = this;
     for (;;) {
         Job job;
         {

@@ -10,7 +10,11 @@
 
 namespace zkos {
 
-// A fixed number of worker threads taking work from one FIFO queue.
+// A fixed number of worker threads taking work from one queue: work submitted
+// from outside runs in submission order; work a worker submits (the next step
+// of the work it runs) is taken before the work already waiting, so that one
+// chain of steps runs to its end on warm caches and reuses its memory, instead
+// of every chain's first step running before any second step.
 //
 // Shutting down drops the work still queued and waits for the work that is
 // running. Each piece of work may carry a drop handler, called instead of the
@@ -30,7 +34,8 @@ public:
 
     std::size_t threadCount() const { return workers_.size(); }
 
-    // Queues the work; once shutdown has begun, calls onDropped (if any) at once instead.
+    // Queues the work (at the front when called on one of this pool's workers);
+    // once shutdown has begun, calls onDropped (if any) at once instead.
     void submit(Work work, Work onDropped = {});
 
     // Drops queued work (calling the drop handlers outside the lock), then waits

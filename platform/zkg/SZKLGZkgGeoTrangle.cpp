@@ -1,5 +1,7 @@
 #include "platform/zkg/SZKLGZkgGeoTrangle.h"
 
+#include <utility>
+
 #include "platform/geomodel/CZKIMMatrix4.h"
 
 namespace ZKSmartZkg {
@@ -24,6 +26,14 @@ void appendPerVertex(std::vector<T>& target, std::size_t oldVertexCount, const s
 {
     if (target.size() == oldVertexCount && hasOnePer(other, otherVertexCount))
         target.insert(target.end(), other.begin(), other.end());
+}
+
+// Takes `other` when it has one element per vertex, as an append to an empty array does.
+template <typename T>
+void takePerVertex(std::vector<T>& target, std::vector<T>& other, std::size_t otherVertexCount)
+{
+    if (hasOnePer(other, otherVertexCount))
+        target = std::move(other);
 }
 
 }  // namespace
@@ -83,6 +93,29 @@ void SZKLGZkgGeoTrangle::Append(const SZKLGZkgGeoTrangle& other)
     appendPerVertex(materialIds, n, other.materialIds, m);
     appendPerVertex(skinning, n, other.skinning, m);
     appendPerVertex(outlineCoords, n, other.outlineCoords, m);
+}
+
+void SZKLGZkgGeoTrangle::Append(SZKLGZkgGeoTrangle&& other)
+{
+    const bool blank = positions.empty() && indices.empty() && uvs.empty() && normals.empty() && batchIds.empty() &&
+                       materialIds.empty() && outlineCoords.empty() && edgeFlags.empty() && skinning.empty();
+    if (!blank) {
+        Append(static_cast<const SZKLGZkgGeoTrangle&>(other));
+        other = SZKLGZkgGeoTrangle();
+        return;
+    }
+    const std::size_t m = other.positions.size();
+    positions = std::move(other.positions);
+    if (hasOnePer(other.edgeFlags, other.indices.size()))
+        edgeFlags = std::move(other.edgeFlags);
+    indices = std::move(other.indices);
+    takePerVertex(uvs, other.uvs, m);
+    takePerVertex(normals, other.normals, m);
+    takePerVertex(batchIds, other.batchIds, m);
+    takePerVertex(materialIds, other.materialIds, m);
+    takePerVertex(skinning, other.skinning, m);
+    takePerVertex(outlineCoords, other.outlineCoords, m);
+    other = SZKLGZkgGeoTrangle();
 }
 
 }  // namespace ZKSmartZkg

@@ -45,6 +45,9 @@ struct SZKLGZkgGeoTrangle
     void Transform(const ZKIM::GeometryPrimitiveResource::CZKIMTransf& transf);
     // Appends another set; a per-vertex array survives only when both sets have it for every vertex.
     void Append(const SZKLGZkgGeoTrangle& other);
+    // The same; into a set without any element the arrays of other are moved
+    // instead of copied. Other is left empty.
+    void Append(SZKLGZkgGeoTrangle&& other);
 };
 
 }  // namespace ZKSmartZkg

@@ -26,6 +26,11 @@ public:
         std::uint64_t version = 0;
     };
 
+    CZKDBOpQueue() = default;
+    // The order index points into the entries: a copy would point into the original.
+    CZKDBOpQueue(const CZKDBOpQueue&) = delete;
+    CZKDBOpQueue& operator=(const CZKDBOpQueue&) = delete;
+
     int CodeOf(T* item) const
     {
         const auto found = m_entries.find(item);
@@ -48,8 +53,8 @@ public:
             return;
         }
         const std::uint64_t order = m_nextOrder++;
-        m_entries.emplace(item, SState{code, order, 0});
-        m_order.emplace(order, item);
+        const auto added = m_entries.emplace(item, SState{code, order, 0}).first;
+        m_order.emplace(order, added);
     }
 
     // The entries whose code isDue accepts, in queue order.
@@ -57,10 +62,10 @@ public:
     std::vector<SEntry> Listed(IsDue isDue) const
     {
         std::vector<SEntry> listed;
-        for (const auto& [order, item] : m_order) {
-            const SState& state = m_entries.at(item);
+        for (const auto& [order, entry] : m_order) {
+            const SState& state = entry->second;
             if (isDue(state.code))
-                listed.push_back({item, state.code, state.version});
+                listed.push_back({entry->first, state.code, state.version});
         }
         return listed;
     }
@@ -91,9 +96,12 @@ private:
         std::uint64_t version = 0;
     };
 
-    std::map<T*, SState> m_entries;
-    // The key stays with an entry until the entry goes.
-    std::map<std::uint64_t, T*> m_order;
+    using Entries = std::map<T*, SState>;
+
+    Entries m_entries;
+    // The key stays with an entry until the entry goes; the entry is reached
+    // without a look-up, since a frame lists every entry.
+    std::map<std::uint64_t, typename Entries::iterator> m_order;
     std::uint64_t m_nextOrder = 1;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 #include "core/tool/util/CZKTLStrTool.h"
 #include "platform/zkg/StrictOrder.h"
@@ -59,6 +60,14 @@ void SZKTLTrangleGether::AddGeoTrangle(const ZKSmartZkg::SZKLGZkgGeoTrangle& set
     if (set.IsEmpty())
         return;
     trangleMap[set.GetAttrFlag()].Append(set);
+}
+
+void SZKTLTrangleGether::AddGeoTrangle(ZKSmartZkg::SZKLGZkgGeoTrangle&& set)
+{
+    if (set.IsEmpty())
+        return;
+    const std::uint8_t flag = set.GetAttrFlag();
+    trangleMap[flag].Append(std::move(set));
 }
 
 void SZKTLTrangleGether::Merge(const SZKTLTrangleGether& other)

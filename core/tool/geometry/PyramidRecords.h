@@ -40,6 +40,8 @@ struct SZKTLTrangleGether
 
     // Appends a set with positions and indices to the set of its layout.
     void AddGeoTrangle(const ZKSmartZkg::SZKLGZkgGeoTrangle& set);
+    // The same, moving the arrays of set into a layout not met before.
+    void AddGeoTrangle(ZKSmartZkg::SZKLGZkgGeoTrangle&& set);
     void Merge(const SZKTLTrangleGether& other);
     bool IsEmpty() const;
     // Transforms every triangle set and every step-line point.

@@ -98,6 +98,27 @@ TEST(CZKFTLzmaTool, RejectsDamagedOrTruncatedData)
     }
 }
 
+// A thread's decoder is set up again for each stream: a failed stream, or one
+// of another dictionary size, leaves nothing behind for the next.
+TEST(CZKFTLzmaTool, StreamsDecodedOneAfterAnotherDoNotDisturbEachOther)
+{
+    for (const std::size_t size : {20000u, 300u, 300000u, 5000u}) {
+        const auto data = sample(size);
+        const auto packed = encode(data, nullptr);
+        auto damaged = packed;
+        damaged[damaged.size() / 2] ^= 0x55;
+        const std::vector<unsigned char>* const inputs[] = {&damaged, &packed};
+        for (const auto* input : inputs) {
+            CZKFTReadBufferInStream in(input->data(), std::int64_t(input->size()));
+            Output out;
+            const bool decoded = CZKFTLzmaTool::Decode(in, out.stream);
+            EXPECT_EQ(decoded, input == &packed) << size;
+            if (decoded)
+                EXPECT_EQ(out.bytes(), data) << size;
+        }
+    }
+}
+
 TEST(CZKFTLzmaTool, ASmallInputIsCodedAsTightlyWithADictionaryOfItsOwnSize)
 {
     const auto data = sample(6000);

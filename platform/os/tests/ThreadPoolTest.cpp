@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,26 @@ TEST(ThreadPool, SingleWorkerRunsJobsInSubmissionOrder) {
 
     ASSERT_TRUE(board.waitUntil([&] { return order.size() == 20; }));
     for (int i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
+}
+
+// A job's next step runs before work that outside callers queued meanwhile,
+// which keeps its own order.
+TEST(ThreadPool, AJobsFollowUpRunsBeforeWorkQueuedEarlierFromOutside) {
+    Board board;
+    std::vector<std::string> order;
+    bool queued = false;
+    ThreadPool pool(1);
+    pool.submit([&] {
+        EXPECT_TRUE(board.waitUntil([&] { return queued; }));
+        pool.submit([&] { board.update([&] { order.push_back("follow-up"); }); });
+        board.update([&] { order.push_back("first"); });
+    });
+    for (const char* name : {"outside 1", "outside 2"})
+        pool.submit([&, name] { board.update([&] { order.push_back(name); }); });
+    board.update([&] { queued = true; });
+
+    ASSERT_TRUE(board.waitUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "follow-up", "outside 1", "outside 2"}));
 }
 
 TEST(ThreadPool, ZeroThreadsStillStartsOneWorker) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include "platform/zkg/SZKLGZkgGeo.h"
 
@@ -148,6 +149,32 @@ TEST(ZkgGeoTrangleTest, AppendKeepsPerVertexArraysOnlyWhenBothHaveThem)
     EXPECT_EQ(set.GetAttrFlag(), 0) << "uvs fell out of step";
     set.Append(triangle(true));
     EXPECT_EQ(set.uvs.size(), 6u) << "an out-of-step array is not appended to";
+}
+
+// Moving a set into an empty one keeps what copying it would: arrays out of
+// step with the vertices or indices are dropped; the moved-from set is empty.
+TEST(ZkgGeoTrangleTest, AppendingByMoveIntoAnEmptySetKeepsWhatACopyKeeps)
+{
+    SZKLGZkgGeoTrangle source = triangle(false);
+    source.normals.assign(3, CZKIMVector(0, 0, 1));
+    source.batchIds = {7, 7, 7};
+    source.uvs = {{0, 0}};
+    source.edgeFlags = {1, 0};
+    SZKLGZkgGeoTrangle copied;
+    copied.Append(source);
+    SZKLGZkgGeoTrangle moved;
+    moved.Append(std::move(source));
+    EXPECT_EQ(moved.GetAttrFlag(), SZKLGZkgGeoTrangle::kNormals | SZKLGZkgGeoTrangle::kBatchIds);
+    EXPECT_EQ(moved.positions, copied.positions);
+    EXPECT_EQ(moved.indices, copied.indices);
+    EXPECT_EQ(moved.batchIds, copied.batchIds);
+    EXPECT_EQ(moved.normals.size(), copied.normals.size());
+    EXPECT_TRUE(moved.uvs.empty() && copied.uvs.empty());
+    EXPECT_TRUE(moved.edgeFlags.empty() && copied.edgeFlags.empty());
+    EXPECT_TRUE(source.positions.empty() && source.uvs.empty() && source.edgeFlags.empty());
+
+    moved.Append(triangle(false));
+    EXPECT_EQ(moved.indices, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5})) << "a filled set appends as before";
 }
 
 TEST(ZkgGeoTrangleTest, TransformMovesPositionsAndTurnsValidNormals)

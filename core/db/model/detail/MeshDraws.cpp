@@ -1,5 +1,7 @@
 #include "core/db/model/detail/MeshDraws.h"
 
+#include <utility>
+
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 
 namespace ZKSmartDB::detail {
@@ -82,7 +84,7 @@ void addSingleInstance(const SZKTLMatMapGether& mesh, const SZKTLMat& mat, SZKLG
         }
     }
     set.Transform(mesh.transfs.front());
-    info.FindOrAddItem(key).AddGeoTrangle(set);
+    info.FindOrAddItem(key).AddGeoTrangle(std::move(set));
 }
 
 void addInstances(const SZKTLMatMapGether& mesh, const SZKTLMat& mat, const SZKLGZkgGeoTrangle& set,
@@ -97,7 +99,7 @@ void addInstances(const SZKTLMatMapGether& mesh, const SZKTLMat& mat, const SZKL
         copy.Transform(mesh.transfs[i]);
         if (batch >= 0)
             copy.batchIds.insert(copy.batchIds.begin(), copy.positions.size(), batch);
-        info.FindOrAddItem(key).AddGeoTrangle(copy);
+        info.FindOrAddItem(key).AddGeoTrangle(std::move(copy));
     }
 }
 
@@ -131,12 +133,13 @@ void addLines(const SZKTLMatMapGether& mesh, const SZKTLMat& mat, SZKTLStepLine 
     }
 }
 
-void addBatch(const SZKTLMatMapGether& mesh, const SZKTLMat& mat, const SZKTLTrangleGether& batch,
+// Takes the batch's arrays: a single instance moves them into the record.
+void addBatch(const SZKTLMatMapGether& mesh, const SZKTLMat& mat, SZKTLTrangleGether& batch,
               const SZKTLSurfaceIndex& keyTemplate, MeshPatchIds& ids, SZKDBShowInfo& info)
 {
     const bool pbr = ids.RemapsPbr() && mat.texturePbrMat;
-    for (const auto& entry : batch.trangleMap) {
-        SZKLGZkgGeoTrangle set = entry.second;
+    for (auto& entry : batch.trangleMap) {
+        SZKLGZkgGeoTrangle& set = entry.second;
         if (pbr)
             remapPbr(set.materialIds, ids);
         if (mesh.transfs.size() == 1)
@@ -146,7 +149,7 @@ void addBatch(const SZKTLMatMapGether& mesh, const SZKTLMat& mat, const SZKTLTra
     }
     if (batch.stepLine.points.empty())
         return;
-    SZKTLStepLine lines = batch.stepLine;
+    SZKTLStepLine lines = std::move(batch.stepLine);
     if (pbr)
         remapPbr(lines.materialIds, ids);
     addLines(mesh, mat, std::move(lines), keyTemplate, ids, info);
@@ -191,13 +194,13 @@ std::int32_t MeshPatchIds::PbrId(std::int32_t materialIndex)
     return m_pbrIds[materialIndex];
 }
 
-void AddMeshDraws(const std::vector<ZKSmartPyramid::SZKTLMatMapGether>& meshes,
+void AddMeshDraws(std::vector<ZKSmartPyramid::SZKTLMatMapGether>&& meshes,
                   const ZKSmartPyramid::SZKTLSurfaceIndex& keyTemplate, MeshPatchIds& ids, SZKDBShowInfo& info)
 {
-    for (const SZKTLMatMapGether& mesh : meshes) {
+    for (SZKTLMatMapGether& mesh : meshes) {
         if (mesh.transfs.empty())
             continue;
-        for (const auto& [mat, batch] : mesh.matMap)
+        for (auto& [mat, batch] : mesh.matMap)
             addBatch(mesh, mat, batch, keyTemplate, ids, info);
     }
 }

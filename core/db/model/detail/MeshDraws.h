@@ -42,8 +42,9 @@ private:
 };
 
 // Adds every mesh that has an instance transform under copies of the key
-// template (its range and flags; the material comes from the mesh).
-void AddMeshDraws(const std::vector<ZKSmartPyramid::SZKTLMatMapGether>& meshes,
+// template (its range and flags; the material comes from the mesh). The
+// meshes are consumed: their arrays are moved into the record where they can.
+void AddMeshDraws(std::vector<ZKSmartPyramid::SZKTLMatMapGether>&& meshes,
                   const ZKSmartPyramid::SZKTLSurfaceIndex& keyTemplate, MeshPatchIds& ids, SZKDBShowInfo& info);
 
 }  // namespace ZKSmartDB::detail

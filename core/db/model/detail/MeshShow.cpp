@@ -1,5 +1,7 @@
 #include "core/db/model/detail/MeshShow.h"
 
+#include <utility>
+
 #include "core/db/model/detail/MeshDraws.h"
 #include "core/db/model/detail/ShowTasks.h"
 
@@ -22,7 +24,7 @@ pplx::task<std::wstring> PrepareMeshShow(const GltfSource& source, const MeshSho
             MeshPatchIds ids(*scene, spec.sceneMgr, spec.pbr);
             if (spec.onClasses)
                 spec.onClasses(ids.GetClasses());
-            AddMeshDraws(meshes, key, ids, *info);
+            AddMeshDraws(std::move(meshes), key, ids, *info);
             return std::wstring();
         },
         source.Options()));

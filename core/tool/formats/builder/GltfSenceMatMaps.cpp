@@ -84,7 +84,7 @@ void addPrimitive(SZKTLGltfSenceState& state, const ygltf::ScenePrimitive& primi
     set.materialIds = detail::ToInts(primitive.materialIds);
     set.outlineCoords = primitive.outlineCoords;
     set.edgeFlags = primitive.cornerBytes;
-    gether.AddGeoTrangle(set);
+    gether.AddGeoTrangle(std::move(set));
 }
 
 // Instances of the mesh's own table whose batch id has a GUID; without a table,

@@ -36,6 +36,31 @@ struct OwnedAllocBuffer {
     const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(buffer.data); }
 };
 
+// The decoded payload's block of this thread, kept from one primitive to the
+// next so that it is not allocated and faulted in again for each; a block grown
+// beyond kKeptPayloadBytes is freed when its primitive is read.
+class KeptPayload {
+public:
+    static constexpr std::int64_t kKeptPayloadBytes = std::int64_t(4) << 20;
+
+    OwnedAllocBuffer& buffer;
+
+    KeptPayload() : buffer(threadBlock()) {}
+    KeptPayload(const KeptPayload&) = delete;
+    KeptPayload& operator=(const KeptPayload&) = delete;
+    ~KeptPayload() {
+        if (buffer.buffer.capacity <= kKeptPayloadBytes) return;
+        std::free(buffer.buffer.data);
+        buffer.buffer = {};
+    }
+
+private:
+    static OwnedAllocBuffer& threadBlock() {
+        thread_local OwnedAllocBuffer block;
+        return block;
+    }
+};
+
 std::uint8_t flagIf(bool present, PayloadFlag flag) {
     return present ? flag : 0;
 }
@@ -134,7 +159,8 @@ bool DecodeCompressedPrimitive(const void* data, std::int32_t length, std::vecto
                                std::vector<std::uint8_t>& cornerBytes) {
     if (!data || length <= 0) return false;
     ZKSmartFormat::CZKFTLzmaReadBufferInStream in(data, length);
-    OwnedAllocBuffer payload;
+    KeptPayload kept;
+    OwnedAllocBuffer& payload = kept.buffer;
     ZKSmartFormat::CZKFTAllocBufferOutStream out(&payload.buffer);
     if (!ZKSmartLzma::CZKFTLzmaTool::Decode(in, out)) return false;
     const std::int64_t size = out.Tell();
