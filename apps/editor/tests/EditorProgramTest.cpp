@@ -24,8 +24,10 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/cloud/testing/ServerProcess.h"
 #include "testing/TempDir.h"
@@ -131,32 +133,36 @@ bool IsModelColour(QRgb colour) {
 
 bool IsBlue(QRgb colour) { return qBlue(colour) > 180 && qRed(colour) < 80 && qGreen(colour) < 80; }
 
-// The middle of the area's pixels of the colour; none while it shows none.
+// The pixel of the colour nearest to the middle of the area's pixels of that
+// colour (on the shape even where it bends); none while the area shows none.
 std::optional<QPoint> MiddleOf(const QRect& area, bool (*isColour)(QRgb)) {
     const QImage image = ScreenArea(area).convertToFormat(QImage::Format_RGB32);
-    qint64 sumX = 0, sumY = 0, count = 0;
+    std::vector<QPoint> found;
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (isColour(row[x])) {
-                sumX += x;
-                sumY += y;
-                ++count;
-            }
+            if (isColour(row[x])) found.emplace_back(x, y);
     }
-    if (count == 0) return std::nullopt;
-    return area.topLeft() + QPoint(int(sumX / count), int(sumY / count));
+    if (found.empty()) return std::nullopt;
+    QPoint sum;
+    for (const QPoint& point : found) sum += point;
+    const QPoint middle = sum / int(found.size());
+    const auto nearest = std::min_element(found.begin(), found.end(), [&](const QPoint& a, const QPoint& b) {
+        return (a - middle).manhattanLength() < (b - middle).manhattanLength();
+    });
+    return area.topLeft() + *nearest;
 }
 
-// Where the model rests once it has stayed in one place for a second and a
-// half (the camera's flight to it has ended); none when it never shows.
-std::optional<QPoint> SteadyModelIn(const QRect& area, int timeoutMs) {
+// The area's point of the colour once it has stayed in one place for a second
+// and a half (the camera's flight has ended, the gizmo is drawn); none when the
+// colour never shows.
+std::optional<QPoint> SteadyMiddleOf(const QRect& area, bool (*isColour)(QRgb), int timeoutMs) {
     std::optional<QPoint> last;
     QElapsedTimer unchanged;
     unchanged.start();
     const bool steady = waitUntil(
         [&] {
-            const std::optional<QPoint> now = MiddleOf(area, IsModelColour);
+            const std::optional<QPoint> now = MiddleOf(area, isColour);
             if (now != last) unchanged.restart();
             last = now;
             return now && unchanged.elapsed() >= 1500;
@@ -628,7 +634,7 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(x11input::key("Return"));
     // Its component in the tree, and the camera flown to it: the model near the middle of the 3D area.
     EXPECT_TRUE(Changes(kCompTreeRows.translated(page), emptyTree)) << TabLogText().toStdString();
-    const std::optional<QPoint> shownModel = SteadyModelIn(kViewArea.translated(page), kTabTimeoutMs);
+    const std::optional<QPoint> shownModel = SteadyMiddleOf(kViewArea.translated(page), IsModelColour, kTabTimeoutMs);
     ASSERT_TRUE(shownModel) << "the model shows in the 3D area";
     const QPoint model = *shownModel;
     EXPECT_LT((model - (page + kViewCentre)).manhattanLength(), 100) << model.x() << "," << model.y();
@@ -659,9 +665,8 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     steps.begin("move-gizmo");
     // The move gizmo on the model, its upward axis blue.
     ASSERT_TRUE(x11input::click(page + kMoveTool));
-    const QRect overModel = kGizmoUpAxisOverModel.translated(model);
-    std::optional<QPoint> upAxis;
-    ASSERT_TRUE(waitUntil([&] { return bool(upAxis = MiddleOf(overModel, IsBlue)); }));
+    const std::optional<QPoint> upAxis = SteadyMiddleOf(kGizmoUpAxisOverModel.translated(model), IsBlue, 30000);
+    ASSERT_TRUE(upAxis) << "the gizmo's upward axis over the model";
     const QPoint gizmoUpAxis = *upAxis;
 
     steps.begin("model-moved");
