@@ -506,8 +506,8 @@ const QPoint kSecondTabClose(795, 16);
 // The 3D area; its middle, where the camera shows what it flew to.
 const QRect kViewArea(QPoint(301, 132), QSize(776, 726));
 const QPoint kViewCentre(690, 495);
-// The move gizmo's upward axis, its blue arrow head in the area over the model.
-const QRect kGizmoUpAxisOverModel(QPoint(-30, -150), QSize(60, 80));
+// The move gizmo's upward axis: its blue line in this band over the model.
+const QRect kGizmoUpAxisOverModel(QPoint(-30, -55), QSize(60, 20));
 // A point of the 3D area away from the model.
 const QPoint kViewBeside = kViewCentre + QPoint(250, 150);
 // The height field of the component's card.
