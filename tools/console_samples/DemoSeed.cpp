@@ -41,12 +41,15 @@ bool ReadJson(const fs::path& file, QJsonObject& object, std::string& reason) {
 
 // A project store as the editor writes it: the project row of a city project
 // (the data version the editor opens) and its empty component, assembly and
-// resource tables.
+// resource tables. Its centre lies on the terrain, which the camera looks at
+// from above it.
 bool WriteProjectStore(const fs::path& file, std::string& reason) {
     sqlite3* db = nullptr;
-    const QJsonObject centre{{"srid", 4326},
-                             {"type", "Point"},
-                             {"coordinates", QJsonArray{tiles::kCentreX, tiles::kCentreY, 0.0}}};
+    const QJsonObject centre{
+        {"srid", 4326},
+        {"type", "Point"},
+        {"coordinates",
+         QJsonArray{tiles::kCentreX, tiles::kCentreY, tiles::DemHeight(tiles::kCentreX, tiles::kCentreY)}}};
     const QJsonObject row{
         {"id", kProjectGuid}, {"name", kProjectName}, {"type", "CIM"}, {"dataVersion", 3}, {"center", centre}};
     const std::string sql =

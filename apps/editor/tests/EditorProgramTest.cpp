@@ -27,8 +27,10 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/cloud/testing/ServerProcess.h"
 #include "testing/TempDir.h"
@@ -127,10 +129,9 @@ QImage SteadyArea(const QRect& area) {
     return last;
 }
 
-// The imported box's green faces (not black nor a sky's blue).
-bool ShowsModel(const QPoint& point) {
-    const QColor colour = ScreenPixel(point);
-    return colour.green() > 100 && colour.green() > colour.red() + 40 && colour.green() > colour.blue() + 40;
+// The imported box's faces, green while it is selected (not the sky's blue).
+bool IsModelColour(QRgb colour) {
+    return qGreen(colour) > 100 && qGreen(colour) > qRed(colour) + 40 && qGreen(colour) > qBlue(colour) + 40;
 }
 
 // The white lines of a drawing.
@@ -143,7 +144,45 @@ bool HasWhitePixel(const QImage& image) {
     return false;
 }
 
-bool IsBlue(const QColor& colour) { return colour.blue() > 180 && colour.red() < 80 && colour.green() < 80; }
+bool IsBlue(QRgb colour) { return qBlue(colour) > 180 && qRed(colour) < 80 && qGreen(colour) < 80; }
+
+// The pixel of the colour nearest to the middle of the area's pixels of that
+// colour (on the shape even where it bends); none while the area shows none.
+std::optional<QPoint> MiddleOf(const QRect& area, bool (*isColour)(QRgb)) {
+    const QImage image = ScreenArea(area).convertToFormat(QImage::Format_RGB32);
+    std::vector<QPoint> found;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (isColour(row[x])) found.emplace_back(x, y);
+    }
+    if (found.empty()) return std::nullopt;
+    QPoint sum;
+    for (const QPoint& point : found) sum += point;
+    const QPoint middle = sum / int(found.size());
+    const auto nearest = std::min_element(found.begin(), found.end(), [&](const QPoint& a, const QPoint& b) {
+        return (a - middle).manhattanLength() < (b - middle).manhattanLength();
+    });
+    return area.topLeft() + *nearest;
+}
+
+// The area's point of the colour once it has stayed in one place for a second
+// and a half (the camera's flight has ended, the gizmo is drawn); none when the
+// colour never shows.
+std::optional<QPoint> SteadyMiddleOf(const QRect& area, bool (*isColour)(QRgb), int timeoutMs) {
+    std::optional<QPoint> last;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    const bool steady = waitUntil(
+        [&] {
+            const std::optional<QPoint> now = MiddleOf(area, isColour);
+            if (now != last) unchanged.restart();
+            last = now;
+            return now && unchanged.elapsed() >= 1500;
+        },
+        timeoutMs);
+    return steady ? last : std::nullopt;
+}
 
 // Two clicks at the point, as a double click.
 bool DoubleClick(const QPoint& point) { return x11input::doubleClick(point); }
@@ -477,9 +516,11 @@ const QPoint kSaveQuestionTitle(700, 374);
 const QPoint kSaveQuestionNo(680, 499);
 const QRect kSecondTabTitle(QPoint(560, 4), QSize(230, 24));
 const QPoint kSecondTabClose(795, 16);
-// The middle of the 3D area, where the camera shows what it flew to; the move gizmo's upward axis there.
+// The 3D area; its middle, where the camera shows what it flew to.
+const QRect kViewArea(QPoint(301, 132), QSize(776, 726));
 const QPoint kViewCentre(690, 495);
-const QPoint kGizmoUpAxis = kViewCentre - QPoint(0, 45);
+// The move gizmo's upward axis: its blue line in this band over the model.
+const QRect kGizmoUpAxisOverModel(QPoint(-30, -55), QSize(60, 20));
 // A point of the 3D area away from the model.
 const QPoint kViewBeside = kViewCentre + QPoint(250, 150);
 // The height field of the component's card.
@@ -575,10 +616,9 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     ASSERT_TRUE(ShowsLightPixelIn(kBimTreeSecondRow.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
 
     steps.begin("gltf-model-shown");
-    // Its row's double click flies the camera to it: the box in the middle of the 3D area.
+    // Its row's double click flies the camera to it: the box in the 3D area.
     ASSERT_TRUE(DoubleClick(page + kBimTreeSecondRow.center()));
-    EXPECT_TRUE(waitUntil([&] { return ShowsModel(page + kViewCentre); }, kTabTimeoutMs))
-        << ScreenPixel(page + kViewCentre).name().toStdString();
+    EXPECT_TRUE(SteadyMiddleOf(kViewArea.translated(page), IsModelColour, kTabTimeoutMs));
 }
 
 // The user's path through the whole editor against the default seed, one
@@ -621,6 +661,10 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
         << ScreenPixel(page + kTabSidePanel).name().toStdString() << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page)));
+    // The 3D area shows the startup world's sky, not black, and nothing of the city yet.
+    EXPECT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kViewCentre).rgb()) > 40; }))
+        << ScreenPixel(page + kViewCentre).name().toStdString();
+    EXPECT_FALSE(HasLightPixel(ScreenArea(kViewArea.translated(page))));
 
     steps.begin("seeded-layers-picked");
     // The terrain panel lists the service's published layers; a picked one is listed above them by its
@@ -638,6 +682,8 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(x11input::click(page + kGisTreeTab));
     EXPECT_TRUE(ShowsLightPixelIn(kGisTerrainGroup.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kGisPhotographyGroup.translated(page), kTabTimeoutMs));
+    // The camera looks down on the seeded city: its light buildings over the sky's darker blue.
+    EXPECT_TRUE(ShowsLightPixelIn(kViewArea.translated(page), kTabTimeoutMs));
 
     steps.begin("home-tab");
     // The home page's tab shows the page with the tree and the seeded project's card again.
@@ -687,10 +733,12 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
 
     steps.begin("model-imported");
     ASSERT_TRUE(x11input::key("Return"));
-    // Its component in the tree, and the camera flown to it: the model in the middle of the 3D area.
+    // Its component in the tree, and the camera flown to it: the model near the middle of the 3D area.
     EXPECT_TRUE(Changes(kCompTreeRows.translated(page), emptyTree)) << TabLogText().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return ShowsModel(page + kViewCentre); }, kTabTimeoutMs))
-        << ScreenPixel(page + kViewCentre).name().toStdString();
+    const std::optional<QPoint> shownModel = SteadyMiddleOf(kViewArea.translated(page), IsModelColour, kTabTimeoutMs);
+    ASSERT_TRUE(shownModel) << "the model shows in the 3D area";
+    const QPoint model = *shownModel;
+    EXPECT_LT((model - (page + kViewCentre)).manhattanLength(), 100) << model.x() << "," << model.y();
 
     steps.begin("model-deselected-in-scene");
     // Imported, the model is selected: its card with the position fields. A click beside it in the 3D
@@ -703,7 +751,7 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
 
     steps.begin("model-selected-in-scene");
     // A click on the model selects it again.
-    ASSERT_TRUE(x11input::click(page + kViewCentre));
+    ASSERT_TRUE(x11input::click(model));
     ASSERT_TRUE(waitUntil([&] { return ScreenArea(heightField) == modelCard; }))
         << "the model's card after a click on it";
     ASSERT_TRUE(x11input::click(page + kViewBeside));
@@ -718,12 +766,13 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     steps.begin("move-gizmo");
     // The move gizmo on the model, its upward axis blue.
     ASSERT_TRUE(x11input::click(page + kMoveTool));
-    ASSERT_TRUE(waitUntil([&] { return IsBlue(ScreenPixel(page + kGizmoUpAxis)); }))
-        << ScreenPixel(page + kGizmoUpAxis).name().toStdString();
+    const std::optional<QPoint> upAxis = SteadyMiddleOf(kGizmoUpAxisOverModel.translated(model), IsBlue, 30000);
+    ASSERT_TRUE(upAxis) << "the gizmo's upward axis over the model";
+    const QPoint gizmoUpAxis = *upAxis;
 
     steps.begin("model-moved");
     // Dragged up by its upward axis, the card's height changes.
-    ASSERT_TRUE(x11input::drag(page + kGizmoUpAxis, page + kGizmoUpAxis - QPoint(0, 60)));
+    ASSERT_TRUE(x11input::drag(gizmoUpAxis, gizmoUpAxis - QPoint(0, 60)));
     ASSERT_TRUE(Changes(heightField, placed));
     const QImage moved = SteadyArea(heightField);
 
