@@ -210,6 +210,7 @@ void CTabMgr::onReadyReay(QString socketName, QByteArray data) {
         } else if (key == QLatin1String("convertstate")) {
             emit isConvertingChanged(value.toBool());
         } else if (key == QLatin1String("CreateBimProj")) {
+            qInfo().noquote() << "tab " + socketName + " asks for a new BIM project";
             SwitchTab(MAIN_TAB);
             emit sigCreateBimProj();
         }

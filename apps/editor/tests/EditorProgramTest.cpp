@@ -566,7 +566,8 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     // A click a busy tab lost is given again while the tab is still in front.
     if (!waitUntil(dialogShows, 20000) && ScreenPixel(page + kTabArea) != kPageColour)
         ASSERT_TRUE(x11input::click(page + kNewBimTool));
-    ASSERT_TRUE(waitUntil(dialogShows)) << TabLogText().toStdString();
+    ASSERT_TRUE(waitUntil(dialogShows)) << "the 3D area's place shows " << ScreenPixel(page + kTabArea).name().toStdString()
+                                        << "; the home's log:\n" << editor.logText().toStdString();
     EXPECT_TRUE(ShowsAt(page + kNewProjectDialog.topLeft() + kBimTypeButton, kIdleButton)) << "in its BIM mode";
     // The click on its name field gives the home window the keys the tab's window had.
     const QRect nameField(page + kNewProjectDialog.topLeft() + QPoint(16, 44), QSize(200, 28));
