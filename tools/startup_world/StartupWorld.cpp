@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 2 || !*argv[1] || argv[1][0] == '-') {
+        if (argc == 2 && argv[1][0] == '-')
+            std::fprintf(stderr, "%s: unknown option %s\n", argv[0], argv[1]);
+        else
+            std::fprintf(stderr, "%s: give one data folder\n", argv[0]);
         PrintUsage(stderr, argv[0]);
         return 2;
     }

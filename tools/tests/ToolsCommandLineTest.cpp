@@ -1,5 +1,5 @@
-// install_engine_data and console_samples as a user meets them: usage, bad
-// options and inputs they cannot read.
+// install_engine_data, startup_world and console_samples as a user meets
+// them: usage, bad options and inputs they cannot read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,9 +39,11 @@ bool isEmptyFolder(const fs::path& folder)
     return fs::is_directory(folder) && fs::directory_iterator(folder) == fs::directory_iterator();
 }
 
-TEST(InstallEngineData, PrintsItsUsageAndRefusesOptionsWithoutMakingAFolder)
+// A tool that takes one folder: its usage, refusals that write nothing, and
+// a folder named like an option, written as a path, which it fills.
+void ExpectUsageRefusalsAndAFolderNamedLikeAnOption(const char* name, const std::string& program)
 {
-    TempDir dir("install-engine-data");
+    TempDir dir(name);
     const fs::path cwd = dir.path() / "cwd";
     fs::create_directories(cwd);
     struct Case
@@ -61,7 +63,7 @@ TEST(InstallEngineData, PrintsItsUsageAndRefusesOptionsWithoutMakingAFolder)
     };
     for (const Case& c : cases) {
         const std::string what = c.arguments.empty() ? "no argument" : c.arguments[0];
-        const ToolRun run = runTool(dir, cwd, ZK_INSTALL_ENGINE_DATA, c.arguments);
+        const ToolRun run = runTool(dir, cwd, program, c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << what;
         EXPECT_NE(run.out.find(c.out), std::string::npos) << what << ": " << run.out;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << what << ": " << run.err;
@@ -70,10 +72,19 @@ TEST(InstallEngineData, PrintsItsUsageAndRefusesOptionsWithoutMakingAFolder)
         EXPECT_TRUE(isEmptyFolder(cwd)) << what;
     }
 
-    // A folder named like an option, written as a path.
-    const ToolRun laid = runTool(dir, cwd, ZK_INSTALL_ENGINE_DATA, {"./--data"});
+    const ToolRun laid = runTool(dir, cwd, program, {"./--data"});
     EXPECT_EQ(laid.exitCode, 0) << laid.err;
     EXPECT_FALSE(isEmptyFolder(cwd / "--data"));
+}
+
+TEST(InstallEngineData, PrintsItsUsageAndRefusesOptionsWithoutMakingAFolder)
+{
+    ExpectUsageRefusalsAndAFolderNamedLikeAnOption("install-engine-data", ZK_INSTALL_ENGINE_DATA);
+}
+
+TEST(StartupWorld, PrintsItsUsageAndRefusesOptionsWithoutWritingAWorld)
+{
+    ExpectUsageRefusalsAndAFolderNamedLikeAnOption("startup-world", ZK_STARTUP_WORLD);
 }
 
 TEST(ConsoleSamples, CountsTheTrianglesOfAReadableFileAndRefusesOthersWithTheReason)
