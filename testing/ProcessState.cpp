@@ -9,8 +9,14 @@
 
 bool processRuns(pid_t pid) {
     if (pid <= 0 || ::kill(pid, 0) != 0) return false;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat;
+    try {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        stat.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // The process ended while its file was read (ESRCH).
+        return false;
+    }
     // The state follows the parenthesised name.
     const auto nameEnd = stat.rfind(')');
     return nameEnd == std::string::npos || stat.compare(nameEnd + 1, 2, " Z") != 0;
