@@ -46,6 +46,12 @@ void CProcessControl::WaitForAll(int timeoutMs) {
     }
 }
 
+bool CProcessControl::IsRunning(const QString& name) const {
+    const QList<QProcess*> processes = findChildren<QProcess*>(name, Qt::FindDirectChildrenOnly);
+    return std::any_of(processes.begin(), processes.end(),
+                       [](const QProcess* process) { return process->state() != QProcess::NotRunning; });
+}
+
 void CProcessControl::onStatrted() {
     QProcess* process = Process(sender());
     if (!process) return;

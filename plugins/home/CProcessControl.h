@@ -17,6 +17,8 @@ public:
     void Start(const QString& program, const QStringList& arguments, const QString& name);
     // Waits up to timeoutMs in all for the processes still running to end.
     void WaitForAll(int timeoutMs);
+    // Whether a process started under name has not finished yet.
+    bool IsRunning(const QString& name) const;
 
 signals:
     // A process started here has finished; name is its tab.

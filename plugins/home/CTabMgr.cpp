@@ -18,6 +18,7 @@
 #include "plugins/home/CProjectMgr.h"
 #include "plugins/home/CTab.h"
 #include "plugins/home/HomeKeys.h"
+#include "plugins/home/WindowFocus.h"
 
 namespace HalvoEditor {
 
@@ -111,10 +112,13 @@ void CTabMgr::openTab(QString name) {
 void CTabMgr::SwitchTab(const QString& name) {
     const QString current = m_tab->currentTab();
     if (name == current) return;
+    qInfo().noquote() << "tab " + name + " in front of " + current;
     if (current != MAIN_TAB) Send(current, Operator("hide"));
     if (name != MAIN_TAB) Send(name, Operator("show"));
     m_tab->SetCurrentTab(name);
     ShowEmbedded();
+    // The hidden tab's windows held the keys; without a window manager nobody gives them back.
+    if (name == MAIN_TAB) ActivateNow(m_view);
 }
 
 // The tabs show and hide their windows when told; the home does it too, so
@@ -260,8 +264,11 @@ void CTabMgr::DetachWindows() {
 
 void CTabMgr::onSocketDisconnected(QString socketName) { ForgetTab(socketName); }
 
-// A tab whose process ended, before or after it connected, leaves the lists.
-void CTabMgr::onProcessFinished(int, const QString& name) { ForgetTab(name); }
+// A tab whose process ended, before or after it connected, leaves the lists;
+// the end of a closed tab's process leaves the project's reopened tab alone.
+void CTabMgr::onProcessFinished(int, const QString& name) {
+    if (!m_processControl->IsRunning(name)) ForgetTab(name);
+}
 
 void CTabMgr::ForgetTab(const QString& name) {
     if (!m_tab) return;

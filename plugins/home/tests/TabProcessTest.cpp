@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <vector>
+
 #include "plugins/home/CProcessControl.h"
 #include "plugins/home/CTab.h"
 #include "testing/qt/QtMessageCapture.h"
@@ -31,6 +33,25 @@ TEST(TabProcess, LogsWhatTheProcessSaysAndReportsItsEndUnderItsTabName) {
     control.Start("/nonexistent/HalvoEditorTab", {}, "tab-2");
     ASSERT_TRUE(waitUntil([&] { return log.count(" error: ") == 1; }));
     EXPECT_EQ(finished.size(), 1);
+}
+
+// A project's tab closed and opened again: the old process ends while the new one runs.
+TEST(TabProcess, KnowsATabNameRunningUntilItsLastProcessHasEnded) {
+    qtTestApp();
+    CProcessControl control;
+    QSignalSpy finished(&control, &CProcessControl::sigFinished);
+    control.Start("/bin/sh", {"-c", "exit 0"}, "tab-1");
+    control.Start("/bin/sh", {"-c", "read line"}, "tab-1");
+    std::vector<bool> runningAtEnd;
+    QObject::connect(&control, &CProcessControl::sigFinished, [&](int, const QString& name) {
+        runningAtEnd.push_back(control.IsRunning(name));
+    });
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_TRUE(control.IsRunning("tab-1"));
+    EXPECT_FALSE(control.IsRunning("tab-2"));
+    for (QProcess* process : control.findChildren<QProcess*>()) process->closeWriteChannel();
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }));
+    EXPECT_EQ(runningAtEnd, (std::vector<bool>{true, false}));
 }
 
 TEST(TabList, ChangesAndSignalsOnlyWhenSomethingChanges) {
