@@ -157,6 +157,7 @@ bool CEditorControl::RefuseWhileRunning() {
 void CEditorControl::StartWorker(int running, int kind, const QString& guid,
                                  void (CEditorControl::*done)(QString, bool, QString)) {
     m_running = running;
+    m_runningGuid = guid;
     auto* worker = new CAsyncWorker(kind, guid);
     connect(worker, &CAsyncWorker::singSyncFinish, this, done);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -173,6 +174,7 @@ void CEditorControl::Refresh(const QString& guid) {
 
 void CEditorControl::FinishOperation() {
     m_running = RunNone;
+    m_runningGuid.clear();
     m_busy = false;
 }
 
@@ -371,6 +373,8 @@ void CEditorControl::reflushProjTree() {
 
 void CEditorControl::slotProcessFinsh(int exitCode, const QString& name) {
     (void)exitCode;
+    // A project downloaded again after its tab closed is not local yet: its download's end refreshes it.
+    if (m_running == RunDownload && m_runningGuid == name) return;
     if (!name.isEmpty()) Refresh(name);
 }
 

@@ -104,6 +104,7 @@ private:
     bool m_refreshing = false;
     QTimer m_refreshTimer;
     int m_running = RunNone;
+    QString m_runningGuid;  // the project of the running operation
     std::unique_ptr<CAdministrativeRegion> m_regions;
 };
 

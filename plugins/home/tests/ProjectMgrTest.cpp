@@ -548,6 +548,8 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     EXPECT_FALSE(QDir(Folder(guid)).exists());
     ClearFaults();
     control->slotTreeDblClick(guid);
+    // The end of the project's closed tab, reported while its download runs, keeps the card.
+    control->slotProcessFinsh(0, guid);
     WaitIdle();
     ASSERT_TRUE(cards->IsContain(guid));
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
