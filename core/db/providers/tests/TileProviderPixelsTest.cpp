@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -373,22 +374,28 @@ TEST_P(ImageryFaults, ShowUntexturedGroundUntilTheServiceIsBackThenTheSameCamera
     ASSERT_GE(samples.size(), 16u);
     EXPECT_EQ(RightOf(samples), 0u) << "no imagery while the service fails";
     const std::filesystem::path cache = temp.path() / CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1));
+    // Each image with the time it was written.
     const auto keptImages = [&] {
-        std::vector<std::filesystem::path> kept;
+        std::map<std::filesystem::path, std::filesystem::file_time_type> kept;
         std::error_code error;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(cache / "map", error))
             if (entry.path().extension() == ".png")
-                kept.push_back(entry.path());
+                kept.emplace(entry.path(), entry.last_write_time(error));
         return kept;
     };
     // Failed tiles are asked again, so a broken image may lie between its
-    // download and the check that deletes it; none is kept for good.
-    std::vector<std::filesystem::path> kept = keptImages();
+    // download and the check that deletes it; none is kept for good: each one
+    // seen goes, or is written again, within a few passes.
+    auto kept = keptImages();
     for (int pass = 0; pass < 100 && !kept.empty(); ++pass) {
         ViewPass();
-        kept = keptImages();
+        const auto now = keptImages();
+        for (auto image = kept.begin(); image != kept.end();) {
+            const auto found = now.find(image->first);
+            image = found != now.end() && found->second == image->second ? std::next(image) : kept.erase(image);
+        }
     }
-    EXPECT_TRUE(kept.empty()) << kept.front() << ": nothing broken is kept";
+    EXPECT_TRUE(kept.empty()) << kept.begin()->first << ": nothing broken is kept";
     ASSERT_EQ(Server().Admin("DELETE", "/_admin/faults").status, 200);
     EXPECT_TRUE(RecoversAtTheSameCamera());
 }
