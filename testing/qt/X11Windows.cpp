@@ -72,4 +72,13 @@ bool askToClose(unsigned long window) {
     return sent;
 }
 
+unsigned long focused() {
+    const DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display.get(), &focus, &revert);
+    return focus;
+}
+
 }  // namespace x11windows

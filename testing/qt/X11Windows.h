@@ -15,5 +15,7 @@ QRect geometry(unsigned long window);
 // Asks the window to close as a window manager does when its close button is
 // pressed (WM_DELETE_WINDOW); false when the request could not be sent.
 bool askToClose(unsigned long window);
+// The window that has the keyboard focus; 0 when none has it, 1 when it follows the pointer.
+unsigned long focused();
 
 }  // namespace x11windows

@@ -9,7 +9,10 @@
 // a new project created in the seeded project's department, a glTF model
 // imported into it, selected in the scene and in the tree, moved with the
 // gizmo, undone, redone and saved, the project uploaded, closed, deleted,
-// downloaded and opened again.
+// downloaded and opened again; from its tab a new BIM project asked for,
+// created in the home page's dialog and opened, the DWG fixture and the glTF
+// model converted into it through the conversion panel and each shown where
+// its BIM tree row flies the camera.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -129,6 +132,16 @@ QImage SteadyArea(const QRect& area) {
 // The imported box's faces, green while it is selected (not the sky's blue).
 bool IsModelColour(QRgb colour) {
     return qGreen(colour) > 100 && qGreen(colour) > qRed(colour) + 40 && qGreen(colour) > qBlue(colour) + 40;
+}
+
+// The white lines of a drawing.
+bool HasWhitePixel(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.red() > 220 && colour.green() > 220 && colour.blue() > 220) return true;
+        }
+    return false;
 }
 
 bool IsBlue(QRgb colour) { return qBlue(colour) > 180 && qRed(colour) < 80 && qGreen(colour) < 80; }
@@ -520,6 +533,95 @@ const QRect kCompTreeRows(QPoint(4, 166), QSize(290, 60));
 // The project card's name beside its label, right of the 3D area.
 const QRect kTabProjectName(QPoint(1170, 160), QSize(100, 20));
 
+// The tab's tool asking the home for a new BIM project; the conversion panel's tool of the second row.
+const QPoint kNewBimTool(4 + 12 * 56 + 28, 61);
+const QPoint kConvertTool(4 + 4 * 56 + 28, 109);
+// The new-project dialog's BIM type button, right of the scene project's in its title row.
+const QPoint kBimTypeButton(560 - 16 - 80 + 4, 14);
+// The conversion panel's file field and its DWG button; its model button once a conversion's row shows
+// above it.
+const QRect kConvertFileField(QPoint(410, 195), QSize(170, 20));
+const QPoint kConvertDwgButton(500, 240);
+const QPoint kConvertModelButtonBelowARow(563, 264);
+// The BIM project's tree: its tab in the side panel (the first shown there) and the names of its first
+// two rows; the part of the 3D area where the camera shows the drawing it flew to.
+const QPoint kBimSideTab(25, 146);
+const QRect kBimTreeFirstRow(QPoint(20, 174), QSize(100, 20));
+const QRect kBimTreeSecondRow = kBimTreeFirstRow.translated(0, 46);
+const QRect kDrawingArea(QPoint(490, 375), QSize(400, 240));
+// The BIM project's card (the third).
+const QPoint kThirdCard = kFirstCard + QPoint(480, 0);
+const QPoint kThirdCardFace = kFirstCardFace + QPoint(480, 0);
+
+// From the open tab, the tool for a new BIM project: the home page's dialog in its BIM mode, the
+// project created there and opened in a tab; the DWG fixture and the glTF model converted into it
+// through the conversion panel, listed in its BIM tree, and each shown where its row flies the camera.
+void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, UserSteps& steps, unsigned long home) {
+    const QPoint page = x11windows::geometry(home).topLeft();
+    steps.begin("bim-project-dialog");
+    ASSERT_TRUE(x11input::click(page + kNewBimTool));
+    const auto dialogShows = [&] {
+        return ScreenPixel(page + kNewProjectDialog.topLeft() + QPoint(8, 8)) == kCardColour;
+    };
+    // A click a busy tab lost is given again while the tab is still in front.
+    if (!waitUntil(dialogShows, 20000) && ScreenPixel(page + kTabArea) != kPageColour)
+        ASSERT_TRUE(x11input::click(page + kNewBimTool));
+    ASSERT_TRUE(waitUntil(dialogShows)) << "the 3D area's place shows " << ScreenPixel(page + kTabArea).name().toStdString()
+                                        << "; the home's log:\n" << editor.logText().toStdString();
+    EXPECT_TRUE(ShowsAt(page + kNewProjectDialog.topLeft() + kBimTypeButton, kIdleButton)) << "in its BIM mode";
+    // The click on its name field gives the home window the keys the tab's window had.
+    const QRect nameField(page + kNewProjectDialog.topLeft() + QPoint(16, 44), QSize(200, 28));
+    const QImage emptyName = ScreenArea(nameField);
+    ASSERT_TRUE(x11input::click(nameField.center()));
+    ASSERT_TRUE(waitUntil([&] { return x11windows::focused() == home; }));
+    ASSERT_TRUE(x11input::type("JourneyBIM"));
+    EXPECT_TRUE(Changes(nameField, emptyName)) << "the typed name shows";
+
+    steps.begin("bim-project-created");
+    ASSERT_TRUE(x11input::click(page + kNewProjectDialog.topLeft() + QPoint(kNewProjectDialog.width() - 56, 274)));
+    EXPECT_TRUE(waitUntil([&] { return ScreenPixel(page + kThirdCardFace) == kCardColour; }, kTabTimeoutMs))
+        << editor.logText().toStdString();
+
+    steps.begin("bim-project-open");
+    // A double click on its card opens it in a third tab over the page: the 3D area and the project's card.
+    ASSERT_TRUE(DoubleClick(page + kThirdCard));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabArea) != kPageColour; }, kTabTimeoutMs))
+        << TabLogText().toStdString();
+    ASSERT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page), kTabTimeoutMs));
+
+    steps.begin("dwg-converted");
+    // The conversion panel converts the DWG fixture into the BIM project: its model in the BIM tree.
+    ASSERT_TRUE(x11input::click(page + kBimSideTab));
+    ASSERT_TRUE(x11input::click(page + kConvertTool));
+    ASSERT_TRUE(ShowsLightPixelIn(kConvertFileField.translated(page)));
+    ASSERT_TRUE(x11input::click(page + kConvertFileField.center()));
+    ASSERT_TRUE(x11input::type(ZK_DWG_DRAWING));
+    ASSERT_TRUE(x11input::click(page + kConvertDwgButton));
+    ASSERT_TRUE(ShowsLightPixelIn(kBimTreeFirstRow.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
+
+    steps.begin("dwg-model-shown");
+    // A double click on its row flies the camera to it: the drawing's white lines in the 3D area.
+    const QRect drawing = kDrawingArea.translated(page);
+    const QImage beforeFlight = ScreenArea(drawing);
+    ASSERT_TRUE(DoubleClick(page + kBimTreeFirstRow.center()));
+    EXPECT_TRUE(Changes(drawing, beforeFlight));
+    EXPECT_TRUE(waitUntil([&] { return HasWhitePixel(ScreenArea(drawing)); }, kTabTimeoutMs));
+
+    steps.begin("gltf-converted");
+    // The glTF model through the panel's model button (below the drawing's row now): a second row.
+    ASSERT_TRUE(x11input::click(page + kConvertFileField.center()));
+    ASSERT_TRUE(x11input::key("End"));
+    for (int i = QString(ZK_DWG_DRAWING).size(); i > 0; --i) ASSERT_TRUE(x11input::key("BackSpace"));
+    ASSERT_TRUE(x11input::type(ZK_GLTF_MODEL));
+    ASSERT_TRUE(x11input::click(page + kConvertModelButtonBelowARow));
+    ASSERT_TRUE(ShowsLightPixelIn(kBimTreeSecondRow.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
+
+    steps.begin("gltf-model-shown");
+    // Its row's double click flies the camera to it: the box in the 3D area.
+    ASSERT_TRUE(DoubleClick(page + kBimTreeSecondRow.center()));
+    EXPECT_TRUE(SteadyMiddleOf(kViewArea.translated(page), IsModelColour, kTabTimeoutMs));
+}
+
 // The user's path through the whole editor against the default seed, one
 // step after another in one run of the program.
 TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedUploadedAndDownloadedAgain) {
@@ -739,6 +841,7 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     EXPECT_TRUE(waitUntil([&] { return ScreenArea(heightField) == moved; }))
         << "the height the model was moved to";
 
+    BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(editor, steps, home);
     steps.end();
     editor.process->kill();
     editor.finished();
