@@ -173,7 +173,20 @@ pplx::task<std::wstring> CZKDBModTile::GetShowInfo(std::shared_ptr<SZKDBShowInfo
     const pplx::task<std::wstring> terrain = GetTerrainTrangle(tri);
     const SImageryFetch imagery = StartImagery();
     return terrain.then([this, tri, info, imagery](const std::wstring& text) {
-        return text.empty() ? TerrainImageryStep(tri, info, imagery) : Done(text);
+        return text.empty() ? TerrainImageryStep(tri, info, imagery) : EndWithoutImagery(imagery, text);
+    });
+}
+
+pplx::task<std::wstring> CZKDBModTile::EndWithoutImagery(const SImageryFetch& imagery, const std::wstring& reason)
+{
+    if (!imagery.set)
+        return Done(reason);
+    const std::wstring relPath = GetTileFile(*imagery.set, m_tile->key);
+    return imagery.download.then([this, relPath, reason](const std::wstring& text) {
+        // Read once all the same: a broken download is not kept.
+        if (text.empty())
+            ReadCachedImage(relPath);
+        return reason;
     });
 }
 
@@ -229,15 +242,15 @@ pplx::task<std::wstring> CZKDBModTile::TerrainImageryStep(const TriPtr& tri, con
                                                           const SImageryFetch& imagery)
 {
     if (!DealTrangleRangle(*tri, TileBox()))
-        return Done(L"out of range");
+        return EndWithoutImagery(imagery, L"out of range");
     // Read again: the services may have been read anew since the terrain step.
     const SetPtr set = m_tile->provider->GetMapTileMatrixSet();
     if (!set)
-        return Done(L"no map");
+        return EndWithoutImagery(imagery, L"no map");
     if (SZKDBTileMatrixSet::IsWebMercator(set->epsg))
         return MosaicStep(set, tri, info);
     if (set->epsg != SZKDBTileMatrixSet::kGeographicEpsg)
-        return Done(L"no support espg");
+        return EndWithoutImagery(imagery, L"no support espg");
     const std::wstring relPath = GetTileFile(*set, m_tile->key);
     const pplx::task<std::wstring> download =
         imagery.set == set ? imagery.download : DownloadFile(relPath, *set, m_tile->key);

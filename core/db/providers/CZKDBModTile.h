@@ -91,6 +91,8 @@ private:
         pplx::task<std::wstring> download;
     };
     SImageryFetch StartImagery();
+    // Ends a build that does not use the imagery it started, once that has arrived.
+    pplx::task<std::wstring> EndWithoutImagery(const SImageryFetch& imagery, const std::wstring& reason);
     pplx::task<std::wstring> TerrainImageryStep(const TriPtr& tri, const InfoPtr& info, const SImageryFetch& imagery);
     pplx::task<std::wstring> MosaicStep(const SetPtr& set, const TriPtr& tri, const InfoPtr& info);
     void AddShowItem(const InfoPtr& info, const ZKSmartZkg::SZKLGZkgGeoTrangle& tri, const std::wstring& imageName,
