@@ -520,6 +520,8 @@ const QPoint kSecondTabClose(795, 16);
 // The 3D area; its middle, where the camera shows what it flew to.
 const QRect kViewArea(QPoint(301, 132), QSize(776, 726));
 const QPoint kViewCentre(690, 495);
+// The middle of the 3D area, where the seeded city stands once the camera has flown to it.
+const QRect kViewMiddle(kViewCentre - QPoint(150, 150), QSize(300, 300));
 // The move gizmo's upward axis: its blue line in this band over the model.
 const QRect kGizmoUpAxisOverModel(QPoint(-30, -55), QSize(60, 20));
 // A point of the 3D area away from the model.
@@ -602,7 +604,7 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     // The camera looks down on the seeded city: its light buildings, and between them the map on the
     // terrain the city stands on.
     EXPECT_TRUE(ShowsLightPixelIn(kViewArea.translated(page), kTabTimeoutMs));
-    EXPECT_TRUE(waitUntil([&] { return MiddleOf(kViewArea.translated(page), IsMapColour).has_value(); }, kTabTimeoutMs))
+    EXPECT_TRUE(waitUntil([&] { return MiddleOf(kViewMiddle.translated(page), IsMapColour).has_value(); }, kTabTimeoutMs))
         << "the map under the city";
 
     steps.begin("home-tab");
