@@ -5,7 +5,8 @@
 // close button, with exit code 0, no leak report and no QML warning; the quit
 // from the login window, and a start whose SDK plug-in is missing; the
 // user's journey through the home page: the seeded project downloaded and
-// opened in an editor tab, the service's published layers imported into it;
+// opened in an editor tab, the service's published layers imported into it, the map on its terrain
+// under the city;
 // a new project created in the seeded project's department, a glTF model
 // imported into it, selected in the scene and in the tree, moved with the
 // gizmo, undone, redone and saved, the project uploaded, closed, deleted,
@@ -28,6 +29,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -145,6 +147,16 @@ bool HasWhitePixel(const QImage& image) {
 }
 
 bool IsBlue(QRgb colour) { return qBlue(colour) > 180 && qRed(colour) < 80 && qGreen(colour) < 80; }
+
+// The seeded map's one colour, (60, 120, 180) as served, in the proportions the light leaves it
+// (not the sky's greyer blue).
+bool IsMapColour(QRgb colour) {
+    const double blue = qBlue(colour);
+    return blue > 100 && std::fabs(qRed(colour) / blue - 1.0 / 3) < 0.12 && std::fabs(qGreen(colour) / blue - 2.0 / 3) < 0.12;
+}
+
+// A picked choice's text (the editor's selection blue).
+bool IsPickedText(QRgb colour) { return qBlue(colour) > 170 && qRed(colour) < 80; }
 
 // The pixel of the colour nearest to the middle of the area's pixels of that
 // colour (on the shape even where it bends); none while the area shows none.
@@ -484,11 +496,13 @@ const QRect kNewProjectDialog(QPoint((1360 - 560) / 2, 34 + (826 - 300) / 2), QS
 const QPoint kSecondCardFace(280 + 16 + 240 + 4, 34 + 16 + 150);
 const QRect kSecondCardName(QPoint(280 + 16 + 240 + 8, 34 + 16 + 124), QSize(80, 16));
 // The terrain tool of the tool bar's second row; in its panel the rows of the service's map layer and
-// 3D Tiles city, the delete buttons of the picked layers' addresses, and the import button then;
+// 3D Tiles city, the delete buttons of the picked layers' addresses, the service's terrain offered for
+// the picked map, and the import button then;
 // the GIS tab of the tree panel and its terrain and photography groups.
 const QPoint kTerrainTool(89, 109);
 const QRect kMapLayerRow(QPoint(340, 217), QSize(80, 20));
 const QRect kPickedMapLayerDelete(QPoint(545, 217), QSize(40, 20));
+const QRect kPickedMapLayerTerrain(QPoint(600, 217), QSize(32, 20));
 const QRect kCityLayerRow(QPoint(340, 339), QSize(60, 20));
 const QRect kPickedCityLayerDelete(QPoint(545, 338), QSize(40, 20));
 const QPoint kImportLayers(354, 506);
@@ -519,6 +533,8 @@ const QPoint kSecondTabClose(795, 16);
 // The 3D area; its middle, where the camera shows what it flew to.
 const QRect kViewArea(QPoint(301, 132), QSize(776, 726));
 const QPoint kViewCentre(690, 495);
+// The middle of the 3D area, where the seeded city stands once the camera has flown to it.
+const QRect kViewMiddle(kViewCentre - QPoint(150, 150), QSize(300, 300));
 // The move gizmo's upward axis: its blue line in this band over the model.
 const QRect kGizmoUpAxisOverModel(QPoint(-30, -55), QSize(60, 20));
 // A point of the 3D area away from the model.
@@ -674,6 +690,10 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(ShowsLightPixelIn(kMapLayerRow.translated(page)));
     ASSERT_TRUE(x11input::click(page + kMapLayerRow.center()));
     ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerDelete.translated(page)));
+    // The map's terrain picked beside it, marked.
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerTerrain.translated(page)));
+    ASSERT_TRUE(x11input::click(page + kPickedMapLayerTerrain.center()));
+    ASSERT_TRUE(waitUntil([&] { return MiddleOf(kPickedMapLayerTerrain.translated(page), IsPickedText).has_value(); }));
     ASSERT_TRUE(x11input::click(page + kCityLayerRow.center()));
     ASSERT_TRUE(ShowsLightPixelIn(kPickedCityLayerDelete.translated(page)));
 
@@ -683,8 +703,11 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(x11input::click(page + kGisTreeTab));
     EXPECT_TRUE(ShowsLightPixelIn(kGisTerrainGroup.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kGisPhotographyGroup.translated(page), kTabTimeoutMs));
-    // The camera looks down on the seeded city: its light buildings over the sky's darker blue.
+    // The camera looks down on the seeded city: its light buildings, and between them the map on the
+    // terrain the city stands on.
     EXPECT_TRUE(ShowsLightPixelIn(kViewArea.translated(page), kTabTimeoutMs));
+    EXPECT_TRUE(waitUntil([&] { return MiddleOf(kViewMiddle.translated(page), IsMapColour).has_value(); }, kTabTimeoutMs))
+        << "the map under the city";
 
     steps.begin("home-tab");
     // The home page's tab shows the page with the tree and the seeded project's card again.

@@ -42,6 +42,17 @@ CZKDBModTile::CZKIMBoundingBox WithHeights(const CZKDBModTile::CZKIMBoundingBox&
                                           CZKIMPosition(high.GetX(), high.GetY(), 9000.0));
 }
 
+// The area the triangles are cut to: the provider's area in plan, through
+// every height of the triangles. Scene heights count from the project's
+// centre, so the ground may lie far outside the band the overlap is measured in.
+CZKDBModTile::CZKIMBoundingBox PlanCut(const CZKDBModTile::CZKIMBoundingBox& area, const SZKLGZkgGeoTrangle& tri)
+{
+    CZKDBModTile::CZKIMBoundingBox cut = WithHeights(area);
+    for (const CZKIMPosition& position : tri.positions)
+        cut.AddPosition(CZKIMPosition(area.LowPt().GetX(), area.LowPt().GetY(), position.GetZ()));
+    return cut;
+}
+
 }  // namespace
 
 double CZKDBModTile::InflationCoefficient(std::int32_t level)
@@ -145,7 +156,7 @@ bool CZKDBModTile::DealTrangleRangle(SZKLGZkgGeoTrangle& tri, const CZKIMBoundin
     const CZKIMBoundingBox a = WithHeights(tileBox);
     const CZKIMBoundingBox b = WithHeights(m_tile->provider->GetAllBox());
     if (CZKDBTool::GetBoxOverlapRatio(a, b) > 0.001 || std::fabs(CZKDBTool::GetBoxOverlapRatio(b, a) - 1.0) < 0.001)
-        CZKTLGeoTool::ClipGeoTrangle(tri, b);
+        CZKTLGeoTool::ClipGeoTrangle(tri, PlanCut(m_tile->provider->GetAllBox(), tri));
     return true;
 }
 

@@ -139,7 +139,8 @@ void TileProvider::SetUp()
     fake::ConnectManager(*mgr, Server().Url());
     mgr->SetContext(Engine().Get());
     proj = static_cast<ZKSmartDB::CZKDBProj*>(
-        mgr->CreateProj(fake::TestGuid(9100), L"tiles", L"CIM", CZKIMPosition(kCentreX, kCentreY, 0), temp.wide()));
+        mgr->CreateProj(fake::TestGuid(9100), L"tiles", L"CIM", CZKIMPosition(kCentreX, kCentreY, centreHeight),
+                       temp.wide()));
     ASSERT_NE(proj, nullptr);
     mark = LastSeq();
 }

@@ -77,6 +77,8 @@ protected:
     // The triangles a tile of the key shows, with the node's terrain.
     ZKSmartZkg::SZKLGZkgGeoTrangle TileTriangles(IZKTLCesiumTer* node);
 
+    // The geographic height of the project's centre, set before SetUp.
+    double centreHeight = 0.0;
     TempDir temp{"zkdb-tile-proj"};
     std::unique_ptr<ZKSmartDB::CZKDBProjMgr> mgr;
     ZKSmartDB::CZKDBProj* proj = nullptr;

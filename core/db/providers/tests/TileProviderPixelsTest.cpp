@@ -241,20 +241,30 @@ protected:
     {
         const std::vector<CZKIMBoundingBox> shown = Tiles();
         std::vector<CZKIMBoundingBox> tiles = shown;
-        const CZKIMPosition aim(middle.GetX(), middle.GetY(), 0);
-        std::sort(tiles.begin(), tiles.end(), [&aim](const CZKIMBoundingBox& a, const CZKIMBoundingBox& b) {
-            return a.MiddlePt().DistToPt(aim) < b.MiddlePt().DistToPt(aim);
+        std::sort(tiles.begin(), tiles.end(), [this](const CZKIMBoundingBox& a, const CZKIMBoundingBox& b) {
+            return a.MiddlePt().DistToPt(middle) < b.MiddlePt().DistToPt(middle);
         });
         std::vector<SSample> samples;
         for (const CZKIMBoundingBox& box : tiles)
             for (const double fy : {0.25, 0.75})
                 for (const double fx : {0.25, 0.75}) {
                     const CZKIMPosition p(box.LowPt().GetX() + fx * (box.HighPt().GetX() - box.LowPt().GetX()),
-                                          box.LowPt().GetY() + fy * (box.HighPt().GetY() - box.LowPt().GetY()), 0.0);
+                                          box.LowPt().GetY() + fy * (box.HighPt().GetY() - box.LowPt().GetY()),
+                                          box.MiddlePt().GetZ());
                     if (samples.size() < 64 && OnScreen(p, 4))
                         samples.push_back({p, Imagery(p, shown)});
                 }
         return samples;
+    }
+
+    // The view shows the imagery served at each sample.
+    void ExpectServedImagery(const std::vector<SSample>& samples)
+    {
+    const std::vector<Colour> seen = Colours(samples);
+    const std::array<Colour, 5> candidates = Candidates();
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        EXPECT_EQ(candidates[Nearest(seen[i], candidates)], samples[i].expected)
+            << "sample " << i << " shows " << Text(seen[i]) << ", served " << Text(samples[i].expected);
     }
 
     // The view's colours at the samples.
@@ -285,11 +295,7 @@ TEST_F(TileProviderPixels, EachTileShowsItsImageryWhereItIsServed)
 {
     const std::vector<SSample> samples = QuadrantSamples();
     ASSERT_EQ(samples.size(), 64u);
-    const std::vector<Colour> seen = Colours(samples);
-    const std::array<Colour, 5> candidates = Candidates();
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        EXPECT_EQ(candidates[Nearest(seen[i], candidates)], samples[i].expected)
-            << "sample " << i << " shows " << Text(seen[i]) << ", served " << Text(samples[i].expected);
+    ExpectServedImagery(samples);
 }
 
 // A hole through the loaded tiles shows its earth-coloured floor and walls
@@ -337,6 +343,30 @@ TEST_F(TileProviderPixels, AHoleShowsItsWallAndFloorUntilItIsRemoved)
     for (int i = 0; i < 3; ++i)
         ViewPass();
     EXPECT_EQ(Colours(samples), before) << "the imagery is back where the hole was";
+}
+
+// A project whose centre lies high above the flat map, as a city on a
+// plateau: the scene's heights are counted from the centre, so the map lies
+// 1600 m below the scene's origin, and a camera 150 m above the centre, with
+// the editor's clip planes, looks down on it from 1750 m.
+class HighProjectCentre : public TileProviderPixels
+{
+protected:
+    HighProjectCentre() { centreHeight = 1600.0; }
+    void PlaceCamera(ZKSmartUnigine::IZKUNEngineMgr& engine) override
+    {
+        engine.SetCameraProjection(60.0f, 0.001f, 1e10f);
+        engine.SetCameraPosition(CZKIMPosition(middle.GetX(), middle.GetY(), 150.0));
+        engine.SetCameraDirection(CZKIMVector(0, 0, -1), CZKIMVector(0, 1, 0));
+    }
+};
+
+TEST_F(HighProjectCentre, TheMapFarBelowTheCentreShowsItsImagery)
+{
+    ASSERT_LT(middle.GetZ(), -1500.0) << "the map lies below the scene's origin";
+    const std::vector<SSample> samples = QuadrantSamples();
+    ASSERT_GE(samples.size(), 16u);
+    ExpectServedImagery(samples);
 }
 
 // How the map service fails every tile while the faults are armed: an error

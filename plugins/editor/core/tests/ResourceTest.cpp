@@ -1,6 +1,6 @@
 // The GIS resource panel against the service's published layers: a map tile
-// layer and a 3D Tiles layer picked from the service's lists and an I3S layer
-// typed in become components of the tab's project; the oblique-photography
+// layer with the terrain picked for it and a 3D Tiles layer picked from the
+// service's lists and an I3S layer typed in become components of the tab's project; the oblique-photography
 // and I3S layers are added on worker threads while the window keeps running,
 // and the 3D Tiles city shows in the engine view.
 #include <gtest/gtest.h>
@@ -79,6 +79,12 @@ TEST_F(Resource, PickedAndTypedLayersBecomeComponentsOnWorkersWhileTheWindowRuns
     const QMap<QString, QString> before = CompTypes(TabProject());
     ASSERT_TRUE(Click("tool_地形"));
     ASSERT_TRUE(Click("terrainListLayer_citymap")) << "the service's map layers";
+    // The map's terrain, one of the service's terrain layers; picked again it is taken back.
+    const QString terrain = ServedUrl("/gis/terrain/dem");
+    for (const QString& picked : {terrain, QString(), terrain}) {
+        ASSERT_TRUE(Click("terrainListRow0Path_dem")) << "the service's terrain layers";
+        EXPECT_EQ(resources->terrainModel().entry(0)->property("path").toString(), picked);
+    }
     ASSERT_TRUE(Click("photoListLayer_city")) << "the service's 3D Tiles layers";
     ASSERT_TRUE(Type("i3sListAddress", ServedUrl("/gis/files/i3s")));
     ASSERT_TRUE(Click("i3sListAdd"));
@@ -108,6 +114,9 @@ TEST_F(Resource, PickedAndTypedLayersBecomeComponentsOnWorkersWhileTheWindowRuns
     QStringList kinds = added.values();
     kinds.sort();
     EXPECT_EQ(kinds, QStringList({"Type_I3s", "Type_Qxsy", "Type_Tile"}));
+    auto* comps = Manager<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
+    for (const QString& guid : added.keys(QStringLiteral("Type_Tile")))
+        EXPECT_EQ(comps->GetComp(guid)->GetParam("terUrl"), terrain) << "the map lies on its terrain";
 
     EXPECT_TRUE(waitUntil([&] { return ViewPixel() != ground; }, kImportTimeoutMs))
         << "the city shows under the camera: " << ground.name().toStdString();

@@ -17,10 +17,12 @@ EditorPanel {
 
     // The service's published layers, read again each time the panel opens.
     property var mapLayers: []
+    property var terrainLayers: []
     property var photoLayers: []
     onVisibleChanged: {
         if (!visible || !terrainCtrl) return
         mapLayers = terrainCtrl.getGisUrlByType(1)
+        terrainLayers = terrainCtrl.getGisUrlByType(0)
         photoLayers = terrainCtrl.getGisUrlByType(2)
     }
 
@@ -31,6 +33,9 @@ EditorPanel {
         listModel: panel.terModel
         serviceLayers: panel.mapLayers
         setAddress: function(row, address) { panel.terModel.setTerAddr(row, address) }
+        // Each map lies on the terrain picked for it, on flat ground without one.
+        pathLayers: panel.terrainLayers
+        setPath: function(row, address) { panel.terModel.setPath(row, address) }
     }
     ResourceList {
         objectName: "photoList"

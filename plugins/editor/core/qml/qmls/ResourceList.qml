@@ -3,7 +3,9 @@ import "qrc:/EditorShared/qmls"
 import "qrc:/EditorShared/qmls/BizComponent" as Biz
 
 // One list of resource addresses to import: add an address typed or one of
-// the service's published layers, remove an entry.
+// the service's published layers, remove an entry; where the entries take a
+// second service (a map's terrain), pick it for each entry from the
+// service's layers of that kind.
 Column {
     id: list
 
@@ -13,6 +15,10 @@ Column {
     property var serviceLayers: []
     // Stores the address of the entry at the row.
     property var setAddress: function(row, address) {}
+    // The service's layers of the entries' second service, [{"id", "url"}]; none: the entries take none.
+    property var pathLayers: []
+    // Stores the second service of the entry at the row.
+    property var setPath: function(row, address) {}
 
     function addAddress(address) {
         list.listModel.addModel()
@@ -28,6 +34,8 @@ Column {
         clip: true
         model: list.listModel
         delegate: Row {
+            id: entryRow
+            property int row: index
             spacing: 6
             EText {
                 width: 200
@@ -36,6 +44,17 @@ Column {
             ETextBtn {
                 text: "删除"
                 onClick: list.listModel.delModel(index)
+            }
+            // The entry's second service: the picked layer marked, picked again it is taken back.
+            Repeater {
+                model: list.pathLayers
+                delegate: ETextBtn {
+                    readonly property bool picked: listData.path === modelData.url
+                    objectName: list.objectName + "Row" + entryRow.row + "Path_" + modelData.id
+                    text: modelData.id
+                    label.color: picked ? EConfig.eSelectedText : EConfig.textColor
+                    onClick: list.setPath(entryRow.row, picked ? "" : modelData.url)
+                }
             }
         }
     }
