@@ -32,8 +32,6 @@ public:
     void setInputEnabled(bool enabled) { m_inputEnabled = enabled; }
     // Whether the point, in this widget's coordinates, belongs to the engine.
     bool isEngineHit(const QPoint& point) const;
-    // The part of the 3D area, in this widget's coordinates, that no visible QML item is drawn over.
-    QRegion engineShownRegion() const;
 
 public slots:
     void syncLayout();
@@ -59,6 +57,8 @@ private:
     // Keys go to the engine while it holds the input; repeats never do.
     void KeyToEngine(QKeyEvent* event);
     bool OverlayHit(const QPoint& point) const;
+    // The part of the 3D area, in this widget's coordinates, that no visible QML item is drawn over.
+    QRegion engineShownRegion() const;
 
     QPointer<QWidget> m_engineWidget;
     QQuickItem* m_eventItem = nullptr;
