@@ -1,9 +1,13 @@
 #include "plugins/editor/core/CEditFrame.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
 #include <QtDebug>
+#include <qpa/qplatformnativeinterface.h>
 
 #include "plugins/biz/BizLookup.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
@@ -25,6 +29,25 @@ bool IsConsoleKey(const QKeyEvent* event) {
            (event->modifiers() & ~Qt::KeypadModifier) != (Qt::ControlModifier | Qt::AltModifier);
 }
 
+// Whether a compositing manager blends the frame's translucent pixels over the
+// windows below; the X server alone shows them opaque, transparent as black.
+bool ScreenBlends(const QWidget& widget) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    QScreen* screen = widget.screen();
+    return !native || !screen || native->nativeResourceForScreen("compositingEnabled", screen);
+}
+
+// The parts of the area that the visible items with contents under `item` cover, within their clips.
+void AddPainted(const QQuickItem& item, QRect clip, QRegion& painted) {
+    if (!item.isVisible() || item.opacity() <= 0) return;
+    const QRect rect = item.mapRectToScene(item.boundingRect()).toAlignedRect();
+    if (item.clip()) clip &= rect;
+    if (clip.isEmpty()) return;
+    if (item.flags() & QQuickItem::ItemHasContents) painted += rect & clip;
+    for (const QQuickItem* child : item.childItems()) AddPainted(*child, clip, painted);
+}
+
 }  // namespace
 
 CEditFrame::CEditFrame(QWidget* parent) : QQuickWidget(parent) {
@@ -36,6 +59,32 @@ CEditFrame::CEditFrame(QWidget* parent) : QQuickWidget(parent) {
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     setFocusPolicy(Qt::StrongFocus);
     connect(quickWindow(), &QQuickWindow::focusObjectChanged, this, &CEditFrame::onFocusObjectChanged);
+    // Queued: the shape changes after the frame has been drawn, not while it is.
+    connect(quickWindow(), &QQuickWindow::afterRendering, this, &CEditFrame::updateShape, Qt::QueuedConnection);
+    // A compositing manager may start or end while nothing is drawn.
+    auto* compositorCheck = new QTimer(this);
+    connect(compositorCheck, &QTimer::timeout, this, &CEditFrame::updateShape);
+    compositorCheck->start(1000);
+}
+
+QRegion CEditFrame::engineShownRegion() const {
+    if (!m_eventItem || !m_engineWidget) return {};
+    const QRect area = m_eventItem->mapRectToScene(m_eventItem->boundingRect()).toAlignedRect() & rect();
+    QRegion painted;
+    AddPainted(*quickWindow()->contentItem(), area, painted);
+    return QRegion(area) - painted;
+}
+
+void CEditFrame::updateShape() {
+    // Without a compositor the engine shows through a hole in the frame where no item is drawn over it.
+    const QRegion hole = ScreenBlends(*this) ? QRegion() : engineShownRegion();
+    const QRegion shape = hole.isEmpty() ? QRegion() : QRegion(rect()) - hole;
+    if (shape == m_shape) return;
+    m_shape = shape;
+    if (shape.isEmpty())
+        clearMask();
+    else
+        setMask(shape);
 }
 
 void CEditFrame::loadSource(const QString& path) {
@@ -72,6 +121,7 @@ void CEditFrame::syncLayout() {
     m_eventItem->setSize(m_engineItem->size());
     if (QWidget* parent = m_engineWidget->parentWidget()) corner = parent->mapFromGlobal(corner);
     m_engineWidget->setGeometry(QRect(corner, m_engineItem->size().toSize()));
+    updateShape();
 }
 
 bool CEditFrame::isEngineHit(const QPoint& point) const {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QQuickWidget>
+#include <QRegion>
 
 #include "plugins/biz/IBizHub.h"
 
@@ -13,7 +14,9 @@ namespace Terrix {
 // business main window. The engine render widget stays a window of its own
 // under the placeholder item "bizEvent_unigineItem"; the frame hands mouse,
 // wheel, key and focus input to it where the engine is hit, and to the QML
-// items everywhere else.
+// items everywhere else. Where no compositing manager blends the frame's
+// translucent pixels, the frame's window leaves out the part of the 3D area
+// that no item is drawn over, so that the engine's window shows there.
 class CEditFrame : public QQuickWidget, public BIZHUB::IBizHub {
     Q_OBJECT
 
@@ -34,6 +37,8 @@ public slots:
     void syncLayout();
     void onFocusObjectChanged(QObject* focusObject);
     void onStatusChanged();
+    // The window's shape follows the drawn items while no compositing manager runs.
+    void updateShape();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -52,12 +57,15 @@ private:
     // Keys go to the engine while it holds the input; repeats never do.
     void KeyToEngine(QKeyEvent* event);
     bool OverlayHit(const QPoint& point) const;
+    // The part of the 3D area, in this widget's coordinates, that no visible QML item is drawn over.
+    QRegion engineShownRegion() const;
 
     QPointer<QWidget> m_engineWidget;
     QQuickItem* m_eventItem = nullptr;
     QQuickItem* m_engineItem = nullptr;
     bool m_inputEnabled = true;
     bool m_engineHasInput = true;
+    QRegion m_shape;  // empty while the window keeps its whole rectangle
 };
 
 }  // namespace Terrix

@@ -20,6 +20,7 @@
 #include "testing/TempDir.h"
 #include "plugins/editor/core/tests/EditorTestApp.h"
 #include "testing/qt/QtMessageCapture.h"
+#include "testing/qt/QtTestApp.h"
 
 namespace {
 
@@ -169,6 +170,35 @@ TEST_F(EditFrame, ClicksGoToTheEngineOnlyWhereNoQmlIsAboveIt) {
 
     frame->setInputEnabled(false);
     EXPECT_FALSE(ClickReachesEngine({250, 150})) << "input switched off";
+}
+
+// The tests' virtual X server runs no compositing manager: the window's
+// shape leaves out the part of the 3D area that no item is drawn over.
+TEST_F(EditFrame, WithoutACompositorItsWindowLeavesOutTheEngineAreaNoItemIsDrawnOver) {
+    const auto inWindow = [&](const QPoint& point) {
+        return frame->mask().isEmpty() || frame->mask().contains(point);
+    };
+    const struct {
+        const char* shown;  // an item made visible first
+        QPoint point;
+        bool inWindow;
+    } cases[] = {
+        {nullptr, {50, 150}, true},           // the side panel
+        {nullptr, {250, 150}, false},         // the 3D area
+        {"posTransDialog", {120, 20}, true},  // a dialog over it
+        {nullptr, {250, 150}, false},         // beside the dialog
+        {"card", {320, 220}, true},           // an item of the overlay layer
+    };
+    for (const auto& shapeCase : cases) {
+        if (shapeCase.shown) Item(shapeCase.shown)->setVisible(true);
+        EXPECT_TRUE(waitUntil([&] { return inWindow(shapeCase.point) == shapeCase.inWindow; }, 10000))
+            << (shapeCase.shown ? shapeCase.shown : "") << " at " << shapeCase.point.x() << "," << shapeCase.point.y();
+    }
+    Item("posTransDialog")->setVisible(false);
+    EXPECT_TRUE(waitUntil([&] { return !inWindow({120, 20}); }, 10000)) << "the dialog closed";
+    // Widened, the window takes in its new part beside the 3D area.
+    frame->resize(500, 300);
+    EXPECT_TRUE(waitUntil([&] { return inWindow({450, 150}) && !inWindow({250, 150}); }, 10000));
 }
 
 TEST_F(EditFrame, ADragFromTheEngineKeepsMovingIt) {

@@ -3,7 +3,7 @@
 // project opening and message-box answers, and the editor plug-in, on a
 // virtual X server with a compositor, talking to a home-page stand-in over the local channel:
 // the tab names itself and hands over its window, shows the engine under
-// the editor's QML once its project is open, runs the home page's
+// the editor's QML once its project is open, with the compositor and without, runs the home page's
 // operators and ends cleanly in every way a tab ends.
 #include <gtest/gtest.h>
 
@@ -216,6 +216,21 @@ TEST_F(EditorTab, NamesItselfShowsTheEngineUnderTheQmlAndRunsTheHomePagesOperato
     for (const char* line : {"send processName ", "send winid", "\nhide\n", "\nshowMinimized\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line;
     EXPECT_EQ(LogText().count(QStringLiteral("qrc:/EditorAddin")), 0) << "a QML warning";
+}
+
+// As on a plain X display: the engine shows in the 3D area, and the tip box over it.
+TEST_F(EditorTab, ShowsTheEngineUnderTheQmlOnAScreenWithoutACompositor) {
+    compositor->terminate();
+    ASSERT_TRUE(compositor->waitForFinished(kTimeoutMs));
+    StartShown();
+    EXPECT_EQ(ScreenPixel(kSidePanel), QColor("#282828"));
+    home.send({{"operator", "info"}, {"value", "i"}});
+    EXPECT_TRUE(WaitForTip()) << ScreenPixel(kTipBox).name().toStdString();
+    EXPECT_TRUE(EngineShows()) << "beside the tip box";
+    home.send({{"operator", "quit"}});
+    EXPECT_EQ(Finished(), 0) << Output();
+    compositor->start();
+    EXPECT_TRUE(compositor->waitForStarted());
 }
 
 TEST_F(EditorTab, TheToolBarsSaveButtonSavesTheProjectAndTellsTheHomePage) {
