@@ -260,11 +260,11 @@ protected:
     // The view shows the imagery served at each sample.
     void ExpectServedImagery(const std::vector<SSample>& samples)
     {
-    const std::vector<Colour> seen = Colours(samples);
-    const std::array<Colour, 5> candidates = Candidates();
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        EXPECT_EQ(candidates[Nearest(seen[i], candidates)], samples[i].expected)
-            << "sample " << i << " shows " << Text(seen[i]) << ", served " << Text(samples[i].expected);
+        const std::vector<Colour> seen = Colours(samples);
+        const std::array<Colour, 5> candidates = Candidates();
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            EXPECT_EQ(candidates[Nearest(seen[i], candidates)], samples[i].expected)
+                << "sample " << i << " shows " << Text(seen[i]) << ", served " << Text(samples[i].expected);
     }
 
     // The view's colours at the samples.
