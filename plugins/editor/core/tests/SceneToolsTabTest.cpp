@@ -151,21 +151,21 @@ protected:
         }
         QTest::mouseRelease(Frame(), Qt::LeftButton, Qt::NoModifier, to);
     }
-    // The scene point under the frame point.
-    static CZKIMPosition PointAt(const QPoint& at) {
+    // The scene point under the frame point, when something is there.
+    static bool PickAt(const QPoint& at, CZKIMPosition& point) {
         QWidget* render = BIZHUB::FindRenderWidget();
         const QPoint pixel = render->mapFromGlobal(Frame()->mapToGlobal(at));
-        CZKIMPosition point;
-        EXPECT_TRUE(Engine()->PickPoint(pixel.x(), pixel.y(), point));
-        return point;
+        return Engine()->PickPoint(pixel.x(), pixel.y(), point);
     }
-    // The scene point under the frame point once the tiles there stop refining: ten looks in a row agree.
+    // The scene point under the frame point once the tiles there stop refining: ten looks in a row
+    // agree (a tile between its build and its show leaves the point empty for a moment).
     static bool SteadyPointAt(const QPoint& at, CZKIMPosition& point) {
         int steadyLooks = 0;
         return waitUntil(
             [&] {
-                const CZKIMPosition now = PointAt(at);
-                steadyLooks = now.DistToPt(point) < 1e-6 ? steadyLooks + 1 : 0;
+                CZKIMPosition now;
+                const bool picked = PickAt(at, now);
+                steadyLooks = picked && now.DistToPt(point) < 1e-6 ? steadyLooks + 1 : 0;
                 point = now;
                 return steadyLooks >= 10;
             },
