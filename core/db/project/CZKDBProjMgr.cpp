@@ -319,7 +319,7 @@ public:
     CompRowBatch(ProjInternal* owner, const std::string* rows, std::size_t count) : m_comps(count)
     {
         for (std::unique_ptr<CZKDBComp>& comp : m_comps)
-            comp = std::make_unique<CZKDBComp>(owner);
+            comp = std::make_unique<CZKDBComp>(owner, CZKDBComp::RowToRead());
         std::unique_ptr<CZKDBComp>* comps = m_comps.data();
         for (std::size_t part = 0; part < count; part += kPart)
             m_parts.push_back(pplx::create_task([comps, rows, part, end = std::min(count, part + kPart)] {
