@@ -2,6 +2,7 @@
 #include "core/db/project/CZKDBProjMgr.h"
 
 #include <algorithm>
+#include <deque>
 
 #include <pplx/pplxtasks.h>
 
@@ -312,7 +313,7 @@ namespace {
 class CompRowBatch
 {
 public:
-    static constexpr std::size_t kPart = 32;
+    static constexpr std::size_t kPart = 128;
 
     // The components are made here: the heap of a task's thread grows a page
     // at a time. Each reads only its own row: the batch is read in parallel parts.
@@ -358,29 +359,27 @@ private:
 bool CZKDBProjMgr::LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()>& stop)
 {
     // Rows are turned into components outside the lock, a batch at a time;
-    // the next batch is read while this one is registered. One read ahead of
-    // a stop is dropped unregistered.
+    // the next batches are read while this one is registered. Those read
+    // ahead of a stop are dropped unregistered.
     constexpr std::size_t kBatch = 256;
+    constexpr std::size_t kAhead = 4;
     if (!proj)
         return true;
     auto* owner = static_cast<CZKDBProj*>(proj);
     std::vector<std::string> rows;
     readRowTexts(*owner, KIND_COMP, rows);
-    const auto batchAt = [&](std::size_t first) {
-        return first < rows.size()
-                   ? std::make_unique<CompRowBatch>(owner, rows.data() + first, std::min(kBatch, rows.size() - first))
-                   : nullptr;
-    };
     if (rows.empty())
         return true;
     if (stop())
         return false;
-    std::unique_ptr<CompRowBatch> current = batchAt(0);
-    for (std::size_t first = 0; current; first += kBatch) {
-        std::unique_ptr<CompRowBatch> ahead = batchAt(first + kBatch);
-        registerLoaded(current->Wait());
-        current = std::move(ahead);
-        if (current && stop())
+    std::deque<std::unique_ptr<CompRowBatch>> reading;
+    for (std::size_t next = 0; next < rows.size() || !reading.empty();) {
+        for (; next < rows.size() && reading.size() <= kAhead; next += kBatch)
+            reading.push_back(
+                std::make_unique<CompRowBatch>(owner, rows.data() + next, std::min(kBatch, rows.size() - next)));
+        registerLoaded(reading.front()->Wait());
+        reading.pop_front();
+        if (!reading.empty() && stop())
             return false;
     }
     return true;
