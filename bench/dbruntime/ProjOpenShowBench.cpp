@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,26 +96,41 @@ Fixture& fixture()
     return instance;
 }
 
+// The wall time of each phase is given beside the total: open (the store
+// checked and the project row read), load (the component rows), show.
 void OpenAndShowProject(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double phases[3] = {};
     Fixture& f = fixture();
     for (auto _ : state) {
         auto mgr = std::make_unique<CZKDBProjMgr>();
         mgr->SetUpdateOnOpen(false);
         mgr->SetContext(f.engine->Get());
+        const auto start = Clock::now();
         ZKSmartDB::IZKDBProj* proj = mgr->OpenProj(projGuid(), f.root.wide());
         if (!proj) {
             state.SkipWithError("the project did not open");
             break;
         }
+        const auto opened = Clock::now();
         mgr->LoadProjComp(proj);
+        const auto loaded = Clock::now();
         mgr->GetUpdateMgr()->ShowProjAndWait(proj);
+        const auto shown = Clock::now();
+        phases[0] += ms(opened - start);
+        phases[1] += ms(loaded - opened);
+        phases[2] += ms(shown - loaded);
         state.PauseTiming();
         mgr.reset();
         f.engine->Frame();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kComps);
+    state.counters["open_ms"] = benchmark::Counter(phases[0], benchmark::Counter::kAvgIterations);
+    state.counters["load_ms"] = benchmark::Counter(phases[1], benchmark::Counter::kAvgIterations);
+    state.counters["show_ms"] = benchmark::Counter(phases[2], benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(OpenAndShowProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 

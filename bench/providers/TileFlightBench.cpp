@@ -209,20 +209,25 @@ std::vector<std::string>& flownRequests()
 
 // Each waypoint holds the camera for four passes (frames), then the last one
 // waits for the view to load; the time ends when it was last changed, not
-// with the quiet passes that tell it settled.
+// with the quiet passes that tell it settled. The flight's requests are kept.
+std::chrono::steady_clock::duration FlyThePath()
+{
+    Session session;
+    const std::vector<ZKSmartPyramid::SZKTLCamera> path = FlightPath(session);
+    const auto start = std::chrono::steady_clock::now();
+    for (const ZKSmartPyramid::SZKTLCamera& camera : path)
+        for (int frame = 0; frame < 4; ++frame)
+            session.Pass(camera);
+    const auto loaded = session.Settle(path.back());
+    flownRequests() = session.TileRequests();
+    return loaded - start;
+}
+
 void TileProviderFlight(benchmark::State& state)
 {
     std::size_t tiles = 0;
     for (auto _ : state) {
-        Session session;
-        const std::vector<ZKSmartPyramid::SZKTLCamera> path = FlightPath(session);
-        const auto start = std::chrono::steady_clock::now();
-        for (const ZKSmartPyramid::SZKTLCamera& camera : path)
-            for (int frame = 0; frame < 4; ++frame)
-                session.Pass(camera);
-        const auto loaded = session.Settle(path.back());
-        state.SetIterationTime(std::chrono::duration<double>(loaded - start).count());
-        flownRequests() = session.TileRequests();
+        state.SetIterationTime(std::chrono::duration<double>(FlyThePath()).count());
         tiles += flownRequests().size();
     }
     state.counters["tiles"] = double(flownRequests().size());
@@ -232,11 +237,10 @@ BENCHMARK(TileProviderFlight)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 void PlainGetsOfTheFlightsTiles(benchmark::State& state)
 {
+    // Run first (interleaved repetitions), it flies once untimed for its requests.
+    if (flownRequests().empty())
+        FlyThePath();
     const std::vector<std::string>& requests = flownRequests();
-    if (requests.empty()) {
-        state.SkipWithError("no flight ran before");
-        return;
-    }
     ZKBench::PlainGetAll(services().server->Url(), requests, kInFlight, std::chrono::seconds(30));  // warm-up
     std::size_t tiles = 0;
     for (auto _ : state) {

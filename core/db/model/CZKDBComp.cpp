@@ -42,6 +42,8 @@ CZKDBComp::CZKDBComp(ProjInternal* proj) : m_proj(proj)
     m_guid.SetText(CZKTLStrTool::GetNewWGuid());
 }
 
+CZKDBComp::CZKDBComp(ProjInternal* proj, RowToRead) : m_proj(proj) {}
+
 CZKDBComp::CZKDBComp(const CZKDBComp& other)
     : IZKDBComp(other),
       m_proj(other.m_proj),

@@ -34,6 +34,12 @@ public:
     using Json = ZKSmartTool::CZKTLJson;
 
     explicit CZKDBComp(ProjInternal* proj);
+    // A component whose row is read next (LoadInfo and LoadStoredText set its
+    // GUID): none is made for it.
+    struct RowToRead
+    {
+    };
+    CZKDBComp(ProjInternal* proj, RowToRead);
     // Copies every property, the BIM cache and the assembly set included.
     CZKDBComp(const CZKDBComp& other);
     CZKDBComp& operator=(const CZKDBComp&) = delete;

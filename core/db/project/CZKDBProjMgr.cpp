@@ -2,6 +2,7 @@
 #include "core/db/project/CZKDBProjMgr.h"
 
 #include <algorithm>
+#include <deque>
 
 #include <pplx/pplxtasks.h>
 
@@ -207,6 +208,16 @@ CZKDBComp* CZKDBProjMgr::registerComp(std::unique_ptr<CZKDBComp> comp, bool crea
     return raw;
 }
 
+void CZKDBProjMgr::registerLoaded(std::vector<std::unique_ptr<CZKDBComp>>& comps)
+{
+    // One registered before (or meanwhile) stays.
+    RegistryLock lock(m_registryMutex);
+    for (std::unique_ptr<CZKDBComp>& comp : comps) {
+        const SZKFTGuid guid = comp->GetGuid();
+        m_comps.emplace(guid, std::move(comp));
+    }
+}
+
 void CZKDBProjMgr::AddComp(CZKDBComp* comp)
 {
     registerComp(std::unique_ptr<CZKDBComp>(comp), true);
@@ -295,38 +306,81 @@ void CZKDBProjMgr::LoadProjComp(IZKDBProj* proj)
     LoadProjCompUntil(proj, [] { return false; });
 }
 
+namespace {
+
+// A batch of components being read from their rows on the task threads; its
+// reads are awaited before it is dropped, whichever way.
+class CompRowBatch
+{
+public:
+    static constexpr std::size_t kPart = 128;
+
+    // The components are made here: the heap of a task's thread grows a page
+    // at a time. Each reads only its own row: the batch is read in parallel parts.
+    CompRowBatch(ProjInternal* owner, const std::string* rows, std::size_t count) : m_comps(count)
+    {
+        for (std::unique_ptr<CZKDBComp>& comp : m_comps)
+            comp = std::make_unique<CZKDBComp>(owner, CZKDBComp::RowToRead());
+        std::unique_ptr<CZKDBComp>* comps = m_comps.data();
+        for (std::size_t part = 0; part < count; part += kPart)
+            m_parts.push_back(pplx::create_task([comps, rows, part, end = std::min(count, part + kPart)] {
+                for (std::size_t i = part; i < end; ++i)
+                    if (!comps[i]->LoadStoredText(rows[i]))
+                        comps[i]->LoadInfo(CZKDBDataStore::ParseRowText(rows[i]));
+            }));
+    }
+    CompRowBatch(const CompRowBatch&) = delete;
+    CompRowBatch& operator=(const CompRowBatch&) = delete;
+    ~CompRowBatch()
+    {
+        // A part's failure reaches the caller of Wait; here it is only awaited.
+        for (pplx::task<void>& part : m_parts) {
+            try {
+                part.wait();
+            } catch (...) {
+            }
+        }
+    }
+
+    // The components once every part has read its rows.
+    std::vector<std::unique_ptr<CZKDBComp>>& Wait()
+    {
+        pplx::when_all(m_parts.begin(), m_parts.end()).wait();
+        return m_comps;
+    }
+
+private:
+    std::vector<std::unique_ptr<CZKDBComp>> m_comps;
+    std::vector<pplx::task<void>> m_parts;
+};
+
+}  // namespace
+
 bool CZKDBProjMgr::LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()>& stop)
 {
-    // Rows are turned into components outside the lock, a batch at a time.
+    // Rows are turned into components outside the lock, a batch at a time;
+    // the next batches are read while this one is registered. Those read
+    // ahead of a stop are dropped unregistered.
     constexpr std::size_t kBatch = 256;
-    constexpr std::size_t kPart = 32;
+    constexpr std::size_t kAhead = 4;
     if (!proj)
         return true;
     auto* owner = static_cast<CZKDBProj*>(proj);
     std::vector<std::string> rows;
     readRowTexts(*owner, KIND_COMP, rows);
-    for (std::size_t first = 0; first < rows.size(); first += kBatch) {
-        if (stop())
+    if (rows.empty())
+        return true;
+    if (stop())
+        return false;
+    std::deque<std::unique_ptr<CompRowBatch>> reading;
+    for (std::size_t next = 0; next < rows.size() || !reading.empty();) {
+        for (; next < rows.size() && reading.size() <= kAhead; next += kBatch)
+            reading.push_back(
+                std::make_unique<CompRowBatch>(owner, rows.data() + next, std::min(kBatch, rows.size() - next)));
+        registerLoaded(reading.front()->Wait());
+        reading.pop_front();
+        if (!reading.empty() && stop())
             return false;
-        const std::size_t end = std::min(rows.size(), first + kBatch);
-        // The components are made here: the heap of a task's thread grows a
-        // page at a time. Each reads only its own row: the batch is read in parallel parts.
-        std::vector<std::unique_ptr<CZKDBComp>> batch(end - first);
-        for (std::unique_ptr<CZKDBComp>& comp : batch)
-            comp = std::make_unique<CZKDBComp>(owner);
-        std::vector<pplx::task<void>> parts;
-        for (std::size_t part = 0; part < batch.size(); part += kPart)
-            parts.push_back(pplx::create_task([&batch, &rows, first, part] {
-                for (std::size_t i = part; i < std::min(batch.size(), part + kPart); ++i) {
-                    const std::string& row = rows[first + i];
-                    if (!batch[i]->LoadStoredText(row))
-                        batch[i]->LoadInfo(CZKDBDataStore::ParseRowText(row));
-                }
-            }));
-        pplx::when_all(parts.begin(), parts.end()).wait();
-        // One registered before (or meanwhile) stays.
-        for (std::unique_ptr<CZKDBComp>& comp : batch)
-            registerComp(std::move(comp), false);
     }
     return true;
 }

@@ -123,6 +123,8 @@ private:
     using RegistryLock = std::lock_guard<std::mutex>;
 
     CZKDBComp* registerComp(std::unique_ptr<CZKDBComp> comp, bool created);
+    // Components read from their rows, under one lock; a GUID registered before keeps its component.
+    void registerLoaded(std::vector<std::unique_ptr<CZKDBComp>>& comps);
     CZKDBAss* registerAss(std::unique_ptr<CZKDBAss> ass, bool created);
     // Rows of the kind with the server fallback.
     void readRowTexts(CZKDBProj& proj, int kind, std::vector<std::string>& texts);

@@ -256,13 +256,10 @@ bool CZKDBDataStore::ReadRowTextAry(int kind, std::vector<std::string>& texts) c
     DbTable db;
     if (kind == KIND_RES || !reported(openKindTable(db, StorePath(kind), kind, false)))
         return false;
-    std::vector<SStoredRow> rows;
-    if (!reported(SelectRows(db, GetTableName(kind), "Flag <> 3", {}, rows)))
-        return false;
-    texts.reserve(rows.size());
-    for (SStoredRow& row : rows)
-        texts.push_back(std::move(row.info));
-    return true;
+    if (reported(SelectRowInfos(db, GetTableName(kind), "Flag <> 3", {}, texts)))
+        return true;
+    texts.clear();
+    return false;
 }
 
 bool CZKDBDataStore::ReadRowAry(int kind, std::vector<Json>& docs) const

@@ -26,6 +26,12 @@ Status readRows(CZKTLDbTable& db, Take take)
     return read;
 }
 
+// " WHERE <condition>" (none for an empty one) " ORDER BY rowid".
+std::string whereOrderedByRowid(const std::string& condition)
+{
+    return (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY rowid";
+}
+
 void useRowFields(CZKTLDbTable& db)
 {
     db.ClearTableFields();
@@ -112,15 +118,24 @@ Status SelectRows(CZKTLDbTable& db, const std::string& table, const std::string&
 {
     useRowFields(db);
     // Result columns in the field-name order the table layer reads them.
-    std::string sql = "SELECT Flag, Guid, Info, Ver FROM " + table;
-    if (!condition.empty())
-        sql += " WHERE " + condition;
-    sql += " ORDER BY rowid";
-    if (!db.OpenRows(sql, values))
+    if (!db.OpenRows("SELECT Flag, Guid, Info, Ver FROM " + table + whereOrderedByRowid(condition), values))
         return db.LastStatus();
     return readRows(db, [&] {
         rows.push_back({db.GetStringField("Guid"), db.GetStringField("Info"), db.GetIntField("Ver"),
                         db.GetIntField("Flag")});
+    });
+}
+
+Status SelectRowInfos(CZKTLDbTable& db, const std::string& table, const std::string& condition,
+                      const std::vector<std::string>& values, std::vector<std::string>& infos)
+{
+    db.ClearTableFields();
+    db.AddTableField("Info", IZKTLDbField::FIELD_STR);
+    if (!db.OpenRows("SELECT Info FROM " + table + whereOrderedByRowid(condition), values))
+        return db.LastStatus();
+    return readRows(db, [&] {
+        infos.emplace_back();
+        db.GetStringField("Info", infos.back());
     });
 }
 

@@ -44,6 +44,9 @@ Status Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::stri
 // the values bound, in table order.
 Status SelectRows(CZKTLDbTable& db, const std::string& table, const std::string& condition,
                   const std::vector<std::string>& values, std::vector<SStoredRow>& rows);
+// The Info texts alone of the same rows, in the same order.
+Status SelectRowInfos(CZKTLDbTable& db, const std::string& table, const std::string& condition,
+                      const std::vector<std::string>& values, std::vector<std::string>& infos);
 // Whether a row has the value in the column.
 Result<bool> HasRow(CZKTLDbTable& db, const std::string& table, const std::string& column, const std::string& value);
 // The flag of the row with the GUID, none when there is no such row.
