@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "conversion/protocol/ConvertProtocol.h"
+
 namespace VXMConvertCommon {
 
 namespace {
@@ -87,7 +89,8 @@ bool CSession::ConnectSocket() {
     if (m_socket.state() == QLocalSocket::ConnectingState) m_socket.waitForConnected(kConnectWaitMs);
     for (int attempt = 0; m_socket.state() != QLocalSocket::ConnectedState && attempt < kConnectAttempts; ++attempt) {
         if (GaveUp()) break;
-        m_socket.connectToServer(m_name, QIODevice::ReadWrite);
+        m_socket.connectToServer(ConvertProtocol::converterServerName(m_name, m_process.processId()),
+                                 QIODevice::ReadWrite);
         if (m_socket.waitForConnected(kConnectWaitMs)) break;
         Pause(kConnectRetryPauseMs);
     }

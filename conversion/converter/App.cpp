@@ -67,7 +67,7 @@ bool App::Init() {
     m_quitSignals = new QuitSignals(this);
     connect(m_quitSignals, &QuitSignals::quitRequested, this, &App::onQuitRequested);
 
-    emit notifyIpcInit(launch.sessionName);
+    emit notifyIpcInit(ConvertProtocol::converterServerName(launch.sessionName, applicationPid()));
     emit notifyConverterInit(launch.serverAddr, launch.token, launch.cookies);
     return true;
 }

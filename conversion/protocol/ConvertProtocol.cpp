@@ -7,4 +7,8 @@ bool isValidSessionName(const QString& name) {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+QString converterServerName(const QString& sessionName, qint64 processId) {
+    return sessionName + QLatin1Char('.') + QString::number(processId);
+}
+
 }  // namespace ConvertProtocol

@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QUuid>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 
 #include "conversion/protocol/ConverterLaunchArgs.h"
+#include "conversion/protocol/ConvertProtocol.h"
 #include "testing/qt/QtTestApp.h"
 
 ConverterProgram::ConverterProgram(const std::string& program) {
@@ -31,6 +35,32 @@ void ConverterProgram::start(const QStringList& arguments, const QByteArray& inp
 
 bool ConverterProgram::waitForExit(int timeoutMs) {
     return waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+QString ConverterProgram::serverName(const QString& session) const {
+    return ConvertProtocol::converterServerName(session, m_process.processId());
+}
+
+bool ConverterProgram::listening() const {
+    // The program's sockets by inode, then the system's table of local
+    // sockets, where a listening one carries the accepting flag 00010000.
+    std::set<QByteArray> inodes;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(m_process.processId());
+    for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray link = (fds + QLatin1Char('/') + fd).toLocal8Bit();
+        const ssize_t length = readlink(link.constData(), target, sizeof target - 1);
+        const QByteArray text(target, length > 0 ? int(length) : 0);
+        if (text.startsWith("socket:[")) inodes.insert(text.mid(8, text.size() - 9));
+    }
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    table.readLine();
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() >= 7 && fields.at(3) == "00010000" && inodes.count(fields.at(6)) > 0) return true;
+    }
+    return false;
 }
 
 QString ConverterProgram::converterLogText(const QString& folder) {

@@ -27,6 +27,10 @@ public:
     void start(const QStringList& arguments, const QByteArray& input = {});
     QProcess& process() { return m_process; }
     bool waitForExit(int timeoutMs);
+    // The name of the local server the running program opens for session.
+    QString serverName(const QString& session) const;
+    // The running program holds a listening local socket.
+    bool listening() const;
     QString logText() const { return converterLogText(folder()); }
 
     // Every HTML log file of a converter installed in the folder, in name order.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversion/client/CVXMConvertMgr.h"
+#include "conversion/protocol/ConvertProtocol.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
 #include "testing/TempDir.h"
@@ -50,8 +51,12 @@ pid_t converterOf(const QString& session) {
 // and hands it the request it will never answer; 0 when that did not happen.
 pid_t stopWhenListening(const QString& session) {
     pid_t pid = 0;
-    const QString socketFile = QDir::tempPath() + "/" + session;
-    if (!waitUntil([&] { return (pid = converterOf(session)) != 0 && QFileInfo::exists(socketFile); }, 60000)) return 0;
+    const auto listening = [&] {
+        pid = converterOf(session);
+        return pid != 0 &&
+               QFileInfo::exists(QDir::tempPath() + "/" + ConvertProtocol::converterServerName(session, pid));
+    };
+    if (!waitUntil(listening, 60000)) return 0;
     kill(pid, SIGSTOP);
     return pid;
 }

@@ -26,7 +26,7 @@ struct Running
     Running() {
         qtTestApp();
         converter.start({launchArgument(session)});
-        EXPECT_TRUE(peer.connectTo(session));
+        EXPECT_TRUE(peer.connectTo(converter.serverName(session)));
     }
 
     QString session = freshSessionName();
@@ -44,7 +44,7 @@ struct HeldDownload
         std::string reason;
         EXPECT_TRUE(MakeLocalProject(converter.dataRoot(), bim, "BIM", reason)) << reason;
         converter.start({launchArgument(session, QString::fromStdWString(service.baseUri()), "tok")});
-        EXPECT_TRUE(peer.connectTo(session));
+        EXPECT_TRUE(peer.connectTo(converter.serverName(session)));
     }
     ~HeldDownload() { Release(); }
 
@@ -198,4 +198,28 @@ TEST(ConverterQuit, EndsWhenTheProcessThatStartedItEndedBeforeItsStart) {
     ASSERT_TRUE(gone);
     ASSERT_TRUE(waitUntil([&] { return converter.logText().contains("App destruct"); }, 10000));
     EXPECT_TRUE(converter.logText().contains("Parent process gone, Convert process quit."));
+}
+
+TEST(ConverterQuit, OneThatEndsLeavesALaterOneOfItsSessionNameReachable) {
+    qtTestApp();
+    const QString session = freshSessionName();
+    ConverterProgram first(ZK_VXMCONVERTER);
+    first.start({launchArgument(session)});
+    ConverterPeer firstPeer;
+    ASSERT_TRUE(firstPeer.connectTo(first.serverName(session)));
+
+    // The second starts while the first is still there, then the first ends.
+    ConverterProgram second(ZK_VXMCONVERTER);
+    second.start({launchArgument(session)});
+    ASSERT_TRUE(waitUntil([&] { return second.listening(); }, 30000)) << second.logText().toStdString();
+    firstPeer.disconnectFromServer();
+    ASSERT_TRUE(first.waitForExit(10000));
+
+    ConverterPeer peer;
+    ASSERT_TRUE(peer.connectTo(second.serverName(session), 10000)) << peer.socket().errorString().toStdString();
+    const QString uid = freshSessionName();
+    peer.send(ConvertRequest::vxm(uid, "/no/such.vxm", 0).toJson());
+    ASSERT_TRUE(peer.waitForReplies(1));
+    EXPECT_EQ(peer.replies().front().uid, uid);
+    EXPECT_EQ(peer.replies().front().state, 3);
 }
