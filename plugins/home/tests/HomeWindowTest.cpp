@@ -58,6 +58,15 @@
 
 namespace {
 
+// The window on the screen and active, so that typed keys reach its focused field
+// (a window of an earlier test may have held the keys).
+::testing::AssertionResult ShownWithTheKeys(QWindow* window) {
+    if (!QTest::qWaitForWindowExposed(window, 60000)) return ::testing::AssertionFailure() << "the window is not shown";
+    window->requestActivate();
+    if (!QTest::qWaitForWindowActive(window, 60000)) return ::testing::AssertionFailure() << "the window is not active";
+    return ::testing::AssertionSuccess();
+}
+
 using HalvoEditor::CFrameWindow;
 using HalvoEditor::CHomeApp;
 using HalvoEditor::CTabMgr;
@@ -124,7 +133,7 @@ protected:
         home->Init(&sdk, session);
         window = CHomeApp::GetInstance().GetFrameWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+        ASSERT_TRUE(ShownWithTheKeys(window));
         tabs = CHomeApp::GetInstance().GetMgr<CTabMgr>();
     }
     void TearDown() override {
@@ -443,7 +452,7 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     ZKSmartDB::testing::ConnectManager(
         *static_cast<ZKSmartDB::CZKDBProjMgr*>(ZKSmartDB::GetIDBDirector()->GetProjMgr()), server.Url());
     window = CHomeApp::GetInstance().GetFrameWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+    ASSERT_TRUE(ShownWithTheKeys(window));
     tabs = CHomeApp::GetInstance().GetMgr<CTabMgr>();
     auto* cards = CHomeApp::GetInstance().GetMgr<HalvoEditor::CGridViewController>()->GetModel();
 
@@ -643,7 +652,7 @@ TEST_F(HomeWindow, ABimProjectsPackageIsConvertedOnTheServiceFromItsCardAndItsFa
     ZKSmartDB::testing::ConnectManager(
         *static_cast<ZKSmartDB::CZKDBProjMgr*>(ZKSmartDB::GetIDBDirector()->GetProjMgr()), server.Url());
     window = CHomeApp::GetInstance().GetFrameWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+    ASSERT_TRUE(ShownWithTheKeys(window));
     tabs = CHomeApp::GetInstance().GetMgr<CTabMgr>();
 
     // A BIM project in step with the service, on its card.
@@ -797,7 +806,7 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     home->Init(&sdk, session);
     window = CHomeApp::GetInstance().GetFrameWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+    ASSERT_TRUE(ShownWithTheKeys(window));
     HalvoEditor::CBimMgr* bim = CHomeApp::GetInstance().GetMgr<HalvoEditor::CBimMgr>();
     ASSERT_NE(bim, nullptr);
     auto stateText = [&](const QString& uid) {
