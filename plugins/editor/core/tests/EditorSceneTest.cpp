@@ -72,6 +72,7 @@ public:
             return;
         }
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        clicked.append(answer);
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         // A click a busy machine delivered before the box took input is given again.
         QTimer::singleShot(500, [this] {
@@ -80,6 +81,7 @@ public:
         });
     }
     QString answer = "yes";
+    QStringList clicked;  // the buttons clicked, in order
 };
 
 class EditorScene : public BizScene {
@@ -390,6 +392,7 @@ TEST_F(EditorScene, DeletingATreeSelectionByTheDeleteKeyTakesTheComponentOutOfTh
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(&frame, &press);
     };
+    answers.clicked.clear();
     answers.answer = "no";
     pressDelete();
     EXPECT_NE(Comps()->GetComp(goneGuid), nullptr);
@@ -397,7 +400,9 @@ TEST_F(EditorScene, DeletingATreeSelectionByTheDeleteKeyTakesTheComponentOutOfTh
     answers.answer = "yes";
     pressDelete();
     Frames(10);
-    EXPECT_EQ(Comps()->GetComp(goneGuid), nullptr);
+    EXPECT_EQ(Comps()->GetComp(goneGuid), nullptr)
+        << "buttons clicked: " << answers.clicked.join(", ").toStdString()
+        << "; tree selection left: " << treeSelection.hasSelection();
     EXPECT_EQ(Stored(goneGuid), nullptr);
     EXPECT_EQ(TreeGuids(), QStringList{kept->GetGuid()});
     EXPECT_EQ(TopPixel(1004, 1000, kSize), ground);
