@@ -56,6 +56,14 @@ T* Registered(const char* name) {
     return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(name)));
 }
 
+// The item a click at the scene point reaches: the topmost visible one there.
+QQuickItem* TopItemAt(QQuickItem* root, const QPointF& scenePoint) {
+    QQuickItem* item = root;
+    while (QQuickItem* child = item->childAt(item->mapFromScene(scenePoint).x(), item->mapFromScene(scenePoint).y()))
+        item = child;
+    return item;
+}
+
 // Answers each question box the way the user is said to: by a click on its button.
 class BoxAnswers : public BIZHUB::BizUtilObserver {
 public:
@@ -67,11 +75,14 @@ public:
         QQuickView* view = boxes ? boxes->GetView() : nullptr;
         QQuickItem* button =
             view && view->rootObject() ? view->rootObject()->findChild<QQuickItem*>(answer) : nullptr;
-        if (!button || !button->isVisible()) {
+        const QPointF centre =
+            button ? button->mapToScene(QPointF(button->width() / 2, button->height() / 2)) : QPointF();
+        // Until the box is laid out its buttons lie on each other: a click would reach the top one.
+        QQuickItem* hit = button && button->isVisible() ? TopItemAt(view->contentItem(), centre) : nullptr;
+        if (!hit || (hit != button && !button->isAncestorOf(hit))) {
             if (boxes && boxes->IsVisible()) QTimer::singleShot(100, [this] { Answer(); });
             return;
         }
-        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         clicked.append(answer);
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         // A click a busy machine delivered before the box took input is given again.
