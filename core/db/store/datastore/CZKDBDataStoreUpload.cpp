@@ -67,10 +67,9 @@ void CZKDBDataStore::SetUploadStatus(const std::wstring& status)
 
 // Posts "0" now and after every wait while the upload runs, and the final
 // status as soon as it is set. A failed post ends the heartbeat, not the upload.
-// The first post says "0" even when a quick upload has ended before this thread ran.
 void CZKDBDataStore::RunHeartbeat(const std::wstring& projType)
 {
-    std::wstring status = statusRunning;
+    std::wstring status = GetUploadStatus();
     std::wstring reply = AwaitText(net()->PostHeartbeat(m_guid, projType, status));
     while (reply.empty() && status == statusRunning) {
         status = m_uploadStatus.WaitWhile(statusRunning, m_timings.heartbeat);
