@@ -489,11 +489,14 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     QQuickItem* nameRow = Item("infoRow_工程名称");
     EXPECT_EQ(nameRow->property("text").toString(), "云端工程");
     EXPECT_TRUE(Item("infoRow_工程类型")->property("readOnly").toBool());
+    ASSERT_TRUE(ShownWithTheKeys(window));
     Click(nameRow);
     QTest::keyClick(window, Qt::Key_End);
     for (const char key : std::string("X2")) QTest::keyClick(window, key);
+    const QString typed = nameRow->property("text").toString();
     Click(Item("infoCardConfirm"));
-    ASSERT_TRUE(waitUntil([&] { return Item("cardName_" + guid)->property("text").toString() == "云端工程X2"; }));
+    ASSERT_TRUE(waitUntil([&] { return Item("cardName_" + guid)->property("text").toString() == "云端工程X2"; }))
+        << "the name row held \"" << typed.toStdString() << "\"; the window active: " << window->isActive();
     EXPECT_FALSE(Item("infoCardDialog")->isVisible());
 
     Click(Item("cardDelete_" + guid));
