@@ -9,27 +9,24 @@
 
 namespace HalvoSDK {
 
+bool CSDKManager::Fail(const char* warning, const QString& reason) {
+    qWarning() << warning;
+    m_lastError = reason;
+    return false;
+}
+
 bool CSDKManager::Init() {
+    m_lastError.clear();
     const QString folder = QDir(QCoreApplication::applicationDirPath()).absolutePath();
-    if (!m_config.Load(folder + QStringLiteral("/SDKConfig.json"))) {
-        qWarning() << "SDK: load config failed";
-        return false;
-    }
+    const QString configPath = folder + QStringLiteral("/SDKConfig.json");
+    if (!m_config.Load(configPath)) return Fail("SDK: load config failed", "cannot read " + configPath);
     int id = 0;
-    if (!m_plugins.Load(folder + QLatin1Char('/') + m_config.GetDllName(), id)) {
-        qWarning() << "SDK: load plugin failed";
-        return false;
-    }
+    const QString library = folder + QLatin1Char('/') + m_config.GetDllName();
+    if (!m_plugins.Load(library, id)) return Fail("SDK: load plugin failed", "cannot load " + library);
     auto* plugin = static_cast<IHalvoSDKPlugin*>(m_plugins.Resolve(id, QStringLiteral("GetHalvoSDKPlugin")));
-    if (!plugin) {
-        qWarning() << "SDK: load instance failed";
-        return false;
-    }
+    if (!plugin) return Fail("SDK: load instance failed", library + " has no GetHalvoSDKPlugin");
     m_pSDKPlugin = plugin;
-    if (!m_pSDKPlugin->Init()) {
-        qWarning() << "SDK: plugin init failed";
-        return false;
-    }
+    if (!m_pSDKPlugin->Init()) return Fail("SDK: plugin init failed", library + " did not start");
     wirePlugin();
     return true;
 }

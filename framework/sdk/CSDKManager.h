@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "framework/sdk/CPluginMgr.h"
 #include "framework/sdk/CSDKConfig.h"
 #include "framework/sdk/CWebViewMgr.h"
@@ -27,14 +29,18 @@ public:
     void SetSDKPlugin(IHalvoSDKPlugin* plugin) override { m_pSDKPlugin = plugin; }
     ISDKConfig* GetSDKConfig() override { return &m_config; }
     IPluginMgr* GetPluginMgr() override { return &m_plugins; }
+    // Why the last Init failed: the file or step that failed; empty after a start.
+    const QString& LastError() const { return m_lastError; }
 
 private:
     void wirePlugin();
+    bool Fail(const char* warning, const QString& reason);
 
     CWebViewMgr m_webViewMgr;
     CSDKConfig m_config;
     CPluginMgr m_plugins;
     IHalvoSDKPlugin* m_pSDKPlugin = nullptr;  // lives in its library
+    QString m_lastError;
 };
 
 }  // namespace HalvoSDK

@@ -5,10 +5,14 @@
 #include <QGridLayout>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QWindow>
+
+#include <xcb/xproto.h>
 
 #include "framework/utility/CWidgetResizeHandler.h"
 #include "framework/utility/TabWindowRect.h"
 #include "plugins/biz/BizLookup.h"
+#include "plugins/biz/FrameStacking.h"
 #include "plugins/biz/IBizHub.h"
 #include "plugins/engine/widget/IUnigineWidget.h"
 
@@ -74,6 +78,10 @@ void CBizMainWindow::SetFrame(IBizHub* frame) {
     m_frameWidget = frame->GetWidget();
     if (QWidget* title = frame->GetTitleWidget()) m_grid->addWidget(title, 0, 0);
     frame->GetWidget()->setAttribute(Qt::WA_AlwaysStackOnTop);
+    // Each show writes the frame's window anew, without the owner the window manager keeps it over.
+    m_frameWidget->winId();
+    if (QWindow* handle = m_frameWidget->windowHandle())
+        connect(handle, &QWindow::visibleChanged, this, &CBizMainWindow::KeepFrameAbove, Qt::QueuedConnection);
     QCoreApplication::processEvents();
     UpdateFrameGeometry();
 }
@@ -89,10 +97,23 @@ void CBizMainWindow::UpdateFrameGeometry() {
         if (m_frameSize.width() != 0 && m_frameSize.height() != 0) cell.setSize(m_frameSize.size());
         const QPoint corner = mapToGlobal(cell.topLeft()) + QPoint(1, 1);
         frame->GetWidget()->setGeometry(QRect(corner, cell.size()));
+        KeepFrameAbove();
         return;
     }
     if (IUnigineContextMgr* context = ContextMgr())
         context->GetUnigineWidget()->GetWidget()->setGeometry(0, 0, width(), height());
+}
+
+void CBizMainWindow::KeepFrameAbove() {
+    if (m_frameWidget && m_frameWidget->isVisible()) KeepFrameAboveOwner(*m_frameWidget, *this);
+}
+
+bool CBizMainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result) {
+    // Embedded into the home page's window, the frame follows into that window's stacking group.
+    if (eventType == "xcb_generic_event_t" &&
+        (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_REPARENT_NOTIFY)
+        QMetaObject::invokeMethod(this, &CBizMainWindow::KeepFrameAbove, Qt::QueuedConnection);
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void CBizMainWindow::OnContextReady() {

@@ -18,7 +18,8 @@ class IBizHub;
 
 // The editor tab's frameless top-level window: the frame's title bar over the
 // engine's render widget in a grid, the frame's own window kept over the
-// engine cell. It deletes itself when closed; closing it ends a tab that no
+// engine cell and in the stacking group of the window the main window lies in
+// (its own, or the home page's it is embedded in). It deletes itself when closed; closing it ends a tab that no
 // home page holds (no "ipcServer").
 class CBizMainWindow : public QMainWindow, public QORA::UNIGINE::IUnigineContextCallBack {
     Q_OBJECT
@@ -45,8 +46,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The title bar's maximise button follows the window's state.
     void changeEvent(QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
 private:
+    void KeepFrameAbove();
+
     QWidget* m_central = nullptr;
     QGridLayout* m_grid = nullptr;
     IBizHub* m_frame = nullptr;

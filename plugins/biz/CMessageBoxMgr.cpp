@@ -85,7 +85,12 @@ void CMessageBoxMgr::ShowProgress() {
 }
 
 void CMessageBoxMgr::ShowTip(const QString& title, const QString& text) {
-    ShowBox(m_tipUrl, {{"title", title}, {"text", text}});
+    // The box may have shown a question before: a tip has its one button only.
+    ShowBox(m_tipUrl, {{"title", title},
+                       {"text", text},
+                       {"yesText", QStringLiteral("确定")},
+                       {"noText", QString()},
+                       {"cancleText", QString()}});
 }
 
 bool CMessageBoxMgr::Question(const QString& title, const QString& text, const QString& yesText,

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
+#include <QtDebug>
 
 #include "core/db/base/IZKDBProj.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
@@ -56,6 +57,15 @@ auto WithProgress(IMessageBoxMgr& boxes, F&& work) {
     return result;
 }
 
+// An import that failed says so, with its reason, in a box and in the log; the result passes through.
+bool ReportedImport(IMessageBoxMgr& boxes, bool imported, const QString& source, const QString& reason) {
+    if (imported) return true;
+    const QString why = reason.isEmpty() ? QStringLiteral("文件无法读取") : reason;
+    qWarning().noquote() << "import of " + source + " failed: " + why;
+    boxes.ShowTip(QStringLiteral("导入失败"), QStringLiteral("“%1”导入失败：<br/>%2").arg(QFileInfo(source).fileName(), why.toHtmlEscaped()));
+    return false;
+}
+
 // The scene point at the middle of the render widget.
 bool ViewCentre(CZKIMPosition& point) {
     QORA::UNIGINE::IUnigineContextMgr* contexts = FindContextMgr();
@@ -90,12 +100,13 @@ bool COpenResCommand::Execute() {
     if (!current || !projects || !boxes || !util) return false;
     const QString folder = util->GetExistingDirectory(QStringLiteral("选择资源目录"), QString());
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
-    return WithProgress(*boxes, [&] {
+    const bool imported = WithProgress(*boxes, [&] {
         const QString guid = current->GetGuid();
         const bool imported = projects->ImportEngineScene(guid, folder);
         if (imported) ExecCommand("FLYTOPROJ", guid);
         return imported;
     });
+    return ReportedImport(*boxes, imported, folder, projects->LastError());
 }
 
 bool CImportFbxCommand::Execute() {
@@ -107,7 +118,7 @@ bool CImportFbxCommand::Execute() {
     if (!comps || !current || !FindContextMgr() || !boxes || !util) return false;
     const QString file = util->GetOpenFileName(QStringLiteral("选择FBX文件"), QString(), "FBX (*.fbx)");
     if (file.isEmpty()) return false;
-    return WithProgress(*boxes, [&] {
+    const bool imported = WithProgress(*boxes, [&] {
         CZKIMPosition centre;
         ViewCentre(centre);
         QORA::UNIGINE::IComp* comp = comps->ImportModelComp(
@@ -116,6 +127,7 @@ bool CImportFbxCommand::Execute() {
         if (comp) ExecCommand("FLYTOCOMP", comp->GetGuid());
         return comp != nullptr;
     });
+    return ReportedImport(*boxes, imported, file, comps->LastError());
 }
 
 bool CSetManTypeCommand::Execute() {
@@ -177,7 +189,8 @@ bool CImpZKGCommand::Execute() {
     if (!current || !projects || !boxes || !util) return false;
     const QString file = util->GetOpenFileName(QStringLiteral("选择ZKG文件"), QString(), "files (*.zkg)");
     if (file.isEmpty() || !QFile::exists(file)) return false;
-    return WithProgress(*boxes, [&] { return projects->ImportZkgModel(current->GetGuid(), file); });
+    const bool imported = WithProgress(*boxes, [&] { return projects->ImportZkgModel(current->GetGuid(), file); });
+    return ReportedImport(*boxes, imported, file, projects->LastError());
 }
 
 bool CNoOpCommand::Execute() {

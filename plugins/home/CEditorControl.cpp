@@ -222,6 +222,17 @@ void CEditorControl::slotCreateProject() {
     m_cards->AddProjectCard(guid);
     m_panel->AddProject(guid);
     if (CLocalProjectInfoMgr* registry = HomeRegistry()) registry->AddLocalProject(guid);
+    // A service that cannot be asked about the new project has not taken it: the project is local only.
+    int state = 0;
+    if (m_projects->GetProjStatus(guid, state)) return;
+    m_cards->SetCardStateType(guid, CGridViewData::ST_LocalState);
+    Tip(QStringLiteral("无法连接服务器，工程“%1”只保存在本地，上传后服务器才有本工程。<br/>原因：%2")
+            .arg(QString::fromStdWString(project->GetName()), ServiceFailure()));
+}
+
+QString CEditorControl::ServiceFailure() const {
+    const QString reason = m_projects ? m_projects->LastServiceError() : QString();
+    return reason.isEmpty() ? QStringLiteral("服务器没有应答") : reason;
 }
 
 void CEditorControl::slotUploadProject(QString projGuid) { slotUploadProject(projGuid, false); }
@@ -256,7 +267,7 @@ void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
             QString msg;
             const QString appId = QCoreApplication::instance()->property("appID").toString();
             if (!m_projects->CanAppIdUpload(appId, msg)) {
-                Tip(msg);
+                Tip(msg.isEmpty() ? QStringLiteral("无法连接服务器，工程未上传。<br/>原因：") + ServiceFailure() : msg);
                 return;
             }
         }

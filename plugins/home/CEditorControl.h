@@ -90,6 +90,8 @@ private:
     bool RefuseWhileRunning();
     void StartWorker(int running, int kind, const QString& guid, void (CEditorControl::*done)(QString, bool, QString));
     void Tip(const QString& text);
+    // Why the project service did not answer, for a tip.
+    QString ServiceFailure() const;
     void Refresh(const QString& guid);
     void FinishOperation();
     void RemoveLocal(const QString& guid, bool deleteData);

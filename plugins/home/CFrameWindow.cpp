@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QDir>
 #include <QIcon>
 #include <QProcess>
@@ -101,6 +102,7 @@ void CFrameWindow::move(double xOffset, double yOffset) {
 }
 
 void CFrameWindow::close(bool bSaveProj) {
+    m_closing = true;
     emit beforeClosing(bSaveProj);
     QQuickView::close();
 }
@@ -121,6 +123,13 @@ void CFrameWindow::logout(bool bSaveProj) {
     WriteFileBytes(script, LogoutScript(LoginShellPath(appDir)));
     QProcess::startDetached(QStringLiteral("/bin/sh"), {script}, appDir);
     close(bSaveProj);
+}
+
+bool CFrameWindow::event(QEvent* event) {
+    if (event->type() != QEvent::Close || m_closing) return QQuickView::event(event);
+    event->ignore();
+    emit closeRequested();
+    return true;
 }
 
 void CFrameWindow::resizeEvent(QResizeEvent* event) {

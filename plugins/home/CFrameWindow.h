@@ -36,11 +36,14 @@ public:
 
 signals:
     void beforeClosing(bool bSaveProj);
+    // A close the page did not ask for (the window manager's close, Alt+F4): the page asks first.
+    void closeRequested();
     void isMaxedChanged();
     void moved();
     void resized();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -48,6 +51,7 @@ private:
     void onStatusChanged(QQuickView::Status status);
     void SetMaxed(bool maxed);
 
+    bool m_closing = false;
     bool m_isMaxed = false;
     bool m_maxBeforeMinimized = false;
     bool m_pendingRecentre = false;

@@ -118,10 +118,12 @@ bool CProjectMgr::ServerStatusText(const QString& guid, QString& text) {
     QString error;
     if (!WaitRequest(m_projMgr->GetNetAccess()->GetStatusByProjId(GuidOf(guid), serverStatus), error)) {
         qDebug().noquote() << "CProjectMgr::GetProjStatus GetProjStatus error: " + error;
+        m_serviceError = error;
         return false;
     }
     if (!error.isEmpty()) {
         qDebug().noquote() << "CProjectMgr::GetProjStatus error:" + error;
+        m_serviceError = error;
         return false;
     }
     text = QString::fromStdWString(*serverStatus);

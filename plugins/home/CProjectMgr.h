@@ -51,6 +51,8 @@ public:
     void CloseProject(const QString& guid);
     bool SaveChange();
     QString GetLastError() const;
+    // The text of the last request to the project service that failed (its reply or why none came).
+    const QString& LastServiceError() const { return m_serviceError; }
     bool NeedUpgrade(const QString& guid);
     // The server's type text ("BIM", "CIM"); empty when the request failed.
     QString GetProjType(const QString& guid);
@@ -111,6 +113,7 @@ private:
     ZKSmartDB::IZKDBProjMgr* m_projMgr = nullptr;
     std::list<TServerProj> m_serverProjects;
     HalvoSDK::TOrgNode m_org;
+    QString m_serviceError;
 };
 
 }  // namespace HalvoEditor

@@ -10,9 +10,9 @@ QString CTab::idConvertToName(QString id) const {
     if (ZKSmartDB::IZKDBProjMgr* projects = ZKSmartDB::GetIDBDirector()->GetProjMgr()) {
         const std::wstring guid = id.toStdWString();
         for (ZKSmartDB::IZKDBProj* proj : projects->GetProjAry())
-            if (proj->GetGuid().GetText() == guid) return QString::fromStdWString(proj->GetName());
+            if (proj->GetGuid().GetText() == guid) return m_names[id] = QString::fromStdWString(proj->GetName());
     }
-    return id;
+    return m_names.value(id, id);
 }
 
 void CTab::AddTab(const QString& name) {

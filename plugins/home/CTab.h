@@ -2,6 +2,7 @@
 
 // The open tabs as the home page's title bar shows them: project GUID texts in
 // the order they were opened, and the current one ("main" is the home page).
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,8 +16,9 @@ class CTab : public QObject {
 public:
     QStringList tabList() const { return m_tabList; }
     QString currentTab() const { return m_currentTab; }
-    // The name of the project open in the model database under that GUID;
-    // the GUID itself when no open project has it.
+    // The name of the project open in the model database under that GUID; the
+    // name it had when last found once it is closed; the GUID itself when no
+    // open project has had it.
     Q_INVOKABLE QString idConvertToName(QString id) const;
 
     void AddTab(const QString& name);
@@ -29,6 +31,7 @@ signals:
 
 private:
     QStringList m_tabList;
+    mutable QHash<QString, QString> m_names;  // by GUID, the names found so far
     QString m_currentTab = QStringLiteral("main");
 };
 

@@ -14,6 +14,7 @@
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/CIPC.h"
 #include "plugins/home/CLocalProjectInfoMgr.h"
+#include "plugins/home/CMessageBoxMgr.h"
 #include "plugins/home/CProcessControl.h"
 #include "plugins/home/CProjectMgr.h"
 #include "plugins/home/CTab.h"
@@ -63,6 +64,7 @@ void CTabMgr::Init() {
 
 void CTabMgr::UnInit() {
     if (!m_ipc) return;
+    m_endingAll = true;
     SendToAll(Operator("quit"));
     DetachWindows();
     m_processControl->WaitForAll(kTabsEndMs);
@@ -272,6 +274,11 @@ void CTabMgr::onProcessFinished(int, const QString& name) {
 
 void CTabMgr::ForgetTab(const QString& name) {
     if (!m_tab) return;
+    // A tab still listed was not closed by the home page: its process ended by itself.
+    if (!m_endingAll && m_tab->tabList().contains(name))
+        if (CMessageBoxMgr* boxes = CHomeApp::GetInstance().GetMgr<CMessageBoxMgr>())
+            boxes->ShowTip(QStringLiteral("提示"),
+                           QStringLiteral("工程“%1”的编辑页意外结束，未保存的修改已丢失。").arg(m_tab->idConvertToName(name)));
     if (name == m_tab->currentTab()) SwitchTab(MAIN_TAB);
     m_tabWindows.remove(name);
     if (QWindow* window = m_embedded.take(name)) {
@@ -316,6 +323,7 @@ void CTabMgr::syncWindowState(Qt::WindowState state) {
 }
 
 void CTabMgr::syncClosing(bool bSaveProj) {
+    m_endingAll = true;
     SendToAll({{"operator", "mainQuit"}, {"bSaveProj", bSaveProj}});
     DetachWindows();
 }

@@ -98,6 +98,7 @@ private:
     QHash<QString, QPointer<QWindow>> m_embedded;  // the tabs' windows inside the home window
     int m_windowState = Qt::WindowNoState;
     std::set<QString> m_uploadingProjects;
+    bool m_endingAll = false;  // the home page ends every tab: their ends are expected
 };
 
 }  // namespace HalvoEditor

@@ -31,7 +31,35 @@ QString appDir() {
     return QCoreApplication::applicationDirPath();
 }
 
-// A request of the form login; false with the reply's error text.
+// What the login window says of a failed request: the service's own message when its reply holds one,
+// else a short text of the kind of failure; the network layer's reason follows.
+QString loginFailureText(QNetworkReply& reply) {
+    const QJsonDocument answer = QJsonDocument::fromJson(reply.readAll());
+    const QString message = answer.isObject() ? answer.object().value(QLatin1String("msg")).toString() : QString();
+    if (!message.isEmpty()) return QStringLiteral("登录失败：") + message;
+    QString kind;
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:  // the request's time-out
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::UnknownNetworkError:
+        kind = QStringLiteral("无法连接服务器，请检查服务器地址和网络");
+        break;
+    case QNetworkReply::AuthenticationRequiredError:
+        kind = QStringLiteral("用户名或密码错误");
+        break;
+    case QNetworkReply::ContentNotFoundError:
+        kind = QStringLiteral("服务器地址错误，找不到登录服务");
+        break;
+    default:
+        kind = QStringLiteral("登录失败");
+    }
+    return kind + QStringLiteral("（") + reply.errorString() + QStringLiteral("）");
+}
+
+// A request of the form login; false with the text the login window shows.
 bool formRequest(const QString& url, const QByteArray* body, QByteArray& replyBody, QString& error) {
     QNetworkRequest request = MakeDefaultRequest();
     request.setUrl(QUrl(url));
@@ -41,7 +69,7 @@ bool formRequest(const QString& url, const QByteArray* body, QByteArray& replyBo
     std::unique_ptr<QNetworkReply> reply(body ? manager->post(request, *body) : manager->get(request));
     WaitForReply(*reply);
     if (reply->error() != QNetworkReply::NoError) {
-        error = reply->errorString();
+        error = loginFailureText(*reply);
         return false;
     }
     replyBody = reply->readAll();
@@ -92,6 +120,7 @@ QString CLoginActor::LoginCachePath() {
 QString CLoginActor::login(QString userName, QString passwd, QString cimUrl, QString vxmUrl, bool pwdIsMd5) {
     Q_UNUSED(vxmUrl);
     const QString error = formLogin(userName, passwd, cimUrl, pwdIsMd5);
+    if (!error.isEmpty()) qWarning().noquote() << "login failed: " + error;
     if (!error.isEmpty())
         NotifyObservers([](HalvoSDK::ILoginObserver* observer) { observer->OnLoginFailed(); });
     return error;
@@ -109,10 +138,11 @@ QString CLoginActor::formLogin(const QString& userName, const QString& passwd, c
     QString error;
     if (!formRequest(loginPage, nullptr, page, error)) return error;
     CasLoginForm form;
-    if (!ParseCasLoginForm(page, form)) return QStringLiteral("parseLoginArgs failed");
+    if (!ParseCasLoginForm(page, form)) return QStringLiteral("登录页无法识别（parseLoginArgs failed）");
     const QByteArray body = LoginFormBody(form, userName, passwordField);
     if (!formRequest(loginPage, &body, page, error)) return error;
-    if (!CheckCasLoginResult(page)) return QStringLiteral("parsePostResult failed");
+    if (!CheckCasLoginResult(page)) return QStringLiteral("登录结果无法识别（parsePostResult failed）");
+    if (const QString refusal = CasLoginRefusal(page); !refusal.isEmpty()) return QStringLiteral("登录失败：") + refusal;
     m_loginUrl = cimUrl;
     QByteArray companies;
     if (!formRequest(cimUrl + QStringLiteral("/rs/casLogin/listCompany"), nullptr, companies, error))
@@ -121,7 +151,7 @@ QString CLoginActor::formLogin(const QString& userName, const QString& passwd, c
     const QJsonDocument list = QJsonDocument::fromJson(companies, &parseError);
     if (list.isNull()) {
         qWarning().noquote() << "parse json failed:" << parseError.errorString();
-        return QStringLiteral("read compList failed");
+        return QStringLiteral("企业列表无法识别（read compList failed）");
     }
     m_appList = list.array();
     emit appListChanged();

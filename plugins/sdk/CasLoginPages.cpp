@@ -74,6 +74,14 @@ bool CheckCasLoginResult(const QByteArray& page) {
                     QStringLiteral("html/body[@id='cas']/div[@id='msg' and class='success']"), result);
 }
 
+QString CasLoginRefusal(const QByteArray& page) {
+    QString message;
+    if (!evaluate(withoutEntities(page), QStringLiteral("html/body[@id='cas']/div[@id='msg' and @class='errors']/string()"),
+                  message))
+        return {};
+    return message.trimmed();
+}
+
 QString LoginPasswordField(const QString& password, bool pwdIsMd5) {
     if (pwdIsMd5) return password;
     return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());

@@ -20,6 +20,9 @@ bool ParseCasLoginForm(const QByteArray& page, CasLoginForm& form);
 // True when the page of the form's answer can be read (what it says is not
 // examined: the next request shows whether the login was accepted).
 bool CheckCasLoginResult(const QByteArray& page);
+// The service's own reason on a page that refuses the login (its "msg" block of class "errors"); empty
+// when the page says no such thing.
+QString CasLoginRefusal(const QByteArray& page);
 
 // The password as the form sends it: its lower-case MD5 hex unless it is the digest already.
 QString LoginPasswordField(const QString& password, bool pwdIsMd5);

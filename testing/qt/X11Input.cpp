@@ -99,4 +99,17 @@ bool key(const char* keyName) {
     return true;
 }
 
+bool keyWith(const char* modifierName, const char* keyName) {
+    const KeySym modifier = XStringToKeysym(modifierName);
+    const KeySym keysym = XStringToKeysym(keyName);
+    const InputDisplay display = openWithXTest();
+    if (!display || modifier == NoSymbol || keysym == NoSymbol) return false;
+    const KeyCode held = XKeysymToKeycode(display.get(), modifier);
+    XTestFakeKeyEvent(display.get(), held, True, CurrentTime);
+    pressKeysym(display.get(), keysym);
+    XTestFakeKeyEvent(display.get(), held, False, CurrentTime);
+    XSync(display.get(), False);
+    return true;
+}
+
 }  // namespace x11input

@@ -21,5 +21,7 @@ bool drag(const QPoint& from, const QPoint& to, int steps = 10);
 bool type(const QString& text);
 // Presses and releases one key, by its X key name ("Tab", "Return").
 bool key(const char* keyName);
+// The key pressed while the modifier key is held ("Alt_L", "F4": a window manager's close).
+bool keyWith(const char* modifierName, const char* keyName);
 
 }  // namespace x11input

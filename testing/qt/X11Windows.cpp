@@ -29,6 +29,25 @@ bool pidOf(Display* display, Window window, long long& pid) {
     return found;
 }
 
+// The process's viewable windows among the window and its descendants down to `depth` levels: a
+// window manager's frames hold the clients one or two levels down.
+void collectOfProcess(Display* display, Window window, long long pid, int depth, std::vector<unsigned long>& found) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return;
+    long long owner = 0;
+    if (pidOf(display, window, owner)) {
+        if (owner == pid) found.push_back(window);
+        return;
+    }
+    if (depth == 0) return;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) collectOfProcess(display, children[i], pid, depth - 1, found);
+    if (children) XFree(children);
+}
+
 }  // namespace
 
 std::vector<unsigned long> ofProcess(long long pid) {
@@ -39,13 +58,7 @@ std::vector<unsigned long> ofProcess(long long pid) {
     Window* children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &children, &count)) return found;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        long long owner = 0;
-        if (XGetWindowAttributes(display.get(), children[i], &attributes) && attributes.map_state == IsViewable &&
-            pidOf(display.get(), children[i], owner) && owner == pid)
-            found.push_back(children[i]);
-    }
+    for (unsigned int i = 0; i < count; ++i) collectOfProcess(display.get(), children[i], pid, 2, found);
     if (children) XFree(children);
     return found;
 }
@@ -54,7 +67,26 @@ QRect geometry(unsigned long window) {
     const DisplayPtr display(XOpenDisplay(nullptr));
     XWindowAttributes attributes;
     if (!display || !XGetWindowAttributes(display.get(), window, &attributes)) return {};
-    return QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+    // On the screen, also inside a window manager's frame.
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display.get(), window, attributes.root, 0, 0, &x, &y, &child)) return {};
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+bool windowManagerRuns() {
+    const DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) return false;
+    const Atom check = XInternAtom(display.get(), "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), check, 0, 1, False,
+                                         XA_WINDOW, &type, &format, &count, &after, &data) == Success;
+    const bool found = read && data && type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
 }
 
 bool askToClose(unsigned long window) {

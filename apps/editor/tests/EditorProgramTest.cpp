@@ -39,6 +39,7 @@
 #include "testing/XvfbServer.h"
 #include "testing/qt/ChildProcess.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/TestDesktop.h"
 #include "testing/qt/X11Input.h"
 #include "testing/qt/X11Windows.h"
 
@@ -49,7 +50,7 @@ namespace {
 constexpr int startTimeoutMs = 120000;
 
 XvfbServer* g_xvfb = nullptr;
-QProcess* g_compositor = nullptr;
+TestDesktop* g_desktop = nullptr;
 LocalCloud::testing::ServerProcess* g_cloud = nullptr;
 TempDir* g_userFolders = nullptr;  // the children's runtime and configuration folders
 std::string g_failure;
@@ -59,14 +60,10 @@ public:
     void SetUp() override {
         g_xvfb = new XvfbServer;
         if (!qtTestAppOnXvfb(*g_xvfb, g_failure, "1600x1000x24")) return;
-        // The tab's page is a translucent window over its engine's: the 3D view shows through where a
-        // compositor blends them, and stays black without one.
-        g_compositor = new QProcess;
-        g_compositor->start(QStringLiteral("xcompmgr"), QStringList());
-        if (!g_compositor->waitForStarted()) {
-            g_failure = "xcompmgr does not start (scripts/setup installs it)";
-            return;
-        }
+        // The tab's page is a window of its own over its engine's: the 3D view shows through where a
+        // compositor blends them, and through the page's window's hole where none does.
+        g_desktop = new TestDesktop;
+        if (!g_desktop->start(g_failure)) return;
         g_cloud = new LocalCloud::testing::ServerProcess({}, {"--seed", ZK_DEFAULT_SEED});
         if (!g_cloud->Started()) g_failure = "LocalCloudServer: " + g_cloud->Error();
         g_userFolders = new TempDir("editor_user");
@@ -77,11 +74,7 @@ public:
     void TearDown() override {
         delete g_userFolders;
         delete g_cloud;
-        if (g_compositor) {
-            g_compositor->terminate();
-            g_compositor->waitForFinished();
-        }
-        delete g_compositor;
+        delete g_desktop;
         delete g_xvfb;
     }
 };

@@ -148,12 +148,21 @@ void CBimController::OnConvertSimplyMode(QString bimProj, bool completionFirst) 
     StartConversion(bimProj, models, completionFirst);
 }
 
+bool CBimController::SdkPluginLoaded() const {
+    if (m_vxmMgr) return true;
+    const CSDKMgr* sdk = BIZHUB::FindMgr<CSDKMgr>(kSdkMgrName);
+    const QString reason = sdk ? sdk->sdkError() : QStringLiteral("no SDK manager");
+    if (CEditorContextMgr* context = FindEditorContext())
+        emit context->sigShowTip(QStringLiteral("提示"), QStringLiteral("BIM 插件未加载，无法关联BIM模型：") + reason);
+    return false;
+}
+
 void CBimController::openVxmDialog() {
-    if (m_vxmMgr) m_vxmMgr->OpenBimDialog();
+    if (SdkPluginLoaded()) m_vxmMgr->OpenBimDialog();
 }
 
 void CBimController::openDWGBIMDialog() {
-    if (m_vxmMgr) m_vxmMgr->OpenDWGBimDialog();
+    if (SdkPluginLoaded()) m_vxmMgr->OpenDWGBimDialog();
 }
 
 void CBimController::addBasicModel(const QString& compID) {

@@ -69,6 +69,8 @@ signals:
     void sigDownLoadProj(QString projGuid);
 
 private:
+    // Says why in a tip when the SDK plug-in, which holds the BIM dialogs, did not load.
+    bool SdkPluginLoaded() const;
     void StartConversion(const QString& bimGuid, const QStringList& vxmList, bool asComp);
 
     HalvoSDK::IVxmMgr* m_vxmMgr = nullptr;

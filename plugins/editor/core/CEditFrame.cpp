@@ -1,5 +1,6 @@
 #include "plugins/editor/core/CEditFrame.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -11,6 +12,8 @@
 
 #include "plugins/biz/BizLookup.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
+#include "plugins/editor/core/CIPC.h"
+#include "plugins/editor/core/EditorKeys.h"
 
 namespace Terrix {
 
@@ -246,6 +249,16 @@ void CEditFrame::focusOutEvent(QFocusEvent* event) {
     if (!m_inputEnabled) return event->accept();
     if (m_engineHasInput && m_engineWidget) return void(QCoreApplication::sendEvent(m_engineWidget, event));
     QQuickWidget::focusOutEvent(event);
+}
+
+void CEditFrame::closeEvent(QCloseEvent* event) {
+    // The tab's own closes of its windows come from the code; the window manager's are spontaneous.
+    if (!event->spontaneous()) return QQuickWidget::closeEvent(event);
+    event->ignore();
+    // After the window manager's event: the question runs a loop of its own.
+    QTimer::singleShot(0, this, [] {
+        if (CIPC* channel = BIZHUB::FindMgr<CIPC>(kIpcMgrName)) channel->RequestClose();
+    });
 }
 
 void CEditFrame::onFocusObjectChanged(QObject* focusObject) {

@@ -50,6 +50,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The window manager's close (Alt+F4) closes the tab as the home page's close does, asking first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ForwardMapped(QMouseEvent* event);

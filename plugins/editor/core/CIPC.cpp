@@ -200,19 +200,29 @@ void CIPC::Dispatch(const QJsonObject& message) {
     if (handler != m_operators.constEnd()) (*handler)(message);
 }
 
-void CIPC::AskToSaveAndQuit() {
-    WriteLine(QStringLiteral("quitRequest"));
+bool CIPC::AskToSave() {
     BIZHUB::IMessageBoxMgr* boxes = MessageBoxes();
-    if (!boxes) return;
+    if (!boxes) return false;
     const QString text = ConversionRunning()
                              ? QStringLiteral("工程正在转换中，退出将会转换失败。<br/>是否保存工程?")
                              : QStringLiteral("是否保存工程? ");
     const int answer = boxes->QuestionWithCancel(QStringLiteral("保存"), text, QStringLiteral("是"),
                                                  QStringLiteral("否"), QStringLiteral("取消"));
-    if (answer == 0) return;
+    if (answer == 0) return false;
     if (answer == 1)
         if (CEditorContextMgr* context = FindEditorContext()) context->saveProject();
-    Send(QStringLiteral("quitResponse"), m_tabName);
+    return true;
+}
+
+void CIPC::AskToSaveAndQuit() {
+    WriteLine(QStringLiteral("quitRequest"));
+    if (AskToSave()) Send(QStringLiteral("quitResponse"), m_tabName);
+}
+
+void CIPC::RequestClose() {
+    if (m_socket->state() == QLocalSocket::ConnectedState) return AskToSaveAndQuit();
+    if (!AskToSave()) return;
+    if (const Windows windows = FindWindows()) CloseAndQuit(windows);
 }
 
 void CIPC::MainQuit(const QJsonObject& message) {

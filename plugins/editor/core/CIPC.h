@@ -34,6 +34,9 @@ public:
 
     // One frame holding the JSON text; nothing without a connection.
     void sendData(const QByteArray& json);
+    // The window manager's close of the tab's window: asks whether to save, as the home page's close of the
+    // tab does, then the home page ends the tab (or, with no home page, the tab ends itself).
+    void RequestClose();
 
 public slots:
     void onReadyRead();
@@ -44,6 +47,8 @@ private:
     using Handler = std::function<void(const QJsonObject&)>;
     void Dispatch(const QJsonObject& message);
     void Send(const QString& key, const QJsonValue& value);
+    // False when the question was cancelled.
+    bool AskToSave();
     void AskToSaveAndQuit();
     void MainQuit(const QJsonObject& message);
 

@@ -54,6 +54,11 @@ Rectangle {
         function onSigCheckBox(title, text) { tipDialog.show(title, text, "取消") }
     }
 
+    Connections {
+        target: rootView
+        function onCloseRequested() { titleBar.requestClose() }
+    }
+
     EditFileDialog {
         id: globalFileDialog
     }

@@ -167,17 +167,21 @@ TEST_F(LoginProtocol, TheSessionCarriesEveryFieldAndNoSecretReachesTheLog) {
 TEST_F(LoginProtocol, AFailedLoginEndsWithItsMessageAndTellsTheObserversOnce) {
     ScriptedHttpServer silent;
     silent.setResponse({});
+    ScriptedHttpServer missing;
+    missing.setResponse("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     const QString url = urlOf(*server);
     const QString down = closedAddress();
+    // The service's own message where it gives one, else a Chinese text of the kind with the reason after it.
     const struct {
         const char* name;
         QString user, password, url;
-        std::string message;
+        std::string said, reason;
     } cases[] = {
-        {"wrong password", "demo", "wrong", url, "Host requires authentication"},
-        {"unknown user", "nobody", "demo123", url, "Host requires authentication"},
-        {"service down", "demo", "demo123", down, "Connection refused"},
-        {"service that never answers", "demo", "demo123", silent.url(), "Operation canceled"},
+        {"wrong password", "demo", "wrong", url, "登录失败：invalid username or password", ""},
+        {"unknown user", "nobody", "demo123", url, "登录失败：invalid username or password", ""},
+        {"service down", "demo", "demo123", down, "无法连接服务器", "Connection refused"},
+        {"service that never answers", "demo", "demo123", silent.url(), "无法连接服务器", "Operation canceled"},
+        {"no login service there", "demo", "demo123", missing.url(), "服务器地址错误", "Not Found"},
     };
     for (const auto& c : cases) {
         // Only the silent service is to time out; a sanitized service on a busy
@@ -187,7 +191,8 @@ TEST_F(LoginProtocol, AFailedLoginEndsWithItsMessageAndTellsTheObserversOnce) {
         recorder.failures = 0;
         QtMessageCapture log;
         const QString error = actor().login(c.user, c.password, c.url, "");
-        EXPECT_THAT(error.toStdString(), HasSubstr(c.message)) << c.name;
+        EXPECT_THAT(error.toStdString(), HasSubstr(c.said)) << c.name;
+        EXPECT_THAT(error.toStdString(), HasSubstr(c.reason)) << c.name;
         EXPECT_EQ(recorder.failures, 1) << c.name;
         for (const auto& message : log.messages()) EXPECT_FALSE(message.text.contains(c.password)) << c.name;
     }
@@ -209,7 +214,8 @@ TEST_F(LoginProtocol, ALoginPageWhoseTicketWasUsedEndsTheLogin) {
 
     forgetCookies();
     StaleTicketProxy proxy(server->Port(), QByteArray::fromStdString(page));
-    EXPECT_EQ(actor().login("demo", "demo123", proxy.url(), ""), "Host requires authentication");
+    EXPECT_THAT(actor().login("demo", "demo123", proxy.url(), "").toStdString(),
+                HasSubstr("登录失败：the login form has expired"));
     EXPECT_EQ(recorder.failures, 1);
 }
 
@@ -220,7 +226,7 @@ TEST_F(LoginProtocol, TheFormPostCarriesTheTicketAndTheEncodedCredentials) {
         R"(<section class="row btn-row"><input name="lt" value="LT-1.x"/><input name="execution" value="e2"/>)"
         R"(<input name="_eventId" value="submit"/></section></form></div></div></div></body></html>)",
         "text/html"));
-    EXPECT_EQ(actor().login("zoë x", "demo123", page.url(), ""), "read compList failed");
+    EXPECT_THAT(actor().login("zoë x", "demo123", page.url(), "").toStdString(), HasSubstr("read compList failed"));
     ASSERT_EQ(page.requests().size(), 3);
     EXPECT_EQ(
         page.requests()[1].body,

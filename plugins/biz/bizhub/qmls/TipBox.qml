@@ -4,11 +4,12 @@ import QtQuick.Controls 2.3
 import NWControls 1.0
 
 // A tip or a question: a title, a message and up to three buttons that
-// answer through messageBox.callResultCallBack.
+// answer through messageBox.callResultCallBack. The box grows with its
+// message, which wraps beyond a line of 600 pixels.
 Rectangle {
     id: tipBox
-    width: 360
-    height: 178
+    width: Math.max(360, Math.min(messageText.implicitWidth + 48, 648))
+    height: Math.max(178, 30 + 24 + messageText.height + 24 + 32 + 20)
 
     property color eDialogBackground: "#323232"
     property color eDialogBorder: "#1473e6"
@@ -61,7 +62,12 @@ Rectangle {
 
     Text {
         id: messageText
-        anchors.centerIn: parent
+        anchors.top: titleBar.bottom
+        anchors.topMargin: 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: tipBox.width - 48
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
         font.pixelSize: NWGlobal.fontSize + 2
         font.family: NWGlobal.fontFamily
         color: NWGlobal.textColor

@@ -91,6 +91,11 @@ QString CSDKMgr::getBimProjName(const QString& bimProjGuid) {
 
 QString CSDKMgr::getDeviceLogoID(const QString& compGuid) { return m_componentObject.getDeviceLogoID(compGuid); }
 
+QString CSDKMgr::sdkError() const {
+    if (m_sdkPlugin) return {};
+    return m_sdkManager ? m_sdkManager->LastError() : QStringLiteral("the SDK manager did not start");
+}
+
 bool CSDKMgr::hasOrgTree() const {
     HalvoSDK::IProjectInfoMgr* info = m_sdkPlugin ? m_sdkPlugin->GetProjectInfoMgr() : nullptr;
     HalvoSDK::TOrgNode root;

@@ -53,6 +53,8 @@ public:
     ProjectObject& projectObject() { return m_projectObject; }
     ComponentObject& componentObject() { return m_componentObject; }
     HalvoSDK::IHalvoSDKPlugin* sdkPlugin() const { return m_sdkPlugin; }
+    // Why the SDK plug-in did not start; empty when it runs.
+    QString sdkError() const;
 
 private:
     std::unique_ptr<HalvoSDK::CSDKManager> m_sdkManager;

@@ -71,6 +71,9 @@ Item {
             editable: true
             model: root.userInfos.map(function (info) { return info.user })
             onActivated: form.chooseUser(textAt(index))
+            onAccepted: passwordField.forceActiveFocus()
+            // The editable box's field shows what belongs there while it is empty.
+            Component.onCompleted: contentItem.placeholderText = "用户名"
         }
         TextField {
             id: passwordField
@@ -78,6 +81,7 @@ Item {
             width: parent.width
             echoMode: TextInput.Password
             placeholderText: "密码"
+            onAccepted: form.submit()
         }
         ComboBox {
             id: serverBox
@@ -90,6 +94,14 @@ Item {
             id: keepBox
             objectName: "keepPassword"
             text: "记住密码"
+            // Light on the window's dark face.
+            contentItem: Text {
+                text: keepBox.text
+                font: keepBox.font
+                color: "#e6ebf2"
+                verticalAlignment: Text.AlignVCenter
+                leftPadding: keepBox.indicator.width + keepBox.spacing
+            }
         }
         Button {
             id: loginButton
