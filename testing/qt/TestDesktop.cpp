@@ -12,8 +12,16 @@ TestDesktop::~TestDesktop() {
     m_process->waitForFinished();
 }
 
+namespace {
+
+QString ChosenDesktop() { return qEnvironmentVariable("ZK_TEST_DESKTOP", QStringLiteral("openbox")); }
+
+}  // namespace
+
+bool TestDesktop::windowManagerChosen() { return ChosenDesktop() == QLatin1String("openbox"); }
+
 bool TestDesktop::start(std::string& reason) {
-    m_name = qEnvironmentVariable("ZK_TEST_DESKTOP", QStringLiteral("openbox"));
+    m_name = ChosenDesktop();
     QStringList arguments;
     if (m_name == QLatin1String("openbox")) {
         arguments << QStringLiteral("--sm-disable");

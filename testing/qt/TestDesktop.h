@@ -17,6 +17,8 @@ public:
     TestDesktop(const TestDesktop&) = delete;
     TestDesktop& operator=(const TestDesktop&) = delete;
 
+    // Whether ZK_TEST_DESKTOP names a desktop with a window manager, before one starts.
+    static bool windowManagerChosen();
     // False, with the reason, when the desktop's program is missing or does not come up.
     bool start(std::string& reason);
     // "openbox" or "xcompmgr".

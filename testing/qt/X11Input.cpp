@@ -35,6 +35,22 @@ void pressKeysym(Display* display, KeySym keysym) {
     if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
 }
 
+// Waits until no client holds the pointer. A window manager that focuses on a click grabs the
+// button and holds the pointer's events back until it lets the click through; keys typed meanwhile
+// would reach the window before the click that was to move the focus. Bounded by 10 s.
+void waitForPointerReleased(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    for (int tries = 0; tries < 10000; ++tries) {
+        if (XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+            GrabSuccess) {
+            XUngrabPointer(display, CurrentTime);
+            XSync(display, False);
+            return;
+        }
+        usleep(1000);
+    }
+}
+
 }  // namespace
 
 bool click(const QPoint& screenPoint) {
@@ -44,6 +60,7 @@ bool click(const QPoint& screenPoint) {
     XTestFakeButtonEvent(display.get(), Button1, True, CurrentTime);
     XTestFakeButtonEvent(display.get(), Button1, False, CurrentTime);
     XSync(display.get(), False);
+    waitForPointerReleased(display.get());
     return true;
 }
 
@@ -56,6 +73,7 @@ bool doubleClick(const QPoint& screenPoint) {
         XTestFakeButtonEvent(display.get(), Button1, False, CurrentTime);
     }
     XSync(display.get(), False);
+    waitForPointerReleased(display.get());
     return true;
 }
 
@@ -79,6 +97,7 @@ bool drag(const QPoint& from, const QPoint& to, int steps) {
     usleep(30000);
     XTestFakeButtonEvent(display.get(), Button1, False, CurrentTime);
     XSync(display.get(), False);
+    waitForPointerReleased(display.get());
     return true;
 }
 

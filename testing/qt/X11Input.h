@@ -5,7 +5,8 @@
 
 // Input as a user gives it, through the X server named by DISPLAY (its XTEST
 // extension), for tests of programs whose windows live in another process.
-// Each call returns once the server has taken the events; false when the
+// Each call returns once the server has taken the events (and a pointer grab
+// of a window manager that holds clicks back has ended); false when the
 // server cannot be reached or has no XTEST.
 namespace x11input {
 

@@ -28,13 +28,18 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <sys/types.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/cloud/testing/ServerProcess.h"
+#include "testing/ProcessState.h"
 #include "testing/TempDir.h"
 #include "testing/XvfbServer.h"
 #include "testing/qt/ChildProcess.h"
@@ -59,7 +64,10 @@ class Screen : public ::testing::Environment {
 public:
     void SetUp() override {
         g_xvfb = new XvfbServer;
-        if (!qtTestAppOnXvfb(*g_xvfb, g_failure, "1600x1000x24")) return;
+        // A window manager shows the home page maximised: on a screen of the page's own size, as it is
+        // laid out without one.
+        const bool managed = TestDesktop::windowManagerChosen();
+        if (!qtTestAppOnXvfb(*g_xvfb, g_failure, managed ? "1360x860x24" : "1600x1000x24")) return;
         // The tab's page is a window of its own over its engine's: the 3D view shows through where a
         // compositor blends them, and through the page's window's hole where none does.
         g_desktop = new TestDesktop;
@@ -191,6 +199,35 @@ std::optional<QPoint> SteadyMiddleOf(const QRect& area, bool (*isColour)(QRgb), 
 
 // Two clicks at the point, as a double click.
 bool DoubleClick(const QPoint& point) { return x11input::doubleClick(point); }
+
+// The editor tab processes the editor started, oldest first.
+std::vector<qint64> TabProcesses(qint64 editor) {
+    std::vector<std::pair<qulonglong, qint64>> started;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromLatin1(stat.readAll());
+        const int nameEnd = text.lastIndexOf(')');
+        if (nameEnd < 0 || !text.left(nameEnd).endsWith(QLatin1String("(HalvoEditorTab"))) continue;
+        // After the name: state, parent, ... the start time is the 20th field.
+        const QStringList fields = text.mid(nameEnd + 2).split(' ');
+        if (fields.size() > 19 && fields[1].toLongLong() == editor)
+            started.emplace_back(fields[19].toULongLong(), entry.toLongLong());
+    }
+    std::sort(started.begin(), started.end());
+    std::vector<qint64> processes;
+    for (const auto& process : started) processes.push_back(process.second);
+    return processes;
+}
+
+// Closes the window as a user does through the window manager: a click on it to give it the keys, then
+// Alt+F4; without a window manager, the close request a window manager sends.
+bool CloseThroughWindowManager(unsigned long window, const QPoint& pointOnIt) {
+    if (!g_desktop->hasWindowManager()) return x11windows::askToClose(window);
+    if (!x11input::click(pointOnIt)) return false;
+    if (!waitUntil([&] { return x11windows::focused() == window; }, 20000)) return false;
+    return x11input::keyWith("Alt_L", "F4");
+}
 
 // The steps of a user's path: each names the failures that follow it until
 // the next one. With ZK_SCREENSHOT_DIR set (scripts/run without a display),
@@ -437,6 +474,61 @@ TEST(EditorProgram, LogsInAsDemoShowsTheHomePageRefusesASecondStartAndQuitsFromT
     EXPECT_FALSE(errors.contains(".qml:")) << errors.toStdString();
 }
 
+// The login form's keep-password label right of its box, the user field's text and the error text under
+// the login button.
+const QRect kKeepPasswordLabel(QPoint(40 + 30, 64 + 3 * 54 + 8), QSize(80, 24));
+const QRect kUserFieldText(QPoint(40 + 8, 64 + 10), QSize(120, 20));
+const QRect kLoginErrorText(QPoint(40, 64 + 5 * 54), QSize(340, 40));
+
+bool IsErrorRed(QRgb colour) { return qRed(colour) > 180 && qGreen(colour) < 140 && qBlue(colour) < 140; }
+
+TEST(EditorProgram, TheLoginWindowSaysWhyALoginFailedAndEnterInThePasswordFieldLogsIn) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    EditorCopy editor;
+    ASSERT_TRUE(editor.start({}));
+    UserSteps steps;
+    steps.begin("login-form");
+    const unsigned long login = editor.window();
+    ASSERT_NE(login, 0u) << editor.standardError().toStdString();
+    const QPoint origin = x11windows::geometry(login).topLeft();
+    ASSERT_TRUE(ShowsAt(origin + QPoint(5, 515), kLoginBackground));
+    // The keep-password label reads light on the dark window; the empty user field says what it takes.
+    EXPECT_TRUE(ShowsLightPixelIn(kKeepPasswordLabel.translated(origin)));
+    const QImage placeholder = ScreenArea(kUserFieldText.translated(origin));
+    bool markedField = false;
+    for (int y = 0; y < placeholder.height(); ++y)
+        for (int x = 0; x < placeholder.width(); ++x) markedField = markedField || qGray(placeholder.pixel(x, y)) < 200;
+    EXPECT_TRUE(markedField) << "the user field's placeholder";
+
+    steps.begin("login-refused");
+    // A wrong password, and Enter in the password field: the service's reason in the window.
+    ASSERT_TRUE(x11input::click(origin + kUserField));
+    ASSERT_TRUE(x11input::type("demo"));
+    ASSERT_TRUE(x11input::click(origin + kPasswordField));
+    ASSERT_TRUE(x11input::type("wrong"));
+    ASSERT_TRUE(x11input::key("Return"));
+    EXPECT_TRUE(waitUntil([&] { return MiddleOf(kLoginErrorText.translated(origin), IsErrorRed).has_value(); }))
+        << "the error under the login button";
+    EXPECT_TRUE(waitUntil([&] { return editor.logText().contains("login failed: 登录失败：invalid username or password"); }))
+        << editor.logText().toStdString();
+
+    steps.begin("login-by-enter");
+    ASSERT_TRUE(x11input::click(origin + kPasswordField));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(x11input::key("BackSpace"));
+    ASSERT_TRUE(x11input::type("demo123"));
+    ASSERT_TRUE(x11input::key("Return"));
+    const unsigned long home = editor.window(login);
+    ASSERT_NE(home, 0u) << editor.logText().toStdString();
+
+    steps.begin("home-closed-by-window-manager");
+    // Nothing open: the window manager's close ends the editor as the title bar's close does.
+    const QRect homeRect = x11windows::geometry(home);
+    ASSERT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(homeRect.width() / 2, 17), kTitleColour));
+    ASSERT_TRUE(CloseThroughWindowManager(home, homeRect.topLeft() + QPoint(homeRect.width() / 2, 17)));
+    EXPECT_EQ(editor.finished(), 0) << editor.standardError().toStdString();
+    EXPECT_FALSE(editor.logText().contains(".qml:")) << editor.logText().toStdString();
+}
+
 TEST(EditorProgram, QuitsFromTheLoginWindowWithoutAHomePage) {
     ASSERT_TRUE(g_failure.empty()) << g_failure;
     EditorCopy editor;
@@ -532,6 +624,8 @@ const QRect kViewMiddle(kViewCentre - QPoint(150, 150), QSize(300, 300));
 const QRect kGizmoUpAxisOverModel(QPoint(-30, -55), QSize(60, 20));
 // A point of the 3D area away from the model.
 const QPoint kViewBeside = kViewCentre + QPoint(250, 150);
+// The tab's tool bar and its tree panel's tab row, left of and above the 3D area.
+const QRect kToolBarAndTree(QPoint(4, 40), QSize(290, 120));
 // The height field of the component's card.
 const QRect kCompCardZ(QPoint(1166, 270), QSize(170, 24));
 // Its file dialog, centred on the tab: a point of its face and its name field.
@@ -631,6 +725,59 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     EXPECT_TRUE(SteadyMiddleOf(kViewArea.translated(page), IsModelColour, kTabTimeoutMs));
 }
 
+// The home page's question before it ends the open tabs, centred on its window: its light title bar and
+// its "no" button.
+const QPoint kHomeQuestionTitle(0, -120 + 15);
+const QPoint kHomeQuestionNo(0, 120 - 20 - 16);
+// The first tab's title button in the home page's title bar: right of its name, left of its close button.
+const QRect kFirstTabTitleEnd(QPoint(270 + 180, 8), QSize(50, 18));
+
+// With three tabs open: the window manager's close of the BIM tab's panels asks whether to save and ends
+// the tab; a tab killed meanwhile is said to have ended, the other tab keeps its title; the window
+// manager's close of the home window asks whether to save the open projects, and the editor ends.
+void WindowManagerClosesAndAKilledTab(EditorCopy& editor, UserSteps& steps, unsigned long home) {
+    const QRect homeRect = x11windows::geometry(home);
+    const QPoint page = homeRect.topLeft();
+    const QPoint centre = homeRect.center();
+    const qint64 editorProcess = editor.process->processId();
+    steps.begin("tab-closed-by-window-manager");
+    std::vector<qint64> tabs = TabProcesses(editorProcess);
+    ASSERT_EQ(tabs.size(), 3u);
+    const std::vector<unsigned long> panels = x11windows::ofProcess(tabs.back());
+    ASSERT_EQ(panels.size(), 1u) << "the BIM tab's panels";
+    ASSERT_TRUE(CloseThroughWindowManager(panels.front(), page + kTabSidePanel));
+    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kSaveQuestionTitle).rgb()) > 240; }))
+        << "the tab asks whether to save; shows " << ScreenPixel(page + kSaveQuestionTitle).name().toStdString();
+    ASSERT_TRUE(x11input::click(page + kSaveQuestionNo));
+    ASSERT_TRUE(processEnds(pid_t(tabs.back()), std::chrono::milliseconds(kTabTimeoutMs)));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kThirdCardFace) == kCardColour; }, kTabTimeoutMs))
+        << "the home page in front again";
+
+    steps.begin("tab-killed");
+    // The newest tab left (the downloaded project's) ends without a word of the home page's.
+    tabs = TabProcesses(editorProcess);
+    ASSERT_EQ(tabs.size(), 2u);
+    ASSERT_EQ(::kill(pid_t(tabs.back()), SIGKILL), 0);
+    EXPECT_TRUE(waitUntil([&] { return qGray(ScreenPixel(centre + kHomeQuestionTitle).rgb()) > 240; }, kTabTimeoutMs))
+        << "the home page says the tab ended";
+    EXPECT_TRUE(processEnds(pid_t(tabs.back())));
+    // The seeded project's tab keeps its name as its title (a GUID would reach its close button).
+    EXPECT_TRUE(ShowsLightPixelIn(QRect(page + QPoint(280, 8), QSize(170, 18))));
+    EXPECT_FALSE(HasLightPixel(ScreenArea(kFirstTabTitleEnd.translated(page))));
+    ASSERT_TRUE(x11input::click(centre + QPoint(0, 120 - 20 - 16)));
+    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(centre + kHomeQuestionTitle).rgb()) < 100; }));
+
+    steps.begin("home-closed-by-window-manager");
+    // With the seeded project's tab open, the close asks first; "no" ends the editor and its tab.
+    ASSERT_TRUE(CloseThroughWindowManager(home, page + QPoint(homeRect.width() / 2, 17)));
+    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(centre + kHomeQuestionTitle).rgb()) > 240; }))
+        << "the home page asks whether to save the open projects";
+    EXPECT_EQ(editor.process->state(), QProcess::Running) << "the question waits for its answer";
+    ASSERT_TRUE(x11input::click(centre + kHomeQuestionNo));
+    EXPECT_EQ(editor.finished(), 0) << editor.standardError().toStdString();
+    EXPECT_TRUE(processEnds(pid_t(tabs.front()))) << "the seeded project's tab ends with the editor";
+}
+
 // The user's path through the whole editor against the default seed, one
 // step after another in one run of the program.
 TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedUploadedAndDownloadedAgain) {
@@ -701,6 +848,16 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     EXPECT_TRUE(ShowsLightPixelIn(kViewArea.translated(page), kTabTimeoutMs));
     EXPECT_TRUE(waitUntil([&] { return MiddleOf(kViewMiddle.translated(page), IsMapColour).has_value(); }, kTabTimeoutMs))
         << "the map under the city";
+
+    steps.begin("panels-over-the-3d-view");
+    // A click and a drag in the 3D area leave the panels around it shown (a window manager that raises
+    // the window the 3D area lies in raises the panels with it).
+    const QImage panels = ScreenArea(kToolBarAndTree.translated(page));
+    ASSERT_TRUE(x11input::click(page + kViewBeside));
+    ASSERT_TRUE(x11input::drag(page + kViewBeside, page + kViewBeside - QPoint(80, 40)));
+    EXPECT_TRUE(ShowsAt(page + kTabSidePanel, kPageColour)) << ScreenPixel(page + kTabSidePanel).name().toStdString();
+    EXPECT_FALSE(waitUntil([&] { return ScreenArea(kToolBarAndTree.translated(page)) != panels; }, 3000))
+        << "the tool bar and the tree stay as they were";
 
     steps.begin("home-tab");
     // The home page's tab shows the page with the tree and the seeded project's card again.
@@ -858,9 +1015,8 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
         << "the height the model was moved to";
 
     BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(editor, steps, home);
+    WindowManagerClosesAndAKilledTab(editor, steps, home);
     steps.end();
-    editor.process->kill();
-    editor.finished();
     // No QML warning of the home page or the tab.
     EXPECT_FALSE(editor.logText().contains(".qml:")) << editor.logText().toStdString();
     EXPECT_FALSE(editor.standardError().contains(".qml:")) << editor.standardError().toStdString();

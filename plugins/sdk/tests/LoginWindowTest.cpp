@@ -208,7 +208,7 @@ TEST_F(LoginWindow, AWrongPasswordShowsTheMessageAndTheWindowStaysUsable) {
     QQuickItem* error = item("errorText");
     ASSERT_TRUE(waitUntil([&] { return !error->property("text").toString().isEmpty(); }, 20000));
     EXPECT_THAT(error->property("text").toString().toStdString(),
-                ::testing::HasSubstr("Host requires authentication"));
+                ::testing::HasSubstr("登录失败：invalid username or password"));
     EXPECT_EQ(sessions.failures, 1);
     EXPECT_TRUE(manager->window().isVisible());
 
