@@ -93,6 +93,7 @@ void CBizMainWindow::SetResizeable(bool resizeable) {
 void CBizMainWindow::UpdateFrameGeometry() {
     if (IBizHub* frame = Frame()) {
         if (!m_grid) return;
+        SyncScreenPosition(*this);
         QRect cell = m_grid->cellRect(1, 0);
         if (m_frameSize.width() != 0 && m_frameSize.height() != 0) cell.setSize(m_frameSize.size());
         const QPoint corner = mapToGlobal(cell.topLeft()) + QPoint(1, 1);
@@ -108,11 +109,17 @@ void CBizMainWindow::KeepFrameAbove() {
     if (m_frameWidget && m_frameWidget->isVisible()) KeepFrameAboveOwner(*m_frameWidget, *this);
 }
 
+void CBizMainWindow::OnReparented() {
+    KeepFrameAbove();
+    UpdateFrameGeometry();
+}
+
 bool CBizMainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result) {
-    // Embedded into the home page's window, the frame follows into that window's stacking group.
+    // Embedded into the home page's window, the frame follows into that window's stacking group, and
+    // the window's place on the screen is the embedding's.
     if (eventType == "xcb_generic_event_t" &&
         (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_REPARENT_NOTIFY)
-        QMetaObject::invokeMethod(this, &CBizMainWindow::KeepFrameAbove, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CBizMainWindow::OnReparented, Qt::QueuedConnection);
     return QMainWindow::nativeEvent(eventType, message, result);
 }
 

@@ -50,6 +50,7 @@ protected:
 
 private:
     void KeepFrameAbove();
+    void OnReparented();
 
     QWidget* m_central = nullptr;
     QGridLayout* m_grid = nullptr;

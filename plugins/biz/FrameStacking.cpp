@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -57,6 +59,22 @@ void KeepFrameAboveOwner(QWidget& frame, const QWidget& owner) {
     if (XGetTransientForHint(display, frameWindow, &current) && current == ownerClient) return;
     XSetTransientForHint(display, frameWindow, ownerClient);
     XFlush(display);
+}
+
+void SyncScreenPosition(QWidget& window) {
+    Display* display = XDisplay();
+    QWindow* handle = window.windowHandle();
+    if (!display || !handle || !window.isWindow() || !window.internalWinId()) return;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, Window(window.internalWinId()), DefaultRootWindow(display), 0, 0, &x, &y,
+                               &child))
+        return;
+    const QRect known = handle->geometry();
+    if (known.topLeft() == QPoint(x, y)) return;
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        handle, QRect(QPoint(x, y), known.size()));
 }
 
 }  // namespace BIZHUB

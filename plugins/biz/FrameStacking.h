@@ -10,4 +10,9 @@ namespace BIZHUB {
 // raises that window. Does nothing off X11 or before both windows exist.
 void KeepFrameAboveOwner(QWidget& frame, const QWidget& owner);
 
+// Qt learns nothing of a top-level window that another client reparents into its own window (the home
+// page embedding the tab) or moves with its window: tells Qt where the window lies on the screen now,
+// so that positions mapped through it are true. Does nothing off X11.
+void SyncScreenPosition(QWidget& window);
+
 }  // namespace BIZHUB

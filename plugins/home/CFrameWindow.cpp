@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFileInfo>
 #include <QDir>
 #include <QIcon>
 #include <QProcess>
@@ -111,16 +112,26 @@ QString CFrameWindow::LoginShellPath(const QString& appDir) {
     return QDir::cleanPath(QDir(appDir + "/../../shell").absolutePath()) + "/VXMShell";
 }
 
-QByteArray CFrameWindow::LogoutScript(const QString& shellPath) {
-    return QStringLiteral("#!/bin/sh\nsleep 2\nrm -f -- \"$0\"\nexec %1 notAutoLogin\n")
-        .arg(ShellQuoted(shellPath))
+QByteArray CFrameWindow::LogoutScript(const QStringList& command, qint64 waitFor) {
+    QStringList words;
+    for (const QString& word : command) words << ShellQuoted(word);
+    return QStringLiteral("#!/bin/sh\nwhile kill -0 %1 2>/dev/null; do sleep 0.2; done\nrm -f -- \"$0\"\nexec %2\n")
+        .arg(waitFor)
+        .arg(words.join(QLatin1Char(' ')))
         .toUtf8();
+}
+
+QStringList CFrameWindow::LoginCommand(const QString& appDir, const QString& program) {
+    const QString shell = LoginShellPath(appDir);
+    if (QFileInfo(shell).isExecutable()) return {shell, QStringLiteral("notAutoLogin")};
+    return {program};
 }
 
 void CFrameWindow::logout(bool bSaveProj) {
     const QString appDir = GetAppDir();
     const QString script = appDir + "/logout.sh";
-    WriteFileBytes(script, LogoutScript(LoginShellPath(appDir)));
+    WriteFileBytes(script, LogoutScript(LoginCommand(appDir, QCoreApplication::applicationFilePath()),
+                                        QCoreApplication::applicationPid()));
     QProcess::startDetached(QStringLiteral("/bin/sh"), {script}, appDir);
     close(bSaveProj);
 }

@@ -5,6 +5,7 @@
 // restore, drag, close, logout).
 #include <QQuickView>
 #include <QString>
+#include <QStringList>
 
 namespace HalvoEditor {
 
@@ -22,17 +23,20 @@ public:
     Q_INVOKABLE void showNormal();
     Q_INVOKABLE void close(bool bSaveProj);
     Q_INVOKABLE void move(double xOffset, double yOffset);
-    // Closes as close does and starts the login shell again 2 s later.
+    // Closes as close does; once this process has ended, a script starts the login again.
     Q_INVOKABLE void logout(bool bSaveProj);
     // Restores the window while its maximised title bar is dragged, centred on
     // the maximised area, the cursor at the same relative place across it.
     Q_INVOKABLE void changeSize();
 
-    // The script logout writes and starts: it waits 2 s, deletes itself and
-    // starts the shell with the argument "notAutoLogin".
-    static QByteArray LogoutScript(const QString& shellPath);
-    // The login shell beside the program's folder: appDir/../../shell/VXMShell.
+    // The script logout writes and starts: it waits until the process waitFor has ended, deletes itself
+    // and runs the command.
+    static QByteArray LogoutScript(const QStringList& command, qint64 waitFor);
+    // The login shell beside the program's folder (appDir/../../shell/VXMShell).
     static QString LoginShellPath(const QString& appDir);
+    // What shows the login again: the login shell with "notAutoLogin" where it is installed, else the
+    // editor program itself, whose first window is the login.
+    static QStringList LoginCommand(const QString& appDir, const QString& program);
 
 signals:
     void beforeClosing(bool bSaveProj);

@@ -211,7 +211,8 @@ std::vector<qint64> TabProcesses(qint64 editor) {
         if (nameEnd < 0 || !text.left(nameEnd).endsWith(QLatin1String("(HalvoEditorTab"))) continue;
         // After the name: state, parent, ... the start time is the 20th field.
         const QStringList fields = text.mid(nameEnd + 2).split(' ');
-        if (fields.size() > 19 && fields[1].toLongLong() == editor)
+        // A zombie has ended; it waits only for its parent to reap it.
+        if (fields.size() > 19 && fields[0] != QLatin1String("Z") && fields[1].toLongLong() == editor)
             started.emplace_back(fields[19].toULongLong(), entry.toLongLong());
     }
     std::sort(started.begin(), started.end());
@@ -690,6 +691,9 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     ASSERT_TRUE(DoubleClick(page + kThirdCard));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabArea) != kPageColour; }, kTabTimeoutMs))
         << TabLogText().toStdString();
+    // The tab's own page, not the light box it shows over it while it opens the project.
+    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kViewCentre).rgb()) < 200; }, kTabTimeoutMs))
+        << ScreenPixel(page + kViewCentre).name().toStdString();
     ASSERT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page), kTabTimeoutMs));
 
     steps.begin("dwg-converted");
@@ -761,11 +765,11 @@ void WindowManagerClosesAndAKilledTab(EditorCopy& editor, UserSteps& steps, unsi
     EXPECT_TRUE(waitUntil([&] { return qGray(ScreenPixel(centre + kHomeQuestionTitle).rgb()) > 240; }, kTabTimeoutMs))
         << "the home page says the tab ended";
     EXPECT_TRUE(processEnds(pid_t(tabs.back())));
+    ASSERT_TRUE(x11input::click(centre + QPoint(0, 120 - 20 - 16)));
+    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(centre + kHomeQuestionTitle).rgb()) < 100; }));
     // The seeded project's tab keeps its name as its title (a GUID would reach its close button).
     EXPECT_TRUE(ShowsLightPixelIn(QRect(page + QPoint(280, 8), QSize(170, 18))));
     EXPECT_FALSE(HasLightPixel(ScreenArea(kFirstTabTitleEnd.translated(page))));
-    ASSERT_TRUE(x11input::click(centre + QPoint(0, 120 - 20 - 16)));
-    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(centre + kHomeQuestionTitle).rgb()) < 100; }));
 
     steps.begin("home-closed-by-window-manager");
     // With the seeded project's tab open, the close asks first; "no" ends the editor and its tab.

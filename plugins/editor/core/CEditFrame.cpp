@@ -97,7 +97,16 @@ void CEditFrame::loadSource(const QString& path) {
 
 void CEditFrame::setEngineWidget(QWidget* widget) {
     m_engineWidget = widget;
+    // The engine's place in its window follows where that window is found to lie on the screen.
+    if (widget) widget->window()->installEventFilter(this);
     syncLayout();
+}
+
+bool CEditFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Queued: the window's own handling moves the frame first.
+    if (event->type() == QEvent::Move && m_engineWidget && watched == m_engineWidget->window())
+        QMetaObject::invokeMethod(this, &CEditFrame::syncLayout, Qt::QueuedConnection);
+    return QQuickWidget::eventFilter(watched, event);
 }
 
 void CEditFrame::onStatusChanged() {

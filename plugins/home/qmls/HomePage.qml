@@ -363,7 +363,8 @@ Item {
                         width: 110
                         color: "#b0b6c4"
                         text: modelData.key
-                        elide: Text.ElideRight
+                        // A long name ("地理坐标系投影参数（PROJ4标准参数）") wraps whole.
+                        wrapMode: Text.Wrap
                     }
                     Rectangle {
                         width: 260

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QScreen>
@@ -355,31 +356,22 @@ TEST_F(HomeWindow, TheFileFieldShowsTheNameOfTheChosenFile) {
     EXPECT_EQ(text->property("text").toString(), "attr.tar.json");
 }
 
-TEST_F(HomeWindow, LogoutClosesTheWindowAndAScriptStartsTheLoginShellAndDeletesItself) {
+TEST_F(HomeWindow, LogoutClosesTheWindowAndWritesTheScriptThatStartsTheLoginOnceTheEditorHasEnded) {
     const QString shellDir = QDir::cleanPath(HalvoEditor::GetAppDir() + "/../../shell");
-    const QString marker = shellDir + "/started";
-    ASSERT_TRUE(QDir().mkpath(shellDir));
-    QFile::remove(marker);
-    QFile shell(shellDir + "/VXMShell");
-    ASSERT_TRUE(shell.open(QIODevice::WriteOnly));
-    shell.write(("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
-    shell.close();
-    shell.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
+    QDir(shellDir).removeRecursively();
     QSignalSpy closing(window, &CFrameWindow::beforeClosing);
     Click(Item("logoutButton"));
     EXPECT_EQ(closing.size(), 1);
     EXPECT_FALSE(window->isVisible());
+    // Without the login shell the editor program itself shows the login again, after this process.
+    const QByteArray expected = CFrameWindow::LogoutScript({QCoreApplication::applicationFilePath()},
+                                                           QCoreApplication::applicationPid());
     QFile script(HalvoEditor::GetAppDir() + "/logout.sh");
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    EXPECT_EQ(script.readAll(), "#!/bin/sh\nsleep 2\nrm -f -- \"$0\"\nexec '" + shellDir.toUtf8() + "/VXMShell' notAutoLogin\n");
-    // The shell writes its arguments into the marker once it runs.
-    auto started = [&] {
-        QFile file(marker);
-        return file.open(QIODevice::ReadOnly) && file.readAll() == "notAutoLogin\n";
-    };
-    EXPECT_TRUE(waitUntil([&] { return started() && !QFile::exists(script.fileName()); }));
-    QDir(shellDir).removeRecursively();
+    EXPECT_EQ(script.readAll(), expected);
+    script.close();
+    // Started already, it waits for this process: removed here, it never runs the program.
+    QFile::remove(script.fileName());
 }
 
 TEST(HomePlugin, ARefusedSessionShowsNoWindowAndUnInitStillEndsTheManagers) {
@@ -397,11 +389,43 @@ TEST(HomePlugin, ARefusedSessionShowsNoWindowAndUnInitStillEndsTheManagers) {
     EXPECT_TRUE(sdk.messages.observers.list.empty());
 }
 
-TEST(LogoutScript, QuotesTheShellPathForTheShell) {
-    EXPECT_EQ(CFrameWindow::LogoutScript("/opt/my app/it's/VXMShell"),
-              "#!/bin/sh\nsleep 2\nrm -f -- \"$0\"\nexec '/opt/my app/it'\\''s/VXMShell' notAutoLogin\n");
+TEST(LogoutScript, WaitsForTheEditorThenRunsTheLoginAndDeletesItself) {
+    EXPECT_EQ(CFrameWindow::LogoutScript({"/opt/my app/it's/VXMShell", "notAutoLogin"}, 4242),
+              "#!/bin/sh\nwhile kill -0 4242 2>/dev/null; do sleep 0.2; done\nrm -f -- \"$0\"\n"
+              "exec '/opt/my app/it'\\''s/VXMShell' 'notAutoLogin'\n");
     EXPECT_EQ(CFrameWindow::LoginShellPath("/opt/app/bin"), "/opt/shell/VXMShell");
     EXPECT_EQ(CFrameWindow::LoginShellPath("/srv/x/app/bin"), "/srv/x/shell/VXMShell");
+
+    // The installed login shell is preferred; without it, the editor program.
+    TempDir folder("logout_script");
+    const QString appDir = QString::fromStdString(folder.file("app/bin"));
+    const QString shellDir = QString::fromStdString(folder.file("shell"));
+    ASSERT_TRUE(QDir().mkpath(appDir) && QDir().mkpath(shellDir));
+    EXPECT_EQ(CFrameWindow::LoginCommand(appDir, "/opt/editor/HalvoEditor"), QStringList{"/opt/editor/HalvoEditor"});
+    const QString marker = shellDir + "/started";
+    QFile shell(shellDir + "/VXMShell");
+    ASSERT_TRUE(shell.open(QIODevice::WriteOnly));
+    shell.write(("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
+    shell.close();
+    shell.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList command = CFrameWindow::LoginCommand(appDir, "/opt/editor/HalvoEditor");
+    EXPECT_EQ(command, (QStringList{shellDir + "/VXMShell", "notAutoLogin"}));
+
+    // Run for a process that cannot exist (beyond the largest process id): it starts the shell at once and
+    // deletes itself.
+    const qint64 noProcess = 999999999;
+    const QString script = appDir + "/logout.sh";
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(CFrameWindow::LogoutScript(command, noProcess));
+    file.close();
+    QProcess runner;
+    runner.start("/bin/sh", {script});
+    ASSERT_TRUE(runner.waitForFinished(20000));
+    QFile started(marker);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll(), "notAutoLogin\n");
+    EXPECT_FALSE(QFile::exists(script));
 }
 
 }  // namespace

@@ -18,12 +18,14 @@ Rectangle {
         hoverEnabled: true
     }
     Column {
+        id: column
         anchors.centerIn: parent
         spacing: 10
-        EBusyIndicator { anchors.horizontalCenter: parent.horizontalCenter }
+        // By id: while the editor is torn down the children lose their parent first.
+        EBusyIndicator { anchors.horizontalCenter: column.horizontalCenter }
         EText {
             id: label
-            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.horizontalCenter: column.horizontalCenter
             text: "请稍候..."
         }
     }

@@ -125,7 +125,8 @@ Rectangle {
                 anchors.rightMargin: 4
                 anchors.verticalCenter: entry.verticalCenter
                 height: 28
-                visible: options.visible
+                // The options row goes first while the dialog is torn down.
+                visible: !!options && options.visible
                 text: "转换概要模型"
                 onClicked: pdsMgr.convertSimplyMode(modelData.guid, panel.completenessFirst)
             }
