@@ -14,6 +14,7 @@
 #include "apps/editor/LaunchArguments.h"
 #include "apps/editor/SingleInstance.h"
 #include "apps/editortab/TabStartChecks.h"
+#include "framework/utility/ChineseQtTexts.h"
 #include "framework/utility/Logger.h"
 #include "framework/utility/RenderAttributes.h"
 #include "platform/os/CrashReport.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("KelvarnEditor"));
     QCoreApplication::setOrganizationDomain(QStringLiteral(HALVO_ORGANISATION_DOMAIN));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Resources/logo.ico")));
+    NWUTILITY::InstallChineseQtTexts(application);
     if (instance.isRunning()) {
         QMessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("已经有一个KelvarnEditor实例在运行"));
         return 0;

@@ -13,6 +13,7 @@
 #include "apps/editortab/TabPlugins.h"
 #include "apps/editortab/TabStartChecks.h"
 #include "framework/kernel/IFramework.h"
+#include "framework/utility/ChineseQtTexts.h"
 #include "framework/utility/Logger.h"
 #include "framework/utility/RenderAttributes.h"
 #include "platform/os/CrashReport.h"
@@ -59,6 +60,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("HalvoEditorTab"));
     QCoreApplication::setOrganizationDomain(QStringLiteral(HALVO_ORGANISATION_DOMAIN));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Resources/logo.ico")));
+    NWUTILITY::InstallChineseQtTexts(application);
 
     QJsonObject argument;
     QString error;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 
 #include "platform/zipworks/ZipWorks.h"
 #include "plugins/biz/BizLookup.h"
@@ -80,20 +81,48 @@ QString CBizUtil::RunDialog(Dialog&& dialog) {
     return chosen;
 }
 
+namespace {
+// The folder of the user's last file dialog, kept in the user's settings for the next tab.
+QSettings& DialogSettings() {
+    static QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvarn"),
+                              QStringLiteral("FileDialogs"));
+    return settings;
+}
+const QString kDialogLastFolderKey = QStringLiteral("lastFolder");
+}  // namespace
+
+QString CBizUtil::StartFolder(const QString& folder) const {
+    if (!folder.isEmpty()) return folder;
+    const QString last = DialogSettings().value(kDialogLastFolderKey).toString();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+QString CBizUtil::Remembered(const QString& chosen, bool isFolder) {
+    if (chosen.isEmpty()) return chosen;
+    DialogSettings().setValue(kDialogLastFolderKey, isFolder ? chosen : QFileInfo(chosen).absolutePath());
+    DialogSettings().sync();
+    return chosen;
+}
+
 QString CBizUtil::GetSaveFileName(const QString& caption, const QString& folder) {
-    return RunDialog([&](QWidget* parent) { return QFileDialog::getSaveFileName(parent, caption, folder); });
+    return Remembered(RunDialog([&](QWidget* parent) {
+        return QFileDialog::getSaveFileName(parent, caption, StartFolder(folder));
+    }));
 }
 
 QString CBizUtil::GetOpenFileName(const QString& caption, const QString& folder, const QString& filter) {
-    return RunDialog(
-        [&](QWidget* parent) { return QFileDialog::getOpenFileName(parent, caption, folder, filter); });
+    return Remembered(RunDialog([&](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, caption, StartFolder(folder), filter);
+    }));
 }
 
 QString CBizUtil::GetExistingDirectory(const QString& caption, const QString& folder) {
-    return RunDialog([&](QWidget* parent) {
-        return QFileDialog::getExistingDirectory(
-            parent, caption, folder, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-    });
+    return Remembered(RunDialog([&](QWidget* parent) {
+                          return QFileDialog::getExistingDirectory(parent, caption, StartFolder(folder),
+                                                                   QFileDialog::ShowDirsOnly |
+                                                                       QFileDialog::DontResolveSymlinks);
+                      }),
+                      true);
 }
 
 bool CBizUtil::DownloadFile(const QString& url, const QString& filePath, IDownloadObserver* observer) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "framework/utility/ISubject.h"
 #include "plugins/biz/IBizUtil.h"
 
@@ -24,6 +26,10 @@ private:
     // Runs the modal dialog between the observers' open and close notices.
     template <class Dialog>
     QString RunDialog(Dialog&& dialog);
+    // Where a dialog without a folder of its caller's opens: the folder of the last choice, else home.
+    QString StartFolder(const QString& folder) const;
+    // Keeps the chosen file's folder (or the chosen folder) for the next dialog; passes the choice on.
+    QString Remembered(const QString& chosen, bool isFolder = false);
 };
 
 }  // namespace BIZHUB

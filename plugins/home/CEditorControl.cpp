@@ -226,6 +226,7 @@ void CEditorControl::slotCreateProject() {
     int state = 0;
     if (m_projects->GetProjStatus(guid, state)) return;
     m_cards->SetCardStateType(guid, CGridViewData::ST_LocalState);
+    qWarning().noquote() << "project " + guid + " is kept local only: " + ServiceFailure();
     Tip(QStringLiteral("无法连接服务器，工程“%1”只保存在本地，上传后服务器才有本工程。<br/>原因：%2")
             .arg(QString::fromStdWString(project->GetName()), ServiceFailure()));
 }
@@ -267,6 +268,7 @@ void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
             QString msg;
             const QString appId = QCoreApplication::instance()->property("appID").toString();
             if (!m_projects->CanAppIdUpload(appId, msg)) {
+                qWarning().noquote() << "project " + projGuid + " not uploaded: " + (msg.isEmpty() ? ServiceFailure() : msg);
                 Tip(msg.isEmpty() ? QStringLiteral("无法连接服务器，工程未上传。<br/>原因：") + ServiceFailure() : msg);
                 return;
             }
@@ -429,10 +431,14 @@ void CEditorControl::onUploadFinished(QString strGuid, bool ret, QString errorSt
     HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
     if (ret && sdk && m_projects->GetProj(strGuid) && m_projects->GetCompCodeMap(strGuid, bindings))
         sdk->OnUploadSdkProperty(strGuid, bindings);
-    if (ret)
+    if (ret) {
         m_projects->LoadServerProjects();
-    else
+        ZKSmartDB::IZKDBProj* project = m_projects->GetProj(strGuid);
+        Tip(QStringLiteral("工程“%1”已上传到服务器")
+                .arg(project ? QString::fromStdWString(project->GetName()) : strGuid));
+    } else {
         showErrorMsg(QStringLiteral("工程上传失败"), errorString);
+    }
     Refresh(strGuid);
 }
 

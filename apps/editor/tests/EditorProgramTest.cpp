@@ -27,6 +27,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <sys/types.h>
 
@@ -177,6 +178,43 @@ std::optional<QPoint> MiddleOf(const QRect& area, bool (*isColour)(QRgb)) {
         return (a - middle).manhattanLength() < (b - middle).manhattanLength();
     });
     return area.topLeft() + *nearest;
+}
+
+// The editor's message box on the screen: a white title bar at least 300 wide
+// inside its blue border, down to where its left border ends; none while none shows.
+std::optional<QRect> MessageBoxShown() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QImage image = ScreenArea(screen).convertToFormat(QImage::Format_RGB32);
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb border = qRgb(0x14, 0x73, 0xe6);
+    for (int y = 1; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 1; x < image.width(); ++x) {
+            if (row[x] != white || row[x - 1] != border) continue;
+            int end = x;
+            while (end < image.width() && row[end] == white) ++end;
+            if (end - x < 300 || end >= image.width() || row[end] != border) {
+                x = end;
+                continue;
+            }
+            int bottom = y;
+            while (bottom + 1 < image.height() && image.pixel(x - 1, bottom + 1) == border) ++bottom;
+            return QRect(QPoint(x - 1, y - 1), QPoint(end, bottom));
+        }
+    }
+    return std::nullopt;
+}
+
+// Once a message box shows, its first button clicked (the only one of a tip): the box gone.
+::testing::AssertionResult MessageBoxAnswered(int timeoutMs = 60000) {
+    std::optional<QRect> box;
+    if (!waitUntil([&] { return (box = MessageBoxShown()).has_value(); }, timeoutMs))
+        return ::testing::AssertionFailure() << "no message box shows";
+    // Its one button is centred 20 above its bottom, 32 high.
+    if (!x11input::click(QPoint(box->center().x(), box->bottom() - 20 - 16)))
+        return ::testing::AssertionFailure() << "the click on its button";
+    if (!waitUntil([&] { return !MessageBoxShown(); })) return ::testing::AssertionFailure() << "the message box stays";
+    return ::testing::AssertionSuccess();
 }
 
 // The area's point of the colour once it has stayed in one place for a second
@@ -733,6 +771,22 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
 // its "no" button.
 const QPoint kHomeQuestionTitle(0, -120 + 15);
 const QPoint kHomeQuestionNo(0, 120 - 20 - 16);
+
+// Once the home page shows a message box (its light title bar in the window's middle).
+bool HomeTipShows(unsigned long home, int timeoutMs = 60000) {
+    const QPoint centre = x11windows::geometry(home).center();
+    return waitUntil([&] { return qGray(ScreenPixel(centre + kHomeQuestionTitle).rgb()) > 240; }, timeoutMs);
+}
+
+// Once the home page shows a tip, its one button clicked: the tip gone.
+::testing::AssertionResult HomeTipAnswered(unsigned long home, int timeoutMs = 60000) {
+    const QPoint centre = x11windows::geometry(home).center();
+    if (!HomeTipShows(home, timeoutMs)) return ::testing::AssertionFailure() << "the home page shows no tip";
+    if (!x11input::click(centre + kHomeQuestionNo)) return ::testing::AssertionFailure() << "the click on its button";
+    if (!waitUntil([&] { return qGray(ScreenPixel(centre + kHomeQuestionTitle).rgb()) < 100; }))
+        return ::testing::AssertionFailure() << "the tip stays";
+    return ::testing::AssertionSuccess();
+}
 // The first tab's title button in the home page's title bar: right of its name, left of its close button.
 const QRect kFirstTabTitleEnd(QPoint(270 + 180, 8), QSize(50, 18));
 
@@ -780,6 +834,63 @@ void WindowManagerClosesAndAKilledTab(EditorCopy& editor, UserSteps& steps, unsi
     ASSERT_TRUE(x11input::click(centre + kHomeQuestionNo));
     EXPECT_EQ(editor.finished(), 0) << editor.standardError().toStdString();
     EXPECT_TRUE(processEnds(pid_t(tabs.front()))) << "the seeded project's tab ends with the editor";
+}
+
+// The service started again on its port and data at the end of a test that killed it.
+class CloudRestarted {
+public:
+    ~CloudRestarted() { EXPECT_TRUE(g_cloud->Restart()) << g_cloud->Error(); }
+};
+
+// With the service killed after the login, a new project is said to be kept on this computer only,
+// with the reason, and its card's upload says the service cannot be reached.
+TEST(EditorProgram, AKilledServiceIsSaidToBeUnreachableAndANewProjectStaysLocalOnly) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    const NewTabProjectsRemoved newProjectsRemoved;
+    EditorCopy editor;
+    ASSERT_TRUE(editor.start({}));
+    UserSteps steps;
+    const unsigned long home = LogInAsDemo(editor, steps);
+    ASSERT_NE(home, 0u);
+    const QPoint page = x11windows::geometry(home).topLeft();
+
+    steps.begin("new-project-dialog");
+    ASSERT_TRUE(x11input::click(page + kDepartmentRow));
+    ASSERT_TRUE(ShowsAt(page + kDepartmentRowMark, kCardColour));
+    ASSERT_TRUE(x11input::click(page + kNewProjectButton));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kNewProjectDialog.topLeft() + QPoint(8, 8)) == kCardColour; }));
+    const QRect nameField(page + kNewProjectDialog.topLeft() + QPoint(16, 44), QSize(200, 28));
+    ASSERT_TRUE(x11input::click(nameField.center()));
+    ASSERT_TRUE(x11input::type("Offline"));
+    ASSERT_TRUE(ShowsLightPixelIn(QRect(page + kNewProjectDialog.topLeft() + QPoint(16, 84), QSize(200, 26))));
+    ASSERT_TRUE(x11input::click(page + kNewProjectDialog.topLeft() + QPoint(80, 97)));
+
+    steps.begin("service-killed");
+    const CloudRestarted restarted;
+    ASSERT_EQ(::kill(g_cloud->Pid(), SIGKILL), 0);
+    EXPECT_TRUE(processEnds(g_cloud->Pid()));
+
+    steps.begin("new-project-local-only");
+    ASSERT_TRUE(x11input::click(page + kNewProjectDialog.topLeft() + QPoint(kNewProjectDialog.width() - 56, 274)));
+    EXPECT_TRUE(waitUntil([&] { return editor.logText().contains(" is kept local only: "); }, kTabTimeoutMs))
+        << editor.logText().toStdString();
+    EXPECT_TRUE(HomeTipShows(home));
+    steps.begin("local-only-tip-answered");
+    ASSERT_TRUE(HomeTipAnswered(home));
+    // Its card, the first, all the same.
+    EXPECT_TRUE(ShowsAt(page + kFirstCardFace, kCardColour));
+
+    steps.begin("upload-unreachable");
+    ASSERT_TRUE(x11input::click(page + kSecondCardButton(0) - QPoint(240, 0)));
+    EXPECT_TRUE(waitUntil([&] { return editor.logText().contains(" not uploaded: "); }, kTabTimeoutMs))
+        << editor.logText().toStdString();
+    EXPECT_TRUE(HomeTipShows(home));
+    steps.begin("unreachable-tip-answered");
+    ASSERT_TRUE(HomeTipAnswered(home));
+
+    steps.begin("home-closed-by-window-manager");
+    ASSERT_TRUE(CloseThroughWindowManager(home, page + QPoint(x11windows::geometry(home).width() / 2, 17)));
+    EXPECT_EQ(editor.finished(), 0) << editor.standardError().toStdString();
 }
 
 // The user's path through the whole editor against the default seed, one
@@ -901,9 +1012,27 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
         << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page)));
 
+    steps.begin("damaged-model-refused");
+    // A text file named as a model: the import says it failed, why, in a box its button closes.
+    const QImage emptyTree = ScreenArea(kCompTreeRows.translated(page));
+    QTemporaryDir damaged;
+    const QString damagedModel = damaged.filePath("notamodel.fbx");
+    {
+        QFile text(damagedModel);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("just text, not a model\n") > 0);
+    }
+    ASSERT_TRUE(x11input::click(page + kModelImportTool));
+    ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kFileDialogFace).rgb()) > 200; }, kTabTimeoutMs));
+    ASSERT_TRUE(x11input::click(page + kFileDialogName));
+    ASSERT_TRUE(x11input::type(damagedModel));
+    ASSERT_TRUE(x11input::key("Return"));
+    EXPECT_TRUE(waitUntil([&] { return TabLogText().contains("import of " + damagedModel + " failed: "); }, kTabTimeoutMs))
+        << TabLogText().toStdString();
+    ASSERT_TRUE(MessageBoxAnswered(kTabTimeoutMs));
+    EXPECT_EQ(ScreenArea(kCompTreeRows.translated(page)), emptyTree) << "nothing imported";
+
     steps.begin("model-file-dialog");
     // The tool's file dialog over the tab, its light face; the model's path typed into its name field.
-    const QImage emptyTree = ScreenArea(kCompTreeRows.translated(page));
     ASSERT_TRUE(x11input::click(page + kModelImportTool));
     ASSERT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kFileDialogFace).rgb()) > 200; }, kTabTimeoutMs));
     ASSERT_TRUE(x11input::click(page + kFileDialogName));
@@ -978,6 +1107,8 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     EXPECT_TRUE(waitUntil([&] { return editor.logText().contains("start UploadProject proj success, projName:Journey"); },
                           kTabTimeoutMs))
         << editor.logText().toStdString();
+    // The home page says the project was uploaded; its one button closes the tip.
+    ASSERT_TRUE(HomeTipAnswered(home, kTabTimeoutMs)) << "the home page says the project was uploaded";
     EXPECT_TRUE(waitUntil([&] { return ScreenPixel(uploadFace) == kIdleButton; }, kTabTimeoutMs));
 
     steps.begin("tab-closed");

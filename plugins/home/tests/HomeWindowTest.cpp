@@ -317,6 +317,13 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     ASSERT_TRUE(waitUntil([&] { return tabs->GetTab()->tabList().isEmpty(); }));
     EXPECT_EQ(tabs->GetCurrentTab(), "main");
     EXPECT_TRUE(window->isVisible());
+    // The tab that ended by itself is said to have ended.
+    QObject* dialog = window->rootObject()->findChild<QObject*>("tipDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_TRUE(dialog->property("text").toString().contains("意外结束")) << dialog->property("text").toString().toStdString();
+    Click(dialog->findChild<QQuickItem*>("yesButton"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), kPageColour));
 }
 

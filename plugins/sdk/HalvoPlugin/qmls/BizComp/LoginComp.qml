@@ -72,8 +72,16 @@ Item {
             model: root.userInfos.map(function (info) { return info.user })
             onActivated: form.chooseUser(textAt(index))
             onAccepted: passwordField.forceActiveFocus()
-            // The editable box's field shows what belongs there while it is empty.
-            Component.onCompleted: contentItem.placeholderText = "用户名"
+            // What belongs in the field, while it is empty (the box's own field draws no placeholder).
+            Text {
+                x: userBox.contentItem.x + userBox.contentItem.leftPadding
+                anchors.verticalCenter: parent.verticalCenter
+                z: 1
+                visible: userBox.editText === ""
+                text: "用户名"
+                font: passwordField.font
+                color: "#8a8f98"
+            }
         }
         TextField {
             id: passwordField
