@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSortFilterProxyModel>
 
 #include "core/db/base/IZKDBProj.h"
 #include "plugins/home/CGridViewData.h"
@@ -44,13 +45,46 @@ int FamilyState(CProjectMgr* projects, const QString& guid) {
 
 }  // namespace
 
-CGridViewController::CGridViewController() : m_model(new CGridViewListModel) {}
+namespace {
 
-CGridViewController::~CGridViewController() { delete m_model; }
+// The cards of one project type, or all of them while the type is empty.
+class CCardTypeFilter : public QSortFilterProxyModel {
+public:
+    void SetType(const QString& type) {
+        if (type == m_type) return;
+        m_type = type;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (m_type.isEmpty()) return true;
+        const QVariant data =
+            sourceModel()->data(sourceModel()->index(row, 0, parent), CGridViewListModel::ViewDataRole);
+        const auto* card = qobject_cast<const CGridViewData*>(data.value<QObject*>());
+        return !card || card->projType() == m_type;
+    }
+
+private:
+    QString m_type;
+};
+
+}  // namespace
+
+CGridViewController::CGridViewController() : m_model(new CGridViewListModel), m_shown(new CCardTypeFilter) {
+    m_shown->setSourceModel(m_model);
+}
+
+CGridViewController::~CGridViewController() {
+    delete m_shown;
+    delete m_model;
+}
+
+void CGridViewController::filterCards(const QString& type) { static_cast<CCardTypeFilter*>(m_shown)->SetType(type); }
 
 void CGridViewController::RegisterContext(QQmlContext* context) {
     qmlRegisterType<CGridViewData>("myData.CGridViewData", 1, 0, "CGridViewData");
-    context->setContextProperty("gridViewModel", QVariant::fromValue(m_model));
+    context->setContextProperty("gridViewModel", QVariant::fromValue(m_shown));
     context->setContextProperty("gridViewCtrl", QVariant::fromValue(this));
 }
 

@@ -9,6 +9,8 @@
 
 #include "plugins/home/IMgrObj.h"
 
+class QSortFilterProxyModel;
+
 namespace HalvoEditor {
 
 class CGridViewData;
@@ -43,11 +45,15 @@ public:
     void SetCardUpgrading(const QString& guid, bool upgrading);
     void SetCardName(const QString& guid, const QString& name);
     void SetCardStateType(const QString& guid, int state);
+    // The page shows the cards of the projects of this type ("CIM", "BIM"), all for "".
+    Q_INVOKABLE void filterCards(const QString& type);
 
 private:
     CGridViewData* Card(const QString& guid) const;
 
     CGridViewListModel* m_model;
+    // What the page's grid shows: the cards of the chosen project type.
+    QSortFilterProxyModel* m_shown;
 };
 
 }  // namespace HalvoEditor

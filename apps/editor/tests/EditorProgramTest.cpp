@@ -599,6 +599,9 @@ const QPoint kSeededProjectRow(100, 34 + 177);
 const QRect kSeededProjectText(QPoint(70, 34 + 167), QSize(90, 20));
 const QPoint kFirstCard(280 + 16 + 112, 34 + 16 + 60);
 const QPoint kFirstCardFace(280 + 16 + 4, 34 + 16 + 150);
+// The project type filters above the tree: all types, BIM projects.
+const QPoint kAllTypesFilter(12 + 41, 34 + 46);
+const QPoint kBimTypeFilter(12 + 2 * 88 + 41, 34 + 46);
 const QColor kCardColour("#2d3345");
 // The information card, centred on the page under the title bar (1360 x 826).
 const QRect kInfoCard(QPoint((1360 - 420) / 2, 34 + (826 - 360) / 2), QSize(420, 360));
@@ -916,6 +919,13 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(DoubleClick(page + kSeededProjectRow));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kFirstCardFace) == kCardColour; }, kTabTimeoutMs))
         << editor.logText().toStdString();
+
+    steps.begin("cards-filtered-by-type");
+    // The BIM filter above the tree hides the scene project's card too; the filter of all types shows it.
+    ASSERT_TRUE(x11input::click(page + kBimTypeFilter));
+    EXPECT_TRUE(waitUntil([&] { return ScreenPixel(page + kFirstCardFace) == kPageColour; }));
+    ASSERT_TRUE(x11input::click(page + kAllTypesFilter));
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kFirstCardFace) == kCardColour; }));
 
     steps.begin("seeded-project-information");
     // The row's click shows the project's information card, confirmed as it is.

@@ -11,6 +11,7 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include "plugins/biz/BizLookup.h"
+#include "plugins/biz/FrameStacking.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CIPC.h"
 #include "plugins/editor/core/EditorKeys.h"
@@ -128,8 +129,12 @@ void CEditFrame::onStatusChanged() {
 
 void CEditFrame::syncLayout() {
     if (!m_engineWidget || !m_eventItem || !m_engineItem) return;
-    QPoint corner = m_engineItem->mapToGlobal(QPointF(0, 0)).toPoint();
-    m_eventItem->setPosition(rootObject()->mapFromGlobal(QPointF(corner)));
+    // The engine's window may lie embedded in another client's window, which Qt does not follow.
+    BIZHUB::SyncScreenPosition(*m_engineWidget->window());
+    // Through the widget's own place: the items' window is offscreen, its screen position may be stale.
+    const QPointF inFrame = m_engineItem->mapToScene(QPointF(0, 0));
+    QPoint corner = mapToGlobal(inFrame.toPoint());
+    m_eventItem->setPosition(rootObject()->mapFromScene(inFrame));
     m_eventItem->setSize(m_engineItem->size());
     if (QWidget* parent = m_engineWidget->parentWidget()) corner = parent->mapFromGlobal(corner);
     m_engineWidget->setGeometry(QRect(corner, m_engineItem->size().toSize()));

@@ -81,7 +81,10 @@ Item {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: if (page.panel) page.panel.filterTree(modelData.type)
+                        onClicked: {
+                            if (page.panel) page.panel.filterTree(modelData.type)
+                            if (typeof gridViewCtrl !== "undefined") gridViewCtrl.filterCards(modelData.type)
+                        }
                     }
                 }
             }

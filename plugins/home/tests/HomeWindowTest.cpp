@@ -508,6 +508,11 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
                card->stateType() == HalvoEditor::CGridViewData::ST_SynchroState;
     }));
     ASSERT_TRUE(waitUntil([&] { return Item("card_" + guid) != nullptr; }));
+    // The type filter hides the scene project's card as well, the filter of all types shows it again.
+    Click(Item("filter_BIM"));
+    EXPECT_TRUE(waitUntil([&] { return Item("card_" + guid) == nullptr; }));
+    Click(Item("filter_ALL"));
+    ASSERT_TRUE(waitUntil([&] { return Item("card_" + guid) != nullptr; }));
     QQuickItem* card = Item("card_" + guid);
     EXPECT_EQ(Item("cardName_" + guid)->property("text").toString(), "云端工程");
     EXPECT_EQ(Item("cardState_" + guid)->property("source").toUrl().toString(), "qrc:/images/state_ic_matched.png");

@@ -498,6 +498,9 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     WaitIdle();
     EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    // The finished upload says so.
+    ASSERT_EQ(tips.count(), 3);
+    EXPECT_EQ(tips.at(2).at(1).toString(), "工程“页面”已上传到服务器");
     EXPECT_EQ(info.bindings.value(guid), (QMap<QString, QString>{{deviceGuid, "DEV-9"}}));
     HalvoSDK::TSceneProjInfo listed;
     listed.guid = guid.toStdWString();
@@ -507,7 +510,7 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/state_ic_matched.png");
     control->slotUploadProject(guid);
     EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunNone) << "nothing to upload";
-    EXPECT_EQ(tips.count(), 2);
+    EXPECT_EQ(tips.count(), 3);
 
     // The information card shows the local project as created.
     infoCard->showProjectInfo(guid);
