@@ -224,7 +224,7 @@ void CEditorControl::slotCreateProject() {
     if (CLocalProjectInfoMgr* registry = HomeRegistry()) registry->AddLocalProject(guid);
     // A service that cannot be asked about the new project has not taken it: the project is local only.
     int state = 0;
-    if (m_projects->GetProjStatus(guid, state)) return;
+    if (m_projects->GetProjStatus(guid, state) || m_projects->LastServiceError().isEmpty()) return;
     m_cards->SetCardStateType(guid, CGridViewData::ST_LocalState);
     qWarning().noquote() << "project " + guid + " is kept local only: " + ServiceFailure();
     Tip(QStringLiteral("无法连接服务器，工程“%1”只保存在本地，上传后服务器才有本工程。<br/>原因：%2")

@@ -116,14 +116,15 @@ QString CProjectMgr::GetProjType(const QString& guid) {
 bool CProjectMgr::ServerStatusText(const QString& guid, QString& text) {
     auto serverStatus = NewResultText();
     QString error;
+    // Only a request that got no answer leaves its reason: the service could not be reached.
+    m_serviceError.clear();
     if (!WaitRequest(m_projMgr->GetNetAccess()->GetStatusByProjId(GuidOf(guid), serverStatus), error)) {
         qDebug().noquote() << "CProjectMgr::GetProjStatus GetProjStatus error: " + error;
-        m_serviceError = error;
+        m_serviceError = error.isEmpty() ? QStringLiteral("服务器没有应答") : error;
         return false;
     }
     if (!error.isEmpty()) {
         qDebug().noquote() << "CProjectMgr::GetProjStatus error:" + error;
-        m_serviceError = error;
         return false;
     }
     text = QString::fromStdWString(*serverStatus);

@@ -51,7 +51,7 @@ public:
     void CloseProject(const QString& guid);
     bool SaveChange();
     QString GetLastError() const;
-    // The text of the last request to the project service that failed (its reply or why none came).
+    // Why the last status request to the project service got no answer; empty once one was answered.
     const QString& LastServiceError() const { return m_serviceError; }
     bool NeedUpgrade(const QString& guid);
     // The server's type text ("BIM", "CIM"); empty when the request failed.

@@ -583,6 +583,13 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
         "GET", "/v1.0/service/bp/project/find?id=" + created.toStdString() + "&access_token=tok-demo-0123456789"));
     ASSERT_TRUE(found.has_field("data")) << "the service has the new project";
     EXPECT_EQ(found.at("data").at("name").as_string(), "Alpha");
+    // The finished upload says so; its tip's button closes it.
+    QObject* tip = window->rootObject()->findChild<QObject*>("tipDialog");
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tip->property("opened").toBool(); }));
+    EXPECT_EQ(tip->property("text").toString(), "工程“Alpha”已上传到服务器");
+    Click(tip->findChild<QQuickItem*>("yesButton"));
+    ASSERT_TRUE(waitUntil([&] { return !tip->property("visible").toBool(); }));
     Click(Item("cardDelete_" + created));
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(created); }));
     sdk.projectInfo = nullptr;
