@@ -300,7 +300,7 @@ TEST_F(DataStoreLocalTest, ARowWhoseTextIsNotJsonFailsTheReadWithTheReason)
     damagedRow.SetText(L"c1");
     for (const std::string& damaged : {text.substr(0, text.size() / 2), std::string("\xff\xfe{"), std::string()}) {
         SCOPED_TRACE(damaged);
-        CZKTLDbTable db;
+        ZKSmartDatabase::CZKTLDbTable db;
         ASSERT_TRUE(db.Connect(compPath(), "zkdb_comp", false));
         ASSERT_TRUE(db.Execute("UPDATE zkdb_comp SET Info = ? WHERE Guid = ?", {damaged, "c1"}));
         owner_.lastError.clear();
