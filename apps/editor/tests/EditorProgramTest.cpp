@@ -845,16 +845,30 @@ public:
     ~CloudRestarted() { EXPECT_TRUE(g_cloud->Restart()) << g_cloud->Error(); }
 };
 
+// The program started in its own folder and logged in as "demo" on the home page; the projects it
+// adds to the tab's data folder go at the end.
+struct LoggedInAsDemo {
+    bool started() {
+        if (!editor.start({})) return false;
+        home = LogInAsDemo(editor, steps);
+        return home != 0;
+    }
+
+    NewTabProjectsRemoved newProjectsRemoved;
+    EditorCopy editor;
+    UserSteps steps;
+    unsigned long home = 0;
+};
+
 // With the service killed after the login, a new project is said to be kept on this computer only,
 // with the reason, and its card's upload says the service cannot be reached.
 TEST(EditorProgram, AKilledServiceIsSaidToBeUnreachableAndANewProjectStaysLocalOnly) {
     ASSERT_TRUE(g_failure.empty()) << g_failure;
-    const NewTabProjectsRemoved newProjectsRemoved;
-    EditorCopy editor;
-    ASSERT_TRUE(editor.start({}));
-    UserSteps steps;
-    const unsigned long home = LogInAsDemo(editor, steps);
-    ASSERT_NE(home, 0u);
+    LoggedInAsDemo run;
+    ASSERT_TRUE(run.started());
+    EditorCopy& editor = run.editor;
+    UserSteps& steps = run.steps;
+    const unsigned long home = run.home;
     const QPoint page = x11windows::geometry(home).topLeft();
 
     steps.begin("new-project-dialog");
