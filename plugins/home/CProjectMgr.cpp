@@ -125,6 +125,8 @@ bool CProjectMgr::ServerStatusText(const QString& guid, QString& text) {
     }
     if (!error.isEmpty()) {
         qDebug().noquote() << "CProjectMgr::GetProjStatus error:" + error;
+        // The service's own replies say their status; any other text is the transport's: no answer came.
+        if (!error.startsWith(QLatin1String("error response errorcode="))) m_serviceError = error;
         return false;
     }
     text = QString::fromStdWString(*serverStatus);

@@ -839,16 +839,12 @@ void WindowManagerClosesAndAKilledTab(EditorCopy& editor, UserSteps& steps, unsi
     EXPECT_TRUE(processEnds(pid_t(tabs.front()))) << "the seeded project's tab ends with the editor";
 }
 
-// The service started again on its port and data at the end of a test that killed it.
-class CloudRestarted {
-public:
-    ~CloudRestarted() { EXPECT_TRUE(g_cloud->Restart()) << g_cloud->Error(); }
-};
-
 // The program started in its own folder and logged in as "demo" on the home page; the projects it
 // adds to the tab's data folder go at the end.
 struct LoggedInAsDemo {
-    bool started() {
+    // serverUrl: the service the login window offers, the test's shared one when empty.
+    bool started(const std::string& serverUrl = {}) {
+        if (!serverUrl.empty()) editor.write("defaultServerAddress.json", "{\"defaultServer\": \"" + serverUrl + "\"}");
         if (!editor.start({})) return false;
         home = LogInAsDemo(editor, steps);
         return home != 0;
@@ -864,8 +860,11 @@ struct LoggedInAsDemo {
 // with the reason, and its card's upload says the service cannot be reached.
 TEST(EditorProgram, AKilledServiceIsSaidToBeUnreachableAndANewProjectStaysLocalOnly) {
     ASSERT_TRUE(g_failure.empty()) << g_failure;
+    // A service of its own, which the test kills.
+    LocalCloud::testing::ServerProcess cloud({}, {"--seed", ZK_DEFAULT_SEED});
+    ASSERT_TRUE(cloud.Started()) << cloud.Error();
     LoggedInAsDemo run;
-    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.started(cloud.Url()));
     EditorCopy& editor = run.editor;
     UserSteps& steps = run.steps;
     const unsigned long home = run.home;
@@ -883,9 +882,8 @@ TEST(EditorProgram, AKilledServiceIsSaidToBeUnreachableAndANewProjectStaysLocalO
     ASSERT_TRUE(x11input::click(page + kNewProjectDialog.topLeft() + QPoint(80, 97)));
 
     steps.begin("service-killed");
-    const CloudRestarted restarted;
-    ASSERT_EQ(::kill(g_cloud->Pid(), SIGKILL), 0);
-    EXPECT_TRUE(processEnds(g_cloud->Pid()));
+    ASSERT_EQ(::kill(cloud.Pid(), SIGKILL), 0);
+    EXPECT_TRUE(processEnds(cloud.Pid()));
 
     steps.begin("new-project-local-only");
     ASSERT_TRUE(x11input::click(page + kNewProjectDialog.topLeft() + QPoint(kNewProjectDialog.width() - 56, 274)));

@@ -508,11 +508,6 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
                card->stateType() == HalvoEditor::CGridViewData::ST_SynchroState;
     }));
     ASSERT_TRUE(waitUntil([&] { return Item("card_" + guid) != nullptr; }));
-    // The type filter hides the scene project's card as well, the filter of all types shows it again.
-    Click(Item("filter_BIM"));
-    EXPECT_TRUE(waitUntil([&] { return Item("card_" + guid) == nullptr; }));
-    Click(Item("filter_ALL"));
-    ASSERT_TRUE(waitUntil([&] { return Item("card_" + guid) != nullptr; }));
     QQuickItem* card = Item("card_" + guid);
     EXPECT_EQ(Item("cardName_" + guid)->property("text").toString(), "云端工程");
     EXPECT_EQ(Item("cardState_" + guid)->property("source").toUrl().toString(), "qrc:/images/state_ic_matched.png");
@@ -535,6 +530,11 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
         << "the name row held \"" << typed.toStdString() << "\"; the window active: " << window->isActive();
     EXPECT_FALSE(Item("infoCardDialog")->isVisible());
 
+    // The type filter hides the scene project's card as well, the filter of all types shows it again.
+    Click(Item("filter_BIM"));
+    EXPECT_TRUE(waitUntil([&] { return Item("card_" + guid) == nullptr; }));
+    Click(Item("filter_ALL"));
+    ASSERT_TRUE(waitUntil([&] { return Item("card_" + guid) != nullptr; }));
     Click(Item("cardDelete_" + guid));
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
     EXPECT_FALSE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
@@ -621,6 +621,15 @@ TEST_F(HomeWindow, TheDialogCreatesABimProjectAndATabsRequestOpensItForAnother) 
     Click(Item("newProjectConfirm"));
     ASSERT_TRUE(waitUntil([&] { return cards->count() == 1; }));
     EXPECT_FALSE(dialog->isVisible());
+    // Without a service the project is kept on this computer only, which a tip says.
+    QObject* tip = window->rootObject()->findChild<QObject*>("tipDialog");
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tip->property("opened").toBool(); }));
+    EXPECT_TRUE(tip->property("text").toString().startsWith("无法连接服务器，工程“Tower”只保存在本地"))
+        << tip->property("text").toString().toStdString();
+    Click(tip->findChild<QQuickItem*>("yesButton"));
+    ASSERT_TRUE(waitUntil([&] { return !tip->property("visible").toBool(); }));
+    EXPECT_EQ(cards->getProjectInfoData(0)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
     const QString guid = cards->getProjectInfoData(0)->guid();
     EXPECT_EQ(cards->getProjectInfoData(0)->name(), "Tower");
     EXPECT_EQ(cards->getProjectInfoData(0)->projType(), "BIM");
