@@ -11,6 +11,7 @@ struct UpdateVersion {
     QString fullMd5;
     int fullSize = 0;
     QString fullPath;  // the package's URL
+    QString fullSign;  // the package's signature (base64), see PackageSignature.h
 };
 
 // True for a reply with "code" 200 and "data"; fills the version from "data".
