@@ -29,12 +29,29 @@ void CFloorInfo::clean()
     unmatchedFloors.clear();
 }
 
-void CFloorInfo::LoadFloorInfo(const QString& id)
+const QString& CFloorInfo::GetLastError() const
+{
+    return lastError;
+}
+
+bool CFloorInfo::LoadFloorInfo(const QString& id)
 {
     ZKSmartDB::IZKDBProj* proj = OpenProject(id);
     if (!proj)
-        return;
-    const QJsonDocument doc = QJsonDocument::fromJson(QString::fromStdWString(proj->GetFloorConfig()).toUtf8());
+        return true;
+    const QByteArray stored = QString::fromStdWString(proj->GetFloorConfig()).toUtf8();
+    if (stored.isEmpty())
+        return true;
+    QJsonParseError parsed;
+    const QJsonDocument doc = QJsonDocument::fromJson(stored, &parsed);
+    if (doc.isNull()) {
+        lastError = QStringLiteral("the stored floor configuration of project %1 is not JSON (%2 at byte %3)")
+                        .arg(id, parsed.errorString())
+                        .arg(parsed.offset);
+        if (id == projectId)
+            storedConfigUnreadable = true;
+        return false;
+    }
     const QJsonArray floors = doc.array();
     for (const QJsonValue& element : floors) {
         const QJsonObject floor = element.toObject();
@@ -52,6 +69,7 @@ void CFloorInfo::LoadFloorInfo(const QString& id)
         else
             unmatchedFloors.insert(record.floorName, record);
     }
+    return true;
 }
 
 void CFloorInfo::GetJsonArrayByFloorInfo(const QList<TCustomFloorName>& floors, bool isMatched,
@@ -92,6 +110,12 @@ QString CFloorInfo::GetJsonString() const
 
 void CFloorInfo::SaveFloorConfig()
 {
+    if (storedConfigUnreadable) {
+        lastError = QStringLiteral("the stored floor configuration of project %1 is not JSON: it is kept, "
+                                   "and the floors are not saved over it")
+                        .arg(projectId);
+        return;
+    }
     ZKSmartDB::IZKDBProj* proj = OpenProject(projectId);
     if (!proj)
         return;

@@ -61,6 +61,11 @@ public:
     virtual const QList<TCustomFloorName>& GetMatchedFloorInfo() const;
     virtual QList<TCustomFloorName> GetDefaultFloorInfo() const;
 
+    // Why the stored configuration was last not read or not saved; empty
+    // when it was. A stored text of this object's project that is not JSON
+    // is never saved over.
+    const QString& GetLastError() const;
+
     void AddVxmProj(const QString& vxmGuid);
     void RemoveVxmProj(const QString& vxmGuid);
     void UpdateVxmProj(const QString& oldGuid, const QString& newGuid);
@@ -71,7 +76,8 @@ private:
     virtual void SaveFloorConfig();
 
     void clean();
-    void LoadFloorInfo(const QString& id);
+    // False, with the reason, when the stored text is not JSON.
+    bool LoadFloorInfo(const QString& id);
     void GetJsonArrayByFloorInfo(const QList<TCustomFloorName>& floors, bool isMatched, QJsonArray& out) const;
     QString GetJsonString() const;
 
@@ -86,6 +92,8 @@ private:
 
     std::uint64_t workId = 0;
     bool noStoredConfig = false;
+    bool storedConfigUnreadable = false;
+    QString lastError;
     QString configDir;
     QString projectId;
     QMap<QString, QStringList> linkedProjects;

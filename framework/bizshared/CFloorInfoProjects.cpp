@@ -87,11 +87,13 @@ void CFloorInfo::InitFloorInfo(const QStringList& linkedIds)
     if (linkedIds.isEmpty())
         return;
     clean();
+    storedConfigUnreadable = false;
+    lastError.clear();
     ReflushSdkScene(linkedIds.first());
     ReflushLinkedProj(linkedIds);
     LoadBimFloorOrderInfo();
-    LoadFloorInfo(projectId);
-    SaveFloorConfig();
+    if (LoadFloorInfo(projectId))
+        SaveFloorConfig();
 }
 
 void CFloorInfo::AddVxmProj(const QString& vxmGuid)

@@ -2,7 +2,8 @@
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QXmlStreamReader>
+
+#include "framework/kernel/XmlNesting.h"
 
 namespace QORA {
 
@@ -11,25 +12,6 @@ namespace {
 // QDomDocument builds its tree recursively: deeper nesting is refused before it.
 constexpr int kMaxElementDepth = 256;
 
-// False, with the reason, when elements nest deeper than the bound. Stops at
-// the first malformation too; the DOM then reports it.
-bool nestsWithinBound(const QByteArray& xml, QString& error) {
-    QXmlStreamReader reader(xml);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxElementDepth) {
-            error = QStringLiteral("elements nest deeper than %1 levels at line %2, column %3")
-                        .arg(kMaxElementDepth)
-                        .arg(reader.lineNumber())
-                        .arg(reader.columnNumber());
-            return false;
-        }
-        if (token == QXmlStreamReader::EndElement) --depth;
-    }
-    return true;
-}
-
 void pin(QMap<QString, SReflectKey>& instances, const QString& name, const SReflectKey& key) {
     if (!instances.contains(name)) instances.insert(name, key);
 }
@@ -37,7 +19,7 @@ void pin(QMap<QString, SReflectKey>& instances, const QString& name, const SRefl
 }  // namespace
 
 bool ParseReflectXml(const QByteArray& xml, QMap<QString, SReflectKey>& instances, QString& error) {
-    if (!nestsWithinBound(xml, error)) return false;
+    if (!NestsWithin(xml, kMaxElementDepth, error)) return false;
     QDomDocument document;
     QString message;
     int line = 0;

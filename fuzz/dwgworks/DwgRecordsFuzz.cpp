@@ -1,6 +1,6 @@
 // Arbitrary bytes as the DWG reader helper's reply, records up to the reply's
-// end line as the caller reads them, built into elements under small limits (block references multiply their content), so that
-// expansions beyond each limit come within a run's time and memory.
+// end line as the caller reads them, built into elements under the reader's
+// own limits: a small input may expand only to the least of them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,10 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reader.Finish(reason)) return 0;
     DwgWorks::detail::Elements elements;
     std::vector<std::string> warnings;
-    DwgWorks::detail::ExpansionLimits limits;
-    limits.elements = 2000;
-    limits.bytes = 4 << 20;
-    limits.steps = 10000;
-    DwgWorks::detail::buildElements(reader.Result(), limits, elements, warnings, reason);
+    const DwgWorks::detail::Drawing& drawing = reader.Result();
+    DwgWorks::detail::buildElements(drawing, DwgWorks::detail::ExpansionLimits::For(drawing), elements, warnings,
+                                    reason);
     return 0;
 }

@@ -65,7 +65,8 @@ bool finishElements(detail::RecordReader& reader, SElementArray& out)
     if (!reader.Finish(reason)) return fail(std::move(reason));
     std::vector<std::string> warnings;
     detail::Elements elements;
-    if (!detail::buildElements(reader.Result(), detail::ExpansionLimits(), elements, warnings, reason))
+    const detail::Drawing& drawing = reader.Result();
+    if (!detail::buildElements(drawing, detail::ExpansionLimits::For(drawing), elements, warnings, reason))
         return fail(std::move(reason));
     lastError.clear();
     for (const std::string& warning : warnings) lastError += (lastError.empty() ? "" : "; ") + warning;

@@ -1,6 +1,7 @@
 #include "plugins/biz/CFloorInfoMgr.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 
 #include "plugins/biz/BizLookup.h"
@@ -173,6 +174,7 @@ void CFloorInfoMgr::OnProjectReady(const QString& guid) {
     m_floorInfo = std::make_shared<BIZSHARED::FLOORINFO::CFloorInfo>(
         guid, QDir(QCoreApplication::applicationDirPath() + "/data").absolutePath());
     m_floorInfo->InitFloorInfo(BoundProjects(guid));
+    if (!m_floorInfo->GetLastError().isEmpty()) qWarning().noquote() << m_floorInfo->GetLastError();
     m_cache.RebuildAll(NotifyLoaded(guid));
 }
 
@@ -219,6 +221,7 @@ void CFloorInfoMgr::OnModelRemoved(const QString& projGuid, const QString& model
 void CFloorInfoMgr::OnEngineSceneImported(const QString& projGuid) {
     if (Ignored(projGuid)) return;
     if (m_floorInfo) m_floorInfo->InitFloorInfo(BoundProjects(projGuid));
+    if (m_floorInfo && !m_floorInfo->GetLastError().isEmpty()) qWarning().noquote() << m_floorInfo->GetLastError();
     m_cache.RebuildAll(NotifyUpdated(projGuid));
 }
 

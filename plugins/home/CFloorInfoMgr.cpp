@@ -1,5 +1,7 @@
 #include "plugins/home/CFloorInfoMgr.h"
 
+#include <QDebug>
+
 #include "plugins/home/AppDataFiles.h"
 
 namespace HalvoEditor {
@@ -18,6 +20,7 @@ void CFloorInfoMgr::LoadFloorInfo(const QString& bimGuid) {
     if (m_floorInfos.contains(bimGuid)) return;
     auto info = std::make_shared<ProjectFloorInfo>(bimGuid, GetAppDataDir());
     info->InitFloorInfo({bimGuid});
+    if (!info->GetLastError().isEmpty()) qWarning().noquote() << info->GetLastError();
     m_floorInfos.insert(bimGuid, info);
 }
 

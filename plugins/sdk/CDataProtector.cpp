@@ -24,12 +24,16 @@ const QByteArray sealMarker = QByteArrayLiteral("ZKLC1");
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-// The key file must be the user's own and closed to everyone else.
-bool isPrivateKeyFile(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
-    return S_ISREG(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0 &&
-           info.st_size == keySize;
+// What is wrong with the key file, which must be the user's own plain file of
+// the key's size, closed to everyone else; empty when nothing is.
+QString keyFileFault(const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) return QStringLiteral("is no plain file");
+    if (info.st_uid != ::getuid()) return QStringLiteral("belongs to another user");
+    if (info.st_mode & 077)
+        return QStringLiteral("is open to other users (mode %1)").arg(info.st_mode & 0777, 4, 8, QLatin1Char('0'));
+    if (info.st_size != keySize)
+        return QStringLiteral("holds %1 bytes, not %2").arg(qint64(info.st_size)).arg(keySize);
+    return QString();
 }
 
 bool createKeyFile(const QString& path, QByteArray& key) {
@@ -57,12 +61,35 @@ QString CDataProtector::DefaultKeyPath() {
 
 bool CDataProtector::loadKey(bool create) {
     if (m_key.size() == keySize) return true;
-    if (!QFileInfo::exists(m_keyPath)) return create && createKeyFile(m_keyPath, m_key);
-    if (!isPrivateKeyFile(m_keyPath)) return false;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(m_keyPath).constData(), &info) != 0) {
+        if (!create) {
+            m_lastError = QStringLiteral("there is no key file %1").arg(m_keyPath);
+            return false;
+        }
+        if (createKeyFile(m_keyPath, m_key)) return true;
+        m_lastError = QStringLiteral("the key file %1 cannot be made").arg(m_keyPath);
+        return false;
+    }
+    if (const QString fault = keyFileFault(info); !fault.isEmpty()) return replaceKey(fault);
     QFile file(m_keyPath);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    m_key = file.readAll();
-    return m_key.size() == keySize;
+    if (file.open(QIODevice::ReadOnly)) m_key = file.readAll();
+    if (m_key.size() == keySize) return true;
+    m_key.clear();
+    m_lastError = QStringLiteral("the key file %1 cannot be read").arg(m_keyPath);
+    return false;
+}
+
+// A key file that cannot be trusted or used gives way to a new key.
+bool CDataProtector::replaceKey(const QString& fault) {
+    const QString unusable = QStringLiteral("the key file %1 %2").arg(m_keyPath, fault);
+    if (::unlink(QFile::encodeName(m_keyPath).constData()) != 0 || !createKeyFile(m_keyPath, m_key)) {
+        m_key.clear();
+        m_lastError = unusable + QStringLiteral(" and cannot be replaced");
+        return false;
+    }
+    m_lastError = unusable + QStringLiteral(": a new key was made, and what was sealed before no longer opens");
+    return true;
 }
 
 bool CDataProtector::Protect(const QString& secret, const QString& context, QByteArray& sealed) {

@@ -7,7 +7,9 @@ namespace HalvoPlugin {
 
 // Seals secrets so that only the same user on the same machine opens them:
 // AES-256-GCM under a random key kept in a file of the user's configuration
-// folder that only the user may read (0600), made at the first seal. A
+// folder that only the user may read (0600), made at the first seal. A key
+// file of another size, owner or kind, or open to others, is made anew: what
+// was sealed under it no longer opens (LastError says so once). A
 // sealed text is the Base64 of a marker, the nonce, the ciphertext and the
 // tag; the context (such as the user name a password belongs to) is
 // authenticated with it, so a sealed text moved to another context fails.
@@ -27,11 +29,16 @@ public:
 
     static QString DefaultKeyPath();
 
+    // Why the key was last not loaded, or was made anew; empty otherwise.
+    const QString& LastError() const { return m_lastError; }
+
 private:
     bool loadKey(bool create);
+    bool replaceKey(const QString& fault);
 
     QString m_keyPath;
     QByteArray m_key;
+    QString m_lastError;
 };
 
 }  // namespace HalvoPlugin

@@ -131,10 +131,13 @@ QString CLoginActor::formLogin(const QString& userName, const QString& passwd, c
 void CLoginActor::onResetCache(QVariant user, QVariant passwd, QVariant cimUrl, QVariant vxmUrl,
                                QVariant bKeep) {
     const QString path = LoginCachePath();
-    QList<LoginCacheEntry> entries = ReadLoginCache(path, m_protector);
+    QString error;
+    QList<LoginCacheEntry> entries = ReadLoginCache(path, m_protector, &error);
+    if (!error.isEmpty()) qWarning().noquote() << error;
     RememberLogin(entries, user.toString(), bKeep.toBool() ? passwd.toString() : QString(""),
                   cimUrl.toString(), vxmUrl.toString());
-    WriteLoginCache(path, entries, m_protector);
+    error.clear();
+    if (!WriteLoginCache(path, entries, m_protector, &error)) qWarning().noquote() << error;
 }
 
 void CLoginActor::onLogin(QString cimUrl, QString epID, QString epName) {
@@ -202,9 +205,13 @@ void CLoginActor::onShowHome() {
 void CLoginActor::ShowLoginWindow() {
     m_pView->setSource(QUrl(QStringLiteral("qrc:/HalvoPlugin/qmls/Main.qml")));
     m_pView->show();
-    if (QQuickItem* root = m_pView->rootObject())
-        root->setProperty("userInfos",
-                          LoginCacheToJson(ReadLoginCache(LoginCachePath(), m_protector)).toVariantList());
+    QString error;
+    const QList<LoginCacheEntry> entries = ReadLoginCache(LoginCachePath(), m_protector, &error);
+    if (!error.isEmpty()) qWarning().noquote() << error;
+    if (QQuickItem* root = m_pView->rootObject()) {
+        root->setProperty("userInfos", LoginCacheToJson(entries).toVariantList());
+        if (!error.isEmpty()) root->setProperty("cacheError", QStringLiteral("已记住的登录信息无法读取, 请重新输入密码"));
+    }
 }
 
 void CLoginActor::LoginByCommandLine(const QString& user, const QString& password, const QString& serverAddr,

@@ -19,18 +19,24 @@ struct LoginCacheEntry {
 };
 
 // The users of a cache document, most recent first. A document that is no
-// JSON array, or holds a password sealed elsewhere or altered, gives no users;
-// a password in the older unsealed form is read as it was.
-QList<LoginCacheEntry> ParseLoginCache(const QByteArray& document, CDataProtector& protector);
-// The cache document with the passwords sealed; an entry whose password cannot
-// be sealed keeps an empty password.
-QByteArray SerializeLoginCache(const QList<LoginCacheEntry>& entries, CDataProtector& protector);
+// JSON array, or holds a password sealed elsewhere, altered or under a key
+// made anew since, gives no users and says why in `error`; a password in the
+// older unsealed form is read as it was.
+QList<LoginCacheEntry> ParseLoginCache(const QByteArray& document, CDataProtector& protector,
+                                       QString* error = nullptr);
+// The cache document with the passwords sealed; empty, with the reason, when
+// a password cannot be sealed.
+QByteArray SerializeLoginCache(const QList<LoginCacheEntry>& entries, CDataProtector& protector,
+                               QString* error = nullptr);
 
-// The cache file: readable by its user only. A missing, unreadable or foreign
-// file (another user's) gives no users.
-QList<LoginCacheEntry> ReadLoginCache(const QString& path, CDataProtector& protector);
-// Replaces the file; false when it cannot be written.
-bool WriteLoginCache(const QString& path, const QList<LoginCacheEntry>& entries, CDataProtector& protector);
+// The cache file: readable by its user only. A missing file gives no users;
+// an unreadable or foreign file (another user's), or a document that does not
+// open, gives none with the reason in `error`.
+QList<LoginCacheEntry> ReadLoginCache(const QString& path, CDataProtector& protector, QString* error = nullptr);
+// Replaces the file; false, with the file as it was and the reason, when a
+// password cannot be sealed or the file cannot be written.
+bool WriteLoginCache(const QString& path, const QList<LoginCacheEntry>& entries, CDataProtector& protector,
+                     QString* error = nullptr);
 
 // The users for the login page, passwords in plain text.
 QJsonArray LoginCacheToJson(const QList<LoginCacheEntry>& entries);

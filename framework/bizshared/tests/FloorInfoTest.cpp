@@ -13,6 +13,7 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "framework/bizshared/CFloorInfo.h"
+#include "testing/FuzzSeeds.h"
 #include "testing/TempDir.h"
 #include "testing/db/TestValues.h"
 
@@ -147,6 +148,41 @@ TEST_F(FloorInfo, StoredTextsLoadAsTheyStand)
     CFloorInfo info(Id(1), "/data");
     info.InitFloorInfo({Id(1)});
     EXPECT_EQ(info.GetFloorInfoByAliasFloor("B").mapping, (Mapping{{"g", {"2", "3"}}})) << "the later one";
+}
+
+// A stored text that is not JSON (here each cut of a saved configuration) is
+// refused with the reason and kept: no operation saves over it.
+TEST_F(FloorInfo, AStoredTextThatIsNotJsonIsKeptAndNeverSavedOver)
+{
+    IZKDBProj* host = Project(1);
+    Attach(host, 2, {L"1F", L"2F"});
+    const QString saved = "[{\"floor_name\":\"Ground\",\"isMatched\":true,\"mapping\":[{\"bim_proj\":\"\","
+                          "\"floor_list\":[\"1F\"],\"id\":\"" + Id(2) + "\"}]}]";
+    TempDir seeds;
+    for (int cut = 1; cut < saved.size(); cut += 7) {
+        const QString damaged = saved.left(cut);
+        SCOPED_TRACE(damaged.toStdString());
+        host->SetFloorConfig(damaged.toStdWString());
+        CFloorInfo info(Id(1), "/data");
+        info.InitFloorInfo({Id(1)});
+        EXPECT_TRUE(info.GetLastError().contains("is not JSON")) << info.GetLastError().toStdString();
+        EXPECT_TRUE(info.GetAllFloorInfo().isEmpty());
+        info.AddVxmProj(Id(2));
+        info.SetMatchedFloorInfo({Floor("Roof")});
+        EXPECT_EQ(Stored(host), damaged);
+        EXPECT_TRUE(info.GetLastError().contains("not saved over it")) << info.GetLastError().toStdString();
+        if (cut == 1) {
+            seeds.write("cut.json", damaged.toStdString());
+            keepAsFuzzSeed(seeds.file("cut.json"), "floor_config_fuzzer", "cut.json");
+        }
+    }
+    host->SetFloorConfig(saved.toStdWString());
+    CFloorInfo mended(Id(1), "/data");
+    mended.InitFloorInfo({Id(1)});
+    EXPECT_TRUE(mended.GetLastError().isEmpty()) << mended.GetLastError().toStdString();
+    EXPECT_EQ(Names(mended.GetAllFloorInfo()), "Ground");
+    mended.SetMatchedFloorInfo({Floor("Roof")});
+    EXPECT_NE(Stored(host), saved) << "a readable configuration is saved as before";
 }
 
 TEST_F(FloorInfo, MatchingAndTheQueries)

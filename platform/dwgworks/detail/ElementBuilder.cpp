@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "platform/dwgworks/detail/ColorIndex.h"
 #include "platform/dwgworks/detail/DrawingUnits.h"
@@ -43,11 +44,64 @@ std::wstring upperHandle(std::string handle)
     return wideText(handle);
 }
 
+// The block a visible reference entity expands, or null.
+const DrawingBlock* referencedBlock(const Json& entity, const Drawing& drawing)
+{
+    const std::string type = text(entity, "type");
+    std::string name;
+    if (type == "INSERT" || type == "DIMENSION") {
+        name = text(entity, "name");
+    } else if (type == "ACAD_TABLE") {
+        const auto found = drawing.blockNamesByHandle.find(text(entity, "blockRecordHandle"));
+        if (found == drawing.blockNamesByHandle.end()) return nullptr;
+        name = found->second;
+    } else {
+        return nullptr;
+    }
+    const auto block = drawing.blocks.find(name);
+    return block == drawing.blocks.end() || block->second.xref ? nullptr : &block->second;
+}
+
+// Whether the entity gives elements of its own (a reference's attributes count).
+bool givesOwnElements(const Json& entity)
+{
+    if (!flag(entity, "isVisible", true)) return false;
+    const std::string type = text(entity, "type");
+    if (type == "INSERT") return !array(entity, "attribs").empty();
+    return type != "ATTDEF" && givesElementsOfItsType(type);
+}
+
+// The blocks whose expansion may give an element: those with content that
+// gives elements, and those referring to such a block. Expansions of the
+// others (empty or hidden content, however often referenced) are skipped.
+std::set<const DrawingBlock*> blocksGivingElements(const Drawing& drawing)
+{
+    std::map<const DrawingBlock*, std::vector<const DrawingBlock*>> referrers;
+    std::vector<const DrawingBlock*> pending;
+    for (const auto& [name, block] : drawing.blocks) {
+        bool gives = false;
+        for (const Json& entity : block.entities) {
+            gives = gives || givesOwnElements(entity);
+            if (!flag(entity, "isVisible", true)) continue;
+            if (const DrawingBlock* inner = referencedBlock(entity, drawing)) referrers[inner].push_back(&block);
+        }
+        if (gives) pending.push_back(&block);
+    }
+    std::set<const DrawingBlock*> giving(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        const DrawingBlock* block = pending.back();
+        pending.pop_back();
+        for (const DrawingBlock* referrer : referrers[block])
+            if (giving.insert(referrer).second) pending.push_back(referrer);
+    }
+    return giving;
+}
+
 class Builder
 {
 public:
     Builder(const Drawing& drawing, const ExpansionLimits& limits, Elements& out)
-        : drawing_(drawing), limits_(limits), out_(out)
+        : drawing_(drawing), limits_(limits), out_(out), giving_(blocksGivingElements(drawing))
     {
     }
 
@@ -133,6 +187,13 @@ private:
     {
         const auto block = drawing_.blocks.find(text(insert, "name"));
         if (block == drawing_.blocks.end() || block->second.xref) return;
+        Scope own = scope;
+        own.layer = layer;
+        own.byBlockColor = color;
+        if (!giving_.count(&block->second)) {
+            for (const Json& attribute : array(insert, "attribs")) visit(attribute, own);
+            return;
+        }
         const Point3 scale = {number(insert, "xScale", 1), number(insert, "yScale", 1), number(insert, "zScale", 1)};
         const int columns = std::max(1, integer(insert, "columnCount", 1));
         const int rows = std::max(1, integer(insert, "rowCount", 1));
@@ -149,9 +210,6 @@ private:
                 expandBlock(block->first, local, scope, layer, color, clip);
             }
         }
-        Scope own = scope;
-        own.layer = layer;
-        own.byBlockColor = color;
         for (const Json& attribute : array(insert, "attribs")) visit(attribute, own);
     }
 
@@ -160,7 +218,7 @@ private:
     {
         if (stopped() || ++steps_ > limits_.steps) return;
         const auto block = drawing_.blocks.find(name);
-        if (block == drawing_.blocks.end() || block->second.xref) return;
+        if (block == drawing_.blocks.end() || block->second.xref || !giving_.count(&block->second)) return;
         if (std::find(expanding_.begin(), expanding_.end(), &block->first) != expanding_.end()) return;
         if (expanding_.size() >= nestingLimit) {
             tooDeep_ = true;
@@ -201,11 +259,23 @@ private:
     Elements& out_;
     std::size_t heldBytes_ = 0;
     std::size_t steps_ = 0;
+    const std::set<const DrawingBlock*> giving_;
     std::vector<const std::string*> expanding_;  // names of the blocks on the way down, against reference cycles
     bool tooDeep_ = false;
 };
 
 }  // namespace
+
+ExpansionLimits ExpansionLimits::For(const Drawing& drawing)
+{
+    std::size_t entities = drawing.modelSpace.size();
+    for (const auto& [name, block] : drawing.blocks) entities += block.entities.size();
+    ExpansionLimits limits;
+    limits.elements = std::clamp(entities * kElementsPerEntity, kMinElementLimit, kMaxElements);
+    limits.bytes = std::min(limits.elements * kBytesPerElement, kMaxBytes);
+    limits.steps = limits.elements * kStepsPerElement;
+    return limits;
+}
 
 bool buildElements(const Drawing& drawing, const ExpansionLimits& limits, Elements& out,
                    std::vector<std::string>& warnings, std::string& reason)

@@ -29,6 +29,11 @@ bool buildEntity(const Json& entity, const EntityFrame& frame, const Drawing& dr
     return true;
 }
 
+bool givesElementsOfItsType(const std::string& type)
+{
+    return builders().count(type) != 0;
+}
+
 SDwgPoint toDwgPoint(const Point3& point)
 {
     return {point.x, point.y, point.z};

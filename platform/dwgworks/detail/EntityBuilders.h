@@ -8,6 +8,8 @@ namespace DwgWorks::detail {
 // Builds the elements of an entity that is no block reference (the element
 // building table): false for a type that gives none.
 bool buildEntity(const Json& entity, const EntityFrame& frame, const Drawing& drawing, Elements& out);
+// Whether buildEntity makes elements of the type (block references aside).
+bool givesElementsOfItsType(const std::string& type);
 
 // The builders of the table, by family; each adds the entity's elements to `out`.
 using EntityBuilder = void (*)(const Json& entity, const EntityFrame& frame, const Drawing& drawing, Elements& out);

@@ -259,9 +259,10 @@ TEST(Placement, DeepNestingAndRunawayExpansionAreBounded)
     EXPECT_EQ(reason, "the drawing expands to more than 10 elements");
 }
 
-// References that make nothing (empty or hidden blocks, many cells, nesting
-// that fans out) are bounded by the work they take, and references that make
-// much by the memory of what they make, not only by the number of elements.
+// References of blocks that can make nothing (empty, hidden, or referring only
+// to such blocks) are skipped however many there are; references whose content
+// hides by its layer are bounded by the work they take, and references that
+// make much by the memory of what they make, not only by the number of elements.
 TEST(Placement, ExpansionIsBoundedByWorkAndMemory)
 {
     DwgTestDrawing emptyGrid;
@@ -274,14 +275,23 @@ TEST(Placement, ExpansionIsBoundedByWorkAndMemory)
     hiddenGrid.Block("H").Entity(hidden);
     hiddenGrid.ModelSpace().Entity(grid("H", 32767, 32767));
 
-    // Four references to the level below on each of 12 levels: 4^12 expansions.
-    DwgTestDrawing fan;
-    for (int level = 0; level < 12; ++level) {
-        fan.Block("F" + std::to_string(level));
-        for (int i = 0; i < 4; ++i) fan.Entity(insert("F" + std::to_string(level + 1), i, 0));
-    }
-    fan.Block("F12");
-    fan.ModelSpace().Entity(insert("F0", 0, 0));
+    // Four references to the level below on each of 30 levels: 4^30 expansions.
+    const auto fanOut = [](bool lineAtTheEnd) {
+        DwgTestDrawing fan;
+        for (int level = 0; level < 30; ++level) {
+            fan.Block("F" + std::to_string(level));
+            for (int i = 0; i < 4; ++i) fan.Entity(insert("F" + std::to_string(level + 1), i, 0));
+        }
+        fan.Block("F30");
+        if (lineAtTheEnd) fan.Entity(line(0, 0, 1, 0));
+        fan.ModelSpace().Entity(insert("F0", 0, 0));
+        return fan;
+    };
+
+    DwgTestDrawing frozenGrid;
+    frozenGrid.Layer("FROZEN", 1, false, true);
+    frozenGrid.Block("Z").Entity(line(0, 0, 1, 0, "FROZEN"));
+    frozenGrid.ModelSpace().Entity(grid("Z", 32767, 32767));
 
     DwgTestDrawing lines;
     lines.Block("L").Entity(line(0, 0, 1, 0));
@@ -297,34 +307,92 @@ TEST(Placement, ExpansionIsBoundedByWorkAndMemory)
     DwgWorks::detail::ExpansionLimits limits;
     limits.steps = 20000;
     limits.bytes = 1 << 20;
+    TempDir dir;
+    const auto keepSeed = [&](const DwgTestDrawing& drawing, const char* seed) {
+        dir.write(seed, drawing.Records());
+        keepAsFuzzSeed(dir.file(seed), "dwg_records_fuzz", seed);
+    };
     const struct
     {
         const char* label;
-        const DwgTestDrawing& drawing;
+        const DwgTestDrawing drawing;
+        const char* seed;
+    } skipped[] = {
+        {"empty block in 32767 x 32767 cells", emptyGrid, "empty-grid.jsonl"},
+        {"hidden content in 32767 x 32767 cells", hiddenGrid, "hidden-grid.jsonl"},
+        {"empty references fanning out 30 levels", fanOut(false), "fan-out.jsonl"},
+    };
+    for (const auto& test : skipped) {
+        SCOPED_TRACE(test.label);
+        std::string reason;
+        EXPECT_TRUE(expandsWithin(test.drawing, limits, reason)) << reason;
+        keepSeed(test.drawing, test.seed);
+    }
+    const struct
+    {
+        const char* label;
+        const DwgTestDrawing drawing;
         const char* seed;
         const char* reason;
     } cases[] = {
-        {"empty block in 32767 x 32767 cells", emptyGrid, "empty-grid.jsonl", "more than 20000 expansion steps"},
-        {"hidden content in 32767 x 32767 cells", hiddenGrid, "hidden-grid.jsonl", "more than 20000 expansion steps"},
-        {"empty references fanning out 12 levels", fan, "fan-out.jsonl", "more than 20000 expansion steps"},
+        {"content on a frozen layer in 32767 x 32767 cells", frozenGrid, "frozen-grid.jsonl",
+         "more than 20000 expansion steps"},
+        {"references fanning out 30 levels to a line", fanOut(true), "fan-out-line.jsonl",
+         "elements of more than 1048576 bytes"},
         {"a line in 1000 x 1000 cells", lines, "line-grid.jsonl", "elements of more than 1048576 bytes"},
         {"a hundred lines on a long layer name", longLayer, nullptr, "elements of more than 1048576 bytes"},
     };
-    TempDir dir;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.label);
         std::string reason;
         EXPECT_FALSE(expandsWithin(test.drawing, limits, reason));
         EXPECT_NE(reason.find(test.reason), std::string::npos) << reason;
-        if (!test.seed) continue;
-        dir.write(test.seed, test.drawing.Records());
-        keepAsFuzzSeed(dir.file(test.seed), "dwg_records_fuzz", test.seed);
+        if (test.seed) keepSeed(test.drawing, test.seed);
     }
     DwgTestDrawing shortLayer;
     shortLayer.Block("N").Entity(line(0, 0, 1, 0, "x"));
     shortLayer.ModelSpace().Entity(grid("N", 10, 10));
     std::string reason;
     EXPECT_TRUE(expandsWithin(shortLayer, limits, reason)) << reason;
+}
+
+// The reader's own limits grow with the drawing's entity records, between a
+// floor that small drawings never need and a ceiling above the largest city
+// drawings; steps and memory follow the element limit.
+TEST(Placement, TheReadersLimitsFollowTheDrawingsEntities)
+{
+    using namespace DwgWorks::detail;
+    const struct
+    {
+        int entities;
+        std::size_t elements;
+    } cases[] = {{0, kMinElementLimit}, {1000, kMinElementLimit}, {5000, 500000}, {19999, 1999900}, {20001, kMaxElements}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.entities);
+        // Entity records count wherever they lie: half in model space, half in a block.
+        Drawing drawing;
+        drawing.modelSpace.resize(test.entities / 2);
+        drawing.blocks["B"].entities.resize(test.entities - test.entities / 2);
+        const ExpansionLimits limits = ExpansionLimits::For(drawing);
+        EXPECT_EQ(limits.elements, test.elements);
+        EXPECT_EQ(limits.bytes, std::min(test.elements * kBytesPerElement, kMaxBytes));
+        EXPECT_EQ(limits.steps, test.elements * kStepsPerElement);
+    }
+}
+
+// A drawing of two entity records, a line in a block referenced in 1000 x 1000
+// cells, is refused by the reader's own limits long before a million elements.
+TEST(Placement, TheReaderRefusesASmallDrawingThatExpandsToTheWorkOfALargeOne)
+{
+    DwgTestDrawing cells;
+    cells.Block("L").Entity(line(0, 0, 1, 0));
+    cells.ModelSpace().Entity(grid("L", 1000, 1000));
+    ASSERT_LT(cells.Records().size(), 1024u);
+    BuiltElements elements(cells.Records());
+    EXPECT_FALSE(elements.ok);
+    EXPECT_EQ(elements.reason,
+              "the drawing expands to more than " + std::to_string(DwgWorks::detail::kMinElementLimit) + " elements");
+    EXPECT_EQ(elements.size(), 0u);
 }
 
 }  // namespace

@@ -20,10 +20,14 @@ bool pragmaValue(sqlite3* db, const char* sql, std::int64_t& value)
     return true;
 }
 
-// Empty when the file reads whole, else sqlite's first finding.
+// Empty when the file reads whole, else sqlite's first finding. The full check
+// also compares each index with its table, which a swapped index page leaves
+// apart (lookups through it then find nothing); on a package of 50,000
+// components and a million properties (93 MB) it takes some 3 s, the quick
+// check 1 s.
 std::string integrityProblem(sqlite3* db)
 {
-    Statement check(db, "PRAGMA quick_check(1)");
+    Statement check(db, "PRAGMA integrity_check(1)");
     if (!check.Step()) return check.ErrorText();
     const std::wstring finding = check.Text(0);
     return finding == L"ok" ? std::string() : zkos::wideToUtf8(finding);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -93,6 +95,90 @@ TEST(CZKIMDBManager, RefusesADamagedFile)
 
     std::filesystem::resize_file(dir.path() / "p.zkim", size / 2);
     EXPECT_NE(bindText(dir.wide("p.zkim")), L"bound");
+}
+
+// Templates, components with their properties and custom attributes, spread
+// over some 40 pages of 4096 bytes.
+void writeSpreadPackage(const std::wstring& path)
+{
+    CZKIMDBWriter writer;
+    ASSERT_TRUE(writer.Create(path));
+    const std::wstring padding(60, L'p');
+    for (int t = 0; t < 20; ++t) {
+        const std::int64_t id = writer.AddTemplate(L"T" + std::to_wstring(t), 0, ZKIM::Product::eCompWall);
+        ASSERT_NE(id, 0);
+        ASSERT_TRUE(writer.AddProductProperty(EZKIMOwner::eTemplate, id, 1, 13, {padding, L""}));
+    }
+    for (int c = 0; c < 120; ++c) {
+        const std::wstring guid = L"{" + std::to_wstring(c) + L"-0000-0000-0000-000000000000}";
+        const std::int64_t id =
+            writer.AddComponent({guid, L"F1", L"A" + std::to_wstring(c), L"T" + std::to_wstring(c % 20),
+                                 ZKIM::Product::eCompWall, 0});
+        ASSERT_NE(id, 0);
+        for (std::uint32_t prop = 0; prop < 3; ++prop)
+            ASSERT_TRUE(writer.AddProductProperty(EZKIMOwner::eComponent, id, 1, prop, {padding, L"m"}));
+        ASSERT_TRUE(writer.AddCustomAttribute(EZKIMOwner::eComponent, id, {{0, L"颜色"}, {1, padding}}));
+    }
+    ASSERT_TRUE(writer.Close());
+}
+
+// What a bound package hands out: templates, their properties, components,
+// their properties and custom attributes.
+std::size_t readEverything(const std::wstring& path, std::wstring& text)
+{
+    CZKIMDBManager manager(L"", L"", L"", L"");
+    IZKIMRWProjectObject* project = nullptr;
+    if (!manager.BoundZKIMRWProjectObject(1, path, text, project, false)) return 0;
+    std::size_t read = 0;
+    IZKIMTemplateCollection* templates = project->GetTemplateCollection(true);
+    if (templates->Load({0}))
+        for (const auto& entry : templates->GetTemplateMap())
+            read += 1 + entry.second->GetPropertyProvider(true)->GetProductProperties(1).size();
+    IZKIMComponentCollection* components = project->GetComponentCollection(true);
+    if (components->Load({0}))
+        for (const auto& entry : components->GetComponentMap()) {
+            IZKIMPropertyProvider* props = entry.second->GetPropertyProvider(true);
+            read += 1 + props->GetProductProperties(1).size() + props->GetCustomAttributes().size();
+        }
+    project->Release();
+    manager.ReleaseDBMemory();
+    return read;
+}
+
+// Each pair of pages swapped, as the damage that page checks alone let
+// through: the bind refuses the file or everything reads as written.
+TEST(CZKIMDBManager, AFileWithPagesSwappedIsRefusedOrReadWhole)
+{
+    TempDir dir;
+    writeSpreadPackage(dir.wide("p.zkim"));
+    std::wstring text;
+    const std::size_t whole = readEverything(dir.wide("p.zkim"), text);
+    ASSERT_EQ(whole, 20u * 2 + 120u * 5) << std::string(text.begin(), text.end());
+    std::string bytes;
+    {
+        std::ifstream in(dir.file("p.zkim"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    constexpr std::size_t page = 4096;
+    const std::size_t pages = bytes.size() / page;
+    ASSERT_GT(pages, 20u);
+    int refused = 0;
+    for (std::size_t a = 1; a < pages; ++a) {
+        for (std::size_t b = a + 1; b < pages; ++b) {
+            std::string swapped = bytes;
+            std::swap_ranges(swapped.begin() + long(a * page), swapped.begin() + long((a + 1) * page),
+                             swapped.begin() + long(b * page));
+            dir.write("swapped.zkim", swapped);
+            const std::size_t read = readEverything(dir.wide("swapped.zkim"), text);
+            if (read == 0) {
+                ++refused;
+                EXPECT_EQ(text.rfind(L"damaged project database: ", 0), 0u) << a << ", " << b;
+            } else {
+                EXPECT_EQ(read, whole) << "pages " << a << " and " << b << " swapped read as success";
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST(CZKIMDBManager, BindsOnceUntilReleased)

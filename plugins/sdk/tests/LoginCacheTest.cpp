@@ -1,6 +1,7 @@
 // The login cache: remembered users, their sealed passwords and the file that only its user may read.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -8,6 +9,8 @@
 #include <QJsonObject>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 #include "plugins/sdk/CDataProtector.h"
 #include "plugins/sdk/LoginCache.h"
@@ -88,25 +91,88 @@ TEST_F(LoginCache, ADamagedMovedOrForeignCacheGivesNoUsers) {
     moved.replace("\"ann\"", "\"eve\"");
     CDataProtector otherKey(path("other.key"));
 
-    EXPECT_TRUE(ParseLoginCache(tampered, protector).isEmpty());
+    QString error;
+    EXPECT_TRUE(ParseLoginCache(tampered, protector, &error).isEmpty());
+    EXPECT_EQ(error, "the remembered password of ann does not open");
     EXPECT_TRUE(ParseLoginCache(moved, protector).isEmpty());
     EXPECT_TRUE(ParseLoginCache(sealed, otherKey).isEmpty());
     EXPECT_TRUE(ParseLoginCache("{\"user\":\"ann\"}", protector).isEmpty());
-    EXPECT_TRUE(ParseLoginCache("not json", protector).isEmpty());
-    EXPECT_TRUE(ReadLoginCache(path("missing.json"), protector).isEmpty());
+    EXPECT_TRUE(ParseLoginCache("not json", protector, &error).isEmpty());
+    EXPECT_EQ(error, "the login cache is no JSON array");
+    error.clear();
+    EXPECT_TRUE(ReadLoginCache(path("missing.json"), protector, &error).isEmpty());
+    EXPECT_TRUE(error.isEmpty()) << "a missing cache is no failure";
     EXPECT_EQ(ParseLoginCache(sealed, protector).size(), 1);
 }
 
-TEST_F(LoginCache, AKeyFileOthersMayReadIsNotUsed) {
-    QByteArray sealed;
-    ASSERT_TRUE(protector.Protect("pw", "ann", sealed));
-    QFile::setPermissions(path("key"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-    CDataProtector reopened(path("key"));
-    QString secret;
-    EXPECT_EQ(reopened.Unprotect(sealed, "ann", secret), CDataProtector::Opened::Refused);
-    QByteArray again;
-    EXPECT_FALSE(reopened.Protect("pw", "ann", again));
+// A key file of the wrong size, open to others or no plain file is made anew:
+// the cache sealed under the old key fails to read with the reason, once; the
+// next write seals under the new key and the read after it gives every user.
+TEST_F(LoginCache, AnUnfitKeyFileIsMadeAnewAndTheCacheFailsOnceWithTheReason) {
+    const QList<LoginCacheEntry> entries{{"ann", "pw", {"http://a"}, {""}}, {"bob", "", {"http://b"}, {""}}};
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"16 bytes", [](const QString& key) { QFile::resize(key, 16); }, "holds 16 bytes, not 32"},
+        {"readable by others",
+         [](const QString& key) {
+             QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+         },
+         "is open to other users (mode 0604)"},
+        {"a link",
+         [](const QString& key) {
+             QFile::rename(key, key + ".target");
+             QFile::link(key + ".target", key);
+         },
+         "is no plain file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString key = path("case.key");
+        QFile::remove(key);
+        QFile::remove(key + ".target");
+        CDataProtector sealing(key);
+        ASSERT_TRUE(WriteLoginCache(path("cache.json"), entries, sealing));
+        c.damage(key);
+
+        CDataProtector reading(key);
+        QString error;
+        EXPECT_TRUE(ReadLoginCache(path("cache.json"), reading, &error).isEmpty());
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(error.contains("a new key was made")) << error.toStdString();
+        EXPECT_EQ(fileMode(key), 0600u);
+        EXPECT_EQ(QFileInfo(key).size(), 32);
+        EXPECT_FALSE(QFileInfo(key).isSymLink());
+
+        ASSERT_TRUE(WriteLoginCache(path("cache.json"), entries, reading, &error)) << error.toStdString();
+        CDataProtector again(key);
+        error.clear();
+        const QList<LoginCacheEntry> read = ReadLoginCache(path("cache.json"), again, &error);
+        ASSERT_EQ(read.size(), 2);
+        EXPECT_EQ(read[0].passwd, "pw");
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+}
+
+// A password that cannot be sealed (the key cannot be made) fails the write
+// with the reason and leaves the file as it was.
+TEST_F(LoginCache, AWriteThatCannotSealAPasswordFailsAndKeepsTheFile) {
+    ASSERT_TRUE(WriteLoginCache(path("cache.json"), {{"ann", "pw", {"http://a"}, {""}}}, protector));
+    QFile file(path("cache.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(path("folder.key")));
+    CDataProtector unusable(path("folder.key"));
+    QString error;
+    EXPECT_FALSE(WriteLoginCache(path("cache.json"), {{"bob", "secret", {}, {}}}, unusable, &error));
+    EXPECT_TRUE(error.contains("cannot be sealed")) << error.toStdString();
+    EXPECT_TRUE(error.contains("cannot be replaced")) << error.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(WriteLoginCache(path("cache.json"), {{"bob", "", {}, {}}}, unusable)) << "no password to seal";
 }
 
 }  // namespace

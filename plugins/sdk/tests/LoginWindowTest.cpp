@@ -1,6 +1,7 @@
 // The login window as a user meets it on a virtual screen: typing, clicks,
 // the company choice and the hand-over of the session, the remembered user
-// of the next start, a tampered cache, and a failed login.
+// of the next start, a tampered cache (and the line that says so), and a
+// failed login.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ TEST_F(LoginWindow, AUserOfTwoCompaniesChoosesOneFromTheList) {
     EXPECT_EQ(sessions.received[0].extras.at(L"epId"), L"1002");
 }
 
-TEST_F(LoginWindow, ATamperedCacheIsIgnored) {
+TEST_F(LoginWindow, ATamperedCacheIsIgnoredAndTheWindowSaysSo) {
     {
         QFile cache(CLoginActor::LoginCachePath());
         ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
@@ -197,6 +198,8 @@ TEST_F(LoginWindow, ATamperedCacheIsIgnored) {
     EXPECT_EQ(item("userName")->property("editText").toString(), "");
     EXPECT_EQ(item("password")->property("text").toString(), "");
     EXPECT_EQ(item("serverAddress")->property("editText").toString(), urlOf(*server));
+    EXPECT_EQ(item("errorText")->property("text").toString(), "已记住的登录信息无法读取, 请重新输入密码")
+        << "the user is told why nobody is remembered";
 }
 
 TEST_F(LoginWindow, AWrongPasswordShowsTheMessageAndTheWindowStaysUsable) {

@@ -14,5 +14,8 @@ struct UpdateVersion {
     QString fullSign;  // the package's signature (base64), see PackageSignature.h
 };
 
+// The text with each line feed as "<br/>", in work linear in its length.
+QString LineBreaksAsHtml(const QString& text);
+
 // True for a reply with "code" 200 and "data"; fills the version from "data".
 bool ReadUpdateVersion(const QJsonObject& reply, UpdateVersion& version);

@@ -38,18 +38,21 @@ ZKSmartTool::Status damaged(const std::string& path, const std::string& reason)
                                         " is damaged: " + reason);
 }
 
-// Into a null document, which stays null when the text does not parse.
-void parseRowInto(const std::string& info, ZKSmartTool::CZKTLJson& doc)
+// Into a null document, which stays null when the text does not parse (false).
+bool parseRowInto(const std::string& info, ZKSmartTool::CZKTLJson& doc)
 {
     // Plain ASCII text without NUL is its own wide round trip: parsed as it is.
     const bool ascii = std::all_of(info.begin(), info.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte != 0 && byte < 0x80;
     });
-    if (ascii)
-        ZKSmartTool::ParseUtf8(info, doc);
-    else
-        ZKSmartTool::CZKTLJson::Parse(wide(info), doc);
+    return ZKSmartTool::ParseUtf8(ascii ? info : utf8(wide(info)), doc);
+}
+
+ZKSmartTool::Status unreadableRows(const std::string& path, const std::string& table, std::size_t count)
+{
+    return damaged(path, "the text of " + std::to_string(count) + (count == 1 ? " row" : " rows") + " of the table " +
+                             table + " is not JSON");
 }
 
 }  // namespace
@@ -239,8 +242,8 @@ bool CZKDBDataStore::ReadRow(int kind, const Guid& rowGuid, Json& doc) const
     if (!reported(SelectRows(db, GetTableName(kind), "Guid = ? AND Flag <> 3", {utf8(rowGuid.GetText())}, rows)) ||
         rows.empty())
         return false;
-    Json::Parse(wide(rows.front().info), doc);
-    return true;
+    return parseRowInto(rows.front().info, doc) ||
+           reported(unreadableRows(StorePath(kind), GetTableName(kind), 1));
 }
 
 CZKDBDataStore::Json CZKDBDataStore::ParseRowText(const std::string& info)
@@ -272,14 +275,20 @@ bool CZKDBDataStore::ReadRowAry(int kind, std::vector<Json>& docs) const
     // a task costs far less than its rows and the documents keep the rows' order.
     constexpr std::size_t kPart = 256;
     docs.resize(texts.size());
+    std::vector<char> parsed(texts.size(), 0);
     std::vector<pplx::task<void>> parses;
     for (std::size_t part = 0; part < texts.size(); part += kPart)
-        parses.push_back(pplx::create_task([&docs, &texts, part] {
+        parses.push_back(pplx::create_task([&docs, &texts, &parsed, part] {
             for (std::size_t i = part; i < std::min(texts.size(), part + kPart); ++i)
-                parseRowInto(texts[i], docs[i]);
+                parsed[i] = parseRowInto(texts[i], docs[i]);
         }));
     pplx::when_all(parses.begin(), parses.end()).wait();
-    return true;
+    // A row that reads as nothing would be saved back as nothing: the read fails whole.
+    const auto unread = std::size_t(std::count(parsed.begin(), parsed.end(), 0));
+    if (unread == 0)
+        return true;
+    docs.clear();
+    return reported(unreadableRows(StorePath(kind), GetTableName(kind), unread));
 }
 
 std::wstring CZKDBDataStore::ReadProjType(std::wstring& type) const

@@ -7,6 +7,7 @@
 
 #include <draco/compression/decode.h>
 
+#include "core/tool/formats/codec/DracoMeshCounts.h"
 #include "core/tool/formats/codec/PrimitiveCodec.h"
 
 namespace ZKSmartTool {
@@ -73,6 +74,25 @@ bool readTriangles(const draco::Mesh& mesh, std::vector<SceneTriangle>& triangle
     return true;
 }
 
+// The header's counts within what the data's length and the bounds allow.
+Status checkCounts(const void* data, std::int32_t length, const DracoPrimitiveBounds& bounds) {
+    const Result<DracoMeshCounts> counts = ReadDracoMeshCounts(data, length);
+    if (!counts) return counts.status();
+    const std::uint64_t bytes = static_cast<std::uint64_t>(length);
+    const std::string faces = std::to_string(counts->faces) + " triangles";
+    const std::string vertices = std::to_string(counts->vertices) + " vertices";
+    const std::string ofBytes = " in " + std::to_string(length) + " bytes of Draco data";
+    if (counts->faces > bytes * kDracoMostTrianglesPerByte) return Status::Failure(faces + ofBytes);
+    if (counts->vertices > bytes * kDracoMostVerticesPerByte) return Status::Failure(vertices + ofBytes);
+    if (bounds.triangles && counts->faces > bounds.triangles)
+        return Status::Failure("Draco data of " + faces + " where the indices give " +
+                               std::to_string(bounds.triangles));
+    if (bounds.points && counts->vertices > bounds.points)
+        return Status::Failure("Draco data of " + vertices + " where the positions give " +
+                               std::to_string(bounds.points));
+    return Status();
+}
+
 Result<std::unique_ptr<draco::Mesh>> decodeMesh(const void* data, std::int32_t length) {
     draco::DecoderBuffer buffer;
     buffer.Init(static_cast<const char*>(data), static_cast<std::size_t>(length));
@@ -92,8 +112,9 @@ Result<std::unique_ptr<draco::Mesh>> decodeMesh(const void* data, std::int32_t l
 Status DecodeDracoPrimitive(const void* data, std::int32_t length, std::vector<SceneVec3>& positions,
                             std::vector<SceneVec2>& texcoords, std::vector<SceneVec3>& normals,
                             std::vector<float>& batchIds, std::vector<float>& materialIds,
-                            std::vector<SceneTriangle>& triangles) {
+                            std::vector<SceneTriangle>& triangles, const DracoPrimitiveBounds& bounds) {
     if (!data || length < 0) return Status::Failure("no Draco data");
+    if (Status counts = checkCounts(data, length, bounds); !counts) return counts;
     const Result<std::unique_ptr<draco::Mesh>> decoded = decodeMesh(data, length);
     if (!decoded) return decoded.status();
     const draco::Mesh* mesh = decoded.value().get();

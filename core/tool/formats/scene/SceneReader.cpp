@@ -79,8 +79,8 @@ public:
 
 private:
     Status ReadMeshes();
-    // False when the compressed block is missing or does not decode.
-    bool ReadCompressedGeometry(const glTFMeshPrimitive& primitive, ScenePrimitive& out);
+    // Fails when the compressed block is missing or does not decode.
+    Status ReadCompressedGeometry(const glTFMeshPrimitive& primitive, ScenePrimitive& out);
     // The bytes of a compressed block; false when the view or its data is missing.
     bool BlockOf(int viewIndex, const std::uint8_t*& data, std::int32_t& length) const;
     void ReadCameras();
@@ -121,9 +121,9 @@ Status GltfSceneReader::ReadMeshes() {
             if (!IsCompressed(primitive)) {
                 if (Status flattened = FlattenPrimitive(m_document, primitive, *scenePrimitive); !flattened)
                     return flattened;
-            } else if (!ReadCompressedGeometry(primitive, *scenePrimitive)) {
+            } else if (Status decoded = ReadCompressedGeometry(primitive, *scenePrimitive); !decoded) {
                 return Status::Failure("could not decode primitive " + std::to_string(p) + " of mesh " +
-                                       std::to_string(m));
+                                       std::to_string(m) + (decoded.reason().empty() ? "" : ": " + decoded.reason()));
             }
             for (std::size_t t = 0; t < primitive.targets.size(); ++t) {
                 auto target = std::make_unique<SceneMorphTarget>();
@@ -158,21 +158,41 @@ bool GltfSceneReader::BlockOf(int viewIndex, const std::uint8_t*& data, std::int
     return true;
 }
 
-bool GltfSceneReader::ReadCompressedGeometry(const glTFMeshPrimitive& primitive, ScenePrimitive& out) {
+// The triangles and points a compressed primitive's accessors give; 0 where
+// an accessor is absent.
+ZKSmartTool::DracoPrimitiveBounds AccessorBounds(const glTF& document, const glTFMeshPrimitive& primitive) {
+    ZKSmartTool::DracoPrimitiveBounds bounds;
+    if (const glTFAccessor* indices = document.get<glTFAccessor>(primitive.indices); indices && indices->count > 0)
+        bounds.triangles = static_cast<std::uint64_t>(indices->count) / 3;
+    const auto position = primitive.attributes.find("POSITION");
+    if (position == primitive.attributes.end()) return bounds;
+    if (const glTFAccessor* positions = document.get<glTFAccessor>(position->second);
+        positions && positions->count > 0)
+        bounds.points = static_cast<std::uint64_t>(positions->count);
+    return bounds;
+}
+
+Status GltfSceneReader::ReadCompressedGeometry(const glTFMeshPrimitive& primitive, ScenePrimitive& out) {
     const std::uint8_t* data = nullptr;
     std::int32_t length = 0;
+    const Status outOfPositions = Status::Failure("triangles address points beyond the positions");
     if (primitive.KHR_draco_mesh_compression) {
-        return BlockOf(primitive.KHR_draco_mesh_compression->bufferView, data, length) &&
-               ZKSmartTool::DecodeDracoPrimitive(data, length, out.positions, out.texcoords, out.normals,
-                                                 out.batchIds, out.materialIds, out.triangles) &&
-               TrianglesWithinPositions(out);
+        if (!BlockOf(primitive.KHR_draco_mesh_compression->bufferView, data, length))
+            return Status::Failure("the Draco buffer view is missing");
+        if (Status decoded = ZKSmartTool::DecodeDracoPrimitive(data, length, out.positions, out.texcoords, out.normals,
+                                                               out.batchIds, out.materialIds, out.triangles,
+                                                               AccessorBounds(m_document, primitive));
+            !decoded)
+            return decoded;
+        return TrianglesWithinPositions(out) ? Status() : outOfPositions;
     }
     if (primitive.mode == glTFMeshPrimitiveMode::Lines) out.mode = 1;
-    return BlockOf(primitive.TORVE_primitive_compression->bufferView, data, length) &&
-           ZKSmartTool::DecodeCompressedPrimitive(data, length, out.positions, out.texcoords, out.normals,
-                                                  out.batchIds, out.materialIds, out.outlineCoords, out.triangles,
-                                                  out.cornerBytes) &&
-           TrianglesWithinPositions(out);
+    if (!BlockOf(primitive.TORVE_primitive_compression->bufferView, data, length) ||
+        !ZKSmartTool::DecodeCompressedPrimitive(data, length, out.positions, out.texcoords, out.normals,
+                                                out.batchIds, out.materialIds, out.outlineCoords, out.triangles,
+                                                out.cornerBytes))
+        return Status::Failure();
+    return TrianglesWithinPositions(out) ? Status() : outOfPositions;
 }
 
 void GltfSceneReader::ReadCameras() {

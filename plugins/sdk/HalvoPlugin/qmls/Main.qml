@@ -10,6 +10,8 @@ Rectangle {
     color: "#1e2733"
 
     property var userInfos: []
+    // Why the remembered users could not be read; empty when they could.
+    property string cacheError: ""
     property string page: "login"
     property string loginUrl: ""
 

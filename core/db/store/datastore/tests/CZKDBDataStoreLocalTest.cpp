@@ -290,6 +290,30 @@ TEST_F(DataStoreLocalTest, LocalFailuresLeaveTheirReasonWithTheOwner)
     EXPECT_NE(owner_.lastError.find(L"file is not a database"), std::wstring::npos) << utf8(owner_.lastError);
 }
 
+// A row whose stored text is not JSON (cut, other bytes, nothing) fails the
+// reads that would hand it out as an empty row, with the reason.
+TEST_F(DataStoreLocalTest, ARowWhoseTextIsNotJsonFailsTheReadWithTheReason)
+{
+    CreateRows(store_, KIND_COMP, 3, L"c");
+    const std::string text = comps().at("c1").info;
+    Guid damagedRow;
+    damagedRow.SetText(L"c1");
+    for (const std::string& damaged : {text.substr(0, text.size() / 2), std::string("\xff\xfe{"), std::string()}) {
+        SCOPED_TRACE(damaged);
+        ZKSmartDatabase::CZKTLDbTable db;
+        ASSERT_TRUE(db.Connect(compPath(), "zkdb_comp", false));
+        ASSERT_TRUE(db.Execute("UPDATE zkdb_comp SET Info = ? WHERE Guid = ?", {damaged, "c1"}));
+        owner_.lastError.clear();
+        std::vector<Json> docs;
+        EXPECT_FALSE(store_.ReadRowAry(KIND_COMP, docs));
+        EXPECT_TRUE(docs.empty());
+        EXPECT_NE(owner_.lastError.find(L"the text of 1 row of the table zkdb_comp is not JSON"), std::wstring::npos)
+            << utf8(owner_.lastError);
+        Json doc;
+        EXPECT_FALSE(store_.ReadRow(KIND_COMP, damagedRow, doc));
+    }
+}
+
 TEST_F(DataStoreLocalTest, ReplacingRowsKeepsTheOldRowsWhenAnInsertFails)
 {
     ASSERT_TRUE(store_.WriteServerRows(KIND_COMP, {RowDoc(L"a", proj_, L"a"), RowDoc(L"b", proj_, L"b")}));

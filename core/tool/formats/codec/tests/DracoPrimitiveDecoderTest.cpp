@@ -4,11 +4,15 @@
 #include <string>
 
 #include <draco/compression/encode.h>
+#include <draco/metadata/geometry_metadata.h>
 #include <draco/mesh/triangle_soup_mesh_builder.h>
 #include <draco/point_cloud/point_cloud_builder.h>
 #include <gtest/gtest.h>
 
+#include "core/tool/formats/codec/DracoMeshCounts.h"
 #include "core/tool/formats/codec/PrimitiveCodec.h"
+#include "testing/FuzzSeeds.h"
+#include "testing/TempDir.h"
 
 namespace ZKSmartTool {
 namespace {
@@ -212,7 +216,7 @@ TEST(DracoPrimitiveDecoder, FailuresGiveTheirReasonWithoutPrinting) {
         std::string reason;
     } cases[] = {
         {"mesh without faces", encodeMesh(noFaces, draco::MESH_SEQUENTIAL_ENCODING), "Failed to decode geometry data."},
-        {"point cloud", CharBytes(buffer.data(), buffer.data() + buffer.size()), "Failed to decode the input data"},
+        {"point cloud", CharBytes(buffer.data(), buffer.data() + buffer.size()), "Draco data that is no triangle mesh"},
         {"not Draco", CharBytes{'n', 'o', 't', ' ', 'd', 'r', 'a', 'c', 'o'}, ""},
     };
     for (const auto& entry : cases) {
@@ -257,6 +261,116 @@ TEST(DracoPrimitiveDecoder, BoolAttributesReadStoredBytesAsZeroOrOne) {
     EXPECT_TRUE(decoded);
     EXPECT_EQ(out.batchIds, (std::vector<float>{1, 0, 1, 0}));
     EXPECT_EQ(out.triangles.size(), 2u);
+}
+
+void appendVarint(CharBytes& out, std::uint64_t value) {
+    for (; value >= 0x80; value >>= 7) out.push_back(char(value | 0x80));
+    out.push_back(char(value));
+}
+
+// The header of a bitstream 2.2 mesh ("DRACO", version, mesh, method, no flags).
+CharBytes dracoHeader(int method) { return {'D', 'R', 'A', 'C', 'O', 2, 2, 1, char(method), 0, 0}; }
+
+// An edgebreaker mesh that announces its counts and ends: the decoder sizes its
+// corner table by them before it reads a symbol.
+CharBytes edgebreakerCounts(std::uint64_t vertices, std::uint64_t faces) {
+    CharBytes data = dracoHeader(draco::MESH_EDGEBREAKER_ENCODING);
+    data.push_back(0);  // standard traversal
+    appendVarint(data, vertices);
+    appendVarint(data, faces);
+    data.push_back(0);  // attribute data
+    appendVarint(data, faces);  // symbols
+    appendVarint(data, 0);  // split symbols
+    return data;
+}
+
+CharBytes sequentialCounts(std::uint64_t faces, std::uint64_t points) {
+    CharBytes data = dracoHeader(draco::MESH_SEQUENTIAL_ENCODING);
+    appendVarint(data, faces);
+    appendVarint(data, points);
+    return data;
+}
+
+// The 26-byte buffer made libdraco allocate 1.5 GB (2^26 triangles) before it
+// failed; each of these is refused from its header alone.
+TEST(DracoPrimitiveDecoder, RefusesHeaderCountsItsDataCannotHold) {
+    const struct {
+        const char* name;
+        CharBytes data;
+        const char* seed;
+        std::string reason;
+    } cases[] = {
+        {"edgebreaker of 2^26 triangles", edgebreakerCounts(1u << 26, 1u << 26), "edgebreaker-counts",
+         "67108864 triangles in 26 bytes of Draco data"},
+        {"edgebreaker of 2^25 vertices", edgebreakerCounts(1u << 25, 3000), "edgebreaker-vertices",
+         "33554432 vertices in 22 bytes of Draco data"},
+        {"sequential of 2^28 points", sequentialCounts(1, 1u << 28), "sequential-points",
+         "268435456 vertices in 17 bytes of Draco data"},
+        {"sequential of 2^30 triangles", sequentialCounts(1u << 30, 3), "sequential-faces",
+         "1073741824 triangles in 17 bytes of Draco data"},
+    };
+    TempDir dir;
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        Decoded out;
+        const Status decoded = decode(entry.data, out);
+        EXPECT_FALSE(decoded);
+        EXPECT_EQ(entry.reason, decoded.reason());
+        EXPECT_TRUE(out.positions.empty());
+        // The codec fuzzer reads Draco data after a first byte of 2.
+        std::string seed(1, '\x02');
+        seed.append(entry.data.begin(), entry.data.end());
+        dir.write(entry.seed, seed);
+        keepAsFuzzSeed(dir.file(entry.seed), "primitive_codec_fuzzer", entry.seed);
+    }
+}
+
+// The accessors of a compressed primitive bound what its header may count.
+TEST(DracoPrimitiveDecoder, RefusesMoreTrianglesOrVerticesThanTheAccessorsGive) {
+    const CharBytes quad = encodeMesh(*Quad().Build(false));
+    const struct {
+        DracoPrimitiveBounds bounds;
+        std::string reason;
+    } cases[] = {
+        {{2, 4}, ""},
+        {{0, 0}, ""},
+        {{1, 4}, "Draco data of 2 triangles where the indices give 1"},
+        {{2, 3}, "Draco data of 4 vertices where the positions give 3"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.reason);
+        Decoded out;
+        const Status decoded = DecodeDracoPrimitive(quad.data(), std::int32_t(quad.size()), out.positions, out.texcoords,
+                                                    out.normals, out.batchIds, out.materialIds, out.triangles,
+                                                    entry.bounds);
+        EXPECT_EQ(entry.reason, decoded.reason());
+        EXPECT_EQ(entry.reason.empty() ? 4u : 0u, out.positions.size());
+    }
+}
+
+// The counts lie behind the header and its metadata, in every layout the
+// encoder writes.
+TEST(DracoPrimitiveDecoder, ReadsTheCountsBehindMetadataForEitherMethod) {
+    std::unique_ptr<draco::Mesh> mesh = Quad().Build(false);
+    auto metadata = std::make_unique<draco::GeometryMetadata>();
+    metadata->AddEntryString("name", "quad");
+    auto nested = std::make_unique<draco::Metadata>();
+    nested->AddEntryInt("level", 2);
+    metadata->AddSubMetadata("inner", std::move(nested));
+    auto positionMetadata = std::make_unique<draco::AttributeMetadata>();
+    positionMetadata->AddEntryString("unit", "m");
+    metadata->AddAttributeMetadata(std::move(positionMetadata));
+    mesh->AddMetadata(std::move(metadata));
+    for (int method : {draco::MESH_EDGEBREAKER_ENCODING, draco::MESH_SEQUENTIAL_ENCODING}) {
+        SCOPED_TRACE(method);
+        const CharBytes data = encodeMesh(*mesh, method);
+        const Result<DracoMeshCounts> counts = ReadDracoMeshCounts(data.data(), std::int32_t(data.size()));
+        ASSERT_TRUE(counts) << counts.reason();
+        EXPECT_EQ(2u, counts->faces);
+        EXPECT_EQ(4u, counts->vertices);
+        Decoded out;
+        EXPECT_TRUE(decode(data, out));
+    }
 }
 
 }  // namespace

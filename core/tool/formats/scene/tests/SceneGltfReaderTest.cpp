@@ -224,7 +224,54 @@ TEST(SceneReader, UndecodableGeometryIsReported) {
         }
         const auto failed = GltfToScene(*builder.document);
         EXPECT_FALSE(failed);
-        EXPECT_EQ("could not decode primitive 0 of mesh 0", failed.reason());
+        EXPECT_EQ(0u, failed.reason().find("could not decode primitive 0 of mesh 0")) << failed.reason();
+    }
+}
+
+// A Draco primitive's header is held to its accessors' counts and to what its
+// bytes can hold, before the decoder sizes anything by it.
+TEST(SceneReader, DracoCountsBeyondTheAccessorsOrTheDataAreRefused) {
+    const Quad quad;
+    const std::vector<char> dracoQuad = DracoQuad(quad);
+    // The 26-byte edgebreaker header of 2^26 triangles that made the decoder allocate 1.5 GB.
+    std::vector<char> counts = {'D', 'R', 'A', 'C', 'O', 2, 2, 1, 1, 0, 0, 0};
+    for (int field = 0; field < 2; ++field) counts.insert(counts.end(), {char(0x80), char(0x80), char(0x80), 0x20});
+    counts.push_back(0);
+    counts.insert(counts.end(), {char(0x80), char(0x80), char(0x80), 0x20, 0});
+    const struct {
+        const char* what;
+        const std::vector<char>* bytes;
+        int indexCount;
+        int positionCount;
+        std::string reason;
+    } cases[] = {
+        {"as many as the accessors give", &dracoQuad, 6, 4, ""},
+        {"fewer indices", &dracoQuad, 3, 4, "Draco data of 2 triangles where the indices give 1"},
+        {"fewer positions", &dracoQuad, 6, 3, "Draco data of 4 vertices where the positions give 3"},
+        {"a header of 2^26 triangles", &counts, 3 << 26, 1 << 26, "67108864 triangles in 26 bytes of Draco data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentBuilder builder;
+        glTFMeshPrimitive& primitive = builder.AddPrimitive();
+        primitive.KHR_draco_mesh_compression = std::make_unique<glTFKhrDracoMeshCompression>();
+        primitive.KHR_draco_mesh_compression->bufferView = builder.AddView(c.bytes->data(), c.bytes->size());
+        for (const auto& [count, type] : {std::pair{c.indexCount, glTFAccessorType::Scalar},
+                                          std::pair{c.positionCount, glTFAccessorType::Vec3}}) {
+            auto accessor = std::make_unique<glTFAccessor>();
+            accessor->count = count;
+            accessor->type = type;
+            builder.document->accessors.push_back(std::move(accessor));
+        }
+        primitive.indices = 0;
+        primitive.attributes["POSITION"] = 1;
+        const auto read = GltfToScene(*builder.document);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(read) << read.reason();
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ("could not decode primitive 0 of mesh 0: " + c.reason, read.reason());
     }
 }
 
@@ -251,7 +298,8 @@ TEST(SceneReader, TrianglesPastThePositionsNeverReachTheScene) {
     torve.TORVE_primitive_compression->bufferView = compressed.AddView(block.data(), block.size());
     const auto failed = GltfToScene(*compressed.document);
     EXPECT_FALSE(failed);
-    EXPECT_EQ("could not decode primitive 0 of mesh 0", failed.reason());
+    EXPECT_EQ("could not decode primitive 0 of mesh 0: triangles address points beyond the positions",
+              failed.reason());
 }
 
 TEST(SceneReader, Cameras) {

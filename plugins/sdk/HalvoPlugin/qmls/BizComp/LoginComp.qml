@@ -101,6 +101,7 @@ Item {
         Text {
             id: errorText
             objectName: "errorText"
+            text: root.cacheError
             width: parent.width
             wrapMode: Text.Wrap
             color: "#ff6b6b"
