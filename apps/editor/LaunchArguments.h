@@ -15,7 +15,8 @@ enum class LaunchRequest {
 };
 
 // A single argument other than "--help" must be the login argument of six
-// fields joined by "$$"; more arguments are refused. The reason of a refusal.
+// fields joined by "$$" whose second, the password's, is empty; more
+// arguments are refused. The reason of a refusal.
 LaunchRequest ReadLaunchArguments(const QStringList& arguments, QString& reason);
 
 }  // namespace HalvoEditor

@@ -12,7 +12,7 @@ namespace {
 const char* const textKeys[] = {"tabName", "ipcServer", "token",    "serverAddr", "vxmServerAddr",
                                 "sdkAddr", "loginName", "user",     "projMode",   "cookies"};
 const char* const numberKeys[] = {"x", "y", "w", "h"};
-const char* const optionalKeys[] = {"epId", "iotUrl", "iotToken"};
+const char* const optionalKeys[] = {"epId", "iotUrl", "iotToken", "tabKey"};
 
 // An array of texts as a list; anything else, also an array holding another value, gives an empty list.
 QStringList textList(const QJsonValue& value) {

@@ -16,8 +16,8 @@ bool ParseTabLaunchArgument(const QStringList& arguments, QJsonObject& argument,
 // Copies the argument's session and window keys into properties of the
 // application object, where the plug-ins read them: the texts (other values
 // give ""), "x", "y", "w", "h" as whole numbers (else 0), "subProj" as a list
-// of texts, "epId", "iotUrl" and "iotToken" only when given, and "ShowLatter"
-// always "true".
+// of texts, "epId", "iotUrl", "iotToken" and "tabKey" only when given, and
+// "ShowLatter" always "true".
 void SetTabProperties(QCoreApplication& application, const QJsonObject& argument);
 
 }  // namespace QORA

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QTextStream>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +18,7 @@
 #include "framework/utility/ChineseQtTexts.h"
 #include "framework/utility/Logger.h"
 #include "framework/utility/RenderAttributes.h"
+#include "framework/utility/TabSecrets.h"
 #include "platform/os/CrashReport.h"
 
 // Hybrid-graphics drivers that read it run the process on the discrete GPU.
@@ -25,12 +28,17 @@ __attribute__((visibility("default"))) int NvOptimusEnablement = 1;
 
 namespace {
 
+// The home page writes the session as soon as the tab has started.
+constexpr int kSecretsTimeoutMs = 30000;
+
 const char* const usage =
     "Usage: HalvoEditorTab ARGUMENT\n"
     "The editor tab of one project, started by the home page. ARGUMENT is one JSON object with\n"
     "the texts \"tabName\", \"ipcServer\", \"token\", \"serverAddr\", \"sdkAddr\", \"loginName\",\n"
     "\"projMode\" and \"cookies\", the numbers \"x\", \"y\", \"w\" and \"h\" (the window), the text list\n"
-    "\"subProj\" and, when set, \"epId\", \"iotUrl\" and \"iotToken\". The plug-ins come from\n"
+    "\"subProj\" and, when set, \"epId\", \"iotUrl\" and \"iotToken\". With \"secretsOnInput\": true the\n"
+    "texts \"token\", \"serverAddr\", \"sdkAddr\", \"cookies\", \"iotToken\" and \"tabKey\" come as one JSON\n"
+    "object on standard input instead, where other users cannot read them. The plug-ins come from\n"
     "appConfig.json beside the program (\"quickRes\", \"plugDll\", \"FullScreen\", \"Margins\").\n";
 
 // A failure the user is told of on the terminal as well as in the log.
@@ -67,6 +75,10 @@ int main(int argc, char* argv[]) {
     if (!QORA::ParseTabLaunchArgument(QCoreApplication::arguments(), argument, error)) {
         qWarning().noquote() << error;
         QTextStream(stderr) << "HalvoEditorTab: " << error << "\n" << usage;
+        return -1;
+    }
+    if (!NWUTILITY::ReadTabSecrets(STDIN_FILENO, kSecretsTimeoutMs, argument, error)) {
+        Report(error);
         return -1;
     }
     QORA::SetTabProperties(application, argument);

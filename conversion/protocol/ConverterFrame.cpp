@@ -28,8 +28,8 @@ bool FrameReader::append(const QByteArray& bytes, QList<QByteArray>& payloads) {
     int position = 0;
     while (m_buffer.size() - position >= kHeaderBytes) {
         const qint32 length = qFromBigEndian<qint32>(m_buffer.constData() + position);
-        if (length <= 0 || length > kMaxPayloadBytes) {
-            m_error = QStringLiteral("frame length %1 is outside 1..%2").arg(length).arg(kMaxPayloadBytes);
+        if (length <= 0 || length > m_maxPayloadBytes) {
+            m_error = QStringLiteral("frame length %1 is outside 1..%2").arg(length).arg(m_maxPayloadBytes);
             m_buffer.clear();
             return false;
         }

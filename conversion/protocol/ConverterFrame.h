@@ -19,11 +19,14 @@ QByteArray makeFrame(const QByteArray& payload);
 
 // Splits the bytes of one connection into payloads. A frame may arrive in
 // pieces: its first bytes wait for the rest. A header whose length is not in
-// 1..kMaxPayloadBytes leaves no way to find the next frame, so the reader
+// 1..maxPayloadBytes leaves no way to find the next frame, so the reader
 // fails and stays failed; the connection is then to be closed.
 class FrameReader
 {
 public:
+    FrameReader() = default;
+    // A channel whose messages are smaller gives its own, lower limit.
+    explicit FrameReader(qint32 maxPayloadBytes) : m_maxPayloadBytes(maxPayloadBytes) {}
     // Appends every payload completed by bytes, in order, also those before a
     // refused header. False, with error(), once a header was refused.
     bool append(const QByteArray& bytes, QList<QByteArray>& payloads);
@@ -33,6 +36,7 @@ public:
     int pendingBytes() const { return m_buffer.size(); }
 
 private:
+    qint32 m_maxPayloadBytes = kMaxPayloadBytes;
     QByteArray m_buffer;
     QString m_error;
 };

@@ -30,6 +30,8 @@ std::string Usage()
            "  --suffix PATH      further mount suffix before /v1.0/service (repeatable)\n"
            "  --console PATH     console converter for server-side conversions\n"
            "  --log FILE         append the request log to FILE (default standard error)\n"
+           "  --update-key FILE  sign update packages with this Ed25519 private key (PEM);\n"
+           "                     without it they are served unsigned\n"
            "  --parent-watch     exit when standard input ends\n"
            "  --help             print this text\n";
 }
@@ -47,6 +49,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& pa
         {"--suffix", [&](const std::string& v) { parsed.suffixes.push_back(v); return !v.empty(); }},
         {"--console", [&](const std::string& v) { parsed.console = v; return !v.empty(); }},
         {"--log", [&](const std::string& v) { parsed.logFile = v; return !v.empty(); }},
+        {"--update-key", [&](const std::string& v) { parsed.updateKey = v; return !v.empty(); }},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto& option = arguments[i];

@@ -8,7 +8,7 @@ namespace LocalCloud {
 // The program's command line:
 //   LocalCloudServer --data DIR [--port N=18080] [--hub-port N=0] [--seed FILE]...
 //     [--admin-key KEY] [--public-url URL] [--suffix PATH]... [--console PATH]
-//     [--log FILE] [--parent-watch]
+//     [--log FILE] [--update-key FILE] [--parent-watch]
 struct CommandLine
 {
     std::string dataFolder;
@@ -20,6 +20,8 @@ struct CommandLine
     std::vector<std::string> suffixes;
     std::string console;
     std::string logFile;
+    // PEM file of the Ed25519 private key that signs update packages.
+    std::string updateKey;
     bool parentWatch = false;
     // --help: print Usage() and exit.
     bool help = false;

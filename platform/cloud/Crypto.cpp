@@ -3,8 +3,11 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
 
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
 namespace LocalCloud {
@@ -76,6 +79,30 @@ std::string Sha256Hex(const std::string& data)
     return digestHex(EVP_sha256(), data);
 }
 
+std::string FileSha256Hex(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(context);
+        return {};
+    }
+    std::vector<char> buffer(1 << 16);
+    bool good = true;
+    while (good && in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.gcount() > 0)
+            good = EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(in.gcount())) == 1;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    good = good && in.eof() && EVP_DigestFinal_ex(context, digest, &size) == 1;
+    EVP_MD_CTX_free(context);
+    return good ? toHex(digest, size) : std::string();
+}
+
 std::string Md5Hex(const std::string& data)
 {
     return digestHex(EVP_md5(), data);
@@ -119,6 +146,48 @@ Md5Digest::~Md5Digest()
 void Md5Digest::Update(const void* data, std::size_t size)
 {
     EVP_DigestUpdate(context_, data, size);
+}
+
+SigningKey::~SigningKey()
+{
+    EVP_PKEY_free(key_);
+}
+
+bool SigningKey::Load(const std::string& pemFile, std::string& error)
+{
+    std::FILE* file = std::fopen(pemFile.c_str(), "r");
+    if (!file) {
+        error = "cannot read the key file " + pemFile;
+        return false;
+    }
+    EVP_PKEY* key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    if (!key || EVP_PKEY_id(key) != EVP_PKEY_ED25519) {
+        EVP_PKEY_free(key);
+        error = "the key file " + pemFile + " holds no Ed25519 private key in PEM";
+        return false;
+    }
+    EVP_PKEY_free(key_);
+    key_ = key;
+    return true;
+}
+
+std::string SigningKey::SignBase64(const std::string& text) const
+{
+    if (!key_)
+        return {};
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    unsigned char signature[64];
+    std::size_t size = sizeof signature;
+    const bool signed_ = context && EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key_) == 1 &&
+                         EVP_DigestSign(context, signature, &size,
+                                        reinterpret_cast<const unsigned char*>(text.data()), text.size()) == 1;
+    EVP_MD_CTX_free(context);
+    if (!signed_)
+        return {};
+    unsigned char encoded[4 * ((sizeof signature + 2) / 3) + 1];
+    const int length = EVP_EncodeBlock(encoded, signature, static_cast<int>(size));
+    return std::string(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(length));
 }
 
 std::string Md5Digest::Hex()

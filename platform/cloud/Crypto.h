@@ -4,6 +4,7 @@
 #include <string>
 
 struct evp_md_ctx_st;
+struct evp_pkey_st;
 
 namespace LocalCloud {
 
@@ -12,6 +13,8 @@ namespace LocalCloud {
 std::string RandomKey();
 
 std::string Sha256Hex(const std::string& data);
+// SHA-256 of the file's bytes as hex; empty when it cannot be read.
+std::string FileSha256Hex(const std::string& path);
 std::string Md5Hex(const std::string& data);
 
 // PBKDF2-HMAC-SHA256 (20000 rounds) of the secret with the given salt, as hex.
@@ -39,6 +42,25 @@ public:
 
 private:
     ::evp_md_ctx_st* context_;
+};
+
+// An Ed25519 private key read from a PEM file; signs texts with it.
+class SigningKey
+{
+public:
+    SigningKey() = default;
+    ~SigningKey();
+    SigningKey(const SigningKey&) = delete;
+    SigningKey& operator=(const SigningKey&) = delete;
+
+    // False with the reason when the file cannot be read or holds no Ed25519 private key.
+    bool Load(const std::string& pemFile, std::string& error);
+    bool Loaded() const { return key_ != nullptr; }
+    // The 64-byte signature of the text in base64; empty without a key or on failure.
+    std::string SignBase64(const std::string& text) const;
+
+private:
+    ::evp_pkey_st* key_ = nullptr;
 };
 
 } // namespace LocalCloud

@@ -161,6 +161,15 @@ HubRules Server::hubRules()
         return HubLimits{settings.hubPingMs, settings.hubQueueBytes, settings.hubSocketsPerPrincipal,
                          settings.hubSockets};
     };
+    rules.enterprises = [this]() -> std::int64_t {
+        try {
+            auto reader = store_.Read();
+            auto count = reader.Prepare("SELECT COUNT(*) FROM enterprises");
+            return count.Step() ? count.Int(0) : 1;
+        } catch (const std::exception&) {
+            return 1;
+        }
+    };
     rules.handshakeDone = [this](int status, const std::string& principal) {
         log_.Write({clock_.Now(), "GET", "/hub/socket/{channel}", status, 0, 0, principal});
     };

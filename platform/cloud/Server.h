@@ -61,6 +61,12 @@ public:
     // "tmp/", and starts the store extractor.
     bool Open(const std::string& dataFolder, std::string& error);
     bool ApplySeedFile(const std::string& file, std::string& error);
+    // The Ed25519 private key (PEM file) update packages are signed with;
+    // without one they are served unsigned. False with the reason.
+    bool LoadUpdateKey(const std::string& pemFile, std::string& error)
+    {
+        return updates_.LoadSigningKey(pemFile, error);
+    }
     // The base of URLs the service hands out; set once the port is known.
     void SetPublicUrl(const std::string& url);
     // Opens the hub's WebSocket port (0: a free one); HubPort() then names it.

@@ -83,6 +83,10 @@ int main(int argc, char** argv)
     }
     RequestLog log(logStream);
     Server server({options.suffixes, options.adminKey, options.console}, log);
+    if (!options.updateKey.empty() && !server.LoadUpdateKey(options.updateKey, error)) {
+        log.Note("LocalCloudServer: " + error);
+        return exitBadArguments;
+    }
     if (!server.Open(options.dataFolder, error)) {
         log.Note("LocalCloudServer: data folder unusable: " + error);
         return exitDataUnusable;

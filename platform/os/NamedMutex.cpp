@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/os/RuntimePaths.h"
@@ -22,8 +24,12 @@ std::string lockFileName(std::string name) {
 }  // namespace
 
 NamedMutex::NamedMutex(const std::string& name) {
-    const auto path = runtimeDir() / lockFileName(name);
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::filesystem::path folder;
+    if (!findRuntimeDir(folder, error_)) return;
+    const auto path = folder / lockFileName(name);
+    // A link put in place of the lock file is not followed.
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) error_ = path.string() + " cannot be opened: " + std::strerror(errno);
 }
 
 NamedMutex::~NamedMutex() {

@@ -9,7 +9,7 @@ namespace zkos {
 // A mutex shared by every thread and process that uses the same name.
 //
 // Across processes it is an flock() on a lock file named after the mutex in the
-// runtime folder; the kernel releases the lock when the holder dies, so a stale
+// user's own runtime folder (runtimeDir), where no other user can hold it; the kernel releases the lock when the holder dies, so a stale
 // lock file never blocks. flock() does not exclude threads sharing one open file,
 // so an in-process mutex is taken first.
 class NamedMutex {
@@ -21,6 +21,8 @@ public:
 
     // False when the lock file could not be opened; every lock attempt then fails.
     bool isValid() const { return fd_ >= 0; }
+    // Why the lock file could not be opened; empty while it is valid.
+    const std::string& error() const { return error_; }
 
     // Waits at most `timeout`; true when the mutex is held.
     bool tryLockFor(std::chrono::milliseconds timeout);
@@ -29,6 +31,7 @@ public:
 private:
     std::timed_mutex inProcess_;
     int fd_ = -1;
+    std::string error_;
 };
 
 }  // namespace zkos

@@ -7,9 +7,11 @@
 #include <QQmlContext>
 
 #include <QStandardItem>
+#include <QtDebug>
 
 #include "core/db/base/IZKDBProj.h"
 #include "framework/editorshared/ReadJsonFile.h"
+#include "framework/utility/ConfinedPath.h"
 #include "framework/utility/CTreeModel.h"
 #include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CHomeApp.h"
@@ -95,11 +97,17 @@ void CInfoCardController::showProjectInfo(QString projGuid) {
     }
     const TServerProj server = projects->FindServerProject(projGuid);
     if (server.guid.empty()) return;
+    // The id is the server's text: its image stays in the image folder, or there is none.
     const QString imageDir = GetAppDir() + "/projImage";
-    QDir().mkpath(imageDir);
-    const QString image = imageDir + "/" + projGuid + ".jpg";
-    QFile::remove(image);
-    projects->downLoadProjRes(projGuid, QStringLiteral("projimage.jpg"), image);
+    QString image;
+    QString refusal;
+    if (NWUTILITY::ConfinedPath(imageDir, projGuid + ".jpg", image, refusal)) {
+        QDir().mkpath(imageDir);
+        QFile::remove(image);
+        projects->downLoadProjRes(projGuid, QStringLiteral("projimage.jpg"), image);
+    } else {
+        qWarning().noquote() << "no image for project " + projGuid + ": " + refusal;
+    }
     record.guid = projGuid;
     record.name = QString::fromStdWString(server.name);
     if (server.type == 0) record.type = QStringLiteral("CIM");

@@ -22,7 +22,8 @@ QString Who(const QProcess* process) {
 
 }  // namespace
 
-void CProcessControl::Start(const QString& program, const QStringList& arguments, const QString& name) {
+qint64 CProcessControl::Start(const QString& program, const QStringList& arguments, const QString& name,
+                              const QByteArray& input) {
     auto* process = new QProcess(this);
     if (!name.isEmpty()) process->setObjectName(name);
     process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
@@ -35,6 +36,13 @@ void CProcessControl::Start(const QString& program, const QStringList& arguments
             [this, process](int exitCode) { emit sigFinished(exitCode, process->objectName()); });
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &CProcessControl::onFinished);
     process->start(program, arguments, QIODevice::ReadWrite);
+    const qint64 pid = process->processId();
+    // The bytes go through the pipe as the process reads them; the end of input follows them.
+    if (pid != 0 && !input.isEmpty()) {
+        process->write(input);
+        process->closeWriteChannel();
+    }
+    return pid;
 }
 
 void CProcessControl::WaitForAll(int timeoutMs) {

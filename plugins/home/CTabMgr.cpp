@@ -6,9 +6,13 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRandomGenerator>
 #include <QtDebug>
 
+#include <array>
+
 #include "core/db/base/IZKDBProj.h"
+#include "framework/utility/TabSecrets.h"
 #include "plugins/home/CEditorControl.h"
 #include "plugins/home/CFrameWindow.h"
 #include "plugins/home/CHomeApp.h"
@@ -33,6 +37,14 @@ QJsonObject Operator(const char* name) { return {{"operator", QString::fromLatin
 QString AppProperty(const char* name) { return QCoreApplication::instance()->property(name).toString(); }
 
 CProjectMgr* TabProjects() { return CHomeApp::GetInstance().GetMgr<CProjectMgr>(); }
+
+// 32 random bytes as text.
+QString TabKey() {
+    std::array<quint32, 8> words;
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    const QByteArray bytes(reinterpret_cast<const char*>(words.data()), int(sizeof words));
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
 
 // The type of the local project, empty when there is none.
 QString ProjectMode(const QString& guid) {
@@ -132,10 +144,16 @@ void CTabMgr::ShowEmbedded() {
 }
 
 void CTabMgr::CreateTab(const QString& name) {
-    const QJsonObject args = StartArgs(name);
+    QJsonObject args = StartArgs(name);
     if (args.value("projMode").toString().isEmpty()) qWarning().noquote() << "no local project " + name;
-    m_processControl->Start(QCoreApplication::applicationDirPath() + "/HalvoEditorTab",
-                            {QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Indented))}, name);
+    // The tab's key proves to the local server that a connection is the tab started here.
+    const QString key = TabKey();
+    args.insert("tabKey", key);
+    const QJsonObject secrets = NWUTILITY::TakeTabSecrets(args);
+    const qint64 pid = m_processControl->Start(QCoreApplication::applicationDirPath() + "/HalvoEditorTab",
+                                               {QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Indented))},
+                                               name, NWUTILITY::TabSecretsInput(secrets));
+    if (pid != 0) m_ipc->ExpectTab(name, key, pid);
     m_tabWindows.insert(name, 0);
     m_tab->AddTab(name);
 }
@@ -144,7 +162,7 @@ QJsonObject CTabMgr::StartArgs(const QString& name) const {
     CLocalProjectInfoMgr* local = CHomeApp::GetInstance().GetMgr<CLocalProjectInfoMgr>();
     const QRect area = GetContentRect();
     QJsonObject args{{"tabName", name},
-                     {"ipcServer", m_ipc->ServerName()},
+                     {"ipcServer", m_ipc->FullServerName()},
                      {"token", AppProperty("token")},
                      {"serverAddr", AppProperty("serverAddr")},
                      {"sdkAddr", AppProperty("sdkAddr")},
@@ -203,13 +221,18 @@ void CTabMgr::onReadyReay(QString socketName, QByteArray data) {
         } else if (key == QLatin1String("ReOpenProj")) {
             // The tab changed the project: the next open reads it again.
             const QString guid = value.toString();
+            if (NamesAnotherTab(socketName, key, guid)) continue;
             if (CProjectMgr* projects = TabProjects()) projects->CloseProject(guid);
             if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>())
                 control->UpdateProjectState(guid);
         } else if (key == QLatin1String("quitResponse")) {
-            const QString name = value.toString();
-            m_tab->RemoveTab(name);
-            Send(name, Operator("quit"));
+            // A tab answers for itself only.
+            if (value.toString() != socketName) {
+                qWarning().noquote() << "refused: tab " + socketName + " sent quitResponse for " + value.toString();
+                continue;
+            }
+            m_tab->RemoveTab(socketName);
+            Send(socketName, Operator("quit"));
         } else if (key == QLatin1String("dialogShow")) {
             emit dialogShow(value.toBool());
             qInfo() << "dialogShow" << value.toBool();
@@ -221,6 +244,13 @@ void CTabMgr::onReadyReay(QString socketName, QByteArray data) {
             emit sigCreateBimProj();
         }
     }
+}
+
+// A project open in another tab is that tab's: a message about it is refused.
+bool CTabMgr::NamesAnotherTab(const QString& socketName, const QString& key, const QString& named) const {
+    if (named == socketName || !m_tabWindows.contains(named)) return false;
+    qWarning().noquote() << "refused: tab " + socketName + " sent " + key + " for tab " + named;
+    return true;
 }
 
 void CTabMgr::Embed(const QString& name, quint64 id) {

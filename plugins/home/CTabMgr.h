@@ -81,6 +81,7 @@ private:
     QJsonObject StartArgs(const QString& name) const;
     void Send(const QString& name, const QJsonObject& message);
     void SendToAll(const QJsonObject& message);
+    bool NamesAnotherTab(const QString& socketName, const QString& key, const QString& named) const;
     void Embed(const QString& name, quint64 id);
     // Shows the current tab's window and hides the others.
     void ShowEmbedded();

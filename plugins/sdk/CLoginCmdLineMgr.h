@@ -4,15 +4,20 @@
 
 namespace HalvoPlugin {
 
-// The argument of a login without the window: user, password digest, server
-// address, the names of the launcher's event and shared memory, and the
-// enterprise id, joined by "$$".
+// The argument of a login without the window: user, password digest (empty:
+// it comes in the environment), server address, the names of the launcher's
+// event and shared memory, and the enterprise id, joined by "$$".
 class CLoginCmdLineMgr {
 public:
     virtual ~CLoginCmdLineMgr() = default;
 
-    // A text of other than six fields leaves every field empty.
-    void Parse(const QString& argument);
+    // A text of other than six fields leaves every field empty. An empty
+    // password field takes outsidePassword (the digest the launcher put into
+    // the environment, TakeEnvironmentPassword).
+    void Parse(const QString& argument, const QString& outsidePassword = QString());
+    // The digest of the environment variable kLoginPasswordVariable, which is
+    // then removed from the environment; empty when it is not set.
+    static QString TakeEnvironmentPassword();
     // Tells the launching program that the login has run: "1" into its shared
     // memory, then its event; only when both names are given. A missing object is skipped.
     void NotifyLauncher();

@@ -34,13 +34,15 @@ void CLoginMgr::ShowLogin() {
         QCoreApplication::quit();
         return;
     }
+    // Taken whichever road the login goes, so that no program started later inherits it.
+    const QString outsidePassword = CLoginCmdLineMgr::TakeEnvironmentPassword();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
         m_pActor->ShowLoginWindow();
         return;
     }
     CLoginCmdLineMgr commandLine;
-    commandLine.Parse(arguments[1]);
+    commandLine.Parse(arguments[1], outsidePassword);
     m_pActor->LoginByCommandLine(commandLine.userName(), commandLine.password(), commandLine.serverAddr(),
                                  QString::number(commandLine.enterpriseId()));
     commandLine.NotifyLauncher();

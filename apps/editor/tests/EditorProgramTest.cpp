@@ -417,6 +417,10 @@ TEST(EditorCommandLine, PrintsItsUsageAndRefusesArgumentsItDoesNotTake) {
         {{"demo", "demo123"}, 2, "HalvoEditor: takes at most one argument, got 2"},
         {{"demo$$e10adc3949ba59abbe56e057f20f883e$$http://127.0.0.1:9"}, 2,
          "HalvoEditor: the login argument needs six fields joined by \"$$\", got 3"},
+        // A password on the command line is one every local user reads.
+        {{"demo$$e10adc3949ba59abbe56e057f20f883e$$http://127.0.0.1:9$$$$$$1001"}, 2,
+         "HalvoEditor: the login argument's second field must be empty: the password's digest goes into "
+         "HALVO_LOGIN_PASSWORD"},
     };
     EditorCopy editor;
     for (const CommandLineCase& example : cases) {

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "framework/utility/TabSecrets.h"
 #include "testing/TempDir.h"
 #include "testing/qt/ChildProcess.h"
 #include "testing/qt/QtTestApp.h"
@@ -128,6 +129,50 @@ TEST_F(EditorTab, CopiesItsArgumentLoadsItsPluginsShowsTheirWindowAndQuitsWhenTh
     EXPECT_TRUE(log.contains(QString("[Project A] load plugin ") + ZK_TAB_PLUG_WINDOW)) << "lines name their tab";
 }
 
+// As the home page starts it: the secrets of the session on standard input,
+// the rest on the command line, which every local user can read.
+TEST_F(EditorTab, TakesTheSecretsOfItsSessionFromStandardInput) {
+    TabHomeChannel home{"zk-editortab-"};
+    configure({{"plugDll", QJsonArray{ZK_TAB_PLUG_WINDOW}}});
+    QJsonObject argument = fullArgument(home.name());
+    argument.insert("tabKey", "key-of-tab");
+    const QJsonObject secrets = NWUTILITY::TakeTabSecrets(argument);
+    start({argumentText(argument)});
+    process->write(NWUTILITY::TabSecretsInput(secrets));
+    process->closeWriteChannel();
+    const QJsonObject report = home.report(startTimeoutMs);
+    ASSERT_FALSE(report.isEmpty()) << standardError().toStdString();
+    for (auto secret = secrets.begin(); secret != secrets.end(); ++secret)
+        EXPECT_EQ(report.value(secret.key()), secret.value()) << secret.key().toStdString();
+    EXPECT_EQ(report.value("tabName"), "Project A");
+    QFile commandLine(QString("/proc/%1/cmdline").arg(process->processId()));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    const QByteArray readable = commandLine.readAll();
+    for (const char* secret : {"tok-demo", "LC_SID", "/s/key", "iot-token", "key-of-tab"})
+        EXPECT_FALSE(readable.contains(secret)) << secret;
+    home.quit();
+    EXPECT_EQ(finished(), 0);
+
+    struct Case {
+        QByteArray input;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "the session on standard input is no JSON object"},
+        {R"({"token": 7})", "the session's \"token\" is no text"},
+        {QByteArray(NWUTILITY::kMaxTabSecretsBytes + 1, ' '), "longer than 65536 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        start({argumentText(argument)});
+        process->write(c.input);
+        process->closeWriteChannel();
+        EXPECT_EQ(finished(), 255);
+        const QString error = standardError();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    }
+}
+
 TEST_F(EditorTab, KeysGivenAmissReadAsEmptyAndOptionalOnesStayUnset) {
     TabHomeChannel home{"zk-editortab-"};
     configure({{"plugDll", QJsonArray{ZK_TAB_PLUG_WINDOW}}});
@@ -148,7 +193,7 @@ TEST_F(EditorTab, KeysGivenAmissReadAsEmptyAndOptionalOnesStayUnset) {
     EXPECT_EQ(report.value("w"), 100);
     EXPECT_EQ(report.value("subProj"), QJsonArray());
     EXPECT_EQ(report.value("ShowLatter"), "true");
-    for (const char* key : {"epId", "iotUrl", "iotToken"}) EXPECT_TRUE(report.value(key).isNull()) << key;
+    for (const char* key : {"epId", "iotUrl", "iotToken", "tabKey"}) EXPECT_TRUE(report.value(key).isNull()) << key;
     EXPECT_EQ(report.value("FullScreen"), false);
     EXPECT_EQ(report.value("Margins"), 0);
     EXPECT_EQ(report.value("resource"), "");

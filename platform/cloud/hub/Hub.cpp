@@ -54,6 +54,7 @@ struct Hub::Sockets
     {
         std::string channel;
         std::string principal;
+        std::int64_t enterpriseId = 0;
         CloudRequest handshake;
         // Pings sent since the last pong.
         int unanswered = 0;
@@ -67,6 +68,9 @@ struct Hub::Sockets
     int port = 0;
     bool closing = false;
     std::mutex mutex;
+    // Held while a publication goes out, and while a socket leaves the lists:
+    // a socket taken off receives nothing sent after.
+    std::mutex delivering;
     std::condition_variable changed;
     // Accepted sockets; guarded by mutex. The library is called outside the
     // lock, so none of its handlers can meet it taken.
@@ -103,16 +107,20 @@ struct Hub::Sockets
     int admit(Handle handle, const std::string& channel, const Principal& principal, const CloudRequest& handshake)
     {
         const auto limits = rules.limits();
+        const auto share = std::max<std::int64_t>(1, limits.sockets / std::max<std::int64_t>(1, rules.enterprises()));
         const auto key = principalKey(principal);
         std::lock_guard<std::mutex> lock(mutex);
         std::int64_t ofPrincipal = 0;
-        for (const auto& entry : sockets)
+        std::int64_t ofEnterprise = 0;
+        for (const auto& entry : sockets) {
             ofPrincipal += entry.second.principal == key ? 1 : 0;
+            ofEnterprise += entry.second.enterpriseId == principal.enterpriseId ? 1 : 0;
+        }
         if (ofPrincipal >= limits.socketsPerPrincipal)
             return 429;
-        if (static_cast<std::int64_t>(sockets.size()) >= limits.sockets)
+        if (ofEnterprise >= share || static_cast<std::int64_t>(sockets.size()) >= limits.sockets)
             return 503;
-        sockets[handle] = Socket{channel, key, handshake, 0, false};
+        sockets[handle] = Socket{channel, key, principal.enterpriseId, handshake, 0, false};
         return 101;
     }
 
@@ -163,11 +171,23 @@ struct Hub::Sockets
     // Takes the socket off the lists at once and closes it on the hub's thread.
     void drop(Handle handle, const std::string& reason)
     {
+        std::lock_guard<std::mutex> delivery(delivering);
+        unlist(handle);
+        closeSoon(handle, reason);
+    }
+
+    // With delivering held.
+    void unlist(Handle handle)
+    {
         {
             std::lock_guard<std::mutex> lock(mutex);
             sockets.erase(handle);
         }
         changed.notify_all();
+    }
+
+    void closeSoon(Handle handle, const std::string& reason)
+    {
         server.get_io_service().post([this, handle, reason] {
             websocketpp::lib::error_code ignored;
             server.close(handle, websocketpp::close::status::policy_violation, reason, ignored);
@@ -183,7 +203,7 @@ struct Hub::Sockets
         });
     }
 
-    // On the hub's thread.
+    // On any thread: the store's read connections answer, not its lock.
     void revalidate()
     {
         std::vector<std::pair<Handle, CloudRequest>> listed;
@@ -310,6 +330,7 @@ int Hub::Publish(const std::string& channel, const web::json::value& object)
     const std::string text = object.serialize();
     const auto queueBytes = static_cast<std::size_t>(std::max<std::int64_t>(0, sockets_->rules.limits().queueBytes));
     int delivered = 0;
+    std::lock_guard<std::mutex> delivery(sockets_->delivering);
     for (const auto& handle : sockets_->openSockets(channel)) {
         websocketpp::lib::error_code failure;
         const auto connection = sockets_->server.get_con_from_hdl(handle, failure);
@@ -317,7 +338,8 @@ int Hub::Publish(const std::string& channel, const web::json::value& object)
             continue;
         // A client that does not read would have the service keep all it is sent.
         if (connection->get_buffered_amount() + text.size() > queueBytes) {
-            sockets_->drop(handle, "too much unread");
+            sockets_->unlist(handle);
+            sockets_->closeSoon(handle, "too much unread");
             continue;
         }
         sockets_->server.send(handle, text, websocketpp::frame::opcode::text, failure);
@@ -329,8 +351,9 @@ int Hub::Publish(const std::string& channel, const web::json::value& object)
 
 void Hub::Revalidate()
 {
+    // Before the caller answers (a logout, say), not once the hub's thread comes to it.
     if (sockets_->thread.joinable())
-        sockets_->server.get_io_service().post([this] { sockets_->revalidate(); });
+        sockets_->revalidate();
 }
 
 void Hub::Close()

@@ -29,13 +29,23 @@ ServerProcess::ServerProcess(const std::string& seedJson, const std::vector<std:
     const std::string folder = folder_.path().string();
     adminKey_ = randomHex(32);
     arguments_ = {LOCAL_CLOUD_SERVER_PROGRAM, "--data", DataFolder(), "--admin-key", adminKey_, "--parent-watch",
-                  "--log", folder + "/server.log"};
+                  "--log", folder + "/server.log", "--update-key", UpdateTestKeyFile()};
     if (!seedJson.empty()) {
         folder_.write("seed.json", seedJson);
         arguments_.insert(arguments_.end(), {"--seed", folder + "/seed.json"});
     }
     arguments_.insert(arguments_.end(), extraArguments.begin(), extraArguments.end());
     start("0");
+}
+
+std::string UpdateTestKeyFile()
+{
+    return UPDATE_TEST_KEY_FOLDER "/update-test-key.pem";
+}
+
+std::string UpdateTestPublicKeyFile()
+{
+    return UPDATE_TEST_KEY_FOLDER "/update-test-key.pub.pem";
 }
 
 bool ServerProcess::Restart()

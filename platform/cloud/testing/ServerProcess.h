@@ -14,8 +14,9 @@
 namespace LocalCloud::testing {
 
 // LocalCloudServer run for one test: a temporary folder holds its data, seed
-// and log; the program runs on a free loopback port with a random admin key
-// and ends when this object goes (SIGTERM, or the closed standard input).
+// and log; the program runs on a free loopback port with a random admin key,
+// signs update packages with the test key (UpdateTestKeyFile) and ends when
+// this object goes (SIGTERM, or the closed standard input).
 class ServerProcess
 {
 public:
@@ -63,6 +64,12 @@ private:
     std::string hubUrl_;
     std::string error_;
 };
+
+// The test fixture's Ed25519 key pair for update packages (PEM files): the
+// private half the test servers sign with, the public half a default build
+// checks with.
+std::string UpdateTestKeyFile();
+std::string UpdateTestPublicKeyFile();
 
 // Runs the program with the arguments to its end (killed after the time
 // limit) and returns its exit status, -1 when it did not exit by itself.

@@ -242,23 +242,60 @@ TEST_F(Hub, SocketsCloseWhenTheLoginBehindTheirTokenEnds)
     EXPECT_EQ(bySeedToken.Socket().state(), QAbstractSocket::ConnectedState);
 }
 
-TEST_F(Hub, SocketsAreCountedPerPrincipalAndInAll)
+// The two enterprises of the seed share 4 sockets, 2 each; a user holds 2 at most.
+TEST_F(Hub, SocketsAreCountedPerPrincipalAndEachEnterpriseHasItsShare)
 {
-    ASSERT_EQ(configure(R"({"hubSocketsPerPrincipal":2,"hubSockets":3})"), 200);
+    ASSERT_EQ(server_.Admin("POST", "/_admin/seed",
+                            R"({"users":[{"name":"demo2","password":"demo2-123","enterprises":[1001]}],)"
+                            R"("tokens":[{"token":"tok-demo2-0123456789","user":"demo2","enterprise":1001}]})")
+                  .status,
+              200);
+    ASSERT_EQ(configure(R"({"hubSocketsPerPrincipal":2,"hubSockets":4})"), 200);
+    const auto refusedWith = [](HubSocket& socket, const char* status) {
+        return !socket.WaitOpen() && socket.Socket().errorString().toStdString().find(status) != std::string::npos;
+    };
     HubSocket first(socketUrl("feed"));
     HubSocket second(socketUrl("feed"));
     ASSERT_TRUE(first.WaitOpen());
     ASSERT_TRUE(second.WaitOpen());
     HubSocket third(socketUrl("feed"));
-    EXPECT_FALSE(third.WaitOpen());
-    EXPECT_NE(third.Socket().errorString().toStdString().find("429"), std::string::npos)
-        << third.Socket().errorString().toStdString();
+    EXPECT_TRUE(refusedWith(third, "429")) << third.Socket().errorString().toStdString();
+    // Another user of the same enterprise finds its share taken.
+    HubSocket colleague(socketUrl("feed", "tok-demo2-0123456789"));
+    EXPECT_TRUE(refusedWith(colleague, "503")) << colleague.Socket().errorString().toStdString();
+    // The other enterprise still has its own.
     HubSocket theirs(socketUrl("theirs", otherToken));
+    HubSocket theirsToo(socketUrl("theirs", otherToken));
     ASSERT_TRUE(theirs.WaitOpen());
-    HubSocket fourth(socketUrl("theirs", otherToken));
-    EXPECT_FALSE(fourth.WaitOpen());
-    EXPECT_NE(fourth.Socket().errorString().toStdString().find("503"), std::string::npos)
-        << fourth.Socket().errorString().toStdString();
+    ASSERT_TRUE(theirsToo.WaitOpen());
+    HubSocket theirThird(socketUrl("theirs", otherToken));
+    EXPECT_TRUE(refusedWith(theirThird, "429")) << theirThird.Socket().errorString().toStdString();
+    // A closed socket gives its place back to its enterprise.
+    first.Socket().close();
+    ASSERT_TRUE(first.WaitClosed());
+    EXPECT_TRUE(waitUntil([&] {
+        HubSocket again(socketUrl("feed", "tok-demo2-0123456789"));
+        return again.WaitOpen();
+    }));
+}
+
+// The logout's reply comes after its sockets have left the lists: what is
+// published once the reply is there never reaches them.
+TEST_F(Hub, NothingReachesASocketOfALoggedOutCredentialOnceTheLogoutIsAnswered)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const auto login = logIn(server_, "demo", "demo123");
+        const std::string cookie = "Cookie: " + login.cookie + "\r\n";
+        const auto clientToken = server_.Send("GET", "/rs/cim/halvo/client_token", {}, cookie).body;
+        HubSocket socket(socketUrl("alarms", clientToken));
+        ASSERT_TRUE(socket.WaitOpen());
+        ASSERT_TRUE(socket.WaitMessages(1));
+        ASSERT_EQ(server_.Send("GET", "/rs/casLogin/logout", {}, cookie).status, 200);
+        EXPECT_EQ(publish("alarms", R"({"after":"logout"})"), 0);
+        ASSERT_TRUE(socket.WaitClosed());
+        EXPECT_EQ(socket.Count(), 1) << "only the welcome";
+    }
 }
 
 TEST_F(Hub, AClientThatReadsNothingIsClosedOnceTooMuchWaitsForIt)

@@ -1,6 +1,11 @@
+#include <QCryptographicHash>
 #include <QUrl>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/cloud/testing/Md5Hex.h"
@@ -21,6 +26,32 @@ std::string twoDigits(int n)
 std::string targetOf(const std::string& url, const std::string& base)
 {
     return url.rfind(base, 0) == 0 ? url.substr(base.size()) : url;
+}
+
+std::string sha256Hex(const std::string& data)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// True when the base64 signature is the test key's Ed25519 signature of the text.
+bool signedWithTheTestKey(const std::string& text, const std::string& signatureBase64)
+{
+    std::FILE* file = std::fopen(UpdateTestPublicKeyFile().c_str(), "r");
+    if (!file)
+        return false;
+    EVP_PKEY* key = PEM_read_PUBKEY(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    unsigned char signature[66];
+    const int size = EVP_DecodeBlock(signature, reinterpret_cast<const unsigned char*>(signatureBase64.data()),
+                                     static_cast<int>(signatureBase64.size()));
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    const bool good = key && signatureBase64.size() == 88 && size == 66 &&
+                      EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) == 1 &&
+                      EVP_DigestVerify(context, signature, 64, reinterpret_cast<const unsigned char*>(text.data()),
+                                       text.size()) == 1;
+    EVP_MD_CTX_free(context);
+    EVP_PKEY_free(key);
+    return good;
 }
 
 class Library : public CloudTest
@@ -188,6 +219,11 @@ TEST_F(Library, UpdateCheckNamesTheHighestPublishedVersionAndItsPackageResumes)
     EXPECT_EQ(data.at("fullSize").as_integer(), static_cast<int>(package.size()));
     const auto url = data.at("fullPath").as_string();
     EXPECT_EQ(QUrl(QString::fromStdString(url)).fileName().toStdString(), "editor-1.10.0.zip");
+    // Signed with the key the server was given, over product, version and the package's SHA-256.
+    EXPECT_TRUE(signedWithTheTestKey("kelvarn-update-package\neditor\n1.10.0\n" + sha256Hex(package) + "\n",
+                                     data.at("fullSign").as_string()));
+    EXPECT_FALSE(signedWithTheTestKey("kelvarn-update-package\neditor\n1.9.3\n" + sha256Hex(package) + "\n",
+                                      data.at("fullSign").as_string()));
 
     // A download broken off after 100 bytes goes on from there.
     const auto rest = server_.Send("GET", targetOf(url, server_.Url()), {}, "Range: bytes=100-\r\n");

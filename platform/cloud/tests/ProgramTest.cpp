@@ -81,6 +81,9 @@ TEST_F(Program, ExitCodesTellWhatWentWrong)
         {{"--data", path("d"), "--port", "70000"}, 2},
         {{"--data", path("d"), "--seed", path("missing.json")}, 2},
         {{"--data", path("d"), "--seed", path("bad-seed.json")}, 2},
+        {{"--data", path("d"), "--update-key", path("missing.pem")}, 2},
+        // A public key cannot sign.
+        {{"--data", path("d"), "--update-key", UpdateTestPublicKeyFile()}, 2},
         {{"--data", path("file") + "/inside"}, 3},
         {{"--data", path("d"), "--port", std::to_string(occupied.port())}, 4},
     };

@@ -20,6 +20,7 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/model/CZKDBMod.h"
 #include "core/db/model/CZKDBModCluster.h"
+#include "framework/utility/ConfinedPath.h"
 #include "platform/zipworks/ZipWorks.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IProjectProxyMgr.h"
@@ -75,9 +76,10 @@ void CCloudModelHelper::downloadThumbnail(CModelInfo* entry, QNetworkAccessManag
         const QString name = target->name();
         const QString fileName = target->record().thumbnailName;
         if (!isPathElement(name) || !isPathElement(fileName)) return;
-        const QString folder = QFileInfo(cloudDir + QLatin1Char('/') + name).absoluteFilePath();
+        QString folder;
+        QString path;
+        if (!libraryPath(cloudDir, name, folder) || !libraryPath(folder, fileName, path)) return;
         if (!QDir().mkpath(folder)) return;
-        const QString path = folder + QLatin1Char('/') + fileName;
         if (writeFile(path, reply->readAll())) target->setIcon(QUrl::fromLocalFile(path));
     });
 }
@@ -128,10 +130,15 @@ void CCloudModelHelper::requestDownloadPath(CModelInfo* entry, QNetworkAccessMan
 
 void CCloudModelHelper::downloadModelFile(CModelInfo* entry, QNetworkAccessManager& network, const QString& cloudDir,
                                           DownloadEnd ended) {
+    QString folder;
+    QString zipPath;
+    QString unzipDir;
+    if (!libraryPath(cloudDir, entry->name(), folder) || !libraryPath(folder, entry->record().filename, zipPath) ||
+        !libraryPath(folder, entry->name(), unzipDir)) {
+        if (ended) ended(entry, false);
+        return;
+    }
     entry->setIsDownloading(true);
-    const QString folder = cloudDir + QLatin1Char('/') + entry->name();
-    const QString zipPath = folder + QLatin1Char('/') + entry->record().filename;
-    const QString unzipDir = folder + QLatin1Char('/') + entry->name();
     QDir().mkpath(folder);
     if (QFileInfo(zipPath).isFile()) QFile::remove(zipPath);
     QNetworkReply* reply = network.get(QNetworkRequest(QUrl(entry->record().path)));
@@ -180,15 +187,19 @@ void CCloudModelHelper::refreshDownloadedModel(CModelInfo* entry, const QJsonObj
     const ModelRecord newRecord = recordFromJson(item);
     entry->setRecord(newRecord);
     const bool md5Changed = newRecord.md5 != oldRecord.md5;
-    const QString base = cloudDir + QLatin1Char('/') + oldRecord.name;
-    const QString thumbnail = base + QLatin1Char('/') + oldRecord.thumbnailName;
+    // The old names came from the service too: what they name is touched only inside the library's folder.
+    QString base;
+    QString thumbnail;
+    QString archive;
+    const bool inFolder = libraryPath(cloudDir, oldRecord.name, base);
+    const bool thumbnailKnown = inFolder && libraryPath(base, oldRecord.thumbnailName, thumbnail);
+    const bool archiveKnown = inFolder && libraryPath(base, oldRecord.filename, archive);
     const bool thumbnailRenamed = newRecord.thumbnailName != oldRecord.thumbnailName;
-    if (!QFileInfo(thumbnail).isFile() || md5Changed || thumbnailRenamed) {
-        if (thumbnailRenamed && isPathElement(oldRecord.thumbnailName)) QFile::remove(thumbnail);
+    if (!thumbnailKnown || !QFileInfo(thumbnail).isFile() || md5Changed || thumbnailRenamed) {
+        if (thumbnailKnown && thumbnailRenamed && isPathElement(oldRecord.thumbnailName)) QFile::remove(thumbnail);
         downloadThumbnail(entry, network, cloudDir);
     }
-    const QString archive = base + QLatin1Char('/') + oldRecord.filename;
-    if ((QFileInfo(archive).isFile() && !md5Changed) || entry->isDownloading()) return;
+    if ((archiveKnown && QFileInfo(archive).isFile() && !md5Changed) || entry->isDownloading()) return;
     if (!isPathElement(entry->name()) || !isPathElement(newRecord.filename)) return;
     QNetworkAccessManager* manager = &network;
     requestDownloadPath(
@@ -230,9 +241,11 @@ void CCloudModelHelper::importFound(CModelInfo* entry, const QString& root, cons
         entry->setIsImporting(false);
         return;
     }
-    const QString preview = root + QLatin1Char('/') + entry->name() + QLatin1Char('/') + entry->record().thumbnailName;
-    if (auto* cluster = dynamic_cast<ZKSmartDB::CZKDBModCluster*>(mod))
-        cluster->SetLocalPreviewImagePath(preview.toStdWString());
+    QString folder;
+    QString preview;
+    if (libraryPath(root, entry->name(), folder) && libraryPath(folder, entry->record().thumbnailName, preview))
+        if (auto* cluster = dynamic_cast<ZKSmartDB::CZKDBModCluster*>(mod))
+            cluster->SetLocalPreviewImagePath(preview.toStdWString());
     mod->SetValue(L"pa_fbxType", L"FBX_IMPTemplate");
     mod->SetValue(L"Param_Name", entry->name().toStdWString());
     mod->RebuildDraw();
@@ -276,14 +289,24 @@ bool CCloudModelHelper::writeFile(const QString& path, const QByteArray& bytes) 
 }
 
 QString CCloudModelHelper::findGltfFile(const QString& root, const QString& name) {
+    QString folder;
     QString found;
-    return findFileRecursive(root + QLatin1Char('/') + name, {QStringLiteral("*.gltf")}, found) ? found : QString();
+    if (!libraryPath(root, name, folder)) return {};
+    return findFileRecursive(folder, {QStringLiteral("*.gltf")}, found) ? found : QString();
 }
 
 QString CCloudModelHelper::findModlodFile(const QString& root, const QString& name) {
+    QString folder;
     QString found;
-    return findFileRecursive(root + QLatin1Char('/') + name, {QStringLiteral("modlod.json")}, found) ? found
-                                                                                                    : QString();
+    if (!libraryPath(root, name, folder)) return {};
+    return findFileRecursive(folder, {QStringLiteral("modlod.json")}, found) ? found : QString();
+}
+
+bool CCloudModelHelper::libraryPath(const QString& folder, const QString& name, QString& path) {
+    QString refusal;
+    if (NWUTILITY::ConfinedPath(folder, name, path, refusal)) return true;
+    qWarning().noquote() << "model library: " + refusal;
+    return false;
 }
 
 bool CCloudModelHelper::findFileRecursive(const QString& folder, const QStringList& filters, QString& found) {

@@ -56,6 +56,8 @@ public:
     static QString findModlodFile(const QString& root, const QString& name);
     // Depth first, a folder's own files before its subfolders.
     static bool findFileRecursive(const QString& folder, const QStringList& filters, QString& found);
+    // The path of a name the service gave inside folder; false, with the reason logged, when it leads out.
+    static bool libraryPath(const QString& folder, const QString& name, QString& path);
 
     // The address of the library's request, its "%1" replaced by the login token.
     static QUrl templateUrl(const QString& request);

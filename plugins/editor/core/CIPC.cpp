@@ -110,7 +110,7 @@ CIPC::CIPC() {
     };
     m_operators = {
         {"quitRequest", [this](const QJsonObject&) { AskToSaveAndQuit(); }},
-        {"quit", WithWindows([](const Windows& windows, const QJsonObject&) { CloseAndQuit(windows); })},
+        {"quit", [this](const QJsonObject&) { Quit(); }},
         {"mainQuit", [this](const QJsonObject& message) { MainQuit(message); }},
         {"hide", WithWindows([](const Windows& windows, const QJsonObject&) {
              WriteLine(QStringLiteral("hide"));
@@ -146,7 +146,11 @@ CIPC::CIPC() {
     }
     connect(m_socket, &QLocalSocket::readyRead, this, &CIPC::onReadyRead);
     connect(m_socket, &QLocalSocket::disconnected, this, &CIPC::onDisConnected);
-    Send(QStringLiteral("processName"), m_tabName);
+    // The home page's one-time key proves that this is the tab it started.
+    QJsonObject naming{{QStringLiteral("processName"), m_tabName}};
+    const QString key = application->property("tabKey").toString();
+    if (!key.isEmpty()) naming.insert(QStringLiteral("tabKey"), key);
+    sendData(ConvertProtocol::encodePayload(naming));
     WriteLine(QStringLiteral("send processName ") + m_tabName);
     const QString id = mainWindow ? QString::number(quint64(mainWindow->winId())) : QString();
     Send(QStringLiteral("winid"), id);
@@ -216,12 +220,24 @@ bool CIPC::AskToSave() {
 
 void CIPC::AskToSaveAndQuit() {
     WriteLine(QStringLiteral("quitRequest"));
-    if (AskToSave()) Send(QStringLiteral("quitResponse"), m_tabName);
+    if (!AskToSave()) return;
+    m_quitAnswered = true;
+    Send(QStringLiteral("quitResponse"), m_tabName);
 }
 
 void CIPC::RequestClose() {
     if (m_socket->state() == QLocalSocket::ConnectedState) return AskToSaveAndQuit();
     if (!AskToSave()) return;
+    if (const Windows windows = FindWindows()) CloseAndQuit(windows);
+}
+
+// The home page tells a tab to quit once it answered the quit request; a
+// "quit" before that, from wherever it came, leaves the choice to save to the user.
+void CIPC::Quit() {
+    if (!m_quitAnswered) {
+        AskToSaveAndQuit();
+        return;
+    }
     if (const Windows windows = FindWindows()) CloseAndQuit(windows);
 }
 

@@ -24,7 +24,8 @@ class CIPC : public QObject, public QORA::IMgrObject {
 
 public:
     // Connects to the server named by the application property "ipcServer"
-    // and sends "processName" and "winid".
+    // and sends "processName" (with the home page's "tabKey" when it gave
+    // one) and "winid".
     CIPC();
     ~CIPC() override;
 
@@ -50,12 +51,14 @@ private:
     // False when the question was cancelled.
     bool AskToSave();
     void AskToSaveAndQuit();
+    void Quit();
     void MainQuit(const QJsonObject& message);
 
     QLocalSocket* m_socket = nullptr;
     QString m_tabName;
     QString m_serverName;
     QHash<QString, Handler> m_operators;
+    bool m_quitAnswered = false;  // "quitResponse" sent: the home's "quit" ends the tab
     // A frame may arrive in pieces; the reader keeps them until it is whole.
     ConvertProtocol::FrameReader m_reader;
 };

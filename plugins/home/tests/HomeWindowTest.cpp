@@ -9,11 +9,13 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QPixmap>
 #include <QProcess>
 #include <QQmlComponent>
@@ -41,6 +43,7 @@
 #include "plugins/home/CGridViewData.h"
 #include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
+#include "plugins/home/CIPC.h"
 #include "plugins/home/CMessageBoxMgr.h"
 #include "plugins/home/CProjectMgr.h"
 #include "plugins/home/CServiceConvertMgr.h"
@@ -111,6 +114,28 @@ QList<QJsonObject> TabLines(const QtMessageCapture& log) {
     }
     return lines;
 }
+
+// The first line the stand-in tab of that name printed under the key ("args": its
+// argument and process id; "input": what it read on standard input), once it came.
+QJsonObject TabLine(const QtMessageCapture& log, const QString& tab, const QString& key = "args") {
+    QJsonObject found;
+    waitUntil([&] {
+        for (const QJsonObject& line : TabLines(log))
+            if (line.contains(key) && line.value("tab") == tab) found = line;
+        return !found.isEmpty();
+    });
+    return found;
+}
+
+// What every local user reads of a process's command line.
+QByteArray ProcessCommandLine(int pid) {
+    QFile file(QString("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QFileDevice::Permissions kOthersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 class HomeWindow : public ::testing::Test {
 protected:
@@ -256,24 +281,33 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
 
     // The tab's output may be read after its window shows.
-    QJsonObject args;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QJsonObject& line : TabLines(log))
-            if (line.value("args").toObject().value("tabName") == kRedTab) args = line.value("args").toObject();
-        return !args.isEmpty();
-    }));
+    const QJsonObject started = TabLine(log, kRedTab);
+    const QJsonObject args = started.value("args").toObject();
     const QRect content = tabs->GetContentRect();
     EXPECT_EQ(args.value("tabName").toString(), kRedTab);
-    EXPECT_EQ(args.value("ipcServer").toString().size(), 38);
-    EXPECT_EQ(args.value("token").toString(), "t0k");
-    EXPECT_EQ(args.value("cookies").toString(), "c=1");
+    // The home's server: a braced UUID in a folder of the user's own.
+    const QFileInfo server(args.value("ipcServer").toString());
+    EXPECT_EQ(server.fileName().size(), 38);
+    EXPECT_EQ(QFileInfo(server.absolutePath()).permissions() & kOthersAccess, 0) << server.absolutePath().toStdString();
     EXPECT_EQ(args.value("loginName").toString(), "测试企业");
     EXPECT_EQ(QRect(args.value("x").toInt(), args.value("y").toInt(), args.value("w").toInt(), args.value("h").toInt()),
               content);
     EXPECT_EQ(args.value("subProj").toArray(), QJsonArray());
     EXPECT_EQ(args.value("epId").toString(), "ep-7");
-    EXPECT_FALSE(args.contains("iotToken"));
-    EXPECT_EQ(args.size(), 14);
+    EXPECT_EQ(args.value("secretsOnInput"), true);
+    EXPECT_EQ(args.size(), 11);
+    // The session's secrets come on the tab's standard input, never on its command line.
+    const QJsonObject input = TabLine(log, kRedTab, "input").value("input").toObject();
+    EXPECT_EQ(input.value("token").toString(), "t0k");
+    EXPECT_EQ(input.value("cookies").toString(), "c=1");
+    EXPECT_EQ(input.value("serverAddr").toString(), "http://127.0.0.1:9/halvo");
+    EXPECT_EQ(input.value("sdkAddr").toString(), "http://127.0.0.1:9");
+    EXPECT_EQ(input.value("tabKey").toString().size(), 43);
+    EXPECT_FALSE(input.contains("iotToken"));
+    const QByteArray commandLine = ProcessCommandLine(started.value("pid").toInt());
+    ASSERT_FALSE(commandLine.isEmpty());
+    for (const char* secret : {"t0k", "c=1", "127.0.0.1:9"}) EXPECT_FALSE(commandLine.contains(secret)) << secret;
+    EXPECT_FALSE(commandLine.contains(input.value("tabKey").toString().toUtf8()));
     QCoreApplication::instance()->setProperty("epId", QVariant());
 
     tabs->openTab(kGreenTab);
@@ -325,6 +359,41 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     Click(dialog->findChild<QQuickItem*>("yesButton"));
     ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), kPageColour));
+}
+
+// Another process of the user reaches the home's server but speaks for no
+// tab, and a tab speaks for itself only.
+TEST_F(HomeWindow, OnlyTheTabsTheHomeStartedSpeakAndEachForItselfOnly) {
+    tabs->openTab(kRedTab);
+    ASSERT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
+    tabs->openTab(kGreenTab);
+    ASSERT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#30c040")));
+    ASSERT_TRUE(waitUntil([&] { return log.count("received winid") == 2; }));
+    const QString server = TabLine(log, kRedTab).value("args").toObject().value("ipcServer").toString();
+    const auto frame = [](const QJsonObject& message) {
+        return HalvoEditor::CIPC::PackFrame(QJsonDocument(message).toJson());
+    };
+
+    QLocalSocket other;
+    other.connectToServer(server);
+    ASSERT_TRUE(other.waitForConnected(30000));
+    other.write(frame({{"processName", kRedTab}, {"tabKey", "guessed"}}) + frame({{"quitResponse", kRedTab}}) +
+                frame({{"winid", "1"}}));
+    other.flush();
+    EXPECT_TRUE(waitUntil([&] { return other.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(log.count("a connection naming tab " + kRedTab + " is refused: the tab is connected already"), 1);
+
+    tabs->openTab(kRedTab);
+    sdk.messages.Info("quitResponse " + kGreenTab);
+    sdk.messages.Info("ReOpenProj " + kGreenTab);
+    EXPECT_TRUE(waitUntil([&] {
+        return log.count("refused: tab " + kRedTab + " sent quitResponse for " + kGreenTab) == 1 &&
+               log.count("refused: tab " + kRedTab + " sent ReOpenProj for tab " + kGreenTab) == 1;
+    }));
+    EXPECT_EQ(tabs->GetTab()->tabList(), (QStringList{kRedTab, kGreenTab}));
+    EXPECT_EQ(log.count("received winid"), 2);
+    EXPECT_FALSE(TabLines(log).contains(QJsonObject{{"operator", "quit"}}));
+    EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
 }
 
 TEST_F(HomeWindow, ClosingWithATabOpenAsksFirstAndTellsTheTabsToSaveAndQuit) {

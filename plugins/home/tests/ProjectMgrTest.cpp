@@ -35,6 +35,7 @@
 #include "plugins/home/CGridViewData.h"
 #include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
+#include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CInfoCardController.h"
 #include "plugins/home/CLocalProjectInfoMgr.h"
 #include "plugins/home/CMessageBoxMgr.h"
@@ -562,6 +563,28 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     EXPECT_FALSE(cards->IsContain(guid));
     EXPECT_FALSE(QDir(Folder(guid)).exists());
     EXPECT_EQ(projects->GetProjType(guid), "CIM") << "the server copy stays";
+}
+
+// The service takes any id from a member of the enterprise: one that climbs
+// out of the image folder removes or writes no file where it leads.
+TEST_F(HomePage, AServerProjectsIdThatLeadsOutOfTheImageFolderTouchesNothingThere) {
+    TempDir outside{"home-outside"};
+    outside.write("x.jpg", "kept");
+    const QString imageDir = HalvoEditor::GetAppDir() + "/projImage";
+    const QString hostile = QDir(imageDir).relativeFilePath(QString::fromStdString(outside.file("x")));
+    ASSERT_TRUE(hostile.startsWith("../"));
+    HalvoSDK::TSceneProjInfo listed;
+    listed.guid = hostile.toStdWString();
+    listed.name = L"外";
+    info.server = {listed};
+    ASSERT_TRUE(projects->LoadServerProjects());
+    QtMessageCapture log;
+    infoCard->showProjectInfo(hostile);
+    EXPECT_EQ(outside.read("x.jpg"), "kept");
+    EXPECT_EQ(infoCard->GetProjInfo().name, "外");
+    EXPECT_TRUE(infoCard->GetProjInfo().image.isEmpty());
+    EXPECT_EQ(log.count("no image for project " + hostile + ": the name \"" + hostile + ".jpg\" leads out of the folder"),
+              1);
 }
 
 TEST_F(HomePage, ErrorTipsAddTheSessionSentenceFor40014) {

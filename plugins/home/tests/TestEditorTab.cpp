@@ -1,18 +1,23 @@
 // A stand-in of the editor tab for the home plug-in's tests, started as
-// "HalvoEditorTab" beside the test program with the tab's JSON argument. It
-// speaks the tab side of the home's local channel, shows a window filled with
-// the colour the first six hex digits of its tab name give, and prints its
-// argument and every message of the home as one JSON line each. It answers
+// "HalvoEditorTab" beside the test program with the tab's JSON argument and
+// the session's secrets on standard input. It speaks the tab side of the
+// home's local channel (naming itself with the home's key), shows a window
+// filled with the colour the first six hex digits of its tab name give, and
+// prints its argument with its process id, the secrets it read ("input")
+// and every message of the home as one JSON line each. It answers
 // "quitRequest" with "quitResponse", quits on "quit" and "mainQuit" or when
-// the channel closes, aborts on an "info" whose value is "crash" and asks the
+// the channel closes, aborts on an "info" whose value is "crash", asks the
 // home for a new BIM project, as the tab's tool does, on one whose value is
-// "CreateBimProj".
+// "CreateBimProj", and answers for another tab on one whose value is
+// "quitResponse <name>" or "ReOpenProj <name>".
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +52,14 @@ int main(int argc, char** argv) {
     }
     const QJsonObject args = QJsonDocument::fromJson(argv[1]).object();
     const QString name = args.value("tabName").toString();
-    Print({{"args", args}});
+    Print({{"args", args}, {"tab", name}, {"pid", QCoreApplication::applicationPid()}});
+    QJsonObject input;
+    if (args.value("secretsOnInput").toBool()) {
+        QFile standardInput;
+        standardInput.open(stdin, QIODevice::ReadOnly);
+        input = QJsonDocument::fromJson(standardInput.readAll()).object();
+        Print({{"input", input}, {"tab", name}});
+    }
 
     ColourWindow window(QColor("#" + name.left(6)));
     window.setFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -74,12 +86,15 @@ int main(int argc, char** argv) {
             if (op == "quitRequest") send({{"quitResponse", name}});
             if (op == "quit" || op == "mainQuit") app.quit();
             if (op == "info" && message.value("value").toString() == "crash") std::abort();
-            if (op == "info" && message.value("value").toString() == "CreateBimProj") send({{"CreateBimProj", ""}});
+            const QStringList said = message.value("value").toString().split(' ');
+            if (op == "info" && said.first() == "CreateBimProj") send({{"CreateBimProj", ""}});
+            if (op == "info" && said.size() == 2 && (said[0] == "quitResponse" || said[0] == "ReOpenProj"))
+                send({{said[0], said[1]}});
         }
     });
     channel.connectToServer(args.value("ipcServer").toString());
     if (!channel.waitForConnected(30000)) return 1;
-    send({{"processName", name}});
+    send({{"processName", name}, {"tabKey", input.value("tabKey")}});
     send({{"winid", QString::number(window.winId())}});
     return app.exec();
 }

@@ -1,9 +1,11 @@
 // A program started the way a launcher starts the editor, with one login
-// argument: it shows the session the login hands over on standard output.
+// argument: it shows the session the login hands over on standard output,
+// and whether the password's digest is still in its environment then.
 #include <QGuiApplication>
 #include <QTextStream>
 
 #include "framework/sdk/CHalvoSession.h"
+#include "framework/sdk/CommandLineLogin.h"
 #include "framework/sdk/SDKObservers.h"
 #include "plugins/sdk/CLoginMgr.h"
 
@@ -18,7 +20,9 @@ class PrintSession : public HalvoSDK::ILoginObserver {
 public:
     void OnLogin(const HalvoSDK::CHalvoSession& session) override {
         QTextStream(stdout) << "loginName=" << QString::fromStdWString(session.loginName)
-                            << " epId=" << QString::fromStdWString(session.extras.at(L"epId")) << "\n";
+                            << " epId=" << QString::fromStdWString(session.extras.at(L"epId"))
+                            << " passwordInEnvironment="
+                            << (qEnvironmentVariableIsSet(HalvoSDK::kLoginPasswordVariable) ? "yes" : "no") << "\n";
         handed = true;
     }
     void OnLoginFailed() override {}

@@ -18,6 +18,7 @@
 #include "framework/sdk/CHalvoSession.h"
 #include "framework/sdk/SDKObservers.h"
 #include "plugins/sdk/CLoginActor.h"
+#include "framework/sdk/CommandLineLogin.h"
 #include "plugins/sdk/CLoginCmdLineMgr.h"
 #include "plugins/sdk/CLoginMgr.h"
 #include "plugins/sdk/CasLoginPages.h"
@@ -286,6 +287,21 @@ TEST(LoginCommandLine, SplitsSixFieldsAndPutsTheSchemeInFront) {
     }
 }
 
+// The digest comes from the environment, which keeps it no longer than it is read.
+TEST(LoginCommandLine, AnEmptyPasswordFieldTakesTheDigestTheEnvironmentHeld) {
+    qputenv(HalvoSDK::kLoginPasswordVariable, "62cc2d8b4bf2d8728120d052163a77df");
+    const QString digest = CLoginCmdLineMgr::TakeEnvironmentPassword();
+    EXPECT_EQ(digest, "62cc2d8b4bf2d8728120d052163a77df");
+    EXPECT_FALSE(qEnvironmentVariableIsSet(HalvoSDK::kLoginPasswordVariable));
+    EXPECT_EQ(CLoginCmdLineMgr::TakeEnvironmentPassword(), "");
+    CLoginCmdLineMgr fromEnvironment;
+    fromEnvironment.Parse("demo$$$$host$$$$$$1001", digest);
+    EXPECT_EQ(fromEnvironment.password(), digest);
+    CLoginCmdLineMgr fromField;
+    fromField.Parse("demo$$abc$$host$$$$$$1001", digest);
+    EXPECT_EQ(fromField.password(), "abc");
+}
+
 // The launcher's side of the notice: its shared memory and its event, which it waits for.
 class Launcher {
 public:
@@ -334,19 +350,21 @@ TEST_F(LoginProtocol, TheEditorStartedWithALoginArgumentLogsInWithoutAWindowAndT
         QProcess host;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert(HalvoSDK::kLoginPasswordVariable, "62cc2d8b4bf2d8728120d052163a77df");
         host.setProcessEnvironment(environment);
         host.start(COMMAND_LINE_HOST, {argument});
         EXPECT_TRUE(host.waitForFinished(30000));
         output = host.readAllStandardOutput();
         return host.exitCode();
     };
-    const QString login = "demo$$62cc2d8b4bf2d8728120d052163a77df$$" + urlOf(*server).mid(7) + "$$";
+    // The password's digest comes in the environment, and is gone from it once the login has it.
+    const QString login = "demo$$$$" + urlOf(*server).mid(7) + "$$";
     QByteArray output;
     {
         Launcher launcher("host");
         ASSERT_TRUE(launcher.created());
         EXPECT_EQ(run(login + launcher.names() + "$$1001", output), 0);
-        EXPECT_EQ(output, "loginName=Demo epId=1001\n");
+        EXPECT_EQ(output, "loginName=Demo epId=1001 passwordInEnvironment=no\n");
         EXPECT_EQ(launcher.written(), "1");
         EXPECT_TRUE(launcher.signalled());
     }

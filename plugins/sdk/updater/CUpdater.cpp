@@ -21,6 +21,8 @@
 #include "framework/editorshared/CZip.h"
 #include "framework/editorshared/ReadJsonFile.h"
 #include "framework/kernel/ThreadPool.h"
+#include "framework/utility/ConfinedPath.h"
+#include "plugins/sdk/updater/PackageSignature.h"
 
 namespace {
 
@@ -84,6 +86,31 @@ void AppendUpdateLog(const QString& path, const QString& version, const QString&
     const QString head = QStringLiteral("\n\r版本:%1\n\r更新时间:%2\n\r更新说明:\n\r")
                              .arg(version, QDateTime::currentDateTime().toString("yyyy-MM-dd_hh-mm-ss"));
     file.write(head.toUtf8() + changeLog.toUtf8());
+}
+
+int defaultPort(const QUrl& url) {
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
+
+// Empty when the package's URL is an http or https URL of the update server
+// the version was asked from; else why it is not fetched.
+QString packageUrlProblem(const QString& packageUrl, const QString& serverUrl) {
+    const QUrl package(packageUrl);
+    const QUrl server(serverUrl);
+    const QString scheme = package.scheme().toLower();
+    if (!package.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        package.host().isEmpty())
+        return QStringLiteral("the package's address is no http or https address");
+    if (scheme != server.scheme().toLower() || package.host().toLower() != server.host().toLower() ||
+        package.port(defaultPort(package)) != server.port(defaultPort(server)))
+        return QStringLiteral("the package's address %1 is not on the update server %2")
+            .arg(package.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                                  QUrl::RemoveFragment)
+                     .toString(),
+                 server.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                                 QUrl::RemoveFragment)
+                     .toString());
+    return {};
 }
 
 bool writeResource(const QString& resource, const QString& path) {
@@ -162,6 +189,8 @@ void CUpdater::writeState(const QJsonObject& state) const {
 
 void CUpdater::checkVersion(QString url, QString token, QString productId) {
     m_webServer.setAddress(url);
+    m_serverUrl = url;
+    m_productId = productId;
     const QJsonObject reply = m_webServer.FindLatestVersion(token, productId);
     UpdateVersion latest;
     if (!ReadUpdateVersion(reply, latest) || QVersionNumber::fromString(latest.version) <= m_localVersion) {
@@ -178,9 +207,16 @@ void CUpdater::checkVersion(QString url, QString token, QString productId) {
 }
 
 void CUpdater::download() {
-    QJsonObject state = readState();
     m_retryCount = 0;
-    m_packagePath = m_downloadDir + QLatin1Char('/') + QUrl(m_latest.fullPath).fileName();
+    QString problem = packageUrlProblem(m_latest.fullPath, m_serverUrl);
+    if (problem.isEmpty())
+        NWUTILITY::ConfinedPath(m_downloadDir, QUrl(m_latest.fullPath).fileName(), m_packagePath, problem);
+    if (!problem.isEmpty()) {
+        m_packagePath.clear();
+        fail(QStringLiteral("下载被拒绝: ") + problem);
+        return;
+    }
+    QJsonObject state = readState();
     const bool samePackage = state.value("fullMd5").toString().toLower() == m_latest.fullMd5.toLower();
     const int updateState = state.value("updateState").toInt();
     const QFileInfo package(m_packagePath);
@@ -225,6 +261,13 @@ void CUpdater::processDownloadError(QString, QString errorString) {
     retryDownload();
 }
 
+QString CUpdater::packageProblem(const QString& filePath) const {
+    if (!CheckFileMd5(filePath, m_latest.fullMd5)) return QStringLiteral("校验失败");
+    const QString problem =
+        PackageSignatureProblem(filePath, m_productId, m_latest.version, m_latest.fullSign);
+    return problem.isEmpty() ? QString() : QStringLiteral("签名校验失败: ") + problem;
+}
+
 void CUpdater::processDownloadFinished(QString filePath) {
     info(QStringLiteral("下载完成，校验MD5"), false);
     if (!CheckFileMd5(filePath, m_latest.fullMd5)) {
@@ -236,6 +279,17 @@ void CUpdater::processDownloadFinished(QString filePath) {
         fail(QStringLiteral("校验失败"));
         return;
     }
+    // The bytes are those the reply described; whether the reply may be
+    // trusted is the signature's to say. A package it does not cover is not kept.
+    const QString problem = PackageSignatureProblem(filePath, m_productId, m_latest.version, m_latest.fullSign);
+    if (!problem.isEmpty()) {
+        QFile::remove(filePath);
+        QJsonObject state = readState();
+        state.insert("updateState", 0);
+        writeState(state);
+        fail(QStringLiteral("签名校验失败: ") + problem);
+        return;
+    }
     QJsonObject state = readState();
     state.insert("updateState", 2);
     writeState(state);
@@ -244,12 +298,13 @@ void CUpdater::processDownloadFinished(QString filePath) {
 }
 
 // The package is checked again: nothing is unpacked or installed that does
-// not carry the published digest.
+// not carry the published digest and a good signature.
 void CUpdater::upgrade() {
     info(QStringLiteral("解压中"), false);
     emit upgradeStart();
-    if (!CheckFileMd5(m_packagePath, m_latest.fullMd5)) {
-        fail(QStringLiteral("校验失败"));
+    const QString problem = packageProblem(m_packagePath);
+    if (!problem.isEmpty()) {
+        fail(problem);
         return;
     }
     if (m_progressTimer) killTimer(m_progressTimer);

@@ -11,9 +11,13 @@
 #include "plugins/sdk/updater/UpdateVersion.h"
 
 // Updates the installed program from the update service's zip package: finds
-// the latest version, downloads it with resume and retries, checks its MD5,
-// unpacks it beside the program and hands it to the cover script, which
-// replaces the files once the program has quit and starts it again.
+// the latest version, downloads it with resume and retries from the update
+// server it was asked (nowhere else), checks its MD5 and its signature under
+// the key the program was built with, unpacks it beside the program and hands
+// it to the cover script, which replaces the files once the program has quit
+// and starts it again. A package that is unsigned, badly signed or named on
+// another server is refused with the reason (readyUpdateError) and nothing
+// is replaced.
 class CUpdater : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString localVersion READ localVersion NOTIFY localVersionChanged)
@@ -67,8 +71,12 @@ private:
     void retryDownload();
     void info(const QString& text, bool shown = true);
     void fail(const QString& text);
+    // Empty when the package file is the published one: its MD5 and its signature.
+    QString packageProblem(const QString& filePath) const;
 
     QVersionNumber m_localVersion;
+    QString m_serverUrl;
+    QString m_productId;
     QString m_appDir;
     QString m_downloadDir;
     QString m_unpackDir;

@@ -30,5 +30,6 @@ bool ReadUpdateVersion(const QJsonObject& reply, UpdateVersion& version) {
     version.fullMd5 = data.value("fullMd5").toString();
     version.fullSize = data.value("fullSize").toInt(0);
     version.fullPath = data.value("fullPath").toString();
+    version.fullSign = data.value("fullSign").toString();
     return true;
 }

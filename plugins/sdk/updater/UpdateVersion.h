@@ -11,6 +11,7 @@ struct UpdateVersion {
     QString fullMd5;
     int fullSize = 0;
     QString fullPath;  // the package's URL
+    QString fullSign;  // the package's signature (base64), see PackageSignature.h
 };
 
 // The text with each line feed as "<br/>", in work linear in its length.

@@ -19,7 +19,7 @@ namespace {
 const char* const reportedKeys[] = {"tabName",  "ipcServer", "token",    "serverAddr", "vxmServerAddr", "sdkAddr",
                                     "loginName", "user",     "projMode", "cookies",    "x",             "y",
                                     "w",         "h",        "subProj",  "ShowLatter", "epId",          "iotUrl",
-                                    "iotToken",  "FullScreen", "Margins"};
+                                    "iotToken",  "tabKey",   "FullScreen", "Margins"};
 
 QJsonObject propertiesReport() {
     QJsonObject report;

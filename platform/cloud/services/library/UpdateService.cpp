@@ -1,6 +1,7 @@
 #include "platform/cloud/services/library/UpdateService.h"
 
 #include "platform/cloud/Clock.h"
+#include "platform/cloud/store/ObjectStore.h"
 #include "platform/cloud/services/library/ProductVersion.h"
 #include "platform/cloud/services/objects/SignedUrl.h"
 #include "platform/cloud/store/Store.h"
@@ -38,6 +39,10 @@ CloudReply UpdateService::latest(Call& call)
         data["fullPath"] = web::json::value::string(
             SignedObjectUrl(context_.publicUrl, context_.store.Meta("server_secret"), statement.Text(4),
                             statement.Text(5), context_.clock.Now() + packageUrlSeconds));
+        const auto digest = key_.Loaded() ? FileSha256Hex(context_.objects.PathOf(statement.Text(4))) : "";
+        if (!digest.empty())
+            data["fullSign"] = web::json::value::string(key_.SignBase64(
+                "kelvarn-update-package\n" + product + "\n" + version + "\n" + digest + "\n"));
         newest = data;
         newestVersion = version;
     }

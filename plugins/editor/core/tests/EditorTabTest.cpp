@@ -210,7 +210,7 @@ TEST_F(EditorTab, NamesItselfShowsTheEngineUnderTheQmlAndRunsTheHomePagesOperato
         kTimeoutMs))
         << "the frame takes the home page's size";
 
-    home.send({{"operator", "quit"}});
+    home.send({{"operator", "mainQuit"}});
     EXPECT_EQ(Finished(), 0) << Output();
     const std::string output = Output();
     for (const char* line : {"send processName ", "send winid", "\nhide\n", "\nshowMinimized\n"})
@@ -227,7 +227,7 @@ TEST_F(EditorTab, ShowsTheEngineUnderTheQmlOnAScreenWithoutACompositor) {
     home.send({{"operator", "info"}, {"value", "i"}});
     EXPECT_TRUE(WaitForTip()) << ScreenPixel(kTipBox).name().toStdString();
     EXPECT_TRUE(EngineShows()) << "beside the tip box";
-    home.send({{"operator", "quit"}});
+    home.send({{"operator", "mainQuit"}});
     EXPECT_EQ(Finished(), 0) << Output();
     compositor->start();
     EXPECT_TRUE(compositor->waitForStarted());
@@ -237,7 +237,7 @@ TEST_F(EditorTab, TheToolBarsSaveButtonSavesTheProjectAndTellsTheHomePage) {
     StartShown(QString(), QStringLiteral("tool_保存"));
     EXPECT_EQ(home.messageWith("ReOpenProj", kTimeoutMs), QJsonObject({{"ReOpenProj", project}})) << Output();
     EXPECT_NE(Output().find("clicked tool_保存"), std::string::npos);
-    home.send({{"operator", "quit"}});
+    home.send({{"operator", "mainQuit"}});
     EXPECT_EQ(Finished(), 0) << Output();
 }
 
@@ -257,6 +257,22 @@ TEST_F(EditorTab, TheSaveQuestionOfAQuitRequestIsAnsweredAsTheUserChooses) {
     home.send({{"operator", "mainQuit"}});
     EXPECT_EQ(Finished(), 0) << Output();
     EXPECT_NE(Output().find("mainQuit bSaveProj0"), std::string::npos);
+}
+
+// The home page says "quit" once the tab answered its quit request; a "quit"
+// before that, from wherever it came, leaves the user the choice to save.
+TEST_F(EditorTab, AQuitItDidNotAnswerForAsksToSaveFirst) {
+    StartShown("cancel,yes");
+    home.send({{"operator", "quit"}});
+    ASSERT_TRUE(waitUntil([&] { return Output().find("answered cancel") != std::string::npos; }, kTimeoutMs))
+        << Output();
+    EXPECT_EQ(process.state(), QProcess::Running) << "cancelled, the tab stays";
+    home.send({{"operator", "quit"}});
+    EXPECT_EQ(home.messageWith("ReOpenProj", kTimeoutMs), QJsonObject({{"ReOpenProj", project}}))
+        << "yes saves first" << Output();
+    EXPECT_EQ(home.message(kTimeoutMs), QJsonObject({{"quitResponse", project}}));
+    home.send({{"operator", "quit"}});
+    EXPECT_EQ(Finished(), 0) << Output();
 }
 
 TEST_F(EditorTab, EndsCleanlyWhenItsHomePageGoesOrSendsAFrameTooLarge) {

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -193,6 +194,33 @@ TEST_F(ModelLibrary, TheModelSearchLooksAtAFoldersOwnFilesBeforeItsSubfolders) {
     folder.write("Tree/b/lod/modlod.json", "{}");
     EXPECT_EQ(CCloudModelHelper::findModlodFile(path(""), "Tree"), path("Tree/b/lod/modlod.json"));
     EXPECT_EQ(CCloudModelHelper::findGltfFile(path(""), "Missing"), "");
+}
+
+// A model name of the service that is a link in the library's folder leads
+// nowhere: nothing outside is searched, found or written.
+TEST_F(ModelLibrary, ALinkInTheLibraryFolderLeadsTheModelSearchNowhereElse) {
+    folder.write("outside/Tree/a.gltf", "{}");
+    folder.write("outside/Tree/lod/modlod.json", "{}");
+    folder.write("cloud/Own/a.gltf", "{}");
+    std::filesystem::create_directory_symlink(folder.path() / "outside" / "Tree", folder.path() / "cloud" / "Tree");
+    const QString cloud = path("cloud");
+    EXPECT_EQ(CCloudModelHelper::findGltfFile(cloud, "Own"), path("cloud/Own/a.gltf"));
+    EXPECT_EQ(CCloudModelHelper::findGltfFile(cloud, "Tree"), "");
+    EXPECT_EQ(CCloudModelHelper::findModlodFile(cloud, "Tree"), "");
+    EXPECT_EQ(CCloudModelHelper::findGltfFile(cloud, "../outside/Tree"), "");
+    const struct {
+        const char* folder;
+        const char* name;
+        bool confined;
+    } paths[] = {
+        {"cloud", "Own", true},           {"cloud/Own", "own.png", true}, {"cloud", "Tree", false},
+        {"cloud", "Tree/tree.zip", false}, {"cloud", "..", false},        {"cloud/Own", "../../x.zip", false},
+    };
+    for (const auto& c : paths) {
+        QString joined;
+        EXPECT_EQ(CCloudModelHelper::libraryPath(path(c.folder), QString::fromUtf8(c.name), joined), c.confined)
+            << c.folder << " " << c.name;
+    }
 }
 
 TEST_F(ModelLibrary, LocalTemplatesComeFromTheirListOrFromFoldersOfAtLeastThreeItems) {

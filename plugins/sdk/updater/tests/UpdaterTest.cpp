@@ -1,7 +1,8 @@
 // The updater against the local cloud service's update route: the version
 // found, the download with its retries and digest check, the unpacking, and
 // the cover script that replaces a program and starts it again; a wrong
-// digest or a damaged package changes nothing.
+// digest, a package without the update key's signature, a package named on
+// another server or a damaged package changes nothing.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,6 +15,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QUrl>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <cstdio>
 
 #include "framework/editorshared/CZip.h"
 #include "platform/cloud/testing/ServerProcess.h"
@@ -40,6 +47,46 @@ QByteArray readFile(const QString& path) {
 }
 
 const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// The update key's Ed25519 signature (base64) of the package as the version
+// of the product: the test fixture's key, or a key of its own when
+// privateKeyFile is empty.
+QString signature(const QByteArray& package, const QString& product, const QString& version,
+                  const std::string& privateKeyFile = LocalCloud::testing::UpdateTestKeyFile()) {
+    EVP_PKEY* key = nullptr;
+    if (privateKeyFile.empty()) {
+        EVP_PKEY_CTX* generator = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        if (generator && EVP_PKEY_keygen_init(generator) == 1) EVP_PKEY_keygen(generator, &key);
+        EVP_PKEY_CTX_free(generator);
+    } else if (std::FILE* file = std::fopen(privateKeyFile.c_str(), "r")) {
+        key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+        std::fclose(file);
+    }
+    const QByteArray text = "kelvarn-update-package\n" + product.toUtf8() + "\n" + version.toUtf8() + "\n" +
+                            QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex() + "\n";
+    unsigned char bytes[64];
+    std::size_t size = sizeof bytes;
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    const bool made = key && EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key) == 1 &&
+                      EVP_DigestSign(context, bytes, &size, reinterpret_cast<const unsigned char*>(text.data()),
+                                     std::size_t(text.size())) == 1;
+    EVP_MD_CTX_free(context);
+    EVP_PKEY_free(key);
+    return made ? QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), int(size)).toBase64())
+                : QString();
+}
+
+// A version reply of the update service.
+QByteArray versionReply(const QString& version, const QByteArray& package, const QString& fullPath,
+                        const QString& fullSign) {
+    QJsonObject data{{"pVersion", version},
+                     {"remarks", ""},
+                     {"fullMd5", QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Md5).toHex())},
+                     {"fullSize", package.size()},
+                     {"fullPath", fullPath}};
+    if (!fullSign.isNull()) data.insert("fullSign", fullSign);
+    return QJsonDocument(QJsonObject{{"code", 200}, {"data", data}}).toJson(QJsonDocument::Compact);
+}
 
 class Updater : public ::testing::Test {
 protected:
@@ -70,6 +117,15 @@ protected:
                   200);
     }
     QString url() const { return QString::fromStdString(server.Url()); }
+    // The service answers the version request with the reply and then serves the package.
+    void findAndDownload(CUpdater& updater, ScriptedHttpServer& service, const QByteArray& reply,
+                         const QByteArray& package) {
+        QFile::remove(appDir + "/HalvoUpdateState.dat");
+        service.setResponse(ScriptedHttpServer::okResponse(reply));
+        updater.checkVersion(service.url(), demoToken, "editor");
+        service.setResponse(ScriptedHttpServer::okResponse(package, "application/zip"));
+        updater.download();
+    }
 
     TempDir folder{"updater"};
     LocalCloud::testing::ServerProcess server{LocalCloud::testing::TestSeed()};
@@ -175,7 +231,8 @@ TEST_F(Updater, TheStateOfAnEarlierRunResumesRestartsOrSkipsTheDownload) {
         ScriptedHttpServer service;
         service.setResponse(ScriptedHttpServer::okResponse(
             R"({"code":200,"data":{"pVersion":"3.0.0","remarks":"","fullMd5":")" + md5.toLatin1() +
-            R"(","fullSize":10,"fullPath":")" + service.url().toUtf8() + R"(/pkg.zip"}})"));
+            R"(","fullSize":10,"fullPath":")" + service.url().toUtf8() + R"(/pkg.zip","fullSign":")" +
+            signature(package, "editor", "3.0.0").toLatin1() + R"("}})"));
         writeFile(appDir + "/HalvoUpdateState.dat",
                   QJsonDocument(QJsonObject{{"updateState", c.state}, {"fullMd5", c.stateMd5}}).toJson());
         writeFile(appDir + "/HalvoUpdate/pkg.zip", c.onDisk);
@@ -193,6 +250,105 @@ TEST_F(Updater, TheStateOfAnEarlierRunResumesRestartsOrSkipsTheDownload) {
             EXPECT_EQ(service.requests().size(), 1) << c.name;
             EXPECT_EQ(finished.size(), 1) << c.name;
         }
+    }
+}
+
+TEST_F(Updater, APackageWithoutTheUpdateKeysSignatureIsRefusedWithItsReasonAndReplacesNothing) {
+    const QByteArray package = "PK\x03\x04 the bytes of version 3.0.0";
+    const QString notTheKeys =
+        QStringLiteral("the package's signature is not that of version 3.0.0 of \"editor\" under the update key");
+    const struct {
+        const char* name;
+        QString fullSign;  // null: no "fullSign" in the reply
+        QString reason;    // empty: accepted
+    } cases[] = {
+        {"no signature in the reply", QString(), "the package carries no signature"},
+        {"an empty signature", "", "the package carries no signature"},
+        {"no base64", "not base64!", "the package's signature is no Ed25519 signature in base64"},
+        {"too short", "c2lnbmF0dXJl", "the package's signature is no Ed25519 signature in base64"},
+        {"signed with another key", signature(package, "editor", "3.0.0", ""), notTheKeys},
+        {"the signature of another version", signature(package, "editor", "2.9.0"), notTheKeys},
+        {"the signature of another product", signature(package, "viewer", "3.0.0"), notTheKeys},
+        {"the signature of other bytes", signature(package + "x", "editor", "3.0.0"), notTheKeys},
+        {"the update key's signature", signature(package, "editor", "3.0.0"), QString()},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpServer service;
+        CUpdater updater(nullptr, appDir);
+        QSignalSpy errors(&updater, &CUpdater::readyUpdateError);
+        QSignalSpy finished(&updater, &CUpdater::downloadFinished);
+        findAndDownload(updater, service, versionReply("3.0.0", package, service.url() + "/pkg.zip", c.fullSign),
+                        package);
+        ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty() || !errors.isEmpty(); }, 20000)) << c.name;
+        EXPECT_EQ(service.requests().size(), 2) << c.name;
+        const QJsonObject state =
+            QJsonDocument::fromJson(readFile(appDir + "/HalvoUpdateState.dat")).object();
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(finished.size(), 1) << c.name;
+            EXPECT_TRUE(errors.isEmpty()) << c.name << ": " << errors[0][0].toString().toStdString();
+            EXPECT_EQ(readFile(appDir + "/HalvoUpdate/pkg.zip"), package) << c.name;
+            EXPECT_EQ(state.value("updateState").toInt(-1), 2) << c.name;
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1) << c.name;
+        EXPECT_EQ(errors[0][0].toString(), "签名校验失败: " + c.reason) << c.name;
+        EXPECT_TRUE(finished.isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(appDir + "/HalvoUpdate/pkg.zip")) << c.name;
+        EXPECT_EQ(state.value("updateState").toInt(-1), 0) << c.name;
+        // The install checks again and refuses the same way.
+        updater.upgrade();
+        EXPECT_EQ(errors.size(), 2) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(appDir + "/HalvoUnCompress")) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(appDir + "/cover.sh")) << c.name;
+        EXPECT_EQ(readFile(appDir + "/data.txt"), "old data") << c.name;
+    }
+}
+
+// A package is fetched from the update server the version was asked from,
+// over the same scheme, and nowhere else; its file name stays in the download folder.
+TEST_F(Updater, APackageIsFetchedOnlyFromTheUpdateServerItWasAskedFrom) {
+    const QByteArray package = "PK\x03\x04 the bytes of version 3.0.0";
+    ScriptedHttpServer elsewhere;
+    elsewhere.setResponse(ScriptedHttpServer::okResponse(package, "application/zip"));
+    const QString downloads = QDir::cleanPath(appDir + "/HalvoUpdate");
+    const struct {
+        const char* name;
+        QString fullPath;  // "%S": the update server's address
+        QString reason;
+    } cases[] = {
+        {"another server", elsewhere.url() + "/pkg.zip",
+         "the package's address " + elsewhere.url() + " is not on the update server %S"},
+        {"another host name", "http://localhost:%P/pkg.zip",
+         "the package's address http://localhost:%P is not on the update server %S"},
+        {"another scheme", "https://127.0.0.1:%P/pkg.zip",
+         "the package's address https://127.0.0.1:%P is not on the update server %S"},
+        {"a file", "file:///etc/passwd", "the package's address is no http or https address"},
+        {"ftp", "ftp://127.0.0.1:%P/pkg.zip", "the package's address is no http or https address"},
+        {"no address", "", "the package's address is no http or https address"},
+        {"a name leading out of the download folder", "%S/oss/get/..",
+         "the name \"..\" leads out of the folder " + downloads},
+        {"no file name", "%S/oss/get/", "the name \"\" is empty"},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpServer service;
+        const QString servicePort = QString::number(QUrl(service.url()).port());
+        const auto filled = [&](QString text) {
+            return text.replace("%S", service.url()).replace("%P", servicePort);
+        };
+        CUpdater updater(nullptr, appDir);
+        QSignalSpy errors(&updater, &CUpdater::readyUpdateError);
+        QSignalSpy started(&updater, &CUpdater::downloadStarted);
+        findAndDownload(updater, service,
+                        versionReply("3.0.0", package, filled(c.fullPath), signature(package, "editor", "3.0.0")),
+                        package);
+        ASSERT_EQ(errors.size(), 1) << c.name;
+        EXPECT_EQ(errors[0][0].toString(), "下载被拒绝: " + filled(c.reason)) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(started.isEmpty()) << c.name;
+        EXPECT_EQ(service.requests().size(), 1) << c.name;
+        EXPECT_TRUE(elsewhere.requests().isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(appDir + "/HalvoUpdateState.dat")) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(appDir + "/HalvoUpdate/pkg.zip")) << c.name;
     }
 }
 
