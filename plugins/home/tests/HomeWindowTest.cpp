@@ -607,7 +607,7 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     Click(Item("cardDelete_" + guid));
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
     EXPECT_FALSE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
-    EXPECT_TRUE(Item("treeRow_" + guid) != nullptr) << "the server copy stays listed";
+    EXPECT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; })) << "the server copy stays listed";
 
     // A new project from the dialog, with the province of the region list, in the department clicked
     // before, then uploaded.
