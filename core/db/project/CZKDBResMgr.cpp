@@ -168,7 +168,9 @@ pplx::task<std::wstring> CZKDBResMgr::DownloadResEx(const std::wstring& resPath,
     });
 }
 
-pplx::task<std::wstring> CZKDBResMgr::DownloadResAry(const std::wstring& resPath)
+pplx::task<std::wstring> CZKDBResMgr::downloadListedOnce(
+    const std::wstring& resPath,
+    const std::function<pplx::task<std::wstring>(CZKDBNetAccess&, const std::wstring&)>& fetch)
 {
     if (resPath.empty())
         return done(L"in path empty");
@@ -179,21 +181,21 @@ pplx::task<std::wstring> CZKDBResMgr::DownloadResAry(const std::wstring& resPath
         return done(L"");
     if (!net() || !net()->IsLoggedIn(false))
         return done(L"not login");
-    return net()->DownloadFileAry({resPath}, {target});
+    return fetch(*net(), target);
+}
+
+pplx::task<std::wstring> CZKDBResMgr::DownloadResAry(const std::wstring& resPath)
+{
+    return downloadListedOnce(resPath, [&resPath](CZKDBNetAccess& access, const std::wstring& target) {
+        return access.DownloadFileAry({resPath}, {target});
+    });
 }
 
 pplx::task<std::wstring> CZKDBResMgr::QuickDownloadResAry(const std::wstring& resPath)
 {
-    if (resPath.empty())
-        return done(L"in path empty");
-    const std::wstring target = localFile(resPath);
-    if (target.empty())
-        return done(L"path leaves the resource folder");
-    if (!GetAbsPath(resPath).empty())
-        return done(L"");
-    if (!net() || !net()->IsLoggedIn(false))
-        return done(L"not login");
-    return net()->QuickDownloadFileAry({resPath}, {target});
+    return downloadListedOnce(resPath, [&resPath](CZKDBNetAccess& access, const std::wstring& target) {
+        return access.QuickDownloadFileAry({resPath}, {target});
+    });
 }
 
 bool CZKDBResMgr::SyncResDir(const std::wstring& serverDir)

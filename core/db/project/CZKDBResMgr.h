@@ -68,6 +68,10 @@ private:
     // The checks every download of one resource makes, then fetch(target) for a resource not yet local.
     pplx::task<std::wstring> downloadOnce(const std::wstring& resPath, const std::wstring& url,
                                           const std::function<pplx::task<std::wstring>(const std::wstring&)>& fetch);
+    // The same for a download through the listed-file requests, which need a login.
+    pplx::task<std::wstring> downloadListedOnce(
+        const std::wstring& resPath,
+        const std::function<pplx::task<std::wstring>(CZKDBNetAccess&, const std::wstring&)>& fetch);
     bool syncFolder(const std::wstring& serverDir, const std::vector<std::wstring>& excluded, bool quick);
     bool downloadPathFiles(const std::vector<SZKDBPathFile>& entries, bool checkMd5);
     bool uploadBatch(std::vector<std::wstring>& paths, std::vector<std::wstring>& files, bool quick);
