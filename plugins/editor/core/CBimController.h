@@ -12,10 +12,6 @@
 
 class QQmlComponent;
 
-namespace HalvoSDK {
-class IVxmMgr;
-}
-
 namespace Terrix {
 
 class CBimDownLoadModel;
@@ -71,7 +67,6 @@ signals:
 private:
     void StartConversion(const QString& bimGuid, const QStringList& vxmList, bool asComp);
 
-    HalvoSDK::IVxmMgr* m_vxmMgr = nullptr;
     CBimDownLoadModel* m_downLoadModel;
     QQmlComponent* m_busyComponent = nullptr;
     QObject* m_busyDialog = nullptr;
