@@ -1,5 +1,6 @@
 #include "plugins/biz/CAreaInputFrame.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -9,7 +10,15 @@
 
 namespace BIZHUB {
 
-CAreaInputFrame::CAreaInputFrame(QWidget* parent) : QQuickWidget(parent) {}
+CAreaInputFrame::CAreaInputFrame(QWidget* parent) : QQuickWidget(parent) {
+    // Frameless, with the window-type bits of a sub-window and a window: a top-level over the engine.
+    setWindowFlags(Qt::WindowFlags(0x813));
+    setAttribute(Qt::WA_AlwaysStackOnTop);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setClearColor(Qt::transparent);
+    setResizeMode(QQuickWidget::SizeRootObjectToView);
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 bool CAreaInputFrame::isAreaHit(const QPoint& point) const {
     return m_area && rootObject() && rootObject()->childAt(point.x(), point.y()) == m_area;

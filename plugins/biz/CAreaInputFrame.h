@@ -11,7 +11,7 @@ class QWheelEvent;
 
 namespace BIZHUB {
 
-// A QML overlay whose input area hands mouse, wheel, key and focus input to
+// A transparent, frameless top-level QML overlay whose input area hands mouse, wheel, key and focus input to
 // a second widget, the target, kept under that area: a press inside the area
 // gives the target the input until the next press outside, and a press
 // outside tells it that it lost the focus. Everything else goes to the QML

@@ -21,12 +21,6 @@ QPointer<QQuickItem>& LastFocusItem() {
 }  // namespace
 
 CVistrelFrame::CVistrelFrame(QWidget* parent) : IVistrelFrame(parent) {
-    setWindowFlags(Qt::WindowFlags(0x813));
-    setAttribute(Qt::WA_AlwaysStackOnTop);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setClearColor(Qt::transparent);
-    setResizeMode(QQuickWidget::SizeRootObjectToView);
-    setFocusPolicy(Qt::StrongFocus);
     CreateTitleBar();
     if (m_titleBar) m_titleBar->setSource(QUrl(QString::fromLatin1(kTitleBarUrl)));
     connect(quickWindow(), &QQuickWindow::activeFocusItemChanged, this,

@@ -52,13 +52,6 @@ void AddPainted(const QQuickItem& item, QRect clip, QRegion& painted) {
 }  // namespace
 
 CEditFrame::CEditFrame(QWidget* parent) : CAreaInputFrame(parent) {
-    // Frameless, with the window-type bits of a sub-window and a window: a top-level over the engine.
-    setWindowFlags(Qt::WindowFlags(0x813));
-    setAttribute(Qt::WA_AlwaysStackOnTop);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setClearColor(Qt::transparent);
-    setResizeMode(QQuickWidget::SizeRootObjectToView);
-    setFocusPolicy(Qt::StrongFocus);
     connect(quickWindow(), &QQuickWindow::focusObjectChanged, this, &CEditFrame::onFocusObjectChanged);
     // Queued: the shape changes after the frame has been drawn, not while it is.
     connect(quickWindow(), &QQuickWindow::afterRendering, this, &CEditFrame::updateShape, Qt::QueuedConnection);
