@@ -135,17 +135,25 @@ bool CZKDBResMgr::AddResDir(const std::wstring& sourceDir, const std::wstring& r
     return true;
 }
 
+const wchar_t* CZKDBResMgr::localTarget(const std::wstring& resPath, std::wstring& target)
+{
+    if (resPath.empty())
+        return L"in path empty";
+    target = localFile(resPath);
+    if (target.empty())
+        return L"path leaves the resource folder";
+    if (!GetAbsPath(resPath).empty())
+        return L"";
+    return nullptr;
+}
+
 pplx::task<std::wstring> CZKDBResMgr::downloadOnce(
     const std::wstring& resPath, const std::wstring& url,
     const std::function<pplx::task<std::wstring>(const std::wstring&)>& fetch)
 {
-    if (resPath.empty())
-        return done(L"in path empty");
-    const std::wstring target = localFile(resPath);
-    if (target.empty())
-        return done(L"path leaves the resource folder");
-    if (!GetAbsPath(resPath).empty())
-        return done(L"");
+    std::wstring target;
+    if (const wchar_t* answer = localTarget(resPath, target))
+        return done(answer);
     if (url.empty())
         return done(L"in url empty");
     if (!net())
@@ -172,13 +180,9 @@ pplx::task<std::wstring> CZKDBResMgr::downloadListedOnce(
     const std::wstring& resPath,
     const std::function<pplx::task<std::wstring>(CZKDBNetAccess&, const std::wstring&)>& fetch)
 {
-    if (resPath.empty())
-        return done(L"in path empty");
-    const std::wstring target = localFile(resPath);
-    if (target.empty())
-        return done(L"path leaves the resource folder");
-    if (!GetAbsPath(resPath).empty())
-        return done(L"");
+    std::wstring target;
+    if (const wchar_t* answer = localTarget(resPath, target))
+        return done(answer);
     if (!net() || !net()->IsLoggedIn(false))
         return done(L"not login");
     return fetch(*net(), target);
