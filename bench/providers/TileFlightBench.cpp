@@ -17,9 +17,9 @@
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/db/project/CZKDBUpdateMgr.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
-#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/UrlEscape.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "testing/TempDir.h"
 #include "testing/db/ServiceManager.h"
@@ -179,7 +179,7 @@ struct Session
                 if (matrix == set->levels.end())
                     continue;
                 requests.push_back(kMapQuery + "&Request=GetTile&TileMatrix=" +
-                                   CZKTLStrTool::CvtWStrToUtf8(ZKSmartDB::EscapeQueryValue(matrix->second.identifier)) +
+                                   CZKTLStrTool::CvtWStrToUtf8(ZKSmartTool::EscapeQueryValue(matrix->second.identifier)) +
                                    "&TileRow=" + row + "&TileCol=" + column);
             }
         }

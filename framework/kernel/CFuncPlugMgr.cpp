@@ -49,12 +49,19 @@ QString CFuncPlugMgr::LoadPlug(const QString& fileName) {
         return Refuse(fileName, QStringLiteral("GetFuncPlug gave no plug-in"));
     }
     if (!plug->Init()) {
+        // The plug-in's text may be a literal inside its library: it is copied,
+        // and its own string let go, before the library goes.
+        const QString reason = [plug]() -> QString {
+            const QString why = plug->LastError();
+            const QString notStarted = QStringLiteral("the plug-in did not start");
+            return why.isEmpty() ? notStarted : notStarted + QStringLiteral(": ") + why;
+        }();
+        qDebug() << "插件初始化失败 dll名称" << fileName << reason;
         // A plug-in that did not start is not kept: it takes back what it registered.
-        qDebug() << "插件初始化失败 dll名称" << fileName;
         plug->UnInit();
         plug->Release();
         library->unload();
-        return Refuse(fileName, QStringLiteral("the plug-in did not start"));
+        return Refuse(fileName, reason);
     }
     const QString id = plug->GetGuid();
     m_plugs.push_back({fileName, library.release(), plug});

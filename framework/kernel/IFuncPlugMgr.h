@@ -12,7 +12,8 @@ public:
     // reason goes to the log).
     virtual QString LoadPlug(const QString& fileName) = 0;
     // Why the last refused LoadPlug refused, for a user: "cannot load plug-in
-    // <file>: <reason>"; empty after a load that succeeded.
+    // <file>: <reason>", where a plug-in whose Init failed gives its own
+    // reason (IFuncPlug::LastError); empty after a load that succeeded.
     virtual QString LastError() const = 0;
     // UnInit and Release the plug-in, then unload its library; unknown ids do nothing.
     virtual void UnloadPlug(const QString& plugId) = 0;

@@ -8,6 +8,7 @@
 
 #include "core/db/providers/detail/ProviderPaths.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/UrlEscape.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::wstring resolved;
     if (ZKSmartDB::ResolveContentPath(uri, baseDir, resolved) && staysInside(baseDir) && !staysInside(resolved))
         __builtin_trap();
-    if (!isUrlPath(ZKSmartDB::EscapeRequestPath(uri)))
+    if (!isUrlPath(ZKSmartTool::EscapeRequestPath(uri)))
         __builtin_trap();
     ZKSmartDB::CutAtExtension(uri);
     ZKSmartDB::CutAtLastSegment(uri);

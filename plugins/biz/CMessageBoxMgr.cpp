@@ -1,6 +1,5 @@
 #include "plugins/biz/CMessageBoxMgr.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -24,13 +23,6 @@ QRect BoxGround() {
 }
 
 }  // namespace
-
-struct CMessageBoxMgr::WaitingQuestion {
-    BoxProperties properties;
-    QEventLoop loop;
-    int result = 0;
-    bool answered = false;
-};
 
 CMessageBoxMgr::CMessageBoxMgr() = default;
 
@@ -64,7 +56,7 @@ void CMessageBoxMgr::Activate() {
 
 void CMessageBoxMgr::ShowBox(const QUrl& url, const BoxProperties& properties, bool coverWindow) {
     const QRect ground = BoxGround();
-    m_shownQuestion = nullptr;
+    m_questions.Hide();
     m_view.setSource(url);
     if (QQuickItem* root = m_view.rootObject())
         for (const auto& property : properties) root->setProperty(property.first, property.second);
@@ -112,24 +104,11 @@ int CMessageBoxMgr::QuestionWithCancel(const QString& title, const QString& text
 }
 
 int CMessageBoxMgr::Ask(const BoxProperties& properties) {
-    WaitingQuestion question;
-    question.properties = properties;
-    m_questions.push_back(&question);
-    ShowBox(m_tipUrl, properties);
-    m_shownQuestion = &question;
-    question.loop.exec();
-    m_questions.erase(std::find(m_questions.begin(), m_questions.end(), &question));
-    return question.result;
+    return m_questions.Ask([this, properties] { ShowBox(m_tipUrl, properties); }, 0);
 }
 
 void CMessageBoxMgr::ShowWaitingQuestion() {
-    if (m_view.isVisible()) return;
-    for (auto it = m_questions.rbegin(); it != m_questions.rend(); ++it) {
-        if ((*it)->answered) continue;
-        ShowBox(m_tipUrl, (*it)->properties);
-        m_shownQuestion = *it;
-        return;
-    }
+    if (!m_view.isVisible()) m_questions.ShowWaiting();
 }
 
 void CMessageBoxMgr::ShowSource(const QString& url) {
@@ -145,7 +124,7 @@ void CMessageBoxMgr::Close() {
     NotifyObservers([](BizUtilObserver* observer) { observer->OnDialogClose(); });
     m_view.close();
     // A question still waiting shows again once the caller's handler is over.
-    if (!m_questions.empty()) QTimer::singleShot(0, this, &CMessageBoxMgr::ShowWaitingQuestion);
+    if (m_questions.IsWaiting()) QTimer::singleShot(0, this, &CMessageBoxMgr::ShowWaitingQuestion);
 }
 
 void CMessageBoxMgr::AddObserver(BizUtilObserver* observer) {
@@ -166,12 +145,7 @@ void CMessageBoxMgr::move(int xOffset, int yOffset) {
 
 void CMessageBoxMgr::callResultCallBack(int result) {
     m_result = result;
-    if (WaitingQuestion* question = m_shownQuestion) {
-        m_shownQuestion = nullptr;
-        question->answered = true;
-        question->result = result;
-        question->loop.quit();
-    }
+    m_questions.Answer(result);
     Close();
 }
 

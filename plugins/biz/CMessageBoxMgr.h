@@ -5,14 +5,11 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include <vector>
-
 #include "framework/kernel/IMgrObject.h"
+#include "framework/utility/CWaitingQuestions.h"
 #include "framework/utility/ISubject.h"
 #include "plugins/biz/IBizUtil.h"
 #include "plugins/biz/IMessageBoxMgr.h"
-
-class QEventLoop;
 
 namespace BIZHUB {
 
@@ -54,8 +51,6 @@ public slots:
     void callResultCallBack(int result);
 
 private:
-    struct WaitingQuestion;
-
     // Loads the box, sets its root properties in order, places, shows and announces it.
     void ShowBox(const QUrl& url, const QList<QPair<const char*, QVariant>>& properties,
                  bool coverWindow = false);
@@ -66,10 +61,7 @@ private:
     QUrl m_progressUrl;
     QUrl m_tipUrl;
     QUrl m_splashUrl;
-    // Innermost last.
-    std::vector<WaitingQuestion*> m_questions;
-    // The question whose box the view shows, null for other boxes.
-    WaitingQuestion* m_shownQuestion = nullptr;
+    NWUTILITY::CWaitingQuestions m_questions{NWUTILITY::CWaitingQuestions::Nesting::Stack};
     int m_result = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "plugins/biz/CVistrelFrame.h"
 
-#include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -22,12 +21,6 @@ QPointer<QQuickItem>& LastFocusItem() {
 }  // namespace
 
 CVistrelFrame::CVistrelFrame(QWidget* parent) : IVistrelFrame(parent) {
-    setWindowFlags(Qt::WindowFlags(0x813));
-    setAttribute(Qt::WA_AlwaysStackOnTop);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setClearColor(Qt::transparent);
-    setResizeMode(QQuickWidget::SizeRootObjectToView);
-    setFocusPolicy(Qt::StrongFocus);
     CreateTitleBar();
     if (m_titleBar) m_titleBar->setSource(QUrl(QString::fromLatin1(kTitleBarUrl)));
     connect(quickWindow(), &QQuickWindow::activeFocusItemChanged, this,
@@ -72,113 +65,26 @@ void CVistrelFrame::SetTitleProperty(const QString& name, const QString& value) 
 
 void CVistrelFrame::SetSource(const QString& url) {
     setSource(QUrl(url));
-    m_area = rootObject() ? rootObject()->findChild<QQuickItem*>(QStringLiteral("bizEvent")) : nullptr;
-    if (!m_area) return;
-    connect(m_area, &QQuickItem::xChanged, this, &CVistrelFrame::onSynSize);
-    connect(m_area, &QQuickItem::yChanged, this, &CVistrelFrame::onSynSize);
-    connect(m_area, &QQuickItem::widthChanged, this, &CVistrelFrame::onSynSize);
-    connect(m_area, &QQuickItem::heightChanged, this, &CVistrelFrame::onSynSize);
+    QQuickItem* area = rootObject() ? rootObject()->findChild<QQuickItem*>(QStringLiteral("bizEvent")) : nullptr;
+    setInputArea(area);
+    if (!area) return;
+    for (auto changed : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
+                         &QQuickItem::heightChanged})
+        connect(area, changed, this, &CVistrelFrame::onSynSize);
 }
 
 void CVistrelFrame::SetSyncWidget(QWidget* widget) {
-    m_sync = widget;
+    setInputTarget(widget);
     onSynSize();
 }
 
 void CVistrelFrame::onSynSize() {
-    if (!Forwarding()) return;
-    QPoint corner = mapToGlobal(m_area->position().toPoint());
-    if (QWidget* parent = m_sync->parentWidget()) corner = parent->mapFromGlobal(corner);
-    m_sync->setGeometry(QRect(corner, m_area->size().toSize()));
-}
-
-bool CVistrelFrame::OverArea(const QPoint& pos) const {
-    return m_area && rootObject() && rootObject()->childAt(pos.x(), pos.y()) == m_area;
-}
-
-void CVistrelFrame::Forward(QMouseEvent* event) {
-    const QPointF local = rootObject()->mapToItem(m_area, event->localPos());
-    QMouseEvent copy(event->type(), local, event->windowPos(), event->screenPos(), event->button(),
-                     event->buttons(), event->modifiers(), event->source());
-    QCoreApplication::sendEvent(m_sync, &copy);
-}
-
-void CVistrelFrame::SyncFocusOut() {
-    if (!m_sync) return;
-    QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(m_sync, &focusOut);
-}
-
-bool CVistrelFrame::PressInArea(QMouseEvent* event) {
-    m_pressedInArea = OverArea(event->pos());
-    if (m_pressedInArea && Forwarding()) {
-        Forward(event);
-        return true;
-    }
-    SyncFocusOut();
-    return false;
-}
-
-void CVistrelFrame::mousePressEvent(QMouseEvent* event) {
-    if (!PressInArea(event)) IVistrelFrame::mousePressEvent(event);
-}
-
-void CVistrelFrame::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (!PressInArea(event)) IVistrelFrame::mouseDoubleClickEvent(event);
-}
-
-void CVistrelFrame::mouseMoveEvent(QMouseEvent* event) {
-    if (Forwarding() && (OverArea(event->pos()) || m_pressedInArea)) Forward(event);
-    IVistrelFrame::mouseMoveEvent(event);
-}
-
-void CVistrelFrame::mouseReleaseEvent(QMouseEvent* event) {
-    if (Forwarding()) {
-        m_pressedInArea = OverArea(event->pos());
-        Forward(event);
-    }
-    IVistrelFrame::mouseReleaseEvent(event);
-}
-
-void CVistrelFrame::wheelEvent(QWheelEvent* event) {
-    if (Forwarding() && OverArea(event->position().toPoint())) {
-        QCoreApplication::sendEvent(m_sync, event);
-        return;
-    }
-    SyncFocusOut();
-    IVistrelFrame::wheelEvent(event);
-}
-
-void CVistrelFrame::KeyToSync(QKeyEvent* event) {
-    if (event->isAutoRepeat()) return;
-    if (m_pressedInArea && m_sync)
-        QCoreApplication::sendEvent(m_sync, event);
-    else
-        SyncFocusOut();
-}
-
-void CVistrelFrame::keyPressEvent(QKeyEvent* event) {
-    KeyToSync(event);
-    IVistrelFrame::keyPressEvent(event);
-}
-
-void CVistrelFrame::keyReleaseEvent(QKeyEvent* event) {
-    KeyToSync(event);
-    IVistrelFrame::keyReleaseEvent(event);
-}
-
-void CVistrelFrame::focusInEvent(QFocusEvent* event) {
-    if (m_pressedInArea && m_sync)
-        QCoreApplication::sendEvent(m_sync, event);
-    else
-        IVistrelFrame::focusInEvent(event);
-}
-
-void CVistrelFrame::focusOutEvent(QFocusEvent* event) {
-    if (m_pressedInArea && m_sync)
-        QCoreApplication::sendEvent(m_sync, event);
-    else
-        IVistrelFrame::focusOutEvent(event);
+    QQuickItem* area = inputArea();
+    QWidget* sync = inputTarget();
+    if (!area || !sync) return;
+    QPoint corner = mapToGlobal(area->position().toPoint());
+    if (QWidget* parent = sync->parentWidget()) corner = parent->mapFromGlobal(corner);
+    sync->setGeometry(QRect(corner, area->size().toSize()));
 }
 
 }  // namespace BIZHUB

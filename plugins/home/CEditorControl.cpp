@@ -67,8 +67,8 @@ CEditorControl::~CEditorControl() = default;
 void CEditorControl::Init() {
     emit loginNameChanged();
     m_panel = new CPanelModel(this);
-    m_projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
-    m_cards = CHomeApp::GetInstance().GetMgr<CGridViewController>();
+    m_projects = CHomeApp::GetInstance().GetMgrHandle<CProjectMgr>();
+    m_cards = CHomeApp::GetInstance().GetMgrHandle<CGridViewController>();
     m_panel->InitTreeMode();
     LoadLocalProjects();
     m_regions = std::make_unique<CAdministrativeRegion>();
@@ -84,18 +84,18 @@ void CEditorControl::RegisterContext(QQmlContext* context) {
 
 void CEditorControl::LoadLocalProjects() {
     CLocalProjectInfoMgr* registry = HomeRegistry();
-    if (registry && m_cards && m_panel) {
+    if (registry && Cards() && m_panel) {
         for (const HalvoSDK::TLocalProjInfo& entry : registry->GetLocalProjects()) {
             const QString guid = QString::fromStdWString(entry.guid);
             const QString name = QString::fromStdWString(entry.name);
             const bool upgrade = entry.customMap.count(CUSTOM_NEED_UPGRADE) != 0;
             if (upgrade)
-                m_cards->AddUpgradeCard(guid, name);
+                Cards()->AddUpgradeCard(guid, name);
             else
-                m_cards->AddProjectCard(guid);
+                Cards()->AddProjectCard(guid);
             if (m_panel->Contains(guid)) {
                 m_panel->UpdateProject(guid);
-                m_cards->RefreshCard(guid);
+                Cards()->RefreshCard(guid);
             } else if (upgrade) {
                 m_panel->AddUpgradeProject(guid, name);
             } else {
@@ -110,11 +110,11 @@ void CEditorControl::LoadLocalProjects() {
 // The service is asked in a worker so that the window goes on; what it
 // finds is shown when no operation started meanwhile.
 void CEditorControl::OnRefreshTimer() {
-    if (m_busy || m_refreshing || !m_cards || !m_projects) return;
+    if (m_busy || m_refreshing || !Cards() || !Projects()) return;
     QStringList guids;
-    m_cards->GetAllGuids(guids);
+    Cards()->GetAllGuids(guids);
     std::vector<CStateRefreshWorker::Query> queries;
-    for (const QString& guid : guids) queries.push_back({guid, m_projects->StateRelatedProjects(guid)});
+    for (const QString& guid : guids) queries.push_back({guid, Projects()->StateRelatedProjects(guid)});
     auto* worker = new CStateRefreshWorker(std::move(queries));
     connect(worker, &CStateRefreshWorker::sigStatesReady, this, &CEditorControl::onStatesReady);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -126,7 +126,7 @@ void CEditorControl::onStatesReady(QVariantMap states) {
     m_refreshing = false;
     if (m_busy) return;
     for (auto state = states.begin(); state != states.end(); ++state) {
-        m_cards->SetCardStateType(state.key(), state.value().toInt());
+        Cards()->SetCardStateType(state.key(), state.value().toInt());
         m_panel->SetStateImage(state.key(), state.value().toInt());
     }
 }
@@ -167,9 +167,9 @@ void CEditorControl::StartWorker(int running, int kind, const QString& guid,
 
 void CEditorControl::Refresh(const QString& guid) {
     // A tab that ends while the home quits finds the model database gone.
-    if (!m_panel || !m_cards || !m_projects || !m_projects->IsOpen()) return;
+    if (!m_panel || !Cards() || !Projects() || !Projects()->IsOpen()) return;
     m_panel->UpdateProject(guid);
-    m_cards->RefreshCard(guid);
+    Cards()->RefreshCard(guid);
 }
 
 void CEditorControl::FinishOperation() {
@@ -179,8 +179,8 @@ void CEditorControl::FinishOperation() {
 }
 
 void CEditorControl::slotTreeDblClick(QString projGuid) {
-    if (!m_projects || !m_cards || m_cards->IsContain(projGuid) || RefuseWhileRunning()) return;
-    switch (m_projects->GetUploadStatus(projGuid)) {
+    if (!Projects() || !Cards() || Cards()->IsContain(projGuid) || RefuseWhileRunning()) return;
+    switch (Projects()->GetUploadStatus(projGuid)) {
     case kUploadFailed:
         Tip(QStringLiteral("服务器本工程已上传失败，请先强制上传"));
         return;
@@ -193,13 +193,13 @@ void CEditorControl::slotTreeDblClick(QString projGuid) {
     default:
         break;
     }
-    const TServerProj server = m_projects->FindServerProject(projGuid);
-    if (m_projects->NeedUpgrade(projGuid))
-        m_cards->AddUpgradeCard(projGuid, QString::fromStdWString(server.name));
+    const TServerProj server = Projects()->FindServerProject(projGuid);
+    if (Projects()->NeedUpgrade(projGuid))
+        Cards()->AddUpgradeCard(projGuid, QString::fromStdWString(server.name));
     else
-        m_cards->AddProjectCard(projGuid);
-    m_cards->SetCardStateType(projGuid, CGridViewData::ST_LocalState);
-    m_cards->SetCardDealState(projGuid, CGridViewData::DS_DownloadState);
+        Cards()->AddProjectCard(projGuid);
+    Cards()->SetCardStateType(projGuid, CGridViewData::ST_LocalState);
+    Cards()->SetCardDealState(projGuid, CGridViewData::DS_DownloadState);
     CLocalProjectInfoMgr* registry = HomeRegistry();
     if (registry && registry->IsLocalProject(projGuid)) {
         Refresh(projGuid);
@@ -215,36 +215,37 @@ void CEditorControl::slotProjectDblClick(QString projGuid) {
 
 void CEditorControl::slotCreateProject() {
     CInfoCardController* card = CHomeApp::GetInstance().GetMgr<CInfoCardController>();
-    if (!card || !m_projects) return;
-    ZKSmartDB::IZKDBProj* project = m_projects->CreateProject(card->GetProjInfo());
+    if (!card || !Projects()) return;
+    ZKSmartDB::IZKDBProj* project = Projects()->CreateProject(card->GetProjInfo());
     if (!project) return;
     const QString guid = TextOf(project->GetGuid());
-    m_cards->AddProjectCard(guid);
+    Cards()->AddProjectCard(guid);
     m_panel->AddProject(guid);
     if (CLocalProjectInfoMgr* registry = HomeRegistry()) registry->AddLocalProject(guid);
     // A service that cannot be asked about the new project has not taken it: the project is local only.
     int state = 0;
-    if (m_projects->GetProjStatus(guid, state) || m_projects->LastServiceError().isEmpty()) return;
-    m_cards->SetCardStateType(guid, CGridViewData::ST_LocalState);
+    if (Projects()->GetProjStatus(guid, state) || Projects()->LastServiceError().isEmpty()) return;
+    Cards()->SetCardStateType(guid, CGridViewData::ST_LocalState);
     qWarning().noquote() << "project " + guid + " is kept local only: " + ServiceFailure();
     Tip(QStringLiteral("无法连接服务器，工程“%1”只保存在本地，上传后服务器才有本工程。<br/>原因：%2")
             .arg(QString::fromStdWString(project->GetName()), ServiceFailure()));
 }
 
 QString CEditorControl::ServiceFailure() const {
-    const QString reason = m_projects ? m_projects->LastServiceError() : QString();
+    const CProjectMgr* projects = Projects();
+    const QString reason = projects ? projects->LastServiceError() : QString();
     return reason.isEmpty() ? QStringLiteral("服务器没有应答") : reason;
 }
 
 void CEditorControl::slotUploadProject(QString projGuid) { slotUploadProject(projGuid, false); }
 
 void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
-    if (!m_projects) return;
-    ZKSmartDB::IZKDBProj* project = m_projects->GetProj(projGuid);
+    if (!Projects()) return;
+    ZKSmartDB::IZKDBProj* project = Projects()->GetProj(projGuid);
     if (!project || RefuseWhileRunning()) return;
     bool force = bForceUpdate;
     bool confirm = false;
-    switch (m_projects->GetUploadStatus(projGuid)) {
+    switch (Projects()->GetUploadStatus(projGuid)) {
     case kUploadFailed:
         force = true;
         confirm = true;
@@ -256,18 +257,18 @@ void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
         Tip(QStringLiteral("服务器本工程正在转换中，请稍后重试"));
         return;
     default: {
-        const int state = m_projects->GetProjStatus(projGuid);
+        const int state = Projects()->GetProjStatus(projGuid);
         bool pendingSub = false;
         for (const QString& sub : SubProjects(projGuid)) {
-            if (!m_projects->GetProj(sub)) continue;
-            const int subState = m_projects->GetProjStatus(sub);
+            if (!Projects()->GetProj(sub)) continue;
+            const int subState = Projects()->GetProjStatus(sub);
             pendingSub = pendingSub || subState == CGridViewData::ST_LocalState ||
                          subState == CGridViewData::ST_ModifyState;
         }
         if (project->GetType() == L"CIM" && state == CGridViewData::ST_LocalState) {
             QString msg;
             const QString appId = QCoreApplication::instance()->property("appID").toString();
-            if (!m_projects->CanAppIdUpload(appId, msg)) {
+            if (!Projects()->CanAppIdUpload(appId, msg)) {
                 qWarning().noquote() << "project " + projGuid + " not uploaded: " + (msg.isEmpty() ? ServiceFailure() : msg);
                 Tip(msg.isEmpty() ? QStringLiteral("无法连接服务器，工程未上传。<br/>原因：") + ServiceFailure() : msg);
                 return;
@@ -284,20 +285,20 @@ void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
     if (confirm) {
         CMessageBoxMgr* boxes = CHomeApp::GetInstance().GetMgr<CMessageBoxMgr>();
         if (!boxes || !boxes->ShowCheckBox(QStringLiteral("强制上传"), QStringLiteral("确定强制上传工程？"))) return;
-        // Another operation may have started while the question waited.
-        if (RefuseWhileRunning()) return;
+        // Another operation may have started, or the page gone, while the question waited.
+        if (RefuseWhileRunning() || !Cards()) return;
     }
-    m_cards->SetCardDealState(projGuid, CGridViewData::DS_UploadState);
+    Cards()->SetCardDealState(projGuid, CGridViewData::DS_UploadState);
     StartWorker(RunUpload, force ? CAsyncWorker::UploadFull : CAsyncWorker::UploadIncremental, projGuid,
                 &CEditorControl::onUploadFinished);
 }
 
 void CEditorControl::slotSyncProject(QVariant var) {
     const QString guid = var.toString();
-    if (!m_projects || !m_projects->GetProj(guid) || RefuseWhileRunning()) return;
+    if (!Projects() || !Projects()->GetProj(guid) || RefuseWhileRunning()) return;
     int uploadState = 3;
-    if (!m_projects->GetUploadStatus(guid, uploadState)) {
-        showErrorMsg(QStringLiteral("工程更新失败"), m_projects->GetLastError());
+    if (!Projects()->GetUploadStatus(guid, uploadState)) {
+        showErrorMsg(QStringLiteral("工程更新失败"), Projects()->GetLastError());
         return;
     }
     if (uploadState == kUploadFailed) {
@@ -308,18 +309,18 @@ void CEditorControl::slotSyncProject(QVariant var) {
         Tip(QStringLiteral("服务器本工程正在上传中，请稍后重试"));
         return;
     }
-    for (const QString& sub : SubProjects(guid)) m_projects->GetProj(sub);
-    if (m_projects->GetProjStatus(guid) != CGridViewData::ST_UpdateState) return;
-    m_cards->SetCardStateType(guid, CGridViewData::ST_LocalState);
-    m_cards->SetCardDealState(guid, CGridViewData::DS_UpDateState);
+    for (const QString& sub : SubProjects(guid)) Projects()->GetProj(sub);
+    if (Projects()->GetProjStatus(guid) != CGridViewData::ST_UpdateState) return;
+    Cards()->SetCardStateType(guid, CGridViewData::ST_LocalState);
+    Cards()->SetCardDealState(guid, CGridViewData::DS_UpDateState);
     StartWorker(RunUpdate, CAsyncWorker::Update, guid, &CEditorControl::onUpdateFinished);
 }
 
 void CEditorControl::slotProjectInfoUpdate() {
     CInfoCardController* card = CHomeApp::GetInstance().GetMgr<CInfoCardController>();
-    if (!card || !m_projects) return;
+    if (!card || !Projects()) return;
     const SProjectInfoData record = card->GetProjInfo();
-    ZKSmartDB::IZKDBProj* project = m_projects->GetProj(record.guid);
+    ZKSmartDB::IZKDBProj* project = Projects()->GetProj(record.guid);
     if (!project) return;
     project->SetName(record.name.toStdWString());
     project->SetType(record.type.toStdWString());
@@ -339,37 +340,37 @@ void CEditorControl::slotProjectInfoUpdate() {
             if (!comp->GetCode().empty()) comp->SetCode(std::wstring());
     }
     for (const QString& sub : SubProjects(record.guid))
-        if (ZKSmartDB::IZKDBProj* subProject = m_projects->GetProj(sub))
+        if (ZKSmartDB::IZKDBProj* subProject = Projects()->GetProj(sub))
             subProject->SetConfig(record.templateContent.toStdWString());
-    m_projects->SetBelongsRegion(project, record);
-    m_projects->SaveChange();
+    Projects()->SetBelongsRegion(project, record);
+    Projects()->SaveChange();
     m_panel->UpdateProject(record.guid);
-    m_cards->SetCardName(record.guid, record.name);
-    m_cards->RefreshCard(record.guid);
-    m_projects->CloseProject(record.guid);
+    Cards()->SetCardName(record.guid, record.name);
+    Cards()->RefreshCard(record.guid);
+    Projects()->CloseProject(record.guid);
 }
 
 void CEditorControl::upgradeProj(QString projGuid) {
-    if (!m_projects || !m_projects->NeedUpgrade(projGuid)) return;
-    m_cards->SetCardUpgrading(projGuid, true);
+    if (!Projects() || !Projects()->NeedUpgrade(projGuid)) return;
+    Cards()->SetCardUpgrading(projGuid, true);
     StartWorker(RunUpgrade, CAsyncWorker::Sync, projGuid, &CEditorControl::onUpgradeFinished);
 }
 
 void CEditorControl::RemoveLocal(const QString& guid, bool deleteData) {
-    if (!m_projects || !m_panel || guid.isEmpty() || !m_projects->GetProj(guid)) return;
-    const bool onlyLocal = m_projects->GetProjStatus(guid) == CGridViewData::ST_LocalState;
+    if (!Projects() || !m_panel || guid.isEmpty() || !Projects()->GetProj(guid)) return;
+    const bool onlyLocal = Projects()->GetProjStatus(guid) == CGridViewData::ST_LocalState;
     if (onlyLocal) {
         m_panel->RemoveProject(guid);
-        m_projects->RemoveSdkLocalProject(guid);
+        Projects()->RemoveSdkLocalProject(guid);
     } else {
         m_panel->ClearStateImage(guid);
     }
     if (deleteData || onlyLocal) {
-        if (m_projects->DeleteLocalProject(guid)) m_cards->RemoveCard(guid);
+        if (Projects()->DeleteLocalProject(guid)) Cards()->RemoveCard(guid);
         return;
     }
     if (CLocalProjectInfoMgr* registry = HomeRegistry()) registry->RemoveLocalProject(guid);
-    m_cards->RemoveCard(guid);
+    Cards()->RemoveCard(guid);
 }
 
 void CEditorControl::slotRemoveProject(QVariant var) { RemoveLocal(var.toString(), false); }
@@ -379,8 +380,8 @@ void CEditorControl::slotDeleteProject(QVariant var) { RemoveLocal(var.toString(
 void CEditorControl::UpdateProjectState(QString strGuid) { Refresh(strGuid); }
 
 void CEditorControl::reflushProjTree() {
-    if (!m_projects) return;
-    m_projects->LoadServerProjects();
+    if (!Projects()) return;
+    Projects()->LoadServerProjects();
     m_panel->RebuildTree();
 }
 
@@ -394,33 +395,33 @@ void CEditorControl::slotProcessFinsh(int exitCode, const QString& name) {
 void CEditorControl::onDownloadFinished(QString strGuid, bool ret, QString errorString) {
     FinishOperation();
     ReportDownloadToSdk(strGuid, ret);
-    m_cards->SetCardDealState(strGuid, CGridViewData::DS_NonState);
+    Cards()->SetCardDealState(strGuid, CGridViewData::DS_NonState);
     if (ret) {
         Refresh(strGuid);
         return;
     }
     showErrorMsg(QStringLiteral("工程下载失败"), errorString);
     Refresh(strGuid);
-    m_cards->RemoveCard(strGuid);
-    m_projects->DeleteLocalProject(strGuid);
+    Cards()->RemoveCard(strGuid);
+    Projects()->DeleteLocalProject(strGuid);
 }
 
 void CEditorControl::onDownloadDemoFinished(QString strGuid, QString strCloneGuid, bool ret, QString errorString) {
     FinishOperation();
     ReportDownloadToSdk(strGuid, ret);
     if (ret) {
-        m_cards->SetCardGuid(strGuid, strCloneGuid);
-        if (m_projects->GetProj(strCloneGuid)) {
+        Cards()->SetCardGuid(strGuid, strCloneGuid);
+        if (Projects()->GetProj(strCloneGuid)) {
             m_panel->AddProject(strCloneGuid);
             if (CLocalProjectInfoMgr* registry = HomeRegistry()) registry->AddLocalProject(strCloneGuid);
         }
         Refresh(strCloneGuid);
     } else {
         showErrorMsg(QStringLiteral("工程下载失败"), errorString);
-        m_cards->RemoveCard(strGuid);
-        m_projects->DeleteLocalProject(strCloneGuid);
+        Cards()->RemoveCard(strGuid);
+        Projects()->DeleteLocalProject(strCloneGuid);
     }
-    m_projects->DeleteLocalProject(strGuid);
+    Projects()->DeleteLocalProject(strGuid);
 }
 
 void CEditorControl::onUploadFinished(QString strGuid, bool ret, QString errorString) {
@@ -429,11 +430,11 @@ void CEditorControl::onUploadFinished(QString strGuid, bool ret, QString errorSt
     // The components' codes are the devices bound to the uploaded project.
     QMap<QString, QString> bindings;
     HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
-    if (ret && sdk && m_projects->GetProj(strGuid) && m_projects->GetCompCodeMap(strGuid, bindings))
+    if (ret && sdk && Projects()->GetProj(strGuid) && Projects()->GetCompCodeMap(strGuid, bindings))
         sdk->OnUploadSdkProperty(strGuid, bindings);
     if (ret) {
-        m_projects->LoadServerProjects();
-        ZKSmartDB::IZKDBProj* project = m_projects->GetProj(strGuid);
+        Projects()->LoadServerProjects();
+        ZKSmartDB::IZKDBProj* project = Projects()->GetProj(strGuid);
         Tip(QStringLiteral("工程“%1”已上传到服务器")
                 .arg(project ? QString::fromStdWString(project->GetName()) : strGuid));
     } else {
@@ -445,39 +446,39 @@ void CEditorControl::onUploadFinished(QString strGuid, bool ret, QString errorSt
 void CEditorControl::onUpdateFinished(QString strGuid, bool ret, QString errorString) {
     FinishOperation();
     HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
-    if (sdk && m_projects->GetProj(strGuid)) sdk->OnUpdateProject(strGuid.toStdWString(), ret);
+    if (sdk && Projects()->GetProj(strGuid)) sdk->OnUpdateProject(strGuid.toStdWString(), ret);
     if (!ret)
         showErrorMsg(QStringLiteral("工程更新失败"), errorString);
     else
-        m_projects->CloseProject(strGuid);
+        Projects()->CloseProject(strGuid);
     Refresh(strGuid);
     if (m_isBimKit) {
-        m_cards->RefreshProjStates();
+        Cards()->RefreshProjStates();
         m_panel->RefreshStateImages();
     }
 }
 
 void CEditorControl::onUpgradeFinished(QString strGuid, bool ret, QString errorString) {
     FinishOperation();
-    m_cards->SetCardUpgrading(strGuid, false);
+    Cards()->SetCardUpgrading(strGuid, false);
     Refresh(strGuid);
     if (!ret) showErrorMsg(QStringLiteral("工程升级失败"), errorString);
 }
 
 void CEditorControl::ReportDownloadToSdk(const QString& guid, bool ok) {
     HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
-    if (sdk && m_projects->GetProj(guid)) sdk->OnDownloadProject(guid.toStdWString(), ok);
+    if (sdk && Projects()->GetProj(guid)) sdk->OnDownloadProject(guid.toStdWString(), ok);
 }
 
 void CEditorControl::ReportUploadToSdk(const QString& guid, bool ok) {
     HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
-    ZKSmartDB::IZKDBProj* project = m_projects->GetProj(guid);
+    ZKSmartDB::IZKDBProj* project = Projects()->GetProj(guid);
     if (!sdk || !project) return;
     HalvoSDK::TSceneProjInfo record;
     record.name = project->GetName();
     record.guid = guid.toStdWString();
     QMap<QString, QString> attrs;
-    m_projects->GetExtendedAttr(project, attrs);
+    Projects()->GetExtendedAttr(project, attrs);
     for (auto attr = attrs.begin(); attr != attrs.end(); ++attr)
         record.customMap[attr.key().toStdWString()] = attr.value().toStdWString();
     sdk->OnUploadProject(record, SubProjects(guid).join(',').toStdWString(), ok);
@@ -509,7 +510,7 @@ void CEditorControl::setIsBimKit(bool isBimKit) {
 void CEditorControl::updateProjName(QString projGuid, QString projName) { m_panel->RenameProject(projGuid, projName); }
 
 void CEditorControl::openWebProj(QString projGuid) {
-    if (m_projects && m_projects->GetProjStatus(projGuid) == CGridViewData::ST_LocalState) {
+    if (Projects() && Projects()->GetProjStatus(projGuid) == CGridViewData::ST_LocalState) {
         Tip(QStringLiteral("服务器没有本工程,请先上传"));
         return;
     }

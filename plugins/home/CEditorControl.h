@@ -98,9 +98,13 @@ private:
     void ReportDownloadToSdk(const QString& guid, bool ok);
     void ReportUploadToSdk(const QString& guid, bool ok);
 
-    CGridViewController* m_cards = nullptr;
+    // The registry's managers, null once it has let them go.
+    CGridViewController* Cards() const { return m_cards.lock().get(); }
+    CProjectMgr* Projects() const { return m_projects.lock().get(); }
+
+    std::weak_ptr<CGridViewController> m_cards;
     CPanelModel* m_panel = nullptr;
-    CProjectMgr* m_projects = nullptr;
+    std::weak_ptr<CProjectMgr> m_projects;
     bool m_isBimKit = false;
     bool m_busy = false;
     bool m_refreshing = false;

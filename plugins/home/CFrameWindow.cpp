@@ -115,7 +115,9 @@ QString CFrameWindow::LoginShellPath(const QString& appDir) {
 QByteArray CFrameWindow::LogoutScript(const QStringList& command, qint64 waitFor) {
     QStringList words;
     for (const QString& word : command) words << ShellQuoted(word);
-    return QStringLiteral("#!/bin/sh\nwhile kill -0 %1 2>/dev/null; do sleep 0.2; done\nrm -f -- \"$0\"\nexec %2\n")
+    // A script removed while it waits (the logout given up) starts nothing.
+    return QStringLiteral("#!/bin/sh\nwhile kill -0 %1 2>/dev/null; do sleep 0.2; done\n[ -f \"$0\" ] || exit 0\n"
+                          "rm -f -- \"$0\"\nexec %2\n")
         .arg(waitFor)
         .arg(words.join(QLatin1Char(' ')))
         .toUtf8();

@@ -60,7 +60,7 @@ protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         if (m_type.isEmpty()) return true;
         const QVariant data =
-            sourceModel()->data(sourceModel()->index(row, 0, parent), CGridViewListModel::ViewDataRole);
+            sourceModel()->data(sourceModel()->index(row, 0, parent), CGridViewListModel::kEntryRole);
         const auto* card = qobject_cast<const CGridViewData*>(data.value<QObject*>());
         return !card || card->projType() == m_type;
     }

@@ -1,30 +1,23 @@
 #pragma once
 
 // The list model of the project cards; it owns the cards, in the order they came.
-#include <QAbstractListModel>
 #include <QList>
 #include <QMap>
 #include <QString>
 
-#include <vector>
+#include "framework/utility/CObjectListModel.h"
+#include "plugins/home/CGridViewData.h"
 
 namespace HalvoEditor {
 
-class CGridViewData;
-
-class CGridViewListModel : public QAbstractListModel {
+// One role, 256 "viewData", the card.
+class CGridViewListModel : public NWUTILITY::CObjectListModel<CGridViewData> {
     Q_OBJECT
 public:
-    static constexpr int ViewDataRole = Qt::UserRole;
     // The queue value of a conversion that failed on the service.
     static constexpr int ConvertFailed = -1;
 
     explicit CGridViewListModel(QObject* parent = nullptr);
-    ~CGridViewListModel() override;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     Q_INVOKABLE void addProjectInfo(HalvoEditor::CGridViewData* proInfo);
     Q_INVOKABLE void removeProjectInfo(QString strGuid);
@@ -39,7 +32,7 @@ public:
     void SetConvertTips(const QMap<QString, QList<int>>& tips);
 
 private:
-    std::vector<CGridViewData*> m_cards;
+    int rowOf(const QString& guid) const;
 };
 
 }  // namespace HalvoEditor

@@ -39,14 +39,20 @@ public:
     void RegisterContext(QQmlContext* context);
     void OnViewReady();
 
-    // The manager of class T at the lowest level that holds one; null when none does.
+    // The manager of class T at the lowest level that holds one; null when
+    // none does. For use within one call: UnInit or AddMgr lets managers go.
     template <class T>
     T* GetMgr() const {
+        return GetMgrHandle<T>().lock().get();
+    }
+    // The same as a handle to keep: it expires once the registry lets the manager go.
+    template <class T>
+    std::weak_ptr<T> GetMgrHandle() const {
         for (const auto& [level, managers] : m_registry) {
             const auto found = managers.find(std::type_index(typeid(T)));
-            if (found != managers.end()) return static_cast<T*>(found->second.get());
+            if (found != managers.end()) return std::static_pointer_cast<T>(found->second);
         }
-        return nullptr;
+        return {};
     }
     // Creates a T from the arguments and stores it under (level, T), releasing
     // one stored there before.

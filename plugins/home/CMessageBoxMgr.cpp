@@ -54,20 +54,11 @@ void CMessageBoxMgr::OnError(const QString& text) {
 void CMessageBoxMgr::ShowTip(const QString& title, const QString& text) { emit sigShowTip(title, text); }
 
 bool CMessageBoxMgr::ShowCheckBox(const QString& title, const QString& text) {
-    if (m_waiting) m_waiting->loop.exit();
-    Question question;
-    m_waiting = &question;
-    emit sigCheckBox(title, text);
-    if (m_waiting == &question) question.loop.exec();
-    if (m_waiting == &question) m_waiting = nullptr;
-    return question.answer;
+    return m_questions.Ask([&] { emit sigCheckBox(title, text); }, false) != 0;
 }
 
 void CMessageBoxMgr::callResultCallBack(bool bResult) {
-    if (!m_waiting) return;
-    m_waiting->answer = bResult;
-    m_waiting->loop.exit();
-    m_waiting = nullptr;
+    m_questions.Answer(bResult);
 }
 
 }  // namespace HalvoEditor

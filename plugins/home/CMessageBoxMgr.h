@@ -3,11 +3,11 @@
 // The home page's tips and yes/no questions, and the route of the SDK
 // plug-in's messages: to the home page's tip dialog while it is in front,
 // otherwise to the editor tab in front.
-#include <QEventLoop>
 #include <QObject>
 #include <QString>
 
 #include "framework/sdk/SDKObservers.h"
+#include "framework/utility/CWaitingQuestions.h"
 #include "plugins/home/IMgrObj.h"
 
 namespace HalvoEditor {
@@ -36,12 +36,7 @@ signals:
     void sigCheckBox(QString title, QString text);
 
 private:
-    struct Question {
-        QEventLoop loop;
-        bool answer = false;
-    };
-
-    Question* m_waiting = nullptr;  // the question on the dialog now
+    NWUTILITY::CWaitingQuestions m_questions{NWUTILITY::CWaitingQuestions::Nesting::Replace};
 };
 
 }  // namespace HalvoEditor

@@ -1,24 +1,19 @@
 #pragma once
 
 // The list model of the server-conversion dialog; it owns its rows.
-#include <QAbstractListModel>
+#include <QString>
 #include <QVector>
 
+#include "framework/utility/CObjectListModel.h"
 #include "plugins/home/CVxmConvertData.h"
 
 namespace HalvoEditor {
 
-class CVxmConvertModel : public QAbstractListModel {
+// One role, 256 "listData", the row.
+class CVxmConvertModel : public NWUTILITY::CObjectListModel<CVxmConvertData> {
     Q_OBJECT
 public:
-    static constexpr int ListDataRole = Qt::UserRole;
-
-    CVxmConvertModel() = default;
-    ~CVxmConvertModel() override;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    CVxmConvertModel() : CObjectListModel("listData") {}
 
     Q_INVOKABLE int getCount() const;
     Q_INVOKABLE QString getName(int index) const;
@@ -36,8 +31,6 @@ public:
 
 private:
     int IndexOf(const QString& guid) const;
-
-    QVector<CVxmConvertData*> m_items;
 };
 
 }  // namespace HalvoEditor

@@ -201,15 +201,27 @@ TEST_F(EditorTab, KeysGivenAmissReadAsEmptyAndOptionalOnesStayUnset) {
     EXPECT_EQ(finished(), 0);
 }
 
-TEST_F(EditorTab, PluginThatFailsToLoadStopsTheRestAndEndsTheTabSayingWhy) {
-    configure({{"plugDll", QJsonArray{ZK_TAB_PLUG_A, at("missing-plugin.so"), ZK_TAB_PLUG_C}}});
-    start({argumentText({{"tabName", "t"}})});
-    EXPECT_EQ(finished(), 0);
-    EXPECT_EQ(fileText(at("journal.txt")), "tab_test_plug_a.Init\n");
-    const QString said = "cannot load plug-in " + at("missing-plugin.so") + ": ";
-    const QString error = standardError();
-    EXPECT_TRUE(error.contains("HalvoEditorTab: " + said)) << error.toStdString();
-    EXPECT_TRUE(logText().contains(said));
+TEST_F(EditorTab, PluginThatFailsToLoadOrStartStopsTheRestAndEndsTheTabSayingWhy) {
+    struct Case {
+        QString plugin;
+        QString reason;  // after "cannot load plug-in <file>: "
+    };
+    const Case cases[] = {
+        {at("missing-plugin.so"), ""},
+        {ZK_TAB_PLUG_REFUSES, "the plug-in did not start: no licence for this machine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugin.toStdString());
+        QFile::remove(at("journal.txt"));
+        configure({{"plugDll", QJsonArray{ZK_TAB_PLUG_A, c.plugin, ZK_TAB_PLUG_C}}});
+        start({argumentText({{"tabName", "t"}})});
+        EXPECT_EQ(finished(), 0);
+        EXPECT_EQ(fileText(at("journal.txt")), "tab_test_plug_a.Init\n");
+        const QString said = "cannot load plug-in " + c.plugin + ": " + c.reason;
+        const QString error = standardError();
+        EXPECT_TRUE(error.contains("HalvoEditorTab: " + said)) << error.toStdString();
+        EXPECT_TRUE(logText().contains(said)) << logText().toStdString();
+    }
 }
 
 TEST_F(EditorTab, AConfigurationThatCannotDriveTheTabEndsItWithTheReason) {

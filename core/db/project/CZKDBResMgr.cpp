@@ -135,17 +135,25 @@ bool CZKDBResMgr::AddResDir(const std::wstring& sourceDir, const std::wstring& r
     return true;
 }
 
+const wchar_t* CZKDBResMgr::localTarget(const std::wstring& resPath, std::wstring& target)
+{
+    if (resPath.empty())
+        return L"in path empty";
+    target = localFile(resPath);
+    if (target.empty())
+        return L"path leaves the resource folder";
+    if (!GetAbsPath(resPath).empty())
+        return L"";
+    return nullptr;
+}
+
 pplx::task<std::wstring> CZKDBResMgr::downloadOnce(
     const std::wstring& resPath, const std::wstring& url,
     const std::function<pplx::task<std::wstring>(const std::wstring&)>& fetch)
 {
-    if (resPath.empty())
-        return done(L"in path empty");
-    const std::wstring target = localFile(resPath);
-    if (target.empty())
-        return done(L"path leaves the resource folder");
-    if (!GetAbsPath(resPath).empty())
-        return done(L"");
+    std::wstring target;
+    if (const wchar_t* answer = localTarget(resPath, target))
+        return done(answer);
     if (url.empty())
         return done(L"in url empty");
     if (!net())
@@ -168,32 +176,30 @@ pplx::task<std::wstring> CZKDBResMgr::DownloadResEx(const std::wstring& resPath,
     });
 }
 
-pplx::task<std::wstring> CZKDBResMgr::DownloadResAry(const std::wstring& resPath)
+pplx::task<std::wstring> CZKDBResMgr::downloadListedOnce(
+    const std::wstring& resPath,
+    const std::function<pplx::task<std::wstring>(CZKDBNetAccess&, const std::wstring&)>& fetch)
 {
-    if (resPath.empty())
-        return done(L"in path empty");
-    const std::wstring target = localFile(resPath);
-    if (target.empty())
-        return done(L"path leaves the resource folder");
-    if (!GetAbsPath(resPath).empty())
-        return done(L"");
+    std::wstring target;
+    if (const wchar_t* answer = localTarget(resPath, target))
+        return done(answer);
     if (!net() || !net()->IsLoggedIn(false))
         return done(L"not login");
-    return net()->DownloadFileAry({resPath}, {target});
+    return fetch(*net(), target);
+}
+
+pplx::task<std::wstring> CZKDBResMgr::DownloadResAry(const std::wstring& resPath)
+{
+    return downloadListedOnce(resPath, [&resPath](CZKDBNetAccess& access, const std::wstring& target) {
+        return access.DownloadFileAry({resPath}, {target});
+    });
 }
 
 pplx::task<std::wstring> CZKDBResMgr::QuickDownloadResAry(const std::wstring& resPath)
 {
-    if (resPath.empty())
-        return done(L"in path empty");
-    const std::wstring target = localFile(resPath);
-    if (target.empty())
-        return done(L"path leaves the resource folder");
-    if (!GetAbsPath(resPath).empty())
-        return done(L"");
-    if (!net() || !net()->IsLoggedIn(false))
-        return done(L"not login");
-    return net()->QuickDownloadFileAry({resPath}, {target});
+    return downloadListedOnce(resPath, [&resPath](CZKDBNetAccess& access, const std::wstring& target) {
+        return access.QuickDownloadFileAry({resPath}, {target});
+    });
 }
 
 bool CZKDBResMgr::SyncResDir(const std::wstring& serverDir)

@@ -65,9 +65,16 @@ private:
     bool finished(pplx::task<std::wstring> request) const;
     // The local file of a resource path; empty for a path that leaves the root.
     std::wstring localFile(const std::wstring& resPath) const;
+    // Null with target set for a resource to fetch; else the download's answer: why it
+    // cannot be fetched, or "" for one that is local already.
+    const wchar_t* localTarget(const std::wstring& resPath, std::wstring& target);
     // The checks every download of one resource makes, then fetch(target) for a resource not yet local.
     pplx::task<std::wstring> downloadOnce(const std::wstring& resPath, const std::wstring& url,
                                           const std::function<pplx::task<std::wstring>(const std::wstring&)>& fetch);
+    // The same for a download through the listed-file requests, which need a login.
+    pplx::task<std::wstring> downloadListedOnce(
+        const std::wstring& resPath,
+        const std::function<pplx::task<std::wstring>(CZKDBNetAccess&, const std::wstring&)>& fetch);
     bool syncFolder(const std::wstring& serverDir, const std::vector<std::wstring>& excluded, bool quick);
     bool downloadPathFiles(const std::vector<SZKDBPathFile>& entries, bool checkMd5);
     bool uploadBatch(std::vector<std::wstring>& paths, std::vector<std::wstring>& files, bool quick);

@@ -16,6 +16,7 @@
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/UrlEscape.h"
 
 namespace ZKSmartDB {
 
@@ -147,7 +148,7 @@ pplx::task<std::wstring> CZKDBMod3DTile::GetShowInfo(std::shared_ptr<SZKDBShowIn
     IZKDBResMgr* res = proj ? proj->GetResMgr() : nullptr;
     if (!res)
         return done(L"local path empty");
-    const auto fetch = m_tile->fetch->Fetch(proj, path, m_tile->baseUrl + EscapeRequestPath(m_tile->url));
+    const auto fetch = m_tile->fetch->Fetch(proj, path, m_tile->baseUrl + ZKSmartTool::EscapeRequestPath(m_tile->url));
     return (m_tile->deadline ? m_tile->deadline->Within(fetch) : fetch)
         .then([this, info, proj, res, path](const std::wstring& fetched) -> pplx::task<std::wstring> {
             if (!fetched.empty())
@@ -205,7 +206,7 @@ std::vector<pplx::task<std::wstring>> CZKDBMod3DTile::fetchExternalFiles(ProjInt
         std::wstring resolved;
         if (ResolveContentPath(name, contentDir, resolved)) {
             fetches.push_back(
-                m_tile->fetch->Fetch(&proj, folder + resolved, m_tile->baseUrl + EscapeRequestPath(L"/" + resolved)));
+                m_tile->fetch->Fetch(&proj, folder + resolved, m_tile->baseUrl + ZKSmartTool::EscapeRequestPath(L"/" + resolved)));
             names.push_back(name);
         }
     }

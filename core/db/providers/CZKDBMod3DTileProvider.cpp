@@ -19,6 +19,7 @@
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/UrlEscape.h"
 
 namespace ZKSmartDB {
 
@@ -232,7 +233,7 @@ void CZKDBMod3DTileProvider::PrefetchChildren(const CZKTLCesiumTile& tile, detai
             continue;
         child.prefetched = true;
         data.prefetches.push_back(
-            data.fetch->Fetch(data.proj, folder() + child.file, data.baseUrl + EscapeRequestPath(L"/" + child.file)));
+            data.fetch->Fetch(data.proj, folder() + child.file, data.baseUrl + ZKSmartTool::EscapeRequestPath(L"/" + child.file)));
     }
 }
 
@@ -381,7 +382,7 @@ SZKDBSubTilesetLoad CZKDBMod3DTileProvider::CreateTilesetTask(const CZKTLCesiumT
     IZKDBResMgr* res = data.proj->GetResMgr();
     const std::wstring localPath = folder() + file;
     load.task = detail::OpenNestedTileset(
-        data.fetch->Fetch(data.proj, localPath, data.baseUrl + EscapeRequestPath(L"/" + file)), *res, localPath,
+        data.fetch->Fetch(data.proj, localPath, data.baseUrl + ZKSmartTool::EscapeRequestPath(L"/" + file)), *res, localPath,
         data.tree.Transf(tile), load.tileset, detail::EUnreadableCopy::drop);
     return load;
 }

@@ -5,7 +5,6 @@
 
 #include "core/db/providers/CZKDBModTile.h"
 #include "core/db/providers/CZKDBModTileProvider.h"
-#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/db/providers/detail/SZKDBModTileData.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "core/tool/gis/CZKTLGdalImage.h"
@@ -15,6 +14,7 @@
 #include "core/tool/util/CZKTLComImage.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/UrlEscape.h"
 
 namespace ZKSmartDB {
 
@@ -73,7 +73,7 @@ pplx::task<std::wstring> CZKDBModTile::DownloadFile(const std::wstring& relPath,
     }
     std::wstring url;
     CZKTLStrTool::FormatStr(url, L"%s&Request=GetTile&TileMatrix=%s&TileRow=%d&TileCol=%d",
-                            set.GetNextServerUrl().c_str(), EscapeQueryValue(level->second.identifier).c_str(),
+                            set.GetNextServerUrl().c_str(), ZKSmartTool::EscapeQueryValue(level->second.identifier).c_str(),
                             key.y, key.x);
     return provider->FetchCacheFile(relPath, url, CZKDBModTileProvider::kTileMaxAge);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/kernel/CFuncPlugMgr.h"
@@ -73,7 +74,7 @@ TEST_F(PlugMgr, RefusedLibrariesGiveAReasonAndLeaveTheOthersLoaded) {
     const Case cases[] = {
         {"/nonexistent/libmissing.so", "加载dll失败 名称：", "/nonexistent/libmissing.so"},
         {ZK_PLUG_NOENTRY, "插件并未导出 GetFuncPlug dll名称", "no GetFuncPlug"},
-        {ZK_PLUG_FAILS, "插件初始化失败 dll名称", "the plug-in did not start"},
+        {ZK_PLUG_FAILS, "插件初始化失败 dll名称", "the plug-in did not start: its licence file is missing"},
         {ZK_PLUG_NULL, nullptr, "GetFuncPlug gave no plug-in"},
     };
     for (const Case& refused : cases) {
@@ -86,6 +87,8 @@ TEST_F(PlugMgr, RefusedLibrariesGiveAReasonAndLeaveTheOthersLoaded) {
         if (refused.logged) {
             ASSERT_EQ(log.count(refused.logged), 1);
             EXPECT_TRUE(log.messages().front().text.contains(refused.file));
+            if (std::string(refused.file) == ZK_PLUG_FAILS)
+                EXPECT_TRUE(log.messages().front().text.contains("its licence file is missing")) << "the plug-in's own reason";
         } else {
             EXPECT_TRUE(log.messages().empty());
         }

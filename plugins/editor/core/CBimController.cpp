@@ -32,6 +32,14 @@ namespace {
 
 constexpr int kBimBusyDialog = 1;
 
+// The SDK plug-in's model manager, looked up for each use: the SDK bridge
+// that owns it may be gone.
+HalvoSDK::IVxmMgr* VxmMgr() {
+    CSDKMgr* sdk = BIZHUB::FindMgr<CSDKMgr>(kSdkMgrName);
+    HalvoSDK::IHalvoSDKPlugin* plugin = sdk ? sdk->sdkPlugin() : nullptr;
+    return plugin ? plugin->GetVxmMgr() : nullptr;
+}
+
 QString AppFolder(const char* name) {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
 }
@@ -67,6 +75,8 @@ CBimController::CBimController() : m_downLoadModel(new CBimDownLoadModel) {
 }
 
 CBimController::~CBimController() {
+    // The model manager outlives the controllers; it must not call one gone.
+    if (HalvoSDK::IVxmMgr* vxm = VxmMgr()) vxm->RemoveObserver(this);
     m_workerThread.quit();
     m_workerThread.wait();
     delete m_downLoadModel;
@@ -75,12 +85,10 @@ CBimController::~CBimController() {
 void CBimController::InitContext(QQmlContext* context) {
     context->setContextProperty(QStringLiteral("bimControl"), this);
     context->setContextProperty(QStringLiteral("downLoadModel"), QVariant::fromValue<QObject*>(m_downLoadModel));
-    CSDKMgr* sdk = BIZHUB::FindMgr<CSDKMgr>(kSdkMgrName);
-    HalvoSDK::IHalvoSDKPlugin* plugin = sdk ? sdk->sdkPlugin() : nullptr;
-    m_vxmMgr = plugin ? plugin->GetVxmMgr() : nullptr;
-    if (!m_vxmMgr) return;
-    m_vxmMgr->AddObserver(this);
-    m_vxmMgr->RegisterContext(context);
+    HalvoSDK::IVxmMgr* vxm = VxmMgr();
+    if (!vxm) return;
+    vxm->AddObserver(this);
+    vxm->RegisterContext(context);
 }
 
 void CBimController::Init() {
@@ -88,7 +96,8 @@ void CBimController::Init() {
     CEditorContextMgr* editor = FindEditorContext();
     QQuickWidget* frame = editor ? editor->frame() : nullptr;
     QQuickItem* root = frame ? frame->rootObject() : nullptr;
-    if (!m_vxmMgr || !root) return;
+    HalvoSDK::IVxmMgr* vxm = VxmMgr();
+    if (!vxm || !root) return;
     QQuickItem* bizEvent = FindItem(root, QStringLiteral("bizEvent"));
     QQmlContext* context = frame->rootContext();
     m_busyComponent =
@@ -105,7 +114,7 @@ void CBimController::Init() {
             if (type == kBimBusyDialog) m_busyDialog->setProperty("visible", false);
         });
     }
-    if (bizEvent) m_vxmMgr->CreateBimDialog(bizEvent);
+    if (bizEvent) vxm->CreateBimDialog(bizEvent);
 }
 
 void CBimController::OnProjectReady() {
@@ -148,21 +157,21 @@ void CBimController::OnConvertSimplyMode(QString bimProj, bool completionFirst) 
     StartConversion(bimProj, models, completionFirst);
 }
 
-bool CBimController::SdkPluginLoaded() const {
-    if (m_vxmMgr) return true;
+HalvoSDK::IVxmMgr* CBimController::LoadedVxmMgr() const {
+    if (HalvoSDK::IVxmMgr* vxm = VxmMgr()) return vxm;
     const CSDKMgr* sdk = BIZHUB::FindMgr<CSDKMgr>(kSdkMgrName);
     const QString reason = sdk ? sdk->sdkError() : QStringLiteral("no SDK manager");
     if (CEditorContextMgr* context = FindEditorContext())
         emit context->sigShowTip(QStringLiteral("提示"), QStringLiteral("BIM 插件未加载，无法关联BIM模型：") + reason);
-    return false;
+    return nullptr;
 }
 
 void CBimController::openVxmDialog() {
-    if (SdkPluginLoaded()) m_vxmMgr->OpenBimDialog();
+    if (HalvoSDK::IVxmMgr* vxm = LoadedVxmMgr()) vxm->OpenBimDialog();
 }
 
 void CBimController::openDWGBIMDialog() {
-    if (SdkPluginLoaded()) m_vxmMgr->OpenDWGBimDialog();
+    if (HalvoSDK::IVxmMgr* vxm = LoadedVxmMgr()) vxm->OpenDWGBimDialog();
 }
 
 void CBimController::addBasicModel(const QString& compID) {

@@ -7,14 +7,11 @@
 #include <QThread>
 
 #include "framework/sdk/SDKObservers.h"
+#include "framework/sdk/SDKPluginManagers.h"
 #include "plugins/editor/core/CDownLoadProjWorker.h"
 #include "plugins/editor/core/IController.h"
 
 class QQmlComponent;
-
-namespace HalvoSDK {
-class IVxmMgr;
-}
 
 namespace Terrix {
 
@@ -69,11 +66,11 @@ signals:
     void sigDownLoadProj(QString projGuid);
 
 private:
-    // Says why in a tip when the SDK plug-in, which holds the BIM dialogs, did not load.
-    bool SdkPluginLoaded() const;
+    // The SDK plug-in's model manager, which holds the BIM dialogs; null, with a tip
+    // that says why, when the plug-in did not load.
+    HalvoSDK::IVxmMgr* LoadedVxmMgr() const;
     void StartConversion(const QString& bimGuid, const QStringList& vxmList, bool asComp);
 
-    HalvoSDK::IVxmMgr* m_vxmMgr = nullptr;
     CBimDownLoadModel* m_downLoadModel;
     QQmlComponent* m_busyComponent = nullptr;
     QObject* m_busyDialog = nullptr;

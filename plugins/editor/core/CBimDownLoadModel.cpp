@@ -42,25 +42,8 @@ void CBimDownLoadData::setProgress(double progress) {
     SetValue(*this, m_progress, progress, &CBimDownLoadData::progressChanged);
 }
 
-CBimDownLoadModel::CBimDownLoadModel(QObject* parent) : QAbstractListModel(parent) {
+CBimDownLoadModel::CBimDownLoadModel(QObject* parent) : CObjectListModel("listData", parent) {
     qRegisterMetaType<CBimDownLoadData*>("CBimDownLoadData*");
-}
-
-CBimDownLoadModel::~CBimDownLoadModel() {
-    qDeleteAll(m_entries);
-}
-
-int CBimDownLoadModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_entries.size();
-}
-
-QVariant CBimDownLoadModel::data(const QModelIndex& index, int role) const {
-    if (role != kDataRole || !index.isValid() || index.row() >= m_entries.size()) return {};
-    return QVariant::fromValue(m_entries[index.row()]);
-}
-
-QHash<int, QByteArray> CBimDownLoadModel::roleNames() const {
-    return {{kDataRole, "listData"}};
 }
 
 void CBimDownLoadModel::addModel(const QString& compID, const QString& bimProj, const QString& aliasName,
@@ -74,39 +57,32 @@ void CBimDownLoadModel::addModel(const QString& compID, const QString& bimProj, 
     entry->setCompName(aliasName.isEmpty() ? QString::fromStdWString(project->GetName()) : aliasName);
     entry->setBimProjID(bimProj);
     entry->setBBimMode(bBimMode);
-    beginInsertRows(QModelIndex(), m_entries.size(), m_entries.size());
-    m_entries.append(entry);
-    endInsertRows();
+    appendEntry(entry);
     UpdateCount();
 }
 
 void CBimDownLoadModel::delModel(const QString& compID) {
     const int row = indexOf(compID);
     if (row < 0) return;
-    beginRemoveRows(QModelIndex(), row, row);
-    delete m_entries.takeAt(row);
-    endRemoveRows();
+    removeEntry(row);
     UpdateCount();
 }
 
 int CBimDownLoadModel::indexOf(const QString& compID) const {
-    for (int row = 0; row < m_entries.size(); ++row)
-        if (m_entries[row]->compID() == compID) return row;
-    return -1;
+    return findRow([&compID](const CBimDownLoadData* entry) { return entry->compID() == compID; });
 }
 
 CBimDownLoadData* CBimDownLoadModel::getModel(const QString& compID) const {
-    const int row = indexOf(compID);
-    return row < 0 ? nullptr : m_entries[row];
+    return entryAt(indexOf(compID));
 }
 
 void CBimDownLoadModel::setCompStatues(const QString& compID, int status) {
-    for (CBimDownLoadData* entry : m_entries)
+    for (CBimDownLoadData* entry : entries())
         if (entry->compID() == compID) entry->setCompStatues(status);
 }
 
 void CBimDownLoadModel::setProgress(const QString& compID, double progress) {
-    for (CBimDownLoadData* entry : m_entries)
+    for (CBimDownLoadData* entry : entries())
         if (entry->compID() == compID) entry->setProgress(progress);
 }
 
@@ -115,15 +91,12 @@ void CBimDownLoadModel::setResultMap(const QString& compID, const QMap<QString, 
 }
 
 void CBimDownLoadModel::clearModels() {
-    beginResetModel();
-    qDeleteAll(m_entries);
-    m_entries.clear();
-    endResetModel();
+    resetEntries({});
     UpdateCount();
 }
 
 void CBimDownLoadModel::UpdateCount() {
-    m_count = m_entries.size();
+    m_count = entries().size();
     emit countChanged();
 }
 

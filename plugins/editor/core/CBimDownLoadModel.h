@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+
+#include "framework/utility/CObjectListModel.h"
 
 namespace Terrix {
 
@@ -58,19 +58,13 @@ private:
 
 // "downLoadModel": the BIM download list in insertion order, the entry under
 // role 256 ("listData"). Owns its entries.
-class CBimDownLoadModel : public QAbstractListModel {
+class CBimDownLoadModel : public NWUTILITY::CObjectListModel<CBimDownLoadData> {
     Q_OBJECT
     Q_PROPERTY(double count READ count NOTIFY countChanged)
 
 public:
-    static constexpr int kDataRole = 256;
-
     explicit CBimDownLoadModel(QObject* parent = nullptr);
-    ~CBimDownLoadModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
     double count() const { return m_count; }
 
     // Adds an entry named aliasName, or after the project when that is empty;
@@ -95,7 +89,6 @@ signals:
 private:
     void UpdateCount();
 
-    QVector<CBimDownLoadData*> m_entries;
     double m_count = 0;
 };
 

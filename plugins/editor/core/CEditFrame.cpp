@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -54,14 +56,7 @@ void AddPainted(const QQuickItem& item, QRect clip, QRegion& painted) {
 
 }  // namespace
 
-CEditFrame::CEditFrame(QWidget* parent) : QQuickWidget(parent) {
-    // Frameless, with the window-type bits of a sub-window and a window: a top-level over the engine.
-    setWindowFlags(Qt::WindowFlags(0x813));
-    setAttribute(Qt::WA_AlwaysStackOnTop);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setClearColor(Qt::transparent);
-    setResizeMode(QQuickWidget::SizeRootObjectToView);
-    setFocusPolicy(Qt::StrongFocus);
+CEditFrame::CEditFrame(QWidget* parent) : CAreaInputFrame(parent) {
     connect(quickWindow(), &QQuickWindow::focusObjectChanged, this, &CEditFrame::onFocusObjectChanged);
     // Queued: the shape changes after the frame has been drawn, not while it is.
     connect(quickWindow(), &QQuickWindow::afterRendering, this, &CEditFrame::updateShape, Qt::QueuedConnection);
@@ -72,8 +67,9 @@ CEditFrame::CEditFrame(QWidget* parent) : QQuickWidget(parent) {
 }
 
 QRegion CEditFrame::engineShownRegion() const {
-    if (!m_eventItem || !m_engineWidget) return {};
-    const QRect area = m_eventItem->mapRectToScene(m_eventItem->boundingRect()).toAlignedRect() & rect();
+    const QQuickItem* eventItem = inputArea();
+    if (!eventItem || !inputTarget()) return {};
+    const QRect area = eventItem->mapRectToScene(eventItem->boundingRect()).toAlignedRect() & rect();
     QRegion painted;
     AddPainted(*quickWindow()->contentItem(), area, painted);
     return QRegion(area) - painted;
@@ -97,7 +93,7 @@ void CEditFrame::loadSource(const QString& path) {
 }
 
 void CEditFrame::setEngineWidget(QWidget* widget) {
-    m_engineWidget = widget;
+    setInputTarget(widget);
     // The engine's place in its window follows where that window is found to lie on the screen.
     if (widget) widget->window()->installEventFilter(this);
     syncLayout();
@@ -105,16 +101,18 @@ void CEditFrame::setEngineWidget(QWidget* widget) {
 
 bool CEditFrame::eventFilter(QObject* watched, QEvent* event) {
     // Queued: the window's own handling moves the frame first.
-    if (event->type() == QEvent::Move && m_engineWidget && watched == m_engineWidget->window())
+    QWidget* engineWidget = inputTarget();
+    if (event->type() == QEvent::Move && engineWidget && watched == engineWidget->window())
         QMetaObject::invokeMethod(this, &CEditFrame::syncLayout, Qt::QueuedConnection);
-    return QQuickWidget::eventFilter(watched, event);
+    return CAreaInputFrame::eventFilter(watched, event);
 }
 
 void CEditFrame::onStatusChanged() {
     if (status() != QQuickWidget::Ready || !rootObject()) return;
-    m_eventItem = rootObject()->findChild<QQuickItem*>(QStringLiteral("bizEvent"));
+    QQuickItem* eventItem = rootObject()->findChild<QQuickItem*>(QStringLiteral("bizEvent"));
+    setInputArea(eventItem);
     m_engineItem = rootObject()->findChild<QQuickItem*>(QStringLiteral("bizEvent_unigineItem"));
-    if (!m_eventItem || !m_engineItem) {
+    if (!eventItem || !m_engineItem) {
         qWarning() << "not found 'bizEvent' item or 'bizEvent_unigineItem' item";
         return;
     }
@@ -122,32 +120,35 @@ void CEditFrame::onStatusChanged() {
                         &QQuickItem::heightChanged})
         connect(m_engineItem, signal, this, &CEditFrame::syncLayout);
     // The placeholder's own top-left corner, wherever it sits in its parent.
-    m_eventItem->setPosition(m_engineItem->mapToItem(rootObject(), QPointF(0, 0)));
-    m_eventItem->setSize(m_engineItem->size());
+    eventItem->setPosition(m_engineItem->mapToItem(rootObject(), QPointF(0, 0)));
+    eventItem->setSize(m_engineItem->size());
     syncLayout();
 }
 
 void CEditFrame::syncLayout() {
-    if (!m_engineWidget || !m_eventItem || !m_engineItem) return;
+    QWidget* engineWidget = inputTarget();
+    QQuickItem* eventItem = inputArea();
+    if (!engineWidget || !eventItem || !m_engineItem) return;
     // The engine's window may lie embedded in another client's window, which Qt does not follow.
-    BIZHUB::SyncScreenPosition(*m_engineWidget->window());
+    BIZHUB::SyncScreenPosition(*engineWidget->window());
     // Through the widget's own place: the items' window is offscreen, its screen position may be stale.
     const QPointF inFrame = m_engineItem->mapToScene(QPointF(0, 0));
     QPoint corner = mapToGlobal(inFrame.toPoint());
-    m_eventItem->setPosition(rootObject()->mapFromScene(inFrame));
-    m_eventItem->setSize(m_engineItem->size());
-    if (QWidget* parent = m_engineWidget->parentWidget()) corner = parent->mapFromGlobal(corner);
-    m_engineWidget->setGeometry(QRect(corner, m_engineItem->size().toSize()));
+    eventItem->setPosition(rootObject()->mapFromScene(inFrame));
+    eventItem->setSize(m_engineItem->size());
+    if (QWidget* parent = engineWidget->parentWidget()) corner = parent->mapFromGlobal(corner);
+    engineWidget->setGeometry(QRect(corner, m_engineItem->size().toSize()));
     updateShape();
 }
 
 bool CEditFrame::isEngineHit(const QPoint& point) const {
     QQuickItem* root = rootObject();
-    if (!root || !m_eventItem) return false;
-    if (root->childAt(point.x(), point.y()) != m_eventItem) return false;
+    QQuickItem* eventItem = inputArea();
+    if (!root || !eventItem) return false;
+    if (root->childAt(point.x(), point.y()) != eventItem) return false;
     if (const CEditorContextMgr* context = FindEditorContext(); context && context->dialogShownCount() > 0)
         return false;
-    const QList<QQuickItem*> children = m_eventItem->childItems();
+    const QList<QQuickItem*> children = eventItem->childItems();
     if (children.size() != 1) return false;
     // The main QML file keeps the items over the 3D view in the first child of that child.
     const QList<QQuickItem*> layers = children.first()->childItems();
@@ -170,104 +171,28 @@ bool CEditFrame::OverlayHit(const QPoint& point) const {
     return false;
 }
 
-void CEditFrame::ForwardMapped(QMouseEvent* event) {
-    const QPointF local = rootObject()->mapToItem(m_eventItem, event->localPos());
-    QMouseEvent copy(event->type(), local, event->windowPos(), event->screenPos(), event->button(), event->buttons(),
-                     event->modifiers(), event->source());
-    QCoreApplication::sendEvent(m_engineWidget, &copy);
-}
-
-void CEditFrame::SendFocusOut() {
-    if (!m_engineWidget) return;
-    QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(m_engineWidget, &focusOut);
+void CEditFrame::onAreaPressed() {
+    inputArea()->forceActiveFocus();
 }
 
 void CEditFrame::mousePressEvent(QMouseEvent* event) {
-    if (!m_inputEnabled) return event->accept();
-    if (!m_engineWidget || !rootObject()) return;
-    m_engineHasInput = isEngineHit(event->pos());
-    if (m_engineHasInput && m_eventItem) {
-        ForwardMapped(event);
-        m_eventItem->forceActiveFocus();
-        return;
-    }
-    SendFocusOut();
-    QQuickWidget::mousePressEvent(event);
+    if (!inputTarget() || !rootObject()) return event->accept();
+    CAreaInputFrame::mousePressEvent(event);
 }
 
 void CEditFrame::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (!m_inputEnabled) return event->accept();
-    if (!m_engineWidget || !m_eventItem) return;
-    m_engineHasInput = isEngineHit(event->pos());
-    if (m_engineHasInput) return ForwardMapped(event);
-    SendFocusOut();
-    QQuickWidget::mouseDoubleClickEvent(event);
-}
-
-void CEditFrame::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_inputEnabled) return event->accept();
-    if (m_engineWidget && m_eventItem) {
-        const bool hit = isEngineHit(event->pos());
-        if (hit || hit != m_engineHasInput) ForwardMapped(event);
-    }
-    QQuickWidget::mouseMoveEvent(event);
-}
-
-void CEditFrame::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_inputEnabled) return event->accept();
-    if (m_engineWidget && m_eventItem) {
-        m_engineHasInput = isEngineHit(event->pos());
-        ForwardMapped(event);
-    }
-    QQuickWidget::mouseReleaseEvent(event);
-}
-
-void CEditFrame::wheelEvent(QWheelEvent* event) {
-    if (!m_inputEnabled) return event->accept();
-    if (m_engineWidget && rootObject() && isEngineHit(event->position().toPoint())) {
-        QCoreApplication::sendEvent(m_engineWidget, event);
-        return;
-    }
-    SendFocusOut();
-    QQuickWidget::wheelEvent(event);
-}
-
-void CEditFrame::KeyToEngine(QKeyEvent* event) {
-    if (!m_engineWidget || event->isAutoRepeat()) return;
-    if (m_engineHasInput)
-        QCoreApplication::sendEvent(m_engineWidget, event);
-    else
-        SendFocusOut();
+    if (!inputTarget() || !inputArea()) return event->accept();
+    CAreaInputFrame::mouseDoubleClickEvent(event);
 }
 
 void CEditFrame::keyPressEvent(QKeyEvent* event) {
-    if (!m_inputEnabled || IsConsoleKey(event)) return event->accept();
-    KeyToEngine(event);
-    QQuickWidget::keyPressEvent(event);
-}
-
-void CEditFrame::keyReleaseEvent(QKeyEvent* event) {
-    if (!m_inputEnabled) return event->accept();
-    KeyToEngine(event);
-    QQuickWidget::keyReleaseEvent(event);
-}
-
-void CEditFrame::focusInEvent(QFocusEvent* event) {
-    if (!m_inputEnabled) return event->accept();
-    if (m_engineHasInput && m_engineWidget) return void(QCoreApplication::sendEvent(m_engineWidget, event));
-    QQuickWidget::focusInEvent(event);
-}
-
-void CEditFrame::focusOutEvent(QFocusEvent* event) {
-    if (!m_inputEnabled) return event->accept();
-    if (m_engineHasInput && m_engineWidget) return void(QCoreApplication::sendEvent(m_engineWidget, event));
-    QQuickWidget::focusOutEvent(event);
+    if (IsConsoleKey(event)) return event->accept();
+    CAreaInputFrame::keyPressEvent(event);
 }
 
 void CEditFrame::closeEvent(QCloseEvent* event) {
     // The tab's own closes of its windows come from the code; the window manager's are spontaneous.
-    if (!event->spontaneous()) return QQuickWidget::closeEvent(event);
+    if (!event->spontaneous()) return CAreaInputFrame::closeEvent(event);
     event->ignore();
     // After the window manager's event: the question runs a loop of its own.
     QTimer::singleShot(0, this, [] {

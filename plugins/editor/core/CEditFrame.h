@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QPointer>
-#include <QQuickWidget>
 #include <QRegion>
 
+#include "plugins/biz/CAreaInputFrame.h"
 #include "plugins/biz/IBizHub.h"
 
 class QQuickItem;
@@ -17,7 +16,7 @@ namespace Terrix {
 // items everywhere else. Where no compositing manager blends the frame's
 // translucent pixels, the frame's window leaves out the part of the 3D area
 // that no item is drawn over, so that the engine's window shows there.
-class CEditFrame : public QQuickWidget, public BIZHUB::IBizHub {
+class CEditFrame : public BIZHUB::CAreaInputFrame, public BIZHUB::IBizHub {
     Q_OBJECT
 
 public:
@@ -42,32 +41,24 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool isAreaHit(const QPoint& point) const override { return isEngineHit(point); }
+    bool takesInput() const override { return m_inputEnabled; }
+    void onAreaPressed() override;
+    // Until the engine view and the QML are there, presses do nothing.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    // The console key never reaches the engine or the QML.
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     // The window manager's close (Alt+F4) closes the tab as the home page's close does, asking first.
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void ForwardMapped(QMouseEvent* event);
-    void SendFocusOut();
-    // Keys go to the engine while it holds the input; repeats never do.
-    void KeyToEngine(QKeyEvent* event);
     bool OverlayHit(const QPoint& point) const;
     // The part of the 3D area, in this widget's coordinates, that no visible QML item is drawn over.
     QRegion engineShownRegion() const;
 
-    QPointer<QWidget> m_engineWidget;
-    QQuickItem* m_eventItem = nullptr;
     QQuickItem* m_engineItem = nullptr;
     bool m_inputEnabled = true;
-    bool m_engineHasInput = true;
     QRegion m_shape;  // empty while the window keeps its whole rectangle
 };
 

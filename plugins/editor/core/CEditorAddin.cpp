@@ -84,7 +84,10 @@ bool CEditorAddin::Init() {
         // A name taken already keeps its first manager; the new one is ours to drop.
         if (manager && framework->RegisterMgrObject(manager)) delete manager;
     }
-    return true;
+    // A name held by another manager is not ours to judge.
+    const CEditorContextMgr* context = FindEditorContext();
+    m_lastError = context ? context->startProblem() : QString();
+    return m_lastError.isEmpty();
 }
 
 bool CEditorAddin::UnInit() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "framework/kernel/IFuncPlug.h"
 
 namespace Terrix {
@@ -11,9 +13,14 @@ namespace Terrix {
 class CEditorAddin : public QORA::IFuncPlug {
 public:
     QString GetGuid() override;
+    // False when the editor context has no window to show the editor in.
     bool Init() override;
     bool UnInit() override;
     void Release() override { delete this; }
+    QString LastError() const override { return m_lastError; }
+
+private:
+    QString m_lastError;
 };
 
 }  // namespace Terrix

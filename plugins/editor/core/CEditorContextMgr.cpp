@@ -4,6 +4,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QQmlContext>
+#include <QQmlError>
+#include <QStringList>
 #include <QWidget>
 
 #include "core/engine/host/director/IZKUNDirector.h"
@@ -134,7 +136,10 @@ bool CEditorContextMgr::UnInit() {
 void CEditorContextMgr::BuildFrame() {
     BIZHUB::IBizViewContext* view = BIZHUB::FindViewContext();
     QWidget* window = view ? view->GetMainWindow() : nullptr;
-    if (!window) return;
+    if (!window) {
+        m_startProblem = QStringLiteral("no main window of the business framework (BizHost) to show the editor in");
+        return;
+    }
     view->SetResizeable(false);
     m_frame = new CEditFrame(window);
     view->SetFrame(m_frame.data());
@@ -160,6 +165,11 @@ void CEditorContextMgr::BuildFrame() {
     if (CVXMConvertMgr* conversions = Conversions()) conversions->initContext(root);
     root->setContextProperty(QStringLiteral("editConext"), this);
     m_frame->loadSource(QString::fromLatin1(kMainQml));
+    if (m_frame->status() == QQuickWidget::Error) {
+        QStringList errors;
+        for (const QQmlError& error : m_frame->errors()) errors << error.toString();
+        m_startProblem = QStringLiteral("%1 did not load: %2").arg(QString::fromLatin1(kMainQml), errors.join("; "));
+    }
     if (controllers) controllers->init();
     emit curProjModeChanged();
 

@@ -58,6 +58,9 @@ public:
     EProjMode curProjMode() const { return m_curProjMode; }
     bool isBIMKIT() const { return m_isBIMKIT; }
     CEditFrame* frame() const;
+    // Why the editor has no window to work in, for a user; empty once its
+    // frame and main QML file stand.
+    QString startProblem() const { return m_startProblem; }
     // An object the frame's QML sees under the name; null without the frame or the object.
     QObject* contextObject(const QString& name) const;
     // Sub-projects whose components were deleted; closed for good at the next save.
@@ -120,6 +123,7 @@ private:
     bool m_isBIMKIT = false;
     bool m_splashShown = true;
     bool m_observing = false;
+    QString m_startProblem;
 };
 
 // The registered editor context, or null.

@@ -4,8 +4,6 @@ namespace Terrix {
 
 namespace {
 
-constexpr int kEntryRole = Qt::UserRole;
-
 // Stores the text and tells of it when it differs.
 template <class Entry>
 void SetText(Entry* entry, QString& field, const QString& text, void (Entry::*changed)()) {
@@ -32,46 +30,20 @@ void CI3SListData::setUrl(const QString& url) {
     SetText(this, m_url, url, &CI3SListData::urlChanged);
 }
 
-CResourceListModel::~CResourceListModel() {
-    qDeleteAll(m_entries);
-}
-
-int CResourceListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_entries.size();
-}
-
-QVariant CResourceListModel::data(const QModelIndex& index, int role) const {
-    QObject* found = role == kEntryRole && index.isValid() ? entry(index.row()) : nullptr;
-    return found ? QVariant::fromValue(found) : QVariant();
-}
-
-QHash<int, QByteArray> CResourceListModel::roleNames() const {
-    return {{kEntryRole, "listData"}};
-}
-
 void CResourceListModel::addModel() {
-    beginInsertRows(QModelIndex(), m_entries.size(), m_entries.size());
-    m_entries.append(NewEntry());
-    endInsertRows();
+    appendEntry(NewEntry());
 }
 
 void CResourceListModel::delModel(int refIndex) {
-    if (refIndex < 0 || refIndex >= m_entries.size()) return;
-    beginRemoveRows(QModelIndex(), refIndex, refIndex);
-    delete m_entries.takeAt(refIndex);
-    endRemoveRows();
+    if (isRow(refIndex)) removeEntry(refIndex);
 }
 
 void CResourceListModel::clear() {
-    if (m_entries.isEmpty()) return;
-    beginResetModel();
-    qDeleteAll(m_entries);
-    m_entries.clear();
-    endResetModel();
+    clearEntries();
 }
 
 QObject* CResourceListModel::entry(int index) const {
-    return index >= 0 && index < m_entries.size() ? m_entries.at(index) : nullptr;
+    return entryAt(index);
 }
 
 void CTerrainListModel::setPath(int index, const QString& strPath) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QString>
-#include <QVector>
+
+#include "framework/utility/CObjectListModel.h"
 
 namespace Terrix {
 
@@ -61,15 +61,11 @@ private:
 };
 
 // A list of resource entries that it owns; one role, 256 "listData", the entry itself.
-class CResourceListModel : public QAbstractListModel {
+class CResourceListModel : public NWUTILITY::CObjectListModel<QObject> {
     Q_OBJECT
 
 public:
-    ~CResourceListModel() override;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    CResourceListModel() : CObjectListModel("listData") {}
 
     // Appends an entry with empty texts.
     Q_INVOKABLE void addModel();
@@ -88,9 +84,6 @@ protected:
     T* At(int index) const {
         return static_cast<T*>(entry(index));
     }
-
-private:
-    QVector<QObject*> m_entries;
 };
 
 class CTerrainListModel : public CResourceListModel {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include "framework/utility/CObjectListModel.h"
 
 namespace Terrix {
 
@@ -29,18 +30,11 @@ private:
 
 // The update list, QML context property "vxmUpdateModel": one row per
 // entry, role 256 "viewData" holding the entry. Owns its entries.
-class CVxmProjListModel : public QAbstractListModel {
+class CVxmProjListModel : public NWUTILITY::CObjectListModel<CVxmProjData> {
     Q_OBJECT
 
 public:
-    static constexpr int kDataRole = 256;
-
-    CVxmProjListModel() = default;
-    ~CVxmProjListModel() override;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    CVxmProjListModel() : CObjectListModel("viewData") {}
 
     // Nothing for an empty GUID or name.
     void add(const QString& guid, const QString& name);
@@ -48,9 +42,6 @@ public:
     void remove(const QString& guid);
     void clear();
     QStringList guids() const;
-
-private:
-    QList<CVxmProjData*> m_entries;
 };
 
 }  // namespace Terrix

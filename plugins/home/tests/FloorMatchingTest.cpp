@@ -1,8 +1,6 @@
-// The floor-matching dialog's working copy without a window: the custom floor
-// rows with their selection, moves and matched real floors, and the
-// controller over the floor information of a BIM project whose attached
-// models were made in the model database: fill, match, unmatch, delete, reset
-// and save.
+// The floor-matching dialog's controller without a window, over the floor
+// information of a BIM project whose attached models were made in the model
+// database: fill, match, unmatch, delete, reset and save.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -10,7 +8,6 @@
 #include <QSignalSpy>
 
 #include <initializer_list>
-#include <set>
 #include <string>
 
 #include "core/db/base/IZKDBBimMgr.h"
@@ -18,9 +15,10 @@
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
+#include "framework/bizshared/CFloorTempModel.h"
+#include "framework/bizshared/tests/FloorMatchTexts.h"
 #include "plugins/home/CFloorInfoMgr.h"
 #include "plugins/home/CFloorMatchedCtrl.h"
-#include "plugins/home/CFloorTempModel.h"
 #include "plugins/home/CHomeApp.h"
 #include "testing/TempDir.h"
 #include "testing/db/TestValues.h"
@@ -30,154 +28,10 @@ namespace {
 
 using HalvoEditor::CFloorInfoMgr;
 using HalvoEditor::CFloorMatchedCtrl;
-using HalvoEditor::CFloorTempModel;
-using HalvoEditor::TFloorRow;
-using HalvoEditor::TProjFloor;
-using Mapping = QMap<QString, QStringList>;
+using BIZSHARED::FLOORINFO::CFloorTempModel;
 namespace fake = ZKSmartDB::testing;
 
 QString GuidText(int n) { return QString::fromStdWString(fake::TestGuid(n).GetText()); }
-
-// The rows' names, the selected ones marked with "*" and the current one with "@".
-std::string RowsText(const CFloorTempModel& model) {
-    std::string text;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        auto* item = model.data(model.index(row), Qt::UserRole).value<HalvoEditor::CFloorTempData*>();
-        if (!text.empty()) text += ",";
-        text += item->floorName().toStdString() + (item->isSelected() ? "*" : "") +
-                (row == model.currentIndex() ? "@" : "");
-    }
-    return text;
-}
-
-void SetRowNames(CFloorTempModel& model, std::initializer_list<const char*> names) {
-    QList<TFloorRow> rows;
-    for (const char* name : names) rows.append(TFloorRow{name, {}});
-    model.setFloorRows(rows);
-}
-
-// "floor@model" per matched floor the property lists.
-std::string ListedFloors(const QJsonArray& floors) {
-    std::string text;
-    for (const QJsonValue& floor : floors) {
-        if (!text.empty()) text += ",";
-        text += floor["floorName"].toString().toStdString() + "@" + floor["projGuid"].toString().right(1).toStdString();
-        if (floor.toObject().contains("isMatched") && floor["isMatched"].toBool()) text += "+";
-    }
-    return text;
-}
-
-TEST(FloorTempModel, ClicksSelectRowsAndOnlyAPlainClickMakesARowCurrent) {
-    qtTestApp();
-    struct Step {
-        const char* click;  // "plain", "ctrl", "region"
-        int first;
-        int second;
-        const char* rows;
-    };
-    const Step steps[] = {{"plain", 2, 0, "A,B,C*@,D,E,F"},  {"plain", 6, 0, "A,B,C*@,D,E,F"},
-                          {"ctrl", 4, 0, "A,B,C*,D,E*,F"},    {"ctrl", 2, 0, "A,B,C,D,E*,F"},
-                          {"region", 5, 2, "A,B,C*,D*,E*,F*"}, {"region", 1, 6, "A,B,C*,D*,E*,F*"},
-                          {"plain", 0, 0, "A*@,B,C,D,E,F"},   {"region", -1, 3, "A*@,B,C,D,E,F"},
-                          {"region", 3, 3, "A,B,C,D*,E,F"}};
-    CFloorTempModel model;
-    SetRowNames(model, {"A", "B", "C", "D", "E", "F"});
-    for (const Step& step : steps) {
-        const std::string click = step.click;
-        if (click == "plain") model.clearAndSelected(step.first);
-        else if (click == "ctrl") model.ctrlSelected(step.first);
-        else model.regionSelected(step.first, step.second);
-        EXPECT_EQ(RowsText(model), step.rows) << click << " " << step.first << " " << step.second;
-    }
-    EXPECT_TRUE(model.curMatchedFloors().isEmpty());
-    EXPECT_FALSE(model.changeFloorName("X")) << "no current row";
-    EXPECT_FALSE(model.addCurMatchedFloor(GuidText(2), "m", "1F"));
-    EXPECT_EQ(model.roleNames(), (QHash<int, QByteArray>{{256, "listData"}}));
-    EXPECT_FALSE(model.data(model.index(0), Qt::DisplayRole).isValid());
-}
-
-TEST(FloorTempModel, RowsAreAddedBelowTheCurrentRowRenamedAndMovedWithTheirSelection) {
-    qtTestApp();
-    CFloorTempModel model;
-    SetRowNames(model, {"A", "B", "C"});
-    EXPECT_TRUE(model.addModel("N0"));
-    EXPECT_EQ(RowsText(model), "N0,A,B,C") << "without a current row at the top";
-    model.clearAndSelected(2);
-    EXPECT_TRUE(model.addModel("N1"));
-    EXPECT_EQ(RowsText(model), "N0,A,B*@,N1,C");
-    EXPECT_FALSE(model.addModel("A"));
-    EXPECT_TRUE(model.addModel("a")) << "letter case counts";
-    EXPECT_EQ(model.rowCount(), 6);
-
-    auto* current = model.data(model.index(2), Qt::UserRole).value<HalvoEditor::CFloorTempData*>();
-    QSignalSpy renamed(current, &HalvoEditor::CFloorTempData::floorNameChanged);
-    EXPECT_TRUE(model.changeFloorName("B"));
-    EXPECT_TRUE(renamed.isEmpty()) << "its own name changes nothing";
-    EXPECT_FALSE(model.changeFloorName("C"));
-    EXPECT_TRUE(model.changeFloorName("B2"));
-    EXPECT_EQ(renamed.size(), 1);
-
-    model.ctrlSelected(5);
-    model.clearAndSelected(0);
-    QSignalSpy moved(&model, &CFloorTempModel::curMatchedFloorsChanged);
-    model.moveUpCurrentModel();
-    EXPECT_TRUE(moved.isEmpty()) << "the first row goes no higher";
-    model.movedownCurrentModel();
-    model.movedownCurrentModel();
-    EXPECT_EQ(RowsText(model), "A,B2,N0*@,a,N1,C");
-    EXPECT_EQ(moved.size(), 2);
-    model.ctrlSelected(5);
-    model.clearAndSelected(5);
-    model.movedownCurrentModel();
-    EXPECT_EQ(RowsText(model), "A,B2,N0,a,N1,C*@") << "the last row goes no lower";
-    model.moveUpCurrentModel();
-    EXPECT_EQ(RowsText(model), "A,B2,N0,a,C*@,N1");
-
-    model.regionSelected(1, 2);
-    model.removeSelectedModel();
-    EXPECT_EQ(RowsText(model), "A,a,C,N1");
-    EXPECT_EQ(model.currentIndex(), -1);
-}
-
-TEST(FloorTempModel, MatchedFloorsListByModelAndAreRemovedFromTheFirstRowHoldingThem) {
-    qtTestApp();
-    CFloorTempModel model;
-    SetRowNames(model, {"G", "H", "I", "J"});
-    model.clearAndSelected(1);
-    EXPECT_TRUE(model.addCurMatchedFloor(GuidText(3), "乙", "1F"));
-    EXPECT_TRUE(model.addCurMatchedFloor(GuidText(2), "甲", "2F"));
-    EXPECT_TRUE(model.addCurMatchedFloor(GuidText(2), "甲", "1F"));
-    EXPECT_EQ(ListedFloors(model.curMatchedFloors()), "2F@2,1F@2,1F@3") << "models by GUID text";
-    EXPECT_EQ(model.curMatchedFloors()[2].toObject(),
-              (QJsonObject{{"floorName", "1F"}, {"projGuid", GuidText(3)}, {"projName", "乙"}}));
-    model.clearAndSelected(3);
-    EXPECT_TRUE(model.addCurMatchedFloor(GuidText(2), "甲", "1F"));
-
-    QSignalSpy changed(&model, &CFloorTempModel::curMatchedFloorsChanged);
-    model.removeMatchedFloor(GuidText(4), "1F");
-    EXPECT_TRUE(changed.isEmpty()) << "held by no row";
-    model.removeMatchedFloor(GuidText(2), "1F");
-    EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(ListedFloors(model.curMatchedFloors()), "1F@2") << "the current row 3 keeps its floor";
-    QList<TFloorRow> rows = model.getAllFloorRows();
-    EXPECT_EQ(rows[1].matchedFloors.keys(), (QStringList{GuidText(2), GuidText(3)}));
-    EXPECT_EQ(rows[1].matchedFloors[GuidText(2)].size(), 1);
-
-    EXPECT_TRUE(model.removeCurMatchedFloor(GuidText(2), "1F"));
-    EXPECT_TRUE(model.getAllFloorRows()[3].matchedFloors.isEmpty()) << "no key keeps an empty list";
-
-    model.ctrlSelected(1);
-    model.ctrlSelected(0);
-    rows = model.getSelectedFloorRows();
-    ASSERT_EQ(rows.size(), 3) << "with row 3 of the last plain click";
-    EXPECT_EQ(rows[1].floorName, "H");
-    EXPECT_EQ(rows[1].matchedFloors.size(), 2);
-    model.clearAndSelected(3);
-    SetRowNames(model, {"X", "Y"});
-    EXPECT_EQ(RowsText(model), "X,Y") << "the old index names no row";
-    SetRowNames(model, {"X", "Y", "Z", "W"});
-    EXPECT_EQ(RowsText(model), "X,Y,Z,W@") << "with enough rows the index names one again, unselected";
-}
 
 // A BIM project in a temporary folder with attached models made elsewhere,
 // its floor information loaded by the registry's floor-information manager.

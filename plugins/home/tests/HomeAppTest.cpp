@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWebChannel>
 
+#include <memory>
 #include <vector>
 
 #include "framework/sdk/CHalvoSession.h"
@@ -83,6 +84,19 @@ TEST_F(HomeApp, RegistryKeepsOneManagerPerLevelAndClassAndVisitsLevelsInAscendin
     g_started.clear();
     app().UnInit();
     EXPECT_TRUE(g_started.empty());
+}
+
+TEST_F(HomeApp, AKeptHandleExpiresWhenTheRegistryLetsItsManagerGo) {
+    app().AddMgr<LevelMgr<5>>(5);
+    const std::weak_ptr<LevelMgr<5>> first = app().GetMgrHandle<LevelMgr<5>>();
+    EXPECT_EQ(first.lock().get(), app().GetMgr<LevelMgr<5>>());
+    EXPECT_TRUE(app().GetMgrHandle<LevelMgr<7>>().expired()) << "no such manager";
+    auto* second = app().AddMgr<LevelMgr<5>>(5);
+    EXPECT_TRUE(first.expired()) << "replaced";
+    const std::weak_ptr<LevelMgr<5>> kept = app().GetMgrHandle<LevelMgr<5>>();
+    EXPECT_EQ(kept.lock().get(), second);
+    app().UnInit();
+    EXPECT_TRUE(kept.expired()) << "the registry emptied";
 }
 
 TEST_F(HomeApp, RefusesOnlyAServerAddressThatIsTheServicePathAlone) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -31,13 +33,13 @@
 #include "core/db/import/tests/PackageWriter.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
+#include "framework/bizshared/CFloorTempModel.h"
 #include "framework/sdk/CHalvoSession.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/AppDataFiles.h"
 #include "plugins/home/CBimMgr.h"
 #include "plugins/home/CFloorInfoMgr.h"
 #include "plugins/home/CFloorMatchedCtrl.h"
-#include "plugins/home/CFloorTempModel.h"
 #include "plugins/home/CFrameWindow.h"
 #include "plugins/home/CGridViewController.h"
 #include "plugins/home/CGridViewData.h"
@@ -467,7 +469,8 @@ TEST(HomePlugin, ARefusedSessionShowsNoWindowAndUnInitStillEndsTheManagers) {
 
 TEST(LogoutScript, WaitsForTheEditorThenRunsTheLoginAndDeletesItself) {
     EXPECT_EQ(CFrameWindow::LogoutScript({"/opt/my app/it's/VXMShell", "notAutoLogin"}, 4242),
-              "#!/bin/sh\nwhile kill -0 4242 2>/dev/null; do sleep 0.2; done\nrm -f -- \"$0\"\n"
+              "#!/bin/sh\nwhile kill -0 4242 2>/dev/null; do sleep 0.2; done\n[ -f \"$0\" ] || exit 0\n"
+              "rm -f -- \"$0\"\n"
               "exec '/opt/my app/it'\\''s/VXMShell' 'notAutoLogin'\n");
     EXPECT_EQ(CFrameWindow::LoginShellPath("/opt/app/bin"), "/opt/shell/VXMShell");
     EXPECT_EQ(CFrameWindow::LoginShellPath("/srv/x/app/bin"), "/srv/x/shell/VXMShell");
@@ -501,7 +504,36 @@ TEST(LogoutScript, WaitsForTheEditorThenRunsTheLoginAndDeletesItself) {
     QFile started(marker);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll(), "notAutoLogin\n");
+    started.close();
     EXPECT_FALSE(QFile::exists(script));
+
+    // Removed while the editor still runs, the script starts nothing once the editor has ended.
+    ASSERT_TRUE(QFile::remove(marker));
+    QProcess editor;
+    editor.start("/bin/sleep", {"60"});
+    ASSERT_TRUE(editor.waitForStarted(20000));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(CFrameWindow::LogoutScript(command, editor.processId()));
+    file.close();
+    runner.start("/bin/sh", {script});
+    ASSERT_TRUE(runner.waitForStarted(20000));
+    // Once the shell holds the script open, it is waiting for the editor. Polled without the event loop:
+    // this test has no display.
+    const QString scriptPath = QFileInfo(script).canonicalFilePath();
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(runner.processId());
+    const auto holdsScript = [&] {
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == scriptPath) return true;
+        return false;
+    };
+    QDeadlineTimer opened(20000);
+    while (!holdsScript() && !opened.hasExpired()) QThread::msleep(10);
+    ASSERT_TRUE(holdsScript()) << "the shell never opened the script in 20 s";
+    ASSERT_TRUE(QFile::remove(script));
+    editor.kill();
+    ASSERT_TRUE(editor.waitForFinished(20000));
+    ASSERT_TRUE(runner.waitForFinished(20000));
+    EXPECT_FALSE(QFile::exists(marker));
 }
 
 }  // namespace

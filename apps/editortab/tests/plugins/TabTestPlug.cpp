@@ -1,7 +1,8 @@
 // Framework plug-ins for the editor-tab tests. TAB_PLUG_KIND 0 notes its
 // start in journal.txt beside the program; 1 reports the application's
 // properties over the local socket named "ipcServer", shows a blue window at
-// the tab's rectangle and quits on "quit"; 2 crashes.
+// the tab's rectangle and quits on "quit"; 2 crashes; 3 does not start and
+// says why.
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -34,6 +35,7 @@ public:
     QString GetGuid() override { return QStringLiteral(TAB_PLUG_NAME); }
     bool Init() override {
         if (TAB_PLUG_KIND == 2) std::raise(SIGSEGV);
+        if (TAB_PLUG_KIND == 3) return false;
         if (TAB_PLUG_KIND == 0) {
             QFile journal(QCoreApplication::applicationDirPath() + "/journal.txt");
             journal.open(QIODevice::Append);
@@ -62,6 +64,9 @@ public:
         return true;
     }
     bool UnInit() override { return true; }
+    QString LastError() const override {
+        return TAB_PLUG_KIND == 3 ? QStringLiteral("no licence for this machine") : QString();
+    }
     void Release() override {
         delete socket_;
         delete window_;

@@ -1,7 +1,7 @@
 #include "core/db/providers/detail/I3sFetch.h"
 
-#include "core/db/providers/detail/ProviderPaths.h"
 #include "core/db/providers/detail/ProviderFetch.h"
+#include "core/tool/util/UrlEscape.h"
 
 namespace ZKSmartDB::detail {
 
@@ -11,7 +11,7 @@ pplx::task<std::wstring> FetchI3sDocument(CProviderFetch& fetch, ProjInternal* p
 {
     if (document.empty())
         return pplx::task_from_result(std::wstring(L"in path empty"));
-    return fetch.Fetch(proj, folder + document, baseUrl + EscapeRequestPath(request));
+    return fetch.Fetch(proj, folder + document, baseUrl + ZKSmartTool::EscapeRequestPath(request));
 }
 
 }  // namespace ZKSmartDB::detail

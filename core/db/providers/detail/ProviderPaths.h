@@ -2,7 +2,7 @@
 
 // Paths of the streaming providers: what a tileset or a layer document names
 // becomes a file below the provider's own folder and a request below its base
-// URL, and never anything outside either; query values of their requests.
+// URL, and never anything outside either.
 #include <string>
 
 namespace ZKSmartDB {
@@ -18,17 +18,6 @@ bool ResolveContentPath(const std::wstring& uri, const std::wstring& baseDir, st
 
 // The folder part of a resolved content path ("" for a file at the top).
 std::wstring ContentDir(const std::wstring& resolved);
-
-// A path to append to a base URL as it stands: every character that may not
-// appear in a URL path is percent-encoded as UTF-8, while "/" and valid "%XX"
-// escapes are kept, so the request can neither leave the path nor carry a
-// query or a fragment.
-std::wstring EscapeRequestPath(const std::wstring& path);
-
-// A text to put after "name=" in a URL query: every byte of its UTF-8 form
-// that could end the value or the query ("&", "=", "+", "#", "%", spaces and
-// the like, and every non-ASCII byte) is percent-encoded.
-std::wstring EscapeQueryValue(const std::wstring& value);
 
 // The request for an I3S document: the path without its extension (from the
 // last "." of its last segment) or without its last segment (from the last

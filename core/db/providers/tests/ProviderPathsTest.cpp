@@ -53,25 +53,6 @@ TEST(ProviderPaths, ResolvesContentInsideTheProviderFolderOnly)
     EXPECT_EQ(ContentDir(L"c.json"), L"");
 }
 
-TEST(ProviderPaths, EscapesWhatMayNotStandInAUrlPath)
-{
-    const struct
-    {
-        const wchar_t* path;
-        const wchar_t* escaped;
-    } cases[] = {
-        {L"/tiles/0-1_2.b3dm", L"/tiles/0-1_2.b3dm"},
-        {L"/a b/\u00fc.b3dm", L"/a%20b/%C3%BC.b3dm"},
-        {L"/x?host=y#z", L"/x%3Fhost=y%23z"},
-        {L"/a%20b", L"/a%20b"},
-        {L"/100%", L"/100%25"},
-        {L"/a%zz", L"/a%25zz"},
-        {L"/a\\b", L"/a%5Cb"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(EscapeRequestPath(c.path), c.escaped) << CZKTLStrTool::CvtWStrToUtf8(c.path);
-}
-
 TEST(ProviderPaths, CutsI3sRequestsWithinTheLastSegment)
 {
     EXPECT_EQ(CutAtExtension(L"/nodes/3/features/0.json"), L"/nodes/3/features/0");
@@ -91,13 +72,6 @@ TEST(ProviderPaths, RecognisesOnlyTheProviderFolder)
                                 L"/proj_p/tileset/g/../../", L"/proj_q/tileset/g/", L"/proj_p/i3s/g"})
         EXPECT_FALSE(IsProviderFolder(path, L"proj_p", L"tileset", L"g")) << CZKTLStrTool::CvtWStrToUtf8(path);
     EXPECT_FALSE(IsProviderFolder(L"//tileset/g", L"", L"tileset", L"g"));
-}
-
-TEST(ProviderPaths, EscapesQueryValues)
-{
-    EXPECT_EQ(ZKSmartDB::EscapeQueryValue(L"EPSG:4326:3"), L"EPSG:4326:3");
-    EXPECT_EQ(ZKSmartDB::EscapeQueryValue(L"a&Request=x#y z%+"), L"a%26Request%3Dx%23y%20z%25%2B");
-    EXPECT_EQ(ZKSmartDB::EscapeQueryValue(L"级"), L"%E7%BA%A7");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 
 #include <gdal_priv.h>
@@ -14,6 +13,7 @@
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLRestServ.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/UrlEscape.h"
 #include "core/tool/util/detail/NativePath.h"
 
 namespace ZKSmartTool {
@@ -23,26 +23,6 @@ namespace {
 constexpr unsigned int kRequestTimeoutSeconds = 1800;
 constexpr int kNeighbourhood = 9;
 constexpr int kCentre = 4;
-
-// Escapes what would change the structure of a query; other characters,
-// the ":" of layer names among them, stay as they are.
-std::wstring escapeQueryValue(const std::wstring& value)
-{
-    std::wstring escaped;
-    for (wchar_t c : value) {
-        const bool plain = c > 0x20 && c < 0x7f && c != L'&' && c != L'=' && c != L'#' && c != L'%' && c != L'+';
-        if (plain) {
-            escaped += c;
-            continue;
-        }
-        for (unsigned char byte : CZKTLStrTool::CvtWStrToUtf8(std::wstring(1, c))) {
-            wchar_t hex[4];
-            std::swprintf(hex, 4, L"%%%02X", byte);
-            escaped += hex;
-        }
-    }
-    return escaped;
-}
 
 GdalDatasetPtr openImage(const std::wstring& path)
 {
@@ -129,7 +109,7 @@ WmtsDemSource::~WmtsDemSource()
 std::wstring WmtsDemSource::RequestPath(const std::wstring& layer, int level, std::int64_t column, std::int64_t row)
 {
     const std::int64_t matrixRow = (std::int64_t(1) << level) - row - 1;
-    return L"/wmts?layer=" + escapeQueryValue(layer) +
+    return L"/wmts?layer=" + EscapeQueryValue(layer) +
            L"&style&tilematrixset=EPSG:4326&Service=WMTS&Request=GetTile&Version=1.0.0&Format=image/jpeg"
            L"&TileMatrix=EPSG:4326:" +
            std::to_wstring(level) + L"&TileCol=" + std::to_wstring(column) + L"&TileRow=" + std::to_wstring(matrixRow);

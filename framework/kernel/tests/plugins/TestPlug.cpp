@@ -1,5 +1,5 @@
 // A framework plug-in for the plug-in manager tests. PLUG_ID names it;
-// PLUG_INIT_FAILS makes its Init register a manager and then fail;
+// PLUG_INIT_FAILS makes its Init register a manager and then fail, saying why;
 // PLUG_NULL_ENTRY makes GetFuncPlug hand out nothing.
 #include "framework/kernel/IFramework.h"
 #include "framework/kernel/IFuncPlug.h"
@@ -21,6 +21,9 @@ public:
         PlugJournal() << plugId + ".Init";
         QORA::GetFramework()->RegisterMgrObject(new PlugManager);
         return !PLUG_INIT_FAILS;
+    }
+    QString LastError() const override {
+        return PLUG_INIT_FAILS ? QStringLiteral("its licence file is missing") : QString();
     }
     bool UnInit() override {
         PlugJournal() << plugId + ".UnInit";

@@ -325,10 +325,10 @@ TEST_F(BimImport, TheDownloadListKeepsOneEntryForEachIdAndAnswersOnlyItsOwnRole)
         EXPECT_EQ(entry->compStatues(), CBimController::DownLoadInitial);
     }
     const QModelIndex first = list.index(0);
-    EXPECT_EQ(list.data(first, Terrix::CBimDownLoadModel::kDataRole).value<CBimDownLoadData*>(), list.getModel("a"));
+    EXPECT_EQ(list.data(first, Terrix::CBimDownLoadModel::kEntryRole).value<CBimDownLoadData*>(), list.getModel("a"));
     EXPECT_FALSE(list.data(first, Qt::DisplayRole).isValid());
-    EXPECT_FALSE(list.data(list.index(2), Terrix::CBimDownLoadModel::kDataRole).isValid());
-    EXPECT_FALSE(list.data(QModelIndex(), Terrix::CBimDownLoadModel::kDataRole).isValid());
+    EXPECT_FALSE(list.data(list.index(2), Terrix::CBimDownLoadModel::kEntryRole).isValid());
+    EXPECT_FALSE(list.data(QModelIndex(), Terrix::CBimDownLoadModel::kEntryRole).isValid());
     list.delModel("a");
     list.delModel("missing");
     EXPECT_EQ(list.count(), 1.0);
@@ -364,7 +364,7 @@ TEST_F(BimImport, AConvertedSimplifiedModelBecomesAComponentInTheSceneAndAFailed
         Bim().convertSimplyMode(guid, models, false);
         if (Bim().downLoadModel().rowCount() != 1) return nullptr;
         return Bim().downLoadModel()
-            .data(Bim().downLoadModel().index(0), Terrix::CBimDownLoadModel::kDataRole)
+            .data(Bim().downLoadModel().index(0), Terrix::CBimDownLoadModel::kEntryRole)
             .value<CBimDownLoadData*>();
     };
 

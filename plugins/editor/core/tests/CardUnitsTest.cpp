@@ -1,6 +1,5 @@
-// The card data objects' notifications, the card texts, the floor list
-// model's editing rules, the floor tree's merge of floors and the datum-point
-// adjustment, without the scene.
+// The card data objects' notifications, the card texts, the floor tree's
+// merge of floors and the datum-point adjustment, without the scene.
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
@@ -9,7 +8,6 @@
 
 #include <cmath>
 
-#include "plugins/editor/core/CFloorTempModel.h"
 #include "plugins/editor/core/CFloorTreeController.h"
 #include "plugins/editor/core/CInfoCardController.h"
 #include "plugins/editor/core/CardData.h"
@@ -121,68 +119,6 @@ TEST(FloorTreeMerge, ConsecutiveFloorsOfOneNameBecomeOneRow) {
     for (QStandardItem* item : merged) rows << Names(item);
     EXPECT_EQ(rows, (QStringList{"A:a1,a2,a3", "B:b", "A:a4"}));
     qDeleteAll(merged);
-}
-
-class FloorList : public ::testing::Test {
-protected:
-    void SetUp() override {
-        model.setFloors({{"1F", {}}, {"2F", {}}, {"3F", {}}});
-    }
-    QStringList Names() const {
-        QStringList names;
-        for (const TTempFloor& floor : model.allFloors()) names << floor.floorName;
-        return names;
-    }
-    CFloorTempModel model;
-};
-
-TEST_F(FloorList, AddsAfterTheCurrentFloorRefusesUsedNamesAndRenamesOnlyTheCurrent) {
-    EXPECT_EQ(model.roleNames(), (QHash<int, QByteArray>{{256, "listData"}}));
-    EXPECT_FALSE(model.renameCurrent("X"));
-    EXPECT_TRUE(model.addFloor("B1"));
-    EXPECT_FALSE(model.addFloor("2F"));
-    model.clearAndSelected(2);
-    EXPECT_TRUE(model.addFloor("M"));
-    EXPECT_EQ(Names(), (QStringList{"B1", "1F", "2F", "M", "3F"}));
-    EXPECT_TRUE(model.renameCurrent("2F")) << "its own name";
-    EXPECT_FALSE(model.renameCurrent("3F"));
-    EXPECT_TRUE(model.renameCurrent("二层"));
-    EXPECT_EQ(model.data(model.index(2), 256).value<CFloorTempData*>()->floorName(), "二层");
-    EXPECT_FALSE(model.data(model.index(5), 256).isValid());
-}
-
-TEST_F(FloorList, MovesStopAtTheEndsAndSelectionsClearTheCurrentFloor) {
-    model.clearAndSelected(0);
-    model.moveUp();
-    EXPECT_EQ(Names(), (QStringList{"1F", "2F", "3F"}));
-    model.moveDown();
-    model.moveDown();
-    model.moveDown();
-    EXPECT_EQ(Names(), (QStringList{"2F", "3F", "1F"}));
-    EXPECT_EQ(model.currentIndex(), 2);
-
-    QSignalSpy current(&model, &CFloorTempModel::curMatchedFloorsChanged);
-    model.regionSelected(2, 1);
-    EXPECT_EQ(model.currentIndex(), -1);
-    EXPECT_EQ(current.count(), 1);
-    model.ctrlSelected(0);
-    EXPECT_EQ(model.selectedFloors().size(), 3);
-    model.ctrlSelected(2);
-    model.removeSelected();
-    EXPECT_EQ(Names(), (QStringList{"1F"}));
-}
-
-TEST_F(FloorList, MatchedFloorsAreListedByProjectAndRemovedFromTheFirstFloorHoldingThem) {
-    EXPECT_FALSE(model.addMatched("m1", "模型", "F1")) << "no current floor";
-    model.clearAndSelected(1);
-    for (int i = 0; i < 2; ++i) EXPECT_TRUE(model.addMatched("m2", "模型2", "F1"));
-    EXPECT_TRUE(model.addMatched("m1", "模型1", "B1"));
-    const QJsonArray shown = model.curMatchedFloors();
-    ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown.at(0).toObject(), (QJsonObject{{"floorName", "B1"}, {"projGuid", "m1"}, {"projName", "模型1"}}));
-    model.removeAnywhere("m2", "F1");
-    model.removeFromCurrent("m1", "B1");
-    EXPECT_EQ(model.allFloors().at(1).childFloors.keys(), QStringList{"m2"}) << "an emptied project's key goes";
 }
 
 }  // namespace

@@ -81,6 +81,17 @@ TEST_F(EditorEntry, TheComponentManagerAndTheLinksLiveFromInitToUnInit) {
     EXPECT_FALSE(links.currentProjectGuid || links.question || links.selectedGuids);
 }
 
+// Loaded without the business framework, the editor has no window to work in and says so.
+TEST_F(EditorEntry, WithoutTheBusinessFrameworksWindowItDoesNotStartAndSaysWhy) {
+    const char* const held[] = {"IPC_MGR", "SDKMgr", "VIEWCONTROLLER_MGR", "BizDialogMgr"};
+    for (const char* name : held) QORA::GetFramework()->RegisterMgrObject(new NameHolder(name));
+    Terrix::CEditorAddin entry;
+    EXPECT_FALSE(entry.Init());
+    EXPECT_TRUE(entry.LastError().contains("BizHost")) << entry.LastError().toStdString();
+    entry.UnInit();
+    EXPECT_EQ(QORA::GetFramework()->GetMgrObject(QStringLiteral("EDITORCONTEXT_MGR")), nullptr);
+}
+
 // The library registers its seven undo receivers while it is loaded; each name gives its receiver.
 TEST_F(EditorEntry, TheUndoReceiversAreThereByName) {
     const char* const names[] = {"ADDFLATTENRECEIVER", "DELFLATTENRECEIVER", "DRAGRECEIVER",      "GROUPRECEIVER",

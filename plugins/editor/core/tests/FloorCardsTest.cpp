@@ -4,6 +4,7 @@
 // loaded BIM model chosen in it isolating its components in the engine view.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QQuickView>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardItem>
@@ -55,7 +56,7 @@ protected:
     }
     // The row of the custom floor in the page's list; -1 without one.
     static int CustomRow(const QString& name) {
-        const QList<Terrix::TTempFloor> floors = FloorMatch().floorModel().allFloors();
+        const QList<BIZSHARED::FLOORINFO::TFloorRow> floors = FloorMatch().GetFloorModel()->getAllFloorRows();
         for (int row = 0; row < floors.size(); ++row)
             if (floors.at(row).floorName == name) return row;
         return -1;
@@ -109,7 +110,7 @@ TEST_F(FloorMatching, MatchesUnmatchesEditsAndSavesAndACancelLeavesTheStoredFloo
     // 1F leaves its own custom floor and joins 一层 of the other model.
     ASSERT_EQ(CustomRow("1F"), 0);
     ClickItem("customFloor0");
-    ASSERT_EQ(FloorMatch().floorModel().curMatchedFloors().size(), 1);
+    ASSERT_EQ(FloorMatch().GetFloorModel()->curMatchedFloors().size(), 1);
     ClickItem("unmatch0");
     ClickItem("modelProj0");
     EXPECT_FALSE(RealMatched("1F"));
@@ -117,7 +118,7 @@ TEST_F(FloorMatching, MatchesUnmatchesEditsAndSavesAndACancelLeavesTheStoredFloo
     ClickItem("customFloor" + QString::number(CustomRow("一层")));
     ClickItem("realFloor" + QString::number(RealRow("1F")));
     EXPECT_TRUE(RealMatched("1F"));
-    const QJsonArray matched = FloorMatch().floorModel().curMatchedFloors();
+    const QJsonArray matched = FloorMatch().GetFloorModel()->curMatchedFloors();
     ASSERT_EQ(matched.size(), 2);
     EXPECT_EQ(matched.at(0).toObject().value("floorName"), "1F");
     EXPECT_EQ(matched.at(0).toObject().value("projName"), "North");
@@ -147,7 +148,7 @@ TEST_F(FloorMatching, MatchesUnmatchesEditsAndSavesAndACancelLeavesTheStoredFloo
     OpenPanel();
     ASSERT_EQ(CustomRow("一层"), 1);
     ClickItem("customFloor1");
-    EXPECT_EQ(FloorMatch().floorModel().curMatchedFloors().size(), 2);
+    EXPECT_EQ(FloorMatch().GetFloorModel()->curMatchedFloors().size(), 2);
     ClickItem("modelProj0");
     EXPECT_TRUE(RealMatched("1F"));
 }

@@ -1,28 +1,32 @@
 #pragma once
 
-// The working copy of a BIM project's custom floors while the floor-matching
-// dialog is open: the rows in display order, each with the real floors of the
-// attached models matched to it, a current row and a selection of rows.
-#include <QAbstractListModel>
+// The working copy of a BIM project's custom floors while the user matches
+// the real floors of its models to them: the rows in display order, each with
+// the real floors matched to it, a current row whose matched floors are shown
+// and edited, and a selection of rows apart from it.
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 
-namespace HalvoEditor {
+#include "framework/utility/CObjectListModel.h"
 
-// One real floor of an attached model matched to a custom floor.
+namespace BIZSHARED {
+namespace FLOORINFO {
+
+// One real floor of a model project matched to a custom floor.
 struct TProjFloor {
     QString projGuid;
     QString projName;
     QString floorName;
 };
 
-// Model GUID text to its matched real floors in the order they were added; no
-// key maps to an empty list.
+// Model project GUID text to its matched real floors, in the order they were
+// matched; no key maps to an empty list.
 using MatchedFloorMap = QMap<QString, QList<TProjFloor>>;
 
+// A plain copy of one row.
 struct TFloorRow {
     QString floorName;
     MatchedFloorMap matchedFloors;
@@ -34,7 +38,7 @@ class CFloorTempData : public QObject {
     Q_PROPERTY(bool isSelected READ isSelected WRITE setIsSelected NOTIFY isSelectedChanged)
 
 public:
-    CFloorTempData() = default;
+    CFloorTempData(const QString& floorName, const MatchedFloorMap& matchedFloors);
 
     QString floorName() const { return m_floorName; }
     void setFloorName(const QString& name);
@@ -42,9 +46,9 @@ public:
     void setIsSelected(bool selected);
     MatchedFloorMap& matchedFloors() { return m_matchedFloors; }
     const MatchedFloorMap& matchedFloors() const { return m_matchedFloors; }
-    // Removes the first entry of the floor under the model; drops the model's key once it is empty.
-    void removeMatchedFloor(const QString& projGuid, const QString& floorName);
-    bool holdsFloor(const QString& projGuid, const QString& floorName) const;
+    // Removes the first entry of the floor under the model and the model's
+    // key once it is empty; false when the row does not hold the floor.
+    bool removeMatchedFloor(const QString& projGuid, const QString& floorName);
 
 signals:
     void floorNameChanged();
@@ -56,42 +60,46 @@ private:
     bool m_isSelected = false;
 };
 
-class CFloorTempModel : public QAbstractListModel {
+// One role, 256 "listData", the row's CFloorTempData. Names compare exactly,
+// letter case included.
+class CFloorTempModel : public NWUTILITY::CObjectListModel<CFloorTempData> {
     Q_OBJECT
     Q_PROPERTY(QJsonArray curMatchedFloors READ curMatchedFloors NOTIFY curMatchedFloorsChanged)
 
 public:
-    static constexpr int kListDataRole = Qt::UserRole;
+    CFloorTempModel() : CObjectListModel("listData") {}
 
-    CFloorTempModel() = default;
-    ~CFloorTempModel() override;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    // {"floorName", "projGuid", "projName"} per matched floor of the current row, models by GUID text.
+    // {"floorName", "projGuid", "projName"} per matched floor of the current
+    // row, models in ascending GUID text order; empty without a current row.
     QJsonArray curMatchedFloors() const;
+    // A value outside the rows means no current row.
     int currentIndex() const { return m_currentIndex; }
 
+    // Makes the row current and the only selected one.
     Q_INVOKABLE void clearAndSelected(int index);
+    // Toggles the row's selection; no row stays current.
     Q_INVOKABLE void ctrlSelected(int index);
+    // Selects the rows between both, inclusive, and only those; no row stays current.
     Q_INVOKABLE void regionSelected(int nBegin, int nEnd);
 
     // Below the current row, else at the top; false for a name in use.
     bool addModel(const QString& floorName);
+    // The current row's name; false without one or for another row's name.
     bool changeFloorName(const QString& newName);
+    // The current row swaps with its neighbour and stays current.
     void moveUpCurrentModel();
     void movedownCurrentModel();
     bool hasFloorName(const QString& name) const;
+    // False without a current row; the same floor may be matched twice.
     bool addCurMatchedFloor(const QString& projGuid, const QString& projName, const QString& floorName);
     bool removeCurMatchedFloor(const QString& projGuid, const QString& floorName);
     // From the first row in display order that holds it.
     void removeMatchedFloor(const QString& projGuid, const QString& floorName);
-    // Replaces every row; the current index keeps its value.
+    // Replaces every row, none selected; the current index keeps its value.
     void setFloorRows(const QList<TFloorRow>& rows);
     QList<TFloorRow> getAllFloorRows() const;
     QList<TFloorRow> getSelectedFloorRows() const;
+    // Removes the selected rows; no row stays current.
     void removeSelectedModel();
     void clearSelected();
 
@@ -99,14 +107,12 @@ signals:
     void curMatchedFloorsChanged();
 
 private:
-    bool isRow(int index) const { return index >= 0 && index < m_items.size(); }
-    CFloorTempData* currentRow() const { return isRow(m_currentIndex) ? m_items[m_currentIndex] : nullptr; }
+    CFloorTempData* currentRow() const { return entryAt(m_currentIndex); }
     void setCurrentIndex(int index);
     void swapWithCurrent(int other);
-    void deleteItems();
 
-    QList<CFloorTempData*> m_items;
     int m_currentIndex = -1;
 };
 
-}  // namespace HalvoEditor
+}  // namespace FLOORINFO
+}  // namespace BIZSHARED

@@ -1,10 +1,14 @@
-#include "plugins/home/CFloorTempModel.h"
+#include "framework/bizshared/CFloorTempModel.h"
 
 #include <QJsonObject>
 
 #include <algorithm>
 
-namespace HalvoEditor {
+namespace BIZSHARED {
+namespace FLOORINFO {
+
+CFloorTempData::CFloorTempData(const QString& floorName, const MatchedFloorMap& matchedFloors)
+    : m_floorName(floorName), m_matchedFloors(matchedFloors) {}
 
 void CFloorTempData::setFloorName(const QString& name) {
     if (m_floorName == name) return;
@@ -18,35 +22,17 @@ void CFloorTempData::setIsSelected(bool selected) {
     emit isSelectedChanged();
 }
 
-void CFloorTempData::removeMatchedFloor(const QString& projGuid, const QString& floorName) {
-    QList<TProjFloor>& floors = m_matchedFloors[projGuid];
-    const auto found = std::find_if(floors.begin(), floors.end(),
-                                    [&](const TProjFloor& floor) { return floor.floorName == floorName; });
-    if (found != floors.end()) floors.erase(found);
-    if (floors.isEmpty()) m_matchedFloors.remove(projGuid);
+bool CFloorTempData::removeMatchedFloor(const QString& projGuid, const QString& floorName) {
+    const auto model = m_matchedFloors.find(projGuid);
+    if (model == m_matchedFloors.end()) return false;
+    QList<TProjFloor>& floors = model.value();
+    const auto found =
+        std::find_if(floors.begin(), floors.end(), [&](const TProjFloor& floor) { return floor.floorName == floorName; });
+    if (found == floors.end()) return false;
+    floors.erase(found);
+    if (floors.isEmpty()) m_matchedFloors.erase(model);
+    return true;
 }
-
-bool CFloorTempData::holdsFloor(const QString& projGuid, const QString& floorName) const {
-    const QList<TProjFloor> floors = m_matchedFloors.value(projGuid);
-    return std::any_of(floors.begin(), floors.end(),
-                       [&](const TProjFloor& floor) { return floor.floorName == floorName; });
-}
-
-CFloorTempModel::~CFloorTempModel() {
-    if (m_items.isEmpty()) return;
-    beginResetModel();
-    deleteItems();
-    endResetModel();
-}
-
-int CFloorTempModel::rowCount(const QModelIndex&) const { return m_items.size(); }
-
-QVariant CFloorTempModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !isRow(index.row()) || role != kListDataRole) return {};
-    return QVariant::fromValue(m_items[index.row()]);
-}
-
-QHash<int, QByteArray> CFloorTempModel::roleNames() const { return {{kListDataRole, "listData"}}; }
 
 QJsonArray CFloorTempModel::curMatchedFloors() const {
     QJsonArray floors;
@@ -61,31 +47,27 @@ QJsonArray CFloorTempModel::curMatchedFloors() const {
 void CFloorTempModel::clearAndSelected(int index) {
     if (!isRow(index)) return;
     clearSelected();
-    m_items[index]->setIsSelected(true);
+    entryAt(index)->setIsSelected(true);
     setCurrentIndex(index);
 }
 
 void CFloorTempModel::ctrlSelected(int index) {
     if (!isRow(index)) return;
-    m_items[index]->setIsSelected(!m_items[index]->isSelected());
+    CFloorTempData* row = entryAt(index);
+    row->setIsSelected(!row->isSelected());
     setCurrentIndex(-1);
 }
 
 void CFloorTempModel::regionSelected(int nBegin, int nEnd) {
     if (!isRow(nBegin) || !isRow(nEnd)) return;
     clearSelected();
-    for (int row = std::min(nBegin, nEnd); row <= std::max(nBegin, nEnd); ++row) m_items[row]->setIsSelected(true);
+    for (int row = std::min(nBegin, nEnd); row <= std::max(nBegin, nEnd); ++row) entryAt(row)->setIsSelected(true);
     setCurrentIndex(-1);
 }
 
 bool CFloorTempModel::addModel(const QString& floorName) {
     if (hasFloorName(floorName)) return false;
-    const int position = currentRow() ? m_currentIndex + 1 : 0;
-    auto* item = new CFloorTempData;
-    item->setFloorName(floorName);
-    beginInsertRows(QModelIndex(), position, position);
-    m_items.insert(position, item);
-    endInsertRows();
+    insertEntry(currentRow() ? m_currentIndex + 1 : 0, new CFloorTempData(floorName, {}));
     return true;
 }
 
@@ -99,7 +81,7 @@ bool CFloorTempModel::changeFloorName(const QString& newName) {
 }
 
 void CFloorTempModel::moveUpCurrentModel() {
-    if (m_currentIndex < 1 || !isRow(m_currentIndex)) return;
+    if (m_currentIndex < 1 || !currentRow()) return;
     swapWithCurrent(m_currentIndex - 1);
 }
 
@@ -109,15 +91,13 @@ void CFloorTempModel::movedownCurrentModel() {
 }
 
 void CFloorTempModel::swapWithCurrent(int other) {
-    beginResetModel();
-    m_items.swapItemsAt(m_currentIndex, other);
-    endResetModel();
+    swapEntries(m_currentIndex, other);
     m_currentIndex = other;
     emit curMatchedFloorsChanged();
 }
 
 bool CFloorTempModel::hasFloorName(const QString& name) const {
-    return std::any_of(m_items.begin(), m_items.end(), [&](const CFloorTempData* item) { return item->floorName() == name; });
+    return findRow([&name](const CFloorTempData* row) { return row->floorName() == name; }) >= 0;
 }
 
 bool CFloorTempModel::addCurMatchedFloor(const QString& projGuid, const QString& projName, const QString& floorName) {
@@ -137,52 +117,41 @@ bool CFloorTempModel::removeCurMatchedFloor(const QString& projGuid, const QStri
 }
 
 void CFloorTempModel::removeMatchedFloor(const QString& projGuid, const QString& floorName) {
-    for (CFloorTempData* item : m_items) {
-        if (!item->holdsFloor(projGuid, floorName)) continue;
-        item->removeMatchedFloor(projGuid, floorName);
+    for (CFloorTempData* row : entries()) {
+        if (!row->removeMatchedFloor(projGuid, floorName)) continue;
         emit curMatchedFloorsChanged();
         return;
     }
 }
 
 void CFloorTempModel::setFloorRows(const QList<TFloorRow>& rows) {
-    beginResetModel();
-    deleteItems();
-    for (const TFloorRow& row : rows) {
-        auto* item = new CFloorTempData;
-        item->setFloorName(row.floorName);
-        item->matchedFloors() = row.matchedFloors;
-        m_items.append(item);
-    }
-    endResetModel();
+    QList<CFloorTempData*> items;
+    for (const TFloorRow& row : rows) items.append(new CFloorTempData(row.floorName, row.matchedFloors));
+    resetEntries(items);
     emit curMatchedFloorsChanged();
 }
 
 QList<TFloorRow> CFloorTempModel::getAllFloorRows() const {
     QList<TFloorRow> rows;
-    for (const CFloorTempData* item : m_items) rows.append(TFloorRow{item->floorName(), item->matchedFloors()});
+    for (const CFloorTempData* row : entries()) rows.append(TFloorRow{row->floorName(), row->matchedFloors()});
     return rows;
 }
 
 QList<TFloorRow> CFloorTempModel::getSelectedFloorRows() const {
     QList<TFloorRow> rows;
-    for (const CFloorTempData* item : m_items)
-        if (item->isSelected()) rows.append(TFloorRow{item->floorName(), item->matchedFloors()});
+    for (const CFloorTempData* row : entries())
+        if (row->isSelected()) rows.append(TFloorRow{row->floorName(), row->matchedFloors()});
     return rows;
 }
 
 void CFloorTempModel::removeSelectedModel() {
-    for (int row = m_items.size() - 1; row >= 0; --row) {
-        if (!m_items[row]->isSelected()) continue;
-        beginRemoveRows(QModelIndex(), row, row);
-        delete m_items.takeAt(row);
-        endRemoveRows();
-    }
+    for (int row = entries().size() - 1; row >= 0; --row)
+        if (entryAt(row)->isSelected()) removeEntry(row);
     setCurrentIndex(-1);
 }
 
 void CFloorTempModel::clearSelected() {
-    for (CFloorTempData* item : m_items) item->setIsSelected(false);
+    for (CFloorTempData* row : entries()) row->setIsSelected(false);
 }
 
 void CFloorTempModel::setCurrentIndex(int index) {
@@ -191,9 +160,5 @@ void CFloorTempModel::setCurrentIndex(int index) {
     emit curMatchedFloorsChanged();
 }
 
-void CFloorTempModel::deleteItems() {
-    qDeleteAll(m_items);
-    m_items.clear();
-}
-
-}  // namespace HalvoEditor
+}  // namespace FLOORINFO
+}  // namespace BIZSHARED
