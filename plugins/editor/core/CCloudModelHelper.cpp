@@ -188,12 +188,16 @@ void CCloudModelHelper::refreshDownloadedModel(CModelInfo* entry, const QJsonObj
     entry->setRecord(newRecord);
     const bool md5Changed = newRecord.md5 != oldRecord.md5;
     // The old names came from the service too: what they name is touched only inside the library's folder.
+    // An entry listed for the first time has no old names.
+    const auto oldPath = [](const QString& folder, const QString& name, QString& path) {
+        return !name.isEmpty() && libraryPath(folder, name, path);
+    };
     QString base;
     QString thumbnail;
     QString archive;
-    const bool inFolder = libraryPath(cloudDir, oldRecord.name, base);
-    const bool thumbnailKnown = inFolder && libraryPath(base, oldRecord.thumbnailName, thumbnail);
-    const bool archiveKnown = inFolder && libraryPath(base, oldRecord.filename, archive);
+    const bool inFolder = oldPath(cloudDir, oldRecord.name, base);
+    const bool thumbnailKnown = inFolder && oldPath(base, oldRecord.thumbnailName, thumbnail);
+    const bool archiveKnown = inFolder && oldPath(base, oldRecord.filename, archive);
     const bool thumbnailRenamed = newRecord.thumbnailName != oldRecord.thumbnailName;
     if (!thumbnailKnown || !QFileInfo(thumbnail).isFile() || md5Changed || thumbnailRenamed) {
         if (thumbnailKnown && thumbnailRenamed && isPathElement(oldRecord.thumbnailName)) QFile::remove(thumbnail);
