@@ -13,6 +13,7 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
+#include "plugins/editor/comptree/ItemGuidIndex.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/comptree/WalkItemTree.h"
 #include "plugins/editor/core/web/WebLookups.h"
@@ -90,8 +91,11 @@ void BuildCompTree(QStandardItemModel* model, const QList<IComp*>& comps, bool w
         byParent[comp->GetDummyParent()].append(comp);
     }
     if (!byParent.contains(QString())) return;
+    // Nested apart from the model and added in one step: the model and its views
+    // then hear of one insertion instead of one per item.
+    QStandardItem topLevel;
     ItemsByGuid itemsByGuid;
-    BuildCompItems(model->invisibleRootItem(), byParent.take(QString()), itemsByGuid);
+    BuildCompItems(&topLevel, byParent.take(QString()), itemsByGuid);
     for (bool placed = true; placed && !byParent.isEmpty();) {
         placed = false;
         for (auto it = byParent.begin(); it != byParent.end();) {
@@ -106,6 +110,9 @@ void BuildCompTree(QStandardItemModel* model, const QList<IComp*>& comps, bool w
             placed = true;
         }
     }
+    ItemGuidIndex::Of(model)->Refresh();
+    // One row at a time: adding a list of rows gives the model to the rows but not to their children.
+    for (QStandardItem* item : topLevel.takeColumn(0)) model->invisibleRootItem()->appendRow(item);
     QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr();
     for (const QList<IComp*>& orphans : byParent) {
         QStringList guids;
