@@ -9,6 +9,8 @@
 #include <QItemSelectionModel>
 #include <QSharedPointer>
 #include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVector>
 
@@ -23,6 +25,7 @@
 #include "framework/kernel/IFramework.h"
 #include "framework/utility/CTreeModel.h"
 #include "plugins/editor/comptree/BuildTrees.h"
+#include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/TreeSelection.h"
 #include "plugins/engine/comp/CNWCompMgr.h"
 #include "plugins/engine/comp/CompGuids.h"
@@ -133,7 +136,8 @@ struct PlainTree {
             byGuid.insert(p.guids[i], items[i]);
             children[p.parents[i] < 0 ? p.names.size() : p.parents[i]].append(i);
         }
-        for (int parent = 0; parent <= p.names.size(); ++parent) {
+        // The top level first: rows added as a list get the model, their children would not.
+        for (int parent = p.names.size(); parent >= 0; --parent) {
             QVector<int>& rows = children[parent];
             if (rows.isEmpty()) continue;
             std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return p.orders[a] < p.orders[b]; });
@@ -148,10 +152,22 @@ struct PlainTree {
     }
 };
 
-// The view of a model in a window: it follows the selection, scrolls to it and draws.
+// Draws the name of an item's record, as the editor's tree shows it, where a plain item has its text.
+class RecordNameDelegate : public QStyledItemDelegate {
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = index.data(Terrix::kItemRecordRole).toMap().value(Terrix::ItemKey::kName).toString();
+        option->features |= QStyleOptionViewItem::HasDisplay;
+    }
+};
+
+// The view of a model in a window: it follows the selection, scrolls to it and draws the names.
 struct ShownView {
     QTreeView view;
-    ShownView(QAbstractItemModel* model, QItemSelectionModel* selection) {
+    RecordNameDelegate recordNames;
+    ShownView(QAbstractItemModel* model, QItemSelectionModel* selection, bool records) {
+        if (records) view.setItemDelegate(&recordNames);
         view.setModel(model);
         view.setSelectionModel(selection);
         view.resize(400, 800);
@@ -228,7 +244,7 @@ void SelectInComponentTreeWithView(benchmark::State& state) {
     NWUTILITY::CTreeModel model;
     Terrix::BuildCompTree(&model, p.all, true);
     QItemSelectionModel selection(&model);
-    ShownView shown(&model, &selection);
+    ShownView shown(&model, &selection, true);
     const QVector<QString> targets = TargetGuids(p);
     int turn = 0;
     for (auto _ : state) {
@@ -244,7 +260,7 @@ void SelectInPlainModelWithView(benchmark::State& state) {
     PlainTree plain;
     plain.Fill(p);
     QItemSelectionModel selection(&plain.model);
-    ShownView shown(&plain.model, &selection);
+    ShownView shown(&plain.model, &selection, false);
     const QVector<QString> targets = TargetGuids(p);
     int turn = 0;
     for (auto _ : state) {

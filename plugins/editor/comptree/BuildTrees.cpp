@@ -80,7 +80,7 @@ void BuildCompItems(QStandardItem* parent, QList<IComp*> comps, ItemsByGuid& ite
         FillCompItemMap(comp, map);
         QStandardItem* item = NewRecordItem(map);
         parent->appendRow(item);
-        itemsByGuid.insert(comp->GetGuid(), item);
+        itemsByGuid.insert(map.value(ItemKey::kGuid).toString(), item);
     }
 }
 
@@ -95,6 +95,7 @@ void BuildCompTree(QStandardItemModel* model, const QList<IComp*>& comps, bool w
     // then hear of one insertion instead of one per item.
     QStandardItem topLevel;
     ItemsByGuid itemsByGuid;
+    itemsByGuid.reserve(comps.size());
     BuildCompItems(&topLevel, byParent.take(QString()), itemsByGuid);
     for (bool placed = true; placed && !byParent.isEmpty();) {
         placed = false;
@@ -110,9 +111,16 @@ void BuildCompTree(QStandardItemModel* model, const QList<IComp*>& comps, bool w
             placed = true;
         }
     }
-    ItemGuidIndex::Of(model)->Refresh();
+    // A whole tree's GUIDs are the ones just built; rows added beside others are followed.
+    ItemGuidIndex* index = ItemGuidIndex::Of(model);
+    const bool wholeTree = model->rowCount() == 0;
+    if (wholeTree)
+        index->Forget();
+    else
+        index->Refresh();
     // One row at a time: adding a list of rows gives the model to the rows but not to their children.
     for (QStandardItem* item : topLevel.takeColumn(0)) model->invisibleRootItem()->appendRow(item);
+    if (wholeTree) index->Adopt(itemsByGuid);
     QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr();
     for (const QList<IComp*>& orphans : byParent) {
         QStringList guids;

@@ -20,7 +20,7 @@ ItemGuidIndex::ItemGuidIndex(QStandardItemModel* model) : QObject(model), m_mode
     connect(model, &QAbstractItemModel::dataChanged, this, &ItemGuidIndex::RecordsChanged);
     // A reset, a sort, an item replaced in place (a layout change) or a column of items
     // added or removed: read again.
-    connect(model, &QAbstractItemModel::modelReset, this, &ItemGuidIndex::MarkStale);
+    connect(model, &QAbstractItemModel::modelReset, this, &ItemGuidIndex::Forget);
     connect(model, &QAbstractItemModel::layoutChanged, this, &ItemGuidIndex::MarkStale);
     connect(model, &QAbstractItemModel::columnsInserted, this, &ItemGuidIndex::MarkStale);
     connect(model, &QAbstractItemModel::columnsRemoved, this, &ItemGuidIndex::MarkStale);
@@ -32,6 +32,16 @@ void ItemGuidIndex::Refresh() {
     m_stale = false;
     QStandardItem* root = m_model->invisibleRootItem();
     for (int row = 0; row < root->rowCount(); ++row) AddSubtree(root->child(row));
+}
+
+void ItemGuidIndex::Forget() {
+    m_items.clear();
+    m_stale = true;
+}
+
+void ItemGuidIndex::Adopt(const QHash<QString, QStandardItem*>& items) {
+    m_items = QMultiHash<QString, QStandardItem*>(items);
+    m_stale = false;
 }
 
 QList<QStandardItem*> ItemGuidIndex::Items(const QString& guid) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMultiHash>
 #include <QObject>
@@ -25,6 +26,10 @@ public:
 
     // Reads the whole tree again when a change was not followed.
     void Refresh();
+    // Drops what it holds and follows no change until the next look-up or adoption.
+    void Forget();
+    // Holds the items of a tree built apart and then added to the empty model, by GUID.
+    void Adopt(const QHash<QString, QStandardItem*>& items);
     // The items whose record holds the GUID, in no particular order.
     QList<QStandardItem*> Items(const QString& guid);
 

@@ -138,6 +138,29 @@ TEST(TreeSelectionIndex, SelectsWhatAWalkOverTheRecordsFindsAfterEveryEdit) {
     }
 }
 
+TEST_F(TreeSelection, SelectsWhatAWalkFindsInTreesBuiltAloneOrBesideOtherRows) {
+    qtTestApp();
+    GuidSet all;
+    for (IComp* comp : AllComps()) all.insert(comp->GetGuid().toStdWString());
+    all.insert(L"beside");
+    NWUTILITY::CTreeModel alone, beside;
+    beside.invisibleRootItem()->appendRow(Record("beside"));
+    BuildCompTree(&alone, AllComps(), true);
+    BuildCompTree(&beside, AllComps(), true);
+    for (NWUTILITY::CTreeModel* model : {&alone, &beside}) {
+        QItemSelectionModel selModel(model);
+        // Then a folder's first member goes to the end of the next folder.
+        for (int edit = 0; edit < 2; ++edit) {
+            selModel.clear();
+            SelectItemsByGuid(model, &selModel, all, true);
+            EXPECT_EQ(selModel.selection(), WalkedSelection(*model, all)) << (model == &alone ? "alone" : "beside");
+            EXPECT_EQ(selModel.selection().size(), model->rowCount() + kFolders * kMembersPerFolder);
+            QStandardItem* folder = model->item(model->rowCount() - 2);
+            model->item(model->rowCount() - 1)->appendRow(folder->takeRow(0));
+        }
+    }
+}
+
 // A view that answers which rows are expanded and records where it was asked to go.
 const char* const kViewQml = R"(
 import QtQuick 2.15
