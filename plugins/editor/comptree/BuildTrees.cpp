@@ -1,6 +1,6 @@
 #include "plugins/editor/comptree/BuildTrees.h"
 
-#include <QMap>
+#include <QHash>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QVector>
@@ -85,7 +85,7 @@ void BuildCompItems(QStandardItem* parent, QList<IComp*> comps, ItemsByGuid& ite
 }
 
 void BuildCompTree(QStandardItemModel* model, const QList<IComp*>& comps, bool withBimMode) {
-    QMap<QString, QList<IComp*>> byParent;
+    QHash<QString, QList<IComp*>> byParent;
     for (IComp* comp : comps) {
         if (!comp || comp->IsTileKind() || (!withBimMode && comp->IsBimMode())) continue;
         byParent[comp->GetDummyParent()].append(comp);
