@@ -5,6 +5,7 @@
 #include <QMultiHash>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 class QModelIndex;
 class QStandardItem;
