@@ -131,6 +131,13 @@ void CEditorControl::onStatesReady(QVariantMap states) {
     }
 }
 
+bool CEditorControl::RefuseWhileOpen(const QString& guid, const QString& name) {
+    CTabMgr* tabs = CHomeApp::GetInstance().GetMgr<CTabMgr>();
+    if (!tabs || !tabs->IsTabOpen(guid)) return false;
+    Tip(QStringLiteral("工程“%1”正在编辑中，请先关闭它的编辑页").arg(name));
+    return true;
+}
+
 void CEditorControl::Tip(const QString& text) {
     if (CMessageBoxMgr* boxes = CHomeApp::GetInstance().GetMgr<CMessageBoxMgr>()) emit boxes->sigShowTip(kTipTitle, text);
 }
@@ -356,16 +363,21 @@ void CEditorControl::upgradeProj(QString projGuid) {
     StartWorker(RunUpgrade, CAsyncWorker::Sync, projGuid, &CEditorControl::onUpgradeFinished);
 }
 
+// The page asks before the data goes; a project open in a tab, or while an
+// operation runs, keeps its data.
 void CEditorControl::RemoveLocal(const QString& guid, bool deleteData) {
     if (!Projects() || !m_panel || guid.isEmpty() || !Projects()->GetProj(guid)) return;
+    if (RefuseWhileOpen(guid, QString::fromStdWString(Projects()->GetProj(guid)->GetName()))) return;
     const bool onlyLocal = Projects()->GetProjStatus(guid) == CGridViewData::ST_LocalState;
+    const bool dataGoes = deleteData || onlyLocal;
+    if (dataGoes && RefuseWhileRunning()) return;
     if (onlyLocal) {
         m_panel->RemoveProject(guid);
         Projects()->RemoveSdkLocalProject(guid);
     } else {
         m_panel->ClearStateImage(guid);
     }
-    if (deleteData || onlyLocal) {
+    if (dataGoes) {
         if (Projects()->DeleteLocalProject(guid)) Cards()->RemoveCard(guid);
         return;
     }

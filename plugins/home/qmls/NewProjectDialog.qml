@@ -110,6 +110,23 @@ Rectangle {
         onPicked: dialog.county = region
     }
     Rectangle {
+        objectName: "newProjectCancel"
+        x: parent.width - 184
+        y: parent.height - 40
+        width: 80
+        height: 28
+        color: "#555b6b"
+        Text {
+            anchors.centerIn: parent
+            text: "取消"
+            color: "white"
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: dialog.visible = false
+        }
+    }
+    Rectangle {
         objectName: "newProjectConfirm"
         x: parent.width - 96
         y: parent.height - 40

@@ -1,9 +1,11 @@
 // The home window as a user meets it on a virtual X server: the plug-in
 // started with a session, the title bar clicked and dragged, the tip dialog
 // answered, editor tabs (a stand-in tab program beside the test) opened,
-// switched, resized, closed and crashed, the logout, the new-project dialog
-// as a BIM project's (chosen by a click or asked for by a tab), and a BIM
-// project's model list and floor dialog.
+// switched, resized, closed and crashed, the logout, the project tree's
+// clicks, arrows, tool tips, search and refresh, the questions before a
+// project's data goes, the new-project dialog as a BIM project's (chosen by
+// a click or asked for by a tab), and a BIM project's model list and floor
+// dialog.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -61,6 +63,7 @@
 #include "testing/db/ZkgCityBlock.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/X11Input.h"
 
 namespace {
 
@@ -173,6 +176,46 @@ protected:
     void Click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // The item's centre clicked through the X server, as a user clicks it.
+    void UserClick(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(x11input::click(window->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint())));
+    }
+    // Once the popup is open and shown on the screen, its button clicked through the X server; then it has closed.
+    void Answer(const char* popupName, const char* button) {
+        QObject* popup = window->rootObject()->findChild<QObject*>(popupName);
+        ASSERT_NE(popup, nullptr) << popupName;
+        ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); })) << popupName;
+        auto* face = popup->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(ShowsAt(window->mapToGlobal(face->mapToScene(QPointF(face->width() - 4, face->height() / 2)).toPoint()),
+                            QColor("#323232")))
+            << popupName << " on the screen";
+        UserClick(popup->findChild<QQuickItem*>(button));
+        ASSERT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); })) << popupName;
+    }
+    // The project's local data deleted from its information card, the question answered yes.
+    void DeleteThroughInfoCard(const QString& guid) {
+        UserClick(Item("cardInfo_" + guid));
+        ASSERT_TRUE(waitUntil([&] { QQuickItem* button = Item("infoCardDelete"); return button && button->isVisible(); }));
+        UserClick(Item("infoCardDelete"));
+        Answer("removalQuestion", "yesButton");
+    }
+    // A tool tip on the screen shows the text.
+    bool ToolTipShows(const QString& text) {
+        std::function<bool(QQuickItem*, bool)> find = [&](QQuickItem* item, bool inPopup) {
+            inPopup = inPopup || QByteArray(item->metaObject()->className()).contains("PopupItem");
+            if (inPopup && item->isVisible() && item->property("text").toString() == text) return true;
+            for (QQuickItem* child : item->childItems())
+                if (find(child, inPopup)) return true;
+            return false;
+        };
+        return find(window->contentItem(), false);
+    }
+    QString PopupText(const char* popupName) {
+        QObject* popup = window->rootObject()->findChild<QObject*>(popupName);
+        return popup ? popup->property("text").toString() : QString();
     }
     // A point of the page's content area, in screen coordinates.
     QPoint ContentPoint(int dx, int dy) { return tabs->GetContentRect().topLeft() + QPoint(dx, dy); }
@@ -602,7 +645,18 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     Click(Item("filter_ALL"));
     ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; }));
     row = Item("treeRow_" + guid);
-    QTest::mouseDClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(60, row->height() / 2)).toPoint());
+    // Rows with children show their arrow, expanded; the project its state.
+    for (const char* department : {"treeArrow_c", "treeArrow_p1"}) {
+        ASSERT_NE(Item(department), nullptr) << department;
+        EXPECT_EQ(Item(department)->property("source").toUrl().toString(), "qrc:/images/bar_ic_zhankai.png");
+    }
+    EXPECT_NE(Item("treeState_" + guid), nullptr);
+    EXPECT_EQ(Item("treeArrow_" + guid), nullptr);
+    // Hovered, the row's name shows in its tool tip.
+    ASSERT_TRUE(x11input::move(window->mapToGlobal(row->mapToScene(QPointF(60, row->height() / 2)).toPoint())));
+    EXPECT_TRUE(waitUntil([&] { return ToolTipShows("云端工程"); }));
+    // A double click downloads the server project, and the information card does not open.
+    ASSERT_TRUE(x11input::doubleClick(window->mapToGlobal(row->mapToScene(QPointF(60, row->height() / 2)).toPoint())));
     ASSERT_TRUE(waitUntil([&] {
         HalvoEditor::CGridViewData* card = cards->getDataByGuid(guid);
         return card && card->dealState() == HalvoEditor::CGridViewData::DS_NonState &&
@@ -614,17 +668,25 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     EXPECT_EQ(Item("cardState_" + guid)->property("source").toUrl().toString(), "qrc:/images/state_ic_matched.png");
     EXPECT_TRUE(ShowsAt(window->mapToGlobal(card->mapToScene(QPointF(4, 150)).toPoint()), QColor("#2d3345")));
     EXPECT_TRUE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
+    EXPECT_FALSE(waitUntil([&] { return Item("infoCardDialog")->isVisible(); }, 1000)) << "opened by the double click";
+    EXPECT_TRUE(ShowsAt(ContentPoint(window->width() / 2, 300), kPageColour));
 
-    // The information card of the local copy: its name edited and confirmed.
-    Click(Item("treeRow_" + guid));
+    // The information card of the local copy, shown by a single click once no second click came: its name
+    // edited and confirmed.
+    row = Item("treeRow_" + guid);
+    UserClick(row);
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(row->mapToScene(QPointF(row->width() - 60, 4)).toPoint()), QColor("#2d3345")))
+        << "the project's row selected";
     ASSERT_TRUE(waitUntil([&] { return Item("infoCardDialog")->isVisible() && Item("infoRow_工程名称"); }));
     QQuickItem* nameRow = Item("infoRow_工程名称");
     EXPECT_EQ(nameRow->property("text").toString(), "云端工程");
     EXPECT_TRUE(Item("infoRow_工程类型")->property("readOnly").toBool());
     ASSERT_TRUE(ShownWithTheKeys(window));
-    Click(nameRow);
-    QTest::keyClick(window, Qt::Key_End);
-    for (const char key : std::string("X2")) QTest::keyClick(window, key);
+    UserClick(nameRow);
+    ASSERT_TRUE(waitUntil([&] { return nameRow->hasActiveFocus(); }));
+    ASSERT_TRUE(x11input::key("End"));
+    ASSERT_TRUE(x11input::type("X2"));
+    ASSERT_TRUE(waitUntil([&] { return nameRow->property("text").toString().endsWith("X2"); }));
     const QString typed = nameRow->property("text").toString();
     Click(Item("infoCardConfirm"));
     ASSERT_TRUE(waitUntil([&] { return Item("cardName_" + guid)->property("text").toString() == "云端工程X2"; }))
@@ -636,14 +698,20 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     EXPECT_TRUE(waitUntil([&] { return Item("card_" + guid) == nullptr; }));
     Click(Item("filter_ALL"));
     ASSERT_TRUE(waitUntil([&] { return Item("card_" + guid) != nullptr; }));
-    Click(Item("cardDelete_" + guid));
+    // Its local data deleted from its information card (the card itself has no delete), after the question.
+    EXPECT_EQ(Item("cardDelete_" + guid), nullptr);
+    DeleteThroughInfoCard(guid);
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
+    EXPECT_FALSE(Item("infoCardDialog")->isVisible());
     EXPECT_FALSE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
     EXPECT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; })) << "the server copy stays listed";
 
     // A new project from the dialog, with the province of the region list, in the department clicked
     // before, then uploaded.
-    Click(Item("treeRow_p1"));
+    // A click on a department with rows selects it and collapses it.
+    UserClick(Item("treeRow_p1"));
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) == nullptr; }));
+    EXPECT_EQ(Item("treeArrow_p1")->property("source").toUrl().toString(), "qrc:/images/bar_ic_shouqi.png");
     Click(Item("newProjectButton"));
     ASSERT_TRUE(waitUntil([&] { return Item("newProjectDialog")->isVisible(); }));
     for (const char key : std::string("Alpha")) QTest::keyClick(window, key);
@@ -669,8 +737,13 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
         projects->GetExtendedAttr(project, attributes);
         EXPECT_EQ(attributes.value("deptId"), "p1");
     }
-    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + created) != nullptr; })) << "listed under its department";
-    EXPECT_LT(Item("treeRow_p1")->mapToScene({0, 0}).y(), Item("treeRow_" + created)->mapToScene({0, 0}).y());
+    UserClick(Item("treeRow_p1"));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* department = Item("treeRow_p1");
+        QQuickItem* project = Item("treeRow_" + created);
+        return project && department->mapToScene({0, 0}).y() < project->mapToScene({0, 0}).y();
+    })) << "listed under its department";
+    EXPECT_NE(Item("treeRow_" + guid), nullptr) << "expanded again";
     EXPECT_EQ(cards->getProjectInfoData(0)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
     ASSERT_TRUE(waitUntil([&] { return Item("cardUpload_" + created) != nullptr; }));
     Click(Item("cardUpload_" + created));
@@ -691,7 +764,26 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     EXPECT_EQ(tip->property("text").toString(), "工程“Alpha”已上传到服务器");
     Click(tip->findChild<QQuickItem*>("yesButton"));
     ASSERT_TRUE(waitUntil([&] { return !tip->property("visible").toBool(); }));
-    Click(Item("cardDelete_" + created));
+    // The search box keeps the rows whose name holds the text, with their departments.
+    UserClick(Item("projectSearch"));
+    ASSERT_TRUE(x11input::type("alp"));
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) == nullptr; }));
+    EXPECT_NE(Item("treeRow_" + created), nullptr);
+    EXPECT_NE(Item("treeRow_p1"), nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(x11input::key("BackSpace"));
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; }));
+
+    // A project new on the service shows once the list is refreshed.
+    HalvoSDK::TSceneProjInfo later;
+    later.guid = L"d0e1f2a3-0000-4000-8000-000000000043";
+    later.name = L"新到工程";
+    later.customMap = {{L"deptId", L"p1"}};
+    listed.server.push_back(later);
+    EXPECT_EQ(Item("treeRow_d0e1f2a3-0000-4000-8000-000000000043"), nullptr);
+    UserClick(Item("refreshTreeButton"));
+    EXPECT_TRUE(waitUntil([&] { return Item("treeRow_d0e1f2a3-0000-4000-8000-000000000043") != nullptr; }));
+
+    DeleteThroughInfoCard(created);
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(created); }));
     sdk.projectInfo = nullptr;
 }
@@ -768,10 +860,42 @@ TEST_F(HomeWindow, TheDialogCreatesABimProjectAndATabsRequestOpensItForAnother) 
     EXPECT_FALSE(Item("newProjectRegions")->isVisible());
     EXPECT_EQ(Item("newProjectName")->property("text").toString(), "");
 
+    UserClick(Item("newProjectCancel"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+
+    // Open in its tab, the project is neither removed nor deleted under it, and the tip says why.
+    const QString folder = HalvoEditor::GetAppDataDir() + "/proj_" + guid;
+    const QString openTip = "工程“Tower”正在编辑中，请先关闭它的编辑页";
+    UserClick(Item("cardRemove_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return tip->property("opened").toBool(); }));
+    EXPECT_EQ(tip->property("text").toString(), openTip);
+    Answer("tipDialog", "yesButton");
+    UserClick(Item("cardInfo_" + guid));
+    ASSERT_TRUE(waitUntil([&] { QQuickItem* button = Item("infoCardDelete"); return button && button->isVisible(); }));
+    UserClick(Item("infoCardDelete"));
+    ASSERT_TRUE(waitUntil([&] { return tip->property("opened").toBool(); }));
+    EXPECT_EQ(tip->property("text").toString(), openTip);
+    Answer("tipDialog", "yesButton");
+    EXPECT_TRUE(cards->isContain(guid));
+    EXPECT_TRUE(QDir(folder).exists());
+    UserClick(Item("infoCardConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !Item("infoCardDialog")->isVisible(); }));
+
+    // Its tab closed, removing the project the server does not have asks first: no keeps it, yes deletes it.
     Click(Item("tabCloseButton_" + guid));
-    ASSERT_TRUE(waitUntil([&] { return tabs->GetTab()->tabList().isEmpty(); }));
-    Click(Item("cardDelete_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return tabs->GetTab()->tabList().isEmpty() && !tabs->IsTabOpen(guid); }));
+    UserClick(Item("cardRemove_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return PopupText("removalQuestion").startsWith("工程“Tower”未上传到服务器，移除后"); }));
+    Answer("removalQuestion", "noButton");
+    EXPECT_TRUE(cards->isContain(guid));
+    EXPECT_TRUE(QDir(folder).exists());
+    const QPoint cardFace = window->mapToGlobal(Item("card_" + guid)->mapToScene(QPointF(4, 150)).toPoint());
+    EXPECT_TRUE(ShowsAt(cardFace, QColor("#2d3345")));
+    UserClick(Item("cardRemove_" + guid));
+    Answer("removalQuestion", "yesButton");
     EXPECT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
+    EXPECT_FALSE(QDir(folder).exists());
+    EXPECT_TRUE(ShowsAt(cardFace, kPageColour)) << "the card is gone from the screen";
 }
 
 }  // namespace
