@@ -307,9 +307,26 @@ Item {
         onVisibleChanged: if (root.editContext) root.editContext.dialogShownCount += visible ? 1 : -1
     }
 
+    // The menu and the help the home page's title bar asks for; open, they count as the editor's dialogs.
+    EditorMenu {
+        id: menu
+        z: 11
+        editContext: root.editContext
+        onHelpAsked: help.open()
+        onShownChanged: if (root.editContext) root.editContext.dialogShownCount += shown ? 1 : -1
+    }
+    HelpPage {
+        id: help
+        z: 12
+        onShownChanged: if (root.editContext) root.editContext.dialogShownCount += shown ? 1 : -1
+    }
+
     Connections {
         target: root.editContext
         ignoreUnknownSignals: true
+        function onShowMenu() { menu.open() }
+        function onHideMenu() { menu.close() }
+        function onShowHelp() { help.open() }
         function onSigShowTip(title, text) {
             tip.title = title
             tip.text = text

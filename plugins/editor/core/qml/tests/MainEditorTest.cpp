@@ -27,6 +27,7 @@
 #include "testing/XvfbServer.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/X11Input.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* out) { *out << list.join(" | ").toStdString(); }
@@ -188,6 +189,7 @@ const std::vector<StandIn>& standIns() {
          "property int mouseMode: 2; property int selType: 0;"
          "signal sigShowTip(string title, string text); signal sigOpenBusyDialog(int dialogType);"
          "signal sigCloseBusyDialog(int dialogType); property int dialogShownCount: 0;"
+         "signal showMenu(); signal hideMenu(); signal showHelp();"
          "onMouseModeChanged: journal.add('editConext.mouseMode=' + mouseMode)"},
         {"viewController", {"flyToSelectComp", "rePosSelectComp", "landingComp", "importExternalSource"}, ""},
         {"bimControl", {"openVxmDialog", "openDWGBIMDialog", "importBimProj", "addBasicModel"}, ""},
@@ -388,6 +390,8 @@ protected:
         return found ? found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint() : QPoint();
     }
     void click(const QString& name) { QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(name)); }
+    // The named item's centre clicked through the X server, as a user clicks it.
+    void userClick(const QString& name) { ASSERT_TRUE(x11input::click(view->mapToGlobal(centreOf(name)))); }
     void typeText(const char* text) {
         for (const char* c = text; *c; ++c) QTest::keyClick(view.get(), *c);
     }
@@ -699,3 +703,49 @@ TEST_F(MainEditor, CardsShowTheSelectedComponentAndCommitEdits) {
 }  // namespace
 
 #include "MainEditorTest.moc"
+
+// The home page's title bar asks the tab for its menu and its help; both keep the pointer while they are
+// shown and count as the editor's dialogs, so that the home page holds its title bar meanwhile.
+TEST_F(MainEditor, TheHomePagesMenuAndHelpOpenOverTheEditor) {
+    publishAll();
+    load();
+    QObject* editContext = standIn("editConext");
+    QQuickItem* help = item("helpPage");
+    QQuickItem* menu = item("editorMenu");
+    ASSERT_TRUE(help && menu);
+    const QPoint inHelpBox = view->rootObject()->mapToScene(QPointF(1280 / 2 - 600 / 2 + 4, 800 / 2)).toPoint();
+    const QColor page("#323232");
+
+    QMetaObject::invokeMethod(editContext, "showHelp");
+    ASSERT_TRUE(waitUntil([&] { return help->isVisible() && screenshot().pixelColor(inHelpBox) == page; }));
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 1);
+    userClick("helpClose");
+    ASSERT_TRUE(waitUntil([&] { return !help->isVisible() && screenshot().pixelColor(inHelpBox) != page; }));
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 0);
+
+    QMetaObject::invokeMethod(editContext, "showMenu");
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return screenshot().pixelColor(centreOf("menu_undo") + QPoint(70, 0)) == page; }));
+    QMetaObject::invokeMethod(editContext, "hideMenu");
+    ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 0);
+
+    QMetaObject::invokeMethod(editContext, "showMenu");
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    userClick("menu_save");
+    ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    EXPECT_EQ(journal.take(), QStringList{"editConext.saveProject()"});
+    // Its help entry opens the help; a click beside the menu only closes it.
+    QMetaObject::invokeMethod(editContext, "showMenu");
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    userClick("menu_help");
+    ASSERT_TRUE(waitUntil([&] { return help->isVisible() && !menu->isVisible(); }));
+    userClick("helpClose");
+    ASSERT_TRUE(waitUntil([&] { return !help->isVisible(); }));
+    QMetaObject::invokeMethod(editContext, "showMenu");
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(x11input::click(view->mapToGlobal(QPoint(640, 400))));
+    ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    EXPECT_TRUE(journal.take().isEmpty());
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 0);
+}
