@@ -216,6 +216,15 @@ void CLoginActor::onLogin(QString cimUrl, QString epID, QString epName) {
                             {"iotToken", iotToken}};
 }
 
+void CLoginActor::checkForUpdate() {
+    QJsonObject config;
+    const QString configPath = appDir() + QStringLiteral("/updateConfig.json");
+    if (QFile::exists(configPath)) EditorShared::ReadJsonFile(configPath, config);
+    // The service's client token of the enterprise login is the access token the update request carries.
+    m_updater.checkVersion(config.value("updateServer").toString(m_loginUrl), m_session.value("iotToken").toString(),
+                           config.value("productId").toString(QStringLiteral("86")));
+}
+
 void CLoginActor::onShowHome() {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_pView->close();

@@ -39,6 +39,10 @@ public:
     Q_INVOKABLE void onLogin(QString cimUrl, QString epID, QString epName);
     // Closes the window and hands the session to the observers.
     Q_INVOKABLE void onShowHome();
+    // Asks the update service for a newer version once the enterprise login gave its client token: the
+    // product and the service named in "updateConfig.json" beside the program, else the login's
+    // product "86" on the login's service. The answer switches the window to the update page.
+    Q_INVOKABLE void checkForUpdate();
 
     QJsonArray appList() const { return m_appList; }
     const QJsonObject& sessionJson() const { return m_session; }
