@@ -207,8 +207,7 @@ const std::vector<Publisher>& Publishers() {
           {"framework/bizshared/CFloorTempModel.h", "CFloorTempModel", {}}}},
         {"plugins/editor/core/CVXMConvertMgr.cpp",
          {{"plugins/editor/core/CVXMConvertMgr.h", "CVXMConvertMgr",
-           {{"onReadyConvertVxm", "the conversion client's state replies, connected in C++"}},
-           {{"updateVxmProj", "the conversion panel's model replacement"}}},
+           {{"onReadyConvertVxm", "the conversion client's state replies, connected in C++"}}},
           {"plugins/editor/core/CVxmProjListModel.h", "CVxmProjListModel", {}}}},
         // The business frame, the SDK plug-in and the framework.
         {"plugins/biz/CMessageBoxMgr.cpp",

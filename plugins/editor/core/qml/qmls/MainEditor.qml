@@ -24,6 +24,7 @@ Item {
     readonly property var ctxTypeModel: typeof typeModel !== "undefined" ? typeModel : null
     readonly property var ctxSubFloorModel: typeof subFloorModel !== "undefined" ? subFloorModel : null
     readonly property var ctxVxmConvertMgr: typeof vxmConvertMgr !== "undefined" ? vxmConvertMgr : null
+    readonly property var ctxVxmUpdateModel: typeof vxmUpdateModel !== "undefined" ? vxmUpdateModel : null
     readonly property var ctxCompTreeModel: typeof compTreeModel !== "undefined" ? compTreeModel : null
     readonly property var ctxCompTreeControl: typeof compTreeControl !== "undefined" ? compTreeControl : null
     readonly property var ctxBimTreeModel: typeof bimTreeModel !== "undefined" ? bimTreeModel : null
@@ -224,6 +225,7 @@ Item {
                     x: 20
                     y: 20
                     vxmConvertMgr: root.ctxVxmConvertMgr
+                    vxmUpdateModel: root.ctxVxmUpdateModel
                 }
                 RoamPanel {
                     id: roam

@@ -160,6 +160,18 @@ private:
     Journal& m_journal;
 };
 
+// The conversion's update list: the models a package may replace, under the role "viewData".
+class UpdateList : public QAbstractListModel {
+    Q_OBJECT
+public:
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : entries.size(); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        return role == 256 && index.isValid() ? QVariant::fromValue(entries.at(index.row())) : QVariant();
+    }
+    QHash<int, QByteArray> roleNames() const override { return {{256, "viewData"}}; }
+    QList<QObject*> entries;
+};
+
 // The floor tree, whose categories isolate their components when clicked.
 class FloorModel : public NWUTILITY::CTreeModel {
     Q_OBJECT
@@ -355,6 +367,14 @@ protected:
             downloads.entries << object;
         }
         context()->setContextProperty("downLoadModel", &downloads);
+        QQmlComponent model(view->engine());
+        model.setData("import QtQml 2.15\nQtObject { property string projName: '主楼'; property string projGuid: 'M-1' }",
+                      QUrl("stand-in/model.qml"));
+        QObject* replaceable = model.create();
+        ASSERT_TRUE(replaceable) << describe(model.errors());
+        replaceable->setParent(view.get());
+        updates.entries << replaceable;
+        context()->setContextProperty("vxmUpdateModel", &updates);
         context()->setContextProperty("compTreeModel", &compTree);
         context()->setContextProperty("gisTreeModel", &gisTree);
         context()->setContextProperty("bimTreeModel", &bimTree);
@@ -410,6 +430,7 @@ protected:
     NWUTILITY::CTreeModel types;
     RoamStandIn roam{journal};
     DownloadList downloads{journal};
+    UpdateList updates;
 };
 
 TEST_F(MainEditor, HoldsTheNamedItemsWithEveryControllerAndWithNone) {
@@ -526,6 +547,13 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     click("convertFbx");
     EXPECT_EQ(journal.take(), (QStringList{"vxmConvertMgr.addVxmProj(file:///data/a.vxm,1)",
                                            "vxmConvertMgr.addFBXProj(file:///data/a.vxm)"}));
+    // A model converted from a package before is replaced by the file, as a whole or by its floors.
+    userClick("replaceModel_M-1");
+    EXPECT_TRUE(waitUntil([&] { return journal.lines.size() == 1; }));
+    userClick("replaceLevels_M-1");
+    EXPECT_TRUE(waitUntil([&] { return journal.lines.size() == 2; }));
+    EXPECT_EQ(journal.take(), (QStringList{"vxmConvertMgr.updateVxmProj(file:///data/a.vxm,M-1,0)",
+                                           "vxmConvertMgr.updateVxmProj(file:///data/a.vxm,M-1,1)"}));
 
     click(QString::fromUtf8("tool_漫游"));
     click("roamMode2");
