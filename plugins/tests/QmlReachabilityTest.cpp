@@ -69,9 +69,7 @@ const QMap<QString, QString> kEditorContext = {
     {"showTip", "the editor's controllers show their tips through it, in C++"},
 };
 const QMap<QString, QString> kEditorContextWaiting = {
-    {"flyToComp", "the editor's trees and cards"},
-    {"flyToProj", "the editor's trees and cards"},
-    {"actionSelectAll", "the editor's menu"},
+    {"actionSelectAll", "the editor's menu (it selects nothing yet)"},
 };
 const QMap<QString, QString> kBimWaiting = {{"checkProjStatus", "the BIM project panel"}};
 

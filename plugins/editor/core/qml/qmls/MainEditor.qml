@@ -135,6 +135,7 @@ Item {
         anchors.bottom: parent.bottom
         width: 280
         infoCardContller: root.ctxInfoCardContller
+        editContext: root.editContext
         projCardData: root.ctxProjCardData
         compCardData: root.ctxCompCardData
         bimRefCompData: root.ctxBimRefCompData

@@ -197,7 +197,7 @@ const std::vector<StandIn>& standIns() {
     static const std::vector<StandIn> all = {
         {"editConext",
          {"actionUndo", "actionRedo", "saveProject", "importFBX", "importUnigineRes", "flushSelectType",
-          "createBimProj"},
+          "createBimProj", "flyToComp", "flyToProj"},
          "property int mouseMode: 2; property int selType: 0;"
          "signal sigShowTip(string title, string text); signal sigOpenBusyDialog(int dialogType);"
          "signal sigCloseBusyDialog(int dialogType); property int dialogShownCount: 0;"
@@ -720,17 +720,20 @@ TEST_F(MainEditor, CardsShowTheSelectedComponentAndCommitEdits) {
     EXPECT_EQ(journal.take(), (QStringList{"infoCardContller.updateComp()", "infoCardContller.moveByDatumPoint()",
                                            "infoCardContller.rotateByDatumPoint()", "infoCardContller.startTranslate()",
                                            "infoCardContller.negateCompBind()"}));
+    // The card's fly-to takes the camera to the component.
+    userClick("compFlyTo");
+    EXPECT_TRUE(waitUntil([&] { return !journal.lines.isEmpty(); }));
+    EXPECT_EQ(journal.take(), QStringList{"editConext.flyToComp(C-1)"});
 
     // Without a selected component the project card shows.
     standIn("compCardData")->setProperty("guid", "");
     EXPECT_TRUE(item("projCard")->isVisible());
     click("projBindView");
     EXPECT_EQ(journal.take().last(), "infoCardContller.negateProjBind()");
+    userClick("projFlyTo");
+    EXPECT_TRUE(waitUntil([&] { return !journal.lines.isEmpty(); }));
+    EXPECT_EQ(journal.take(), QStringList{"editConext.flyToProj(P-1)"});
 }
-
-}  // namespace
-
-#include "MainEditorTest.moc"
 
 // The home page's title bar asks the tab for its menu and its help; both keep the pointer while they are
 // shown and count as the editor's dialogs, so that the home page holds its title bar meanwhile.
@@ -777,3 +780,7 @@ TEST_F(MainEditor, TheHomePagesMenuAndHelpOpenOverTheEditor) {
     EXPECT_TRUE(journal.take().isEmpty());
     EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 0);
 }
+
+}  // namespace
+
+#include "MainEditorTest.moc"
