@@ -172,6 +172,17 @@ public:
     QList<QObject*> entries;
 };
 
+// The custom floors of the floor matching, none yet.
+class CustomFloors : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList curMatchedFloors READ curMatchedFloors CONSTANT)
+public:
+    int rowCount(const QModelIndex& = {}) const override { return 0; }
+    QVariant data(const QModelIndex&, int) const override { return QVariant(); }
+    QHash<int, QByteArray> roleNames() const override { return {{256, "listData"}}; }
+    QVariantList curMatchedFloors() const { return {}; }
+};
+
 // The floor tree, whose categories isolate their components when clicked.
 class FloorModel : public NWUTILITY::CTreeModel {
     Q_OBJECT
@@ -257,6 +268,10 @@ const std::vector<StandIn>& standIns() {
          "{name: '掩膜', icon: 'qrc:/EditorAddin/qmls/images1/SceneModel/mask.png', refCount: 0},"
          "{name: '路灯', icon: '', refCount: 4}]"},
         {"vxmConvertMgr", {"addVxmProj", "updateVxmProj", "addDwgProj", "addFBXProj"}, "property bool isConverting: true"},
+        {"floorMatchedCtrl", {"refillFloorInfo", "addMatchedFloor", "removeFloorMatchedInfo"},
+         "property var allMatchedProj: [{projName: '模型A'}];"
+         "property var seletedProjFloor: [{projGuid: 'V-1', projName: '模型A', floorName: 'F1', isMatched: true},"
+         "{projGuid: 'V-1', projName: '模型A', floorName: 'F2', isMatched: false}]"},
         {"progModel", {},
          "property string name: '地形导入'; property double curProg: 40; property bool bTerActivity: true;"
          "property bool bPhotoActivity: false; property bool bI3SActivity: false"},
@@ -367,6 +382,7 @@ protected:
             downloads.entries << object;
         }
         context()->setContextProperty("downLoadModel", &downloads);
+        context()->setContextProperty("floorModel", &customFloors);
         QQmlComponent model(view->engine());
         model.setData("import QtQml 2.15\nQtObject { property string projName: '主楼'; property string projGuid: 'M-1' }",
                       QUrl("stand-in/model.qml"));
@@ -431,6 +447,7 @@ protected:
     RoamStandIn roam{journal};
     DownloadList downloads{journal};
     UpdateList updates;
+    CustomFloors customFloors;
 };
 
 TEST_F(MainEditor, HoldsTheNamedItemsWithEveryControllerAndWithNone) {
@@ -554,6 +571,17 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     EXPECT_TRUE(waitUntil([&] { return journal.lines.size() == 2; }));
     EXPECT_EQ(journal.take(), (QStringList{"vxmConvertMgr.updateVxmProj(file:///data/a.vxm,M-1,0)",
                                            "vxmConvertMgr.updateVxmProj(file:///data/a.vxm,M-1,1)"}));
+
+    // The floor matching: an unmatched real floor is matched by a click, a matched one taken off.
+    click(QString::fromUtf8("tool_楼层匹配"));
+    ASSERT_TRUE(waitUntil([&] { return item("realFloor1") && item("realFloor1")->isVisible(); }));
+    journal.take();
+    userClick("realFloor1");
+    userClick("realFloor0");
+    EXPECT_TRUE(waitUntil([&] { return journal.lines.size() == 2; }));
+    EXPECT_EQ(journal.take(), (QStringList{"floorMatchedCtrl.addMatchedFloor(V-1,模型A,F2)",
+                                           "floorMatchedCtrl.removeFloorMatchedInfo(V-1,F1)"}));
+    click("floorCancel");
 
     click(QString::fromUtf8("tool_漫游"));
     click("roamMode2");
