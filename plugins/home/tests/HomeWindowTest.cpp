@@ -961,6 +961,14 @@ TEST_F(HomeWindow, ABimProjectsPackageIsConvertedOnTheServiceFromItsCardAndItsFa
     ASSERT_TRUE(waitUntil([&] { return textOf("convertRowText_Hall") == "vxm服务器转换排队中,排在1位"; }))
         << textOf("convertRowText_Hall").toStdString();
     EXPECT_EQ(textOf("cardTip_" + guid), "共有1个文件转化中,\n你的第一个文件排在第1位.");
+    // The search box lists the row; one still converting is shown but not chosen for an update.
+    UserClick(Item("convertSearch"));
+    ASSERT_TRUE(x11input::type("hal"));
+    ASSERT_TRUE(waitUntil([&] { return Item("convertMatch_Hall") != nullptr; }));
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(Item("convertMatch_Hall")->mapToScene({190, 4}).toPoint()), QColor("#3d4a66")));
+    UserClick(Item("convertMatch_Hall"));
+    ASSERT_TRUE(waitUntil([&] { return Item("convertMatch_Hall") == nullptr; }));
+    EXPECT_EQ(dialog->property("selectedGuid").toString(), "");
 
     // The service fails it with a reason; the next poll shows it on the row, the list and the card.
     auto* conversions = CHomeApp::GetInstance().GetMgr<HalvoEditor::CServiceConvertMgr>();
