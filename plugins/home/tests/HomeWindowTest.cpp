@@ -719,6 +719,16 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
         ASSERT_TRUE(waitUntil([&] { return Item(region) != nullptr; })) << region;
         Click(Item(region));
     }
+    // The IoT asset number and the globe configuration typed into their fields.
+    for (const auto& entry : {std::pair<const char*, std::string>{"newProjectIot", "IOT7"},
+                              std::pair<const char*, std::string>{"newProjectEarth", "EarthA"}}) {
+        const char* field = entry.first;
+        const std::string& text = entry.second;
+        UserClick(Item(field));
+        ASSERT_TRUE(waitUntil([&] { return Item(field)->hasActiveFocus(); })) << field;
+        for (const char key : text) QTest::keyClick(window, key);
+        EXPECT_EQ(Item(field)->property("text").toString().toStdString(), text);
+    }
     Click(Item("newProjectConfirm"));
     ASSERT_TRUE(waitUntil([&] { return cards->count() == 1; }));
     const QString created = cards->getProjectInfoData(0)->guid();
@@ -736,6 +746,8 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
         QMap<QString, QString> attributes;
         projects->GetExtendedAttr(project, attributes);
         EXPECT_EQ(attributes.value("deptId"), "p1");
+        EXPECT_EQ(QString::fromStdWString(project->GetCode()), "IOT7");
+        EXPECT_EQ(QString::fromStdWString(project->GetParam(L"basemap")), "EarthA");
     }
     UserClick(Item("treeRow_p1"));
     ASSERT_TRUE(waitUntil([&] {
@@ -976,8 +988,13 @@ TEST_F(HomeWindow, ABimProjectsPackageIsConvertedOnTheServiceFromItsCardAndItsFa
     const QString id = rows->data(rows->index(0), Qt::UserRole).value<HalvoEditor::CVxmConvertData*>()->guid();
     ASSERT_EQ(server.Admin("POST", "/_admin/vxm/" + id.toStdString(), R"({"status":"4","msg":"bad geometry"})").status,
               200);
-    QMetaObject::invokeMethod(conversions, "OnCurBimProjTimerOut");
+    // The open dialog's poll, running every 30 s, brought forward.
+    QTimer& poll = conversions->OpenProjectTimer();
+    ASSERT_TRUE(poll.isActive());
+    EXPECT_EQ(poll.interval(), HalvoEditor::CServiceConvertMgr::kOpenProjectMs);
+    poll.setInterval(0);
     ASSERT_TRUE(waitUntil([&] { return textOf("convertRowText_Hall") == "vxm转换失败 bad geometry"; }));
+    EXPECT_EQ(poll.interval(), HalvoEditor::CServiceConvertMgr::kOpenProjectMs) << "it waits its interval again";
     EXPECT_EQ(textOf("cardTip_" + guid), "1个文件转换失败");
     QQuickItem* failures = Item("convertFailures");
     ASSERT_NE(failures, nullptr);
