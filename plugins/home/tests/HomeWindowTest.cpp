@@ -1142,11 +1142,21 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     const QString package =
         QString::fromStdWString(ImportTest::PackFolder(ImportTest::WritePackageFiles(inputs, "tower", files)));
     ASSERT_TRUE(TypeInto(window, "bimModelFile", package));
+    // Converted as a plain model, chosen from the modes.
+    EXPECT_TRUE(rowShows("bimMode_0", QColor("#3d7bf7"))) << "a level model, balanced, unless chosen";
+    ASSERT_TRUE(ClickNamed(window, "bimMode_2"));
+    EXPECT_TRUE(rowShows("bimMode_2", QColor("#3d7bf7")));
     ASSERT_TRUE(ClickNamed(window, "bimAddVxm"));
     const QString first = NewModelUid(*bim, {});
     ASSERT_FALSE(first.isEmpty());
     EXPECT_FALSE(Item("bimModelConfirm")->isEnabled()) << "closed only once the conversion ends";
     ASSERT_TRUE(converted(first)) << stateText(first).toStdString();
+    {
+        QQuickItem* icon = FindItem(Item("bimModel_" + first), "bimModelIcon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->property("source").toUrl().toString(), "qrc:/images/bar_ic_bim.png") << "a plain model";
+    }
+    ASSERT_TRUE(ClickNamed(window, "bimMode_0"));
 
     EXPECT_FALSE(Item("bimReplace")->isEnabled()) << "no model selected";
     ASSERT_TRUE(waitUntil([&] { return !ConverterRuns(first); }, kConvertTimeoutMs)) << "its converter has ended";
@@ -1158,6 +1168,11 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     ASSERT_FALSE(package2.isEmpty());
     EXPECT_FALSE(ModelUids(*bim).contains(first));
     ASSERT_TRUE(converted(package2)) << stateText(package2).toStdString();
+    {
+        QQuickItem* icon = FindItem(Item("bimModel_" + package2), "bimModelIcon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->property("source").toUrl().toString(), "qrc:/images/bar_ic_scene.png") << "a level model";
+    }
 
     EXPECT_EQ(ModelUids(*bim), QStringList{package2});
 
