@@ -535,6 +535,13 @@ void CEditorControl::openWebConsole() {
     if (EditorShared::VXMApi::GetWebConsoleUrl(url)) QDesktopServices::openUrl(QUrl(url));
 }
 
+void CEditorControl::checkVersion() {
+    HalvoSDK::IHalvoSDKPlugin* sdk = CHomeApp::GetInstance().GetSDKPlugin();
+    HalvoSDK::ILoginMgr* login = sdk ? sdk->GetLoginMgr() : nullptr;
+    HalvoSDK::ILoginActor* actor = login ? login->GetLoginActor() : nullptr;
+    if (actor) actor->CheckForUpdate();
+}
+
 QString CEditorControl::getVersion() const {
     QFile file(GetAppDir() + "/updateConfig.json");
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("V1.0.0");

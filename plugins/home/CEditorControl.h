@@ -50,6 +50,8 @@ public:
     void OnRefreshTimer();
 
     Q_INVOKABLE QString getVersion() const;
+    // Asks the SDK's login window to look for a newer version; a newer one shows its update page.
+    Q_INVOKABLE void checkVersion();
 
 signals:
     void loginNameChanged();

@@ -106,6 +106,10 @@ CLoginActor::CLoginActor(QQuickView* view, QObject* parent) : QObject(parent), m
     context->setContextProperty(QStringLiteral("updater"), &m_updater);
     context->setContextProperty(QStringLiteral("defaultUrl"), m_defaultUrl);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CLoginActor::logout);
+    // Once the home shows, only a newer version brings the window back.
+    connect(&m_updater, &CUpdater::needUpdate, this, [this](bool need) {
+        if (m_homeShown && need) m_pView->show();
+    });
     QFile suffixFile(appDir() + QStringLiteral("/ProxyUrlSuffix.json"));
     if (suffixFile.open(QIODevice::ReadOnly)) {
         const QJsonDocument suffix = QJsonDocument::fromJson(suffixFile.readAll());
@@ -225,9 +229,17 @@ void CLoginActor::checkForUpdate() {
                            config.value("productId").toString(QStringLiteral("86")));
 }
 
+void CLoginActor::closeUpdate() {
+    m_pView->close();
+}
+
 void CLoginActor::onShowHome() {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_pView->close();
+    if (!m_homeShown) {
+        m_homeShown = true;
+        emit homeShownChanged();
+    }
     HalvoSDK::CHalvoSession session;
     session.token = wide(m_session, "token");
     session.cookies = wide(m_session, "cookies");

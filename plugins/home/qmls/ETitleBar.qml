@@ -3,8 +3,8 @@ import QtQuick.Controls 2.15
 import "qrc:/EditorShared/qmls"
 
 // The home window's title bar: the home tab with the login name, one button
-// per editor tab, help, logout or web console, version, minimise, maximise
-// or restore, and close. Dragging it moves the window; before closing or
+// per editor tab, help, logout or web console, version (clicked, it looks for
+// a newer one), minimise, maximise or restore, and close. Dragging it moves the window; before closing or
 // logging out with work open it asks whether to save the open projects.
 Rectangle {
     id: bar
@@ -182,6 +182,7 @@ Rectangle {
             objectName: "versionButton"
             height: parent.height
             text: bar.pageControl ? bar.pageControl.getVersion() : ""
+            onClick: if (bar.pageControl) bar.pageControl.checkVersion()
         }
 
         EImageBtn {

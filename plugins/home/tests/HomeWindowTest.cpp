@@ -247,6 +247,16 @@ TEST_F(HomeWindow, ShowsTheHomePageMaximisedUnderItsTitleBarAndItsCloseButtonClo
     EXPECT_EQ(closing[0][0].toBool(), false);
 }
 
+TEST_F(HomeWindow, TheVersionLabelAsksTheLoginWindowForANewerVersion) {
+    QQuickItem* version = Item("versionButton");
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(version->property("text").toString().startsWith("V"));
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(QPoint(window->width() / 2, 17)), kTitleColour)) << "the bar on the screen";
+    EXPECT_EQ(sdk.login.actor.updateChecks, 0);
+    UserClick(version);
+    EXPECT_TRUE(waitUntil([&] { return sdk.login.actor.updateChecks == 1; }));
+}
+
 TEST_F(HomeWindow, DraggingTheMaximisedTitleBarRestoresTheWindowCentredWithTheCursorAtItsPlace) {
     // The maximised size as a window manager would give it.
     window->setGeometry(0, 0, 1600, 1000);

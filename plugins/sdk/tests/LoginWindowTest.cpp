@@ -311,4 +311,23 @@ TEST_F(LoginWindow, TheEnterpriseLoginOffersANewerVersionWhoseSkipLeadsHome) {
     ASSERT_TRUE(x11input::click(manager->window().mapToGlobal(onSkip)));
     ASSERT_TRUE(handedOver(1));
     EXPECT_EQ(sessions.received[0].loginName, L"Demo");
+
+    // Asked again once the home shows (its version label): the window comes back with the offer, and its
+    // skip closes it without handing the session over again.
+    ASSERT_TRUE(waitUntil([&] { return !manager->window().isVisible(); }));
+    HalvoSDK::ILoginActor* actor = manager->GetLoginActor();
+    ASSERT_NE(actor, nullptr);
+    actor->CheckForUpdate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager->window(), 20000));
+    ASSERT_TRUE(waitUntil([&] { return (offer = shownItem(manager->window().contentItem(), "updateText")); }, 20000));
+    EXPECT_TRUE(offer->property("text").toString().startsWith("9.1.0"));
+    skip = shownItem(manager->window().contentItem(), "skipButton");
+    ASSERT_TRUE(skip);
+    const QPoint onSkipAgain = pointIn(skip);
+    ASSERT_TRUE(waitUntil([&] { return screenshot().pixelColor(onSkipAgain) != QColor("#1e2733"); }))
+        << "the skip button on the screen";
+    ASSERT_TRUE(x11input::click(manager->window().mapToGlobal(onSkipAgain)));
+    EXPECT_TRUE(waitUntil([&] { return !manager->window().isVisible(); }));
+    QTest::qWait(1200);
+    EXPECT_EQ(sessions.received.size(), 1u) << "the session is handed over once";
 }
