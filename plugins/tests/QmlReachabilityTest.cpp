@@ -205,7 +205,7 @@ const std::vector<Publisher>& Publishers() {
           {"plugins/editor/core/CVxmProjListModel.h", "CVxmProjListModel", {}}}},
         // The business frame, the SDK plug-in and the framework.
         {"plugins/biz/CMessageBoxMgr.cpp",
-         {{"plugins/biz/CMessageBoxMgr.h", "CMessageBoxMgr", {}, {{"closeBox", "the business message box's close"}}}}},
+         {{"plugins/biz/CMessageBoxMgr.h", "CMessageBoxMgr", {}}}},
         {"plugins/sdk/CVxmMgr.cpp",
          {{"plugins/sdk/CVxmMgr.h", "CVxmMgr", {},
            {{"getPdsProj", "the project-data package dialog"}, {"checkPdsProj", "the project-data package dialog"}}},
