@@ -105,6 +105,9 @@ QQuickItem* FindItem(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
+// A message of the home to a tab that carries no values.
+QJsonObject Operator(const char* name) { return {{"operator", QString::fromLatin1(name)}}; }
+
 // The start arguments and the messages the stand-in tabs printed, as the
 // process control logged their output.
 QList<QJsonObject> TabLines(const QtMessageCapture& log) {
@@ -370,8 +373,17 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     Click(Item("homeTabButton"));
     EXPECT_EQ(tabs->GetCurrentTab(), "main");
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), kPageColour));
+    EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(Operator("hideMenu")) == 1; }))
+        << "the tab's menu closes as the home comes to the front";
+    EXPECT_FALSE(Item("menuButton")->isVisible()) << "the home has no tab menu";
     Click(Item("tabButton_" + kRedTab));
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
+    // The title bar's menu and help buttons ask the tab in front for its menu and its help.
+    ASSERT_TRUE(waitUntil([&] { return Item("menuButton")->isVisible(); }));
+    UserClick(Item("menuButton"));
+    EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(Operator("showMenu")) == 1; }));
+    UserClick(Item("helpButton"));
+    EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(Operator("showHelp")) == 1; }));
 
     const QRect before = tabs->GetContentRect();
     window->resize(window->width() + 100, window->height() + 60);
