@@ -331,7 +331,8 @@ void CEditorControl::slotProjectInfoUpdate() {
     if (!project) return;
     project->SetName(record.name.toStdWString());
     project->SetType(record.type.toStdWString());
-    project->SetGeoCenter({record.longitude.toDouble(), record.latitude.toDouble(), 0});
+    // The card has no height: the centre keeps its own.
+    project->SetGeoCenter({record.longitude.toDouble(), record.latitude.toDouble(), project->GetGeoCenter().GetZ()});
     project->SetConfig(record.templateContent.toStdWString());
     project->SetProj4(record.proj4.toStdWString());
     const std::wstring oldCode = project->GetCode();

@@ -373,8 +373,6 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     Click(Item("homeTabButton"));
     EXPECT_EQ(tabs->GetCurrentTab(), "main");
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), kPageColour));
-    EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(Operator("hideMenu")) == 1; }))
-        << "the tab's menu closes as the home comes to the front";
     EXPECT_FALSE(Item("menuButton")->isVisible()) << "the home has no tab menu";
     Click(Item("tabButton_" + kRedTab));
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
@@ -384,6 +382,12 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(Operator("showMenu")) == 1; }));
     UserClick(Item("helpButton"));
     EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(Operator("showHelp")) == 1; }));
+    // The home brought to the front closes the tab's menu (as it did the green tab's before).
+    UserClick(Item("homeTabButton"));
+    EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(Operator("hideMenu")) == 2; }))
+        << TabLines(log).count(Operator("hideMenu")) << " closings, the tab in front " << tabs->GetCurrentTab().toStdString();
+    Click(Item("tabButton_" + kRedTab));
+    EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
 
     const QRect before = tabs->GetContentRect();
     window->resize(window->width() + 100, window->height() + 60);
@@ -710,10 +714,25 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     ASSERT_TRUE(x11input::type("X2"));
     ASSERT_TRUE(waitUntil([&] { return nameRow->property("text").toString().endsWith("X2"); }));
     const QString typed = nameRow->property("text").toString();
+    // What the card does not show stays as it was: the centre's height.
+    auto* projects = CHomeApp::GetInstance().GetMgr<HalvoEditor::CProjectMgr>();
+    {
+        ZKSmartDB::IZKDBProj* local = projects->GetProj(guid);
+        ASSERT_NE(local, nullptr);
+        const auto centre = local->GetGeoCenter();
+        local->SetGeoCenter({centre.GetX(), centre.GetY(), 12.5});
+        ASSERT_TRUE(projects->SaveChange());
+    }
     Click(Item("infoCardConfirm"));
     ASSERT_TRUE(waitUntil([&] { return Item("cardName_" + guid)->property("text").toString() == "云端工程X2"; }))
         << "the name row held \"" << typed.toStdString() << "\"; the window active: " << window->isActive();
     EXPECT_FALSE(Item("infoCardDialog")->isVisible());
+    {
+        ZKSmartDB::IZKDBProj* local = projects->GetProj(guid);
+        ASSERT_NE(local, nullptr);
+        EXPECT_DOUBLE_EQ(local->GetGeoCenter().GetZ(), 12.5);
+        projects->CloseProject(guid);
+    }
 
     // The type filter hides the scene project's card as well, the filter of all types shows it again.
     Click(Item("filter_BIM"));
