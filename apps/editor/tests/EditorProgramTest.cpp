@@ -598,9 +598,10 @@ TEST(EditorProgram, EndsWithExitCodeZeroWhenTheSdkPluginCannotBeLoaded) {
 }
 
 // The home page's places: the project tree 280 wide left of the cards, under the 34 high title bar;
-// the seeded project's row (the fourth, under the enterprise and its departments); the first card.
-const QPoint kSeededProjectRow(100, 34 + 177);
-const QRect kSeededProjectText(QPoint(70, 34 + 167), QSize(90, 20));
+// the seeded project's row (the fourth, under the enterprise and its departments, below the filters and
+// the search box); the first card.
+const QPoint kSeededProjectRow(100, 34 + 211);
+const QRect kSeededProjectText(QPoint(70, 34 + 201), QSize(90, 20));
 const QPoint kFirstCard(280 + 16 + 112, 34 + 16 + 60);
 const QPoint kFirstCardFace(280 + 16 + 4, 34 + 16 + 150);
 // The project type filters above the tree: all types, BIM projects.
@@ -649,12 +650,14 @@ const QPoint kMoveTool(4 + 1 * 56 + 28, 61);
 const QPoint kUndoTool(4 + 5 * 56 + 28, 61);
 const QPoint kRedoTool(4 + 6 * 56 + 28, 61);
 const QPoint kSaveTool(4 + 7 * 56 + 28, 61);
-// The new project's card buttons (upload, update, remove, delete), their colour when idle; the close
-// button of its tab, the second.
-QPoint kSecondCardButton(int index) { return QPoint(280 + 16 + 240 + 8 + 52 * index + 23, 34 + 16 + 152 + 12); }
+// The new project's card buttons (upload, update, remove, information, web page), their colour when
+// idle; the close button of its tab, the second.
+QPoint kSecondCardButton(int index) { return QPoint(280 + 16 + 240 + 8 + 43 * index + 19, 34 + 16 + 152 + 12); }
 const QColor kIdleButton("#3d7bf7");
 // A point of a card button's face beside its label.
-const QPoint kButtonFace(-19, -8);
+const QPoint kButtonFace(-16, -8);
+// The information card's delete button.
+const QPoint kInfoCardDelete(224 + 40, 360 - 40 + 14);
 // The tab's question whether to save, centred on the 3D area: its light title bar and its "no" button;
 // the second tab's title.
 const QPoint kSaveQuestionTitle(700, 374);
@@ -778,6 +781,8 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
 // its "no" button.
 const QPoint kHomeQuestionTitle(0, -120 + 15);
 const QPoint kHomeQuestionNo(0, 120 - 20 - 16);
+// A question's yes button, left of its no button.
+const QPoint kHomeQuestionYes(-36, 120 - 20 - 16);
 
 // Once the home page shows a message box (its light title bar in the window's middle).
 bool HomeTipShows(unsigned long home, int timeoutMs = 60000) {
@@ -944,7 +949,9 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kFirstCardFace) == kCardColour; }));
 
     steps.begin("seeded-project-information");
-    // The row's click shows the project's information card, confirmed as it is.
+    // The row's single click shows the project's information card (the double click did not), confirmed as it is.
+    ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kPageColour));
+    ASSERT_TRUE(x11input::click(page + kSeededProjectRow));
     ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kCardColour));
     ASSERT_TRUE(x11input::click(page + kInfoCard.topLeft() + QPoint(363, 333)));
     ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kPageColour));
@@ -1028,7 +1035,9 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     EXPECT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs))
         << editor.logText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kSecondCardName.translated(page)));
-    // Its row in the tree, under the department after the seeded project.
+    // Its row in the tree, under the department after the seeded project, once the department, collapsed by
+    // the click that chose it, is opened again.
+    ASSERT_TRUE(x11input::click(page + kDepartmentRow));
     EXPECT_TRUE(ShowsLightPixelIn(kNewProjectText.translated(page)));
 
     steps.begin("new-project-open");
@@ -1148,10 +1157,15 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     EXPECT_TRUE(waitUntil([&] { return !HasLightPixel(ScreenArea(kSecondTabTitle.translated(page))); }));
 
     steps.begin("local-copy-deleted");
-    // Its card deletes the local copy: the card goes, the row of the service's project stays.
+    // Its information card deletes the local copy once the question is answered: the card goes, the row
+    // of the service's project stays.
     ASSERT_TRUE(x11input::click(page + kHomeTabButton));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }));
     ASSERT_TRUE(x11input::click(page + kSecondCardButton(3)));
+    ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kCardColour));
+    ASSERT_TRUE(x11input::click(page + kInfoCard.topLeft() + kInfoCardDelete));
+    ASSERT_TRUE(HomeTipShows(home));
+    ASSERT_TRUE(x11input::click(x11windows::geometry(home).center() + kHomeQuestionYes));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kPageColour; }));
     ASSERT_TRUE(ShowsLightPixelIn(kNewProjectText.translated(page)));
 
@@ -1160,7 +1174,8 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(DoubleClick(page + kNewProjectText.center()));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs))
         << editor.logText().toStdString();
-    // The information card the row's click shows, confirmed as it is.
+    // The information card the row's single click shows, confirmed as it is.
+    ASSERT_TRUE(x11input::click(page + kNewProjectText.center()));
     ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kCardColour));
     ASSERT_TRUE(x11input::click(page + kInfoCard.topLeft() + QPoint(363, 333)));
     ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kPageColour));
