@@ -1058,6 +1058,8 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     EXPECT_TRUE(ShowsLightPixelIn(kGisTerrainGroup.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kGisPhotographyGroup.translated(page), kTabTimeoutMs));
     ASSERT_TRUE(x11input::click(page + kCompTreeTab));
+    ASSERT_TRUE(waitUntil([&] { return !HasLightPixel(ScreenArea(kGisTerrainGroup.translated(page))); }))
+        << "the component tree in the GIS tree's place";
 
     steps.begin("damaged-model-refused");
     // A text file named as a model: the import says it failed, why, in a box its button closes.
