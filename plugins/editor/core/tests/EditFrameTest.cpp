@@ -1,9 +1,11 @@
 // The edit frame on a virtual X server with a QML file of its own and a
 // widget in the engine's place that records what reaches it: the engine
 // widget follows the placeholder, and clicks, wheels and keys go to the
-// engine or to the QML above it.
+// engine or to the QML above it; on a desktop, a panel over the engine shows
+// whole on the screen as it grows.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +17,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/kernel/IBizMgr.h"
