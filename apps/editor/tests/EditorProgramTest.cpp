@@ -5,9 +5,9 @@
 // close button, with exit code 0, no leak report and no QML warning; the quit
 // from the login window, and a start whose SDK plug-in is missing; the
 // user's journey through the home page: the seeded project downloaded and
-// opened in an editor tab, the service's published layers imported into it, the map on its terrain
-// under the city;
-// a new project created in the seeded project's department, a glTF model
+// opened in an editor tab showing its city on the map and the terrain, listed in its GIS tree;
+// a new project created in the seeded project's department, the service's published layers imported
+// into it, a glTF model
 // imported into it, selected in the scene and in the tree, moved with the
 // gizmo, undone, redone and saved, the project uploaded, closed, deleted,
 // downloaded and opened again; from its tab a new BIM project asked for,
@@ -156,6 +156,9 @@ bool IsMapColour(QRgb colour) {
     const double blue = qBlue(colour);
     return blue > 100 && std::fabs(qRed(colour) / blue - 1.0 / 3) < 0.12 && std::fabs(qGreen(colour) / blue - 2.0 / 3) < 0.12;
 }
+
+// A roof of the seeded city, lit from above (its walls are darker).
+bool IsRoofColour(QRgb colour) { return qGray(colour) > 200; }
 
 // A picked choice's text (the editor's selection blue).
 bool IsPickedText(QRgb colour) { return qBlue(colour) > 170 && qRed(colour) < 80; }
@@ -639,6 +642,7 @@ const QRect kCityLayerRow(QPoint(340, 339), QSize(60, 20));
 const QRect kPickedCityLayerDelete(QPoint(545, 338), QSize(40, 20));
 const QPoint kImportLayers(354, 506);
 const QPoint kGisTreeTab(75, 146);
+const QPoint kCompTreeTab(25, 146);
 const QRect kGisTerrainGroup(QPoint(20, 175), QSize(60, 20));
 const QRect kGisPhotographyGroup(QPoint(20, 221), QSize(60, 20));
 // The new project's card (the second).
@@ -695,9 +699,8 @@ const QPoint kBimTypeButton(560 - 16 - 80 + 4, 14);
 const QRect kConvertFileField(QPoint(410, 195), QSize(170, 20));
 const QPoint kConvertDwgButton(500, 240);
 const QPoint kConvertModelButtonBelowARow(563, 264);
-// The BIM project's tree: its tab in the side panel (the first shown there) and the names of its first
-// two rows; the part of the 3D area where the camera shows the drawing it flew to.
-const QPoint kBimSideTab(25, 146);
+// The BIM project's tree: the names of its first two rows; the part of the 3D area where the camera
+// shows the drawing it flew to.
 const QRect kBimTreeFirstRow(QPoint(20, 174), QSize(100, 20));
 const QRect kBimTreeSecondRow = kBimTreeFirstRow.translated(0, 46);
 const QRect kDrawingArea(QPoint(490, 375), QSize(400, 240));
@@ -745,8 +748,8 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     ASSERT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page), kTabTimeoutMs));
 
     steps.begin("dwg-converted");
-    // The conversion panel converts the DWG fixture into the BIM project: its model in the BIM tree.
-    ASSERT_TRUE(x11input::click(page + kBimSideTab));
+    // The conversion panel converts the DWG fixture into the BIM project: its model in the BIM tree,
+    // which the side panel shows without a click on its tab.
     ASSERT_TRUE(x11input::click(page + kConvertTool));
     ASSERT_TRUE(ShowsLightPixelIn(kConvertFileField.translated(page)));
     ASSERT_TRUE(x11input::click(page + kConvertFileField.center()));
@@ -966,36 +969,31 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
         << ScreenPixel(page + kTabSidePanel).name().toStdString() << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page)));
-    // The 3D area shows the startup world's sky, not black, and nothing of the city yet.
-    EXPECT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kViewCentre).rgb()) > 40; }))
-        << ScreenPixel(page + kViewCentre).name().toStdString();
-    EXPECT_FALSE(HasLightPixel(ScreenArea(kViewArea.translated(page))));
 
-    steps.begin("seeded-layers-picked");
-    // The terrain panel lists the service's published layers; a picked one is listed above them by its
-    // address, with a button that deletes it again.
-    ASSERT_TRUE(x11input::click(page + kTerrainTool));
-    ASSERT_TRUE(ShowsLightPixelIn(kMapLayerRow.translated(page)));
-    ASSERT_TRUE(x11input::click(page + kMapLayerRow.center()));
-    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerDelete.translated(page)));
-    // The map's terrain picked beside it, marked.
-    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerTerrain.translated(page)));
-    ASSERT_TRUE(x11input::click(page + kPickedMapLayerTerrain.center()));
-    ASSERT_TRUE(waitUntil([&] { return MiddleOf(kPickedMapLayerTerrain.translated(page), IsPickedText).has_value(); }));
-    ASSERT_TRUE(x11input::click(page + kCityLayerRow.center()));
-    ASSERT_TRUE(ShowsLightPixelIn(kPickedCityLayerDelete.translated(page)));
+    steps.begin("seeded-city-shown");
+    // The project holds its layers: the camera looks down on the seeded city, its light buildings and
+    // between them the map on the terrain the city stands on.
+    EXPECT_TRUE(ShowsLightPixelIn(kViewArea.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return MiddleOf(kViewMiddle.translated(page), IsMapColour).has_value(); }, kTabTimeoutMs))
+        << "the map under the city";
+    // The city's finer tiles have come in once the view stays as it is.
+    SteadyArea(kViewArea.translated(page));
 
-    steps.begin("seeded-layers-imported");
-    // Imported, the map layer and the 3D Tiles city are the project's GIS tree's terrain and photography groups.
-    ASSERT_TRUE(x11input::click(page + kImportLayers));
+    steps.begin("seeded-building-clicked");
+    // A click on a building's roof selects nothing: the buildings are batches of the city's tiles, not
+    // components; the property card stays the project's.
+    const std::optional<QPoint> roof = MiddleOf(kViewMiddle.translated(page), IsRoofColour);
+    ASSERT_TRUE(roof) << "a roof in the middle of the 3D area";
+    const QImage projectCardBeforeClick = SteadyArea(kTabProjectName.translated(page));
+    ASSERT_TRUE(x11input::click(*roof));
+    EXPECT_FALSE(waitUntil([&] { return ScreenArea(kTabProjectName.translated(page)) != projectCardBeforeClick; }, 3000));
+    EXPECT_FALSE(MiddleOf(kViewArea.translated(page), IsModelColour)) << "nothing marked";
+
+    steps.begin("seeded-gis-tree");
+    // The GIS tree lists the project's map layer and 3D Tiles city in its terrain and photography groups.
     ASSERT_TRUE(x11input::click(page + kGisTreeTab));
     EXPECT_TRUE(ShowsLightPixelIn(kGisTerrainGroup.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kGisPhotographyGroup.translated(page), kTabTimeoutMs));
-    // The camera looks down on the seeded city: its light buildings, and between them the map on the
-    // terrain the city stands on.
-    EXPECT_TRUE(ShowsLightPixelIn(kViewArea.translated(page), kTabTimeoutMs));
-    EXPECT_TRUE(waitUntil([&] { return MiddleOf(kViewMiddle.translated(page), IsMapColour).has_value(); }, kTabTimeoutMs))
-        << "the map under the city";
 
     steps.begin("panels-over-the-3d-view");
     // A click and a drag in the 3D area leave the panels around it shown (a window manager that raises
@@ -1046,6 +1044,31 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
         << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page)));
+
+    steps.begin("layers-picked");
+    // The terrain panel lists the service's published layers; a picked one is listed above them by its
+    // address, with a button that deletes it again.
+    ASSERT_TRUE(x11input::click(page + kTerrainTool));
+    ASSERT_TRUE(ShowsLightPixelIn(kMapLayerRow.translated(page)));
+    ASSERT_TRUE(x11input::click(page + kMapLayerRow.center()));
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerDelete.translated(page)));
+    // The map's terrain picked beside it, marked.
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerTerrain.translated(page)));
+    ASSERT_TRUE(x11input::click(page + kPickedMapLayerTerrain.center()));
+    ASSERT_TRUE(waitUntil([&] { return MiddleOf(kPickedMapLayerTerrain.translated(page), IsPickedText).has_value(); }));
+    ASSERT_TRUE(x11input::click(page + kCityLayerRow.center()));
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedCityLayerDelete.translated(page)));
+
+    steps.begin("layers-imported");
+    // Imported, the map layer and the 3D Tiles city are the project's GIS tree's terrain and photography
+    // groups; the component tree is shown again.
+    ASSERT_TRUE(x11input::click(page + kImportLayers));
+    ASSERT_TRUE(x11input::click(page + kGisTreeTab));
+    EXPECT_TRUE(ShowsLightPixelIn(kGisTerrainGroup.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
+    EXPECT_TRUE(ShowsLightPixelIn(kGisPhotographyGroup.translated(page), kTabTimeoutMs));
+    ASSERT_TRUE(x11input::click(page + kCompTreeTab));
+    ASSERT_TRUE(waitUntil([&] { return !HasLightPixel(ScreenArea(kGisTerrainGroup.translated(page))); }))
+        << "the component tree in the GIS tree's place";
 
     steps.begin("damaged-model-refused");
     // A text file named as a model: the import says it failed, why, in a box its button closes.

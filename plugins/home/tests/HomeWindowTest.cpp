@@ -48,6 +48,7 @@
 #include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/CIPC.h"
+#include "plugins/home/tests/ConverterProcesses.h"
 #include "plugins/home/CMessageBoxMgr.h"
 #include "plugins/home/CProjectMgr.h"
 #include "plugins/home/CServiceConvertMgr.h"
@@ -1066,17 +1067,6 @@ namespace {
 
 constexpr int kConvertTimeoutMs = 120000;
 
-// Whether a converter runs whose launch argument names the conversion.
-bool ConverterRuns(const QString& uid) {
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile cmdline("/proc/" + entry + "/cmdline");
-        if (!cmdline.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = cmdline.readAll();
-        if (text.contains("VXMConverter") && text.contains(uid.toUtf8())) return true;
-    }
-    return false;
-}
-
 // Typed into the window's focus item one character at a time, other than ASCII too.
 void TypeText(QWindow* window, const QString& text) {
     for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
@@ -1273,6 +1263,7 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     ASSERT_TRUE(waitUntil([&] { return Item("bimModel_" + package2) != nullptr; })) << "read again from the store";
     EXPECT_FALSE(Item("bimRemove")->isEnabled()) << "no model selected";
     ASSERT_TRUE(ClickNamed(window, "bimModel_" + package2));
+    ASSERT_TRUE(waitUntil([&] { return Item("bimRemove")->isEnabled(); })) << "the model selected";
     ASSERT_TRUE(ClickNamed(window, "bimRemove"));
     ASSERT_TRUE(waitUntil([&] { return Item("bimModel_" + package2) == nullptr; }));
     EXPECT_TRUE(bim->projList().isEmpty());

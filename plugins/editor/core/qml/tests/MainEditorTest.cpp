@@ -723,6 +723,18 @@ TEST_F(MainEditor, TreesShowTheirRecordsAndAnswerTheControllers) {
     EXPECT_EQ(journal.take(), (QStringList{"visibleControll.updateVisible(Wall,false)", "visibleControll.updateVisible(Wall,true)"}));
 }
 
+// A BIM project has its BIM tree only: it shows at once, its tab marked, without a click on it.
+TEST_F(MainEditor, ABimProjectShowsItsBimTreeWithoutAClickOnItsTab) {
+    publishAll();
+    for (const char* name : {"compTreeModel", "gisTreeModel", "subCompModel"})
+        context()->setContextProperty(name, QVariant::fromValue<QObject*>(nullptr));
+    load();
+    EXPECT_FALSE(item("sideTab0")->isVisible());
+    EXPECT_TRUE(item("sideTab1")->isVisible());
+    EXPECT_TRUE(item("bimTreeView")->isVisible());
+    EXPECT_FALSE(item("compTreeView")->isVisible());
+}
+
 TEST_F(MainEditor, CardsShowTheSelectedComponentAndCommitEdits) {
     publishAll();
     load();
