@@ -1,22 +1,30 @@
 // The GIS resource panel against the service's published layers: a map tile
 // layer with the terrain picked for it and a 3D Tiles layer picked from the
 // service's lists and an I3S layer typed in become components of the tab's project; the oblique-photography
-// and I3S layers are added on worker threads while the window keeps running,
-// and the 3D Tiles city shows in the engine view.
+// and I3S layers are added as tasks of the project while the window keeps
+// running, and the 3D Tiles city shows in the engine view. A project closed
+// during an import ends its tasks first and keeps what it had saved.
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "framework/kernel/IFramework.h"
+#include "framework/kernel/ProjectTasks.h"
+#include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/editor/core/CResourceListModels.h"
 #include "plugins/editor/core/CTerrainController.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/tests/ContentTab.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
+#include "testing/LoopbackHttpServer.h"
 #include "testing/qt/QtTestApp.h"
 
 namespace {
@@ -48,6 +56,39 @@ QMap<QString, QString> CompTypes(const QString& project) {
         if (QORA::UNIGINE::IComp* comp = comps->GetComp(guid)) types.insert(guid, comp->GetType());
     return types;
 }
+
+// A tileset server that answers "not found" once told the project is closed,
+// or after a bound: the bound is what a closing that waits for the import
+// takes, the answer after closing is what an import that outlived its
+// project would meet.
+class SlowTilesetServer {
+public:
+    SlowTilesetServer()
+        : m_server([this](web::http::http_request request) {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              m_asked = true;
+              m_changed.notify_all();
+              m_changed.wait_for(lock, std::chrono::seconds(3), [this] { return m_closed; });
+              request.reply(web::http::status_codes::NotFound);
+          }) {}
+    QString Url() const { return QString::fromStdWString(m_server.baseUri()) + "/slow/tileset.json"; }
+    bool Asked() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+    void Closed() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_asked = false;
+    bool m_closed = false;
+    LoopbackHttpServer m_server;
+};
 
 class Resource : public ContentTab {
 protected:
@@ -120,4 +161,29 @@ TEST_F(Resource, PickedAndTypedLayersBecomeComponentsOnWorkersWhileTheWindowRuns
 
     EXPECT_TRUE(waitUntil([&] { return ViewPixel() != ground; }, kImportTimeoutMs))
         << "the city shows under the camera: " << ground.name().toStdString();
+}
+
+TEST_F(Resource, AProjectClosedDuringALayerImportWaitsForItAndKeepsItsStore) {
+    Terrix::CTerrainController* resources = Resources();
+    ASSERT_NE(resources, nullptr);
+    const QString project = TabProject();
+    ASSERT_TRUE(Proxy()->SaveProject(project));
+    const QMap<QString, QString> saved = CompTypes(project);
+    SlowTilesetServer server;
+    ASSERT_TRUE(Click("tool_地形"));
+    resources->photoModel().addModel();
+    resources->photoModel().setUrl(0, server.Url());
+    ASSERT_TRUE(Click("resImport"));
+    ASSERT_TRUE(resources->IsImporting());
+    ASSERT_TRUE(waitUntil([&] { return server.Asked(); })) << "the task is inside the layer call";
+
+    ASSERT_TRUE(Proxy()->CloseProject(project));
+    server.Closed();
+    EXPECT_TRUE(QORA::ProjectTasks::getInstance()->runningOf(project).isEmpty())
+        << "the closing waited for the project's task";
+    ASSERT_TRUE(waitUntil([&] { return !resources->IsImporting(); }));
+    EXPECT_EQ(TipText(), QString()) << "a cancelled import shows no failure";
+
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(CompTypes(project), saved) << "the store holds what was saved, nothing of the cancelled import";
 }
