@@ -26,7 +26,6 @@
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/CZKGConvertMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
-#include "plugins/editor/core/EditorLookup.h"
 #include "plugins/editor/core/web/CSDKMgr.h"
 
 namespace Terrix {
@@ -222,7 +221,7 @@ void CBimController::downLoadNext() {
     const QString guid = m_downLoadQueue.takeFirst();
     m_downLoadModel->setCompStatues(guid, DownLoading);
     m_downloadTask = QORA::ProjectTasks::getInstance()->start(
-        MainProjectGuid(), this,
+        BIZHUB::MainProjectGuid(), this,
         [guid](QORA::TaskControl& control) { return CDownLoadProjWorker::DownLoadProj(guid, control); },
         [this, guid](const QORA::TaskResult& result) {
             m_downloadTask = 0;

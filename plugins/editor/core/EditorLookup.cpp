@@ -3,8 +3,6 @@
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/BizNames.h"
 #include "plugins/biz/IMessageBoxMgr.h"
-#include "plugins/biz/IProjectProxyMgr.h"
-#include "plugins/engine/api/IServerProjectModel.h"
 
 namespace Terrix {
 
@@ -15,12 +13,6 @@ BIZHUB::IMessageBoxMgr* MessageBoxes() {
 void Notice(const QString& text) {
     if (BIZHUB::IMessageBoxMgr* boxes = MessageBoxes())
         boxes->Question(QStringLiteral("提示"), text, QStringLiteral("是"), QString());
-}
-
-QString MainProjectGuid() {
-    auto* proxy = BIZHUB::FindMgr<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName);
-    const BIZHUB::ProjectModel main = proxy ? proxy->GetMainProject() : BIZHUB::ProjectModel();
-    return main ? main->GetGuid() : QString();
 }
 
 }  // namespace Terrix

@@ -12,7 +12,5 @@ namespace Terrix {
 BIZHUB::IMessageBoxMgr* MessageBoxes();
 // A notice: the question box with title "提示", the text and only the yes button "是".
 void Notice(const QString& text);
-// The GUID of the tab's main project, the scope of the tasks that work for it; "" without one.
-QString MainProjectGuid();
 
 }  // namespace Terrix
