@@ -16,6 +16,7 @@
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "framework/editorshared/VXMApi.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKPluginManagers.h"
 #include "core/db/director/CZKDBDirector.h"
@@ -107,7 +108,7 @@ void CEditorControl::LoadLocalProjects() {
     m_refreshTimer.start(kRefreshMs);
 }
 
-// The service is asked in a worker so that the window goes on; what it
+// The service is asked in a task so that the window goes on; what it
 // finds is shown when no operation started meanwhile.
 void CEditorControl::OnRefreshTimer() {
     if (m_busy || m_refreshing || !Cards() || !Projects()) return;
@@ -115,15 +116,21 @@ void CEditorControl::OnRefreshTimer() {
     Cards()->GetAllGuids(guids);
     std::vector<CStateRefreshWorker::Query> queries;
     for (const QString& guid : guids) queries.push_back({guid, Projects()->StateRelatedProjects(guid)});
-    auto* worker = new CStateRefreshWorker(std::move(queries));
-    connect(worker, &CStateRefreshWorker::sigStatesReady, this, &CEditorControl::onStatesReady);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     m_refreshing = true;
-    worker->start(QThread::InheritPriority);
+    QORA::ProjectTasks::getInstance()->start(
+        QString::fromLatin1(CAsyncWorker::kScope), this,
+        [queries](QORA::TaskControl&) { return CStateRefreshWorker::Run(queries); },
+        [this](const QORA::TaskResult& result) { onStatesReady(result.value.toMap()); });
 }
 
 void CEditorControl::onStatesReady(QVariantMap states) {
     m_refreshing = false;
+    if (m_afterRefresh) {
+        const std::function<void()> start = std::move(m_afterRefresh);
+        m_afterRefresh = nullptr;
+        start();
+        return;
+    }
     if (m_busy) return;
     for (auto state = states.begin(); state != states.end(); ++state) {
         Cards()->SetCardStateType(state.key(), state.value().toInt());
@@ -158,11 +165,24 @@ void CEditorControl::StartWorker(int running, int kind, const QString& guid,
                                  void (CEditorControl::*done)(QString, bool, QString)) {
     m_running = running;
     m_runningGuid = guid;
-    auto* worker = new CAsyncWorker(kind, guid);
-    connect(worker, &CAsyncWorker::singSyncFinish, this, done);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start(QThread::InheritPriority);
     m_busy = true;
+    const auto start = [this, kind, guid, done] {
+        QORA::ProjectTasks::getInstance()->start(
+            QString::fromLatin1(CAsyncWorker::kScope), this,
+            [kind, guid](QORA::TaskControl&) { return CAsyncWorker::Run(kind, guid); },
+            [this, guid, done](const QORA::TaskResult& result) {
+                // Cancelled only when the project manager ends: nothing is left to show.
+                if (result.cancelled)
+                    FinishOperation();
+                else
+                    (this->*done)(guid, result.ok, result.reason);
+            });
+    };
+    // The refresh asks the same model database: the operation starts once it has returned.
+    if (m_refreshing)
+        m_afterRefresh = start;
+    else
+        start();
 }
 
 void CEditorControl::Refresh(const QString& guid) {

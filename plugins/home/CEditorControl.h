@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 #include "plugins/home/IMgrObj.h"
@@ -111,6 +112,8 @@ private:
     QTimer m_refreshTimer;
     int m_running = RunNone;
     QString m_runningGuid;  // the project of the running operation
+    // The start of an operation asked for while the refresh ran.
+    std::function<void()> m_afterRefresh;
     std::unique_ptr<CAdministrativeRegion> m_regions;
 };
 

@@ -11,6 +11,7 @@
 #include "core/db/base/IZKDBUpgradeMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKPluginManagers.h"
 #include "plugins/home/CAsyncWorker.h"
@@ -65,7 +66,7 @@ void CProjectMgr::Init() {
 }
 
 void CProjectMgr::UnInit() {
-    CAsyncWorker::WaitForAll();
+    QORA::ProjectTasks::getInstance()->cancelScope(QString::fromLatin1(CAsyncWorker::kScope));
     ZKSmartDB::FreeIDBDirector();
     m_projMgr = nullptr;
 }

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "core/db/base/IZKDBComp.h"
@@ -26,6 +27,7 @@
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "framework/editorshared/CommonConfig.h"
 #include "framework/editorshared/VXMApi.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/utility/CTreeModel.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/CAdministrativeRegion.h"
@@ -250,13 +252,14 @@ TEST_F(ProjectMgr, DownloadDeleteAndDownloadAgainKeepsTheServerCopy) {
     EXPECT_EQ(projects->GetProj(guid), nullptr);
     EXPECT_EQ(projects->GetProjType(guid), "CIM") << "the server copy stays";
 
-    HalvoEditor::CAsyncWorker worker(HalvoEditor::CAsyncWorker::DownLoad, guid);
-    QSignalSpy finished(&worker, &HalvoEditor::CAsyncWorker::singSyncFinish);
-    worker.start();
-    ASSERT_TRUE(finished.wait(60000));
-    EXPECT_EQ(finished.at(0).at(0).toString(), guid);
-    EXPECT_TRUE(finished.at(0).at(1).toBool()) << finished.at(0).at(2).toString().toStdString();
-    worker.wait();
+    QObject receiver;
+    std::optional<QORA::TaskResult> downloaded;
+    QORA::ProjectTasks::getInstance()->start(
+        HalvoEditor::CAsyncWorker::kScope, &receiver,
+        [guid](QORA::TaskControl&) { return HalvoEditor::CAsyncWorker::Run(HalvoEditor::CAsyncWorker::DownLoad, guid); },
+        [&downloaded](const QORA::TaskResult& result) { downloaded = result; });
+    ASSERT_TRUE(waitUntil([&] { return downloaded.has_value(); }));
+    EXPECT_TRUE(downloaded->ok) << downloaded->reason.toStdString();
     EXPECT_TRUE(registry->IsLocalProject(guid));
     ZKSmartDB::IZKDBProj* project = projects->GetProj(guid);
     ASSERT_NE(project, nullptr);
@@ -688,6 +691,46 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
 }  // namespace
 
 namespace {
+
+// Both ask the same model database: an operation asked for while the
+// refresh runs starts once the refresh has returned, and ends with its own
+// result.
+TEST_F(HomePage, AnOperationAskedForDuringARefreshStartsAfterIt) {
+    FlatTree();
+    const QString shown = Created("刷新中");
+    ASSERT_TRUE(projects->UploadProject(shown, false));
+    registry->AddLocalProject(shown);
+    cards->AddProjectCard(shown);
+    const QString fetched = Created("下载");
+    ASSERT_TRUE(projects->UploadProject(fetched, false));
+    ASSERT_TRUE(projects->DeleteLocalProject(fetched));
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+
+    ArmFault(kHoldStates);
+    control->OnRefreshTimer();
+    ASSERT_TRUE(control->IsRefreshing());
+    // The refresh's state request is the one held, not the window's own ones.
+    ASSERT_TRUE(waitUntil([] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    }));
+    control->slotTreeDblClick(fetched);
+    EXPECT_TRUE(control->IsBusy());
+    EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunDownload);
+    control->slotUploadProject(shown);
+    ASSERT_EQ(tips.count(), 1) << "a second operation is refused meanwhile";
+    EXPECT_EQ(tips.at(0).at(1).toString(), "工程下载中，请稍后重试");
+    EXPECT_EQ(QORA::ProjectTasks::getInstance()->runningOf(HalvoEditor::CAsyncWorker::kScope).size(), 1)
+        << "only the refresh runs";
+    // The download starts from the refresh's end, after the service drops downloads.
+    ClearFaults();
+    ArmFault(kDropDownloads);
+    WaitRefreshed();
+    WaitIdle();
+    ASSERT_EQ(tips.count(), 2);
+    EXPECT_EQ(tips.at(1).at(1).toString(), "工程下载失败");
+    EXPECT_FALSE(cards->IsContain(fetched));
+    EXPECT_FALSE(QDir(Folder(fetched)).exists());
+}
 
 TEST_F(HomePage, TheDepartmentPickerHoldsTheOrganisationWithItsProjectDepartmentsSelectable) {
     QStandardItem* root = infoCard->GetOrgModel()->invisibleRootItem();
