@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
+#include <QVariant>
 
 #include <exception>
 #include <memory>
@@ -110,6 +111,7 @@ CTerrainController::CTerrainController()
 }
 
 CTerrainController::~CTerrainController() {
+    if (m_layersTask) QORA::ProjectTasks::getInstance()->cancelAndWait(m_layersTask);
     for (const LayerPart* part : {&m_photo, &m_i3s})
         if (part->busy) QORA::ProjectTasks::getInstance()->cancelAndWait(part->task);
 }
@@ -121,21 +123,24 @@ void CTerrainController::InitContext(QQmlContext* context) {
     context->setContextProperty(QStringLiteral("i3sModel"), m_i3sList.get());
 }
 
-QJsonArray CTerrainController::getGisUrlByType(int nType) {
+QJsonArray CTerrainController::getGisUrlByType(int nType, QString* error) {
     const char* type = LayerType(nType);
     ZKSmartDB::IZKDBProjMgr* projMgr = DbProjMgr();
     ZKSmartDB::CZKDBNetAccess* net = type && projMgr ? projMgr->GetNetAccess() : nullptr;
     if (!net) return {};
     const auto reply = std::make_shared<std::wstring>();
-    std::wstring error;
+    std::wstring failure;
     try {
-        error = net->GetLayerListByType(QString::fromLatin1(type).toStdWString(), reply).get();
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what()).toStdWString();
+        failure = net->GetLayerListByType(QString::fromLatin1(type).toStdWString(), reply).get();
+    } catch (const std::exception& raised) {
+        failure = QString::fromUtf8(raised.what()).toStdWString();
     }
-    if (!error.empty())
+    if (!failure.empty()) {
         qDebug().noquote() << "get CTerrainController::GetGisUrlByType faild type:  " << type
-                           << " error:" << QString::fromStdWString(error);
+                           << " error:" << QString::fromStdWString(failure);
+        if (error) *error = QString::fromStdWString(failure);
+        return {};
+    }
     const QJsonDocument document = QJsonDocument::fromJson(QString::fromStdWString(*reply).toUtf8());
     QJsonArray layers;
     for (const QJsonValue& element : document.array()) {
@@ -144,6 +149,31 @@ QJsonArray CTerrainController::getGisUrlByType(int nType) {
                                   {QStringLiteral("url"), layer.value(QStringLiteral("url"))}});
     }
     return layers;
+}
+
+void CTerrainController::refreshGisLayers() {
+    if (m_layersTask) return;
+    m_layersTask = QORA::ProjectTasks::getInstance()->start(
+        BIZHUB::MainProjectGuid(), this,
+        [](QORA::TaskControl&) {
+            QString error;
+            QVariantList lists;
+            for (int type : {1, 0, 2}) {
+                lists.append(getGisUrlByType(type, &error));
+                if (!error.isEmpty()) return QORA::TaskResult::failure(error);
+            }
+            return QORA::TaskResult::success(lists);
+        },
+        [this](const QORA::TaskResult& result) {
+            m_layersTask = 0;
+            if (result.cancelled) return;
+            const QVariantList lists = result.value.toList();
+            m_mapLayers = lists.value(0).toJsonArray();
+            m_terrainLayers = lists.value(1).toJsonArray();
+            m_photoLayers = lists.value(2).toJsonArray();
+            m_gisLayersError = result.reason;
+            emit gisLayersChanged();
+        });
 }
 
 void CTerrainController::slotTerImportAction(bool) {

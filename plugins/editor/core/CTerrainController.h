@@ -38,6 +38,13 @@ class CTerrainListModel;
 // touching it.
 class CTerrainController : public QObject, public IController {
     Q_OBJECT
+    // The service's published layers as refreshGisLayers found them: [{"id", "url"}]
+    // of the maps ("tif"), the terrains ("terrain") and the 3D Tiles ("tiles").
+    Q_PROPERTY(QJsonArray mapLayers READ mapLayers NOTIFY gisLayersChanged)
+    Q_PROPERTY(QJsonArray terrainLayers READ terrainLayers NOTIFY gisLayersChanged)
+    Q_PROPERTY(QJsonArray photoLayers READ photoLayers NOTIFY gisLayersChanged)
+    // Why the last refresh could not list them all; "" when it could.
+    Q_PROPERTY(QString gisLayersError READ gisLayersError NOTIFY gisLayersChanged)
 
 public:
     CTerrainController();
@@ -46,8 +53,17 @@ public:
     void InitContext(QQmlContext* context) override;
     void Init() override {}
 
-    // 0 "terrain", 1 "tif", 2 "tiles"; [{"id", "url"}] of the service, [] for any other type.
-    Q_INVOKABLE QJsonArray getGisUrlByType(int nType);
+    // 0 "terrain", 1 "tif", 2 "tiles"; [{"id", "url"}] of the service, [] for any other type
+    // and, with the reason in error, when the service cannot list them. Waits for
+    // the service: for a task's thread.
+    static QJsonArray getGisUrlByType(int nType, QString* error = nullptr);
+    // Asks the service for the three lists in a task of the tab's project; the
+    // window goes on meanwhile. Nothing while one runs.
+    Q_INVOKABLE void refreshGisLayers();
+    QJsonArray mapLayers() const { return m_mapLayers; }
+    QJsonArray terrainLayers() const { return m_terrainLayers; }
+    QJsonArray photoLayers() const { return m_photoLayers; }
+    QString gisLayersError() const { return m_gisLayersError; }
 
     CTerrainListModel& terrainModel() { return *m_terrain; }
     CPhotographyListModel& photoModel() { return *m_photoList; }
@@ -62,6 +78,7 @@ public slots:
 signals:
     // The import's last part ended and its components are in the tree.
     void importFinished();
+    void gisLayersChanged();
 
 private:
     // One kind of layers added by a task.
@@ -86,6 +103,11 @@ private:
     QStringList m_tileComps;
     // The layers left out of this import, with their reasons.
     QStringList m_failures;
+    std::uint64_t m_layersTask = 0;
+    QJsonArray m_mapLayers;
+    QJsonArray m_terrainLayers;
+    QJsonArray m_photoLayers;
+    QString m_gisLayersError;
 };
 
 }  // namespace Terrix

@@ -3,10 +3,14 @@
 // service's lists and an I3S layer typed in become components of the tab's project; the oblique-photography
 // and I3S layers are added as tasks of the project while the window keeps
 // running, and the 3D Tiles city shows in the engine view. A project closed
-// during an import ends its tasks first and keeps what it had saved.
+// during an import ends its tasks first and keeps what it had saved. The
+// service's layer lists come in a task: a slow service holds up no event of
+// the window, a failing one shows its reason in the panel.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -24,6 +28,7 @@
 #include "plugins/editor/core/tests/ContentTab.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
+#include "platform/cloud/testing/ServerProcess.h"
 #include "testing/LoopbackHttpServer.h"
 #include "testing/qt/QtTestApp.h"
 
@@ -186,4 +191,51 @@ TEST_F(Resource, AProjectClosedDuringALayerImportWaitsForItAndKeepsItsStore) {
 
     ASSERT_TRUE(Reopen());
     EXPECT_EQ(CompTypes(project), saved) << "the store holds what was saved, nothing of the cancelled import";
+}
+
+TEST_F(Resource, TheLayerListsComeWhileTheWindowGoesOnAndAFailureShowsItsReason) {
+    Terrix::CTerrainController* resources = Resources();
+    ASSERT_NE(resources, nullptr);
+    constexpr int kSlowMs = 10000;
+    const std::string slow = R"({"method":"GET","pathPrefix":"/v1.0/service/gis/layer","count":1,"delayMs":)" +
+                             std::to_string(kSlowMs) + "}";
+    ASSERT_EQ(Service().Admin("POST", "/_admin/faults", slow).status, 200);
+    QSignalSpy listed(resources, &Terrix::CTerrainController::gisLayersChanged);
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(Click("tool_地形")) << "the panel opens and asks for the lists";
+    QObject receiver;
+    qint64 handledAt = -1;
+    int listedWhenHandled = -1;
+    QMetaObject::invokeMethod(
+        &receiver,
+        [&] {
+            handledAt = since.elapsed();
+            listedWhenHandled = listed.count();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handledAt >= 0; }));
+    EXPECT_EQ(listedWhenHandled, 0) << "the posted event came before the service's answer";
+    EXPECT_LT(handledAt, kSlowMs);
+    ASSERT_TRUE(waitUntil([&] { return listed.count() == 1; }));
+    EXPECT_GE(since.elapsed(), kSlowMs) << "the answer waited for the slow service";
+    EXPECT_EQ(resources->photoLayers(),
+              QJsonArray({QJsonObject{{"id", "city"}, {"url", ServedUrl("/gis/files/city")}}}));
+    EXPECT_EQ(resources->gisLayersError(), QString());
+    EXPECT_FALSE(Item("gisLayersError")->isVisible());
+
+    ASSERT_EQ(Service()
+                  .Admin("POST", "/_admin/faults",
+                         R"({"method":"GET","pathPrefix":"/v1.0/service/gis/layer","count":3,"status":500})")
+                  .status,
+              200);
+    resources->refreshGisLayers();
+    ASSERT_TRUE(waitUntil([&] { return listed.count() == 2; }));
+    Service().Admin("DELETE", "/_admin/faults");
+    EXPECT_TRUE(resources->photoLayers().isEmpty());
+    EXPECT_TRUE(resources->gisLayersError().contains("500")) << resources->gisLayersError().toStdString();
+    QQuickItem* shown = Item("gisLayersError");
+    EXPECT_TRUE(shown->isVisible());
+    const QString text = shown->property("text").toString();
+    EXPECT_TRUE(text.startsWith("无法获取服务的图层：") && text.contains("500")) << text.toStdString();
 }
