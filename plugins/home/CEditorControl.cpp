@@ -120,7 +120,14 @@ void CEditorControl::OnRefreshTimer() {
     QORA::ProjectTasks::getInstance()->start(
         QString::fromLatin1(CAsyncWorker::kScope), this,
         [queries](QORA::TaskControl&) { return CStateRefreshWorker::Run(queries); },
-        [this](const QORA::TaskResult& result) { onStatesReady(result.value.toMap()); });
+        [this](const QORA::TaskResult& result) {
+            if (!result.cancelled) return onStatesReady(result.value.toMap());
+            // The project manager ends: an operation waiting for the refresh does not start.
+            m_refreshing = false;
+            if (!m_afterRefresh) return;
+            m_afterRefresh = nullptr;
+            FinishOperation();
+        });
 }
 
 void CEditorControl::onStatesReady(QVariantMap states) {
