@@ -117,8 +117,7 @@ void CEditorControl::OnRefreshTimer() {
     std::vector<CStateRefreshWorker::Query> queries;
     for (const QString& guid : guids) queries.push_back({guid, Projects()->StateRelatedProjects(guid)});
     m_refreshing = true;
-    QORA::ProjectTasks::getInstance()->start(
-        QString::fromLatin1(CAsyncWorker::kScope), this,
+    StartHomeTask(
         [queries](QORA::TaskControl&) { return CStateRefreshWorker::Run(queries); },
         [this](const QORA::TaskResult& result) {
             if (!result.cancelled) return onStatesReady(result.value.toMap());
@@ -174,8 +173,7 @@ void CEditorControl::StartWorker(int running, int kind, const QString& guid,
     m_runningGuid = guid;
     m_busy = true;
     const auto start = [this, kind, guid, done] {
-        QORA::ProjectTasks::getInstance()->start(
-            QString::fromLatin1(CAsyncWorker::kScope), this,
+        StartHomeTask(
             [kind, guid](QORA::TaskControl&) { return CAsyncWorker::Run(kind, guid); },
             [this, guid, done](const QORA::TaskResult& result) {
                 // Cancelled only when the project manager ends: nothing is left to show.
@@ -536,18 +534,44 @@ void CEditorControl::setIsBimKit(bool isBimKit) {
 
 void CEditorControl::updateProjName(QString projGuid, QString projName) { m_panel->RenameProject(projGuid, projName); }
 
+// The service is asked in a task: the browser opens once it has answered.
 void CEditorControl::openWebProj(QString projGuid) {
-    if (Projects() && Projects()->GetProjStatus(projGuid) == CGridViewData::ST_LocalState) {
-        Tip(QStringLiteral("服务器没有本工程,请先上传"));
-        return;
-    }
-    QString url;
-    if (EditorShared::VXMApi::GetWebProjUrl(projGuid, url)) QDesktopServices::openUrl(QUrl(url));
+    if (!Projects()) return;
+    const QSet<QString> related = Projects()->StateRelatedProjects(projGuid);
+    StartHomeTask(
+        [projGuid, related](QORA::TaskControl&) {
+            CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+            int state = CGridViewData::ST_LocalState;
+            if (projects) projects->GetProjStatus(projGuid, related, state);
+            if (state == CGridViewData::ST_LocalState)
+                return QORA::TaskResult::failure(QStringLiteral("服务器没有本工程,请先上传"));
+            QString url;
+            EditorShared::VXMApi::GetWebProjUrl(projGuid, url);
+            return QORA::TaskResult::success(url);
+        },
+        [this](const QORA::TaskResult& result) { OpenInBrowser(result); });
 }
 
 void CEditorControl::openWebConsole() {
-    QString url;
-    if (EditorShared::VXMApi::GetWebConsoleUrl(url)) QDesktopServices::openUrl(QUrl(url));
+    StartHomeTask(
+        [](QORA::TaskControl&) {
+            QString url;
+            EditorShared::VXMApi::GetWebConsoleUrl(url);
+            return QORA::TaskResult::success(url);
+        },
+        [this](const QORA::TaskResult& result) { OpenInBrowser(result); });
+}
+
+// A refused request opens nothing and shows nothing: the service's reason is in the log.
+void CEditorControl::OpenInBrowser(const QORA::TaskResult& result) {
+    if (result.cancelled) return;
+    if (!result.ok) return Tip(result.reason);
+    const QString url = result.value.toString();
+    if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+}
+
+void CEditorControl::StartHomeTask(const QORA::ProjectTasks::Work& work, const QORA::ProjectTasks::Done& done) {
+    QORA::ProjectTasks::getInstance()->start(QString::fromLatin1(CAsyncWorker::kScope), this, work, done);
 }
 
 QString CEditorControl::getVersion() const {

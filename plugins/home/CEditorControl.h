@@ -3,7 +3,8 @@
 // The home page's controller: the project actions of the cards and the
 // project tree (open, download, create, upload, update, upgrade, remove,
 // delete, store the information card), their background workers one at a
-// time, the five-minute state refresh and the failure tips.
+// time, the five-minute state refresh and the failure tips. What asks the
+// service runs as a task of the home page; its answer is shown when it comes.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "framework/kernel/ProjectTasks.h"
 #include "plugins/home/IMgrObj.h"
 
 namespace HalvoEditor {
@@ -91,6 +93,10 @@ private:
     bool RefuseWhileRunning();
     void StartWorker(int running, int kind, const QString& guid, void (CEditorControl::*done)(QString, bool, QString));
     void Tip(const QString& text);
+    // Background work of the home page, ended when its project manager ends.
+    void StartHomeTask(const QORA::ProjectTasks::Work& work, const QORA::ProjectTasks::Done& done);
+    // Opens the URL of the result's value; a failure's reason as a tip.
+    void OpenInBrowser(const QORA::TaskResult& result);
     // Why the project service did not answer, for a tip.
     QString ServiceFailure() const;
     void Refresh(const QString& guid);

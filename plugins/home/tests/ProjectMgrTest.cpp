@@ -5,8 +5,10 @@
 // attributes, the region lists and the worker thread.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -950,23 +952,53 @@ TEST_F(HomePage, WebPagesOpenInTheBrowserOnlyForProjectsTheServiceHas) {
     EditorShared::VXMApi::init(QString::fromStdString(server->Url()), "tok-demo-0123456789");
     BrowserCatcher browser;
     QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    // The home's tasks have returned and their answers were handled.
+    const auto homeTasksEnded = [] {
+        const bool ended = waitUntil(
+            [] { return QORA::ProjectTasks::getInstance()->runningOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); });
+        QCoreApplication::processEvents();
+        return ended;
+    };
 
     control->openWebProj(local);
-    EXPECT_TRUE(browser.opened.isEmpty());
-    ASSERT_EQ(tips.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return tips.size() == 1; }));
     EXPECT_EQ(tips.at(0).at(1).toString(), "服务器没有本工程,请先上传");
+    EXPECT_TRUE(browser.opened.isEmpty());
 
     control->openWebProj(uploaded);
+    ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 1; }));
     control->openWebConsole();
-    ASSERT_EQ(browser.opened.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 2; }));
     EXPECT_EQ(browser.opened.at(0).path(), "/web/preview/" + uploaded);
     EXPECT_EQ(browser.opened.at(1).path(), "/web/console");
 
     // A refused request opens nothing and shows nothing.
     ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/webPreviewUrl","count":1,"status":500})");
     control->openWebProj(uploaded);
+    ASSERT_TRUE(homeTasksEnded());
     EXPECT_EQ(browser.opened.size(), 2);
     EXPECT_EQ(tips.size(), 1);
+
+    // A service that holds the request back holds up no event of the window's thread.
+    constexpr int kHeldMs = 10000;
+    ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/dashboardLoginUrl","count":1,"holdMs":)" +
+             std::to_string(kHeldMs) + "}");
+    QElapsedTimer since;
+    since.start();
+    control->openWebConsole();
+    ASSERT_TRUE(waitUntil([] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    })) << "the service holds the request";
+    QObject receiver;
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled; }, kHeldMs));
+    EXPECT_LT(since.elapsed(), kHeldMs);
+    EXPECT_EQ(browser.opened.size(), 2) << "the posted event came before the service's answer";
+    ClearFaults();
+    ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 3; }));
+    EXPECT_EQ(browser.opened.at(2).path(), "/web/console");
 }
 
 }  // namespace
