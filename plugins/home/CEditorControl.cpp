@@ -7,7 +7,9 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtDebug>
 
 #include <vector>
@@ -95,8 +97,7 @@ void CEditorControl::LoadLocalProjects() {
             else
                 Cards()->AddProjectCard(guid);
             if (m_panel->Contains(guid)) {
-                m_panel->UpdateProject(guid);
-                Cards()->RefreshCard(guid);
+                Refresh(guid);
             } else if (upgrade) {
                 m_panel->AddUpgradeProject(guid, name);
             } else {
@@ -195,6 +196,36 @@ void CEditorControl::Refresh(const QString& guid) {
     if (!m_panel || !Cards() || !Projects() || !Projects()->IsOpen()) return;
     m_panel->UpdateProject(guid);
     Cards()->RefreshCard(guid);
+    RefreshState(guid);
+}
+
+// The service is asked in a task. A local project's card shows the family as
+// changed when a sub-project was changed locally; the tree row shows its own state.
+void CEditorControl::RefreshState(const QString& guid) {
+    CProjectMgr* projects = Projects();
+    std::vector<CStateRefreshWorker::Query> queries{{guid, projects->StateRelatedProjects(guid)}};
+    const bool local = projects->GetProj(guid) && !projects->NeedUpgrade(guid);
+    QStringList subs;
+    for (const QString& sub : local ? SubProjects(guid) : QStringList()) {
+        if (!projects->GetProj(sub)) continue;
+        subs << sub;
+        queries.push_back({sub, projects->StateRelatedProjects(sub)});
+    }
+    StartHomeTask([queries](QORA::TaskControl&) { return CStateRefreshWorker::Run(queries); },
+                  [this, guid, local, subs](const QORA::TaskResult& result) {
+                      // An operation on the project shows its own state; its end refreshes it again.
+                      if (result.cancelled || !Cards() || !m_panel || (m_busy && m_runningGuid == guid)) return;
+                      // A state the service did not tell reads as local only, as it always did.
+                      const QVariantMap states = result.value.toMap();
+                      const int own = states.value(guid, CGridViewData::ST_LocalState).toInt();
+                      m_panel->SetStateImage(guid, own);
+                      if (!local) return;
+                      int family = own;
+                      for (const QString& sub : subs)
+                          if (states.value(sub).toInt() == CGridViewData::ST_ModifyState)
+                              family = CGridViewData::ST_ModifyState;
+                      Cards()->SetCardStateType(guid, family);
+                  });
 }
 
 void CEditorControl::FinishOperation() {
@@ -369,9 +400,8 @@ void CEditorControl::slotProjectInfoUpdate() {
             subProject->SetConfig(record.templateContent.toStdWString());
     Projects()->SetBelongsRegion(project, record);
     Projects()->SaveChange();
-    m_panel->UpdateProject(record.guid);
     Cards()->SetCardName(record.guid, record.name);
-    Cards()->RefreshCard(record.guid);
+    Refresh(record.guid);
     Projects()->CloseProject(record.guid);
 }
 

@@ -100,6 +100,7 @@ private:
     // Why the project service did not answer, for a tip.
     QString ServiceFailure() const;
     void Refresh(const QString& guid);
+    void RefreshState(const QString& guid);
     void FinishOperation();
     void RemoveLocal(const QString& guid, bool deleteData);
     void ReportDownloadToSdk(const QString& guid, bool ok);

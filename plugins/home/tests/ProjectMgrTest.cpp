@@ -188,11 +188,19 @@ protected:
         for (int i = 0; i < 6000 && control->IsRefreshing(); ++i) QTest::qWait(10);
         ASSERT_FALSE(control->IsRefreshing());
     }
-    // Waits for the controller's background operation to end.
+    // Waits for the controller's background operation to end and for the
+    // state requests that followed it.
     void WaitIdle() const {
         for (int i = 0; i < 6000 && control->GetRunning() != HalvoEditor::CEditorControl::RunNone; ++i)
             QTest::qWait(10);
         ASSERT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunNone);
+        WaitHomeTasks();
+    }
+    // The home's tasks have returned and their answers were shown.
+    static void WaitHomeTasks() {
+        ASSERT_TRUE(waitUntil(
+            [] { return QORA::ProjectTasks::getInstance()->runningOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); }));
+        QCoreApplication::processEvents();
     }
     // The title tree's values of every top-level row, by "text2".
     QMap<QString, QVariantMap> TopRows() const {
@@ -538,6 +546,7 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     EXPECT_EQ(infoCard->GetProjInfo().name, "改名");
     control->slotProjectInfoUpdate();
     EXPECT_EQ(CardOf(guid)->name(), "改名");
+    WaitHomeTasks();  // the state comes from the service
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ModifyState);
     EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "改名");
 
@@ -688,6 +697,39 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ConflictState);
     WaitIdle();
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+}
+
+// A tab's end refreshes its project's card and row: the state request the
+// service holds back holds up no event of the window's thread.
+TEST_F(HomePage, AProjectsStateIsAskedForWhileTheWindowGoesOn) {
+    FlatTree();
+    const QString guid = Created("慢服务");
+    ASSERT_TRUE(projects->UploadProject(guid, false));
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    control->GetPanelModel()->AddProject(guid);
+    ASSERT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    ChangeOnServer(guid, L"theirs");
+
+    ArmFault(kHoldStates);
+    QElapsedTimer since;
+    since.start();
+    control->UpdateProjectState(guid);
+    ASSERT_TRUE(waitUntil([] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    })) << "the service holds the state request";
+    QObject receiver;
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled; }, 10000));
+    EXPECT_LT(since.elapsed(), 10000);
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState)
+        << "the posted event came before the service's answer";
+    ClearFaults();
+    WaitHomeTasks();
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_UpdateState);
+    EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/update.png");
 }
 
 }  // namespace
@@ -952,13 +994,6 @@ TEST_F(HomePage, WebPagesOpenInTheBrowserOnlyForProjectsTheServiceHas) {
     EditorShared::VXMApi::init(QString::fromStdString(server->Url()), "tok-demo-0123456789");
     BrowserCatcher browser;
     QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
-    // The home's tasks have returned and their answers were handled.
-    const auto homeTasksEnded = [] {
-        const bool ended = waitUntil(
-            [] { return QORA::ProjectTasks::getInstance()->runningOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); });
-        QCoreApplication::processEvents();
-        return ended;
-    };
 
     control->openWebProj(local);
     ASSERT_TRUE(waitUntil([&] { return tips.size() == 1; }));
@@ -975,7 +1010,7 @@ TEST_F(HomePage, WebPagesOpenInTheBrowserOnlyForProjectsTheServiceHas) {
     // A refused request opens nothing and shows nothing.
     ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/webPreviewUrl","count":1,"status":500})");
     control->openWebProj(uploaded);
-    ASSERT_TRUE(homeTasksEnded());
+    WaitHomeTasks();
     EXPECT_EQ(browser.opened.size(), 2);
     EXPECT_EQ(tips.size(), 1);
 
