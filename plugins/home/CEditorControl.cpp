@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
@@ -170,9 +171,7 @@ bool CEditorControl::RefuseWhileRunning() {
 
 void CEditorControl::StartWorker(int running, int kind, const QString& guid,
                                  void (CEditorControl::*done)(QString, bool, QString)) {
-    m_running = running;
-    m_runningGuid = guid;
-    m_busy = true;
+    Reserve(running, guid);
     const auto start = [this, kind, guid, done] {
         StartHomeTask(
             [kind, guid](QORA::TaskControl&) { return CAsyncWorker::Run(kind, guid); },
@@ -234,9 +233,49 @@ void CEditorControl::FinishOperation() {
     m_busy = false;
 }
 
+// The service is asked in a task while the window goes on: the value is
+// {"upload": upload status} and, for a local project, {"state": its state}.
+void CEditorControl::AskUploadStatus(const QString& guid, const std::function<void(const QORA::TaskResult&)>& next) {
+    const bool local = Projects()->GetProj(guid) != nullptr;
+    const QSet<QString> related = local ? Projects()->StateRelatedProjects(guid) : QSet<QString>();
+    StartHomeTask(
+        [guid, local, related](QORA::TaskControl&) {
+            CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+            int upload = 3;
+            if (!projects) return QORA::TaskResult::failure(QString());
+            if (!projects->GetUploadStatus(guid, upload)) return QORA::TaskResult::failure(projects->GetLastError());
+            QVariantMap found{{"upload", upload}};
+            int state = CGridViewData::ST_LocalState;
+            if (local) {
+                projects->GetProjStatus(guid, related, state);
+                found.insert("state", state);
+            }
+            return QORA::TaskResult::success(found);
+        },
+        [this, next](const QORA::TaskResult& result) {
+            if (result.cancelled)
+                FinishOperation();
+            else
+                next(result);
+        });
+}
+
 void CEditorControl::slotTreeDblClick(QString projGuid) {
     if (!Projects() || !Cards() || Cards()->IsContain(projGuid) || RefuseWhileRunning()) return;
-    switch (Projects()->GetUploadStatus(projGuid)) {
+    Reserve(RunDownload, projGuid);
+    AskUploadStatus(projGuid, [this, projGuid](const QORA::TaskResult& status) { DownloadFromTree(projGuid, status); });
+}
+
+void CEditorControl::Reserve(int running, const QString& guid) {
+    m_running = running;
+    m_runningGuid = guid;
+    m_busy = true;
+}
+
+void CEditorControl::DownloadFromTree(const QString& projGuid, const QORA::TaskResult& status) {
+    FinishOperation();
+    if (!Projects() || !Cards() || Cards()->IsContain(projGuid)) return;
+    switch (status.ok ? status.value.toMap().value("upload").toInt() : 3) {
     case kUploadFailed:
         Tip(QStringLiteral("服务器本工程已上传失败，请先强制上传"));
         return;
@@ -352,11 +391,18 @@ void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
 void CEditorControl::slotSyncProject(QVariant var) {
     const QString guid = var.toString();
     if (!Projects() || !Projects()->GetProj(guid) || RefuseWhileRunning()) return;
-    int uploadState = 3;
-    if (!Projects()->GetUploadStatus(guid, uploadState)) {
-        showErrorMsg(QStringLiteral("工程更新失败"), Projects()->GetLastError());
+    Reserve(RunUpdate, guid);
+    AskUploadStatus(guid, [this, guid](const QORA::TaskResult& status) { SyncAfterStatus(guid, status); });
+}
+
+void CEditorControl::SyncAfterStatus(const QString& guid, const QORA::TaskResult& status) {
+    FinishOperation();
+    if (!Projects() || !Projects()->GetProj(guid)) return;
+    if (!status.ok) {
+        showErrorMsg(QStringLiteral("工程更新失败"), status.reason);
         return;
     }
+    const int uploadState = status.value.toMap().value("upload").toInt();
     if (uploadState == kUploadFailed) {
         Tip(QStringLiteral("服务器本工程上传失败，请先强制上传"));
         return;
@@ -366,7 +412,7 @@ void CEditorControl::slotSyncProject(QVariant var) {
         return;
     }
     for (const QString& sub : SubProjects(guid)) Projects()->GetProj(sub);
-    if (Projects()->GetProjStatus(guid) != CGridViewData::ST_UpdateState) return;
+    if (status.value.toMap().value("state").toInt() != CGridViewData::ST_UpdateState) return;
     Cards()->SetCardStateType(guid, CGridViewData::ST_LocalState);
     Cards()->SetCardDealState(guid, CGridViewData::DS_UpDateState);
     StartWorker(RunUpdate, CAsyncWorker::Update, guid, &CEditorControl::onUpdateFinished);

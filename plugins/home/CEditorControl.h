@@ -100,6 +100,14 @@ private:
     // Why the project service did not answer, for a tip.
     QString ServiceFailure() const;
     void Refresh(const QString& guid);
+    // The operation counts as running from its first request to the service on:
+    // others are refused meanwhile.
+    void Reserve(int running, const QString& guid);
+    // next gets what the service says of the project, on the window's thread;
+    // a cancelled request ends the reserved operation instead.
+    void AskUploadStatus(const QString& guid, const std::function<void(const QORA::TaskResult&)>& next);
+    void DownloadFromTree(const QString& projGuid, const QORA::TaskResult& status);
+    void SyncAfterStatus(const QString& guid, const QORA::TaskResult& status);
     void RefreshState(const QString& guid);
     void FinishOperation();
     void RemoveLocal(const QString& guid, bool deleteData);

@@ -560,12 +560,14 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     ASSERT_TRUE(projects->DeleteLocalProject(guid));
     ArmFault(kDropDownloads);
     control->slotTreeDblClick(guid);
-    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_DownloadState);
+    EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunDownload) << "counts as running while the service is asked";
     WaitIdle();
     EXPECT_FALSE(cards->IsContain(guid));
     EXPECT_FALSE(QDir(Folder(guid)).exists());
     ClearFaults();
     control->slotTreeDblClick(guid);
+    ASSERT_TRUE(waitUntil([&] { return cards->IsContain(guid); })) << "the service said the project may come down";
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_DownloadState);
     // The end of the project's closed tab, reported while its download runs, keeps the card.
     control->slotProcessFinsh(0, guid);
     WaitIdle();
@@ -699,8 +701,9 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
 }
 
-// A tab's end refreshes its project's card and row: the state request the
-// service holds back holds up no event of the window's thread.
+// A tab's end refreshes its project's card and row, a project picked in the
+// tree asks for its status first: a request the service holds back holds up
+// no event of the window's thread.
 TEST_F(HomePage, AProjectsStateIsAskedForWhileTheWindowGoesOn) {
     FlatTree();
     const QString guid = Created("慢服务");
@@ -730,6 +733,36 @@ TEST_F(HomePage, AProjectsStateIsAskedForWhileTheWindowGoesOn) {
     WaitHomeTasks();
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_UpdateState);
     EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/update.png");
+
+    // A server project picked in the tree: its download waits for the held
+    // status, counted as running so that no other operation starts meanwhile.
+    const QString fetched = Created("慢下载");
+    ASSERT_TRUE(projects->UploadProject(fetched, false));
+    ASSERT_TRUE(projects->DeleteLocalProject(fetched));
+    HalvoSDK::TSceneProjInfo listed;
+    listed.guid = fetched.toStdWString();
+    listed.name = L"慢下载";
+    info.server = {listed};
+    control->reflushProjTree();
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    ArmFault(kHoldStates);
+    control->slotTreeDblClick(fetched);
+    ASSERT_TRUE(waitUntil([] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    }));
+    handled = false;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled; }, 10000));
+    EXPECT_FALSE(cards->IsContain(fetched)) << "the posted event came before the service's answer";
+    control->slotSyncProject(guid);
+    ASSERT_EQ(tips.count(), 1);
+    EXPECT_EQ(tips.at(0).at(1).toString(), "工程下载中，请稍后重试");
+    ClearFaults();
+    WaitIdle();
+    ASSERT_TRUE(cards->IsContain(fetched));
+    EXPECT_TRUE(QDir(Folder(fetched)).exists());
+    EXPECT_EQ(tips.count(), 1);
 }
 
 }  // namespace
@@ -763,8 +796,9 @@ TEST_F(HomePage, AnOperationAskedForDuringARefreshStartsAfterIt) {
     control->slotUploadProject(shown);
     ASSERT_EQ(tips.count(), 1) << "a second operation is refused meanwhile";
     EXPECT_EQ(tips.at(0).at(1).toString(), "工程下载中，请稍后重试");
-    EXPECT_EQ(QORA::ProjectTasks::getInstance()->runningOf(HalvoEditor::CAsyncWorker::kScope).size(), 1)
-        << "only the refresh runs";
+    EXPECT_TRUE(waitUntil(
+        [] { return QORA::ProjectTasks::getInstance()->runningOf(HalvoEditor::CAsyncWorker::kScope).size() == 1; }))
+        << "only the refresh runs once the download's status came";
     // The download starts from the refresh's end, after the service drops downloads.
     ClearFaults();
     ArmFault(kDropDownloads);
