@@ -334,13 +334,67 @@ QString CEditorControl::ServiceFailure() const {
 
 void CEditorControl::slotUploadProject(QString projGuid) { slotUploadProject(projGuid, false); }
 
+// What the upload depends on is asked in a task while the card shows the
+// upload; a refusal puts the card back.
 void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
-    if (!Projects()) return;
+    if (!Projects() || !Cards()) return;
     ZKSmartDB::IZKDBProj* project = Projects()->GetProj(projGuid);
     if (!project || RefuseWhileRunning()) return;
-    bool force = bForceUpdate;
+    CProjectMgr* projects = Projects();
+    std::vector<CStateRefreshWorker::Query> subs;
+    for (const QString& sub : SubProjects(projGuid))
+        if (projects->GetProj(sub)) subs.push_back({sub, projects->StateRelatedProjects(sub)});
+    const CStateRefreshWorker::Query own{projGuid, projects->StateRelatedProjects(projGuid)};
+    const bool cim = project->GetType() == L"CIM";
+    const QString appId = QCoreApplication::instance()->property("appID").toString();
+    Reserve(RunUpload, projGuid);
+    Cards()->SetCardDealState(projGuid, CGridViewData::DS_UploadState);
+    StartHomeTask(
+        [own, subs, cim, appId](QORA::TaskControl&) {
+            return QORA::TaskResult::success(UploadConditions(own, subs, cim, appId));
+        },
+        [this, projGuid, bForceUpdate](const QORA::TaskResult& result) {
+            FinishOperation();
+            if (Cards()) Cards()->SetCardDealState(projGuid, CGridViewData::DS_NonState);
+            if (!result.cancelled) UploadAfterStatus(projGuid, bForceUpdate, result.value.toMap());
+        });
+}
+
+QVariantMap CEditorControl::UploadConditions(const CStateRefreshWorker::Query& own,
+                                             const std::vector<CStateRefreshWorker::Query>& subs, bool cim,
+                                             const QString& appId) {
+    CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+    if (!projects) return {};
+    // A request that fails reads as the defaults, as the window always read them.
+    int upload = 3;
+    projects->GetUploadStatus(own.guid, upload);
+    QVariantMap found{{"upload", upload}};
+    if (upload == kUploadFailed || upload == kUploading || upload == kConverting) return found;
+    int state = CGridViewData::ST_LocalState;
+    projects->GetProjStatus(own.guid, own.related, state);
+    found.insert("state", state);
+    bool pendingSub = false;
+    for (const CStateRefreshWorker::Query& sub : subs) {
+        int subState = CGridViewData::ST_LocalState;
+        projects->GetProjStatus(sub.guid, sub.related, subState);
+        pendingSub = pendingSub || subState == CGridViewData::ST_LocalState || subState == CGridViewData::ST_ModifyState;
+    }
+    found.insert("pendingSub", pendingSub);
+    if (cim && state == CGridViewData::ST_LocalState) {
+        QString msg;
+        if (!projects->CanAppIdUpload(appId, msg)) {
+            const QString reason = projects->LastServiceError();
+            found.insert("refusal", msg);
+            found.insert("reason", reason.isEmpty() ? QStringLiteral("服务器没有应答") : reason);
+        }
+    }
+    return found;
+}
+
+void CEditorControl::UploadAfterStatus(const QString& projGuid, bool force, const QVariantMap& found) {
+    if (!Projects() || !Projects()->GetProj(projGuid) || RefuseWhileRunning()) return;
     bool confirm = false;
-    switch (Projects()->GetUploadStatus(projGuid)) {
+    switch (found.value("upload", 3).toInt()) {
     case kUploadFailed:
         force = true;
         confirm = true;
@@ -352,26 +406,17 @@ void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
         Tip(QStringLiteral("服务器本工程正在转换中，请稍后重试"));
         return;
     default: {
-        const int state = Projects()->GetProjStatus(projGuid);
-        bool pendingSub = false;
-        for (const QString& sub : SubProjects(projGuid)) {
-            if (!Projects()->GetProj(sub)) continue;
-            const int subState = Projects()->GetProjStatus(sub);
-            pendingSub = pendingSub || subState == CGridViewData::ST_LocalState ||
-                         subState == CGridViewData::ST_ModifyState;
+        if (found.contains("reason")) {
+            const QString msg = found.value("refusal").toString();
+            const QString reason = found.value("reason").toString();
+            qWarning().noquote() << "project " + projGuid + " not uploaded: " + (msg.isEmpty() ? reason : msg);
+            Tip(msg.isEmpty() ? QStringLiteral("无法连接服务器，工程未上传。<br/>原因：") + reason : msg);
+            return;
         }
-        if (project->GetType() == L"CIM" && state == CGridViewData::ST_LocalState) {
-            QString msg;
-            const QString appId = QCoreApplication::instance()->property("appID").toString();
-            if (!Projects()->CanAppIdUpload(appId, msg)) {
-                qWarning().noquote() << "project " + projGuid + " not uploaded: " + (msg.isEmpty() ? ServiceFailure() : msg);
-                Tip(msg.isEmpty() ? QStringLiteral("无法连接服务器，工程未上传。<br/>原因：") + ServiceFailure() : msg);
-                return;
-            }
-        }
+        const int state = found.value("state").toInt();
         if (state == CGridViewData::ST_LocalState || state == CGridViewData::ST_ConflictState) {
             force = true;
-        } else if (state != CGridViewData::ST_ModifyState && !pendingSub) {
+        } else if (state != CGridViewData::ST_ModifyState && !found.value("pendingSub").toBool()) {
             return;
         }
         break;

@@ -9,11 +9,14 @@
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "framework/kernel/ProjectTasks.h"
+#include "plugins/home/CStateRefreshWorker.h"
 #include "plugins/home/IMgrObj.h"
 
 namespace HalvoEditor {
@@ -108,6 +111,12 @@ private:
     void AskUploadStatus(const QString& guid, const std::function<void(const QORA::TaskResult&)>& next);
     void DownloadFromTree(const QString& projGuid, const QORA::TaskResult& status);
     void SyncAfterStatus(const QString& guid, const QORA::TaskResult& status);
+    // On a task's thread: the upload status, the project's state and its open
+    // sub-projects', and whether the application may upload a new project.
+    static QVariantMap UploadConditions(const CStateRefreshWorker::Query& own,
+                                        const std::vector<CStateRefreshWorker::Query>& subs, bool cim,
+                                        const QString& appId);
+    void UploadAfterStatus(const QString& projGuid, bool force, const QVariantMap& found);
     void RefreshState(const QString& guid);
     void FinishOperation();
     void RemoveLocal(const QString& guid, bool deleteData);

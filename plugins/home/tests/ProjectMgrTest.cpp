@@ -523,7 +523,9 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     control->reflushProjTree();
     EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/state_ic_matched.png");
     control->slotUploadProject(guid);
+    WaitHomeTasks();
     EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunNone) << "nothing to upload";
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
     EXPECT_EQ(tips.count(), 3);
 
     // The information card shows the local project as created.
@@ -677,6 +679,7 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
     ChangeOnServer(guid, L"theirs");
 
     control->slotUploadProject(guid);  // nothing to upload: the card still shows "in step"
+    WaitHomeTasks();
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
     // The service holds the state request: the window's thread goes on meanwhile.
     ArmFault(kHoldStates);
