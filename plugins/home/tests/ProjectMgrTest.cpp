@@ -997,8 +997,8 @@ TEST_F(HomePage, AServerProjectsCardRenamesItOnTheServiceAndInTheTreeOnlyWhenThe
     ArmFault(R"({"method":"POST","pathPrefix":"/v1.0/service/bp/project/setProjectName","count":1,"status":500})");
     shown.clear();
     card->changeServiceProjName();
+    ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; })) << "the card is shown again once the service answered";
     ClearFaults();
-    EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(serviceName(), "旧名");
     EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "旧名");
 
@@ -1006,10 +1006,11 @@ TEST_F(HomePage, AServerProjectsCardRenamesItOnTheServiceAndInTheTreeOnlyWhenThe
     card->LoadProjInfo(record, false);
     card->setJsonData("工程名称", "新名");
     card->changeServiceProjName();
+    ASSERT_TRUE(waitUntil([&] { return TopRows().value(guid).value("text1").toString() == "新名"; }));
     EXPECT_EQ(serviceName(), "新名");
-    EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "新名");
     const std::size_t renames = RouteRequests(server->Journal(), "setProjectName");
     card->changeServiceProjName();
+    WaitHomeTasks();
     EXPECT_EQ(RouteRequests(server->Journal(), "setProjectName"), renames);
 }
 
