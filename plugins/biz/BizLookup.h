@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include "framework/kernel/IBizMgr.h"
@@ -17,5 +18,8 @@ T* FindMgr(const char* name) {
 IBizViewContext* FindViewContext();
 // The business main window; null without "BIZHOST_MGR" or before the window exists.
 QWidget* FindMainWindow();
+// The GUID of the project proxy's main project, the scope of the tasks that
+// work for the tab; "" without one.
+QString MainProjectGuid();
 
 }  // namespace BIZHUB

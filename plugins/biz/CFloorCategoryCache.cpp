@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "framework/kernel/ThreadController.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/BizNames.h"
 #include "plugins/biz/IBimInfoHelper.h"
@@ -118,7 +118,7 @@ CFloorCategoryCache::CFloorCategoryCache(const QString& folder) : m_folder(folde
 }
 
 CFloorCategoryCache::~CFloorCategoryCache() {
-    for (std::uint64_t job : m_jobs) QORA::ThreadController::getInstance()->quit(job);
+    for (std::uint64_t job : m_jobs) QORA::ProjectTasks::getInstance()->cancelAndWait(job);
 }
 
 CategoryTree CFloorCategoryCache::ReadTree(const QString& modelGuid, bool withComps) {
@@ -132,10 +132,10 @@ CategoryTree CFloorCategoryCache::ComputeTree(const QString& modelGuid) {
     CategoryTree tree;
     QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr();
     if (!compMgr || modelGuid.isEmpty()) return tree;
-    QList<IComp*> comps;
-    compMgr->GetAllComps(modelGuid, comps, QString());
-    for (IComp* comp : comps)
-        tree[comp->GetFloor()][comp->GetSpecialty()][comp->GetMainType()][comp->GetSubType()].append(comp->GetGuid());
+    // Read under the manager's lock: the window's thread may delete components meanwhile.
+    compMgr->ForEachOwnComp(modelGuid, [&tree](IComp& comp) {
+        tree[comp.GetFloor()][comp.GetSpecialty()][comp.GetMainType()][comp.GetSubType()].append(comp.GetGuid());
+    });
     QFile file(CacheFilePath(m_folder, modelGuid));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(WriteCategoryTree(tree));
     return tree;
@@ -152,14 +152,19 @@ void CFloorCategoryCache::StartJob(const QMap<QString, QStringList>& bimModels, 
                                    const Done& done) {
     // Set before the completion can run: both are on this thread.
     auto job = std::make_shared<std::uint64_t>(0);
-    *job = QORA::ThreadController::getInstance()->work(
-        [this, bimModels, models, reset] {
+    *job = QORA::ProjectTasks::getInstance()->start(
+        MainProjectGuid(), &m_jobReceiver,
+        [this, bimModels, models, reset](QORA::TaskControl& control) {
+            QStringList all;
+            for (const QStringList& bimModelList : bimModels) all.append(bimModelList);
+            all.append(models);
             QMap<QString, CategoryTree> trees;
             {
                 std::lock_guard<std::mutex> computing(m_computeLock);
-                for (const QStringList& bimModelList : bimModels)
-                    for (const QString& model : bimModelList) trees[model] = ModelTree(model);
-                for (const QString& model : models) trees[model] = ModelTree(model);
+                for (const QString& model : all) {
+                    if (control.isCancelled()) return QORA::TaskResult::failure(QString());
+                    trees[model] = ModelTree(model);
+                }
             }
             std::lock_guard<std::mutex> lock(m_lock);
             if (reset) {
@@ -169,9 +174,9 @@ void CFloorCategoryCache::StartJob(const QMap<QString, QStringList>& bimModels, 
             for (auto bim = bimModels.constBegin(); bim != bimModels.constEnd(); ++bim)
                 m_bimModels[bim.key()].append(*bim);
             for (auto tree = trees.constBegin(); tree != trees.constEnd(); ++tree) m_modelTrees[tree.key()] = *tree;
-            return true;
+            return QORA::TaskResult::success();
         },
-        [this, done, job](bool) {
+        [this, done, job](const QORA::TaskResult&) {
             m_jobs.removeAll(*job);
             if (done) done();
         });

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -24,17 +25,18 @@ namespace BIZHUB {
 namespace FLOORINFO {
 
 // Per model of the bound BIM projects with floors, which categories stand on
-// which real floor, computed from the components in background jobs and
-// cached in a JSON file per model under "floorConfigPath" beside the program;
-// the floor tree the editor shows is built on top. A cache file that cannot
-// be read as one is computed afresh.
+// which real floor, computed from the components in tasks of the main project
+// and cached in a JSON file per model under "floorConfigPath" beside the
+// program; the floor tree the editor shows is built on top. A cache file that
+// cannot be read as one is computed afresh. A task cancelled (the project
+// closed) stops between models and changes nothing.
 class CFloorCategoryCache {
 public:
     using Done = std::function<void()>;
 
     // The folder; made when it is missing.
     explicit CFloorCategoryCache(const QString& folder);
-    // Waits for the running jobs; their completions are dropped.
+    // Cancels the running jobs and waits for them; their completions are dropped.
     ~CFloorCategoryCache();
 
     void RebuildAll(const Done& done);
@@ -72,6 +74,8 @@ private:
     // asks the component manager.
     std::mutex m_computeLock;
     QList<std::uint64_t> m_jobs;
+    // The receiver of the jobs' completions, gone with the cache.
+    QObject m_jobReceiver;
 };
 
 // "安装" for the MEP disciplines, "场布" for site layout, the name itself for

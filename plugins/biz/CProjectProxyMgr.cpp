@@ -14,7 +14,7 @@
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/engine/wrap/image/CZKUNImage.h"
 #include "framework/kernel/IFramework.h"
-#include "framework/kernel/ThreadController.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/BizNames.h"
 #include "plugins/biz/BizSceneLinks.h"
@@ -131,7 +131,10 @@ bool CProjectProxyMgr::EndProject(const QString& guid, Ending ending) {
     QORA::UNIGINE::IUnigineProjectMgr* projects = FindProjectMgr();
     if (!projects) return false;
     LeaveSubLook(item);
-    QORA::ThreadController::getInstance()->quitAll();
+    // The project's tasks and those of the projects bound to it end before they go; others run on.
+    QORA::ProjectTasks* tasks = QORA::ProjectTasks::getInstance();
+    tasks->cancelScope(item.guid);
+    for (const QString& bound : item.boundProjects) tasks->cancelScope(bound);
     NotifyObservers([&](CProjectProxyObserver* o) { o->OnProjectDeactivated(item.guid); });
     for (SProjStackItem* entry : m_stack)
         if (entry->guid == item.guid) entry->boundProjects.clear();

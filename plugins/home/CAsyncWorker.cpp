@@ -1,8 +1,5 @@
 #include "plugins/home/CAsyncWorker.h"
 
-#include <QMutex>
-#include <QSet>
-
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/CProjectMgr.h"
 
@@ -10,60 +7,29 @@ namespace HalvoEditor {
 
 namespace {
 
-QMutex& WorkersMutex() {
-    static QMutex mutex;
-    return mutex;
-}
-
-QSet<CAsyncWorker*>& Workers() {
-    static QSet<CAsyncWorker*> workers;
-    return workers;
+bool RunMode(CProjectMgr& projects, int mode, const QString& guid) {
+    switch (mode) {
+    case CAsyncWorker::DownLoad:
+        return projects.DownLoadProject(guid);
+    case CAsyncWorker::UploadIncremental:
+    case CAsyncWorker::UploadFull:
+        return projects.UploadProject(guid, mode == CAsyncWorker::UploadFull);
+    case CAsyncWorker::Update:
+        return projects.UpdateProject(guid);
+    case CAsyncWorker::Sync:
+        return projects.SyncProject(guid);
+    default:
+        return false;
+    }
 }
 
 }  // namespace
 
-CAsyncWorker::CAsyncWorker(int mode, const QString& guid, QObject* parent)
-    : QThread(parent), m_mode(mode), m_guid(guid) {
-    QMutexLocker lock(&WorkersMutex());
-    Workers().insert(this);
-}
-
-CAsyncWorker::~CAsyncWorker() {
-    {
-        QMutexLocker lock(&WorkersMutex());
-        Workers().remove(this);
-    }
-    wait();
-}
-
-void CAsyncWorker::WaitForAll() {
-    QMutexLocker lock(&WorkersMutex());
-    for (CAsyncWorker* worker : Workers()) worker->wait();
-}
-
-void CAsyncWorker::run() {
+QORA::TaskResult CAsyncWorker::Run(int mode, const QString& guid) {
     CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
-    bool ret = false;
-    if (projects) {
-        switch (m_mode) {
-        case DownLoad:
-            ret = projects->DownLoadProject(m_guid);
-            break;
-        case UploadIncremental:
-        case UploadFull:
-            ret = projects->UploadProject(m_guid, m_mode == UploadFull);
-            break;
-        case Update:
-            ret = projects->UpdateProject(m_guid);
-            break;
-        case Sync:
-            ret = projects->SyncProject(m_guid);
-            break;
-        default:
-            break;
-        }
-    }
-    emit singSyncFinish(m_guid, ret, ret || !projects ? QString() : projects->GetLastError());
+    if (!projects) return QORA::TaskResult::failure(QString());
+    if (RunMode(*projects, mode, guid)) return QORA::TaskResult::success();
+    return QORA::TaskResult::failure(projects->GetLastError());
 }
 
 }  // namespace HalvoEditor

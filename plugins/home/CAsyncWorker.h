@@ -1,33 +1,24 @@
 #pragma once
 
-// The home page's worker thread for one project operation.
+// The home page's work for one project operation, run as a task of the home
+// page's scope; the project manager waits for that scope before it ends.
 #include <QString>
-#include <QThread>
+
+#include "framework/kernel/ProjectTasks.h"
 
 namespace HalvoEditor {
 
-class CAsyncWorker : public QThread {
-    Q_OBJECT
+class CAsyncWorker {
 public:
     enum Mode { DownLoad = 0, UploadIncremental = 1, UploadFull = 2, Update = 3, Sync = 4 };
 
-    CAsyncWorker(int mode, const QString& guid, QObject* parent = nullptr);
-    ~CAsyncWorker() override;
-    // Waits until no worker runs, so the project manager can end.
-    static void WaitForAll();
-    int GetMode() const { return m_mode; }
-    const QString& GetGuid() const { return m_guid; }
+    // The scope of every task of the home page.
+    static constexpr const char* kScope = "home";
 
-signals:
-    // errorString is the project manager's last error when ret is false.
-    void singSyncFinish(QString strGUID, bool ret, QString errorString);
-
-protected:
-    void run() override;
-
-private:
-    int m_mode;
-    QString m_guid;
+    // The operation's result; a failure carries the project manager's reason,
+    // read on the task's thread right after the failing call, so that it is
+    // this operation's and no later one's.
+    static QORA::TaskResult Run(int mode, const QString& guid);
 };
 
 }  // namespace HalvoEditor

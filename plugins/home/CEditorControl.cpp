@@ -7,7 +7,10 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSet>
+#include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtDebug>
 
 #include <vector>
@@ -16,6 +19,7 @@
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "framework/editorshared/VXMApi.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKPluginManagers.h"
 #include "core/db/director/CZKDBDirector.h"
@@ -94,8 +98,7 @@ void CEditorControl::LoadLocalProjects() {
             else
                 Cards()->AddProjectCard(guid);
             if (m_panel->Contains(guid)) {
-                m_panel->UpdateProject(guid);
-                Cards()->RefreshCard(guid);
+                Refresh(guid);
             } else if (upgrade) {
                 m_panel->AddUpgradeProject(guid, name);
             } else {
@@ -107,7 +110,7 @@ void CEditorControl::LoadLocalProjects() {
     m_refreshTimer.start(kRefreshMs);
 }
 
-// The service is asked in a worker so that the window goes on; what it
+// The service is asked in a task so that the window goes on; what it
 // finds is shown when no operation started meanwhile.
 void CEditorControl::OnRefreshTimer() {
     if (m_busy || m_refreshing || !Cards() || !Projects()) return;
@@ -115,15 +118,27 @@ void CEditorControl::OnRefreshTimer() {
     Cards()->GetAllGuids(guids);
     std::vector<CStateRefreshWorker::Query> queries;
     for (const QString& guid : guids) queries.push_back({guid, Projects()->StateRelatedProjects(guid)});
-    auto* worker = new CStateRefreshWorker(std::move(queries));
-    connect(worker, &CStateRefreshWorker::sigStatesReady, this, &CEditorControl::onStatesReady);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     m_refreshing = true;
-    worker->start(QThread::InheritPriority);
+    StartHomeTask(
+        [queries](QORA::TaskControl&) { return CStateRefreshWorker::Run(queries); },
+        [this](const QORA::TaskResult& result) {
+            if (!result.cancelled) return onStatesReady(result.value.toMap());
+            // The project manager ends: an operation waiting for the refresh does not start.
+            m_refreshing = false;
+            if (!m_afterRefresh) return;
+            m_afterRefresh = nullptr;
+            FinishOperation();
+        });
 }
 
 void CEditorControl::onStatesReady(QVariantMap states) {
     m_refreshing = false;
+    if (m_afterRefresh) {
+        const std::function<void()> start = std::move(m_afterRefresh);
+        m_afterRefresh = nullptr;
+        start();
+        return;
+    }
     if (m_busy) return;
     for (auto state = states.begin(); state != states.end(); ++state) {
         Cards()->SetCardStateType(state.key(), state.value().toInt());
@@ -163,13 +178,23 @@ bool CEditorControl::RefuseWhileRunning() {
 
 void CEditorControl::StartWorker(int running, int kind, const QString& guid,
                                  void (CEditorControl::*done)(QString, bool, QString)) {
-    m_running = running;
-    m_runningGuid = guid;
-    auto* worker = new CAsyncWorker(kind, guid);
-    connect(worker, &CAsyncWorker::singSyncFinish, this, done);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start(QThread::InheritPriority);
-    m_busy = true;
+    Reserve(running, guid);
+    const auto start = [this, kind, guid, done] {
+        StartHomeTask(
+            [kind, guid](QORA::TaskControl&) { return CAsyncWorker::Run(kind, guid); },
+            [this, guid, done](const QORA::TaskResult& result) {
+                // Cancelled only when the project manager ends: nothing is left to show.
+                if (result.cancelled)
+                    FinishOperation();
+                else
+                    (this->*done)(guid, result.ok, result.reason);
+            });
+    };
+    // The refresh asks the same model database: the operation starts once it has returned.
+    if (m_refreshing)
+        m_afterRefresh = start;
+    else
+        start();
 }
 
 void CEditorControl::Refresh(const QString& guid) {
@@ -177,6 +202,36 @@ void CEditorControl::Refresh(const QString& guid) {
     if (!m_panel || !Cards() || !Projects() || !Projects()->IsOpen()) return;
     m_panel->UpdateProject(guid);
     Cards()->RefreshCard(guid);
+    RefreshState(guid);
+}
+
+// The service is asked in a task. A local project's card shows the family as
+// changed when a sub-project was changed locally; the tree row shows its own state.
+void CEditorControl::RefreshState(const QString& guid) {
+    CProjectMgr* projects = Projects();
+    std::vector<CStateRefreshWorker::Query> queries{{guid, projects->StateRelatedProjects(guid)}};
+    const bool local = projects->GetProj(guid) && !projects->NeedUpgrade(guid);
+    QStringList subs;
+    for (const QString& sub : local ? SubProjects(guid) : QStringList()) {
+        if (!projects->GetProj(sub)) continue;
+        subs << sub;
+        queries.push_back({sub, projects->StateRelatedProjects(sub)});
+    }
+    StartHomeTask([queries](QORA::TaskControl&) { return CStateRefreshWorker::Run(queries); },
+                  [this, guid, local, subs](const QORA::TaskResult& result) {
+                      // An operation on the project shows its own state; its end refreshes it again.
+                      if (result.cancelled || !Cards() || !m_panel || (m_busy && m_runningGuid == guid)) return;
+                      // A state the service did not tell reads as local only, as it always did.
+                      const QVariantMap states = result.value.toMap();
+                      const int own = states.value(guid, CGridViewData::ST_LocalState).toInt();
+                      m_panel->SetStateImage(guid, own);
+                      if (!local) return;
+                      int family = own;
+                      for (const QString& sub : subs)
+                          if (states.value(sub).toInt() == CGridViewData::ST_ModifyState)
+                              family = CGridViewData::ST_ModifyState;
+                      Cards()->SetCardStateType(guid, family);
+                  });
 }
 
 void CEditorControl::FinishOperation() {
@@ -185,9 +240,49 @@ void CEditorControl::FinishOperation() {
     m_busy = false;
 }
 
+// The service is asked in a task while the window goes on: the value is
+// {"upload": upload status} and, for a local project, {"state": its state}.
+void CEditorControl::AskUploadStatus(const QString& guid, const std::function<void(const QORA::TaskResult&)>& next) {
+    const bool local = Projects()->GetProj(guid) != nullptr;
+    const QSet<QString> related = local ? Projects()->StateRelatedProjects(guid) : QSet<QString>();
+    StartHomeTask(
+        [guid, local, related](QORA::TaskControl&) {
+            CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+            int upload = 3;
+            if (!projects) return QORA::TaskResult::failure(QString());
+            if (!projects->GetUploadStatus(guid, upload)) return QORA::TaskResult::failure(projects->GetLastError());
+            QVariantMap found{{"upload", upload}};
+            int state = CGridViewData::ST_LocalState;
+            if (local) {
+                projects->GetProjStatus(guid, related, state);
+                found.insert("state", state);
+            }
+            return QORA::TaskResult::success(found);
+        },
+        [this, next](const QORA::TaskResult& result) {
+            if (result.cancelled)
+                FinishOperation();
+            else
+                next(result);
+        });
+}
+
 void CEditorControl::slotTreeDblClick(QString projGuid) {
     if (!Projects() || !Cards() || Cards()->IsContain(projGuid) || RefuseWhileRunning()) return;
-    switch (Projects()->GetUploadStatus(projGuid)) {
+    Reserve(RunDownload, projGuid);
+    AskUploadStatus(projGuid, [this, projGuid](const QORA::TaskResult& status) { DownloadFromTree(projGuid, status); });
+}
+
+void CEditorControl::Reserve(int running, const QString& guid) {
+    m_running = running;
+    m_runningGuid = guid;
+    m_busy = true;
+}
+
+void CEditorControl::DownloadFromTree(const QString& projGuid, const QORA::TaskResult& status) {
+    FinishOperation();
+    if (!Projects() || !Cards() || Cards()->IsContain(projGuid)) return;
+    switch (status.ok ? status.value.toMap().value("upload").toInt() : 3) {
     case kUploadFailed:
         Tip(QStringLiteral("服务器本工程已上传失败，请先强制上传"));
         return;
@@ -246,13 +341,67 @@ QString CEditorControl::ServiceFailure() const {
 
 void CEditorControl::slotUploadProject(QString projGuid) { slotUploadProject(projGuid, false); }
 
+// What the upload depends on is asked in a task while the card shows the
+// upload; a refusal puts the card back.
 void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
-    if (!Projects()) return;
+    if (!Projects() || !Cards()) return;
     ZKSmartDB::IZKDBProj* project = Projects()->GetProj(projGuid);
     if (!project || RefuseWhileRunning()) return;
-    bool force = bForceUpdate;
+    CProjectMgr* projects = Projects();
+    std::vector<CStateRefreshWorker::Query> subs;
+    for (const QString& sub : SubProjects(projGuid))
+        if (projects->GetProj(sub)) subs.push_back({sub, projects->StateRelatedProjects(sub)});
+    const CStateRefreshWorker::Query own{projGuid, projects->StateRelatedProjects(projGuid)};
+    const bool cim = project->GetType() == L"CIM";
+    const QString appId = QCoreApplication::instance()->property("appID").toString();
+    Reserve(RunUpload, projGuid);
+    Cards()->SetCardDealState(projGuid, CGridViewData::DS_UploadState);
+    StartHomeTask(
+        [own, subs, cim, appId](QORA::TaskControl&) {
+            return QORA::TaskResult::success(UploadConditions(own, subs, cim, appId));
+        },
+        [this, projGuid, bForceUpdate](const QORA::TaskResult& result) {
+            FinishOperation();
+            if (Cards()) Cards()->SetCardDealState(projGuid, CGridViewData::DS_NonState);
+            if (!result.cancelled) UploadAfterStatus(projGuid, bForceUpdate, result.value.toMap());
+        });
+}
+
+QVariantMap CEditorControl::UploadConditions(const CStateRefreshWorker::Query& own,
+                                             const std::vector<CStateRefreshWorker::Query>& subs, bool cim,
+                                             const QString& appId) {
+    CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+    if (!projects) return {};
+    // A request that fails reads as the defaults, as the window always read them.
+    int upload = 3;
+    projects->GetUploadStatus(own.guid, upload);
+    QVariantMap found{{"upload", upload}};
+    if (upload == kUploadFailed || upload == kUploading || upload == kConverting) return found;
+    int state = CGridViewData::ST_LocalState;
+    projects->GetProjStatus(own.guid, own.related, state);
+    found.insert("state", state);
+    bool pendingSub = false;
+    for (const CStateRefreshWorker::Query& sub : subs) {
+        int subState = CGridViewData::ST_LocalState;
+        projects->GetProjStatus(sub.guid, sub.related, subState);
+        pendingSub = pendingSub || subState == CGridViewData::ST_LocalState || subState == CGridViewData::ST_ModifyState;
+    }
+    found.insert("pendingSub", pendingSub);
+    if (cim && state == CGridViewData::ST_LocalState) {
+        QString msg;
+        if (!projects->CanAppIdUpload(appId, msg)) {
+            const QString reason = projects->LastServiceError();
+            found.insert("refusal", msg);
+            found.insert("reason", reason.isEmpty() ? QStringLiteral("服务器没有应答") : reason);
+        }
+    }
+    return found;
+}
+
+void CEditorControl::UploadAfterStatus(const QString& projGuid, bool force, const QVariantMap& found) {
+    if (!Projects() || !Projects()->GetProj(projGuid) || RefuseWhileRunning()) return;
     bool confirm = false;
-    switch (Projects()->GetUploadStatus(projGuid)) {
+    switch (found.value("upload", 3).toInt()) {
     case kUploadFailed:
         force = true;
         confirm = true;
@@ -264,26 +413,17 @@ void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
         Tip(QStringLiteral("服务器本工程正在转换中，请稍后重试"));
         return;
     default: {
-        const int state = Projects()->GetProjStatus(projGuid);
-        bool pendingSub = false;
-        for (const QString& sub : SubProjects(projGuid)) {
-            if (!Projects()->GetProj(sub)) continue;
-            const int subState = Projects()->GetProjStatus(sub);
-            pendingSub = pendingSub || subState == CGridViewData::ST_LocalState ||
-                         subState == CGridViewData::ST_ModifyState;
+        if (found.contains("reason")) {
+            const QString msg = found.value("refusal").toString();
+            const QString reason = found.value("reason").toString();
+            qWarning().noquote() << "project " + projGuid + " not uploaded: " + (msg.isEmpty() ? reason : msg);
+            Tip(msg.isEmpty() ? QStringLiteral("无法连接服务器，工程未上传。<br/>原因：") + reason : msg);
+            return;
         }
-        if (project->GetType() == L"CIM" && state == CGridViewData::ST_LocalState) {
-            QString msg;
-            const QString appId = QCoreApplication::instance()->property("appID").toString();
-            if (!Projects()->CanAppIdUpload(appId, msg)) {
-                qWarning().noquote() << "project " + projGuid + " not uploaded: " + (msg.isEmpty() ? ServiceFailure() : msg);
-                Tip(msg.isEmpty() ? QStringLiteral("无法连接服务器，工程未上传。<br/>原因：") + ServiceFailure() : msg);
-                return;
-            }
-        }
+        const int state = found.value("state").toInt();
         if (state == CGridViewData::ST_LocalState || state == CGridViewData::ST_ConflictState) {
             force = true;
-        } else if (state != CGridViewData::ST_ModifyState && !pendingSub) {
+        } else if (state != CGridViewData::ST_ModifyState && !found.value("pendingSub").toBool()) {
             return;
         }
         break;
@@ -303,11 +443,18 @@ void CEditorControl::slotUploadProject(QString projGuid, bool bForceUpdate) {
 void CEditorControl::slotSyncProject(QVariant var) {
     const QString guid = var.toString();
     if (!Projects() || !Projects()->GetProj(guid) || RefuseWhileRunning()) return;
-    int uploadState = 3;
-    if (!Projects()->GetUploadStatus(guid, uploadState)) {
-        showErrorMsg(QStringLiteral("工程更新失败"), Projects()->GetLastError());
+    Reserve(RunUpdate, guid);
+    AskUploadStatus(guid, [this, guid](const QORA::TaskResult& status) { SyncAfterStatus(guid, status); });
+}
+
+void CEditorControl::SyncAfterStatus(const QString& guid, const QORA::TaskResult& status) {
+    FinishOperation();
+    if (!Projects() || !Projects()->GetProj(guid)) return;
+    if (!status.ok) {
+        showErrorMsg(QStringLiteral("工程更新失败"), status.reason);
         return;
     }
+    const int uploadState = status.value.toMap().value("upload").toInt();
     if (uploadState == kUploadFailed) {
         Tip(QStringLiteral("服务器本工程上传失败，请先强制上传"));
         return;
@@ -317,7 +464,7 @@ void CEditorControl::slotSyncProject(QVariant var) {
         return;
     }
     for (const QString& sub : SubProjects(guid)) Projects()->GetProj(sub);
-    if (Projects()->GetProjStatus(guid) != CGridViewData::ST_UpdateState) return;
+    if (status.value.toMap().value("state").toInt() != CGridViewData::ST_UpdateState) return;
     Cards()->SetCardStateType(guid, CGridViewData::ST_LocalState);
     Cards()->SetCardDealState(guid, CGridViewData::DS_UpDateState);
     StartWorker(RunUpdate, CAsyncWorker::Update, guid, &CEditorControl::onUpdateFinished);
@@ -352,9 +499,8 @@ void CEditorControl::slotProjectInfoUpdate() {
             subProject->SetConfig(record.templateContent.toStdWString());
     Projects()->SetBelongsRegion(project, record);
     Projects()->SaveChange();
-    m_panel->UpdateProject(record.guid);
     Cards()->SetCardName(record.guid, record.name);
-    Cards()->RefreshCard(record.guid);
+    Refresh(record.guid);
     Projects()->CloseProject(record.guid);
 }
 
@@ -522,18 +668,44 @@ void CEditorControl::setIsBimKit(bool isBimKit) {
 
 void CEditorControl::updateProjName(QString projGuid, QString projName) { m_panel->RenameProject(projGuid, projName); }
 
+// The service is asked in a task: the browser opens once it has answered.
 void CEditorControl::openWebProj(QString projGuid) {
-    if (Projects() && Projects()->GetProjStatus(projGuid) == CGridViewData::ST_LocalState) {
-        Tip(QStringLiteral("服务器没有本工程,请先上传"));
-        return;
-    }
-    QString url;
-    if (EditorShared::VXMApi::GetWebProjUrl(projGuid, url)) QDesktopServices::openUrl(QUrl(url));
+    if (!Projects()) return;
+    const QSet<QString> related = Projects()->StateRelatedProjects(projGuid);
+    StartHomeTask(
+        [projGuid, related](QORA::TaskControl&) {
+            CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+            int state = CGridViewData::ST_LocalState;
+            if (projects) projects->GetProjStatus(projGuid, related, state);
+            if (state == CGridViewData::ST_LocalState)
+                return QORA::TaskResult::failure(QStringLiteral("服务器没有本工程,请先上传"));
+            QString url;
+            EditorShared::VXMApi::GetWebProjUrl(projGuid, url);
+            return QORA::TaskResult::success(url);
+        },
+        [this](const QORA::TaskResult& result) { OpenInBrowser(result); });
 }
 
 void CEditorControl::openWebConsole() {
-    QString url;
-    if (EditorShared::VXMApi::GetWebConsoleUrl(url)) QDesktopServices::openUrl(QUrl(url));
+    StartHomeTask(
+        [](QORA::TaskControl&) {
+            QString url;
+            EditorShared::VXMApi::GetWebConsoleUrl(url);
+            return QORA::TaskResult::success(url);
+        },
+        [this](const QORA::TaskResult& result) { OpenInBrowser(result); });
+}
+
+// A refused request opens nothing and shows nothing: the service's reason is in the log.
+void CEditorControl::OpenInBrowser(const QORA::TaskResult& result) {
+    if (result.cancelled) return;
+    if (!result.ok) return Tip(result.reason);
+    const QString url = result.value.toString();
+    if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+}
+
+void CEditorControl::StartHomeTask(const QORA::ProjectTasks::Work& work, const QORA::ProjectTasks::Done& done) {
+    QORA::ProjectTasks::getInstance()->start(QString::fromLatin1(CAsyncWorker::kScope), this, work, done);
 }
 
 void CEditorControl::checkVersion() {

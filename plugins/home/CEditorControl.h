@@ -3,14 +3,20 @@
 // The home page's controller: the project actions of the cards and the
 // project tree (open, download, create, upload, update, upgrade, remove,
 // delete, store the information card), their background workers one at a
-// time, the five-minute state refresh and the failure tips.
+// time, the five-minute state refresh and the failure tips. What asks the
+// service runs as a task of the home page; its answer is shown when it comes.
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <QVariantMap>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "framework/kernel/ProjectTasks.h"
+#include "plugins/home/CStateRefreshWorker.h"
 #include "plugins/home/IMgrObj.h"
 
 namespace HalvoEditor {
@@ -94,9 +100,28 @@ private:
     bool RefuseWhileOpen(const QString& guid, const QString& name);
     void StartWorker(int running, int kind, const QString& guid, void (CEditorControl::*done)(QString, bool, QString));
     void Tip(const QString& text);
+    // Background work of the home page, ended when its project manager ends.
+    void StartHomeTask(const QORA::ProjectTasks::Work& work, const QORA::ProjectTasks::Done& done);
+    // Opens the URL of the result's value; a failure's reason as a tip.
+    void OpenInBrowser(const QORA::TaskResult& result);
     // Why the project service did not answer, for a tip.
     QString ServiceFailure() const;
     void Refresh(const QString& guid);
+    // The operation counts as running from its first request to the service on:
+    // others are refused meanwhile.
+    void Reserve(int running, const QString& guid);
+    // next gets what the service says of the project, on the window's thread;
+    // a cancelled request ends the reserved operation instead.
+    void AskUploadStatus(const QString& guid, const std::function<void(const QORA::TaskResult&)>& next);
+    void DownloadFromTree(const QString& projGuid, const QORA::TaskResult& status);
+    void SyncAfterStatus(const QString& guid, const QORA::TaskResult& status);
+    // On a task's thread: the upload status, the project's state and its open
+    // sub-projects', and whether the application may upload a new project.
+    static QVariantMap UploadConditions(const CStateRefreshWorker::Query& own,
+                                        const std::vector<CStateRefreshWorker::Query>& subs, bool cim,
+                                        const QString& appId);
+    void UploadAfterStatus(const QString& projGuid, bool force, const QVariantMap& found);
+    void RefreshState(const QString& guid);
     void FinishOperation();
     void RemoveLocal(const QString& guid, bool deleteData);
     void ReportDownloadToSdk(const QString& guid, bool ok);
@@ -115,6 +140,8 @@ private:
     QTimer m_refreshTimer;
     int m_running = RunNone;
     QString m_runningGuid;  // the project of the running operation
+    // The start of an operation asked for while the refresh ran.
+    std::function<void()> m_afterRefresh;
     std::unique_ptr<CAdministrativeRegion> m_regions;
 };
 

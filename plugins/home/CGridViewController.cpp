@@ -9,7 +9,6 @@
 #include "plugins/home/CGridViewData.h"
 #include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
-#include "plugins/home/CLocalProjectInfoMgr.h"
 #include "plugins/home/CProjectMgr.h"
 #include "plugins/home/CServiceConvertMgr.h"
 
@@ -31,16 +30,6 @@ QString LocalPicture(ZKSmartDB::IZKDBProj* project) {
 QString ServerPicture(CProjectMgr* projects, const QString& guid) {
     const QString path = projects->GetProjImagePath(guid);
     return !path.isEmpty() && QFileInfo::exists(path) ? "file:///" + path : kDefaultPicture;
-}
-
-// A local project's state: a sub-project changed locally shows the family as changed.
-int FamilyState(CProjectMgr* projects, const QString& guid) {
-    if (CLocalProjectInfoMgr* registry = CHomeApp::GetInstance().GetMgr<CLocalProjectInfoMgr>()) {
-        for (const QString& sub : registry->GetSubProjGuids(guid))
-            if (projects->GetProj(sub) && projects->GetProjStatus(sub) == CGridViewData::ST_ModifyState)
-                return CGridViewData::ST_ModifyState;
-    }
-    return projects->GetProjStatus(guid);
 }
 
 }  // namespace
@@ -156,7 +145,6 @@ void CGridViewController::RefreshCard(const QString& guid) {
     card->setDealState(CGridViewData::DS_NonState);
     card->setImag(LocalPicture(project));
     card->setName(QString::fromStdWString(project->GetName()));
-    card->setStateType(FamilyState(projects, guid));
 }
 
 void CGridViewController::RefreshProjStates() {

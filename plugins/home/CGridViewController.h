@@ -31,7 +31,8 @@ public:
     // A card for a local project, or for a server project while it downloads.
     void AddProjectCard(const QString& guid);
     void AddUpgradeCard(const QString& guid, const QString& name);
-    // Recomputes the card, or removes it when the project is neither local
+    // Recomputes the card but for a local project's state, which the caller
+    // asks the service for, or removes it when the project is neither local
     // nor waiting for an upgrade.
     void RefreshCard(const QString& guid);
     // Every card's state, where the service answers.

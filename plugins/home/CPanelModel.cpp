@@ -224,7 +224,6 @@ void CPanelModel::UpdateProject(const QString& guid) {
     CProjectMgr* projects = PanelProjects();
     if (!item || !projects) return;
     QVariantMap values = item->data(kTitleRole).toMap();
-    values.insert(ITEM_IMAGE2, projects->GetProjStatusIcon(guid));
     if (ZKSmartDB::IZKDBProj* project = projects->GetProj(guid))
         values.insert(ITEM_TEXT1, QString::fromStdWString(project->GetName()));
     else if (projects->NeedUpgrade(guid))

@@ -38,6 +38,7 @@ public:
     void AddProject(const QString& guid);
     void AddUpgradeProject(const QString& guid, const QString& name);
     bool Contains(const QString& guid) const;
+    // The row's name and upgrade mark; its state image comes with SetStateImage.
     void UpdateProject(const QString& guid);
     void RemoveProject(const QString& guid);
     void RenameProject(const QString& guid, const QString& name);

@@ -9,6 +9,8 @@
 
 #include "framework/editorshared/CommonConfig.h"
 #include "framework/editorshared/VXMApi.h"
+#include "framework/kernel/ProjectTasks.h"
+#include "plugins/home/CAsyncWorker.h"
 #include "plugins/home/CEditorControl.h"
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/HomeKeys.h"
@@ -133,12 +135,23 @@ void CProjectInfo::changeServiceProjName() {
     // The row's edit is already in the record: the name the card was loaded
     // with, or last renamed to, is the service's.
     if (newName == m_serviceName) return;
-    if (EditorShared::VXMApi::SetProjNameToService(m_info.guid, newName)) {
-        m_serviceName = newName;
-        if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>())
-            control->updateProjName(m_info.guid, newName);
-    }
-    emit projInfoChanged();
+    // The service is asked in a task of the home page; the card is shown again once it answered.
+    const QString guid = m_info.guid;
+    QORA::ProjectTasks::getInstance()->start(
+        QString::fromLatin1(CAsyncWorker::kScope), this,
+        [guid, newName](QORA::TaskControl&) {
+            return EditorShared::VXMApi::SetProjNameToService(guid, newName) ? QORA::TaskResult::success()
+                                                                            : QORA::TaskResult::failure(QString());
+        },
+        [this, guid, newName](const QORA::TaskResult& result) {
+            if (result.cancelled) return;
+            if (result.ok) {
+                m_serviceName = newName;
+                if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>())
+                    control->updateProjName(guid, newName);
+            }
+            emit projInfoChanged();
+        });
 }
 
 void CProjectInfo::setBelongRegion(QString provinceId, QString provinceName, QString cityId, QString cityName,

@@ -11,6 +11,7 @@
 #include "core/db/base/IZKDBUpgradeMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKPluginManagers.h"
 #include "plugins/home/CAsyncWorker.h"
@@ -54,6 +55,11 @@ TServerProj ServerProjOf(const HalvoSDK::TSceneProjInfo& project) {
 
 }  // namespace
 
+QString& CProjectMgr::ServiceError() {
+    thread_local QString error;
+    return error;
+}
+
 CProjectMgr::CProjectMgr(const QString& appDir) : m_dataDir(appDir + "/data") {}
 
 CProjectMgr::~CProjectMgr() = default;
@@ -65,7 +71,7 @@ void CProjectMgr::Init() {
 }
 
 void CProjectMgr::UnInit() {
-    CAsyncWorker::WaitForAll();
+    QORA::ProjectTasks::getInstance()->cancelScope(QString::fromLatin1(CAsyncWorker::kScope));
     ZKSmartDB::FreeIDBDirector();
     m_projMgr = nullptr;
 }
@@ -117,16 +123,16 @@ bool CProjectMgr::ServerStatusText(const QString& guid, QString& text) {
     auto serverStatus = NewResultText();
     QString error;
     // Only a request that got no answer leaves its reason: the service could not be reached.
-    m_serviceError.clear();
+    ServiceError().clear();
     if (!WaitRequest(m_projMgr->GetNetAccess()->GetStatusByProjId(GuidOf(guid), serverStatus), error)) {
         qDebug().noquote() << "CProjectMgr::GetProjStatus GetProjStatus error: " + error;
-        m_serviceError = error.isEmpty() ? QStringLiteral("服务器没有应答") : error;
+        ServiceError() = error.isEmpty() ? QStringLiteral("服务器没有应答") : error;
         return false;
     }
     if (!error.isEmpty()) {
         qDebug().noquote() << "CProjectMgr::GetProjStatus error:" + error;
         // The service's own replies say their status; any other text is the transport's: no answer came.
-        if (!error.startsWith(QLatin1String("error response errorcode="))) m_serviceError = error;
+        if (!error.startsWith(QLatin1String("error response errorcode="))) ServiceError() = error;
         return false;
     }
     text = QString::fromStdWString(*serverStatus);

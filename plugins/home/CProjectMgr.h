@@ -51,8 +51,10 @@ public:
     void CloseProject(const QString& guid);
     bool SaveChange();
     QString GetLastError() const;
-    // Why the last status request to the project service got no answer; empty once one was answered.
-    const QString& LastServiceError() const { return m_serviceError; }
+    // Why the calling thread's last status request to the project service got
+    // no answer; empty once one was answered. Kept per thread: the refresh's
+    // task and the window's thread each read their own request's reason.
+    QString LastServiceError() const { return ServiceError(); }
     bool NeedUpgrade(const QString& guid);
     // The server's type text ("BIM", "CIM"); empty when the request failed.
     QString GetProjType(const QString& guid);
@@ -113,7 +115,8 @@ private:
     ZKSmartDB::IZKDBProjMgr* m_projMgr = nullptr;
     std::list<TServerProj> m_serverProjects;
     HalvoSDK::TOrgNode m_org;
-    QString m_serviceError;
+
+    static QString& ServiceError();
 };
 
 }  // namespace HalvoEditor

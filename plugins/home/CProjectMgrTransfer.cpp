@@ -127,12 +127,12 @@ bool CProjectMgr::CanAppIdUpload(const QString& appId, QString& msg) {
     QString error;
     if (!WaitRequest(m_projMgr->GetNetAccess()->CanAppIdUpload(appId.toStdWString()), error)) {
         qDebug().noquote() << "CProjectMgr::CanAppIdUpload GetProjStatus error: " + error;
-        m_serviceError = error;
+        ServiceError() = error;
         return false;
     }
     if (error.isEmpty()) return true;
     const QJsonDocument reply = QJsonDocument::fromJson(error.toUtf8());
-    m_serviceError = error;
+    ServiceError() = error;
     if (reply.isEmpty() || reply.isNull()) return false;
     msg = reply.object().value("msg").toString();
     return false;

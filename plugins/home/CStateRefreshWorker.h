@@ -1,36 +1,25 @@
 #pragma once
 
-// The five-minute refresh's worker: asks the service for the state of each
-// card's project away from the window's thread.
+// The five-minute refresh's work: asks the service for the state of each
+// card's project, as a task of the home page.
 #include <QSet>
 #include <QString>
-#include <QVariantMap>
 
 #include <vector>
 
-#include "plugins/home/CAsyncWorker.h"
+#include "framework/kernel/ProjectTasks.h"
 
 namespace HalvoEditor {
 
-class CStateRefreshWorker : public CAsyncWorker {
-    Q_OBJECT
+class CStateRefreshWorker {
 public:
     struct Query {
         QString guid;
-        // Found in the window's thread: the worker opens no project.
+        // Found in the window's thread: the work opens no project.
         QSet<QString> related;
     };
-    explicit CStateRefreshWorker(std::vector<Query> queries);
-
-signals:
-    // guid → state of each project whose query succeeded.
-    void sigStatesReady(QVariantMap states);
-
-protected:
-    void run() override;
-
-private:
-    std::vector<Query> m_queries;
+    // Its value: guid → state of each project whose query succeeded (a QVariantMap).
+    static QORA::TaskResult Run(const std::vector<Query>& queries);
 };
 
 }  // namespace HalvoEditor

@@ -11,7 +11,6 @@
 #include <QTimerEvent>
 
 #include <atomic>
-#include <memory>
 
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "plugins/sdk/SdkHttp.h"
@@ -55,6 +54,11 @@ QJsonObject makeDeviceBinding(const QString& sceneProjId, const QString& compGui
 }  // namespace
 
 const char* const CProjectInfoMgr::supersededMessage = "您的帐号在另一地点登录，您被迫下线";
+
+// A heartbeat still waiting is dropped: its answer has nobody to tell.
+CProjectInfoMgr::~CProjectInfoMgr() {
+    delete m_heartbeatReply.data();
+}
 
 void CProjectInfoMgr::SetHeartbeatInterval(int milliseconds) {
     heartbeatIntervalMs = milliseconds;
@@ -226,14 +230,22 @@ void CProjectInfoMgr::timerEvent(QTimerEvent* event) {
 }
 
 void CProjectInfoMgr::heartbeat() {
+    if (m_heartbeatReply) return;
     QNetworkRequest request = MakeDefaultRequest();
     request.setUrl(QUrl(sdkAddr() + heartbeatRoute));
-    std::unique_ptr<QNetworkReply> reply(GetNetworkManager()->get(request));
-    WaitForReply(*reply);
-    if (reply->error() == QNetworkReply::NoError) return;
-    qWarning().noquote() << LoggedErrorText(*reply, heartbeatRoute);
+    QNetworkReply* reply = GetNetworkManager()->get(request);
+    m_heartbeatReply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        onHeartbeatAnswer(*reply);
+    });
+}
+
+void CProjectInfoMgr::onHeartbeatAnswer(QNetworkReply& reply) {
+    if (reply.error() == QNetworkReply::NoError) return;
+    qWarning().noquote() << LoggedErrorText(reply, heartbeatRoute);
     QJsonParseError parseError;
-    const QJsonDocument body = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const QJsonDocument body = QJsonDocument::fromJson(reply.readAll(), &parseError);
     if (body.isNull()) {
         qWarning().noquote() << "parse json failed:" << parseError.errorString();
         return;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -10,16 +11,19 @@
 #include "framework/sdk/SDKPluginManagers.h"
 
 class QJsonObject;
+class QNetworkReply;
 
 namespace HalvoPlugin {
 
 // The session's projects and organisation: the enterprise's department tree
 // and scene projects from the device and organisation service, the local
 // projects not yet on the server, upload reports, device bindings and the
-// heartbeat, which tells the user when the session was ended elsewhere.
+// heartbeat, which tells the user when the session was ended elsewhere. The
+// heartbeat's answer comes asynchronously: the thread goes on meanwhile.
 class CProjectInfoMgr : public QObject, public HalvoSDK::IProjectInfoMgr {
 public:
     CProjectInfoMgr() = default;
+    ~CProjectInfoMgr() override;
 
     void ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& session) override;
     void UnInit() override {}
@@ -63,6 +67,7 @@ private:
     static void copyOrgNode(const OrgNode& from, HalvoSDK::TOrgNode& to);
     void installSessionCookies();
     void heartbeat();
+    void onHeartbeatAnswer(QNetworkReply& reply);
     QString sdkAddr() const { return QString::fromStdWString(m_session.sdkAddr); }
 
     HalvoSDK::IHalvoSDKPlugin* m_pPlugin = nullptr;  // not owned
@@ -71,6 +76,8 @@ private:
     std::map<std::wstring, LocalProject> m_localProjects;
     OrgNode m_orgRoot;
     int m_heartbeatTimer = 0;
+    // The heartbeat waiting for its answer; a tick meanwhile sends none.
+    QPointer<QNetworkReply> m_heartbeatReply;
 };
 
 }  // namespace HalvoPlugin

@@ -1,7 +1,7 @@
 #include "plugins/sdk/SdkHttp.h"
 
-#include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -100,10 +100,9 @@ void SetHttpTimeout(int milliseconds) {
 }
 
 void WaitForReply(QNetworkReply& reply) {
-    while (!reply.isFinished()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    QEventLoop loop;
+    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply.isFinished()) loop.exec();
 }
 
 bool HttpGet(const QString& base, const QString& path, const RequestDecorator& decorator,

@@ -40,7 +40,8 @@ QNetworkAccessManager* GetNetworkManager();
 // a request that takes longer fails with "Operation canceled".
 void SetHttpTimeout(int milliseconds);
 
-// Waits, processing events, until the reply finishes.
+// Waits in a local event loop, without polling, until the reply finishes: the
+// thread handles its events meanwhile.
 void WaitForReply(QNetworkReply& reply);
 
 // Synchronous requests to base + path. A network error gives false after a

@@ -91,26 +91,27 @@ void CZKDBProjMgr::SetContext(ZKSmartUnigine::IZKUNContext* context)
 
 IZKDBProj* CZKDBProjMgr::OpenProj(const SZKFTGuid& guid, const std::wstring& rootDir)
 {
-    CZKDBProj* raw = nullptr;
     {
-        RegistryLock lock(m_registryMutex);
+        // A project is registered once loaded; a second caller for the same
+        // GUID waits for that load and takes its project.
+        std::unique_lock<std::mutex> lock(m_registryMutex);
+        m_loadEnded.wait(lock, [&] { return !m_loading.count(guid); });
         const auto open = m_projects.find(guid);
         if (open != m_projects.end())
             return open->second.get();
-        auto proj = std::make_unique<CZKDBProj>(this);
-        raw = proj.get();
-        m_projects.emplace(guid, std::move(proj));
+        m_loading.insert(guid);
     }
-    if (raw->Load(guid, rootDir))
-        return raw;
-    std::unique_ptr<CZKDBProj> failed;
+    auto proj = std::make_unique<CZKDBProj>(this);
+    const bool loaded = proj->Load(guid, rootDir);
+    CZKDBProj* raw = loaded ? proj.get() : nullptr;
     {
         RegistryLock lock(m_registryMutex);
-        const auto found = m_projects.find(guid);
-        failed = std::move(found->second);
-        m_projects.erase(found);
+        m_loading.erase(guid);
+        if (loaded)
+            m_projects.emplace(guid, std::move(proj));
     }
-    return nullptr;
+    m_loadEnded.notify_all();
+    return raw;
 }
 
 IZKDBProj* CZKDBProjMgr::CreateProj(const SZKFTGuid& guid, const std::wstring& name, const std::wstring& type,
@@ -429,7 +430,8 @@ bool CZKDBProjMgr::RecoverComp(const SZKFTGuid& guid)
 
 CZKDBAss* CZKDBProjMgr::FindAss(const SZKFTGuid& guid)
 {
-    if (IsModRemoved(guid))
+    RegistryLock lock(m_assMutex);
+    if (m_assChanges.removed.count(guid))
         return nullptr;
     const auto found = m_asses.find(guid);
     return found == m_asses.end() ? nullptr : found->second.get();
@@ -445,13 +447,16 @@ CZKDBAss* CZKDBProjMgr::registerAss(std::unique_ptr<CZKDBAss> ass, bool created)
 {
     const SZKFTGuid guid = ass->GetMod()->GetGuid();
     CZKDBAss* raw = ass.get();
-    // A GUID keeps its first assembly; the update manager may know it.
-    const auto placed = m_asses.emplace(guid, std::move(ass));
-    if (!placed.second)
-        return placed.first->second.get();
-    assesChanged();
-    if (created)
-        m_assChanges.Create(guid, raw);
+    {
+        RegistryLock lock(m_assMutex);
+        // A GUID keeps its first assembly; the update manager may know it.
+        const auto placed = m_asses.emplace(guid, std::move(ass));
+        if (!placed.second)
+            return placed.first->second.get();
+        assesChanged();
+        if (created)
+            m_assChanges.Create(guid, raw);
+    }
     if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
         update->UpdateAssBorder(raw);
     return raw;
@@ -474,39 +479,49 @@ void CZKDBProjMgr::AddAss(CZKDBAss* ass)
 
 void CZKDBProjMgr::RemoveMod(const SZKFTGuid& guid)
 {
-    const auto found = m_asses.find(guid);
-    if (IsModRemoved(guid) || found == m_asses.end())
-        return;
-    CZKDBAss* ass = found->second.get();
-    m_assChanges.Remove(guid, ass->GetProj()->GetGuid());
-    assesChanged();
     CZKDBUpdateMgr* update = m_engine.GetUpdateMgr();
-    if (!update)
-        return;
-    if (CZKDBUpdateMgr::IsProviderAss(ass)) {
-        found->second.release();
-        m_asses.erase(found);
-        update->QueueDelete(ass);
-    } else {
-        update->QueueRemove(ass);
+    CZKDBAss* ass = nullptr;
+    bool provider = false;
+    {
+        RegistryLock lock(m_assMutex);
+        const auto found = m_asses.find(guid);
+        if (m_assChanges.removed.count(guid) || found == m_asses.end())
+            return;
+        ass = found->second.get();
+        m_assChanges.Remove(guid, ass->GetProj()->GetGuid());
+        assesChanged();
+        if (!update)
+            return;
+        provider = CZKDBUpdateMgr::IsProviderAss(ass);
+        if (provider) {
+            found->second.release();
+            m_asses.erase(found);
+        }
     }
+    if (provider)
+        update->QueueDelete(ass);
+    else
+        update->QueueRemove(ass);
 }
 
 void CZKDBProjMgr::GetModAry(IZKDBProj* proj, std::vector<CZKDBMod*>& mods, const std::wstring& type)
 {
+    RegistryLock lock(m_assMutex);
     for (auto& [guid, ass] : m_asses)
-        if (ass->GetProj() == proj && !IsModRemoved(guid) && ass->GetMod() &&
+        if (ass->GetProj() == proj && !m_assChanges.removed.count(guid) && ass->GetMod() &&
             (type.empty() || ass->GetMod()->GetType() == type))
             mods.push_back(ass->GetMod());
 }
 
 bool CZKDBProjMgr::IsModRemoved(const SZKFTGuid& guid)
 {
+    RegistryLock lock(m_assMutex);
     return m_assChanges.removed.count(guid) != 0;
 }
 
 bool CZKDBProjMgr::RecoverMod(const SZKFTGuid& guid)
 {
+    RegistryLock lock(m_assMutex);
     const auto found = m_asses.find(guid);
     if (found == m_asses.end() || !m_assChanges.Recover(guid, found->second.get()))
         return false;
@@ -518,15 +533,22 @@ void CZKDBProjMgr::GetProjAssList(IZKDBProj* proj, std::vector<CZKDBAss*>& asses
 {
     if (!proj)
         return;
-    for (auto& [guid, ass] : m_asses)
-        if (ass->GetProj() == proj && !IsModRemoved(guid))
-            asses.push_back(ass.get());
+    {
+        RegistryLock lock(m_assMutex);
+        for (auto& [guid, ass] : m_asses)
+            if (ass->GetProj() == proj && !m_assChanges.removed.count(guid))
+                asses.push_back(ass.get());
+    }
     auto* owner = static_cast<CZKDBProj*>(proj);
     std::vector<Json> rows;
     readRows(*owner, KIND_ASS, rows);
+    auto known = [this](const SZKFTGuid& guid) {
+        RegistryLock lock(m_assMutex);
+        return m_assChanges.removed.count(guid) || m_asses.count(guid);
+    };
     for (const Json& row : rows) {
         const SZKFTGuid guid = guidOf(row[L"id"]);
-        if (IsModRemoved(guid) || m_asses.count(guid))
+        if (known(guid))
             continue;
         auto ass = std::make_unique<CZKDBAss>(owner);
         if (!ass->LoadInfo(row)) {
@@ -559,10 +581,13 @@ void CZKDBProjMgr::MarkAssChanged(CZKDBAss* ass)
 {
     if (!ass || !ass->GetMod())
         return;
-    const auto found = m_asses.find(ass->GetMod()->GetGuid());
-    if (found == m_asses.end() || found->second.get() != ass)
-        return;
-    m_assChanges.Mark(ass->GetMod()->GetGuid(), ass);
+    {
+        RegistryLock lock(m_assMutex);
+        const auto found = m_asses.find(ass->GetMod()->GetGuid());
+        if (found == m_asses.end() || found->second.get() != ass)
+            return;
+        m_assChanges.Mark(ass->GetMod()->GetGuid(), ass);
+    }
     if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
         update->UpdateAssBorder(ass);
 }
@@ -609,6 +634,7 @@ void CZKDBProjMgr::collectCompRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) co
 
 void CZKDBProjMgr::collectAssRows(std::map<SZKFTGuid, SZKDBChangeSet>& sets) const
 {
+    RegistryLock lock(m_assMutex);
     for (const auto& [oper, group] :
          {std::make_pair(int(ROW_CREATED), &m_assChanges.created), std::make_pair(int(ROW_CHANGED), &m_assChanges.changed)})
         for (const auto& [guid, ass] : *group) {
@@ -670,7 +696,6 @@ bool CZKDBProjMgr::SaveChange()
         changes.KeepMarks([&](auto* object) { return failed.count(projectOf(object)) != 0; });
     };
     keepFailed(m_projChanges, [](CZKDBProj* proj) { return proj->GetGuid(); });
-    keepFailed(m_assChanges, [](CZKDBAss* ass) { return ass->GetProj()->GetGuid(); });
     std::vector<std::unique_ptr<CZKDBComp>> dropped;
     {
         RegistryLock lock(m_registryMutex);
@@ -680,8 +705,12 @@ bool CZKDBProjMgr::SaveChange()
     // A component may wait for its server fetch as it goes: not under the lock.
     dropped.clear();
     std::vector<std::unique_ptr<CZKDBAss>> droppedAsses;
-    takeSavedRemovals(m_assChanges, m_asses, failed, droppedAsses);
-    assesChanged();
+    {
+        RegistryLock lock(m_assMutex);
+        keepFailed(m_assChanges, [](CZKDBAss* ass) { return ass->GetProj()->GetGuid(); });
+        takeSavedRemovals(m_assChanges, m_asses, failed, droppedAsses);
+        assesChanged();
+    }
     for (std::unique_ptr<CZKDBAss>& ass : droppedAsses)
         destroyAss(std::move(ass));
     if (!failed.empty())

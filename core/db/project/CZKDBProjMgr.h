@@ -3,10 +3,13 @@
 // The in-memory model of everything the model database has loaded: the open
 // projects, their components and assemblies, the change tracking that
 // SaveChange writes into the project stores, and the runtime services.
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "core/db/base/RuntimeInternals.h"
@@ -93,7 +96,7 @@ public:
     void Reserved() override;
 
     CZKDBAss* FindAss(const SZKFTGuid& guid) override;
-    std::uint64_t GetAssEpoch() const override { return m_assEpoch; }
+    std::uint64_t GetAssEpoch() const override { return m_assEpoch.load(); }
     void GetProjAssList(IZKDBProj* proj, std::vector<CZKDBAss*>& asses) override;
     void MarkCompChanged(IZKDBComp* comp) override;
     void MarkAssChanged(CZKDBAss* ass) override;
@@ -152,12 +155,19 @@ private:
     // only, never while calling out of the manager.
     mutable std::mutex m_registryMutex;
     std::map<SZKFTGuid, std::unique_ptr<CZKDBProj>> m_projects;
+    // The GUIDs that OpenProj is loading, not yet in m_projects; guarded by m_registryMutex.
+    std::set<SZKFTGuid> m_loading;
+    std::condition_variable m_loadEnded;
     std::map<SZKFTGuid, std::unique_ptr<CZKDBComp>> m_comps;
-    std::map<SZKFTGuid, std::unique_ptr<CZKDBAss>> m_asses;
     Changes<CZKDBProj> m_projChanges;
     Changes<CZKDBComp> m_compChanges;
+    // Guards m_asses and m_assChanges, apart from the registry: a layer import
+    // registers assemblies from its own thread. Never held while calling the
+    // update manager.
+    mutable std::mutex m_assMutex;
+    std::map<SZKFTGuid, std::unique_ptr<CZKDBAss>> m_asses;
     Changes<CZKDBAss> m_assChanges;
-    std::uint64_t m_assEpoch = NextChangeEpoch();
+    std::atomic<std::uint64_t> m_assEpoch{NextChangeEpoch()};
     CZKDBNetAccess m_net;
     SZKDBStoreTimings m_storeTimings;
     CZKDBEngineSide m_engine;

@@ -1,6 +1,10 @@
 // The project manager's downloads, uploads, version queries and closing of projects.
 #include "core/db/project/CZKDBProjMgr.h"
 
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "core/db/base/IZKDBBimMgr.h"
 #include "core/db/base/ProjTypes.h"
 #include "core/db/model/CZKDBAss.h"
@@ -58,17 +62,23 @@ bool CZKDBProjMgr::closeProjEx(const SZKFTGuid& guid, bool closeProject, bool de
     CZKDBProj* proj = FindProj(guid);
     if (!proj || !seen.insert(guid).second)
         return false;
-    for (auto it = m_asses.begin(); it != m_asses.end();) {
-        if (it->second->GetProj() != proj) {
-            ++it;
-            continue;
+    std::vector<std::unique_ptr<CZKDBAss>> asses;
+    {
+        RegistryLock lock(m_assMutex);
+        for (auto it = m_asses.begin(); it != m_asses.end();) {
+            if (it->second->GetProj() != proj) {
+                ++it;
+                continue;
+            }
+            m_assChanges.Forget(it->first);
+            asses.push_back(std::move(it->second));
+            it = m_asses.erase(it);
         }
-        m_assChanges.Forget(it->first);
-        std::unique_ptr<CZKDBAss> ass = std::move(it->second);
-        it = m_asses.erase(it);
-        assesChanged();
-        destroyAss(std::move(ass));
+        if (!asses.empty())
+            assesChanged();
     }
+    for (std::unique_ptr<CZKDBAss>& ass : asses)
+        destroyAss(std::move(ass));
     if (CZKDBUpdateMgr* update = m_engine.GetUpdateMgr())
         update->WaitAllDeleted();
     std::vector<std::unique_ptr<CZKDBComp>> closed;

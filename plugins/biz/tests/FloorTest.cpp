@@ -120,6 +120,29 @@ QString NameOf(const QStandardItem* item) {
     return item->data(Qt::UserRole + 1).toMap().value("name").toString();
 }
 
+// The job reads the components under the component manager's lock, so a
+// delete on the window's thread meanwhile frees none under it.
+TEST_F(Floors, ComponentsDeletedWhileTheJobReadsThemAreNeverReadFreed) {
+    constexpr int kBoxes = 400;
+    QStringList boxes;
+    for (int i = 0; i < kBoxes; ++i) {
+        const auto place = ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(3.0 * i, 1000, 0));
+        IComp* box = Comps()->CreateBoxComp(ProjGuid(), CZKIMVector(1, 1, 1), place, false);
+        ASSERT_NE(box, nullptr);
+        made.append(box->GetGuid());
+        boxes.append(box->GetGuid());
+        ZKSmartFormat::SZKFTGuid guid;
+        guid.SetText(box->GetGuid().toStdWString());
+        ZKSmartDB::GetIDBDirector()->GetProjMgr()->GetComp(guid)->SetFloor(L"1F");
+    }
+    QFile::remove(CacheFile());
+    bool done = false;
+    FloorMgr()->Cache().AddModels({ProjGuid()}, [&] { done = true; });
+    for (const QString& guid : boxes) Comps()->DeleteComps({guid}, false);
+    ASSERT_TRUE(waitUntil([&] { return done; }, 20000));
+    for (const QString& guid : OnFloor("1F")) EXPECT_TRUE(boxes.contains(guid)) << guid.toStdString();
+}
+
 TEST_F(Floors, TheFloorTreeFollowsTheCustomFloorsInTheHelpersOrder) {
     IComp* wall = AddOnFloor(995, "1F", "土建", "墙", "砌体墙");
     AddOnFloor(1000, "1F", "土建", "板", "楼板");

@@ -13,6 +13,7 @@
 #include "core/db/base/IZKDBProj.h"
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKPluginManagers.h"
 #include "plugins/biz/BizLookup.h"
@@ -20,6 +21,7 @@
 #include "plugins/editor/comptree/DbGuids.h"
 #include "plugins/editor/core/CBimDownLoadModel.h"
 #include "plugins/editor/core/CBimProjCtrl.h"
+#include "plugins/editor/core/CDownLoadProjWorker.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/CZKGConvertMgr.h"
@@ -63,22 +65,12 @@ QQuickItem* FindItem(QQuickItem* item, const QString& name) {
 
 }  // namespace
 
-CBimController::CBimController() : m_downLoadModel(new CBimDownLoadModel) {
-    m_worker.moveToThread(&m_workerThread);
-    connect(this, &CBimController::sigDownLoadProj, &m_worker, &CDownLoadProjWorker::downLoadProj);
-    connect(&m_worker, &CDownLoadProjWorker::sigDownLoadProj, this, &CBimController::downLoadProjFinished);
-    connect(&m_worker, &CDownLoadProjWorker::sigDownLoadProgress, this,
-            [this](const QString& guid, int done, int total) {
-                if (total > 0) m_downLoadModel->setProgress(guid, double(done) / total);
-            });
-    m_workerThread.start(QThread::InheritPriority);
-}
+CBimController::CBimController() : m_downLoadModel(new CBimDownLoadModel) {}
 
 CBimController::~CBimController() {
     // The model manager outlives the controllers; it must not call one gone.
     if (HalvoSDK::IVxmMgr* vxm = VxmMgr()) vxm->RemoveObserver(this);
-    m_workerThread.quit();
-    m_workerThread.wait();
+    if (m_downloadTask) QORA::ProjectTasks::getInstance()->cancelAndWait(m_downloadTask);
     delete m_downLoadModel;
 }
 
@@ -225,15 +217,23 @@ void CBimController::setConvertResult(const QString& compID, const QMap<QString,
 }
 
 void CBimController::downLoadNext() {
-    if (m_downLoadQueue.isEmpty() || m_worker.isBusy()) return;
+    if (m_downLoadQueue.isEmpty() || m_downloadTask) return;
     const QString guid = m_downLoadQueue.takeFirst();
-    emit sigDownLoadProj(guid);
     m_downLoadModel->setCompStatues(guid, DownLoading);
+    m_downloadTask = QORA::ProjectTasks::getInstance()->start(
+        BIZHUB::MainProjectGuid(), this,
+        [guid](QORA::TaskControl& control) { return CDownLoadProjWorker::DownLoadProj(guid, control); },
+        [this, guid](const QORA::TaskResult& result) {
+            m_downloadTask = 0;
+            downLoadProjFinished(guid, result.ok, result.cancelled ? QStringLiteral("已取消") : result.reason);
+        },
+        [this, guid](int percent) { m_downLoadModel->setProgress(guid, percent / 100.0); });
 }
 
 void CBimController::downLoadProjFinished(const QString& strGUID, bool ret, const QString& errorString) {
     qDebug() << "CBimController::downLoadProjFinished bRet" << ret << "errString" << errorString;
     if (ret) m_downLoadModel->setProgress(strGUID, 1.0);
+    m_downLoadModel->setErrorText(strGUID, ret ? QString() : errorString);
     m_downLoadModel->setCompStatues(strGUID, ret ? DownLoadSuccess : DownLoadError);
     downLoadNext();
 }

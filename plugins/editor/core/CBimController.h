@@ -4,11 +4,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThread>
+
+#include <cstdint>
 
 #include "framework/sdk/SDKObservers.h"
 #include "framework/sdk/SDKPluginManagers.h"
-#include "plugins/editor/core/CDownLoadProjWorker.h"
 #include "plugins/editor/core/IController.h"
 
 class QQmlComponent;
@@ -19,9 +19,11 @@ class CBimDownLoadModel;
 
 // "bimControl": brings BIM projects of the organisation into the open project.
 // Opens the SDK's BIM dialog and hears it, keeps the download list
-// ("downLoadModel"), downloads projects into the project store on a worker
-// thread of its own and has simplified models converted by "ZKGConvertMgr";
-// a finished entry becomes a BIM-mode or a simplified-mode component.
+// ("downLoadModel"), downloads projects into the project store one at a time
+// as tasks of the tab's main project and has simplified models converted by
+// "ZKGConvertMgr"; a finished entry becomes a BIM-mode or a simplified-mode
+// component, a failed one shows its reason. Closing the project, or the
+// controller going, cancels the download and waits for it.
 class CBimController : public QObject, public IController, public HalvoSDK::IVxmObserver {
     Q_OBJECT
 
@@ -63,7 +65,6 @@ public:
 
 signals:
     void sigGetBimProjList();
-    void sigDownLoadProj(QString projGuid);
 
 private:
     // The SDK plug-in's model manager, which holds the BIM dialogs; null, with a tip
@@ -74,9 +75,9 @@ private:
     CBimDownLoadModel* m_downLoadModel;
     QQmlComponent* m_busyComponent = nullptr;
     QObject* m_busyDialog = nullptr;
-    CDownLoadProjWorker m_worker;
     QStringList m_downLoadQueue;
-    QThread m_workerThread;
+    // The running download's task, 0 without one.
+    std::uint64_t m_downloadTask = 0;
 };
 
 }  // namespace Terrix

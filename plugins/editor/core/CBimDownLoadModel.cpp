@@ -42,6 +42,10 @@ void CBimDownLoadData::setProgress(double progress) {
     SetValue(*this, m_progress, progress, &CBimDownLoadData::progressChanged);
 }
 
+void CBimDownLoadData::setErrorText(const QString& text) {
+    SetValue(*this, m_errorText, text, &CBimDownLoadData::errorTextChanged);
+}
+
 CBimDownLoadModel::CBimDownLoadModel(QObject* parent) : CObjectListModel("listData", parent) {
     qRegisterMetaType<CBimDownLoadData*>("CBimDownLoadData*");
 }
@@ -84,6 +88,11 @@ void CBimDownLoadModel::setCompStatues(const QString& compID, int status) {
 void CBimDownLoadModel::setProgress(const QString& compID, double progress) {
     for (CBimDownLoadData* entry : entries())
         if (entry->compID() == compID) entry->setProgress(progress);
+}
+
+void CBimDownLoadModel::setErrorText(const QString& compID, const QString& text) {
+    for (CBimDownLoadData* entry : entries())
+        if (entry->compID() == compID) entry->setErrorText(text);
 }
 
 void CBimDownLoadModel::setResultMap(const QString& compID, const QMap<QString, QStringList>& resultMap) {

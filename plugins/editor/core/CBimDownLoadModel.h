@@ -21,6 +21,8 @@ class CBimDownLoadData : public QObject {
     Q_PROPERTY(bool bBimMode READ bBimMode NOTIFY bBimModeChanged)
     // Share of the project's model projects fetched, 0 to 1.
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    // Why a download or conversion failed; "" otherwise.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
     QString compID() const { return m_compID; }
@@ -35,6 +37,8 @@ public:
     void setBBimMode(bool bimMode);
     double progress() const { return m_progress; }
     void setProgress(double progress);
+    QString errorText() const { return m_errorText; }
+    void setErrorText(const QString& text);
     // Project-data model GUID -> glTF files of a finished conversion.
     QMap<QString, QStringList> resultMap;
 
@@ -46,6 +50,7 @@ signals:
     void compTypeChanged();
     void bBimModeChanged();
     void progressChanged();
+    void errorTextChanged();
 
 private:
     QString m_compID;
@@ -54,6 +59,7 @@ private:
     int m_compStatues = 0;
     bool m_bBimMode = false;
     double m_progress = 0;
+    QString m_errorText;
 };
 
 // "downLoadModel": the BIM download list in insertion order, the entry under
@@ -79,6 +85,7 @@ public:
     // Every entry of compID.
     void setCompStatues(const QString& compID, int status);
     void setProgress(const QString& compID, double progress);
+    void setErrorText(const QString& compID, const QString& text);
     // The first entry of compID.
     void setResultMap(const QString& compID, const QMap<QString, QStringList>& resultMap);
     void clearModels();

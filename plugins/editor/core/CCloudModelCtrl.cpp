@@ -22,10 +22,12 @@
 #include "core/db/model/CZKDBMod.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IBizHub.h"
+#include "plugins/biz/IMessageBoxMgr.h"
 #include "plugins/editor/core/CModelInfo.h"
 #include "plugins/editor/core/CSceneModel.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
+#include "plugins/editor/core/EditorLookup.h"
 #include "plugins/editor/core/ModelLibraryRecords.h"
 
 namespace Terrix {
@@ -351,10 +353,14 @@ void CCloudModelCtrl::onClick(QString name) {
     CModelInfo* entry = *found;
     if (entry->state() == CModelInfo::ModelInCloud) {
         // Only a download that starts is awaited, and each one ends it, also when it fails.
-        const bool started = m_helper.downloadModel(entry, m_network, m_cloudDir, [this](CModelInfo* model, bool unpacked) {
-            --m_pendingDownloads;
-            if (unpacked) onModelDownloaded(model);
-        });
+        const bool started = m_helper.downloadModel(
+            entry, m_network, m_cloudDir, [this](CModelInfo* model, bool unpacked, const QString& reason) {
+                --m_pendingDownloads;
+                if (unpacked)
+                    onModelDownloaded(model);
+                else if (BIZHUB::IMessageBoxMgr* boxes = MessageBoxes())
+                    boxes->ShowTip(QStringLiteral("提示"), model->name() + QStringLiteral(" 下载失败：") + reason);
+            });
         if (started) ++m_pendingDownloads;
     } else if (entry->state() == CModelInfo::ModelInLocal) {
         m_helper.importModel(entry, m_cloudDir, [this](CModelInfo* model) { onModelImported(model); });

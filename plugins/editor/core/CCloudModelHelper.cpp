@@ -95,12 +95,12 @@ bool CCloudModelHelper::downloadModel(CModelInfo* entry, QNetworkAccessManager& 
     requestDownloadPath(
         entry, network,
         [this, manager, cloudDir, ended](CModelInfo* model) { downloadModelFile(model, *manager, cloudDir, ended); },
-        [ended](CModelInfo* model) { ended(model, false); });
+        [ended](CModelInfo* model, const QString& reason) { ended(model, false, reason); });
     return true;
 }
 
 void CCloudModelHelper::requestDownloadPath(CModelInfo* entry, QNetworkAccessManager& network, Completion next,
-                                            Completion failed) {
+                                            Failure failed) {
     QNetworkRequest request(templateUrl(QStringLiteral("download?access_token=%1")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray body = QJsonDocument(QJsonArray{entry->record().id}).toJson(QJsonDocument::Indented);
@@ -109,20 +109,20 @@ void CCloudModelHelper::requestDownloadPath(CModelInfo* entry, QNetworkAccessMan
     connect(reply, &QNetworkReply::finished, this, [reply, target, next, failed] {
         reply->deleteLater();
         if (!target) return;
-        const auto fail = [&] {
-            if (failed) failed(target);
+        const auto fail = [&](const QString& reason) {
+            if (failed) failed(target, reason);
         };
         if (reply->error() != QNetworkReply::NoError) {
             qWarning() << "requestDownloadPath error" << reply->errorString();
-            return fail();
+            return fail(reply->errorString());
         }
         QString path;
         QString error;
         if (!parseDownloadPath(reply->readAll(), path, error)) {
             qWarning() << "parse json failed:" << error;
-            return fail();
+            return fail(error);
         }
-        if (!isWebUrl(path)) return fail();
+        if (!isWebUrl(path)) return fail(QStringLiteral("the archive's address is no web address: ") + path);
         target->record().path = path;
         next(target);
     });
@@ -135,7 +135,7 @@ void CCloudModelHelper::downloadModelFile(CModelInfo* entry, QNetworkAccessManag
     QString unzipDir;
     if (!libraryPath(cloudDir, entry->name(), folder) || !libraryPath(folder, entry->record().filename, zipPath) ||
         !libraryPath(folder, entry->name(), unzipDir)) {
-        if (ended) ended(entry, false);
+        if (ended) ended(entry, false, QStringLiteral("the model's names lead out of the library folder"));
         return;
     }
     entry->setIsDownloading(true);
@@ -163,12 +163,15 @@ void CCloudModelHelper::downloadModelFile(CModelInfo* entry, QNetworkAccessManag
         QString error;
         const QString md5 = target->record().md5;
         bool unpacked = false;
-        if (!md5.isEmpty() && !sameMd5(zipPath, md5))
+        const bool transferred = reply->error() == QNetworkReply::NoError;
+        if (!transferred)
+            error = reply->errorString();
+        else if (!md5.isEmpty() && !sameMd5(zipPath, md5))
             error = QStringLiteral("the archive does not match its md5");
         else
             unpacked = unzipFile(zipPath, unzipDir, error);
         if (!unpacked) {
-            qWarning() << "unzip failed" << zipPath << error;
+            qWarning() << (transferred ? "unzip failed" : "download failed") << zipPath << error;
             target->setState(CModelInfo::ModelInCloud);
             target->setPercent(0);
             target->setIsDownloading(false);
@@ -177,7 +180,7 @@ void CCloudModelHelper::downloadModelFile(CModelInfo* entry, QNetworkAccessManag
             target->setPercent(100);
             target->setIsDownloading(false);
         }
-        if (ended) ended(target, unpacked);
+        if (ended) ended(target, unpacked, error);
     });
 }
 
@@ -209,7 +212,7 @@ void CCloudModelHelper::refreshDownloadedModel(CModelInfo* entry, const QJsonObj
     requestDownloadPath(
         entry, network,
         [this, manager, cloudDir](CModelInfo* model) { downloadModelFile(model, *manager, cloudDir, DownloadEnd()); },
-        Completion());
+        Failure());
 }
 
 void CCloudModelHelper::importModel(CModelInfo* entry, const QString& root, const Completion& done) {

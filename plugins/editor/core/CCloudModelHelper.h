@@ -26,8 +26,9 @@ class CCloudModelHelper : public QObject {
 
 public:
     using Completion = std::function<void(CModelInfo*)>;
-    // After a transfer: whether the archive arrived and was unpacked.
-    using DownloadEnd = std::function<void(CModelInfo*, bool unpacked)>;
+    // After a transfer: whether the archive arrived and was unpacked, and why not.
+    using DownloadEnd = std::function<void(CModelInfo*, bool unpacked, const QString& reason)>;
+    using Failure = std::function<void(CModelInfo*, const QString& reason)>;
 
     // Fetches the thumbnail into cloudDir/name/thumbnailName and shows it as the icon.
     void downloadThumbnail(CModelInfo* entry, QNetworkAccessManager& network, const QString& cloudDir);
@@ -35,8 +36,8 @@ public:
     // nothing started (already downloading, or a name unusable as a folder).
     // ended runs once for a started download, also when it ends early.
     bool downloadModel(CModelInfo* entry, QNetworkAccessManager& network, const QString& cloudDir, DownloadEnd ended);
-    // Stores the archive's address in the record and runs next; failed runs when there is none.
-    void requestDownloadPath(CModelInfo* entry, QNetworkAccessManager& network, Completion next, Completion failed);
+    // Stores the archive's address in the record and runs next; failed runs, with the reason, when there is none.
+    void requestDownloadPath(CModelInfo* entry, QNetworkAccessManager& network, Completion next, Failure failed);
     void downloadModelFile(CModelInfo* entry, QNetworkAccessManager& network, const QString& cloudDir,
                            DownloadEnd ended);
     // Takes a new list item of a downloaded entry: a changed thumbnail or model is fetched again.

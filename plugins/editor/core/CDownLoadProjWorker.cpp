@@ -18,33 +18,27 @@ ZKSmartDB::IZKDBProjMgr* Store() {
     return ZKSmartDB::GetIDBDirector()->GetProjMgr();
 }
 
-}  // namespace
-
-void CDownLoadProjWorker::downLoadProj(const QString& projGuid) {
-    const std::wstring root = (QCoreApplication::applicationDirPath() + QStringLiteral("/data")).toStdWString();
-    ZKSmartDB::IZKDBProjMgr* store = Store();
-    ZKSmartDB::IZKDBProj* project = store ? store->OpenProj(DbGuid(projGuid), L"") : nullptr;
-    // A project that cannot be opened is reported too, so that the queue goes on.
-    if (!project) {
-        const QString error = store ? QString::fromStdWString(store->GetLastError()) : QStringLiteral("no project store");
-        qDebug() << "CDownLoadProjWorker::downLoadProj open failed proj :" << projGuid << " error:" << error;
-        emit sigDownLoadProj(projGuid, false, error);
-        return;
-    }
-    m_busy = true;
-    const bool ok = project->GetType() == L"BIM" ? DownLoadBimProj(projGuid, root)
-                                                 : store->DownloadProj(DbGuid(projGuid), root);
-    QString errorString;
-    if (!ok) {
-        errorString = QString::fromStdWString(store->GetLastError());
-        qDebug() << "CDownLoadProjWorker::downLoadProj downloadProj failed proj :" << projGuid
-                 << " error:" << errorString;
-    }
-    m_busy = false;
-    emit sigDownLoadProj(projGuid, ok, errorString);
+QORA::TaskResult Failed(const QString& projGuid, const char* step, const QString& reason) {
+    qDebug() << "CDownLoadProjWorker::downLoadProj" << step << "failed proj :" << projGuid << " error:" << reason;
+    return QORA::TaskResult::failure(reason);
 }
 
-bool CDownLoadProjWorker::DownLoadBimProj(const QString& projGuid, const std::wstring& rootDir) {
+}  // namespace
+
+QORA::TaskResult CDownLoadProjWorker::DownLoadProj(const QString& projGuid, QORA::TaskControl& control) {
+    const std::wstring root = (QCoreApplication::applicationDirPath() + QStringLiteral("/data")).toStdWString();
+    ZKSmartDB::IZKDBProjMgr* store = Store();
+    if (!store) return Failed(projGuid, "open", QStringLiteral("no project store"));
+    ZKSmartDB::IZKDBProj* project = store->OpenProj(DbGuid(projGuid), L"");
+    if (!project) return Failed(projGuid, "open", QString::fromStdWString(store->GetLastError()));
+    const bool ok = project->GetType() == L"BIM" ? DownLoadBimProj(projGuid, root, control)
+                                                 : store->DownloadProj(DbGuid(projGuid), root);
+    if (!ok) return Failed(projGuid, "downloadProj", QString::fromStdWString(store->GetLastError()));
+    return QORA::TaskResult::success();
+}
+
+bool CDownLoadProjWorker::DownLoadBimProj(const QString& projGuid, const std::wstring& rootDir,
+                                          QORA::TaskControl& control) {
     ZKSmartDB::IZKDBProjMgr* store = Store();
     std::map<std::wstring, std::wstring> types;
     if (!store || !store->GetAssignProjTypeMap(DbGuid(projGuid), rootDir, types)) {
@@ -54,13 +48,14 @@ bool CDownLoadProjWorker::DownLoadBimProj(const QString& projGuid, const std::ws
     const int total = int(types.size());
     int done = 0;
     for (const auto& [id, type] : types) {
+        if (control.isCancelled()) return false;
         const QString text = QString::fromStdWString(id);
         if (type == L"MODEL" && !store->DownloadProj(DbGuid(text), rootDir)) {
             qDebug() << "downLoad vxm proj falied " << text;
             return false;
         }
         if (type == L"3DTILES") store->OpenProj(DbGuid(text), rootDir);
-        emit sigDownLoadProgress(projGuid, ++done, total);
+        control.setProgress(++done * 100 / total);
     }
     return true;
 }

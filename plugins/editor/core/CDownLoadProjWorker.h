@@ -1,35 +1,24 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <string>
+
+#include "framework/kernel/ProjectTasks.h"
 
 namespace Terrix {
 
-// Fetches BIM projects into the project store below the application's folder
-// "data", on the thread it was moved to; one at a time.
-class CDownLoadProjWorker : public QObject {
-    Q_OBJECT
-
+// Fetches a project into the project store below the application's folder
+// "data", as the work of a task: a BIM project with its model projects, any
+// other alone. Its progress is the share of the model projects fetched, in
+// percent; it stops between model projects when cancelled. A failure carries
+// the store's reason.
+class CDownLoadProjWorker {
 public:
-    bool isBusy() const { return m_busy; }
+    static QORA::TaskResult DownLoadProj(const QString& projGuid, QORA::TaskControl& control);
     // The model projects assigned to a BIM project: "MODEL" ones downloaded,
     // "3DTILES" ones opened; stops at the first failure.
-    bool DownLoadBimProj(const QString& projGuid, const std::wstring& rootDir);
-
-public slots:
-    void downLoadProj(const QString& projGuid);
-
-signals:
-    // Reported once for every project asked for.
-    void sigDownLoadProj(QString strGUID, bool ret, QString errorString);
-    // done of total model projects fetched.
-    void sigDownLoadProgress(QString strGUID, int done, int total);
-
-private:
-    std::atomic_bool m_busy{false};
+    static bool DownLoadBimProj(const QString& projGuid, const std::wstring& rootDir, QORA::TaskControl& control);
 };
 
 }  // namespace Terrix

@@ -1,39 +1,44 @@
 #include "plugins/editor/core/CLayerImportWorker.h"
 
 #include <QDebug>
+#include <QStringList>
 
 #include <exception>
 
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBProj.h"
+#include "core/db/base/IZKDBProjMgr.h"
 
 namespace Terrix {
 
-CLayerImportWorker::CLayerImportWorker(ZKSmartDB::IZKDBProj* project, const std::vector<std::wstring>& addresses)
-    : m_project(project), m_addresses(addresses) {
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
-
-void CLayerImportWorker::run() {
-    if (!m_addresses.empty()) emit sigSyncStart();
+QORA::TaskResult CLayerImportWorker::Run(ZKSmartDB::IZKDBProj& project, const std::vector<std::wstring>& addresses,
+                                         QORA::TaskControl& control) const {
     QStringList made;
-    if (m_project) {
-        try {
-            for (const std::wstring& address : m_addresses)
-                if (ZKSmartDB::IZKDBComp* comp = AddLayer(*m_project, address))
-                    made.append(QString::fromStdWString(comp->GetGuid().GetText()));
-        } catch (const std::exception& failure) {
-            qDebug().noquote() << ErrorText() << failure.what();
+    QStringList failures;
+    try {
+        for (const std::wstring& address : addresses) {
+            if (control.isCancelled()) break;
+            if (ZKSmartDB::IZKDBComp* comp = AddLayer(project, address))
+                made.append(QString::fromStdWString(comp->GetGuid().GetText()));
+            else
+                failures.append(QString::fromStdWString(address) + QStringLiteral(": ") +
+                                QString::fromStdWString(project.GetProjMgr()->GetLastError()));
         }
+    } catch (const std::exception& failure) {
+        qDebug().noquote() << ErrorText() << failure.what();
+        failures.append(QString::fromUtf8(failure.what()));
     }
-    emit sigSyncEnd(made);
+    QORA::TaskResult result = failures.isEmpty() ? QORA::TaskResult::success()
+                                                 : QORA::TaskResult::failure(failures.join(QLatin1Char('\n')));
+    result.value = made;
+    return result;
 }
 
-ZKSmartDB::IZKDBComp* CQxsyImportWorker::AddLayer(ZKSmartDB::IZKDBProj& project, const std::wstring& address) {
+ZKSmartDB::IZKDBComp* CQxsyImportWorker::AddLayer(ZKSmartDB::IZKDBProj& project, const std::wstring& address) const {
     return project.Add3DTiles(address, false);
 }
 
-ZKSmartDB::IZKDBComp* CI3SImportWorker::AddLayer(ZKSmartDB::IZKDBProj& project, const std::wstring& address) {
+ZKSmartDB::IZKDBComp* CI3SImportWorker::AddLayer(ZKSmartDB::IZKDBProj& project, const std::wstring& address) const {
     return project.AddI3sLayer(address, false, true);
 }
 

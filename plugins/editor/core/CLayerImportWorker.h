@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QStringList>
-#include <QThread>
-
 #include <string>
 #include <vector>
+
+#include "framework/kernel/ProjectTasks.h"
 
 namespace ZKSmartDB {
 class IZKDBComp;
@@ -13,53 +12,34 @@ class IZKDBProj;
 
 namespace Terrix {
 
-// One run on a thread of its own that adds layers, one per address in
-// order, to a project; destroys itself after the run. sigSyncStart when the
-// run begins with addresses, sigSyncEnd with the GUID texts of the
-// components made. A layer call that throws ends the run.
-class CLayerImportWorker : public QThread {
-    Q_OBJECT
-
+// The work of a task of the project that adds layers to it, one per address
+// in order; it stops between layers when the task is cancelled. A layer call
+// that throws ends the run. The result's value is the GUID texts of the
+// components made (a QStringList), also when some layers failed; its reason
+// names each layer left out and why.
+class CLayerImportWorker {
 public:
-    // The project may be null: nothing is added.
-    CLayerImportWorker(ZKSmartDB::IZKDBProj* project, const std::vector<std::wstring>& addresses);
-
-signals:
-    void sigSyncStart();
-    void sigSyncEnd(QStringList compGuid);
+    virtual ~CLayerImportWorker() = default;
+    QORA::TaskResult Run(ZKSmartDB::IZKDBProj& project, const std::vector<std::wstring>& addresses,
+                         QORA::TaskControl& control) const;
 
 protected:
-    void run() override;
-    virtual ZKSmartDB::IZKDBComp* AddLayer(ZKSmartDB::IZKDBProj& project, const std::wstring& address) = 0;
+    virtual ZKSmartDB::IZKDBComp* AddLayer(ZKSmartDB::IZKDBProj& project, const std::wstring& address) const = 0;
     // The start of the log line of a layer call that threw.
     virtual const char* ErrorText() const = 0;
-
-private:
-    ZKSmartDB::IZKDBProj* m_project;
-    std::vector<std::wstring> m_addresses;
 };
 
 // Oblique photography: 3D Tiles tilesets.
 class CQxsyImportWorker : public CLayerImportWorker {
-    Q_OBJECT
-
-public:
-    using CLayerImportWorker::CLayerImportWorker;
-
 protected:
-    ZKSmartDB::IZKDBComp* AddLayer(ZKSmartDB::IZKDBProj& project, const std::wstring& address) override;
+    ZKSmartDB::IZKDBComp* AddLayer(ZKSmartDB::IZKDBProj& project, const std::wstring& address) const override;
     const char* ErrorText() const override { return "CQxsyImportWorker::run ImportQxsy error: "; }
 };
 
 // I3S scene layers, their coordinates taken as they are.
 class CI3SImportWorker : public CLayerImportWorker {
-    Q_OBJECT
-
-public:
-    using CLayerImportWorker::CLayerImportWorker;
-
 protected:
-    ZKSmartDB::IZKDBComp* AddLayer(ZKSmartDB::IZKDBProj& project, const std::wstring& address) override;
+    ZKSmartDB::IZKDBComp* AddLayer(ZKSmartDB::IZKDBProj& project, const std::wstring& address) const override;
     const char* ErrorText() const override { return "CI3SImportWorker::run ImportI3sLayer error: "; }
 };
 

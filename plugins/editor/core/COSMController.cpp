@@ -6,8 +6,11 @@
 #include <QQuickWidget>
 
 #include <iterator>
+#include <list>
+#include <memory>
 
 #include "core/db/base/IZKDBProj.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IBizHub.h"
 #include "plugins/biz/IProjectProxyMgr.h"
@@ -37,23 +40,6 @@ CProgressController* ImportProgressDisplay() {
     auto* controllers = BIZHUB::FindMgr<CViewControllerMgr>(kViewControllerMgrName);
     return controllers ? controllers->getController<CProgressController>() : nullptr;
 }
-
-// The progress display for the length of one import.
-class ImportProgress {
-public:
-    ImportProgress() : m_progress(ImportProgressDisplay()) {
-        if (m_progress) m_progress->beginWork(QStringLiteral("OSM 建筑导入"));
-    }
-    ~ImportProgress() {
-        if (m_progress) m_progress->endWork();
-    }
-    void advance(double percent) {
-        if (m_progress) m_progress->advanceWork(percent);
-    }
-
-private:
-    CProgressController* m_progress;
-};
 
 }  // namespace
 
@@ -88,6 +74,8 @@ QVariant COSMController::GetProjCenterPosition() {
     return QVariant(centreText(main->GetGeoCenter()));
 }
 
+// The text is read in a task of the main project while the window goes on;
+// its buildings become components on the window's thread.
 void COSMController::exportOSMRegion(QVariant varRegion) {
     const QString text = varRegion.toString();
     if (text.isEmpty()) return;
@@ -95,19 +83,44 @@ void COSMController::exportOSMRegion(QVariant varRegion) {
     const BIZHUB::ProjectModel main = proxy ? proxy->GetMainProject() : BIZHUB::ProjectModel();
     ZKSmartDB::IZKDBProj* project = main ? main->GetProject() : nullptr;
     if (!project) return;
-    ImportProgress progress;
-    COsmBuildingParser parser([project](const CZKIMPosition& geo) { return project->CvtGeoToLocal(geo); },
-                              [&progress](int handled, int total) { progress.advance(kParseShare * handled / total); });
-    if (!parser.parse(text)) {
-        if (CEditorContextMgr* context = FindEditorContext()) context->showTip(QStringLiteral("提示"), parser.error());
+    if (m_importing) {
+        if (CEditorContextMgr* context = FindEditorContext())
+            context->showTip(QStringLiteral("提示"), QStringLiteral("OSM 建筑导入中，请稍后重试"));
         return;
     }
+    m_importing = true;
+    if (CProgressController* progress = ImportProgressDisplay()) progress->beginWork(QStringLiteral("OSM 建筑导入"));
+    auto buildings = std::make_shared<std::list<ZKSmartZkg::SZKLGZkgComp>>();
+    const QString guid = main->GetGuid();
+    // Closing the project cancels the task and waits for it before the project goes.
+    QORA::ProjectTasks::getInstance()->start(
+        QString::fromStdWString(project->GetGuid().GetText()), this,
+        [project, text, buildings](QORA::TaskControl& control) {
+            COsmBuildingParser parser(
+                [project](const CZKIMPosition& geo) { return project->CvtGeoToLocal(geo); },
+                [&control](int handled, int total) { control.setProgress(int(kParseShare * handled / total)); });
+            if (!parser.parse(text)) return QORA::TaskResult::failure(parser.error());
+            *buildings = std::move(parser.compList());
+            return QORA::TaskResult::success();
+        },
+        [this, guid, buildings](const QORA::TaskResult& result) { finishImport(guid, *buildings, result); },
+        [](int percent) {
+            if (CProgressController* progress = ImportProgressDisplay()) progress->advanceWork(percent);
+        });
+}
+
+void COSMController::finishImport(const QString& mainGuid, std::list<ZKSmartZkg::SZKLGZkgComp>& buildings,
+                                  const QORA::TaskResult& result) {
+    m_importing = false;
     auto* comps = BIZHUB::FindMgr<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
-    if (!comps) return;
-    QORA::UNIGINE::SZkgModelData data;
-    std::list<ZKSmartZkg::SZKLGZkgComp>& built = parser.compList();
-    data.comps.assign(std::make_move_iterator(built.begin()), std::make_move_iterator(built.end()));
-    comps->ImportZkgDataComps(main->GetGuid(), &data, true);
+    if (result.ok && comps) {
+        QORA::UNIGINE::SZkgModelData data;
+        data.comps.assign(std::make_move_iterator(buildings.begin()), std::make_move_iterator(buildings.end()));
+        comps->ImportZkgDataComps(mainGuid, &data, true);
+    }
+    if (CProgressController* progress = ImportProgressDisplay()) progress->endWork();
+    if (result.ok || result.cancelled) return;
+    if (CEditorContextMgr* context = FindEditorContext()) context->showTip(QStringLiteral("提示"), result.reason);
 }
 
 }  // namespace Terrix

@@ -4,14 +4,24 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <list>
+
 #include "platform/geomodel/CZKIMPosition.h"
 
 #include "plugins/editor/core/IController.h"
 
+namespace QORA {
+struct TaskResult;
+}
+namespace ZKSmartZkg {
+struct SZKLGZkgComp;
+}
+
 namespace Terrix {
 
 // "osmControl": the region page of OpenStreetMap around the main project and
-// the import of the buildings it sends back as components of the main project.
+// the import of the buildings it sends back as components of the main project,
+// read in a task of the main project with the progress shown; one at a time.
 class COSMController : public QObject, public IController {
     Q_OBJECT
 
@@ -32,6 +42,12 @@ public:
 
     void InitContext(QQmlContext* context) override;
     void Init() override {}
+
+private:
+    void finishImport(const QString& mainGuid, std::list<ZKSmartZkg::SZKLGZkgComp>& buildings,
+                      const QORA::TaskResult& result);
+
+    bool m_importing = false;
 };
 
 }  // namespace Terrix

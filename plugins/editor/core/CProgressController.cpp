@@ -1,6 +1,5 @@
 #include "plugins/editor/core/CProgressController.h"
 
-#include <QCoreApplication>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -85,15 +84,12 @@ void CProgressController::beginWork(const QString& name) {
     m_model->setCurProg(0);
     m_model->setWorkActivity(true);
     openProgressDialog();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CProgressController::advanceWork(double percent) {
     const double whole = std::floor(std::min(percent, 100.0));
     if (!(whole > m_model->curProg())) return;
     m_model->setCurProg(whole);
-    // No input meanwhile: the work runs inside a call from the window.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CProgressController::endWork() {

@@ -73,9 +73,9 @@ public:
     void setI3SActivity(bool on) { m_model->setI3SActivity(on); }
     CProgressModel& model() { return *m_model; }
 
-    // Work on the UI thread: the dialog opens with the name at 0 and closes at
-    // the end; the progress (0 to 100) only rises, and the window is drawn
-    // again at each new whole percent.
+    // A work in a task, told from the window's thread: the dialog opens with
+    // the name at 0 and closes at the end; the progress (0 to 100) only rises,
+    // by whole percents.
     void beginWork(const QString& name);
     void advanceWork(double percent);
     void endWork();

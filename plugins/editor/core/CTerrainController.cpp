@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
+#include <QVariant>
 
 #include <exception>
 #include <memory>
@@ -15,7 +16,9 @@
 #include "core/db/base/IZKDBProjMgr.h"
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "plugins/biz/BizLookup.h"
+#include "plugins/biz/IMessageBoxMgr.h"
 #include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/editor/core/CLayerImportWorker.h"
 #include "plugins/editor/core/CProgressController.h"
@@ -23,6 +26,7 @@
 #include "plugins/editor/core/CEditFrame.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
+#include "plugins/editor/core/EditorLookup.h"
 #include "plugins/editor/core/IGisResourceItems.h"
 #include "plugins/engine/api/ICompMgr.h"
 
@@ -100,33 +104,43 @@ const char* LayerType(int nType) {
 
 CTerrainController::CTerrainController()
     : m_terrain(std::make_unique<CTerrainListModel>()),
-      m_photo(std::make_unique<CPhotographyListModel>()),
-      m_i3s(std::make_unique<CI3SListModel>()) {}
+      m_photoList(std::make_unique<CPhotographyListModel>()),
+      m_i3sList(std::make_unique<CI3SListModel>()) {
+    m_photo.activity = &CProgressController::setPhotoActivity;
+    m_i3s.activity = &CProgressController::setI3SActivity;
+}
 
-CTerrainController::~CTerrainController() = default;
+CTerrainController::~CTerrainController() {
+    if (m_layersTask) QORA::ProjectTasks::getInstance()->cancelAndWait(m_layersTask);
+    for (const LayerPart* part : {&m_photo, &m_i3s})
+        if (part->busy) QORA::ProjectTasks::getInstance()->cancelAndWait(part->task);
+}
 
 void CTerrainController::InitContext(QQmlContext* context) {
     context->setContextProperty(QStringLiteral("terrainCtrl"), this);
     context->setContextProperty(QStringLiteral("terModel"), m_terrain.get());
-    context->setContextProperty(QStringLiteral("photoModel"), m_photo.get());
-    context->setContextProperty(QStringLiteral("i3sModel"), m_i3s.get());
+    context->setContextProperty(QStringLiteral("photoModel"), m_photoList.get());
+    context->setContextProperty(QStringLiteral("i3sModel"), m_i3sList.get());
 }
 
-QJsonArray CTerrainController::getGisUrlByType(int nType) {
+QJsonArray CTerrainController::getGisUrlByType(int nType, QString* error) {
     const char* type = LayerType(nType);
     ZKSmartDB::IZKDBProjMgr* projMgr = DbProjMgr();
     ZKSmartDB::CZKDBNetAccess* net = type && projMgr ? projMgr->GetNetAccess() : nullptr;
     if (!net) return {};
     const auto reply = std::make_shared<std::wstring>();
-    std::wstring error;
+    std::wstring failure;
     try {
-        error = net->GetLayerListByType(QString::fromLatin1(type).toStdWString(), reply).get();
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what()).toStdWString();
+        failure = net->GetLayerListByType(QString::fromLatin1(type).toStdWString(), reply).get();
+    } catch (const std::exception& raised) {
+        failure = QString::fromUtf8(raised.what()).toStdWString();
     }
-    if (!error.empty())
+    if (!failure.empty()) {
         qDebug().noquote() << "get CTerrainController::GetGisUrlByType faild type:  " << type
-                           << " error:" << QString::fromStdWString(error);
+                           << " error:" << QString::fromStdWString(failure);
+        if (error) *error = QString::fromStdWString(failure);
+        return {};
+    }
     const QJsonDocument document = QJsonDocument::fromJson(QString::fromStdWString(*reply).toUtf8());
     QJsonArray layers;
     for (const QJsonValue& element : document.array()) {
@@ -137,30 +151,44 @@ QJsonArray CTerrainController::getGisUrlByType(int nType) {
     return layers;
 }
 
+void CTerrainController::refreshGisLayers() {
+    if (m_layersTask) return;
+    m_layersTask = QORA::ProjectTasks::getInstance()->start(
+        BIZHUB::MainProjectGuid(), this,
+        [](QORA::TaskControl&) {
+            QString error;
+            QVariantList lists;
+            for (int type : {1, 0, 2}) {
+                lists.append(getGisUrlByType(type, &error));
+                if (!error.isEmpty()) return QORA::TaskResult::failure(error);
+            }
+            return QORA::TaskResult::success(lists);
+        },
+        [this](const QORA::TaskResult& result) {
+            m_layersTask = 0;
+            if (result.cancelled) return;
+            const QVariantList lists = result.value.toList();
+            m_mapLayers = lists.value(0).toJsonArray();
+            m_terrainLayers = lists.value(1).toJsonArray();
+            m_photoLayers = lists.value(2).toJsonArray();
+            m_gisLayersError = result.reason;
+            emit gisLayersChanged();
+        });
+}
+
 void CTerrainController::slotTerImportAction(bool) {
     const TerrainPairs terrain = TerrainAddresses(*m_terrain);
-    const std::vector<std::wstring> photo = Addresses(*m_photo, "addr");
-    const std::vector<std::wstring> i3s = Addresses(*m_i3s, "url");
-    // The workers get the project here, on the thread that owns the proxy.
-    ZKSmartDB::IZKDBProj* project = CurrentProject();
-    if (!photo.empty()) {
-        m_photoBusy = 1;
-        auto* worker = new CQxsyImportWorker(project, photo);
-        connect(worker, &CLayerImportWorker::sigSyncStart, this, &CTerrainController::onPhotoStart);
-        connect(worker, &CLayerImportWorker::sigSyncEnd, this, &CTerrainController::onPhotoEnd);
-        worker->start(QThread::InheritPriority);
-    }
-    if (!i3s.empty()) {
-        m_i3sBusy = 1;
-        auto* worker = new CI3SImportWorker(project, i3s);
-        connect(worker, &CLayerImportWorker::sigSyncStart, this, &CTerrainController::onI3sStart);
-        connect(worker, &CLayerImportWorker::sigSyncEnd, this, &CTerrainController::onI3sEnd);
-        worker->start(QThread::InheritPriority);
+    const std::vector<std::wstring> photo = Addresses(*m_photoList, "addr");
+    const std::vector<std::wstring> i3s = Addresses(*m_i3sList, "url");
+    // The tasks get the project here, on the thread that owns the proxy.
+    if (ZKSmartDB::IZKDBProj* project = CurrentProject()) {
+        if (!photo.empty()) startLayers(*project, photo, std::make_shared<CQxsyImportWorker>(), m_photo);
+        if (!i3s.empty()) startLayers(*project, i3s, std::make_shared<CI3SImportWorker>(), m_i3s);
     }
     if (!terrain.empty()) importTer();
     m_terrain->clear();
-    m_photo->clear();
-    m_i3s->clear();
+    m_photoList->clear();
+    m_i3sList->clear();
 }
 
 void CTerrainController::importTer() {
@@ -168,48 +196,61 @@ void CTerrainController::importTer() {
     if (!project) return;
     m_tileComps.clear();
     try {
-        for (const auto& [terrain, map] : TerrainAddresses(*m_terrain))
+        for (const auto& [terrain, map] : TerrainAddresses(*m_terrain)) {
             if (ZKSmartDB::IZKDBComp* comp = project->AddTileLayer(terrain, map, false))
                 m_tileComps.append(QString::fromStdWString(comp->GetGuid().GetText()));
+            else
+                m_failures.append(QString::fromStdWString(map) + QStringLiteral(": ") +
+                                  QString::fromStdWString(project->GetProjMgr()->GetLastError()));
+        }
     } catch (const std::exception& failure) {
         qDebug().noquote() << "CTerrainController::importTer ImportTile error: " << failure.what();
+        m_failures.append(QString::fromUtf8(failure.what()));
     }
     finishImport();
 }
 
-void CTerrainController::onPhotoStart() {
-    m_photoBusy = 1;
+void CTerrainController::startLayers(ZKSmartDB::IZKDBProj& project, const std::vector<std::wstring>& addresses,
+                                     std::shared_ptr<const CLayerImportWorker> worker, LayerPart& part) {
+    part.busy = true;
     if (CProgressController* progress = Progress()) {
         progress->openProgressDialog();
-        progress->setPhotoActivity(true);
+        (progress->*part.activity)(true);
     }
+    // Closing the project cancels the task and waits for it before the project goes.
+    ZKSmartDB::IZKDBProj* target = &project;
+    part.task = QORA::ProjectTasks::getInstance()->start(
+        QString::fromStdWString(project.GetGuid().GetText()), this,
+        [worker, target, addresses](QORA::TaskControl& control) { return worker->Run(*target, addresses, control); },
+        [this, &part](const QORA::TaskResult& result) { endLayers(part, result); });
 }
 
-void CTerrainController::onPhotoEnd(const QStringList& compGuids) {
-    m_photoBusy = 0;
-    if (CProgressController* progress = Progress()) progress->setPhotoActivity(false);
-    m_photoComps.append(compGuids);
-    finishImport();
-}
-
-void CTerrainController::onI3sStart() {
-    m_i3sBusy = 1;
-    if (CProgressController* progress = Progress()) {
-        progress->openProgressDialog();
-        progress->setI3SActivity(true);
+void CTerrainController::endLayers(LayerPart& part, const QORA::TaskResult& result) {
+    part.busy = false;
+    part.task = 0;
+    if (CProgressController* progress = Progress()) (progress->*part.activity)(false);
+    if (result.cancelled) {
+        // The project was closed: nothing of this import is shown.
+        if (IsImporting()) return;
+        if (CProgressController* progress = Progress()) progress->closeProgressDialog();
+        for (LayerPart* each : {&m_photo, &m_i3s}) each->comps.clear();
+        m_tileComps.clear();
+        m_failures.clear();
+        return;
     }
-}
-
-void CTerrainController::onI3sEnd(const QStringList& compGuids) {
-    m_i3sBusy = 0;
-    if (CProgressController* progress = Progress()) progress->setI3SActivity(false);
-    m_i3sComps.append(compGuids);
+    part.comps.append(result.value.toStringList());
+    if (!result.ok) m_failures.append(result.reason);
     finishImport();
 }
 
 void CTerrainController::finishImport() {
     if (IsImporting()) return;
     if (CProgressController* progress = Progress()) progress->closeProgressDialog();
+    if (!m_failures.isEmpty()) {
+        if (BIZHUB::IMessageBoxMgr* boxes = MessageBoxes())
+            boxes->ShowTip(QStringLiteral("提示"), QStringLiteral("图层导入失败：\n") + m_failures.join(QLatin1Char('\n')));
+        m_failures.clear();
+    }
     ZKSmartDB::IZKDBProj* project = CurrentProject();
     if (!project) return;
     if (ZKSmartDB::IZKDBProjMgr* projMgr = DbProjMgr()) projMgr->LoadProjComp(project);
@@ -218,8 +259,8 @@ void CTerrainController::finishImport() {
     IGisResourceItems* tree = GisTree();
     const std::pair<QStringList*, void (IGisResourceItems::*)(const QStringList&)> kinds[] = {
         {&m_tileComps, &IGisResourceItems::addTileItems},
-        {&m_photoComps, &IGisResourceItems::addQxsyItems},
-        {&m_i3sComps, &IGisResourceItems::addI3sItems}};
+        {&m_photo.comps, &IGisResourceItems::addQxsyItems},
+        {&m_i3s.comps, &IGisResourceItems::addI3sItems}};
     for (const auto& [comps, add] : kinds) {
         if (comps->isEmpty()) continue;
         if (tree) (tree->*add)(*comps);

@@ -70,6 +70,10 @@ public:
     // Every own component of the GUID, of the type when it is not empty.
     virtual void GetAllComps(const QString& guid, QList<IComp*>& out, const QString& type) = 0;
     virtual void GetAllCompGuids(const QString& guid, QStringList& out, const QString& type) = 0;
+    // Calls fn with every own component of the GUID under the registry lock, so
+    // that no other thread frees one meanwhile: the form for readers on a
+    // worker thread. fn must not wait for a thread that uses the manager.
+    virtual void ForEachOwnComp(const QString& guid, const std::function<void(IComp&)>& fn) = 0;
     // The distinct non-empty types of the GUID's own components.
     virtual QStringList CollectDescendantGuids(const QString& guid) = 0;
     // The drawn components of the component's group.

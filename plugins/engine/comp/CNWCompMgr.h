@@ -4,6 +4,7 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -67,6 +68,7 @@ public:
     void GetCompsByType(const QString& guid, QMap<QString, QList<IComp*>>& out) override;
     void GetAllComps(const QString& guid, QList<IComp*>& out, const QString& type) override;
     void GetAllCompGuids(const QString& guid, QStringList& out, const QString& type) override;
+    void ForEachOwnComp(const QString& guid, const std::function<void(IComp&)>& fn) override;
     QStringList CollectDescendantGuids(const QString& guid) override;
     void GetSubtreeGuids(const QString& compGuid, QStringList& out) override;
     void ForEachComp(const QString& compGuid, std::function<void(IComp*)> fn) override;

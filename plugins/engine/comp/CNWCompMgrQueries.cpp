@@ -70,6 +70,13 @@ void CNWCompMgr::GetAllCompGuids(const QString& guid, QStringList& out, const QS
             if (type.isEmpty() || comp->GetType() == type) out.append(comp->GetGuid());
 }
 
+void CNWCompMgr::ForEachOwnComp(const QString& guid, const std::function<void(IComp&)>& fn)
+{
+    Lock lock(m_registryMutex);
+    if (const CompMap* comps = m_registry.FlatSet(guid))
+        for (const std::shared_ptr<IComp>& comp : *comps) fn(*comp);
+}
+
 void CNWCompMgr::GetCompsByType(const QString& guid, QMap<QString, QList<IComp*>>& out)
 {
     Lock lock(m_registryMutex);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 
 #include "core/engine/api/IZKUNAppCall.h"
 #include "core/engine/host/app/ClipboardText.h"
@@ -107,8 +108,9 @@ private:
     static bool IsKey(int key) { return key >= 0 && key < EngineKey::Count; }
     static bool IsAxis(int axis) { return axis == 0 || axis == 1; }
 
-    int m_width = 0;
-    int m_height = 0;
+    // Written on the window's thread, read by the model database's provider threads.
+    std::atomic<int> m_width{0};
+    std::atomic<int> m_height{0};
     int m_flags = 0;
     int m_update = 1;
     int m_mouseX = 0;

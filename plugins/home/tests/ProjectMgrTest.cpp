@@ -5,8 +5,10 @@
 // attributes, the region lists and the worker thread.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +19,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "core/db/base/IZKDBComp.h"
@@ -26,6 +29,7 @@
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "framework/editorshared/CommonConfig.h"
 #include "framework/editorshared/VXMApi.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/utility/CSortTreeModel.h"
 #include "framework/utility/CTreeModel.h"
 #include "platform/cloud/testing/ServerProcess.h"
@@ -185,11 +189,19 @@ protected:
         for (int i = 0; i < 6000 && control->IsRefreshing(); ++i) QTest::qWait(10);
         ASSERT_FALSE(control->IsRefreshing());
     }
-    // Waits for the controller's background operation to end.
+    // Waits for the controller's background operation to end and for the
+    // state requests that followed it.
     void WaitIdle() const {
         for (int i = 0; i < 6000 && control->GetRunning() != HalvoEditor::CEditorControl::RunNone; ++i)
             QTest::qWait(10);
         ASSERT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunNone);
+        WaitHomeTasks();
+    }
+    // The home's tasks have returned and their answers were shown.
+    static void WaitHomeTasks() {
+        ASSERT_TRUE(waitUntil(
+            [] { return QORA::ProjectTasks::getInstance()->runningOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); }));
+        QCoreApplication::processEvents();
     }
     // The title tree's values of every top-level row, by "text2".
     QMap<QString, QVariantMap> TopRows() const {
@@ -251,13 +263,14 @@ TEST_F(ProjectMgr, DownloadDeleteAndDownloadAgainKeepsTheServerCopy) {
     EXPECT_EQ(projects->GetProj(guid), nullptr);
     EXPECT_EQ(projects->GetProjType(guid), "CIM") << "the server copy stays";
 
-    HalvoEditor::CAsyncWorker worker(HalvoEditor::CAsyncWorker::DownLoad, guid);
-    QSignalSpy finished(&worker, &HalvoEditor::CAsyncWorker::singSyncFinish);
-    worker.start();
-    ASSERT_TRUE(finished.wait(60000));
-    EXPECT_EQ(finished.at(0).at(0).toString(), guid);
-    EXPECT_TRUE(finished.at(0).at(1).toBool()) << finished.at(0).at(2).toString().toStdString();
-    worker.wait();
+    QObject receiver;
+    std::optional<QORA::TaskResult> downloaded;
+    QORA::ProjectTasks::getInstance()->start(
+        HalvoEditor::CAsyncWorker::kScope, &receiver,
+        [guid](QORA::TaskControl&) { return HalvoEditor::CAsyncWorker::Run(HalvoEditor::CAsyncWorker::DownLoad, guid); },
+        [&downloaded](const QORA::TaskResult& result) { downloaded = result; });
+    ASSERT_TRUE(waitUntil([&] { return downloaded.has_value(); }));
+    EXPECT_TRUE(downloaded->ok) << downloaded->reason.toStdString();
     EXPECT_TRUE(registry->IsLocalProject(guid));
     ZKSmartDB::IZKDBProj* project = projects->GetProj(guid);
     ASSERT_NE(project, nullptr);
@@ -518,7 +531,9 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     control->reflushProjTree();
     EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/state_ic_matched.png");
     control->slotUploadProject(guid);
+    WaitHomeTasks();
     EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunNone) << "nothing to upload";
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_NonState);
     EXPECT_EQ(tips.count(), 3);
 
     // The information card shows the local project as created.
@@ -541,6 +556,7 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     EXPECT_EQ(infoCard->GetProjInfo().name, "改名");
     control->slotProjectInfoUpdate();
     EXPECT_EQ(CardOf(guid)->name(), "改名");
+    WaitHomeTasks();  // the state comes from the service
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_ModifyState);
     EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "改名");
 
@@ -554,12 +570,14 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     ASSERT_TRUE(projects->DeleteLocalProject(guid));
     ArmFault(kDropDownloads);
     control->slotTreeDblClick(guid);
-    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_DownloadState);
+    EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunDownload) << "counts as running while the service is asked";
     WaitIdle();
     EXPECT_FALSE(cards->IsContain(guid));
     EXPECT_FALSE(QDir(Folder(guid)).exists());
     ClearFaults();
     control->slotTreeDblClick(guid);
+    ASSERT_TRUE(waitUntil([&] { return cards->IsContain(guid); })) << "the service said the project may come down";
+    EXPECT_EQ(CardOf(guid)->dealState(), HalvoEditor::CGridViewData::DS_DownloadState);
     // The end of the project's closed tab, reported while its download runs, keeps the card.
     control->slotProcessFinsh(0, guid);
     WaitIdle();
@@ -669,6 +687,7 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
     ChangeOnServer(guid, L"theirs");
 
     control->slotUploadProject(guid);  // nothing to upload: the card still shows "in step"
+    WaitHomeTasks();
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
     // The service holds the state request: the window's thread goes on meanwhile.
     ArmFault(kHoldStates);
@@ -693,9 +712,114 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
 }
 
+// A tab's end refreshes its project's card and row, a project picked in the
+// tree asks for its status first: a request the service holds back holds up
+// no event of the window's thread.
+TEST_F(HomePage, AProjectsStateIsAskedForWhileTheWindowGoesOn) {
+    FlatTree();
+    const QString guid = Created("慢服务");
+    ASSERT_TRUE(projects->UploadProject(guid, false));
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    control->GetPanelModel()->AddProject(guid);
+    ASSERT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    ChangeOnServer(guid, L"theirs");
+
+    ArmFault(kHoldStates);
+    QElapsedTimer since;
+    since.start();
+    control->UpdateProjectState(guid);
+    ASSERT_TRUE(waitUntil([] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    })) << "the service holds the state request";
+    QObject receiver;
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled; }, 10000));
+    EXPECT_LT(since.elapsed(), 10000);
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState)
+        << "the posted event came before the service's answer";
+    ClearFaults();
+    WaitHomeTasks();
+    EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_UpdateState);
+    EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/update.png");
+
+    // A server project picked in the tree: its download waits for the held
+    // status, counted as running so that no other operation starts meanwhile.
+    const QString fetched = Created("慢下载");
+    ASSERT_TRUE(projects->UploadProject(fetched, false));
+    ASSERT_TRUE(projects->DeleteLocalProject(fetched));
+    HalvoSDK::TSceneProjInfo listed;
+    listed.guid = fetched.toStdWString();
+    listed.name = L"慢下载";
+    info.server = {listed};
+    control->reflushProjTree();
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    ArmFault(kHoldStates);
+    control->slotTreeDblClick(fetched);
+    ASSERT_TRUE(waitUntil([] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    }));
+    handled = false;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled; }, 10000));
+    EXPECT_FALSE(cards->IsContain(fetched)) << "the posted event came before the service's answer";
+    control->slotSyncProject(guid);
+    ASSERT_EQ(tips.count(), 1);
+    EXPECT_EQ(tips.at(0).at(1).toString(), "工程下载中，请稍后重试");
+    ClearFaults();
+    WaitIdle();
+    ASSERT_TRUE(cards->IsContain(fetched));
+    EXPECT_TRUE(QDir(Folder(fetched)).exists());
+    EXPECT_EQ(tips.count(), 1);
+}
+
 }  // namespace
 
 namespace {
+
+// Both ask the same model database: an operation asked for while the
+// refresh runs starts once the refresh has returned, and ends with its own
+// result.
+TEST_F(HomePage, AnOperationAskedForDuringARefreshStartsAfterIt) {
+    FlatTree();
+    const QString shown = Created("刷新中");
+    ASSERT_TRUE(projects->UploadProject(shown, false));
+    registry->AddLocalProject(shown);
+    cards->AddProjectCard(shown);
+    const QString fetched = Created("下载");
+    ASSERT_TRUE(projects->UploadProject(fetched, false));
+    ASSERT_TRUE(projects->DeleteLocalProject(fetched));
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+
+    ArmFault(kHoldStates);
+    control->OnRefreshTimer();
+    ASSERT_TRUE(control->IsRefreshing());
+    // The refresh's state request is the one held, not the window's own ones.
+    ASSERT_TRUE(waitUntil([] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    }));
+    control->slotTreeDblClick(fetched);
+    EXPECT_TRUE(control->IsBusy());
+    EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunDownload);
+    control->slotUploadProject(shown);
+    ASSERT_EQ(tips.count(), 1) << "a second operation is refused meanwhile";
+    EXPECT_EQ(tips.at(0).at(1).toString(), "工程下载中，请稍后重试");
+    EXPECT_TRUE(waitUntil(
+        [] { return QORA::ProjectTasks::getInstance()->runningOf(HalvoEditor::CAsyncWorker::kScope).size() == 1; }))
+        << "only the refresh runs once the download's status came";
+    // The download starts from the refresh's end, after the service drops downloads.
+    ClearFaults();
+    ArmFault(kDropDownloads);
+    WaitRefreshed();
+    WaitIdle();
+    ASSERT_EQ(tips.count(), 2);
+    EXPECT_EQ(tips.at(1).at(1).toString(), "工程下载失败");
+    EXPECT_FALSE(cards->IsContain(fetched));
+    EXPECT_FALSE(QDir(Folder(fetched)).exists());
+}
 
 TEST_F(HomePage, TheDepartmentPickerHoldsTheOrganisationWithItsProjectDepartmentsSelectable) {
     QStandardItem* root = infoCard->GetOrgModel()->invisibleRootItem();
@@ -881,8 +1005,8 @@ TEST_F(HomePage, AServerProjectsCardRenamesItOnTheServiceAndInTheTreeOnlyWhenThe
     ArmFault(R"({"method":"POST","pathPrefix":"/v1.0/service/bp/project/setProjectName","count":1,"status":500})");
     shown.clear();
     card->changeServiceProjName();
+    ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; })) << "the card is shown again once the service answered";
     ClearFaults();
-    EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(serviceName(), "旧名");
     EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "旧名");
 
@@ -890,10 +1014,11 @@ TEST_F(HomePage, AServerProjectsCardRenamesItOnTheServiceAndInTheTreeOnlyWhenThe
     card->LoadProjInfo(record, false);
     card->setJsonData("工程名称", "新名");
     card->changeServiceProjName();
+    ASSERT_TRUE(waitUntil([&] { return TopRows().value(guid).value("text1").toString() == "新名"; }));
     EXPECT_EQ(serviceName(), "新名");
-    EXPECT_EQ(TopRows().value(guid).value("text1").toString(), "新名");
     const std::size_t renames = RouteRequests(server->Journal(), "setProjectName");
     card->changeServiceProjName();
+    WaitHomeTasks();
     EXPECT_EQ(RouteRequests(server->Journal(), "setProjectName"), renames);
 }
 
@@ -917,21 +1042,44 @@ TEST_F(HomePage, WebPagesOpenInTheBrowserOnlyForProjectsTheServiceHas) {
     QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
 
     control->openWebProj(local);
-    EXPECT_TRUE(browser.opened.isEmpty());
-    ASSERT_EQ(tips.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return tips.size() == 1; }));
     EXPECT_EQ(tips.at(0).at(1).toString(), "服务器没有本工程,请先上传");
+    EXPECT_TRUE(browser.opened.isEmpty());
 
     control->openWebProj(uploaded);
+    ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 1; }));
     control->openWebConsole();
-    ASSERT_EQ(browser.opened.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 2; }));
     EXPECT_EQ(browser.opened.at(0).path(), "/web/preview/" + uploaded);
     EXPECT_EQ(browser.opened.at(1).path(), "/web/console");
 
     // A refused request opens nothing and shows nothing.
     ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/webPreviewUrl","count":1,"status":500})");
     control->openWebProj(uploaded);
+    WaitHomeTasks();
     EXPECT_EQ(browser.opened.size(), 2);
     EXPECT_EQ(tips.size(), 1);
+
+    // A service that holds the request back holds up no event of the window's thread.
+    constexpr int kHeldMs = 10000;
+    ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/dashboardLoginUrl","count":1,"holdMs":)" +
+             std::to_string(kHeldMs) + "}");
+    QElapsedTimer since;
+    since.start();
+    control->openWebConsole();
+    ASSERT_TRUE(waitUntil([] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    })) << "the service holds the request";
+    QObject receiver;
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled; }, kHeldMs));
+    EXPECT_LT(since.elapsed(), kHeldMs);
+    EXPECT_EQ(browser.opened.size(), 2) << "the posted event came before the service's answer";
+    ClearFaults();
+    ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 3; }));
+    EXPECT_EQ(browser.opened.at(2).path(), "/web/console");
 }
 
 }  // namespace

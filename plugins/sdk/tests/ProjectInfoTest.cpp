@@ -1,9 +1,11 @@
 // The session's projects and organisation against the local cloud service:
 // the department tree, scene projects, the local registry, upload reports,
-// device bindings and the heartbeat that notices a session ended elsewhere.
+// device bindings and the heartbeat that notices a session ended elsewhere;
+// a heartbeat the service holds up holds up nothing of the thread.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -228,6 +230,39 @@ TEST_F(ProjectInfo, TheHeartbeatTellsTheUserWhenTheSessionIsSupersededOrExpired)
         EXPECT_EQ(messages.infos[0], QString::fromUtf8(CProjectInfoMgr::supersededMessage));
         for (const auto& message : log.messages()) EXPECT_FALSE(message.text.contains("/s/")) << reason;
     }
+}
+
+TEST_F(ProjectInfo, AHeartbeatTheServiceHoldsUpHoldsUpNoEventOfTheThread) {
+    CProjectInfoMgr::SetHeartbeatInterval(40);
+    startSession();
+    constexpr int kHeldMs = 10000;
+    ASSERT_EQ(server
+                  ->Admin("POST", "/_admin/faults",
+                          R"({"method":"GET","pathPrefix":"/org/heartbeat","count":1,"holdMs":)" +
+                              std::to_string(kHeldMs) + "}")
+                  .status,
+              200);
+    const auto held = [&] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).serialize().find("\"armed\":0") !=
+               std::string::npos;
+    };
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(waitUntil(held, kHeldMs)) << "a heartbeat reached the service and is held there";
+    const std::size_t answered = requestsTo(*server, "/org/heartbeat").size();
+    QObject receiver;
+    qint64 handledAt = -1;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handledAt = since.elapsed(); }, Qt::QueuedConnection);
+    // Ticks go on meanwhile; none sends a second heartbeat while the first waits.
+    ASSERT_TRUE(waitUntil([&] { return handledAt >= 0 && since.elapsed() >= 10 * 40; }, kHeldMs));
+    EXPECT_LT(since.elapsed(), kHeldMs) << "the thread came back before the service answered";
+    EXPECT_EQ(requestsTo(*server, "/org/heartbeat").size(), answered) << "the held heartbeat is unanswered";
+
+    ASSERT_EQ(server->Admin("DELETE", "/_admin/faults").status, 200);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(*server, "/org/heartbeat").size() >= answered + 2; }, kHeldMs))
+        << "the heartbeat goes on once the held one is answered";
+    EXPECT_TRUE(messages.infos.isEmpty());
 }
 
 }  // namespace

@@ -1,17 +1,26 @@
 // The project manager without a service: the registry of projects, their
-// store rows, saves that the store refuses, temporary projects, and GUIDs
-// and resource paths that would leave the root folder.
+// store rows, saves that the store refuses, temporary projects, GUIDs and
+// resource paths that would leave the root folder, and the registries used
+// from several threads at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBUpgradeMgr.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "testing/LoopbackHttpServer.h"
 #include "testing/TempDir.h"
 #include "testing/db/CloudClientFixture.h"
+#include "testing/db/TestMod.h"
 #include "testing/db/TestValues.h"
 
 namespace {
@@ -271,4 +280,92 @@ TEST_F(ProjMgr, AComponentLoadStopsBetweenBatchesAndFinishesLater)
     EXPECT_LT(first, kComps) << "the stop came before the rest";
     EXPECT_TRUE(mgr.LoadProjCompUntil(proj, [] { return false; }));
     EXPECT_EQ(loaded(), kComps) << "the rest, none twice";
+}
+
+TEST_F(ProjMgr, AProjectIsSeenOnceLoadedAndASecondOpenWaitsForTheFirst)
+{
+    ASSERT_NE(Create(8), nullptr) << Error(mgr);
+    ASSERT_TRUE(mgr.SaveChange()) << Error(mgr);
+    ASSERT_TRUE(mgr.CloseProj(fake::TestGuid(8)));
+    // The requests of the open are held until the test has looked.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int asked = 0;
+    bool release = false;
+    LoopbackHttpServer server([&](web::http::http_request request) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (request.request_uri().path() == "/bp/project/find")
+            ++asked;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+        request.reply(web::http::status_codes::InternalError);
+    });
+    ASSERT_TRUE(server.isOpen());
+    ASSERT_TRUE(mgr.GetNetAccess()->AccessUrl(server.baseUri()));
+    mgr.GetNetAccess()->LoginByToken(L"tok");
+    mgr.SetUpdateOnOpen(true);
+
+    IZKDBProj* first = nullptr;
+    IZKDBProj* second = nullptr;
+    std::thread opening([&] { first = mgr.OpenProj(fake::TestGuid(8), root.wide()); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return asked == 1; }));
+    }
+    EXPECT_EQ(mgr.FindProj(fake::TestGuid(8)), nullptr) << "not seen while it loads";
+    EXPECT_TRUE(mgr.GetProjAry().empty());
+    std::atomic<bool> secondReturned{false};
+    std::thread again([&] {
+        second = mgr.OpenProj(fake::TestGuid(8), root.wide());
+        secondReturned = true;
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+        changed.notify_all();
+    }
+    opening.join();
+    again.join();
+    ASSERT_NE(first, nullptr) << Error(mgr);
+    EXPECT_EQ(second, first) << "one object for both";
+    EXPECT_EQ(asked, 1) << "one version check: the second open took the first's load";
+    EXPECT_EQ(mgr.GetProjAry(), std::vector<IZKDBProj*>{first});
+}
+
+TEST_F(ProjMgr, AssembliesAddedFromSeveralThreadsAreAllKept)
+{
+    constexpr int kThreads = 3;
+    constexpr int kEach = 300;
+    CZKDBProj* proj = Create(9);
+    ASSERT_NE(proj, nullptr) << Error(mgr);
+    std::atomic<bool> adding{true};
+    std::vector<std::thread> threads;
+    std::vector<std::vector<SZKFTGuid>> guids(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                auto* mod = new fake::TestMod;
+                guids[t].push_back(mod->GetGuid());
+                mgr.AddMod(proj, mod);
+            }
+        });
+    // Readers meanwhile, as the window's thread and the update manager are.
+    std::thread reading([&] {
+        while (adding) {
+            std::vector<CZKDBMod*> mods;
+            mgr.GetModAry(proj, mods, L"");
+            for (CZKDBMod* mod : mods)
+                EXPECT_NE(mgr.FindAss(mod->GetGuid()), nullptr);
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    adding = false;
+    reading.join();
+    std::vector<CZKDBMod*> mods;
+    mgr.GetModAry(proj, mods, L"");
+    EXPECT_EQ(mods.size(), std::size_t(kThreads * kEach));
+    for (const std::vector<SZKFTGuid>& made : guids)
+        for (const SZKFTGuid& guid : made)
+            EXPECT_NE(mgr.FindAss(guid), nullptr);
 }

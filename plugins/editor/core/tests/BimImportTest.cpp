@@ -1,7 +1,8 @@
 // BIM projects of the service brought into the tab's project: the download
-// on the controller's worker thread shown in the BIM panel, the import as a
-// BIM-mode component, and the failures of the service. It takes its
-// components out of the scene again.
+// as a task of the project shown in the BIM panel, the import as a BIM-mode
+// component, the failures of the service with their reasons, and a download
+// the closing of the project cancels. It takes its components out of the
+// scene again.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -29,6 +30,8 @@
 #include "core/db/import/tests/PackageWriter.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "framework/kernel/IFramework.h"
+#include "framework/kernel/ProjectTasks.h"
+#include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/editor/comptree/CCompMgr.h"
 #include "plugins/editor/comptree/DbGuids.h"
 #include "plugins/editor/comptree/ItemMap.h"
@@ -275,10 +278,11 @@ TEST_F(BimImport, AFailedDownloadShowsAsFailedBindsNothingAndTheQueueGoesOn) {
     const struct {
         const char* what;
         std::string fault;
+        const char* reason;
     } cases[] = {
         {"the service refuses the model projects' files",
-         R"({"method":"","pathPrefix":"/v1.0/service/rf/resource","count":100000,"status":500})"},
-        {"the service is down", R"({"method":"","pathPrefix":"/","count":100000,"status":503})"},
+         R"({"method":"","pathPrefix":"/v1.0/service/rf/resource","count":100000,"status":500})", "500"},
+        {"the service is down", R"({"method":"","pathPrefix":"/","count":100000,"status":503})", "503"},
     };
     for (const auto& failing : cases) {
         SCOPED_TRACE(failing.what);
@@ -289,6 +293,9 @@ TEST_F(BimImport, AFailedDownloadShowsAsFailedBindsNothingAndTheQueueGoesOn) {
         ASSERT_TRUE(Finished(entry));
         EXPECT_EQ(entry->compStatues(), CBimController::DownLoadError);
         EXPECT_TRUE(RowShows("bimStatus0", "失败")) << RowText("bimStatus0").toStdString();
+        EXPECT_TRUE(Shown("bimError0"));
+        EXPECT_TRUE(RowText("bimError0").contains(failing.reason))
+            << "the row gives the reason: " << RowText("bimError0").toStdString();
         EXPECT_FALSE(Shown("bimImport0")) << "a failed download offers no import";
         ASSERT_TRUE(Click("bimRemove0"));
         EXPECT_EQ(Bim().downLoadModel().rowCount(), 0);
@@ -307,6 +314,37 @@ TEST_F(BimImport, AFailedDownloadShowsAsFailedBindsNothingAndTheQueueGoesOn) {
     EXPECT_EQ(entry->compStatues(), CBimController::DownLoadSuccess);
     EXPECT_TRUE(Bim().checkProjStatus(guid)) << "the local copy is the service's";
     ASSERT_TRUE(Click("bimRemove0"));
+}
+
+TEST_F(BimImport, ClosingTheProjectDuringADownloadCancelsItAndWaitsForIt) {
+    const QString guid = MakeBimSource("closed source", 3);
+    ASSERT_FALSE(guid.isEmpty()) << failure;
+    const QString project = TabProject();
+    ASSERT_TRUE(Proxy()->SaveProject(project));
+    QStringList saved;
+    Comps()->GetAllCompGuids(project, saved, QString());
+    ASSERT_TRUE(SlowService(100000));
+
+    Bim().OnDownloadRequested({guid});
+    CBimDownLoadData* entry = Bim().downLoadModel().getModel(guid);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return entry->progress() > 0; }, kDownloadTimeoutMs)) << "a model project is in";
+    ASSERT_TRUE(Proxy()->CloseProject(project));
+    EXPECT_TRUE(QORA::ProjectTasks::getInstance()->runningOf(project).isEmpty())
+        << "the closing waited for the download";
+    ASSERT_TRUE(Finished(entry));
+    EXPECT_EQ(entry->compStatues(), CBimController::DownLoadError);
+    EXPECT_EQ(entry->errorText(), "已取消");
+    EXPECT_LT(entry->progress(), 1.0) << "it stopped before the last model project";
+    Service().Admin("DELETE", "/_admin/faults");
+
+    ASSERT_TRUE(Reopen());
+    QStringList reopened;
+    Comps()->GetAllCompGuids(project, reopened, QString());
+    saved.sort();
+    reopened.sort();
+    EXPECT_EQ(reopened, saved) << "the project's store holds what was saved";
+    EXPECT_TRUE(BoundComp(guid).isEmpty());
 }
 
 TEST_F(BimImport, TheDownloadListKeepsOneEntryForEachIdAndAnswersOnlyItsOwnRole) {

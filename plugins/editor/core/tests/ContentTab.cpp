@@ -353,7 +353,10 @@ int ContentTab::ExpectWarnings(const QString& containing) {
 }
 
 bool ContentTab::SaveAndReopen() {
-    if (!Proxy()->SaveProject(tab->project) || !Proxy()->CloseProject(tab->project)) return false;
+    return Proxy()->SaveProject(tab->project) && Proxy()->CloseProject(tab->project) && Reopen();
+}
+
+bool ContentTab::Reopen() {
     ReadyRecorder recorder;
     Proxy()->AddObserver(&recorder, 9);
     const bool ready =

@@ -74,6 +74,8 @@ protected:
     static bool SteadyPixel(const QPoint& offset, QColor& colour);
     // Saves the tab's project, closes it and opens it again as the editor does; true once it is ready.
     static bool SaveAndReopen();
+    // Opens the closed tab project again as the editor does; true once it is ready.
+    static bool Reopen();
     // Lets the warnings holding the text pass for this test, which expects them; the number of them so far.
     static int ExpectWarnings(const QString& containing);
 };

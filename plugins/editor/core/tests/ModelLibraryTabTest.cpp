@@ -298,6 +298,25 @@ TEST_F(ModelLibraryTab, ADownloadedTemplateIsImportedIntoTheProjectAndKeptInTheC
     ASSERT_TRUE(Click("libState0"));
 }
 
+TEST_F(ModelLibraryTab, ADownloadTheServiceRefusesShowsItsReasonAndLeavesTheTemplateInTheCloud) {
+    ASSERT_TRUE(OpenCatalogue());
+    ASSERT_TRUE(Search("Filler 02"));
+    CModelInfo* filler = Entry("Filler 02");
+    ASSERT_NE(filler, nullptr);
+    ASSERT_EQ(filler->state(), CModelInfo::ModelInCloud);
+    ExpectWarnings("download failed");
+    ASSERT_EQ(Service().Admin("POST", "/_admin/faults",
+                              R"({"method":"GET","pathPrefix":"/oss/get/","count":1,"status":500})").status, 200);
+    ASSERT_TRUE(Click("libAction_Filler 02"));
+    ASSERT_TRUE(waitUntil([] { return !TipText().isEmpty(); }, kLibraryTimeoutMs));
+    EXPECT_TRUE(TipText().startsWith(QString::fromUtf8("Filler 02 下载失败：")) && TipText().contains("Internal Server Error"))
+        << TipText().toStdString();
+    EXPECT_EQ(filler->state(), CModelInfo::ModelInCloud);
+    EXPECT_FALSE(filler->isDownloading());
+    EXPECT_FALSE(QDir(AppDir() + "/CloudModelTemplate/Filler 02/Filler 02").exists()) << "nothing unpacked";
+    ASSERT_TRUE(Search(""));
+}
+
 TEST_F(ModelLibraryTab, AnArchiveClimbingOutOfItsFolderIsNotUnpacked) {
     ASSERT_TRUE(OpenCatalogue());
     ASSERT_TRUE(Search("Escape"));

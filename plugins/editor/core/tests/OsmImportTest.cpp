@@ -1,8 +1,9 @@
 // OpenStreetMap buildings in the editor tab: a region of our own (30 blocks
 // with heights or storeys, a courtyard house, a block telling no height) put
 // into the OSM panel becomes extruded components of the tab's project at the
-// right places and heights, with the progress display rising to its end;
-// damaged data is refused with its reason.
+// right places and heights, read in a task of the project while the window
+// goes on, with the progress display rising to its end; damaged data is
+// refused with its reason.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -181,6 +182,8 @@ TEST_F(OsmImport, PastedRegionBecomesExtrudedBuildingsWithRisingProgress) {
     EXPECT_EQ(Item("osmCentre")->property("text").toString(), QStringLiteral("工程中心: 121.5,31.2"));
     ASSERT_TRUE(Type("osmRegionText", QString::fromUtf8(region.json())));
     ASSERT_TRUE(Click("osmImport"));
+    EXPECT_EQ(CompGuids(), before) << "the click came back before the buildings were read";
+    ASSERT_TRUE(waitUntil([&] { return !progress->bWorkActivity(); }));
     QObject::disconnect(started);
     QObject::disconnect(heard);
     QObject::disconnect(shown);
@@ -205,7 +208,7 @@ TEST_F(OsmImport, DamagedDataIsRefusedWithItsReason) {
     ASSERT_TRUE(Click("osmImport"));
     QQuickItem* tip = Item("tipBox");
     ASSERT_NE(tip, nullptr);
-    EXPECT_TRUE(tip->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return tip->isVisible(); }));
     EXPECT_TRUE(tip->property("text").toString().startsWith(QStringLiteral("OSM 数据不是有效的 JSON: ")))
         << tip->property("text").toString().toStdString();
     EXPECT_EQ(CompGuids(), before);

@@ -1,22 +1,35 @@
 // The GIS resource panel against the service's published layers: a map tile
 // layer with the terrain picked for it and a 3D Tiles layer picked from the
 // service's lists and an I3S layer typed in become components of the tab's project; the oblique-photography
-// and I3S layers are added on worker threads while the window keeps running,
-// and the 3D Tiles city shows in the engine view.
+// and I3S layers are added as tasks of the project while the window keeps
+// running, and the 3D Tiles city shows in the engine view. A project closed
+// during an import ends its tasks first and keeps what it had saved. The
+// service's layer lists come in a task: a slow service holds up no event of
+// the window, a failing one shows its reason in the panel.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "core/engine/api/IZKUNEngineMgr.h"
 #include "framework/kernel/IFramework.h"
+#include "framework/kernel/ProjectTasks.h"
+#include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/editor/core/CResourceListModels.h"
 #include "plugins/editor/core/CTerrainController.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/tests/ContentTab.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
+#include "platform/cloud/testing/ServerProcess.h"
+#include "testing/LoopbackHttpServer.h"
 #include "testing/qt/QtTestApp.h"
 
 namespace {
@@ -48,6 +61,39 @@ QMap<QString, QString> CompTypes(const QString& project) {
         if (QORA::UNIGINE::IComp* comp = comps->GetComp(guid)) types.insert(guid, comp->GetType());
     return types;
 }
+
+// A tileset server that answers "not found" once told the project is closed,
+// or after a bound: the bound is what a closing that waits for the import
+// takes, the answer after closing is what an import that outlived its
+// project would meet.
+class SlowTilesetServer {
+public:
+    SlowTilesetServer()
+        : m_server([this](web::http::http_request request) {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              m_asked = true;
+              m_changed.notify_all();
+              m_changed.wait_for(lock, std::chrono::seconds(3), [this] { return m_closed; });
+              request.reply(web::http::status_codes::NotFound);
+          }) {}
+    QString Url() const { return QString::fromStdWString(m_server.baseUri()) + "/slow/tileset.json"; }
+    bool Asked() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+    void Closed() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_asked = false;
+    bool m_closed = false;
+    LoopbackHttpServer m_server;
+};
 
 class Resource : public ContentTab {
 protected:
@@ -120,4 +166,76 @@ TEST_F(Resource, PickedAndTypedLayersBecomeComponentsOnWorkersWhileTheWindowRuns
 
     EXPECT_TRUE(waitUntil([&] { return ViewPixel() != ground; }, kImportTimeoutMs))
         << "the city shows under the camera: " << ground.name().toStdString();
+}
+
+TEST_F(Resource, AProjectClosedDuringALayerImportWaitsForItAndKeepsItsStore) {
+    Terrix::CTerrainController* resources = Resources();
+    ASSERT_NE(resources, nullptr);
+    const QString project = TabProject();
+    ASSERT_TRUE(Proxy()->SaveProject(project));
+    const QMap<QString, QString> saved = CompTypes(project);
+    SlowTilesetServer server;
+    ASSERT_TRUE(Click("tool_地形"));
+    resources->photoModel().addModel();
+    resources->photoModel().setUrl(0, server.Url());
+    ASSERT_TRUE(Click("resImport"));
+    ASSERT_TRUE(resources->IsImporting());
+    ASSERT_TRUE(waitUntil([&] { return server.Asked(); })) << "the task is inside the layer call";
+
+    ASSERT_TRUE(Proxy()->CloseProject(project));
+    server.Closed();
+    EXPECT_TRUE(QORA::ProjectTasks::getInstance()->runningOf(project).isEmpty())
+        << "the closing waited for the project's task";
+    ASSERT_TRUE(waitUntil([&] { return !resources->IsImporting(); }));
+    EXPECT_EQ(TipText(), QString()) << "a cancelled import shows no failure";
+
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(CompTypes(project), saved) << "the store holds what was saved, nothing of the cancelled import";
+}
+
+TEST_F(Resource, TheLayerListsComeWhileTheWindowGoesOnAndAFailureShowsItsReason) {
+    Terrix::CTerrainController* resources = Resources();
+    ASSERT_NE(resources, nullptr);
+    constexpr int kSlowMs = 10000;
+    const std::string slow = R"({"method":"GET","pathPrefix":"/v1.0/service/gis/layer","count":1,"delayMs":)" +
+                             std::to_string(kSlowMs) + "}";
+    ASSERT_EQ(Service().Admin("POST", "/_admin/faults", slow).status, 200);
+    QSignalSpy listed(resources, &Terrix::CTerrainController::gisLayersChanged);
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(Click("tool_地形")) << "the panel opens and asks for the lists";
+    QObject receiver;
+    qint64 handledAt = -1;
+    int listedWhenHandled = -1;
+    QMetaObject::invokeMethod(
+        &receiver,
+        [&] {
+            handledAt = since.elapsed();
+            listedWhenHandled = listed.count();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handledAt >= 0; }));
+    EXPECT_EQ(listedWhenHandled, 0) << "the posted event came before the service's answer";
+    EXPECT_LT(handledAt, kSlowMs);
+    ASSERT_TRUE(waitUntil([&] { return listed.count() == 1; }));
+    EXPECT_GE(since.elapsed(), kSlowMs) << "the answer waited for the slow service";
+    EXPECT_EQ(resources->photoLayers(),
+              QJsonArray({QJsonObject{{"id", "city"}, {"url", ServedUrl("/gis/files/city")}}}));
+    EXPECT_EQ(resources->gisLayersError(), QString());
+    EXPECT_FALSE(Item("gisLayersError")->isVisible());
+
+    ASSERT_EQ(Service()
+                  .Admin("POST", "/_admin/faults",
+                         R"({"method":"GET","pathPrefix":"/v1.0/service/gis/layer","count":3,"status":500})")
+                  .status,
+              200);
+    resources->refreshGisLayers();
+    ASSERT_TRUE(waitUntil([&] { return listed.count() == 2; }));
+    Service().Admin("DELETE", "/_admin/faults");
+    EXPECT_TRUE(resources->photoLayers().isEmpty());
+    EXPECT_TRUE(resources->gisLayersError().contains("500")) << resources->gisLayersError().toStdString();
+    QQuickItem* shown = Item("gisLayersError");
+    EXPECT_TRUE(shown->isVisible());
+    const QString text = shown->property("text").toString();
+    EXPECT_TRUE(text.startsWith("无法获取服务的图层：") && text.contains("500")) << text.toStdString();
 }

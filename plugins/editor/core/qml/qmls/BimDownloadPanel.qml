@@ -39,44 +39,55 @@ EditorPanel {
         height: Math.min(contentHeight, 200)
         clip: true
         model: panel.downLoadModel
-        delegate: Row {
-            spacing: 6
-            height: 30
-            EText {
-                width: 110
-                height: parent.height
-                text: listData.compName
-                elide: Text.ElideRight
-            }
-            ProgressBar {
-                objectName: "bimProgress" + index
-                width: 60
-                anchors.verticalCenter: parent.verticalCenter
-                from: 0
-                to: 1
-                value: listData.progress
-                indeterminate: listData.compStatues === 1 && listData.progress === 0
-                visible: listData.compStatues === 1
-            }
-            EText {
-                objectName: "bimStatus" + index
-                width: 40
-                height: parent.height
-                text: panel.statusTexts[listData.compStatues] !== undefined ? panel.statusTexts[listData.compStatues] : ""
-            }
-            ETextBtn {
-                objectName: "bimImport" + index
-                text: "导入"
-                visible: listData.compStatues === 2
-                onClick: {
-                    if (listData.bBimMode) panel.bimControl.importBimProj(listData.bimProjID)
-                    else panel.bimControl.addBasicModel(listData.compID)
+        delegate: Column {
+            width: ListView.view.width
+            Row {
+                spacing: 6
+                height: 30
+                EText {
+                    width: 110
+                    height: parent.height
+                    text: listData.compName
+                    elide: Text.ElideRight
+                }
+                ProgressBar {
+                    objectName: "bimProgress" + index
+                    width: 60
+                    anchors.verticalCenter: parent.verticalCenter
+                    from: 0
+                    to: 1
+                    value: listData.progress
+                    indeterminate: listData.compStatues === 1 && listData.progress === 0
+                    visible: listData.compStatues === 1
+                }
+                EText {
+                    objectName: "bimStatus" + index
+                    width: 40
+                    height: parent.height
+                    text: panel.statusTexts[listData.compStatues] !== undefined ? panel.statusTexts[listData.compStatues] : ""
+                }
+                ETextBtn {
+                    objectName: "bimImport" + index
+                    text: "导入"
+                    visible: listData.compStatues === 2
+                    onClick: {
+                        if (listData.bBimMode) panel.bimControl.importBimProj(listData.bimProjID)
+                        else panel.bimControl.addBasicModel(listData.compID)
+                    }
+                }
+                ETextBtn {
+                    objectName: "bimRemove" + index
+                    text: "移除"
+                    onClick: panel.downLoadModel.delModel(listData.compID)
                 }
             }
-            ETextBtn {
-                objectName: "bimRemove" + index
-                text: "移除"
-                onClick: panel.downLoadModel.delModel(listData.compID)
+            // Why it failed, in the words of the store or the service.
+            EText {
+                objectName: "bimError" + index
+                width: parent.width
+                text: listData.errorText
+                visible: listData.compStatues === 3 && text !== ""
+                wrapMode: Text.Wrap
             }
         }
     }

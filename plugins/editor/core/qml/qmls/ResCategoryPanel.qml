@@ -15,15 +15,22 @@ EditorPanel {
     title: "地形与倾斜摄影"
     width: 340
 
-    // The service's published layers, read again each time the panel opens.
-    property var mapLayers: []
-    property var terrainLayers: []
-    property var photoLayers: []
+    // The service's published layers, asked for again each time the panel opens;
+    // they arrive while the window goes on.
+    property var mapLayers: terrainCtrl ? terrainCtrl.mapLayers : []
+    property var terrainLayers: terrainCtrl ? terrainCtrl.terrainLayers : []
+    property var photoLayers: terrainCtrl ? terrainCtrl.photoLayers : []
     onVisibleChanged: {
-        if (!visible || !terrainCtrl) return
-        mapLayers = terrainCtrl.getGisUrlByType(1)
-        terrainLayers = terrainCtrl.getGisUrlByType(0)
-        photoLayers = terrainCtrl.getGisUrlByType(2)
+        if (visible && terrainCtrl) terrainCtrl.refreshGisLayers()
+    }
+
+    EText {
+        objectName: "gisLayersError"
+        width: parent.width
+        text: panel.terrainCtrl && panel.terrainCtrl.gisLayersError !== ""
+              ? "无法获取服务的图层：" + panel.terrainCtrl.gisLayersError : ""
+        visible: text !== ""
+        wrapMode: Text.Wrap
     }
 
     ResourceList {

@@ -260,7 +260,9 @@ const std::vector<StandIn>& standIns() {
          "function startCompArray() { journal.add('compArrayMgr.startCompArray()'); isCompArray = true; return true }"},
         {"flattenControl",
          {"startFlattenComp", "startHoleComp", "changeHoldComp", "createComp", "endProcess", "setHasWall"}, ""},
-        {"terrainCtrl", {"slotTerImportAction"}, "function getGisUrlByType(type) { return [] }"},
+        {"terrainCtrl", {"slotTerImportAction", "refreshGisLayers"},
+         "property var mapLayers: []; property var terrainLayers: []; property var photoLayers: [];"
+         "property string gisLayersError: ''"},
         {"cloudModelMgr", {"onShow", "setFilterKey", "setCategory", "onClick"},
          "property var models: []; property int localCount: 2; property int cloudCount: 5; property string serviceError: ''"},
         {"sceneModel", {"createComp", "cancleCreate", "remove", "updateName", "updateSceneModel", "importModel"},
@@ -373,7 +375,8 @@ protected:
                                   "compName: '食堂'; compStatues: 1; bBimMode: true; bimProjID: 'B-3'; compID: 'B-3'; progress: 0.5"}) {
             QQmlComponent component(view->engine());
             component.setData(QByteArray("import QtQml 2.15\nQtObject { property string compName; property int compStatues;"
-                                         " property bool bBimMode; property string bimProjID; property string compID; property real progress;") +
+                                         " property bool bBimMode; property string bimProjID; property string compID; property real progress;"
+                                         " property string errorText;") +
                                   entry + " }",
                               QUrl("stand-in/entry.qml"));
             QObject* object = component.create();
@@ -535,7 +538,8 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     click("terrainListAdd");
     EXPECT_EQ(terrains.addresses, QStringList{"http://tiles/dem"});
     click("resImport");
-    EXPECT_EQ(journal.take(), QStringList{"terrainCtrl.slotTerImportAction(false)"});
+    EXPECT_EQ(journal.take(), (QStringList{"terrainCtrl.refreshGisLayers()", "terrainCtrl.slotTerImportAction(false)"}))
+        << "the panel asks for the service's lists as it opens";
     EXPECT_FALSE(item("resCategoryItem")->isVisible());
 
     click(QString::fromUtf8("tool_压平"));
