@@ -6,8 +6,10 @@
 #include <QQuickWidget>
 
 #include <iterator>
+#include <memory>
 
 #include "core/db/base/IZKDBProj.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IBizHub.h"
 #include "plugins/biz/IProjectProxyMgr.h"
@@ -38,22 +40,9 @@ CProgressController* ImportProgressDisplay() {
     return controllers ? controllers->getController<CProgressController>() : nullptr;
 }
 
-// The progress display for the length of one import.
-class ImportProgress {
-public:
-    ImportProgress() : m_progress(ImportProgressDisplay()) {
-        if (m_progress) m_progress->beginWork(QStringLiteral("OSM 建筑导入"));
-    }
-    ~ImportProgress() {
-        if (m_progress) m_progress->endWork();
-    }
-    void advance(double percent) {
-        if (m_progress) m_progress->advanceWork(percent);
-    }
-
-private:
-    CProgressController* m_progress;
-};
+void ShowTip(const QString& text) {
+    if (CEditorContextMgr* context = FindEditorContext()) context->showTip(QStringLiteral("提示"), text);
+}
 
 }  // namespace
 
@@ -91,23 +80,50 @@ QVariant COSMController::GetProjCenterPosition() {
 void COSMController::exportOSMRegion(QVariant varRegion) {
     const QString text = varRegion.toString();
     if (text.isEmpty()) return;
+    if (m_importing) {
+        ShowTip(QStringLiteral("上一次 OSM 建筑导入尚未结束"));
+        return;
+    }
     auto* proxy = BIZHUB::FindMgr<BIZHUB::IProjectProxyMgr>(BIZHUB::kProjectProxyMgrName);
     const BIZHUB::ProjectModel main = proxy ? proxy->GetMainProject() : BIZHUB::ProjectModel();
     ZKSmartDB::IZKDBProj* project = main ? main->GetProject() : nullptr;
     if (!project) return;
-    ImportProgress progress;
-    COsmBuildingParser parser([project](const CZKIMPosition& geo) { return project->CvtGeoToLocal(geo); },
-                              [&progress](int handled, int total) { progress.advance(kParseShare * handled / total); });
-    if (!parser.parse(text)) {
-        if (CEditorContextMgr* context = FindEditorContext()) context->showTip(QStringLiteral("提示"), parser.error());
-        return;
+    const QString projectGuid = main->GetGuid();
+    m_importing = true;
+    if (CProgressController* progress = ImportProgressDisplay()) progress->beginWork(QStringLiteral("OSM 建筑导入"));
+    // Closing the project cancels the task and waits for it, so the project outlives the parse.
+    auto built = std::make_shared<std::list<ZKSmartZkg::SZKLGZkgComp>>();
+    QORA::ProjectTasks::getInstance()->start(
+        QString::fromStdWString(project->GetGuid().GetText()), this,
+        [project, text, built](QORA::TaskControl& control) {
+            int told = -1;
+            COsmBuildingParser parser([project](const CZKIMPosition& geo) { return project->CvtGeoToLocal(geo); },
+                                      [&control, &told](int handled, int total) {
+                                          const int percent = static_cast<int>(kParseShare * handled / total);
+                                          if (percent > told) control.setProgress(told = percent);
+                                      });
+            if (!parser.parse(text)) return QORA::TaskResult::failure(parser.error());
+            *built = std::move(parser.compList());
+            return QORA::TaskResult::success();
+        },
+        [this, built, projectGuid](const QORA::TaskResult& result) { endImport(*built, projectGuid, result); },
+        [](int percent) {
+            if (CProgressController* progress = ImportProgressDisplay()) progress->advanceWork(percent);
+        });
+}
+
+void COSMController::endImport(std::list<ZKSmartZkg::SZKLGZkgComp>& built, const QString& projectGuid,
+                               const QORA::TaskResult& result) {
+    m_importing = false;
+    if (result.ok) {
+        if (auto* comps = BIZHUB::FindMgr<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName)) {
+            QORA::UNIGINE::SZkgModelData data;
+            data.comps.assign(std::make_move_iterator(built.begin()), std::make_move_iterator(built.end()));
+            comps->ImportZkgDataComps(projectGuid, &data, true);
+        }
     }
-    auto* comps = BIZHUB::FindMgr<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
-    if (!comps) return;
-    QORA::UNIGINE::SZkgModelData data;
-    std::list<ZKSmartZkg::SZKLGZkgComp>& built = parser.compList();
-    data.comps.assign(std::make_move_iterator(built.begin()), std::make_move_iterator(built.end()));
-    comps->ImportZkgDataComps(main->GetGuid(), &data, true);
+    if (CProgressController* progress = ImportProgressDisplay()) progress->endWork();
+    if (!result.ok && !result.cancelled) ShowTip(result.reason);
 }
 
 }  // namespace Terrix

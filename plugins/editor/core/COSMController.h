@@ -4,9 +4,16 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <list>
+
 #include "platform/geomodel/CZKIMPosition.h"
+#include "platform/zkg/SZKLGZkgComp.h"
 
 #include "plugins/editor/core/IController.h"
+
+namespace QORA {
+struct TaskResult;
+}
 
 namespace Terrix {
 
@@ -17,7 +24,8 @@ class COSMController : public QObject, public IController {
 
 public:
     // Every building of the OpenStreetMap JSON text becomes one extruded
-    // component; a text that cannot be read is refused with its reason.
+    // component of the main project; the text is read off the window's thread
+    // with progress, and one that cannot be read is refused with its reason.
     Q_INVOKABLE void exportOSMRegion(QVariant varRegion);
     // "longitude,latitude" of the main project's geographic centre.
     Q_INVOKABLE QVariant GetProjCenterPosition();
@@ -32,6 +40,12 @@ public:
 
     void InitContext(QQmlContext* context) override;
     void Init() override {}
+
+private:
+    void endImport(std::list<ZKSmartZkg::SZKLGZkgComp>& built, const QString& projectGuid,
+                   const QORA::TaskResult& result);
+
+    bool m_importing = false;
 };
 
 }  // namespace Terrix
