@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QTimer>
 
 #include <cmath>
 #include <map>
@@ -213,4 +214,30 @@ TEST_F(OsmImport, DamagedDataIsRefusedWithItsReason) {
         << tip->property("text").toString().toStdString();
     EXPECT_EQ(CompGuids(), before);
     tip->setVisible(false);
+}
+
+TEST_F(OsmImport, TheWindowHandlesEventsWhileALargeRegionIsRead) {
+    Terrix::CProgressModel* progress = ProgressModel();
+    ASSERT_NE(progress, nullptr);
+    Region region;
+    // Enough buildings that reading them takes far longer than one turn of the event loop.
+    for (int i = 0; i < 500; ++i) {
+        const QString name = QStringLiteral("大%1").arg(i);
+        region.way(10000 + i, (i % 25) * 15.0, 200 + (i / 25) * 15.0, 10,
+                   {{"building", "yes"}, {"name", name}, {"height", "9"}}, 0, 9);
+    }
+    const QStringList before = CompGuids();
+    ASSERT_TRUE(Click("tool_OSM"));
+    ASSERT_TRUE(Type("osmRegionText", QString::fromUtf8(region.json())));
+    ASSERT_TRUE(Click("osmImport"));
+    bool handled = false;
+    std::size_t madeWhenHandled = 0;
+    QTimer::singleShot(0, [&] {
+        handled = true;
+        madeWhenHandled = NewComps(before).size();
+    });
+    ASSERT_TRUE(waitUntil([&] { return handled; }));
+    ASSERT_TRUE(waitUntil([&] { return !progress->bWorkActivity(); })) << "the import ended";
+    EXPECT_EQ(madeWhenHandled, 0u) << "an event posted after the click was handled before the import ended";
+    EXPECT_EQ(NewComps(before).size(), region.buildings.size());
 }
