@@ -39,7 +39,7 @@ Server::Server(ServerOptions options, RequestLog& log)
       hub_(hubRules()),
       runner_(context_, log),
       userCentre_(context_),
-      projects_(context_),
+      projects_(context_, runner_),
       rows_(context_),
       resources_(context_),
       objectService_(context_),

@@ -296,6 +296,22 @@ TEST_F(ConsoleConversions, CancellingARunningConversionStopsItsConsoleAndWhatItS
     ASSERT_TRUE(reaches("b1", next, "2"));
 }
 
+TEST_F(ConsoleConversions, DeletingTheProjectStopsTheConsoleConvertingForIt)
+{
+    const auto hanging = convert("b1", "b1/a1/Slow.vxm", "sleeper\nprogress 20\nhang\n");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (progress(hanging) != 20 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(progress(hanging), 20);
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/delete?id=b1", "null")), 200);
+    EXPECT_TRUE(processEnds(processOf(hanging, ".pid")));
+    EXPECT_TRUE(processEnds(processOf(hanging, ".sleeper")));
+    // The runner is free for the next project's conversions.
+    bimProject("b2");
+    const auto next = convert("b2", "b2/a1/Next.vxm", "progress 50\nsucceed\n");
+    ASSERT_TRUE(reaches("b2", next, "2")) << inspected("b2", next).serialize();
+}
+
 TEST_F(ConsoleConversions, ARunEndsWithItsConsoleWhateverTheConsoleLeavesOrPrints)
 {
     // A child of the console holds its output open; the run ends with the console, the child with the run.
