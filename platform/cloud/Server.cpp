@@ -151,7 +151,7 @@ HubRules Server::hubRules()
     rules.mayUse = [this](const std::string& channel, std::int64_t enterpriseId) {
         auto lock = store_.Lock();
         try {
-            return ClaimHubChannel(store_, channel, enterpriseId);
+            return ClaimHubChannel(store_, channel, enterpriseId, config_.Get().hubChannelsPerEnterprise);
         } catch (const std::exception&) {
             return false;
         }
