@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -346,6 +347,31 @@ TEST_F(ConsoleConversions, AStartAfterAKillEndsTheRunsLeftBehindAndTheirCredenti
     EXPECT_TRUE(processEnds(sleeper));
     const auto refused = restarted.Send("GET", std::string(service) + "/bp/project/list?access_token=" + token);
     EXPECT_EQ(codeOf(JsonOf(refused)), 40014);
+}
+
+TEST_F(ConsoleConversions, AStartAfterAKillEndsARunWhoseGroupWasNotRecordedYet)
+{
+    const auto id = convert("b1", "b1/a1/Stuck.vxm", "sleeper\nprogress 10\nhang\n");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (progress(id) != 10 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(progress(id), 10);
+    const pid_t console = processOf(id, ".pid");
+    const pid_t sleeper = processOf(id, ".sleeper");
+    ASSERT_EQ(::kill(server_.Pid(), SIGKILL), 0);
+    ASSERT_TRUE(processEnds(server_.Pid()));
+    // As if the kill had come between the console's start and the record of its group.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((server_.DataFolder() + "/cloud.db3").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE console_runs SET group_id = 0, leader_mark = ''", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+    ASSERT_TRUE(processRuns(console));
+    ServerProcess restarted(TestSeed(), {"--console", FAKE_SMART_CONSOLE, "--data", server_.DataFolder()});
+    ASSERT_TRUE(restarted.Started()) << restarted.Error();
+    EXPECT_TRUE(processEnds(console));
+    EXPECT_TRUE(processEnds(sleeper));
 }
 
 } // namespace
