@@ -42,9 +42,12 @@ void ObjectParticles::emitAt(const Math::dvec3& position) {
     if (life <= 0.0f) return;
     particles_.push_back(
         {position, direction * sample(velocity_), 0.0f, life, std::max(0.0f, sample(radius_))});
+    detail::lookChanged();
 }
 
 void ObjectParticles::simulate(float step) {
+    // Live particles move, age or go: the picture is another one.
+    if (!particles_.empty()) detail::lookChanged();
     for (Particle& particle : particles_) {
         particle.age += step;
         particle.position += Math::dvec3(particle.velocity * step);

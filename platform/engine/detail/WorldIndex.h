@@ -15,6 +15,8 @@ namespace detail {
 
 // How many scene changes (sceneChanged) there have been.
 unsigned long long sceneRevisionNow();
+// How many changes of the look (lookChanged) there have been.
+unsigned long long lookRevisionNow();
 
 // A bounding-volume tree over the world boxes of the scene's objects that are
 // hit and drawn (they and their ancestors enabled; objects without a box are
