@@ -15,9 +15,6 @@ struct NodeFileAccess;
 class WorldLoader;
 // Puts the world's query index out of date.
 void sceneChanged();
-// Counts a change of how the scene looks that moves nothing (materials,
-// surface switches, animation).
-void lookChanged();
 }
 
 // A scene node. Every live node is in the scene; parent links do not own, so a

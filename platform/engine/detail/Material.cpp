@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/engine/Node.h"
+#include "platform/engine/detail/WorldIndex.h"
 #include "platform/engine/detail/InRange.h"
 #include "platform/engine/detail/MaterialDefinition.h"
 #include "platform/engine/detail/Paths.h"

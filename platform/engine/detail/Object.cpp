@@ -4,6 +4,7 @@
 
 #include "platform/engine/detail/MaterialLookup.h"
 #include "platform/engine/detail/ObjectSurface.h"
+#include "platform/engine/detail/WorldIndex.h"
 
 namespace Unigine {
 

@@ -4,6 +4,7 @@
 #include "platform/engine/Objects.h"
 #include "platform/engine/detail/KindXml.h"
 #include "platform/engine/detail/NodeRegistry.h"
+#include "platform/engine/detail/WorldIndex.h"
 
 namespace Unigine {
 
