@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QTextStream>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
@@ -51,6 +52,8 @@ void Report(const QString& failure) {
 
 int main(int argc, char* argv[]) {
     zkos::installCrashReport();
+    // Standard output goes to the home page: once it is gone a write must not end the tab before it saved.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage, stdout);
         return 0;

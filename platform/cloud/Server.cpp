@@ -39,7 +39,7 @@ Server::Server(ServerOptions options, RequestLog& log)
       hub_(hubRules()),
       runner_(context_, log),
       userCentre_(context_),
-      projects_(context_),
+      projects_(context_, runner_),
       rows_(context_),
       resources_(context_),
       objectService_(context_),
@@ -151,7 +151,7 @@ HubRules Server::hubRules()
     rules.mayUse = [this](const std::string& channel, std::int64_t enterpriseId) {
         auto lock = store_.Lock();
         try {
-            return ClaimHubChannel(store_, channel, enterpriseId);
+            return ClaimHubChannel(store_, channel, enterpriseId, config_.Get().hubChannelsPerEnterprise);
         } catch (const std::exception&) {
             return false;
         }

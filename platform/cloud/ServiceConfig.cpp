@@ -35,6 +35,7 @@ const std::map<std::string, Setter>& setters()
         {"hubQueueBytes", integer(&ServiceSettings::hubQueueBytes)},
         {"hubSocketsPerPrincipal", integer(&ServiceSettings::hubSocketsPerPrincipal)},
         {"hubSockets", integer(&ServiceSettings::hubSockets)},
+        {"hubChannelsPerEnterprise", integer(&ServiceSettings::hubChannelsPerEnterprise)},
         {"extractFail",
          [](ServiceSettings& settings, const web::json::value& value) {
              if (!value.is_boolean())

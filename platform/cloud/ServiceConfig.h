@@ -31,6 +31,8 @@ struct ServiceSettings
     std::int64_t hubQueueBytes = 8 << 20;
     std::int64_t hubSocketsPerPrincipal = 64;
     std::int64_t hubSockets = 1024;
+    // How many channel names one enterprise may hold.
+    std::int64_t hubChannelsPerEnterprise = 256;
 };
 
 class ServiceConfig

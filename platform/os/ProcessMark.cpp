@@ -1,7 +1,10 @@
 #include "platform/os/ProcessMark.h"
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -55,6 +58,30 @@ bool KillLeftoverGroup(pid_t groupId, const std::string& leaderMark)
     if (!current.empty() && current != leaderMark)
         return false;
     return ::kill(-groupId, SIGKILL) == 0;
+}
+
+int KillMarkedProcesses(const std::string& environmentEntry)
+{
+    if (environmentEntry.find('=') == std::string::npos)
+        return 0;
+    int killed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str(), &end, 10);
+        if (pid <= 1 || *end != '\0' || pid == ::getpid())
+            continue;
+        // Unreadable for processes of other users.
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        bool marked = false;
+        while (!marked && std::getline(in, variable, '\0'))
+            marked = variable == environmentEntry;
+        if (marked && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
+            ++killed;
+    }
+    return killed;
 }
 
 }  // namespace zkos

@@ -16,4 +16,8 @@ std::string ProcessStartMark(pid_t pid);
 // when nothing was signalled.
 bool KillLeftoverGroup(pid_t groupId, const std::string& leaderMark);
 
+// Kills every process of this user, this one apart, whose environment holds
+// the entry ("NAME=value") exactly; how many were signalled.
+int KillMarkedProcesses(const std::string& environmentEntry);
+
 }  // namespace zkos

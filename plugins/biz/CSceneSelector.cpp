@@ -135,7 +135,11 @@ std::set<std::wstring> CSceneSelector::Expanded(const std::set<std::wstring>& id
 
 void CSceneSelector::GetSelection(std::set<std::wstring>& out) {
     out.clear();
-    if (m_sceneManager) out = SelectionIds(m_sceneManager->GetSelection());
+    if (!m_sceneManager) return;
+    // The engine's selection keeps the ids of components deleted since.
+    ICompMgr* compMgr = FindCompMgr();
+    for (const std::wstring& id : SelectionIds(m_sceneManager->GetSelection()))
+        if (!compMgr || compMgr->GetComp(Text(id))) out.insert(id);
 }
 
 void CSceneSelector::GetSelectedGroups(std::set<std::wstring>& out) {

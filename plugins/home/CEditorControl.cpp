@@ -540,7 +540,8 @@ void CEditorControl::UpdateProjectState(QString strGuid) { Refresh(strGuid); }
 
 void CEditorControl::reflushProjTree() {
     if (!Projects()) return;
-    Projects()->LoadServerProjects();
+    QString error;
+    if (!Projects()->LoadServerProjects(error)) Tip(QStringLiteral("服务器工程列表加载失败：") + error);
     m_panel->RebuildTree();
 }
 
@@ -592,7 +593,9 @@ void CEditorControl::onUploadFinished(QString strGuid, bool ret, QString errorSt
     if (ret && sdk && Projects()->GetProj(strGuid) && Projects()->GetCompCodeMap(strGuid, bindings))
         sdk->OnUploadSdkProperty(strGuid, bindings);
     if (ret) {
-        Projects()->LoadServerProjects();
+        QString error;
+        if (!Projects()->LoadServerProjects(error))
+            qWarning().noquote() << "the list of the service's projects stays as it was: " + error;
         ZKSmartDB::IZKDBProj* project = Projects()->GetProj(strGuid);
         Tip(QStringLiteral("工程“%1”已上传到服务器")
                 .arg(project ? QString::fromStdWString(project->GetName()) : strGuid));

@@ -66,7 +66,8 @@ CProjectMgr::~CProjectMgr() = default;
 
 void CProjectMgr::Init() {
     m_projMgr = ZKSmartDB::GetIDBDirector()->GetProjMgr();
-    LoadServerProjects();
+    QString error;
+    if (!LoadServerProjects(error)) qWarning().noquote() << "no list of the service's projects: " + error;
     if (HalvoSDK::IProjectInfoMgr* sdk = SdkProjectInfo()) sdk->GetOrgTree(m_org);
 }
 
@@ -76,13 +77,17 @@ void CProjectMgr::UnInit() {
     m_projMgr = nullptr;
 }
 
-bool CProjectMgr::LoadServerProjects() {
+bool CProjectMgr::LoadServerProjects(QString& error) {
     std::list<HalvoSDK::TSceneProjInfo> projects;
-    std::wstring error;
+    std::wstring reason;
     HalvoSDK::IProjectInfoMgr* sdk = SdkProjectInfo();
-    const bool loaded = sdk && sdk->GetServerProjectTree(projects, error);
+    const bool loaded = sdk && sdk->GetServerProjectTree(projects, reason);
     m_serverProjects.clear();
     for (const HalvoSDK::TSceneProjInfo& project : projects) m_serverProjects.push_back(ServerProjOf(project));
+    if (!sdk)
+        error = QStringLiteral("the SDK plug-in has no project information");
+    else if (!loaded)
+        error = reason.empty() ? QStringLiteral("the SDK gave no reason") : QString::fromStdWString(reason);
     return loaded;
 }
 

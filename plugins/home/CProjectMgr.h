@@ -37,7 +37,8 @@ public:
     // Frees the database director with everything loaded through it.
     void UnInit() override;
 
-    bool LoadServerProjects();
+    // The SDK's list of the service's projects; false with its reason in error.
+    bool LoadServerProjects(QString& error);
     const std::list<TServerProj>& GetServerProjects() const { return m_serverProjects; }
     const HalvoSDK::TOrgNode& GetOrgTree() const { return m_org; }
     // An organisation with an id, a name or a child.

@@ -118,10 +118,12 @@ bool CProjectInfoMgr::GetOrgTree(HalvoSDK::TOrgNode& root) {
     return true;
 }
 
-bool CProjectInfoMgr::GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring&) {
+bool CProjectInfoMgr::GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring& error) {
     QJsonObject reply;
-    if (!HttpGetJson(sdkAddr(), sceneProjectRoute, nullptr, reply)) {
+    QString reason;
+    if (!HttpGetJson(sdkAddr(), sceneProjectRoute, nullptr, reply, &reason)) {
         qDebug() << "CProjectInfoMgr::GetServerProjectTree getprojList /scene/project falied!";
+        error = (QStringLiteral("the project list could not be fetched: ") + reason).toStdWString();
         return false;
     }
     m_serverProjects.clear();

@@ -39,7 +39,7 @@ SharedNetwork& sharedNetwork() {
 enum class Method { Get, Post, Put };
 
 bool send(Method method, const QString& base, const QString& path, const QByteArray& body,
-          const RequestDecorator& decorator, const BodyHandler& handler) {
+          const RequestDecorator& decorator, const BodyHandler& handler, QString* error = nullptr) {
     QNetworkRequest request = MakeDefaultRequest();
     request.setUrl(QUrl(base + path));
     if (method != Method::Get) request.setRawHeader("Content-Type", "application/json");
@@ -50,17 +50,21 @@ bool send(Method method, const QString& base, const QString& path, const QByteAr
                                                                   : manager->put(request, body));
     WaitForReply(*reply);
     if (reply->error() != QNetworkReply::NoError) {
-        qWarning().noquote() << LoggedErrorText(*reply, path);
+        const QString text = LoggedErrorText(*reply, path);
+        qWarning().noquote() << text;
+        if (error) *error = text;
         return false;
     }
     return handler ? handler(reply->readAll()) : false;
 }
 
-bool parseJson(const QByteArray& body, QJsonDocument& document) {
-    QJsonParseError error;
-    document = QJsonDocument::fromJson(body, &error);
+bool parseJson(const QByteArray& body, QJsonDocument& document, QString* error = nullptr) {
+    QJsonParseError parsing;
+    document = QJsonDocument::fromJson(body, &parsing);
     if (document.isNull()) {
-        qWarning().noquote() << "parse json failed:" << error.errorString();
+        const QString text = QStringLiteral("parse json failed: ") + parsing.errorString();
+        qWarning().noquote() << text;
+        if (error) *error = text;
         return false;
     }
     return true;
@@ -111,13 +115,14 @@ bool HttpGet(const QString& base, const QString& path, const RequestDecorator& d
 }
 
 bool HttpGetJson(const QString& base, const QString& path, const RequestDecorator& decorator,
-                 QJsonObject& target) {
-    return HttpGet(base, path, decorator, [&target](const QByteArray& body) {
+                 QJsonObject& target, QString* error) {
+    const auto parse = [&target, error](const QByteArray& body) {
         QJsonDocument document;
-        if (!parseJson(body, document)) return false;
+        if (!parseJson(body, document, error)) return false;
         target = document.object();
         return true;
-    });
+    };
+    return send(Method::Get, base, path, {}, decorator, parse, error);
 }
 
 bool HttpGetJsonArray(const QString& base, const QString& path, const RequestDecorator& decorator,

@@ -49,8 +49,9 @@ void WaitForReply(QNetworkReply& reply);
 bool HttpGet(const QString& base, const QString& path, const RequestDecorator& decorator,
              const BodyHandler& handler);
 // The body's JSON object replaces the target; false with "parse json failed:" when it is no JSON.
+// The reason of a failure also goes to error when given.
 bool HttpGetJson(const QString& base, const QString& path, const RequestDecorator& decorator,
-                 QJsonObject& target);
+                 QJsonObject& target, QString* error = nullptr);
 bool HttpGetJsonArray(const QString& base, const QString& path, const RequestDecorator& decorator,
                       QJsonArray& target);
 bool HttpPostJson(const QString& base, const QString& path, const QByteArray& body,

@@ -2,6 +2,9 @@
 // and the pushes of component state.
 #include "core/db/model/CZKDBAss.h"
 
+#include <chrono>
+#include <future>
+
 #include "core/db/base/IZKDBDrawMgr.h"
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/base/RuntimeInternals.h"
@@ -9,6 +12,7 @@
 #include "core/db/model/ModFactory.h"
 #include "core/db/model/ModKindParts.h"
 #include "core/db/model/detail/OneElementList.h"
+#include "core/db/store/net/CZKDBNetAccess.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
@@ -34,6 +38,20 @@ bool addMovedBorder(SZKTLBorderInfo border, const ZKIM::GeometryPrimitiveResourc
     return true;
 }
 
+// A preparation may wait for a download that hangs until the HTTP client's
+// time-out; a deletion waits this long for it before ending the requests.
+constexpr std::chrono::seconds kPreparationGrace(2);
+
+bool endsWithin(const pplx::task<std::wstring>& task, std::chrono::milliseconds limit)
+{
+    if (task.is_done())
+        return true;
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> future = ended->get_future();
+    task.then([ended](const pplx::task<std::wstring>&) { ended->set_value(); });
+    return future.wait_for(limit) == std::future_status::ready;
+}
+
 }  // namespace
 
 CZKDBAss::CZKDBAss(ProjInternal* proj) : m_proj(proj) {}
@@ -46,6 +64,12 @@ CZKDBAss::~CZKDBAss()
         std::lock_guard<std::mutex> lock(m_prepareMutex);
         last = m_lastPrepare;
     }
+    // The requests of the project manager end with it, those of other objects
+    // too: they fail as on a lost connection rather than keep this thread.
+    if (!endsWithin(last, kPreparationGrace))
+        if (ProjMgrInternal* mgr = ProjMgrOf(m_proj))
+            if (CZKDBNetAccess* net = mgr->GetNetAccess())
+                net->CancelRequests();
     try {
         last.wait();
     } catch (...) {

@@ -32,6 +32,23 @@ std::wstring CZKDBModPrimitives::GetType() const
     return ModType::kPrimitives;
 }
 
+std::unique_ptr<CZKDBModPrimitives> CZKDBModPrimitives::CopyShape() const
+{
+    auto copy = std::make_unique<CZKDBModPrimitives>();
+    *copy->m_primitives = *m_primitives;
+    const SZKDBModData& from = *GetData();
+    SZKDBModData& to = *copy->GetData();
+    to.geometricError = from.geometricError;
+    to.minVisible = from.minVisible;
+    to.maxVisible = from.maxVisible;
+    to.path = from.path;
+    to.refine = from.refine;
+    to.borderInfo = from.borderInfo;
+    to.transf = from.transf;
+    to.valueMap = from.valueMap;
+    return copy;
+}
+
 pplx::task<std::wstring> CZKDBModPrimitives::GetShowInfo(std::shared_ptr<SZKDBShowInfo> info)
 {
     ZKSmartPyramid::SZKTLSurfaceIndex key;

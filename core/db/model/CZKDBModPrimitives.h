@@ -23,6 +23,9 @@ public:
     ~CZKDBModPrimitives() override;
 
     std::wstring GetType() const override;
+    // A new object of the same shape, look, placement and properties, with
+    // neither identity nor components.
+    std::unique_ptr<CZKDBModPrimitives> CopyShape() const;
     pplx::task<std::wstring> GetShowInfo(std::shared_ptr<SZKDBShowInfo> info) override;
 
     // Appearance shows at the next build; not reported.

@@ -133,6 +133,10 @@ public:
 
 private:
     ZKSmartUnigine::IZKUNContext* context() const;
+    // Through the PROJ definition; a point of NaN coordinates, with the reason
+    // as the last error, when PROJ refuses the definition.
+    CZKIMPosition projectToPlane(const CZKIMPosition& geo);
+    CZKIMPosition projectToGeo(const CZKIMPosition& plane);
     // Removes the folders of imports that never reached a save.
     void removeImportLeftovers();
 

@@ -3,6 +3,9 @@
 // coordinates, for points, transforms and boxes.
 #include "core/db/project/CZKDBProj.h"
 
+#include <limits>
+#include <optional>
+
 #include "core/db/project/detail/EnuFrame.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -54,6 +57,12 @@ CZKIMTransf withTranslation(CZKIMTransf transf, const CZKIMPosition& translation
     return transf;
 }
 
+CZKIMPosition noPoint()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return CZKIMPosition(nan, nan, nan);
+}
+
 }  // namespace
 
 namespace {
@@ -67,12 +76,30 @@ Frame frameOf(const std::wstring& proj4)
 
 }  // namespace
 
+CZKIMPosition CZKDBProj::projectToPlane(const CZKIMPosition& geo)
+{
+    std::wstring error;
+    if (const std::optional<CZKIMPosition> plane = m_projection.ToPlane(geo, error))
+        return *plane;
+    SetLastError(error);
+    return noPoint();
+}
+
+CZKIMPosition CZKDBProj::projectToGeo(const CZKIMPosition& plane)
+{
+    std::wstring error;
+    if (const std::optional<CZKIMPosition> geo = m_projection.ToGeo(plane, error))
+        return *geo;
+    SetLastError(error);
+    return noPoint();
+}
+
 CZKIMPosition CZKDBProj::GetCenterPlanePt()
 {
     switch (frameOf(GetProj4())) {
         case Frame::Utm: return ZKSmartTool::GetCesiumEllipsoid()->Wgs84ToUtm(GetGeoCenter()).position;
         case Frame::Local: return CZKIMPosition(0, 0, 0);
-        case Frame::Proj: return m_projection.ToPlane(GetGeoCenter());
+        case Frame::Proj: return projectToPlane(GetGeoCenter());
     }
     return CZKIMPosition();
 }
@@ -86,7 +113,7 @@ CZKIMPosition CZKDBProj::CvtGeoToLocal(const CZKIMPosition& geo)
             return minus(ellipsoid->Wgs84ToUtmZone(geo, centre.zone).position, centre.position);
         }
         case Frame::Local: return geo;
-        case Frame::Proj: return minus(m_projection.ToPlane(geo), m_projection.ToPlane(GetGeoCenter()));
+        case Frame::Proj: return minus(projectToPlane(geo), projectToPlane(GetGeoCenter()));
     }
     return geo;
 }
@@ -99,7 +126,7 @@ CZKIMPosition CZKDBProj::CvtLocalToGeo(const CZKIMPosition& local)
     if (local == CZKIMPosition::OriginPt)
         return GetGeoCenter();
     if (frame == Frame::Proj)
-        return m_projection.ToGeo(plus(local, m_projection.ToPlane(GetGeoCenter())));
+        return projectToGeo(plus(local, projectToPlane(GetGeoCenter())));
     ZKSmartTool::IZKTLCesiumEllipsoid* ellipsoid = ZKSmartTool::GetCesiumEllipsoid();
     ZKSmartTool::SZKTLUtmPos utm = ellipsoid->Wgs84ToUtm(GetGeoCenter());
     utm.position = plus(utm.position, local);

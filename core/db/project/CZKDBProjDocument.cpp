@@ -23,10 +23,9 @@ std::wstring CZKDBProjDocument::Take(const Json& row)
     m_row = row;
     const std::wstring id = m_row[L"id"].AsStr();
     m_row.RemoveByObjKey(L"id");
-    if (m_row.HasObjKey(L"properties")) {
-        m_params = m_row[L"properties"];
-        m_row.RemoveByObjKey(L"properties");
-    }
+    // A row without parameters has none; those of the row read before are not its own.
+    m_params = m_row.HasObjKey(L"properties") ? m_row[L"properties"] : Json();
+    m_row.RemoveByObjKey(L"properties");
     return id;
 }
 

@@ -20,8 +20,8 @@ public:
 
     explicit CZKDBProjDocument(std::function<void()> changed);
 
-    // Keeps the row, its "properties" apart (the parameters stay as they were
-    // without one), and answers its "id"; no change is told.
+    // Keeps the row, its "properties" apart (no parameters without one), and
+    // answers its "id"; no change is told.
     std::wstring Take(const Json& row);
     const Json& Row() const { return m_row; }
     const Json& Params() const { return m_params; }

@@ -15,31 +15,46 @@ CZKDBProjection::CZKDBProjection(std::function<std::wstring()> definition) : m_d
 
 CZKDBProjection::~CZKDBProjection() = default;
 
-ZKSmartTool::CZKTLProj4Wrapper& CZKDBProjection::made()
+const ZKSmartTool::CZKTLProj4Wrapper* CZKDBProjection::made(std::wstring& error)
 {
-    if (!m_projection) {
-        m_projection = std::make_unique<ZKSmartTool::CZKTLProj4Wrapper>();
-        m_projection->Init(kGeographicDegrees, CZKTLStrTool::CvtWStrToUtf8(m_definition()).c_str());
+    if (!m_tried) {
+        m_tried = true;
+        const std::wstring definition = m_definition();
+        auto projection = std::make_unique<ZKSmartTool::CZKTLProj4Wrapper>();
+        if (projection->Init(kGeographicDegrees, CZKTLStrTool::CvtWStrToUtf8(definition).c_str()))
+            m_projection = std::move(projection);
+        else
+            m_failure = L"PROJ makes no projection of the definition \"" + definition + L"\"";
     }
-    return *m_projection;
+    if (!m_projection)
+        error = m_failure;
+    return m_projection.get();
 }
 
-CZKDBProjection::CZKIMPosition CZKDBProjection::ToPlane(const CZKIMPosition& geo)
+std::optional<CZKDBProjection::CZKIMPosition> CZKDBProjection::ToPlane(const CZKIMPosition& geo, std::wstring& error)
 {
     std::lock_guard<std::mutex> lock(m_projectionMutex);
-    return made().TranformPt(geo);
+    const ZKSmartTool::CZKTLProj4Wrapper* projection = made(error);
+    if (!projection)
+        return std::nullopt;
+    return projection->TranformPt(geo);
 }
 
-CZKDBProjection::CZKIMPosition CZKDBProjection::ToGeo(const CZKIMPosition& plane)
+std::optional<CZKDBProjection::CZKIMPosition> CZKDBProjection::ToGeo(const CZKIMPosition& plane, std::wstring& error)
 {
     std::lock_guard<std::mutex> lock(m_projectionMutex);
-    return made().InverseTranformPt(plane);
+    const ZKSmartTool::CZKTLProj4Wrapper* projection = made(error);
+    if (!projection)
+        return std::nullopt;
+    return projection->InverseTranformPt(plane);
 }
 
 void CZKDBProjection::Reset()
 {
     std::lock_guard<std::mutex> lock(m_projectionMutex);
+    m_tried = false;
     m_projection.reset();
+    m_failure.clear();
 }
 
 }  // namespace ZKSmartDB

@@ -16,6 +16,8 @@
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/ImageCodec.h"
 #include "core/tool/util/UrlEscape.h"
 
 namespace ZKSmartDB {
@@ -173,15 +175,27 @@ pplx::task<std::wstring> CZKDBMod3DTile::GetShowInfo(std::shared_ptr<SZKDBShowIn
                 SetShowWarnings(*warnings);
                 return text.empty() ? done(L"") : broken(text);
             }
-            auto names = std::make_shared<std::vector<std::wstring>>();
-            std::vector<pplx::task<std::wstring>> fetches = fetchExternalFiles(*proj, *scene, path, *names);
+            auto files = std::make_shared<std::vector<SExternalFile>>();
+            std::vector<pplx::task<std::wstring>> fetches = fetchExternalFiles(*proj, *scene, path, *files);
             return pplx::when_all(fetches.begin(), fetches.end())
-                .then([this, proj, scene, info, names, warnings](const std::vector<std::wstring>& texts) {
-                    for (std::size_t i = 0; i < texts.size() && i < names->size(); ++i)
+                .then([this, proj, res, abs, scene, info, files, warnings](const std::vector<std::wstring>& texts) {
+                    for (std::size_t i = 0; i < texts.size() && i < files->size(); ++i)
                         if (!texts[i].empty())
-                            warnings->push_back(L"\"" + (*names)[i] + L"\" could not be fetched: " + texts[i]);
+                            warnings->push_back(L"\"" + (*files)[i].name + L"\" could not be fetched: " + texts[i]);
                     const std::wstring text = fill(*proj, *scene, *info, *warnings);
                     SetShowWarnings(*warnings);
+                    // Files that do not read are not kept, so that the next attempt fetches them again:
+                    // all of them when the tile does not load, else images that do not decode.
+                    for (const SExternalFile& file : *files) {
+                        const std::wstring stored = res->GetAbsPath(file.stored);
+                        if (stored.empty())
+                            continue;
+                        if (!text.empty() ||
+                            (file.image && ZKSmartTool::LoadImageRgba(CZKTLStrTool::CvtWStrToUtf8(stored)).pixels.empty()))
+                            CZKTLFileTool::DeleteIfExsit(stored);
+                    }
+                    if (!text.empty())
+                        CZKTLFileTool::DeleteIfExsit(abs);
                     return text;
                 });
         });
@@ -190,7 +204,7 @@ pplx::task<std::wstring> CZKDBMod3DTile::GetShowInfo(std::shared_ptr<SZKDBShowIn
 std::vector<pplx::task<std::wstring>> CZKDBMod3DTile::fetchExternalFiles(ProjInternal& proj,
                                                                          const CZKTLGltfSence& scene,
                                                                          const std::wstring& path,
-                                                                         std::vector<std::wstring>& names) const
+                                                                         std::vector<SExternalFile>& files) const
 {
     std::vector<pplx::task<std::wstring>> fetches;
     // The content lies at provider folder + its URL without the leading "/".
@@ -201,13 +215,14 @@ std::vector<pplx::task<std::wstring>> CZKDBMod3DTile::fetchExternalFiles(ProjInt
     const std::wstring contentDir = ContentDir(file);
     std::vector<std::wstring> buffers, images;
     scene.GetRelFileAry(buffers, images, false);
+    const std::size_t bufferCount = buffers.size();
     buffers.insert(buffers.end(), images.begin(), images.end());
-    for (const std::wstring& name : buffers) {
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
         std::wstring resolved;
-        if (ResolveContentPath(name, contentDir, resolved)) {
+        if (ResolveContentPath(buffers[i], contentDir, resolved)) {
             fetches.push_back(
                 m_tile->fetch->Fetch(&proj, folder + resolved, m_tile->baseUrl + ZKSmartTool::EscapeRequestPath(L"/" + resolved)));
-            names.push_back(name);
+            files.push_back({buffers[i], folder + resolved, i >= bufferCount});
         }
     }
     return fetches;

@@ -69,11 +69,17 @@ public:
     void RefreshHole();
 
 private:
-    // The fetches of a text glTF's buffers and images that lie in the provider folder.
-    // Each with the file it names.
+    // A buffer or image file of a text glTF: the name the content gives it and the project path it is stored at.
+    struct SExternalFile
+    {
+        std::wstring name;
+        std::wstring stored;
+        bool image = false;
+    };
+    // The fetches of a text glTF's buffers and images that lie in the provider folder, one per file.
     std::vector<pplx::task<std::wstring>> fetchExternalFiles(ProjInternal& proj, const ZKSmartTool::CZKTLGltfSence& scene,
                                                              const std::wstring& path,
-                                                             std::vector<std::wstring>& names) const;
+                                                             std::vector<SExternalFile>& files) const;
     std::wstring fill(ProjInternal& proj, ZKSmartTool::CZKTLGltfSence& scene, SZKDBShowInfo& info,
                       std::vector<std::wstring>& warnings);
     // The engine patch id of each batch, in batch order; the batch GUIDs become the drawn components.

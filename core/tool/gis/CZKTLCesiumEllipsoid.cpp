@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "core/tool/gis/CZKTLProj4Wrapper.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -41,6 +44,24 @@ double reciprocal(double value)
 CZKIMVector componentProduct(const CZKIMVector& a, const ZKIM::GeometryPrimitiveResource::CZKIMPosition& b)
 {
     return CZKIMVector(a.GetX() * b.GetX(), a.GetY() * b.GetY(), a.GetZ() * b.GetZ());
+}
+
+// The calling thread's wrapper from WGS 84 to the definition, made on its
+// first use there; null for a definition PROJ refuses, which is not tried
+// again. A PROJ context serves one thread, so each thread keeps its own.
+const CZKTLProj4Wrapper* threadWrapper(const std::wstring& proj4)
+{
+    constexpr std::size_t kMaxDefinitions = 16;
+    thread_local std::unordered_map<std::wstring, std::unique_ptr<CZKTLProj4Wrapper>> wrappers;
+    const auto found = wrappers.find(proj4);
+    if (found != wrappers.end())
+        return found->second.get();
+    if (wrappers.size() >= kMaxDefinitions)
+        wrappers.clear();
+    auto wrapper = std::make_unique<CZKTLProj4Wrapper>();
+    if (!wrapper->Init(kWgs84Proj4, CZKTLStrTool::CvtWStrToUtf8(proj4).c_str()))
+        wrapper.reset();
+    return wrappers.emplace(proj4, std::move(wrapper)).first->second.get();
 }
 
 }  // namespace
@@ -200,19 +221,15 @@ CZKTLCesiumEllipsoid::Position CZKTLCesiumEllipsoid::UtmToWgs84(const SZKTLUtmPo
 CZKTLCesiumEllipsoid::Position CZKTLCesiumEllipsoid::Wgs84ToProj(const Position& degrees,
                                                                  const std::wstring& proj4) const
 {
-    CZKTLProj4Wrapper wrapper;
-    if (!wrapper.Init(kWgs84Proj4, CZKTLStrTool::CvtWStrToUtf8(proj4).c_str()))
-        return Position();
-    return wrapper.TranformPt(degrees);
+    const CZKTLProj4Wrapper* wrapper = threadWrapper(proj4);
+    return wrapper ? wrapper->TranformPt(degrees) : Position();
 }
 
 CZKTLCesiumEllipsoid::Position CZKTLCesiumEllipsoid::ProjToWgs84(const Position& projected,
                                                                  const std::wstring& proj4) const
 {
-    CZKTLProj4Wrapper wrapper;
-    if (!wrapper.Init(kWgs84Proj4, CZKTLStrTool::CvtWStrToUtf8(proj4).c_str()))
-        return Position();
-    return wrapper.InverseTranformPt(projected);
+    const CZKTLProj4Wrapper* wrapper = threadWrapper(proj4);
+    return wrapper ? wrapper->InverseTranformPt(projected) : Position();
 }
 
 CZKTLCesiumEllipsoid::Position CZKTLCesiumEllipsoid::CartographicToCartesian(const Position& degrees) const

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -76,6 +77,8 @@ std::wstring resultOf(const pplx::task<void>& exchange)
     try {
         exchange.get();
         return std::wstring();
+    } catch (const pplx::task_canceled&) {
+        return CZKTLRestServ::kCancelledText;
     } catch (const std::exception& failure) {
         const std::wstring text = wide(failure.what());
         return text.empty() ? unknownErrorText : text;
@@ -105,15 +108,23 @@ pplx::task<std::wstring> closeAndFinish(Stream stream, const pplx::task<void>& e
 }
 
 pplx::task<std::wstring> requestJson(http::client::http_client& client, http::http_request request,
-                                     const CZKTLRestServ::JsonHolder& result)
+                                     const pplx::cancellation_token& token, const CZKTLRestServ::JsonHolder& result)
 {
-    return client.request(std::move(request))
+    return client.request(std::move(request), token)
         .then([result](http::http_response response) {
             if (response.status_code() != http::status_codes::OK)
                 return failWithStatus(response, false);
             return response.extract_json().then([result](const web::json::value& value) { storeJson(result, value); });
         })
         .then([](const pplx::task<void>& exchange) { return resultOf(exchange); });
+}
+
+// A request its token ended says so, whatever text the HTTP layer gave for it.
+pplx::task<std::wstring> markCancelled(const pplx::task<std::wstring>& request, const pplx::cancellation_token& token)
+{
+    return request.then([token](const std::wstring& text) {
+        return !text.empty() && token.is_canceled() ? std::wstring(CZKTLRestServ::kCancelledText) : text;
+    });
 }
 
 bool isUploadableFile(const std::wstring& filePath)
@@ -139,9 +150,9 @@ void finishGzipDownload(const std::wstring& target, std::wstring& result)
 }
 
 pplx::task<std::wstring> uploadFile(const std::unique_ptr<http::client::http_client>& client,
-                                    const http::method& method, const std::wstring& path,
-                                    const CZKTLRestServ::HeaderMap& headers, const std::wstring& filePath,
-                                    const CZKTLRestServ::JsonHolder& result)
+                                    const pplx::cancellation_token& token, const http::method& method,
+                                    const std::wstring& path, const CZKTLRestServ::HeaderMap& headers,
+                                    const std::wstring& filePath, const CZKTLRestServ::JsonHolder& result)
 {
     if (!client)
         return resultNow(invalidClientText);
@@ -151,12 +162,12 @@ pplx::task<std::wstring> uploadFile(const std::unique_ptr<http::client::http_cli
     const bool isPut = method == http::methods::PUT;
     auto upload = std::make_shared<streams::istream>();
     return streams::fstream::open_istream(fileName(filePath))
-        .then([upload, client = *client, method, path, headers](streams::istream file) mutable {
+        .then([upload, client = *client, token, method, path, headers](streams::istream file) mutable {
             *upload = file;
             auto request = makeRequest(method, path);
             request.set_body(file, fileContentType);
             applyHeaders(request, headers);
-            return client.request(std::move(request));
+            return client.request(std::move(request), token);
         })
         .then([isPut, result](http::http_response response) {
             if (response.status_code() != http::status_codes::OK)
@@ -170,9 +181,35 @@ pplx::task<std::wstring> uploadFile(const std::unique_ptr<http::client::http_cli
 
 }  // namespace
 
-CZKTLRestServ::CZKTLRestServ() = default;
+class CZKTLRestServ::Cancellation
+{
+public:
+    pplx::cancellation_token Token()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_source.get_token();
+    }
+
+    void Cancel()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_source.cancel();
+        m_source = pplx::cancellation_token_source();
+    }
+
+private:
+    std::mutex m_mutex;
+    pplx::cancellation_token_source m_source;
+};
+
+CZKTLRestServ::CZKTLRestServ() : m_cancellation(std::make_unique<Cancellation>()) {}
 
 CZKTLRestServ::~CZKTLRestServ() = default;
+
+void CZKTLRestServ::CancelRequests()
+{
+    m_cancellation->Cancel();
+}
 
 bool CZKTLRestServ::IsValid() const { return m_client != nullptr; }
 
@@ -197,7 +234,8 @@ pplx::task<std::wstring> CZKTLRestServ::GetRequestJson(const std::wstring& path,
         return resultNow(invalidClientText);
     auto request = makeRequest(http::methods::GET, path);
     applyHeaders(request, headers);
-    return requestJson(*m_client, std::move(request), result);
+    const pplx::cancellation_token token = m_cancellation->Token();
+    return markCancelled(requestJson(*m_client, std::move(request), token, result), token);
 }
 
 pplx::task<std::wstring> CZKTLRestServ::PostRequestJson(const std::wstring& path, const CZKTLJson& body,
@@ -214,7 +252,8 @@ pplx::task<std::wstring> CZKTLRestServ::PostRequestJson(const std::wstring& path
     auto request = makeRequest(http::methods::POST, path);
     request.set_body(body.GetInnerJsonVal().serialize(), jsonContentType);
     applyHeaders(request, headers);
-    return requestJson(*m_client, std::move(request), result);
+    const pplx::cancellation_token token = m_cancellation->Token();
+    return markCancelled(requestJson(*m_client, std::move(request), token, result), token);
 }
 
 pplx::task<std::wstring> CZKTLRestServ::GetRequestFile(const std::wstring& path, const std::wstring& filePath) const
@@ -238,7 +277,8 @@ pplx::task<std::wstring> CZKTLRestServ::GetRequestFile(const std::wstring& path,
     };
     auto download = std::make_shared<SDownload>();
     download->target = filePath;
-    return m_client->request(std::move(request))
+    const pplx::cancellation_token token = m_cancellation->Token();
+    const pplx::task<std::wstring> fetched = m_client->request(std::move(request), token)
         .then([download](http::http_response response) {
             if (response.status_code() != http::status_codes::OK)
                 return failWithStatus(response, false);
@@ -261,6 +301,7 @@ pplx::task<std::wstring> CZKTLRestServ::GetRequestFile(const std::wstring& path,
                 return result;
             });
         });
+    return markCancelled(fetched, token);
 }
 
 pplx::task<SZKTLHttpReply> CZKTLRestServ::GetRequestReply(const std::wstring& path, const HeaderMap& headers) const
@@ -271,10 +312,11 @@ pplx::task<SZKTLHttpReply> CZKTLRestServ::GetRequestReply(const std::wstring& pa
         return pplx::task_from_result(*reply);
     }
     pplx::task<void> exchange;
+    const pplx::cancellation_token token = m_cancellation->Token();
     try {
         auto request = makeRequest(http::methods::GET, path);
         applyHeaders(request, headers);
-        exchange = m_client->request(std::move(request)).then([reply](http::http_response response) {
+        exchange = m_client->request(std::move(request), token).then([reply](http::http_response response) {
             reply->status = static_cast<int>(response.status_code());
             for (const auto& [name, value] : response.headers())
                 reply->headers[wide(name)] = wide(value);
@@ -291,8 +333,10 @@ pplx::task<SZKTLHttpReply> CZKTLRestServ::GetRequestReply(const std::wstring& pa
         reply->error = wide(failure.what());
         return pplx::task_from_result(*reply);
     }
-    return exchange.then([reply](const pplx::task<void>& done) {
+    return exchange.then([reply, token](const pplx::task<void>& done) {
         reply->error = resultOf(done);
+        if (!reply->error.empty() && token.is_canceled())
+            reply->error = kCancelledText;
         if (!reply->error.empty())
             reply->status = 0;
         return *reply;
@@ -307,13 +351,15 @@ pplx::task<std::wstring> CZKTLRestServ::PostRequestFile(const std::wstring& path
 pplx::task<std::wstring> CZKTLRestServ::PostRequestFile(const std::wstring& path, const HeaderMap& headers,
                                                         const std::wstring& filePath) const
 {
-    return uploadFile(m_client, http::methods::POST, path, headers, filePath, nullptr);
+    const pplx::cancellation_token token = m_cancellation->Token();
+    return markCancelled(uploadFile(m_client, token, http::methods::POST, path, headers, filePath, nullptr), token);
 }
 
 pplx::task<std::wstring> CZKTLRestServ::PutRequestFile(const std::wstring& path, const HeaderMap& headers,
                                                        const std::wstring& filePath, const JsonHolder& result) const
 {
-    return uploadFile(m_client, http::methods::PUT, path, headers, filePath, result);
+    const pplx::cancellation_token token = m_cancellation->Token();
+    return markCancelled(uploadFile(m_client, token, http::methods::PUT, path, headers, filePath, result), token);
 }
 
 namespace {

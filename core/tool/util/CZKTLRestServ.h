@@ -19,6 +19,8 @@ namespace ZKSmartTool {
 // and a download into the caller's file. Paths are URI references resolved
 // against the base URI. Requests may be issued from several threads at once;
 // SetBaseUri must not run concurrently with anything else on the object.
+// CancelRequests ends the requests under way at once, each with the text
+// "cancelled", instead of letting them run into the time-out.
 class CZKTLRestServ
 {
 public:
@@ -33,6 +35,10 @@ public:
     bool IsValid() const;
     // Replaces the client; a text that is no usable base URI throws and leaves no client.
     void SetBaseUri(const std::wstring& baseUri, unsigned int timeoutSeconds);
+    // Requests issued afterwards run as usual. Safe from any thread.
+    void CancelRequests();
+    // The text of a cancelled request.
+    static constexpr const wchar_t* kCancelledText = L"cancelled";
 
     // GET; the JSON reply goes into the holder (when there is one).
     pplx::task<std::wstring> GetRequestJson(const std::wstring& path, const JsonHolder& result) const;
@@ -69,7 +75,11 @@ public:
     static void GetUrlQuryMap(const std::wstring& url, std::map<std::wstring, std::wstring>& query, bool lowerKeys);
 
 private:
+    // The cancellation of the requests issued since the last CancelRequests.
+    class Cancellation;
+
     std::unique_ptr<web::http::client::http_client> m_client;
+    std::unique_ptr<Cancellation> m_cancellation;
 };
 
 }  // namespace ZKSmartTool

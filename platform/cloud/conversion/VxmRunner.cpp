@@ -32,6 +32,9 @@ constexpr std::size_t maxConsoleLine = 1 << 20;
 // The console's gflags take the run's secret from FLAGS_vxm_secret, so it is on no command line.
 constexpr const char* secretFromEnvironment = "--fromenv=vxm_secret";
 constexpr const char* secretVariable = "FLAGS_vxm_secret=";
+// Every process of a run carries it, so that a start after a kill finds them
+// even when the kill came before their group was recorded.
+constexpr const char* runVariable = "LC_VXM_RUN=";
 
 // One status line of the console: "[trans]" and a JSON object.
 struct StatusLine
@@ -85,9 +88,12 @@ void VxmRunner::recover()
         Store& store = context_.store;
         // Consoles of a service that was killed may still run, each in its group.
         auto runs = store.Prepare("SELECT conversion_id, group_id, leader_mark FROM console_runs");
-        while (runs.Step())
-            if (zkos::KillLeftoverGroup(static_cast<pid_t>(runs.Int(1)), runs.Text(2)))
+        while (runs.Step()) {
+            const bool group = zkos::KillLeftoverGroup(static_cast<pid_t>(runs.Int(1)), runs.Text(2));
+            const bool marked = zkos::KillMarkedProcesses(runVariable + runs.Text(0)) > 0;
+            if (group || marked)
                 log_.Note("stopped the console left running for conversion " + runs.Text(0));
+        }
         Transaction transaction(store);
         store.Prepare("DELETE FROM console_runs").Run();
         store
@@ -250,9 +256,11 @@ void VxmRunner::convert(const Job& job)
     options.argv = {console_, "--vxm_cvt=true", "--vxm_id=" + job.id, "--vxm_appid=" + job.appId,
                     secretFromEnvironment, "--vxm_url=" + job.serviceUrl, "--vxm_file=" + package,
                     "--vxm_cvt_type=" + job.type, "--vxm_cvt_option=" + job.option};
-    options.environment = {secretVariable + job.secret};
+    options.environment = {secretVariable + job.secret, runVariable + job.id};
     options.output = zkos::ChildProcess::Stream::Pipe;
     options.maxLine = maxConsoleLine;
+    // Recorded before the start: its group follows once the console runs.
+    recordRun(job, 0);
     std::string error;
     if (!console.Start(options, error)) {
         finish(job, conversionFailed, error);
@@ -315,7 +323,7 @@ void VxmRunner::recordRun(const Job& job, pid_t group)
     try {
         context_.store
             .Prepare("INSERT OR REPLACE INTO console_runs(conversion_id, group_id, leader_mark) VALUES(?, ?, ?)")
-            .BindAll(job.id, static_cast<std::int64_t>(group), zkos::ProcessStartMark(group))
+            .BindAll(job.id, static_cast<std::int64_t>(group), group > 0 ? zkos::ProcessStartMark(group) : std::string())
             .Run();
     } catch (const StoreError& failure) {
         log_.Note("console run of conversion " + job.id + " not recorded: " + failure.what());

@@ -34,7 +34,8 @@ void HubService::Register(Router& router)
         if (!principal)
             return unauthorised();
         call.principal = *principal;
-        if (!ClaimHubChannel(context_.store, call.captures[0], principal->enterpriseId))
+        if (!ClaimHubChannel(context_.store, call.captures[0], principal->enterpriseId,
+                             context_.config.Get().hubChannelsPerEnterprise))
             return refusal(403, "no permission");
         return publish(call, call.captures[0]);
     });

@@ -214,6 +214,23 @@ TEST_F(Hub, AChannelBelongsToTheEnterpriseThatUsedItFirst)
     EXPECT_EQ(ours.Count(), 2);
 }
 
+TEST_F(Hub, AnEnterpriseClaimsNoMoreChannelNamesThanItsBound)
+{
+    ASSERT_EQ(configure(R"({"hubChannelsPerEnterprise":3})"), 200);
+    for (const char* channel : {"c1", "c2", "c3"})
+        EXPECT_EQ(publish(channel, R"({"x":1})"), 0) << channel;
+    EXPECT_EQ(publish("c4", R"({"x":1})"), -1);
+    HubSocket beyond(socketUrl("c5"));
+    EXPECT_FALSE(beyond.WaitOpen());
+    EXPECT_NE(beyond.Socket().errorString().toStdString().find("403"), std::string::npos)
+        << beyond.Socket().errorString().toStdString();
+    // The channels it holds stay its own; another enterprise has a bound of its own.
+    HubSocket held(socketUrl("c2"));
+    EXPECT_TRUE(held.WaitOpen());
+    EXPECT_EQ(publish("c2", R"({"x":2})"), 1);
+    EXPECT_EQ(publish("c4", R"({"x":1})", otherToken), 0);
+}
+
 TEST_F(Hub, SocketsCloseWhenTheLoginBehindTheirTokenEnds)
 {
     const auto login = logIn(server_, "demo", "demo123");

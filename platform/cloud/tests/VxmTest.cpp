@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -296,6 +297,22 @@ TEST_F(ConsoleConversions, CancellingARunningConversionStopsItsConsoleAndWhatItS
     ASSERT_TRUE(reaches("b1", next, "2"));
 }
 
+TEST_F(ConsoleConversions, DeletingTheProjectStopsTheConsoleConvertingForIt)
+{
+    const auto hanging = convert("b1", "b1/a1/Slow.vxm", "sleeper\nprogress 20\nhang\n");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (progress(hanging) != 20 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(progress(hanging), 20);
+    ASSERT_EQ(codeOf(call("POST", "/bp/project/delete?id=b1", "null")), 200);
+    EXPECT_TRUE(processEnds(processOf(hanging, ".pid")));
+    EXPECT_TRUE(processEnds(processOf(hanging, ".sleeper")));
+    // The runner is free for the next project's conversions.
+    bimProject("b2");
+    const auto next = convert("b2", "b2/a1/Next.vxm", "progress 50\nsucceed\n");
+    ASSERT_TRUE(reaches("b2", next, "2")) << inspected("b2", next).serialize();
+}
+
 TEST_F(ConsoleConversions, ARunEndsWithItsConsoleWhateverTheConsoleLeavesOrPrints)
 {
     // A child of the console holds its output open; the run ends with the console, the child with the run.
@@ -330,6 +347,31 @@ TEST_F(ConsoleConversions, AStartAfterAKillEndsTheRunsLeftBehindAndTheirCredenti
     EXPECT_TRUE(processEnds(sleeper));
     const auto refused = restarted.Send("GET", std::string(service) + "/bp/project/list?access_token=" + token);
     EXPECT_EQ(codeOf(JsonOf(refused)), 40014);
+}
+
+TEST_F(ConsoleConversions, AStartAfterAKillEndsARunWhoseGroupWasNotRecordedYet)
+{
+    const auto id = convert("b1", "b1/a1/Stuck.vxm", "sleeper\nprogress 10\nhang\n");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (progress(id) != 10 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(progress(id), 10);
+    const pid_t console = processOf(id, ".pid");
+    const pid_t sleeper = processOf(id, ".sleeper");
+    ASSERT_EQ(::kill(server_.Pid(), SIGKILL), 0);
+    ASSERT_TRUE(processEnds(server_.Pid()));
+    // As if the kill had come between the console's start and the record of its group.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((server_.DataFolder() + "/cloud.db3").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE console_runs SET group_id = 0, leader_mark = ''", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+    ASSERT_TRUE(processRuns(console));
+    ServerProcess restarted(TestSeed(), {"--console", FAKE_SMART_CONSOLE, "--data", server_.DataFolder()});
+    ASSERT_TRUE(restarted.Started()) << restarted.Error();
+    EXPECT_TRUE(processEnds(console));
+    EXPECT_TRUE(processEnds(sleeper));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "platform/engine/Materials.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/engine/detail/WorldIndex.h"
 #include "platform/engine/detail/InRange.h"
 #include "platform/engine/detail/MaterialDefinition.h"
 #include "platform/engine/detail/Paths.h"
@@ -10,6 +12,15 @@ namespace Unigine {
 namespace {
 
 using detail::MaterialOverrides;
+
+// Sets an own value; a value that differs from the one held changes the look.
+template <class Map, class Value>
+void assignOwn(Map& map, int num, Value value) {
+    const auto found = map.find(num);
+    if (found != map.end() && found->second == value) return;
+    map[num] = std::move(value);
+    detail::lookChanged();
+}
 
 using detail::inRange;
 
@@ -117,7 +128,7 @@ int Material::setState(const char* name, int value) {
         Log::error("Material::setState(): %d is no value of state \"%s\"\n", value, name);
         return 0;
     }
-    own_->states[num] = value;
+    assignOwn(own_->states, num, value);
     return 1;
 }
 
@@ -174,7 +185,7 @@ const detail::ParameterValue& parameterValue(const Material& m, int num) {
 int Material::setParameterFloat(int num, float value) {
     if (!checkParameter(num, PARAMETER_FLOAT, "setParameterFloat") || !checkEditable("setParameterFloat"))
         return 0;
-    own_->parameters[num] = {PARAMETER_FLOAT, {Math::vec4(value, 0, 0, 0)}, ""};
+    assignOwn(own_->parameters, num, detail::ParameterValue{PARAMETER_FLOAT, {Math::vec4(value, 0, 0, 0)}, ""});
     return 1;
 }
 
@@ -186,7 +197,7 @@ float Material::getParameterFloat(int num) const {
 int Material::setParameterFloat4(int num, const Math::vec4& value) {
     if (!checkParameter(num, PARAMETER_FLOAT4, "setParameterFloat4") || !checkEditable("setParameterFloat4"))
         return 0;
-    own_->parameters[num] = {PARAMETER_FLOAT4, {value}, ""};
+    assignOwn(own_->parameters, num, detail::ParameterValue{PARAMETER_FLOAT4, {value}, ""});
     return 1;
 }
 
@@ -198,7 +209,7 @@ Math::vec4 Material::getParameterFloat4(int num) const {
 int Material::setParameterArray(int num, const Vector<Math::vec4>& values) {
     if (!checkParameter(num, PARAMETER_ARRAY, "setParameterArray") || !checkEditable("setParameterArray"))
         return 0;
-    own_->parameters[num] = {PARAMETER_ARRAY, values, ""};
+    assignOwn(own_->parameters, num, detail::ParameterValue{PARAMETER_ARRAY, values, ""});
     return 1;
 }
 
@@ -210,7 +221,7 @@ int Material::getParameterArray(int num, Vector<Math::vec4>& values) const {
 
 int Material::setParameter(int num, const char* text) {
     if (!checkParameter(num, PARAMETER_TEXT, "setParameter") || !checkEditable("setParameter")) return 0;
-    own_->parameters[num] = {PARAMETER_TEXT, {}, text ? text : ""};
+    assignOwn(own_->parameters, num, detail::ParameterValue{PARAMETER_TEXT, {}, text ? text : ""});
     return 1;
 }
 
@@ -259,6 +270,7 @@ int Material::setTextureFilePath(int num, const char* path) {
     std::replace(normalised.begin(), normalised.end(), '\\', '/');
     value.path = normalised;
     value.image = nullptr;
+    detail::lookChanged();
     return 1;
 }
 
@@ -273,6 +285,7 @@ int Material::setTextureImage(int num, const Ptr<Image>& image) {
     detail::TextureValue& value = own_->textures[num];
     if (value.path.empty()) value.path = getTextureFilePath(num);
     value.image = image;
+    detail::lookChanged();
     return 1;
 }
 
@@ -295,7 +308,9 @@ void Material::setOption(int option, int value, int lowest, int highest, const c
         Log::error("Material::%s(): %d is out of range\n", what, value);
         return;
     }
+    if (own_->options[option] == value) return;
     own_->options[option] = value;
+    detail::lookChanged();
 }
 
 void Material::setTwoSided(int enabled) {

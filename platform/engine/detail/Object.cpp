@@ -4,6 +4,7 @@
 
 #include "platform/engine/detail/MaterialLookup.h"
 #include "platform/engine/detail/ObjectSurface.h"
+#include "platform/engine/detail/WorldIndex.h"
 
 namespace Unigine {
 
@@ -11,7 +12,9 @@ namespace {
 
 template <class T>
 void store(detail::ObjectSurface* surface, T detail::ObjectSurface::*field, T value) {
-    if (surface) surface->*field = value;
+    if (!surface || surface->*field == value) return;
+    surface->*field = value;
+    detail::lookChanged();
 }
 
 template <class T>
@@ -157,7 +160,11 @@ int Object::setMaterial(const Ptr<Material>& material, const char* pattern) {
         return 0;
     }
     return forPattern(pattern, "setMaterial",
-                      [&](detail::ObjectSurface& surface) { surface.material = material; });
+                      [&](detail::ObjectSurface& surface) {
+                          if (surface.material == material) return;
+                          surface.material = material;
+                          detail::lookChanged();
+                      });
 }
 
 int Object::setMaterial(const Ptr<Material>& material, int surface) {
@@ -167,7 +174,9 @@ int Object::setMaterial(const Ptr<Material>& material, int surface) {
         Log::error("Object::setMaterial(): no material");
         return 0;
     }
+    if (found->material == material) return 1;
     found->material = material;
+    detail::lookChanged();
     return 1;
 }
 
@@ -294,7 +303,10 @@ int Object::setMaterialState(const char* name, int state, int surface) {
         Log::error("Object::setMaterialState(): surface %d has no state \"%s\"", surface, name ? name : "");
         return 0;
     }
+    const auto held = found->states.find(name);
+    if (held != found->states.end() && held->second == state) return 1;
     found->states[name] = state;
+    detail::lookChanged();
     return 1;
 }
 
@@ -315,7 +327,10 @@ int Object::setMaterialParameterFloat4(const char* name, const Math::vec4& value
                    name ? name : "");
         return 0;
     }
+    const auto held = found->parameters.find(name);
+    if (held != found->parameters.end() && held->second == value) return 1;
     found->parameters[name] = value;
+    detail::lookChanged();
     return 1;
 }
 

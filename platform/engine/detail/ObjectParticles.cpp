@@ -4,6 +4,7 @@
 #include "platform/engine/Objects.h"
 #include "platform/engine/detail/KindXml.h"
 #include "platform/engine/detail/NodeRegistry.h"
+#include "platform/engine/detail/WorldIndex.h"
 
 namespace Unigine {
 
@@ -42,9 +43,12 @@ void ObjectParticles::emitAt(const Math::dvec3& position) {
     if (life <= 0.0f) return;
     particles_.push_back(
         {position, direction * sample(velocity_), 0.0f, life, std::max(0.0f, sample(radius_))});
+    detail::lookChanged();
 }
 
 void ObjectParticles::simulate(float step) {
+    // Live particles move, age or go: the picture is another one.
+    if (!particles_.empty()) detail::lookChanged();
     for (Particle& particle : particles_) {
         particle.age += step;
         particle.position += Math::dvec3(particle.velocity * step);

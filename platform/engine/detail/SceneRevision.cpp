@@ -5,9 +5,9 @@
 
 namespace Unigine {
 
-// Both counts only grow, so their sum changes whenever either does.
+// The counts only grow, so their sum changes whenever one does.
 unsigned long long getSceneRevision() {
-    return detail::sceneRevisionNow() + detail::lastDrawRevision;
+    return detail::sceneRevisionNow() + detail::lookRevisionNow() + detail::lastDrawRevision;
 }
 
 }  // namespace Unigine

@@ -13,8 +13,17 @@ namespace {
 
 // Counts scene changes; plain so that nodes outliving the index may still count.
 unsigned long long sceneRevision = 1;
+unsigned long long lookRevision = 0;
 
 }  // namespace
+
+void lookChanged() {
+    ++lookRevision;
+}
+
+unsigned long long lookRevisionNow() {
+    return lookRevision;
+}
 
 void sceneChanged() {
     ++sceneRevision;

@@ -15,6 +15,11 @@ namespace detail {
 
 // How many scene changes (sceneChanged) there have been.
 unsigned long long sceneRevisionNow();
+// Counts a change of how the scene looks that moves nothing (materials,
+// surface switches, animation).
+void lookChanged();
+// How many changes of the look (lookChanged) there have been.
+unsigned long long lookRevisionNow();
 
 // A bounding-volume tree over the world boxes of the scene's objects that are
 // hit and drawn (they and their ancestors enabled; objects without a box are

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Image.h"
 #include "platform/engine/Players.h"
+#include "platform/engine/SceneRevision.h"
 #include "platform/engine/detail/MeshData.h"
 #include "platform/engine/detail/NodeFile.h"
 #include "platform/engine/detail/NodeRegistry.h"
@@ -360,6 +361,44 @@ TEST_F(EngineObjectKinds, ParticlesLiveTheirLifeAndAContinuousEmitterFillsItsPat
     EXPECT_NEAR(Math::length(particles->getParticlePosition(0) - dvec3(20, 0, 0)), 0.5, 1e-5);
     ObjectParticles::updateParticles(0.25f);
     EXPECT_EQ(particles->getNumParticles(), 0);
+}
+
+// A change that moves nothing but alters the picture changes the revision;
+// setting what is already set does not.
+TEST_F(EngineObjectKinds, LookChangesAndLiveParticlesChangeTheSceneRevision) {
+    const auto object = ObjectMeshDynamic::create(squareMesh());
+    const Ptr<Material> own = Materials::get()->findMaterial("mesh_base")->inherit("look_for_revision");
+    const Ptr<Material> other = Materials::get()->findMaterial("mesh_base")->inherit("other_for_revision");
+    const auto particles = ObjectParticles::create();
+    particles->setEmitterEnabled(0);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"material on the surface", [&] { object->setMaterial(own, 0); }, true},
+        {"material by pattern", [&] { object->setMaterial(other, "*"); }, true},
+        {"material colour", [&] { other->setParameterFloat4(other->findParameter("albedo_color"), vec4(1, 0, 0, 1)); }, true},
+        {"the same colour", [&] { other->setParameterFloat4(other->findParameter("albedo_color"), vec4(1, 0, 0, 1)); }, false},
+        {"material number", [&] { other->setParameterFloat(other->findParameter("roughness"), 0.25f); }, true},
+        {"material state", [&] { other->setState("textureColor", 1); }, true},
+        {"material option", [&] { other->setTransparent(Material::TRANSPARENT_BLEND); }, true},
+        {"material texture", [&] { other->setTextureFilePath(0, "textures/brick.png"); }, true},
+        {"surface state", [&] { object->setMaterialState("emission", 1, 0); }, true},
+        {"surface colour", [&] { object->setMaterialParameterFloat4("albedo_color", vec4(0, 1, 0, 1), 0); }, true},
+        {"surface switched off", [&] { object->setEnabled(0, 0); }, true},
+        {"surface off again", [&] { object->setEnabled(0, 0); }, false},
+        {"surface viewport mask", [&] { object->setViewportMask(2, 0); }, true},
+        {"a frame without particles", [&] { ObjectParticles::updateParticles(0.02f); }, false},
+        {"particles emitted", [&] { particles->setEmitterEnabled(1); ObjectParticles::updateParticles(0.1f); }, true},
+        {"particles moving on", [&] { particles->setEmitterEnabled(0); ObjectParticles::updateParticles(0.02f); }, true},
+    };
+    for (const Case& c : cases) {
+        const unsigned long long before = getSceneRevision();
+        c.change();
+        EXPECT_EQ(getSceneRevision() != before, c.changes) << c.what;
+    }
 }
 
 TEST_F(EngineObjectKinds, SpheresHaveUnitDirectionsAndTheirTextureCoordinates) {

@@ -402,6 +402,38 @@ TEST_F(EnginePixels, ASurfaceWithoutNormalsIsLitByItsFace) {
     detail::renderSettings() = detail::RenderSettings();
 }
 
+// A material that asks for its texture colour only (map imagery) is not lit;
+// the state given on the surface counts as well.
+TEST_F(EnginePixels, TextureColourOnlyIsDrawnUnlitUnderAWorldLight) {
+    struct Case {
+        const char* name;
+        int materialState, surfaceState;  // -1: not set there
+        int expected;
+    };
+    const Case cases[] = {
+        {"lit", -1, -1, 102},
+        {"texture colour only", 1, -1, 128},
+        {"texture colour only on the surface", -1, 1, 128},
+        {"switched off on the surface", 1, 0, 102},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ptr<Material> material = child("mesh_base");
+        material->setParameterFloat4(material->findParameter("albedo_color"), vec4(0.5f, 0.5f, 0.5f, 1));
+        if (c.materialState >= 0) material->setState("textureColor", c.materialState);
+        const auto object = quad(material, 0);
+        if (c.surfaceState >= 0) object->setMaterialState("textureColor", c.surfaceState, 0);
+        Render::get()->getEnvironmentPreset(0)->setColor(vec4(0.3f, 0.3f, 0.3f, 1));
+        Render::get()->getEnvironmentPreset(1)->setIntensity(1.0f);
+        const Ptr<LightWorld> light = LightWorld::create(vec4(0.5f, 0.5f, 0.5f, 1));
+        light->release();
+        const Image::Pixel p = pixel(render(cameraFromZ()), SIZE / 2, SIZE / 2);
+        EXPECT_NEAR(p.i[0], c.expected, 1) << rgba(p);
+        detail::WorldLoader::unload();
+        detail::renderSettings() = detail::RenderSettings();
+    }
+}
+
 TEST_F(EnginePixels, SkyFillsTheBackgroundWithThePresetLightOutsideIdRenders) {
     const Ptr<Material> material = child("vir_base");
     material->setParameterFloat4(material->findParameter("albedo_color"), vec4(1, 0, 0, 1));

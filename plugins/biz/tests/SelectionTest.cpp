@@ -85,6 +85,25 @@ TEST_F(Selection, ACtrlClickAddsToTheSelection) {
     Selector()->SetSelectMode(0);
 }
 
+TEST_F(Selection, ADeletedComponentIsNoLongerSelected) {
+    IComp* kept = AddBox(1000, 1000);
+    IComp* deleted = AddBox(1010, 1000);
+    ASSERT_TRUE(kept && deleted);
+    Selector()->SetSelectMode(1);
+    Click(TopOf(kept));
+    Click(TopOf(deleted), Qt::ControlModifier);
+    ASSERT_EQ(Selected(), Ids({kept, deleted}));
+    const IdSet keptOnly = Ids({kept});
+    Comps()->DeleteComps({deleted->GetGuid()}, true);
+    EXPECT_EQ(Selected(), keptOnly);
+    IdSet groups, compsAndGroups;
+    Selector()->GetSelectedGroups(groups);
+    Selector()->GetSelectedCompsAndGroups(compsAndGroups);
+    EXPECT_EQ(groups, keptOnly);
+    EXPECT_EQ(compsAndGroups, keptOnly);
+    Selector()->SetSelectMode(0);
+}
+
 TEST_F(Selection, AGroupIsSelectedAsItsHeadWithEveryMemberHighlighted) {
     IComp* head = AddBox(1000, 1000);
     IComp* member = AddBox(1010, 1000);

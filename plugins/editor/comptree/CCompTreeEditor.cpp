@@ -100,10 +100,8 @@ void CCompTreeEditor::pushDeleteRecord() {
     const auto& pushDelete = EditorLinks().pushDelete;
     if (!FindCompMgr() || !pushDelete) return;
     QStringList guids;
-    for (const QString& guid : m_pendingDelete) {
-        QORA::UNIGINE::IComp* comp = CompOf(guid);
-        if (comp && !comp->IsBimMode()) guids.append(guid);
-    }
+    for (const QString& guid : m_pendingDelete)
+        if (CompOf(guid)) guids.append(guid);
     pushDelete(guids);
 }
 

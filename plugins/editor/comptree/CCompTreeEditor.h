@@ -87,6 +87,23 @@ public:
     QSet<QStandardItem*>& membership() { return m_membership; }
 
 private:
+    // Held through one of the operations above. Their questions wait in a modal
+    // box whose event loop may deliver another operation; that one is refused.
+    class Operation {
+    public:
+        explicit Operation(bool& busy) : m_busy(busy), m_started(!busy) { busy = true; }
+        ~Operation() {
+            if (m_started) m_busy = false;
+        }
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+        bool started() const { return m_started; }
+
+    private:
+        bool& m_busy;
+        const bool m_started;
+    };
+
     // Removes the selected model project from the open project that holds it.
     void removeDeletedModel();
 
@@ -103,6 +120,7 @@ private:
     QSet<QStandardItem*> m_orderAndMembers;
     QSet<QStandardItem*> m_orderAndParent;
     QSet<QStandardItem*> m_membership;
+    bool m_busy = false;
 };
 
 }  // namespace Terrix

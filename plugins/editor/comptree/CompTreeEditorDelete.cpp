@@ -53,7 +53,8 @@ QList<QStandardItem*> OutermostItems(QStandardItemModel& model, const QList<QSta
 }  // namespace
 
 void CCompTreeEditor::deleteSelections() {
-    if (!m_model || !m_selModel) return;
+    const Operation operation(m_busy);
+    if (!operation.started() || !m_model || !m_selModel) return;
     captureSelection();
     const bool fromOtherTree = !m_otherItems.isEmpty();
     KeepModelProjectsWhereAllowed(fromOtherTree ? m_otherItems : m_items);

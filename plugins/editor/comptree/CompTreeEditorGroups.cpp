@@ -38,7 +38,8 @@ QORA::UNIGINE::IComp* MakeGroupFolder(QList<QStandardItem*>& members, QString& n
 }  // namespace
 
 void CCompTreeEditor::groupSelections() {
-    if (!m_model || !m_selModel) return;
+    const Operation operation(m_busy);
+    if (!operation.started() || !m_model || !m_selModel) return;
     captureSelection();
     const bool fromOtherTree = m_selModel->model() != m_model;
     QString name;
@@ -71,7 +72,8 @@ void CCompTreeEditor::groupSelections() {
 }
 
 void CCompTreeEditor::groupSplitSelections() {
-    if (!m_model || !m_selModel) return;
+    const Operation operation(m_busy);
+    if (!operation.started() || !m_model || !m_selModel) return;
     captureSelection();
     const bool fromOtherTree = m_selModel->model() != m_model;
     QList<QStandardItem*>& list = fromOtherTree ? m_otherItems : m_items;

@@ -39,7 +39,8 @@ QStandardItem* CloneItemInto(QStandardItem* source, QStandardItem* parent, bool 
 }  // namespace
 
 void CCompTreeEditor::dragSelections(const QModelIndex& targetIndex) {
-    if (!m_model || !m_selModel) return;
+    const Operation operation(m_busy);
+    if (!operation.started() || !m_model || !m_selModel) return;
     QStandardItem* target = m_model->itemFromIndex(targetIndex);
     if (m_selModel->hasSelection() && target && !RefusesDrop(GetItemMapValue(target, ItemKey::kNodeType))) {
         if (m_selModel->model() == m_model)
@@ -75,7 +76,8 @@ void CCompTreeEditor::dragSelections(const QModelIndex& targetIndex) {
 }
 
 void CCompTreeEditor::copySelections() {
-    if (!m_model || !m_selModel) return;
+    const Operation operation(m_busy);
+    if (!operation.started() || !m_model || !m_selModel) return;
     captureSelection();
     const bool fromOtherTree = m_selModel->model() != m_model;
     RemoveProjectAndBimItems(fromOtherTree ? m_otherItems : m_items);

@@ -218,6 +218,16 @@ bool CIPC::AskToSave() {
     return true;
 }
 
+// Nothing to write to standard output here: whoever read it may be gone with the home page.
+void CIPC::AskToSaveBeforeEnd() {
+    BIZHUB::IMessageBoxMgr* boxes = MessageBoxes();
+    CEditorContextMgr* context = FindEditorContext();
+    if (!boxes || !context) return;
+    if (boxes->Question(QStringLiteral("保存"), QStringLiteral("与主页的连接已断开，工程将关闭。<br/>是否保存工程?"),
+                        QStringLiteral("是"), QStringLiteral("否")))
+        context->saveProject();
+}
+
 void CIPC::AskToSaveAndQuit() {
     WriteLine(QStringLiteral("quitRequest"));
     if (!AskToSave()) return;
@@ -254,7 +264,10 @@ void CIPC::MainQuit(const QJsonObject& message) {
 
 void CIPC::onDisConnected() {
     qInfo() << "Terrix::CIPC::onDisConnected";
+    // The home page's orders to quit left the choice to save to the user; a lost channel has not.
+    const bool ordered = m_quitAnswered || qApp->property("mainQuit").toBool();
     qApp->setProperty("mainQuit", true);
+    if (!ordered) AskToSaveBeforeEnd();
     if (QWidget* window = BIZHUB::FindMainWindow()) window->close();
     QCoreApplication::quit();
 }

@@ -50,6 +50,8 @@ private:
     void Send(const QString& key, const QJsonValue& value);
     // False when the question was cancelled.
     bool AskToSave();
+    // The channel is lost: whether to save before the tab ends, without cancelling.
+    void AskToSaveBeforeEnd();
     void AskToSaveAndQuit();
     void Quit();
     void MainQuit(const QJsonObject& message);

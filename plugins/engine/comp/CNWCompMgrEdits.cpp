@@ -79,18 +79,24 @@ void CNWCompMgr::DeleteComps(const QStringList& guids, bool notify)
     if (!unbound.isEmpty()) NotifyObservers([&](ICompObserver* o) { o->OnBimProjsUnbound(projGuid, unbound); });
 }
 
+// A withdrawn BIM-mode component unbinds its BIM project as a deleted one
+// does, and a recovered one binds it again: one notice per BIM project.
 void CNWCompMgr::WithdrawComps(const QStringList& guids, bool notify)
 {
     Lock lock(m_registryMutex);
     QString projGuid;
     QStringList deleted;
+    QStringList unbound;
     for (const QString& guid : guids) {
         IComp* comp = m_registry.SharedComp(guid).get();
         if (projGuid.isEmpty() && comp) projGuid = comp->GetProjectGuid();
+        if (comp && comp->IsBimMode()) unbound.append(comp->GetParam(kBindBimProjParam));
         QSet<QString> open;
         DeleteCascade(guid, deleted, open);
     }
     if (notify && !guids.isEmpty()) NotifyObservers([&](ICompObserver* o) { o->OnCompsWithdrawn(projGuid, guids); });
+    for (const QString& bim : qAsConst(unbound))
+        NotifyObservers([&](ICompObserver* o) { o->OnBimProjsUnbound(projGuid, {bim}); });
 }
 
 void CNWCompMgr::DeletePendingComps(const QStringList& guids)
@@ -146,7 +152,13 @@ void CNWCompMgr::RecoverComps(const QStringList& guids, bool notify)
         IComp* comp = m_registry.SharedComp(guid).get();
         if (projGuid.isEmpty() && comp) projGuid = comp->GetProjectGuid();
     }
+    QStringList bound;
+    for (const QString& guid : qAsConst(recovered))
+        if (IComp* comp = m_registry.SharedComp(guid).get(); comp && comp->IsBimMode())
+            bound.append(comp->GetParam(kBindBimProjParam));
     if (notify && !guids.isEmpty()) NotifyObservers([&](ICompObserver* o) { o->OnCompsRecovered(projGuid, guids); });
+    for (const QString& bim : qAsConst(bound))
+        NotifyObservers([&](ICompObserver* o) { o->OnBimProjBound(projGuid, {bim}); });
 }
 
 void CNWCompMgr::SetCompsType(const QString& type, const QStringList& guids, bool notify)

@@ -8,6 +8,7 @@
 #include "core/db/base/ModTypeKeys.h"
 #include "core/db/model/CZKDBModCluster.h"
 #include "core/db/model/CZKDBModMesh.h"
+#include "core/db/model/CZKDBModPrimitives.h"
 #include "core/db/model/CZKDBModRes.h"
 #include "core/tool/formats/convert/CZKTLGltfCvt.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
@@ -53,6 +54,26 @@ QString ModelName(const QString& sourceFile)
     QString name = sourceFile.mid(sourceFile.lastIndexOf(QLatin1Char('/')) + 1);
     if (name.size() >= 4) name.chop(4);
     return name;
+}
+
+// The scene object a copied component owns alone, for the kinds each
+// component has its own of; null for the others.
+std::unique_ptr<ZKSmartDB::CZKDBMod> OwnCopy(const ZKSmartDB::CZKDBMod& mod)
+{
+    const std::wstring type = mod.GetType();
+    if (type == ZKSmartDB::ModType::kPrimitives)
+        return static_cast<const ZKSmartDB::CZKDBModPrimitives&>(mod).CopyShape();
+    std::unique_ptr<ZKSmartDB::CZKDBMod> made;
+    if (type == ZKSmartDB::ModType::kRes)
+        made = std::make_unique<ZKSmartDB::CZKDBModRes>();
+    else if (type == ZKSmartDB::ModType::kMesh)
+        made = std::make_unique<ZKSmartDB::CZKDBModMesh>();
+    else
+        return nullptr;
+    ZKSmartTool::CZKTLJson description;
+    mod.SaveInfo(description);
+    made->LoadInfo(description);
+    return made;
 }
 
 }  // namespace
@@ -184,16 +205,8 @@ void CNWCompMgr::CloneTree(ZKSmartDB::IZKDBProjMgr* dbMgr, IComp* source, QMap<Q
                 mod->AddComp(copy);
                 continue;
             }
-            std::unique_ptr<ZKSmartDB::CZKDBMod> made;
-            if (type == ZKSmartDB::ModType::kRes)
-                made = std::make_unique<ZKSmartDB::CZKDBModRes>();
-            else if (type == ZKSmartDB::ModType::kMesh)
-                made = std::make_unique<ZKSmartDB::CZKDBModMesh>();
-            else
-                continue;
-            ZKSmartTool::CZKTLJson description;
-            mod->SaveInfo(description);
-            made->LoadInfo(description);
+            std::unique_ptr<ZKSmartDB::CZKDBMod> made = OwnCopy(*mod);
+            if (!made) continue;
             made->SetGuid(GuidOf(QString::fromStdWString(CZKTLStrTool::GetNewWGuid())));
             made->ClearAllComp();
             made->AddComp(copy);

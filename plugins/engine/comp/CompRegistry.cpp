@@ -71,7 +71,9 @@ void CompRegistry::Enter(const QString& projGuid, const CompMap& comps,
     Merge(projComps, projGuid, comps);
     for (const QPair<QString, CompMap>& bim : bimComps) {
         Merge(bimProjComps, bim.first, bim.second);
-        projBimGuids[projGuid].append(bim.first);
+        // A project loaded again lists each of its BIM projects once.
+        QStringList& bimGuids = projBimGuids[projGuid];
+        if (!bimGuids.contains(bim.first)) bimGuids.append(bim.first);
     }
 }
 

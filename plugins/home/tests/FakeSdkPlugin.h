@@ -72,9 +72,10 @@ public:
         root = org;
         return true;
     }
-    bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring&) override {
+    bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring& error) override {
         projects = server;
-        return true;
+        error = serverError;
+        return serverError.empty();
     }
     void AddLocalProject(const HalvoSDK::TLocalProjInfo& project) override { added.push_back(project.guid); }
     void RemoveLocalProject(const std::wstring& guid) override { removed.push_back(guid); }
@@ -83,6 +84,8 @@ public:
     }
 
     HalvoSDK::TOrgNode org;
+    // Set: the list fails with it.
+    std::wstring serverError;
     std::list<HalvoSDK::TSceneProjInfo> server;
     std::vector<std::wstring> added;
     std::vector<std::wstring> removed;

@@ -432,7 +432,8 @@ TEST_F(HomePage, ThePanelListsServerAndLocalProjectsFlatOrByDepartmentWithCounts
     };
     info.server = {serverProject(L"s-bim", L"B模型", true, L"p1"), serverProject(L"s-cim", L"C场景", false, L"p1"),
                    serverProject(local.toStdWString().c_str(), L"服务器名", false, L"p1")};
-    projects->LoadServerProjects();
+    QString error;
+    ASSERT_TRUE(projects->LoadServerProjects(error)) << error.toStdString();
     info.org = {};
     projects->Init();
 
@@ -603,7 +604,8 @@ TEST_F(HomePage, AServerProjectsIdThatLeadsOutOfTheImageFolderTouchesNothingTher
     listed.guid = hostile.toStdWString();
     listed.name = L"外";
     info.server = {listed};
-    ASSERT_TRUE(projects->LoadServerProjects());
+    QString error;
+    ASSERT_TRUE(projects->LoadServerProjects(error)) << error.toStdString();
     QtMessageCapture log;
     infoCard->showProjectInfo(hostile);
     EXPECT_EQ(outside.read("x.jpg"), "kept");
@@ -624,6 +626,17 @@ TEST_F(HomePage, ErrorTipsAddTheSessionSentenceFor40014) {
     EXPECT_EQ(tips.at(0).at(1).toString(), "工程上传失败<br/>登录已过期,请重新登录!");
     EXPECT_EQ(tips.at(1).at(1).toString(), "工程下载失败");
     EXPECT_EQ(control->getVersion(), "V1.0.0");
+
+    // The SDK's reason of a project list that failed reaches the caller and the tip.
+    info.serverError = L"the project list could not be fetched: Connection refused";
+    QString error;
+    EXPECT_FALSE(projects->LoadServerProjects(error));
+    EXPECT_EQ(error, "the project list could not be fetched: Connection refused");
+    control->reflushProjTree();
+    ASSERT_EQ(tips.count(), 3);
+    EXPECT_EQ(tips.at(2).at(1).toString(),
+              "服务器工程列表加载失败：the project list could not be fetched: Connection refused");
+    info.serverError.clear();
 }
 
 }  // namespace

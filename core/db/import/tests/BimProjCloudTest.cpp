@@ -28,6 +28,7 @@ namespace fake = ZKSmartDB::testing;
 namespace fs = std::filesystem;
 using ImportTest::BoxComp;
 using ImportTest::Narrow;
+using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartFormat::SZKFTGuid;
 
@@ -145,4 +146,31 @@ TEST_F(BimProjCloud, PackagesAndDrawingsBecomeAttachedProjectsThatTravelThroughT
     EXPECT_EQ(a.Rows(reimported->GetGuid(), KIND_BIMPROP).size(), 1u);
     EXPECT_EQ(a.BimProperties(reimported->GetGuid()), b.BimProperties(reimported->GetGuid()));
     EXPECT_EQ(b.BimProperties(reimported->GetGuid()).at(L"A").at(L"Height"), L"3000");
+}
+
+TEST_F(BimProjCloud, AModelMadeFromAPackageKeepsItsResultBoxThroughTheService)
+{
+    Side a(server_.Url()), b(server_.Url());
+    auto* host = static_cast<CZKDBProj*>(
+        a.mgr.CreateProj(fake::TestGuid(1), L"city", L"BIM", CZKIMPosition(121.5, 31.2, 0), a.root.wide()));
+    ASSERT_NE(host, nullptr) << a.Error();
+    SZKDBImptZkgOpt options;
+    options.setProjInfo = 1;
+    IZKDBProj* model = host->GetBimMgr()->CreateBimProj(Package("tower"), options, L"MODEL");
+    ASSERT_NE(model, nullptr) << a.Error();
+    CZKIMBoundingBox made;
+    ASSERT_TRUE(model->GetBimResBox(made));
+    const std::wstring param = model->GetParam(L"Param_BimResBox");
+    ASSERT_TRUE(a.mgr.SaveChange()) << a.Error();
+
+    const SZKFTGuid guid = model->GetGuid();
+    ASSERT_TRUE(a.mgr.UploadProj(host->GetGuid(), a.root.wide(), false, nullptr)) << a.Error();
+    ASSERT_TRUE(b.mgr.DownloadProj(host->GetGuid(), b.root.wide())) << b.Error();
+    IZKDBProj* down = b.mgr.OpenProj(guid, b.root.wide());
+    ASSERT_NE(down, nullptr) << b.Error();
+    EXPECT_EQ(down->GetParam(L"Param_BimResBox"), param);
+    CZKIMBoundingBox read;
+    ASSERT_TRUE(down->GetBimResBox(read));
+    EXPECT_EQ(read.LowPt(), made.LowPt());
+    EXPECT_EQ(read.HighPt(), made.HighPt());
 }

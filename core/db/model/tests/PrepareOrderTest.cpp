@@ -1,12 +1,16 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/db/model/CZKDBModLine.h"
 #include "core/db/model/CZKDBModMesh.h"
 #include "core/db/model/detail/ShowTasks.h"
 #include "core/db/model/tests/KindFixture.h"
+#include "core/db/store/net/CZKDBNetAccess.h"
+#include "testing/LoopbackHttpServer.h"
 #include "testing/db/TestMod.h"
 
 namespace KindTest {
@@ -14,6 +18,19 @@ namespace {
 
 class PrepareOrder : public KindFixture
 {
+};
+
+// Its show data waits for a download of the project manager's requests.
+class DownloadingMod : public fake::TestMod
+{
+public:
+    pplx::task<std::wstring> GetShowInfo(std::shared_ptr<SZKDBShowInfo>) override
+    {
+        return net->ProcessFileByUrl(file, base, L"/never");
+    }
+    CZKDBNetAccess* net = nullptr;
+    std::wstring base;
+    std::wstring file;
 };
 
 }  // namespace
@@ -66,6 +83,39 @@ TEST_F(PrepareOrder, AnObjectGoingWhileItsPreparationRunsWaitsForIt)
     destroyer.join();
     EXPECT_FALSE(endedFirst) << "the destructor ended while the preparation's continuation was still to run";
     EXPECT_EQ(running.get(), L"");
+}
+
+// The download would wait for the HTTP client's time-out of half an hour.
+TEST_F(PrepareOrder, AnObjectGoingWhileItsDownloadHangsEndsTheRequestsInsteadOfWaiting)
+{
+    std::mutex heldMutex;
+    std::vector<web::http::http_request> held;
+    LoopbackHttpServer silent([&](web::http::http_request request) {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        held.push_back(request);
+    });
+    ASSERT_TRUE(silent.isOpen());
+    auto* mod = new DownloadingMod;
+    mod->net = mgr->GetNetAccess();
+    mod->base = silent.baseUri();
+    mod->file = ResPath("never.bin");
+    auto* ass = new CZKDBAss(proj);
+    ass->SetMod(std::unique_ptr<CZKDBMod>(mod));
+    const pplx::task<std::wstring> running = ass->PrepareShowInfo();
+    const auto asked = [&] {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        return !held.empty();
+    };
+    for (int i = 0; i < 3000 && !asked(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(asked()) << "the download reached the server";
+    const auto started = std::chrono::steady_clock::now();
+    delete ass;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_NE(running.get(), L"") << "the download failed";
+    std::lock_guard<std::mutex> lock(heldMutex);
+    for (web::http::http_request& request : held)
+        request.reply(web::http::status_codes::ServiceUnavailable);
 }
 
 // Run under ThreadSanitizer: preparations asked for from several threads

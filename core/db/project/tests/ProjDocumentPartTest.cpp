@@ -26,7 +26,7 @@ protected:
     CZKDBProjDocument document{[this] { ++changes; }};
 };
 
-TEST_F(ProjDocumentPart, TakesTheRowWithoutIdAndPropertiesAndKeepsParametersOfARowWithoutThem)
+TEST_F(ProjDocumentPart, TakesTheRowWithoutIdAndPropertiesAndARowWithoutThemHasNoParameters)
 {
     EXPECT_EQ(document.Take(Parsed(LR"({"id":"g1","name":"a","properties":{"k":"v"}})")), L"g1");
     EXPECT_FALSE(document.Row().HasObjKey(L"id"));
@@ -36,7 +36,8 @@ TEST_F(ProjDocumentPart, TakesTheRowWithoutIdAndPropertiesAndKeepsParametersOfAR
 
     EXPECT_EQ(document.Take(Parsed(LR"({"id":"g2","name":"b"})")), L"g2");
     EXPECT_EQ(document.Text(L"name"), L"b");
-    EXPECT_EQ(document.GetParam(L"k"), L"v");
+    EXPECT_EQ(document.GetParam(L"k"), L"") << "the parameters of the row read before";
+    EXPECT_FALSE(document.Params().HasObjKey(L"k"));
     EXPECT_EQ(changes, 0);
 }
 

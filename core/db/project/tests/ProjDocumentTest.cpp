@@ -256,6 +256,17 @@ TEST_F(ProjDocument, FramesConvertAsPROJDoes)
     }
 }
 
+TEST_F(ProjDocument, ADefinitionPROJRefusesPlacesNoPointAndSaysWhy)
+{
+    CZKDBProj* proj = Create(301, CZKIMPosition(120, 30, 0));
+    proj->SetProj4(L"+proj=nosuchprojection +units=m");
+    EXPECT_TRUE(std::isnan(proj->CvtGeoToLocal(CZKIMPosition(120.1, 30.1, 0)).GetX()));
+    EXPECT_NE(proj->GetOwner()->GetLastError().find(L"nosuchprojection"), std::wstring::npos)
+        << CZKTLStrTool::CvtWStrToUtf8(proj->GetOwner()->GetLastError());
+    EXPECT_TRUE(std::isnan(proj->CvtLocalToGeo(CZKIMPosition(5, 6, 7)).GetX()));
+    EXPECT_TRUE(std::isnan(proj->GetCenterPlanePt().GetX()));
+}
+
 TEST_F(ProjDocument, TheLocalFrameIsTheIdentityAndTheFrameAtTheEquatorIsDefined)
 {
     CZKDBProj* proj = Create(300, CZKIMPosition(10, 0, 0));

@@ -180,5 +180,46 @@ TEST_F(CannedTileset, ATileThatLostItsTextureIsShownAndSaysSo)
     EXPECT_EQ(assets->Requests(base + L"/tri.bin"), 1);
 }
 
+// Files that do not read are deleted, so that the next attempt fetches them again.
+TEST_F(CannedTileset, ATextTilesBrokenBufferAndImageAreNotKept)
+{
+    std::string bytes(36, '\0');
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::memcpy(bytes.data(), corners, sizeof corners);
+    const std::wstring base = L"http://canned.test/broken-parts";
+    assets->Serve(base + L"/tri.bin", 200, bytes.substr(0, 10));
+    assets->Serve(base + L"/tex.png", 200, "no png at all");
+    assets->Serve(base + L"/tile.gltf", 200, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+        "nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],
+        "materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],
+        "textures":[{"source":0}],"images":[{"uri":"tex.png"}],
+        "buffers":[{"uri":"tri.bin","byteLength":36}],"bufferViews":[{"buffer":0,"byteLength":36}],
+        "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}]})");
+    auto fetch = std::make_shared<detail::CProviderFetch>();
+    fetch->SetAccessor(assets);
+    CZKDBAss ass(proj);
+    auto tile = std::make_unique<CZKDBMod3DTile>();
+    CZKDBMod3DTile* content = tile.get();
+    tile->SetPath(ProjFolder("tileset/broken-parts") + L"tile.gltf");
+    tile->SetUrl(base, L"/tile.gltf");
+    tile->SetFetch(fetch, nullptr);
+    ass.SetMod(std::move(tile));
+    const std::filesystem::path folder = ProjFolderPath("tileset/broken-parts");
+
+    // A buffer too short: nothing is shown and no part of the tile stays.
+    const std::wstring failed = content->GetShowInfo(std::make_shared<SZKDBShowInfo>()).get();
+    EXPECT_NE(failed, L"");
+    for (const char* file : {"tile.gltf", "tri.bin", "tex.png"})
+        EXPECT_FALSE(std::filesystem::exists(folder / file)) << file << ": " << fake::Narrow(failed);
+
+    // The buffer whole, the image still broken: shown without its image, which goes.
+    assets->Serve(base + L"/tri.bin", 200, bytes);
+    EXPECT_EQ(fake::Narrow(content->GetShowInfo(std::make_shared<SZKDBShowInfo>()).get()), "");
+    EXPECT_EQ(assets->Requests(base + L"/tri.bin"), 2);
+    EXPECT_TRUE(std::filesystem::exists(folder / "tri.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "tile.gltf"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "tex.png"));
+}
+
 }  // namespace
 }  // namespace ProviderTest

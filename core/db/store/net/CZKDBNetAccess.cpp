@@ -82,6 +82,14 @@ bool CZKDBNetAccess::AccessUrl(const std::wstring& baseUrl)
     return m_data->rest.IsValid();
 }
 
+void CZKDBNetAccess::CancelRequests()
+{
+    m_data->rest.CancelRequests();
+    std::lock_guard<std::mutex> lock(m_data->clientMutex);
+    for (const auto& client : m_data->clientsByBaseUrl)
+        client.second->CancelRequests();
+}
+
 void CZKDBNetAccess::SetReqPrex(const std::wstring& prefix)
 {
     std::lock_guard<std::mutex> lock(m_data->loginMutex);

@@ -59,6 +59,9 @@ public:
     std::wstring GetCurToken() const;
     // True when a token or a cookie is stored; the flag changes nothing.
     bool IsLoggedIn(bool checkServer) const;
+    // Ends the requests under way with "cancelled" instead of their time-out;
+    // later requests run as usual. Safe from any thread.
+    void CancelRequests();
     // Eight threads, still owned by this object, lent to store downloads and tile loads.
     ZKSmartTool::CZKTLCustomScheduler* GetDownloadScheduler() const;
     // Fetches base address + request path (nothing added to it) into the local file.

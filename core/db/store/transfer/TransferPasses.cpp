@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/tool/util/CZKTLRestServ.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartDB {
@@ -65,10 +66,25 @@ pplx::task<std::vector<STransferFailure>> runPass(std::shared_ptr<const SPassPla
         }
         if (failures.empty() || passNumber + 1 >= plan->passes)
             return pplx::task_from_result(failures);
+        // A cancelled request was ended on purpose: it is not tried again and stays a failure.
+        std::vector<STransferFailure> cancelled;
         std::vector<std::size_t> again;
-        for (const auto& failure : failures)
-            again.push_back(failure.position);
-        return runPass(plan, std::move(again), passNumber + 1);
+        for (const auto& failure : failures) {
+            if (failure.text == ZKSmartTool::CZKTLRestServ::kCancelledText)
+                cancelled.push_back(failure);
+            else
+                again.push_back(failure.position);
+        }
+        if (again.empty())
+            return pplx::task_from_result(failures);
+        return runPass(plan, std::move(again), passNumber + 1)
+            .then([cancelled](std::vector<STransferFailure> last) {
+                last.insert(last.end(), cancelled.begin(), cancelled.end());
+                std::sort(last.begin(), last.end(), [](const STransferFailure& a, const STransferFailure& b) {
+                    return a.position < b.position;
+                });
+                return last;
+            });
     });
 }
 

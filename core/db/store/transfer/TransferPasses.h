@@ -22,7 +22,7 @@ using TransferJob = std::function<pplx::task<std::wstring>(std::size_t position)
 
 // Runs the job for each position with at most `lanes` jobs in flight, each
 // started on the scheduler, and runs the failed positions again until none
-// fails or `passes` passes are over. Nothing blocks a thread: each lane starts
+// fails or `passes` passes are over; positions cancelled are not run again. Nothing blocks a thread: each lane starts
 // its next job from the continuation of the last one. Yields the failures of
 // the last pass, in position order. The scheduler must outlive the task.
 pplx::task<std::vector<STransferFailure>> RunTransferPasses(std::vector<std::size_t> positions, std::size_t lanes,

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "core/tool/gis/CZKTLCesiumEllipsoid.h"
+#include "testing/WorkGrowth.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox;
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
@@ -185,4 +191,46 @@ TEST(CesiumEllipsoid, ProjDefinitionConversions)
 
     EXPECT_EQ(wgs84().Wgs84ToProj(CZKIMPosition(120, 30, 8), L"+proj=nonsense"), CZKIMPosition());
     EXPECT_EQ(wgs84().ProjToWgs84(CZKIMPosition(1, 2, 3), L""), CZKIMPosition());
+}
+
+// Definitions used in turn on several threads each keep their own results.
+TEST(CesiumEllipsoid, ProjDefinitionsInTurnOnSeveralThreadsGiveTheirOwnPoints)
+{
+    const std::wstring utm50 = L"+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs";
+    const std::wstring utm51 = L"+proj=utm +zone=51 +datum=WGS84 +units=m +no_defs";
+    const CZKIMPosition geo(120, 30, 8);
+    const CZKIMPosition in50 = wgs84().Wgs84ToProj(geo, utm50);
+    const CZKIMPosition in51 = wgs84().Wgs84ToProj(geo, utm51);
+    ASSERT_GT(std::abs(in50.GetX() - in51.GetX()), 1000.0);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                const bool first = i % 2 == 0;
+                const CZKIMPosition got = wgs84().Wgs84ToProj(geo, first ? utm50 : utm51);
+                if (got != (first ? in50 : in51) || wgs84().Wgs84ToProj(geo, L"+proj=nonsense") != CZKIMPosition())
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+// PROJ makes a transformation in about a millisecond and converts a point in
+// about a microsecond: a hundred points of one definition cost little more than one.
+TEST(CesiumEllipsoid, APROJDefinitionIsMadeOnceForTheConversionsThatFollow)
+{
+    int run = 0;
+    const double growth = workGrowth(
+        [&run](int points) {
+            // A definition of its own for each run, so that every run makes one.
+            const std::wstring definition =
+                L"+proj=tmerc +lon_0=117 +x_0=" + std::to_wstring(500000 + ++run) + L" +datum=WGS84 +units=m";
+            for (int i = 0; i < points; ++i)
+                wgs84().Wgs84ToProj(CZKIMPosition(117.0 + i * 1e-4, 39.0, 0), definition);
+        },
+        1, 100);
+    EXPECT_LT(growth, 10.0) << "the definition is made again for every point";
 }

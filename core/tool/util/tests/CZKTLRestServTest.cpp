@@ -287,6 +287,27 @@ TEST_F(CZKTLRestServTest, ConnectionFailuresAndTimeOutsEndWithTheirMessage)
     EXPECT_TRUE(holder->IsNull());
 }
 
+// A request that hangs ends at once when its requests are cancelled, not at the time-out.
+TEST_F(CZKTLRestServTest, CancelledRequestsEndAtOnceAndLaterOnesRunAsUsual)
+{
+    CZKTLRestServ patient;
+    patient.SetBaseUri(server_->baseUri(), 1800);
+    auto holder = std::make_shared<CZKTLJson>();
+    const auto started = std::chrono::steady_clock::now();
+    const pplx::task<std::wstring> requests[] = {
+        patient.GetRequestJson(L"/slow", holder),
+        patient.GetRequestFile(L"/slow", wide(dir_ / "slow.txt")),
+        patient.GetRequestReply(L"/slow", {}).then([](const ZKSmartTool::SZKTLHttpReply& reply) { return reply.error; }),
+    };
+    patient.CancelRequests();
+    for (const pplx::task<std::wstring>& request : requests)
+        EXPECT_EQ(request.get(), L"cancelled");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms) << "ended before the server's answer";
+    EXPECT_TRUE(holder->IsNull());
+    EXPECT_EQ(resultOf(patient.GetRequestJson(L"/json", holder)), L"");
+    EXPECT_EQ((*holder)[L"answer"].AsInt(), 42);
+}
+
 TEST(CZKTLRestServUrl, AppendsEncodedAccessToken)
 {
     EXPECT_EQ(CZKTLRestServ::AppendAccessToken(L"http://h/v1.0/service/p", L"access_token", L"a+b&c=d%;"),

@@ -5,6 +5,7 @@
 #include "platform/cloud/Clock.h"
 #include "platform/cloud/JsonFields.h"
 #include "platform/cloud/ServiceConfig.h"
+#include "platform/cloud/conversion/VxmRunner.h"
 #include "platform/cloud/services/account/Credentials.h"
 #include "platform/cloud/services/project/Projects.h"
 #include "platform/cloud/services/project/WebService.h"
@@ -228,7 +229,12 @@ void ProjectService::deleteProjects(const std::vector<std::string>& ids)
     Store& store = context_.store;
     Transaction transaction(store);
     std::vector<std::string> storeObjects;
+    std::vector<std::string> conversions;
     for (const auto& id : ids) {
+        auto converting = store.Prepare("SELECT id FROM vxm WHERE project_id = ?");
+        converting.BindAll(id);
+        while (converting.Step())
+            conversions.push_back(converting.Text(0));
         auto files = store.Prepare(
             "SELECT COALESCE(object_id, ''), COALESCE(pending_object_id, '') FROM store_files WHERE project_id = ?1 "
             "UNION ALL SELECT COALESCE(object_id, ''), '' FROM vxm WHERE project_id = ?1 "
@@ -242,6 +248,8 @@ void ProjectService::deleteProjects(const std::vector<std::string>& ids)
     for (const auto& objectId : storeObjects)
         context_.objects.RemoveIfUnreferenced(store, objectId);
     transaction.Commit();
+    for (const auto& id : conversions)
+        runner_.Cancel(id);
 }
 
 CloudReply ProjectService::saveAssign(Call& call)

@@ -8,13 +8,15 @@
 
 namespace LocalCloud {
 
+class VxmRunner;
+
 // Project records: find, lists, static-model ids, upload status and
 // heartbeat, size, deletion, assignment of sub-projects, web-page URLs and
 // renaming.
 class ProjectService
 {
 public:
-    explicit ProjectService(ServiceContext& context) : context_(context) {}
+    ProjectService(ServiceContext& context, VxmRunner& runner) : context_(context), runner_(runner) {}
     // Registered before the row routes: "/bp/project/find", "/delete" and
     // "/deleteByIds" are the project kind's row routes too.
     void Register(Router& router);
@@ -25,7 +27,8 @@ private:
     CloudReply staticModelIds(Call& call);
     CloudReply uploadStatus(Call& call);
     CloudReply setSize(Call& call);
-    // Deletes the projects and the files of their store files, in one transaction.
+    // Deletes the projects and the files of their store files, in one transaction;
+    // a console converting for one of them is stopped.
     void deleteProjects(const std::vector<std::string>& ids);
     CloudReply heartbeat(Call& call);
     CloudReply deleteOne(Call& call);
@@ -40,6 +43,7 @@ private:
     std::string ticket(const Call& call, const std::string& page);
 
     ServiceContext& context_;
+    VxmRunner& runner_;
 };
 
 } // namespace LocalCloud

@@ -367,7 +367,8 @@ std::string GlScene::bindTextures(const Item& item) {
     if ((terrain || item.state("hole") == 1) && bind(7, "hole_id", true, nullptr) &&
         bind(8, "hole_index", true, nullptr) && bind(9, "hole_plane", true, nullptr))
         defines += "#define HOLES\n";
-    if (lit_ && !isUnlitBase(item.base)) defines += "#define LIT\n";
+    // Texture colour only (map imagery): the colour as it is, not lit.
+    if (lit_ && !isUnlitBase(item.base) && item.state("textureColor") != 1) defines += "#define LIT\n";
     if (item.mesh->dynamic) defines += "#define DYNAMIC\n";
     if (item.primitive == GL_POINTS) {
         defines += "#define POINTS\n";

@@ -99,7 +99,8 @@ TEST_F(Bookkeeping, SelectionKeepsTopMostItemsAndMapsOtherTrees) {
     EXPECT_EQ(editor.currentItem(), model.item(9));
 }
 
-TEST_F(Bookkeeping, DeletionSortsItemsAndLeavesBimModeOutOfTheRecord) {
+// Undo brings BIM-mode components back as the others, so they are in the record.
+TEST_F(Bookkeeping, DeletionSortsItemsAndRecordsBimModeComponents) {
     AddComp(80, "BIM 构件", NodeType::kBimMode)->SetParam(CompParam::kUiOrder, "99", false);
     QStandardItemModel fresh;
     BuildCompTree(&fresh, AllComps(), true);
@@ -114,7 +115,9 @@ TEST_F(Bookkeeping, DeletionSortsItemsAndLeavesBimModeOutOfTheRecord) {
     EXPECT_EQ(editor.removedModelGuid(), BimGuid());
     EXPECT_EQ(editor.orderAndMembers(), (QSet<QStandardItem*>{fresh.invisibleRootItem(), fresh.item(3)}));
     editor.pushDeleteRecord();
-    EXPECT_EQ(deleted, QStringList{Text(MemberNo(3, 0))});
+    ASSERT_EQ(deleted.size(), 1);
+    const QStringList recorded = deleted.first().split(',');
+    EXPECT_EQ(QSet<QString>(recorded.begin(), recorded.end()), (QSet<QString>{Text(80), Text(MemberNo(3, 0))}));
 }
 
 TEST_F(Bookkeeping, FiltersKeepMovableItems) {
@@ -248,6 +251,35 @@ TEST_F(TreeDeletion, AConfirmedDeletionTakesTheTopMostItemsOutOfTreeAndStoreAndU
     EXPECT_EQ(Comp(MemberNo(2, 4))->GetDummyParent(), Text(FolderNo(2)));
 }
 
+// The question's box runs an event loop, which may deliver another click of the tree's buttons.
+TEST_F(TreeDeletion, NoOtherTreeOperationStartsWhileTheQuestionIsOpen) {
+    Select(model.item(2));
+    int nested = 0;
+    EditorLinks().question = [&](const QString& title, const QString& text) {
+        questions << title + ": " + text;
+        if (nested++ == 0) {
+            editorComps->deleteSelections();
+            editorComps->groupSelections();
+            editorComps->copySelections();
+            editorComps->groupSplitSelections();
+            editorComps->dragSelections(model.item(5)->index());
+        }
+        return true;
+    };
+    editorComps->deleteSelections();
+    EXPECT_EQ(questions, QStringList{kDeleteQuestion}) << "asked once";
+    EXPECT_EQ(deleted, QStringList{Text(FolderNo(2))});
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_EQ(model.rowCount(), kFolders - 1);
+    EXPECT_EQ(Comp(FolderNo(2)), nullptr);
+    EXPECT_NE(Comp(FolderNo(5)), nullptr);
+
+    // Once it is answered, the tree takes operations again.
+    Select(model.item(4));
+    editorComps->deleteSelections();
+    EXPECT_EQ(deleted.size(), 2);
+}
+
 TEST_F(TreeDeletion, ProjectItemsFollowTheModeAndTheConversionGuard) {
     AddComp(80, "BIM 构件", NodeType::kBimMode);
     QStandardItem* bimItem = NewRecordItem({{ItemKey::kNodeType, NodeType::kBimProj}, {ItemKey::kBimModeComp, Text(80)}});
@@ -286,7 +318,7 @@ TEST_F(TreeDeletion, ProjectItemsFollowTheModeAndTheConversionGuard) {
     EXPECT_TRUE(deleted.isEmpty());
 
     // Agreed, with no conversion: the BIM project item deletes its BIM-mode component, which the
-    // undo record leaves out, and the model project leaves the project that holds it.
+    // undo record holds, and the model project leaves the project that holds it.
     converting = false;
     answer = true;
     selection.clear();
@@ -295,7 +327,7 @@ TEST_F(TreeDeletion, ProjectItemsFollowTheModeAndTheConversionGuard) {
     editorComps->deleteSelections();
     EXPECT_EQ(model.rowCount(), kFolders);
     EXPECT_EQ(Comp(80), nullptr);
-    EXPECT_EQ(deleted, QStringList{QString()});
+    EXPECT_EQ(deleted, QStringList{Text(80)});
     EXPECT_EQ(projects->removedModels, QStringList{ProjGuid() + "/" + BimGuid()});
     projects->removedModels.clear();
 }

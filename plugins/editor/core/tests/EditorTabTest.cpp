@@ -8,14 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -139,6 +142,16 @@ protected:
             if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
         }
         return text;
+    }
+    // The files of the tab's project in its data folder, with the time each was last written.
+    QMap<QString, QDateTime> ProjectFiles() const {
+        QMap<QString, QDateTime> files;
+        QDirIterator found(At("data"), QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            const QString path = found.next();
+            if (path.contains(project)) files.insert(path, found.fileInfo().lastModified());
+        }
+        return files;
     }
     size_t Windows() const { return x11windows::ofProcess(process.processId()).size(); }
     int Finished() { return childExitCode(process, kTimeoutMs); }
@@ -275,11 +288,18 @@ TEST_F(EditorTab, AQuitItDidNotAnswerForAsksToSaveFirst) {
     EXPECT_EQ(Finished(), 0) << Output();
 }
 
-TEST_F(EditorTab, EndsCleanlyWhenItsHomePageGoesOrSendsAFrameTooLarge) {
-    for (const bool homeLeaves : {false, true}) {
-        SCOPED_TRACE(homeLeaves ? "home page gone" : "frame of 16 MiB + 1");
-        StartShown();
-        if (homeLeaves) {
+// A lost channel ends the tab too, but only after the user chose whether to save.
+TEST_F(EditorTab, EndsCleanlyWhenItsHomePageGoesOrSendsAFrameTooLargeAfterAskingToSave) {
+    const struct {
+        const char* name;
+        bool homeLeaves;
+        const char* answer;
+    } cases[] = {{"frame of 16 MiB + 1, not saved", false, "no"}, {"home page gone, saved", true, "yes"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartShown(QString::fromLatin1(c.answer));
+        const QMap<QString, QDateTime> before = ProjectFiles();
+        if (c.homeLeaves) {
             home.leave();
         } else {
             QByteArray header(4, '\0');
@@ -287,5 +307,14 @@ TEST_F(EditorTab, EndsCleanlyWhenItsHomePageGoesOrSendsAFrameTooLarge) {
             home.sendRaw(header + QByteArray(64 * 1024, '{'));
         }
         EXPECT_EQ(Finished(), 0) << Output();
+        EXPECT_NE(Output().find(std::string("answered ") + c.answer), std::string::npos) << Output();
+        const QMap<QString, QDateTime> after = ProjectFiles();
+        QStringList written;
+        for (auto file = after.constBegin(); file != after.constEnd(); ++file)
+            if (before.value(file.key()) != file.value()) written << file.key();
+        if (c.answer == std::string("yes"))
+            EXPECT_FALSE(written.isEmpty()) << "saved before the tab ended";
+        else
+            EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
     }
 }

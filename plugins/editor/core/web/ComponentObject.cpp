@@ -122,7 +122,8 @@ QString ComponentObject::getValue(const QString& compGuid, const QString& key) {
 }
 
 void ComponentObject::setValue(const QString& compGuid, const QString& key, const QString& value) {
-    qWarning() << "Terrix::ComponentObject::setValue" << compGuid << key << value;
+    // A page may set any text, secrets too: the key is logged, never the value.
+    qInfo() << "Terrix::ComponentObject::setValue" << compGuid << key;
     IComp* comp = compOf(compGuid);
     if (!comp) return;
     comp->SetParam(key, value, true);

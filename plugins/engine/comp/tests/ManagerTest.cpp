@@ -84,11 +84,17 @@ TEST_F(ManagerTest, LoadFillsTheProjectAndBimRegistriesWithoutNotifying)
     EXPECT_EQ(Guids(all), sorted);
 }
 
-TEST_F(ManagerTest, LoadTwiceListsTheBimProjectTwiceAndReloadOnce)
+TEST_F(ManagerTest, LoadingAgainListsTheBimProjectAndItsComponentsOnce)
 {
     IComp* before = Comp(Head(0));
     mgr->LoadProjectComps(ProjGuid());
-    EXPECT_EQ(mgr->GetChildGuids(ProjGuid()), (QStringList{Text(2), Text(2)}));
+    EXPECT_EQ(mgr->GetChildGuids(ProjGuid()), QStringList{Text(2)});
+    QList<IComp*> children;
+    mgr->GetChildComps(ProjGuid(), children);
+    EXPECT_EQ(children.size(), kBimComps);
+    QStringList childGuids;
+    mgr->GetChildCompGuids(ProjGuid(), childGuids);
+    EXPECT_EQ(childGuids.size(), kBimComps);
     EXPECT_NE(Comp(Head(0)), before);
     mgr->ReloadProjectComps(ProjGuid());
     EXPECT_EQ(mgr->GetChildGuids(ProjGuid()), QStringList{Text(2)});

@@ -270,6 +270,16 @@ TEST_F(ModelsTest, BimModeComponentsBindTheirProjectAndAlwaysSayIt)
     // A BIM project that cannot be opened binds nothing.
     EXPECT_EQ(mgr->CreateBimModeComp(ProjGuid(), Text(98), true), nullptr);
     EXPECT_TRUE(observer.Take().isEmpty());
+
+    // Undoing and redoing its deletion binds and unbinds the BIM project again.
+    mgr->WithdrawComps({guid}, true);
+    EXPECT_EQ(observer.Take(), (QStringList{"Withdrawn(" + ProjGuid() + "|" + guid + ")",
+                                            "BimUnbound(" + ProjGuid() + "|" + Text(2) + ")"}));
+    mgr->RecoverComps({guid}, true);
+    EXPECT_EQ(observer.Take(), (QStringList{"Recovered(" + ProjGuid() + "|" + guid + ")",
+                                            "BimBound(" + ProjGuid() + "|" + Text(2) + ")"}));
+    ASSERT_NE(mgr->GetComp(guid), nullptr);
+    EXPECT_TRUE(mgr->GetComp(guid)->IsBimMode());
 }
 
 TEST_F(ModelsTest, NativeModelDataBecomesAnnouncedComponents)

@@ -91,6 +91,40 @@ TEST_F(ShapesTest, ABoxIsPlacedAndShown)
     EXPECT_EQ(observer.Take().size(), 1);
 }
 
+TEST_F(ShapesTest, ACopiedShapeIsShownByAnObjectOfItsOwn)
+{
+    const struct {
+        const char* name;
+        std::function<IComp*()> create;
+    } cases[] = {
+        {"box", [&] { return mgr->CreateBoxComp(ProjGuid(), CZKIMVector(2, 4, 6), Translation(10, 0, 0), false); }},
+        {"polygon",
+         [&] {
+             return mgr->CreatePolylineComp(
+                 ProjGuid(), {CZKIMPosition(0, 0, 1), CZKIMPosition(8, 0, 1), CZKIMPosition(8, 8, 1)}, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IComp* source = c.create();
+        ASSERT_NE(source, nullptr);
+        const QMap<QString, IComp*> copies = mgr->CloneComps({source->GetGuid()}, false);
+        ASSERT_EQ(copies.size(), 1);
+        IComp* copy = copies.first();
+        const std::vector<ZKSmartDB::CZKDBMod*> mods = ModsOf(copy);
+        ASSERT_EQ(mods.size(), 1u);
+        EXPECT_EQ(mods[0]->GetType(), L"PRIMITIVES");
+        EXPECT_NE(mods[0], ModsOf(source).front());
+        EXPECT_GT(ShownNodes(mods[0]), 0u);
+        EXPECT_EQ(copy->GetTransf(), source->GetTransf());
+        CZKIMBoundingBox sourceBounds, copyBounds;
+        ASSERT_TRUE(source->GetBorderBox(sourceBounds));
+        ASSERT_TRUE(copy->GetBorderBox(copyBounds));
+        EXPECT_EQ(copyBounds.LowPt(), sourceBounds.LowPt());
+        EXPECT_EQ(copyBounds.HighPt(), sourceBounds.HighPt());
+    }
+}
+
 TEST_F(ShapesTest, ASphereIsPlacedByItsSceneObjectAndNeverAnnounced)
 {
     IComp* sphere = mgr->CreateSphereComp(ProjGuid(), Translation(0, 0, 3));

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/tool/util/CZKTLCustomScheduler.h"
+#include "core/tool/util/CZKTLRestServ.h"
 
 namespace ZKSmartDB {
 namespace {
@@ -46,6 +47,31 @@ TEST_F(TransferPassesTest, FailedPositionsRunAgainUntilTheLastPass)
     EXPECT_EQ(failures[0].text, L"fail 2");
     const std::vector<int> expectedAttempts = {1, 3, 5, 5, 1};
     for (std::size_t p = 0; p < failuresOf.size(); ++p)
+        EXPECT_EQ(attempts[p], expectedAttempts[p]) << p;
+}
+
+TEST_F(TransferPassesTest, CancelledPositionsAreNotRunAgainAndStayFailures)
+{
+    // 1 is cancelled in its first pass, 2 fails twice, 3 is cancelled in its second.
+    std::vector<std::atomic<int>> attempts(4);
+    const auto job = [&](std::size_t p) {
+        const int attempt = attempts[p]++;
+        std::wstring text;
+        if ((p == 1 && attempt == 0) || (p == 3 && attempt == 1))
+            text = ZKSmartTool::CZKTLRestServ::kCancelledText;
+        else if ((p == 2 && attempt < 2) || (p == 3 && attempt == 0))
+            text = L"fail";
+        return pplx::task_from_result(text);
+    };
+
+    const auto failures = RunTransferPasses(positionsUpTo(4), 2, 5, scheduler_, job).get();
+
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].position, 1u);
+    EXPECT_EQ(failures[1].position, 3u);
+    EXPECT_EQ(failures[1].text, L"cancelled");
+    const std::vector<int> expectedAttempts = {1, 1, 3, 2};
+    for (std::size_t p = 0; p < attempts.size(); ++p)
         EXPECT_EQ(attempts[p], expectedAttempts[p]) << p;
 }
 

@@ -76,6 +76,15 @@ TEST_F(ControllerFlight, FlightsEndExactlyAtTheTargetAfterTheirFrames) {
     }
 }
 
+TEST_F(ControllerFlight, TheCameraReportedAfterAFlightIsWhereTheFlightEnded) {
+    JumpTo(dvec3(121.4, 31.1, 100));
+    m_controller->FlyToPosition(Position(), dvec3(121.5, 31.3, 50), 30.0f, 45.0f, L"");
+    Step(240);
+    ASSERT_FALSE(m_controller->IsFlying());
+    EXPECT_EQ(m_controller->GetCameraPosition(), World(dvec3(121.5, 31.3, 50)));
+    EXPECT_EQ(m_controller->GetCameraPosition(), Spectator()->getWorldPosition());
+}
+
 TEST_F(ControllerFlight, AStagedFlightPassesTheHomeOverviewAndEasesInAndOut) {
     const dvec3 from(100, 20, 200000), to(121.5, 31.3, 50);
     JumpTo(from);

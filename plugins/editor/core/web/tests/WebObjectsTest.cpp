@@ -274,6 +274,12 @@ TEST_F(WebObjects, ComponentObjectReadsAndChangesComponentsWithNotification) {
     EXPECT_EQ(log.count("Terrix::ComponentObject::setSubCimProjGuid"), 1);
     EXPECT_EQ(log.count("Terrix::ComponentObject::setLocationGuid"), 1);
     EXPECT_EQ(log.count("Terrix::ComponentObject::setValue"), 1);
+    for (const QtMessageCapture::Message& message : log.messages())
+        if (message.text.contains("Terrix::ComponentObject::setValue")) {
+            EXPECT_EQ(message.type, QtInfoMsg) << "an ordinary step, no warning";
+            EXPECT_TRUE(message.text.contains("Color"));
+            EXPECT_FALSE(message.text.contains("new value")) << "the value stays out of the log";
+        }
 
     // A missing component reads as empty text and takes no change.
     const QString missing = text(98);
