@@ -244,7 +244,9 @@ TEST_F(EditorTab, ShowsTheEngineUnderTheQmlOnAScreenWithoutACompositor) {
 TEST_F(EditorTab, TheToolBarsSaveButtonSavesTheProjectAndTellsTheHomePage) {
     StartShown(QString(), QStringLiteral("tool_保存"));
     EXPECT_EQ(home.messageWith("ReOpenProj", kTimeoutMs), QJsonObject({{"ReOpenProj", project}})) << Output();
-    EXPECT_NE(Output().find("clicked tool_保存"), std::string::npos);
+    // Its standard output arrives in its own time beside the message.
+    EXPECT_TRUE(waitUntil([&] { return Output().find("clicked tool_保存") != std::string::npos; }, kTimeoutMs))
+        << "not said within " << kTimeoutMs / 1000 << " s: " << Output();
     home.send({{"operator", "mainQuit"}});
     EXPECT_EQ(Finished(), 0) << Output();
 }
