@@ -142,7 +142,9 @@ struct Hub::Sockets
         auto welcome = web::json::value::object();
         welcome["type"] = web::json::value::string("welcome");
         welcome["channel"] = web::json::value::string(channel);
-        // Sent before the socket is open to publications, so that it comes first.
+        // Sent before the socket is open to publications, so that it comes first, and
+        // with delivering held, so that a publication after the welcome reaches it.
+        std::lock_guard<std::mutex> delivery(delivering);
         websocketpp::lib::error_code ignored;
         server.send(handle, welcome.serialize(), websocketpp::frame::opcode::text, ignored);
         std::lock_guard<std::mutex> lock(mutex);

@@ -26,9 +26,12 @@ public:
         QObject::connect(&socket_, &QWebSocket::disconnected, [this] { closed_ = true; });
         socket_.open(QUrl(QString::fromStdString(url)));
     }
+    // Open and welcomed: publications reach it from the welcome on.
     bool WaitOpen()
     {
-        return waitUntil([this] { return socket_.state() == QAbstractSocket::ConnectedState || closed_; }) &&
+        return waitUntil([this] {
+                   return (socket_.state() == QAbstractSocket::ConnectedState && !messages_.isEmpty()) || closed_;
+               }) &&
                socket_.state() == QAbstractSocket::ConnectedState;
     }
     bool WaitMessages(int count)

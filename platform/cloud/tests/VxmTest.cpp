@@ -284,12 +284,13 @@ TEST_F(ConsoleConversions, CancellingARunningConversionStopsItsConsoleAndWhatItS
 {
     const auto hanging = convert("b1", "b1/a1/Slow.vxm", "sleeper\nprogress 20\nhang\n");
     const auto next = convert("b1", "b1/a2/Next.vxm", "progress 50\nsucceed\n");
-    EXPECT_EQ(listed("b1", next), "6 1");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (progress(hanging) != 20 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(progress(hanging), 20);
+    ASSERT_EQ(progress(hanging), 20) << "within 20 s";
     EXPECT_EQ(listed("b1", hanging), "3 0");
+    // Queued behind the running one, once that one runs.
+    EXPECT_EQ(listed("b1", next), "6 1");
     EXPECT_EQ(cancel(hanging), 200);
     EXPECT_TRUE(inspected("b1", hanging).is_null());
     EXPECT_TRUE(processEnds(processOf(hanging, ".pid")));

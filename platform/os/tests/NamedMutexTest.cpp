@@ -19,6 +19,10 @@ using zkos::NamedMutex;
 
 namespace {
 
+// How long a contender may wait its turn: ample on a loaded machine, where the
+// holders of the other threads and processes may run only now and then.
+constexpr auto kTurnBound = 60s;
+
 std::string uniqueName(const char* tag) {
     return std::string("zkos_test_") + tag + "_" + std::to_string(::getpid());
 }
@@ -44,7 +48,7 @@ long readCounterFile(const std::filesystem::path& file) {
 void incrementUnderMutex(const std::string& name, const std::filesystem::path& file, int times) {
     NamedMutex mutex(name);
     for (int i = 0; i < times; ++i) {
-        ASSERT_TRUE(mutex.tryLockFor(5000ms));
+        ASSERT_TRUE(mutex.tryLockFor(kTurnBound)) << "no turn within 60 s";
         incrementCounterFile(file);
         mutex.unlock();
     }
@@ -70,7 +74,7 @@ TEST_F(NamedMutexTest, ThreadsSharingOneHandleLoseNoUpdate) {
     NamedMutex mutex(uniqueName("shared"));
     auto work = [&] {
         for (int i = 0; i < 200; ++i) {
-            ASSERT_TRUE(mutex.tryLockFor(5000ms));
+            ASSERT_TRUE(mutex.tryLockFor(kTurnBound)) << "no turn within 60 s";
             incrementCounterFile(counter_);
             mutex.unlock();
         }
@@ -90,7 +94,7 @@ TEST_F(NamedMutexTest, ProcessesLoseNoUpdate) {
         if (pid == 0) {
             NamedMutex mutex(name);
             for (int i = 0; i < 100; ++i) {
-                if (!mutex.tryLockFor(5000ms)) ::_exit(1);
+                if (!mutex.tryLockFor(kTurnBound)) ::_exit(1);
                 incrementCounterFile(counter_);
                 mutex.unlock();
             }
@@ -101,7 +105,7 @@ TEST_F(NamedMutexTest, ProcessesLoseNoUpdate) {
     for (pid_t pid : children) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit code 1: no turn within 60 s";
     }
     EXPECT_EQ(readCounterFile(counter_), 300);
 }

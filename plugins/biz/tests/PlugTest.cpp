@@ -1,7 +1,10 @@
 // The plug-in's entry: its managers, the names it offers in the reflection
 // registry while it is loaded, and its id.
 #include <QLibrary>
+#include <QPalette>
+#include <QWidget>
 
+#include "framework/kernel/IBizMgr.h"
 #include "framework/kernel/IFramework.h"
 #include "framework/kernel/IFuncPlug.h"
 #include "framework/kernel/IReflectObject.h"

@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cstring>
 #include <future>
 
 #include "framework/sdk/CHalvoSession.h"

@@ -51,17 +51,23 @@ TEST_F(TimingLoggerTest, RepeatedTimersAccumulateCountAndMicroseconds) {
 }
 
 TEST_F(TimingLoggerTest, NestedTimerOfTheSameNameRestartsTheSharedTimer) {
+    std::chrono::steady_clock::time_point innerStart;
     {
         CZKTMTimeTestCase outer(L"nested", false, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        innerStart = std::chrono::steady_clock::now();
         {
             CZKTMTimeTestCase inner(L"nested", false, true);
         }
         EXPECT_EQ(value("nested", "COUNT"), "000001");
     }
+    const auto sinceInnerStart = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - innerStart);
     EXPECT_EQ(value("nested", "COUNT"), "000002");
-    // The outer stop measures from the inner start, so the 300 ms before it are lost.
-    EXPECT_LT(std::stoul(value("nested", "TOTALTIME")), 300000u);
+    // Both stops measure from the inner start, so the 300 ms before it are lost: the
+    // total is at most twice the time from there, however slowly the machine runs.
+    EXPECT_LE(std::stoul(value("nested", "TOTALTIME")), 2 * sinceInnerStart.count())
+        << "the timers' total against twice the " << sinceInnerStart.count() << " us this test measured since the inner start";
 }
 
 TEST_F(TimingLoggerTest, SummaryTimersAreWrittenOnlyByWriteAll) {

@@ -8,6 +8,7 @@
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
+#include "platform/format/SZKFTGuid.h"
 #include "testing/TempDir.h"
 #include "testing/db/CloudClientFixture.h"
 #include "testing/db/StoreDamage.h"
@@ -48,7 +49,7 @@ protected:
     std::string relative(const std::string& path) const { return fs::relative(path, root.path()).string(); }
 
     TempDir root{"zkdb-damaged"};
-    SZKFTGuid guid = fake::TestGuid(7);
+    ZKSmartFormat::SZKFTGuid guid = fake::TestGuid(7);
     CZKDBProjMgr mgr;
     std::vector<std::string> paths;
 };

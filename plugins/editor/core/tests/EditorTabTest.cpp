@@ -48,6 +48,7 @@ constexpr int kWidth = 1280, kHeight = 800;
 constexpr int kTreesWidth = 300, kCardsWidth = 280;
 // The tree panel at its lower left corner, beside the tree's edit buttons, in the panel's background.
 const QPoint kSidePanel(2, kHeight - 2);
+const QColor kSidePanelColour("#282828");
 const QPoint kEngineCentre(kTreesWidth + (kWidth - kTreesWidth - kCardsWidth) / 2, kHeight / 2);
 const QPoint kTipBox(kWidth - kCardsWidth - 20 - 256, kHeight - 20 - 56);
 const QColor kTipColour("#323232");
@@ -133,6 +134,13 @@ protected:
     bool WaitForTip() {
         return waitUntil([&] { return ScreenPixel(kTipBox) == kTipColour; }, kTimeoutMs);
     }
+    // The QML draws its frame in its own time after the engine shows beneath it.
+    static ::testing::AssertionResult SidePanelShows() {
+        if (waitUntil([] { return ScreenPixel(kSidePanel) == kSidePanelColour; }, kTimeoutMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the side panel is " << ScreenPixel(kSidePanel).name().toStdString()
+                                             << " after " << kTimeoutMs / 1000 << " s";
+    }
     // Everything the tab wrote to its log.
     QString LogText() const {
         QString text;
@@ -189,7 +197,7 @@ TEST_F(EditorTab, NamesItselfShowsTheEngineUnderTheQmlAndRunsTheHomePagesOperato
     ASSERT_TRUE(waitUntil(EngineShows, kTimeoutMs))
         << "the engine under the QML's 3D area: " << ScreenPixel(kEngineCentre).name().toStdString() << Output();
     EXPECT_EQ(x11windows::geometry(window), QRect(0, 0, kWidth, kHeight));
-    EXPECT_EQ(ScreenPixel(kSidePanel), QColor("#282828"));
+    EXPECT_TRUE(SidePanelShows());
     EXPECT_NE(ScreenPixel(kTipBox), kTipColour);
 
     // A message of the home page, in a frame that arrives in two pieces, shows the tip box.
@@ -236,7 +244,7 @@ TEST_F(EditorTab, ShowsTheEngineUnderTheQmlOnAScreenWithoutACompositor) {
     compositor->terminate();
     ASSERT_TRUE(compositor->waitForFinished(kTimeoutMs));
     StartShown();
-    EXPECT_EQ(ScreenPixel(kSidePanel), QColor("#282828"));
+    EXPECT_TRUE(SidePanelShows());
     home.send({{"operator", "info"}, {"value", "i"}});
     EXPECT_TRUE(WaitForTip()) << ScreenPixel(kTipBox).name().toStdString();
     EXPECT_TRUE(EngineShows()) << "beside the tip box";
@@ -249,7 +257,9 @@ TEST_F(EditorTab, ShowsTheEngineUnderTheQmlOnAScreenWithoutACompositor) {
 TEST_F(EditorTab, TheToolBarsSaveButtonSavesTheProjectAndTellsTheHomePage) {
     StartShown(QString(), QStringLiteral("tool_保存"));
     EXPECT_EQ(home.messageWith("ReOpenProj", kTimeoutMs), QJsonObject({{"ReOpenProj", project}})) << Output();
-    EXPECT_NE(Output().find("clicked tool_保存"), std::string::npos);
+    // Its standard output arrives in its own time beside the message.
+    EXPECT_TRUE(waitUntil([&] { return Output().find("clicked tool_保存") != std::string::npos; }, kTimeoutMs))
+        << "not said within " << kTimeoutMs / 1000 << " s: " << Output();
     home.send({{"operator", "mainQuit"}});
     EXPECT_EQ(Finished(), 0) << Output();
 }

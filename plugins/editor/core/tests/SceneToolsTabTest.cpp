@@ -159,17 +159,24 @@ protected:
     }
     // The scene point under the frame point once the tiles there stop refining: ten looks in a row
     // agree (a tile between its build and its show leaves the point empty for a moment).
-    static bool SteadyPointAt(const QPoint& at, CZKIMPosition& point) {
-        int steadyLooks = 0;
-        return waitUntil(
-            [&] {
-                CZKIMPosition now;
-                const bool picked = PickAt(at, now);
-                steadyLooks = picked && now.DistToPt(point) < 1e-6 ? steadyLooks + 1 : 0;
-                point = now;
-                return steadyLooks >= 10;
-            },
-            60000);
+    static ::testing::AssertionResult SteadyPointAt(const QPoint& at, CZKIMPosition& point) {
+        int steadyLooks = 0, looks = 0, misses = 0;
+        double lastMove = 0;
+        if (waitUntil(
+                [&] {
+                    CZKIMPosition now;
+                    const bool picked = PickAt(at, now);
+                    ++looks;
+                    misses += !picked;
+                    lastMove = now.DistToPt(point);
+                    steadyLooks = picked && lastMove < 1e-6 ? steadyLooks + 1 : 0;
+                    point = now;
+                    return steadyLooks >= 10;
+                },
+                60000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no ten looks in a row agreed within 60 s: " << looks << " looks, "
+                                             << misses << " of them on nothing, the last moved " << lastMove << " m";
     }
     // Looking straight down on the city from the height.
     static void LookDown(double height) {
