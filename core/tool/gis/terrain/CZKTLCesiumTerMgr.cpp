@@ -12,6 +12,7 @@
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTer.h"
 #include "core/tool/gis/terrain/CesiumTerrainJob.h"
+#include "core/tool/gis/terrain/GdalCacheLimit.h"
 #include "core/tool/gis/terrain/GdalDatasetPtr.h"
 #include "core/tool/gis/terrain/GridIterator.h"
 #include "core/tool/gis/terrain/MeshTiler.h"
@@ -34,6 +35,8 @@ constexpr std::uint16_t kBoxLevels = 16;
 constexpr std::uint16_t kWmtsLevels = 12;
 // Deeper levels would overflow the 32-bit tile indices.
 constexpr unsigned long long kMaxLayerLevels = 31;
+// GDAL's block cache while a DEM is converted.
+constexpr GIntBig kDemBlockCacheBytes = 128LL << 20;
 
 const std::vector<float>& flatHeights()
 {
@@ -263,12 +266,17 @@ bool CZKTLCesiumTerMgr::CvtDemFile(const std::wstring& demPath, const std::wstri
 bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call)
 {
     CZKTLGdalTool::GetInstance()->InitGDAL();
+    // The raster is read once, tile row by tile row.
+    const GdalCacheLimit cache(kDemBlockCacheBytes);
     GdalDatasetPtr dem(GDALDataset::Open(
         detail::toNativePath(demPath).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
     if (!dem)
         return Fail("Could not open the DEM " + detail::toNativePath(demPath).string());
-    // No-data holes are filled from their rims before anything is tiled.
+    // No-data holes are filled from their rims before anything is tiled; the
+    // filled copy then stands for the file.
     GdalDatasetPtr filled(ctb::FilledNoDataCopy(dem.get()));
+    if (filled)
+        dem.reset();
     auto tiler = std::make_unique<ctb::MeshTiler>(filled ? filled.get() : dem.get(), ctb::TileGrid::GlobalGeodetic(),
                                                   ctb::TilerOptions(), 1.0);
     ctb::Bounds<double> area = tiler->GetBounds();

@@ -165,6 +165,44 @@ TEST(DemConversion, HolesAreFilledFromTheirRimAndTheAreaPastTheEdgeContinuesIt)
     expectNoCracks(tiles, 1.0);
 }
 
+// The size GDAL's block cache may reach while tiles are written.
+struct CacheWatch : ZKSmartTool::IZKTLCesiumTerCall
+{
+    void SetTotal(unsigned int) override {}
+    void OnProgress(unsigned int) override { mostCacheMax = std::max(mostCacheMax, GDALGetCacheMax64()); }
+    bool GetBox(ZKIM::GeometryPrimitiveResource::CZKIMPosition&, ZKIM::GeometryPrimitiveResource::CZKIMPosition&) override
+    {
+        return false;
+    }
+    GIntBig mostCacheMax = 0;
+};
+
+TEST(DemConversion, AHoledRasterIsTiledWithABoundedBlockCacheThatIsThenSetBack)
+{
+    TempDir dir;
+    RasterSpec spec;
+    spec.west = 10;
+    spec.north = 41;
+    spec.height = [](double lon, double lat) -> std::optional<float> {
+        if (std::fabs(lon - 10.5) < 0.1 && std::fabs(lat - 40.5) < 0.1)
+            return std::nullopt;
+        return 700.0f;
+    };
+    writeRaster(dir.path() / "holed.tif", spec);
+    const GIntBig cacheMax = GDALGetCacheMax64();
+    GDALSetCacheMax64(GIntBig(1) << 30);
+    CacheWatch watch;
+    CZKTLCesiumTerMgr manager;
+    const bool converted = manager.CvtDemFile(dir.wide("holed.tif"), dir.wide("terrain"), &watch);
+    const GIntBig after = GDALGetCacheMax64();
+    GDALSetCacheMax64(cacheMax);
+    ASSERT_TRUE(converted) << manager.GetLastError();
+    // The raster is read once: a few rows of blocks are cached, not all of it.
+    EXPECT_GT(watch.mostCacheMax, 0);
+    EXPECT_LE(watch.mostCacheMax, GIntBig(128) << 20);
+    EXPECT_EQ(after, GIntBig(1) << 30);
+}
+
 TEST(DemConversion, ARasterAcrossTheAntimeridianAndUpToThePoleStaysInTheGrid)
 {
     TempDir dir;
