@@ -42,8 +42,9 @@ App::~App() {
     m_socketThread.wait();
     m_workerThread.quit();
     m_workerThread.wait();
-    // The socket is closed by now: the next converter of the session may start.
-    if (m_sessionLocked) m_sessionLock->unlock();
+    // The socket is closed by now: the next converter of the session may
+    // start, and the session's lock file goes with this one.
+    if (m_sessionLocked) m_sessionLock->unlockAndRemove();
 }
 
 bool App::Init() {

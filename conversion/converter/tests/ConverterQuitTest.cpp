@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <future>
 #include <string>
 
@@ -238,4 +239,9 @@ TEST(ConverterQuit, ASecondOfARunningSessionNameDoesNotStartAndOneAfterAKilledOn
     thirdPeer.send(ConvertRequest::vxm(uid, "/no/such.vxm", 0).toJson());
     ASSERT_TRUE(thirdPeer.waitForReplies(1));
     EXPECT_EQ(thirdPeer.replies().front().state, 3);
+    // Ending, it leaves neither its socket nor the session's lock behind.
+    thirdPeer.disconnectFromServer();
+    ASSERT_TRUE(third.waitForExit(10000));
+    EXPECT_FALSE(QFileInfo::exists(ConverterProgram::serverName(session)));
+    EXPECT_FALSE(std::filesystem::exists(zkos::runtimeDir() / ("VXMConverter-" + session.toStdString() + ".lock")));
 }
