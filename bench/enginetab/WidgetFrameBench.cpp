@@ -1,8 +1,9 @@
 // Frames per second of the engine in the render widget (a 1280 x 720 window
-// on a virtual X server, the frames driven by the widget's timer and shown
-// through EGL) against the engine rendering the same scene headless, on
-// llvmpipe: 1,000 boxes of one unlit colour. The widget's engine runs first
-// and is shut down before the headless one starts; one engine runs at a time.
+// on a virtual X server, shown through EGL), each frame asked for as the editor
+// asks for one (the widget repainted) and timed until the viewport has drawn
+// it, against the engine rendering the same scene headless, on llvmpipe: 1,000
+// boxes of one unlit colour. The widget's engine runs first and is shut down
+// before the headless one starts; one engine runs at a time.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Objects.h"
 #include "plugins/engine/context/CUnigineContextMgr.h"
+#include "plugins/engine/widget/CViewport.h"
 #include "plugins/engine/widget/IUnigineWidget.h"
 #include "testing/XvfbServer.h"
 #include "testing/engine/BoxWorld.h"
@@ -61,10 +63,8 @@ std::vector<Ptr<ObjectMeshStatic>> BuildScene() {
     return boxes;
 }
 
-struct FrameCounter : ZKSmartUnigine::IZKUNContextObserver, IUnigineContextCallBack {
-    void OnUpdate() override { ++frames; }
+struct ContextReady : IUnigineContextCallBack {
     void OnContextReady() override { ready = true; }
-    int frames = 0;
     bool ready = false;
 };
 
@@ -72,7 +72,7 @@ struct FrameCounter : ZKSmartUnigine::IZKUNContextObserver, IUnigineContextCallB
 struct WidgetEngine {
     XvfbServer xvfb;
     std::unique_ptr<QWidget> window;
-    FrameCounter counter;
+    ContextReady context;
     std::vector<Ptr<ObjectMeshStatic>> scene;
     bool started = false;
     std::string failure = "the engine did not start in the widget";
@@ -93,12 +93,11 @@ struct WidgetEngine {
         layout->addWidget(Manager()->GetUnigineWidget()->GetWidget());
         window->setGeometry(0, 0, WIDTH, HEIGHT);
         window->show();
-        if (!Manager()->CreateViewport(&counter)) return;
-        if (!waitUntil([this] { return counter.ready; }, 60000)) {
+        if (!Manager()->CreateViewport(&context)) return;
+        if (!waitUntil([this] { return context.ready; }, 60000)) {
             failure = "no context ready";
             return;
         }
-        Manager()->GetEngineContext()->AddObserver(&counter);
         scene = BuildScene();
         started = true;
     }
@@ -106,13 +105,19 @@ struct WidgetEngine {
     void Stop() {
         if (!started) return;
         scene.clear();
-        Manager()->GetEngineContext()->RemoveObserver(&counter);
         QORA::GetFramework()->UnRegisterMgrObject(kContextMgrName);
         window.reset();
         started = false;
     }
     static IUnigineContextMgr* Manager() {
         return dynamic_cast<IUnigineContextMgr*>(QORA::GetFramework()->GetMgrObject(kContextMgrName));
+    }
+    // Repaints the widget and waits until the viewport has drawn a frame since.
+    bool DrawFrame() {
+        const CViewport* viewport = Manager()->GetViewport();
+        const int next = viewport->FramesDrawn() + 1;
+        Manager()->GetUnigineWidget()->GetWidget()->update();
+        return waitUntil([&] { return viewport->FramesDrawn() >= next; }, 10000);
     }
 };
 
@@ -155,10 +160,8 @@ HeadlessEngine& headlessEngine() {
 void BM_WidgetFrame(benchmark::State& state) {
     WidgetEngine& engine = widgetEngine();
     if (!engine.started) return state.SkipWithError(engine.failure.c_str());
-    for (auto _ : state) {
-        const int next = engine.counter.frames + 1;
-        waitUntil([&] { return engine.counter.frames >= next; }, 10000);
-    }
+    for (auto _ : state)
+        if (!engine.DrawFrame()) return state.SkipWithError("no frame drawn after a repaint");
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WidgetFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

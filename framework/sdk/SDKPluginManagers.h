@@ -38,6 +38,9 @@ public:
     // Observers are told in ascending priority; these register at 5.
     virtual void AddObserver(ILoginObserver* observer) = 0;
     virtual void RemoveObserver(ILoginObserver* observer) = 0;
+    // Asks the update service again once the home shows; a newer version
+    // shows the login window with its update page.
+    virtual void CheckForUpdate() {}
     virtual ~ILoginActor() = default;
 };
 

@@ -32,12 +32,23 @@ void CSortTreeModel::showTree(QStandardItem* item) {
     if (CTreeModel* source = tree()) source->showTree(item);
 }
 
-void CSortTreeModel::sortTree() { sort(0, Qt::AscendingOrder); }
+void CSortTreeModel::sortTree() {
+    m_sorting = true;
+    sort(0, Qt::AscendingOrder);
+    m_sorting = false;
+    m_sortKeys.clear();
+}
+
+QString CSortTreeModel::sortKeyOf(const QModelIndex& index) const {
+    if (!m_sorting) return index.data(CTreeModel::TitleRole).toMap().value(m_sortKey).toString();
+    auto found = m_sortKeys.constFind(index);
+    if (found == m_sortKeys.constEnd())
+        found = m_sortKeys.insert(index, index.data(CTreeModel::TitleRole).toMap().value(m_sortKey).toString());
+    return *found;
+}
 
 bool CSortTreeModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    const QString a = left.data(CTreeModel::TitleRole).toMap().value(m_sortKey).toString();
-    const QString b = right.data(CTreeModel::TitleRole).toMap().value(m_sortKey).toString();
-    return a < b;
+    return sortKeyOf(left) < sortKeyOf(right);
 }
 
 }  // namespace NWUTILITY

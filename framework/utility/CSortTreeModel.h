@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QModelIndex>
 #include <QSortFilterProxyModel>
+#include <QString>
 #include <QVariant>
 
 class QStandardItem;
@@ -38,8 +40,12 @@ protected:
 
 private:
     CTreeModel* tree() const;
+    // The sort key of a source row; read once a row while sortTree() sorts.
+    QString sortKeyOf(const QModelIndex& index) const;
 
     QString m_sortKey;
+    bool m_sorting = false;
+    mutable QHash<QModelIndex, QString> m_sortKeys;
 };
 
 }  // namespace NWUTILITY

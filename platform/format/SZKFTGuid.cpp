@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <algorithm>
-#include <cwchar>
 #include <tuple>
 
 namespace ZKSmartFormat {
@@ -32,6 +31,15 @@ bool readHexGroup(const std::wstring& text, std::size_t first, std::size_t count
     return true;
 }
 
+// Writes the value's lowest digits * 4 bits as lower-case hexadecimal digits at out.
+wchar_t* writeHexGroup(wchar_t* out, std::uint32_t value, int digits)
+{
+    static const wchar_t kDigits[] = L"0123456789abcdef";
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        out[i] = kDigits[value & 0xf];
+    return out + digits;
+}
+
 // Text compared by code point (as unsigned values).
 int compareText(const std::wstring& a, const std::wstring& b)
 {
@@ -51,11 +59,16 @@ std::wstring SZKFTGuid::GetText() const
 {
     if (!text.empty())
         return text == kNoName ? std::wstring() : text;
-    wchar_t buffer[kGuidTextLength + 1];
-    std::swprintf(buffer, kGuidTextLength + 1, L"%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", unsigned(Data1),
-                  unsigned(Data2), unsigned(Data3), Data4[0], Data4[1], Data4[2], Data4[3], Data4[4], Data4[5],
-                  Data4[6], Data4[7]);
-    return buffer;
+    // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" written by hand: swprintf's format parsing made most of
+    // the cost of listing many components.
+    std::wstring result(kGuidTextLength, L'-');
+    wchar_t* out = writeHexGroup(result.data(), Data1, 8) + 1;
+    out = writeHexGroup(out, Data2, 4) + 1;
+    out = writeHexGroup(out, Data3, 4) + 1;
+    out = writeHexGroup(out, std::uint32_t(Data4[0]) << 8 | Data4[1], 4) + 1;
+    for (int i = 2; i < 8; ++i)
+        out = writeHexGroup(out, Data4[i], 2);
+    return result;
 }
 
 void SZKFTGuid::SetText(const std::wstring& value)

@@ -82,7 +82,8 @@ void CMessageBoxMgr::ShowTip(const QString& title, const QString& text) {
                        {"text", text},
                        {"yesText", QStringLiteral("确定")},
                        {"noText", QString()},
-                       {"cancleText", QString()}});
+                       {"cancleText", QString()},
+                       {"closable", true}});
 }
 
 bool CMessageBoxMgr::Question(const QString& title, const QString& text, const QString& yesText,
@@ -91,7 +92,8 @@ bool CMessageBoxMgr::Question(const QString& title, const QString& text, const Q
                 {"text", text},
                 {"yesText", yesText},
                 {"noText", noText},
-                {"cancleText", QString()}}) == 1;
+                {"cancleText", QString()},
+                {"closable", false}}) == 1;
 }
 
 int CMessageBoxMgr::QuestionWithCancel(const QString& title, const QString& text, const QString& yesText,
@@ -100,7 +102,8 @@ int CMessageBoxMgr::QuestionWithCancel(const QString& title, const QString& text
                 {"text", text},
                 {"yesText", yesText},
                 {"noText", noText},
-                {"cancleText", cancelText}});
+                {"cancleText", cancelText},
+                {"closable", false}});
 }
 
 int CMessageBoxMgr::Ask(const BoxProperties& properties) {

@@ -39,9 +39,11 @@ void CTitleBar::mouseMoveEvent(QMouseEvent* event) {
     QWidget* window = FindMainWindow();
     if (!window) return;
     if (window->isMaximized()) {
-        const int x = width() > 0 ? window->normalGeometry().width() * event->globalPos().x() / width() : 0;
+        // The restored window keeps the pointer over the same share of its bar's width.
+        const QPoint local = event->pos();
+        const int offset = width() > 0 ? window->normalGeometry().width() * local.x() / width() : 0;
         window->showNormal();
-        window->move(x, event->globalPos().y());
+        window->move(event->globalPos().x() - offset, event->globalPos().y() - local.y());
         return;
     }
     window->move(window->pos() + delta);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -27,6 +28,8 @@ constexpr double kSecondView = 40;
 constexpr double kAboveBox = 30;
 constexpr double kCompOffsetX = -0.0002;
 constexpr double kCompOffsetY = 0.0003;
+// The diagonal of the largest box that the place above a box shows whole.
+constexpr double kFramedDiagonal = 30;
 constexpr double kAboveLayer = 150;
 constexpr double kLayerOffsetX = -0.0015;
 constexpr double kLayerOffsetY = 0.002;
@@ -75,7 +78,9 @@ bool LayerCentre(QORA::UNIGINE::IServerProjectModel& frame, QORA::UNIGINE::IComp
     return frame.GetI3sCenter(guid, out);
 }
 
-// 30 above the component's box (its bottom for a flatten component), set off slightly; none for an empty box.
+// 30 above the component's box (its bottom for a flatten component), set off slightly; a box larger
+// than that place frames is seen from as much farther along the same line, so that it shows whole.
+// None for an empty box.
 std::optional<SCameraTarget> AboveBox(QORA::UNIGINE::ICompMgr& comps, QORA::UNIGINE::IComp& comp, IZKDBProj& frame) {
     CZKIMBoundingBox box;
     const bool flatten = comp.GetInnerType() == "Type_FlattenComp";
@@ -84,10 +89,11 @@ std::optional<SCameraTarget> AboveBox(QORA::UNIGINE::ICompMgr& comps, QORA::UNIG
     else
         comps.GetSubtreeBox(comp.GetGuid(), box);
     if (box.IsEmpty()) return std::nullopt;
+    const double scale = std::max(1.0, box.LowPt().DistToPt(box.HighPt()) / kFramedDiagonal);
     CZKIMPosition middle = box.MiddlePt();
-    middle.SetZ((flatten ? box.LowPt().GetZ() : box.HighPt().GetZ()) + kAboveBox);
+    middle.SetZ((flatten ? box.LowPt().GetZ() : box.HighPt().GetZ()) + kAboveBox * scale);
     CZKIMPosition target = frame.CvtLocalToGeo(middle);
-    target.SetXYZ(target.GetX() + kCompOffsetX, target.GetY() + kCompOffsetY, target.GetZ());
+    target.SetXYZ(target.GetX() + kCompOffsetX * scale, target.GetY() + kCompOffsetY * scale, target.GetZ());
     return SCameraTarget{target};
 }
 

@@ -131,6 +131,13 @@ void CEditorControl::onStatesReady(QVariantMap states) {
     }
 }
 
+bool CEditorControl::RefuseWhileOpen(const QString& guid, const QString& name) {
+    CTabMgr* tabs = CHomeApp::GetInstance().GetMgr<CTabMgr>();
+    if (!tabs || !tabs->IsTabOpen(guid)) return false;
+    Tip(QStringLiteral("工程“%1”正在编辑中，请先关闭它的编辑页").arg(name));
+    return true;
+}
+
 void CEditorControl::Tip(const QString& text) {
     if (CMessageBoxMgr* boxes = CHomeApp::GetInstance().GetMgr<CMessageBoxMgr>()) emit boxes->sigShowTip(kTipTitle, text);
 }
@@ -324,7 +331,8 @@ void CEditorControl::slotProjectInfoUpdate() {
     if (!project) return;
     project->SetName(record.name.toStdWString());
     project->SetType(record.type.toStdWString());
-    project->SetGeoCenter({record.longitude.toDouble(), record.latitude.toDouble(), 0});
+    // The card has no height: the centre keeps its own.
+    project->SetGeoCenter({record.longitude.toDouble(), record.latitude.toDouble(), project->GetGeoCenter().GetZ()});
     project->SetConfig(record.templateContent.toStdWString());
     project->SetProj4(record.proj4.toStdWString());
     const std::wstring oldCode = project->GetCode();
@@ -356,16 +364,21 @@ void CEditorControl::upgradeProj(QString projGuid) {
     StartWorker(RunUpgrade, CAsyncWorker::Sync, projGuid, &CEditorControl::onUpgradeFinished);
 }
 
+// The page asks before the data goes; a project open in a tab, or while an
+// operation runs, keeps its data.
 void CEditorControl::RemoveLocal(const QString& guid, bool deleteData) {
     if (!Projects() || !m_panel || guid.isEmpty() || !Projects()->GetProj(guid)) return;
+    if (RefuseWhileOpen(guid, QString::fromStdWString(Projects()->GetProj(guid)->GetName()))) return;
     const bool onlyLocal = Projects()->GetProjStatus(guid) == CGridViewData::ST_LocalState;
+    const bool dataGoes = deleteData || onlyLocal;
+    if (dataGoes && RefuseWhileRunning()) return;
     if (onlyLocal) {
         m_panel->RemoveProject(guid);
         Projects()->RemoveSdkLocalProject(guid);
     } else {
         m_panel->ClearStateImage(guid);
     }
-    if (deleteData || onlyLocal) {
+    if (dataGoes) {
         if (Projects()->DeleteLocalProject(guid)) Cards()->RemoveCard(guid);
         return;
     }
@@ -521,6 +534,13 @@ void CEditorControl::openWebProj(QString projGuid) {
 void CEditorControl::openWebConsole() {
     QString url;
     if (EditorShared::VXMApi::GetWebConsoleUrl(url)) QDesktopServices::openUrl(QUrl(url));
+}
+
+void CEditorControl::checkVersion() {
+    HalvoSDK::IHalvoSDKPlugin* sdk = CHomeApp::GetInstance().GetSDKPlugin();
+    HalvoSDK::ILoginMgr* login = sdk ? sdk->GetLoginMgr() : nullptr;
+    HalvoSDK::ILoginActor* actor = login ? login->GetLoginActor() : nullptr;
+    if (actor) actor->CheckForUpdate();
 }
 
 QString CEditorControl::getVersion() const {

@@ -50,6 +50,8 @@ public:
     void OnRefreshTimer();
 
     Q_INVOKABLE QString getVersion() const;
+    // Asks the SDK's login window to look for a newer version; a newer one shows its update page.
+    Q_INVOKABLE void checkVersion();
 
 signals:
     void loginNameChanged();
@@ -88,6 +90,8 @@ private slots:
 private:
     // False, with the running operation's tip, while another one runs.
     bool RefuseWhileRunning();
+    // True, with a tip naming the project, while an editor tab has it open.
+    bool RefuseWhileOpen(const QString& guid, const QString& name);
     void StartWorker(int running, int kind, const QString& guid, void (CEditorControl::*done)(QString, bool, QString));
     void Tip(const QString& text);
     // Why the project service did not answer, for a tip.

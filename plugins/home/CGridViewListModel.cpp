@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include <QQmlEngine>
 #include <QStringList>
 
 namespace HalvoEditor {
@@ -25,9 +26,19 @@ void CGridViewListModel::removeProjectInfo(QString strGuid) {
     if (row >= 0) removeEntry(row);
 }
 
-CGridViewData* CGridViewListModel::getProjectInfoData(int index) const { return entryAt(index); }
+namespace {
 
-CGridViewData* CGridViewListModel::getDataByGuid(QString strGuid) const { return entryAt(rowOf(strGuid)); }
+// A card handed to QML stays the model's: without a parent the engine would take it and collect it.
+CGridViewData* KeptByTheModel(CGridViewData* card) {
+    if (card) QQmlEngine::setObjectOwnership(card, QQmlEngine::CppOwnership);
+    return card;
+}
+
+}  // namespace
+
+CGridViewData* CGridViewListModel::getProjectInfoData(int index) const { return KeptByTheModel(entryAt(index)); }
+
+CGridViewData* CGridViewListModel::getDataByGuid(QString strGuid) const { return KeptByTheModel(entryAt(rowOf(strGuid))); }
 
 bool CGridViewListModel::isContain(QString strGuid) const { return rowOf(strGuid) >= 0; }
 

@@ -93,8 +93,6 @@ void CPanelModel::RebuildTree() {
     NWUTILITY::CSortTreeModel* oldProxy = m_proxy;
     m_tree = new NWUTILITY::CTreeModel(this);
     m_proxy = new NWUTILITY::CSortTreeModel(this);
-    m_proxy->setSourceModel(m_tree);
-    m_proxy->setSearchKey(ITEM_TEXT1);
     m_bimProjCount = 0;
     m_sceneProjCount = 0;
     CProjectMgr* projects = PanelProjects();
@@ -107,6 +105,9 @@ void CPanelModel::RebuildTree() {
             AddLocalProjects(root, {});
         }
     }
+    // Given the filled tree: a proxy that hears of every row as it comes re-sorts its mapping each time.
+    m_proxy->setSourceModel(m_tree);
+    m_proxy->setSearchKey(ITEM_TEXT1);
     m_proxy->sortTree();
     emit onTreeModelChanged();
     emit onBimProjCountChanged();

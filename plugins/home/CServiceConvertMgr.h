@@ -70,6 +70,8 @@ public:
     CVxmConvertModel* GetModel() const { return m_model.get(); }
     CVxmUploadMgr& GetUploadMgr() { return m_uploadMgr; }
     const QString& GetCurBimProj() const { return m_curBimProj; }
+    // The open dialog's poll of its project's conversions.
+    QTimer& OpenProjectTimer() { return m_openProjectTimer; }
     // The service's conversion status text as a state code.
     static int ConvertServiceStateToLocal(const QString& status);
     // The view item of a record in that state.

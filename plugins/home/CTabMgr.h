@@ -50,6 +50,8 @@ public:
     // The page's content area in screen coordinates.
     QRect GetContentRect() const;
     CTab* GetTab() const { return m_tab.get(); }
+    // Whether an editor tab of that name (a project's guid) has been started and not ended.
+    bool IsTabOpen(const QString& name) const { return m_tabWindows.contains(name); }
 
 public slots:
     void syncSize();

@@ -106,6 +106,10 @@ CLoginActor::CLoginActor(QQuickView* view, QObject* parent) : QObject(parent), m
     context->setContextProperty(QStringLiteral("updater"), &m_updater);
     context->setContextProperty(QStringLiteral("defaultUrl"), m_defaultUrl);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CLoginActor::logout);
+    // Once the home shows, only a newer version brings the window back.
+    connect(&m_updater, &CUpdater::needUpdate, this, [this](bool need) {
+        if (m_homeShown && need) m_pView->show();
+    });
     QFile suffixFile(appDir() + QStringLiteral("/ProxyUrlSuffix.json"));
     if (suffixFile.open(QIODevice::ReadOnly)) {
         const QJsonDocument suffix = QJsonDocument::fromJson(suffixFile.readAll());
@@ -216,9 +220,26 @@ void CLoginActor::onLogin(QString cimUrl, QString epID, QString epName) {
                             {"iotToken", iotToken}};
 }
 
+void CLoginActor::checkForUpdate() {
+    QJsonObject config;
+    const QString configPath = appDir() + QStringLiteral("/updateConfig.json");
+    if (QFile::exists(configPath)) EditorShared::ReadJsonFile(configPath, config);
+    // The service's client token of the enterprise login is the access token the update request carries.
+    m_updater.checkVersion(config.value("updateServer").toString(m_loginUrl), m_session.value("iotToken").toString(),
+                           config.value("productId").toString(QStringLiteral("86")));
+}
+
+void CLoginActor::closeUpdate() {
+    m_pView->close();
+}
+
 void CLoginActor::onShowHome() {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_pView->close();
+    if (!m_homeShown) {
+        m_homeShown = true;
+        emit homeShownChanged();
+    }
     HalvoSDK::CHalvoSession session;
     session.token = wide(m_session, "token");
     session.cookies = wide(m_session, "cookies");

@@ -24,6 +24,8 @@ class CLoginActor : public QObject,
                     public NWUTILITY::ISubject<HalvoSDK::ILoginObserver> {
     Q_OBJECT
     Q_PROPERTY(QJsonArray appList READ appList NOTIFY appListChanged)
+    // The session has been handed over: the window shows again only for an update.
+    Q_PROPERTY(bool homeShown READ homeShown NOTIFY homeShownChanged)
 
 public:
     explicit CLoginActor(QQuickView* view, QObject* parent = nullptr);
@@ -39,6 +41,14 @@ public:
     Q_INVOKABLE void onLogin(QString cimUrl, QString epID, QString epName);
     // Closes the window and hands the session to the observers.
     Q_INVOKABLE void onShowHome();
+    // Asks the update service for a newer version once the enterprise login gave its client token: the
+    // product and the service named in "updateConfig.json" beside the program, else the login's
+    // product "86" on the login's service. The answer switches the window to the update page.
+    Q_INVOKABLE void checkForUpdate();
+    // The update page dismissed once the home shows: the window closes again.
+    Q_INVOKABLE void closeUpdate();
+    bool homeShown() const { return m_homeShown; }
+    void CheckForUpdate() override { checkForUpdate(); }
 
     QJsonArray appList() const { return m_appList; }
     const QJsonObject& sessionJson() const { return m_session; }
@@ -57,6 +67,7 @@ public:
 
 signals:
     void appListChanged();
+    void homeShownChanged();
 
 private:
     QString formLogin(const QString& userName, const QString& passwd, const QString& cimUrl, bool pwdIsMd5);
@@ -71,6 +82,7 @@ private:
     QJsonObject m_session;
     QString m_urlSuffix;
     CDataProtector m_protector;
+    bool m_homeShown = false;
 };
 
 }  // namespace HalvoPlugin

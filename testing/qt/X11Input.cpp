@@ -53,6 +53,14 @@ void waitForPointerReleased(Display* display) {
 
 }  // namespace
 
+bool move(const QPoint& screenPoint) {
+    const InputDisplay display = openWithXTest();
+    if (!display) return false;
+    XTestFakeMotionEvent(display.get(), -1, screenPoint.x(), screenPoint.y(), CurrentTime);
+    XSync(display.get(), False);
+    return true;
+}
+
 bool click(const QPoint& screenPoint) {
     const InputDisplay display = openWithXTest();
     if (!display) return false;

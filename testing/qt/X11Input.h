@@ -10,6 +10,8 @@
 // server cannot be reached or has no XTEST.
 namespace x11input {
 
+// Moves the pointer to the screen point, no button held.
+bool move(const QPoint& screenPoint);
 // Moves the pointer to the screen point and clicks the left button there.
 bool click(const QPoint& screenPoint);
 // Two clicks there, handed to the server at once so that a busy machine cannot

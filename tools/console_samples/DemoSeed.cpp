@@ -7,8 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QString>
 
 #include <system_error>
+#include <vector>
 
 #include "tools/console_samples/DemoBimProject.h"
 #include "tools/sample_data/TileServiceData.h"
@@ -39,41 +41,117 @@ bool ReadJson(const fs::path& file, QJsonObject& object, std::string& reason) {
     return true;
 }
 
-// A project store as the editor writes it: the project row of a city project
-// (the data version the editor opens) and its empty component, assembly and
-// resource tables. Its centre lies on the terrain, which the camera looks at
-// from above it.
-bool WriteProjectStore(const fs::path& file, std::string& reason) {
-    sqlite3* db = nullptr;
+// The layers the seeded project holds, as the editor's terrain panel imports
+// them: the map on the terrain and the 3D Tiles city. Their addresses are
+// relative to the service, which a client resolves against the service it
+// logged in to (the service's public address is known only once it listens).
+constexpr const char* kTerrainAddress = "/gis/terrain/dem";
+constexpr const char* kMapAddress =
+    "/wmts?service=WMTS&version=1.0.0&layer=city&style=default&tilematrixset=EPSG:4326&format=image/png";
+constexpr const char* kCityAddress = "/gis/files/city";
+constexpr const char* kMapComponentGuid = "d3e0c1a2-5eed-4000-8000-000000000011";
+constexpr const char* kMapProviderGuid = "d3e0c1a2-5eed-4000-8000-000000000012";
+constexpr const char* kCityComponentGuid = "d3e0c1a2-5eed-4000-8000-000000000013";
+constexpr const char* kCityProviderGuid = "d3e0c1a2-5eed-4000-8000-000000000014";
+
+QString Compact(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A layer's component row: its type, name and parameters, drawn by its provider.
+QJsonObject LayerComponent(const char* guid, const char* type, const char* name, const char* provider,
+                           const QJsonObject& parameters) {
+    return QJsonObject{{"id", guid},
+                       {"type", type},
+                       {"name", name},
+                       {"projectId", kProjectGuid},
+                       {"dataVersion", 2},
+                       {"assemblyIds", QJsonArray{provider}},
+                       {"properties", parameters}};
+}
+
+// A streaming provider's assembly row, its cache folder below the project's.
+QJsonObject ProviderAssembly(const char* guid, const char* type, const char* folderWord, const char* component,
+                             const QJsonObject& properties) {
+    return QJsonObject{{"id", guid},
+                       {"type", type},
+                       {"projectId", kProjectGuid},
+                       {"dataVersion", 2},
+                       {"componentIds", QJsonArray{component}},
+                       {"path", QStringLiteral("/proj_%1/%2/%3").arg(kProjectGuid, folderWord, guid)},
+                       {"properties", properties}};
+}
+
+struct SStoreRow {
+    const char* table;
+    const char* guid;
+    QJsonObject info;
+};
+
+std::vector<SStoreRow> ProjectRows(const ZKSmartDB::testing::STiledCity& city) {
     const QJsonObject centre{
         {"srid", 4326},
         {"type", "Point"},
         {"coordinates",
          QJsonArray{tiles::kCentreX, tiles::kCentreY, tiles::DemHeight(tiles::kCentreX, tiles::kCentreY)}}};
-    const QJsonObject row{
-        {"id", kProjectGuid}, {"name", kProjectName}, {"type", "CIM"}, {"dataVersion", 3}, {"center", centre}};
-    const std::string sql =
+    const auto box = city.CityBox();
+    const auto sixDecimals = [](double value) { return QString::number(value, 'f', 6); };
+    return {
+        {"zkdb_proj", kProjectGuid,
+         QJsonObject{{"id", kProjectGuid}, {"name", kProjectName}, {"type", "CIM"}, {"dataVersion", 3}, {"center", centre}}},
+        {"zkdb_comp", kMapComponentGuid,
+         LayerComponent(kMapComponentGuid, "Type_Tile", "City map", kMapProviderGuid,
+                        QJsonObject{{"sourceUrl", kMapAddress}, {"terUrl", kTerrainAddress}})},
+        {"zkdb_ass", kMapProviderGuid,
+         ProviderAssembly(kMapProviderGuid, "TILE_PROVIDER", "tiles", kMapComponentGuid,
+                          QJsonObject{{"mapServerUrl", kMapAddress}, {"terServerUrl", kTerrainAddress}})},
+        {"zkdb_comp", kCityComponentGuid,
+         LayerComponent(kCityComponentGuid, "Type_Qxsy", "city", kCityProviderGuid,
+                        QJsonObject{{"sourceUrl", kCityAddress},
+                                    {"qxsyLength", sixDecimals(box.HighPt().GetX() - box.LowPt().GetX())},
+                                    {"qxsyWidth", sixDecimals(box.HighPt().GetY() - box.LowPt().GetY())}})},
+        {"zkdb_ass", kCityProviderGuid,
+         ProviderAssembly(kCityProviderGuid, "3D_TILES", "tileset", kCityComponentGuid,
+                          QJsonObject{{"baseUrl", kCityAddress}, {"flatten3DTiles", false}})},
+    };
+}
+
+// A project store as the editor writes it: the project row of a city project
+// (the data version the editor opens), its layers' component and provider
+// rows and an empty resource table. Its centre lies on the terrain, which the
+// camera looks at from above it.
+bool WriteProjectStore(const fs::path& file, const ZKSmartDB::testing::STiledCity& city, std::string& reason) {
+    const char* const schema =
         "CREATE TABLE zkdb_proj('Guid' VARCHAR(50) PRIMARY KEY,'Info' TEXT NOT NULL,'Ver' INT NOT NULL,"
         "'Flag' INT NOT NULL);"
         "CREATE TABLE zkdb_comp('Guid' VARCHAR(50) PRIMARY KEY,'Info' TEXT NOT NULL,'Ver' INT NOT NULL,"
         "'Flag' INT NOT NULL);"
         "CREATE TABLE zkdb_ass('Guid' VARCHAR(50) PRIMARY KEY,'Info' TEXT NOT NULL,'Ver' INT NOT NULL,"
         "'Flag' INT NOT NULL);"
-        "CREATE TABLE zkdb_res('Path' TEXT PRIMARY KEY,'Md5' VARCHAR(50),'Flag' INT NOT NULL);"
-        "INSERT INTO zkdb_proj VALUES('" +
-        std::string(kProjectGuid) + "','" + QJsonDocument(row).toJson(QJsonDocument::Compact).toStdString() +
-        "',0,1);";
+        "CREATE TABLE zkdb_res('Path' TEXT PRIMARY KEY,'Md5' VARCHAR(50),'Flag' INT NOT NULL);";
     std::error_code ignored;
     fs::remove(file, ignored);
-    const bool written = sqlite3_open(file.string().c_str(), &db) == SQLITE_OK &&
-                         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3* db = nullptr;
+    bool written = sqlite3_open(file.string().c_str(), &db) == SQLITE_OK &&
+                   sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const SStoreRow& row : written ? ProjectRows(city) : std::vector<SStoreRow>()) {
+        const std::string sql = std::string("INSERT INTO ") + row.table + " VALUES(?, ?, 0, 1)";
+        const QByteArray info = Compact(row.info).toUtf8();
+        sqlite3_stmt* insert = nullptr;
+        written = sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) == SQLITE_OK &&
+                  sqlite3_bind_text(insert, 1, row.guid, -1, SQLITE_STATIC) == SQLITE_OK &&
+                  sqlite3_bind_text(insert, 2, info.constData(), info.size(), SQLITE_TRANSIENT) == SQLITE_OK &&
+                  sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_finalize(insert);
+        if (!written) break;
+    }
     if (!written) reason = "the project store " + file.string() + " cannot be written: " + sqlite3_errmsg(db);
     sqlite3_close(db);
     return written;
 }
 
 // The city of 10 x 10 buildings on the terrain's centre, at its height there.
-bool WriteCity(const fs::path& folder, std::string& reason) {
+ZKSmartDB::testing::STiledCity DemoCity() {
     ZKSmartDB::testing::STiledCity city;
     city.columns = 10;
     city.rows = 10;
@@ -81,7 +159,7 @@ bool WriteCity(const fs::path& folder, std::string& reason) {
     city.longitude = tiles::kCentreX;
     city.latitude = tiles::kCentreY;
     city.height = tiles::DemHeight(tiles::kCentreX, tiles::kCentreY);
-    return city.Write(folder, reason);
+    return city;
 }
 
 QJsonObject SeededProject(const QString& guid) {
@@ -89,7 +167,7 @@ QJsonObject SeededProject(const QString& guid) {
                        {"dept", kProjectDepartment}};
 }
 
-QJsonObject Layer(const char* id, const char* type, const char* name, const char* url) {
+QJsonObject Layer(const char* id, const char* type, const char* name, const QString& url) {
     return QJsonObject{{"id", id}, {"type", type}, {"name", name}, {"url", url}};
 }
 
@@ -110,11 +188,11 @@ QJsonObject DemoDocument(QJsonObject seed) {
     QJsonArray layers;
     for (const QJsonValue& layer : seed.value("gisLayers").toArray())
         if (layer.toObject().value("id") != "dem") layers.append(layer);
-    layers.append(Layer("dem", "terrain", "DEM", "{pub}/gis/terrain/dem"));
-    layers.append(Layer("citymap", "tif", "City map",
-                        "{pub}/wmts?service=WMTS&version=1.0.0&layer=city&style=default&tilematrixset=EPSG:4326"
-                        "&format=image/png"));
-    layers.append(Layer("city", "tiles", "City", "{pub}/gis/files/city"));
+    // The service lists its layers under its public address, which it puts for "{pub}".
+    const QString published = QStringLiteral("{pub}");
+    layers.append(Layer("dem", "terrain", "DEM", published + kTerrainAddress));
+    layers.append(Layer("citymap", "tif", "City map", published + kMapAddress));
+    layers.append(Layer("city", "tiles", "City", published + kCityAddress));
     seed.insert("gisLayers", layers);
     QJsonArray wmts = seed.value("wmts").toArray();
     for (const QJsonValue& layer :
@@ -142,8 +220,9 @@ bool WriteDemoSeed(const fs::path& baseSeed, const fs::path& folder, std::string
     fs::create_directories(scratch, error);
     reason = tiles::WriteData(folder, scratch);
     const SDemoBimPlace bimPlace{kBimLongitude, tiles::kCentreY, tiles::DemHeight(kBimLongitude, tiles::kCentreY)};
-    const bool written = reason.empty() && WriteCity(folder / "gis" / "files" / "city", reason) &&
-                         WriteProjectStore(project / "projdata.db3", reason) &&
+    const ZKSmartDB::testing::STiledCity city = DemoCity();
+    const bool written = reason.empty() && city.Write(folder / "gis" / "files" / "city", reason) &&
+                         WriteProjectStore(project / "projdata.db3", city, reason) &&
                          WriteDemoBimProject(folder / "projects", scratch, bimPlace, reason);
     fs::remove_all(scratch, error);
     if (!written)

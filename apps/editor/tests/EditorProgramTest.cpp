@@ -5,9 +5,9 @@
 // close button, with exit code 0, no leak report and no QML warning; the quit
 // from the login window, and a start whose SDK plug-in is missing; the
 // user's journey through the home page: the seeded project downloaded and
-// opened in an editor tab, the service's published layers imported into it, the map on its terrain
-// under the city;
-// a new project created in the seeded project's department, a glTF model
+// opened in an editor tab showing its city on the map and the terrain, listed in its GIS tree;
+// a new project created in the seeded project's department, the service's published layers imported
+// into it, a glTF model
 // imported into it, selected in the scene and in the tree, moved with the
 // gizmo, undone, redone and saved, the project uploaded, closed, deleted,
 // downloaded and opened again; from its tab a new BIM project asked for,
@@ -156,6 +156,9 @@ bool IsMapColour(QRgb colour) {
     const double blue = qBlue(colour);
     return blue > 100 && std::fabs(qRed(colour) / blue - 1.0 / 3) < 0.12 && std::fabs(qGreen(colour) / blue - 2.0 / 3) < 0.12;
 }
+
+// A roof of the seeded city, lit from above (its walls are darker).
+bool IsRoofColour(QRgb colour) { return qGray(colour) > 200; }
 
 // A picked choice's text (the editor's selection blue).
 bool IsPickedText(QRgb colour) { return qBlue(colour) > 170 && qRed(colour) < 80; }
@@ -598,9 +601,10 @@ TEST(EditorProgram, EndsWithExitCodeZeroWhenTheSdkPluginCannotBeLoaded) {
 }
 
 // The home page's places: the project tree 280 wide left of the cards, under the 34 high title bar;
-// the seeded project's row (the fourth, under the enterprise and its departments); the first card.
-const QPoint kSeededProjectRow(100, 34 + 177);
-const QRect kSeededProjectText(QPoint(70, 34 + 167), QSize(90, 20));
+// the seeded project's row (the fourth, under the enterprise and its departments, below the filters and
+// the search box); the first card.
+const QPoint kSeededProjectRow(100, 34 + 211);
+const QRect kSeededProjectText(QPoint(70, 34 + 201), QSize(90, 20));
 const QPoint kFirstCard(280 + 16 + 112, 34 + 16 + 60);
 const QPoint kFirstCardFace(280 + 16 + 4, 34 + 16 + 150);
 // The project type filters above the tree: all types, BIM projects.
@@ -638,6 +642,7 @@ const QRect kCityLayerRow(QPoint(340, 339), QSize(60, 20));
 const QRect kPickedCityLayerDelete(QPoint(545, 338), QSize(40, 20));
 const QPoint kImportLayers(354, 506);
 const QPoint kGisTreeTab(75, 146);
+const QPoint kCompTreeTab(25, 146);
 const QRect kGisTerrainGroup(QPoint(20, 175), QSize(60, 20));
 const QRect kGisPhotographyGroup(QPoint(20, 221), QSize(60, 20));
 // The new project's card (the second).
@@ -649,12 +654,14 @@ const QPoint kMoveTool(4 + 1 * 56 + 28, 61);
 const QPoint kUndoTool(4 + 5 * 56 + 28, 61);
 const QPoint kRedoTool(4 + 6 * 56 + 28, 61);
 const QPoint kSaveTool(4 + 7 * 56 + 28, 61);
-// The new project's card buttons (upload, update, remove, delete), their colour when idle; the close
-// button of its tab, the second.
-QPoint kSecondCardButton(int index) { return QPoint(280 + 16 + 240 + 8 + 52 * index + 23, 34 + 16 + 152 + 12); }
+// The new project's card buttons (upload, update, remove, information, web page), their colour when
+// idle; the close button of its tab, the second.
+QPoint kSecondCardButton(int index) { return QPoint(280 + 16 + 240 + 8 + 43 * index + 19, 34 + 16 + 152 + 12); }
 const QColor kIdleButton("#3d7bf7");
 // A point of a card button's face beside its label.
-const QPoint kButtonFace(-19, -8);
+const QPoint kButtonFace(-16, -8);
+// The information card's delete button.
+const QPoint kInfoCardDelete(224 + 40, 360 - 40 + 14);
 // The tab's question whether to save, centred on the 3D area: its light title bar and its "no" button;
 // the second tab's title.
 const QPoint kSaveQuestionTitle(700, 374);
@@ -692,9 +699,8 @@ const QPoint kBimTypeButton(560 - 16 - 80 + 4, 14);
 const QRect kConvertFileField(QPoint(410, 195), QSize(170, 20));
 const QPoint kConvertDwgButton(500, 240);
 const QPoint kConvertModelButtonBelowARow(563, 264);
-// The BIM project's tree: its tab in the side panel (the first shown there) and the names of its first
-// two rows; the part of the 3D area where the camera shows the drawing it flew to.
-const QPoint kBimSideTab(25, 146);
+// The BIM project's tree: the names of its first two rows; the part of the 3D area where the camera
+// shows the drawing it flew to.
 const QRect kBimTreeFirstRow(QPoint(20, 174), QSize(100, 20));
 const QRect kBimTreeSecondRow = kBimTreeFirstRow.translated(0, 46);
 const QRect kDrawingArea(QPoint(490, 375), QSize(400, 240));
@@ -742,8 +748,8 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     ASSERT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page), kTabTimeoutMs));
 
     steps.begin("dwg-converted");
-    // The conversion panel converts the DWG fixture into the BIM project: its model in the BIM tree.
-    ASSERT_TRUE(x11input::click(page + kBimSideTab));
+    // The conversion panel converts the DWG fixture into the BIM project: its model in the BIM tree,
+    // which the side panel shows without a click on its tab.
     ASSERT_TRUE(x11input::click(page + kConvertTool));
     ASSERT_TRUE(ShowsLightPixelIn(kConvertFileField.translated(page)));
     ASSERT_TRUE(x11input::click(page + kConvertFileField.center()));
@@ -778,6 +784,8 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
 // its "no" button.
 const QPoint kHomeQuestionTitle(0, -120 + 15);
 const QPoint kHomeQuestionNo(0, 120 - 20 - 16);
+// A question's yes button, left of its no button.
+const QPoint kHomeQuestionYes(-36, 120 - 20 - 16);
 
 // Once the home page shows a message box (its light title bar in the window's middle).
 bool HomeTipShows(unsigned long home, int timeoutMs = 60000) {
@@ -944,7 +952,9 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kFirstCardFace) == kCardColour; }));
 
     steps.begin("seeded-project-information");
-    // The row's click shows the project's information card, confirmed as it is.
+    // The row's single click shows the project's information card (the double click did not), confirmed as it is.
+    ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kPageColour));
+    ASSERT_TRUE(x11input::click(page + kSeededProjectRow));
     ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kCardColour));
     ASSERT_TRUE(x11input::click(page + kInfoCard.topLeft() + QPoint(363, 333)));
     ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kPageColour));
@@ -959,36 +969,31 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
         << ScreenPixel(page + kTabSidePanel).name().toStdString() << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page)));
-    // The 3D area shows the startup world's sky, not black, and nothing of the city yet.
-    EXPECT_TRUE(waitUntil([&] { return qGray(ScreenPixel(page + kViewCentre).rgb()) > 40; }))
-        << ScreenPixel(page + kViewCentre).name().toStdString();
-    EXPECT_FALSE(HasLightPixel(ScreenArea(kViewArea.translated(page))));
 
-    steps.begin("seeded-layers-picked");
-    // The terrain panel lists the service's published layers; a picked one is listed above them by its
-    // address, with a button that deletes it again.
-    ASSERT_TRUE(x11input::click(page + kTerrainTool));
-    ASSERT_TRUE(ShowsLightPixelIn(kMapLayerRow.translated(page)));
-    ASSERT_TRUE(x11input::click(page + kMapLayerRow.center()));
-    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerDelete.translated(page)));
-    // The map's terrain picked beside it, marked.
-    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerTerrain.translated(page)));
-    ASSERT_TRUE(x11input::click(page + kPickedMapLayerTerrain.center()));
-    ASSERT_TRUE(waitUntil([&] { return MiddleOf(kPickedMapLayerTerrain.translated(page), IsPickedText).has_value(); }));
-    ASSERT_TRUE(x11input::click(page + kCityLayerRow.center()));
-    ASSERT_TRUE(ShowsLightPixelIn(kPickedCityLayerDelete.translated(page)));
+    steps.begin("seeded-city-shown");
+    // The project holds its layers: the camera looks down on the seeded city, its light buildings and
+    // between them the map on the terrain the city stands on.
+    EXPECT_TRUE(ShowsLightPixelIn(kViewArea.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return MiddleOf(kViewMiddle.translated(page), IsMapColour).has_value(); }, kTabTimeoutMs))
+        << "the map under the city";
+    // The city's finer tiles have come in once the view stays as it is.
+    SteadyArea(kViewArea.translated(page));
 
-    steps.begin("seeded-layers-imported");
-    // Imported, the map layer and the 3D Tiles city are the project's GIS tree's terrain and photography groups.
-    ASSERT_TRUE(x11input::click(page + kImportLayers));
+    steps.begin("seeded-building-clicked");
+    // A click on a building's roof selects nothing: the buildings are batches of the city's tiles, not
+    // components; the property card stays the project's.
+    const std::optional<QPoint> roof = MiddleOf(kViewMiddle.translated(page), IsRoofColour);
+    ASSERT_TRUE(roof) << "a roof in the middle of the 3D area";
+    const QImage projectCardBeforeClick = SteadyArea(kTabProjectName.translated(page));
+    ASSERT_TRUE(x11input::click(*roof));
+    EXPECT_FALSE(waitUntil([&] { return ScreenArea(kTabProjectName.translated(page)) != projectCardBeforeClick; }, 3000));
+    EXPECT_FALSE(MiddleOf(kViewArea.translated(page), IsModelColour)) << "nothing marked";
+
+    steps.begin("seeded-gis-tree");
+    // The GIS tree lists the project's map layer and 3D Tiles city in its terrain and photography groups.
     ASSERT_TRUE(x11input::click(page + kGisTreeTab));
     EXPECT_TRUE(ShowsLightPixelIn(kGisTerrainGroup.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kGisPhotographyGroup.translated(page), kTabTimeoutMs));
-    // The camera looks down on the seeded city: its light buildings, and between them the map on the
-    // terrain the city stands on.
-    EXPECT_TRUE(ShowsLightPixelIn(kViewArea.translated(page), kTabTimeoutMs));
-    EXPECT_TRUE(waitUntil([&] { return MiddleOf(kViewMiddle.translated(page), IsMapColour).has_value(); }, kTabTimeoutMs))
-        << "the map under the city";
 
     steps.begin("panels-over-the-3d-view");
     // A click and a drag in the 3D area leave the panels around it shown (a window manager that raises
@@ -1028,7 +1033,9 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     EXPECT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs))
         << editor.logText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kSecondCardName.translated(page)));
-    // Its row in the tree, under the department after the seeded project.
+    // Its row in the tree, under the department after the seeded project, once the department, collapsed by
+    // the click that chose it, is opened again.
+    ASSERT_TRUE(x11input::click(page + kDepartmentRow));
     EXPECT_TRUE(ShowsLightPixelIn(kNewProjectText.translated(page)));
 
     steps.begin("new-project-open");
@@ -1037,6 +1044,31 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) == kPageColour; }, kTabTimeoutMs))
         << TabLogText().toStdString();
     EXPECT_TRUE(ShowsLightPixelIn(kTabProjectName.translated(page)));
+
+    steps.begin("layers-picked");
+    // The terrain panel lists the service's published layers; a picked one is listed above them by its
+    // address, with a button that deletes it again.
+    ASSERT_TRUE(x11input::click(page + kTerrainTool));
+    ASSERT_TRUE(ShowsLightPixelIn(kMapLayerRow.translated(page)));
+    ASSERT_TRUE(x11input::click(page + kMapLayerRow.center()));
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerDelete.translated(page)));
+    // The map's terrain picked beside it, marked.
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerTerrain.translated(page)));
+    ASSERT_TRUE(x11input::click(page + kPickedMapLayerTerrain.center()));
+    ASSERT_TRUE(waitUntil([&] { return MiddleOf(kPickedMapLayerTerrain.translated(page), IsPickedText).has_value(); }));
+    ASSERT_TRUE(x11input::click(page + kCityLayerRow.center()));
+    ASSERT_TRUE(ShowsLightPixelIn(kPickedCityLayerDelete.translated(page)));
+
+    steps.begin("layers-imported");
+    // Imported, the map layer and the 3D Tiles city are the project's GIS tree's terrain and photography
+    // groups; the component tree is shown again.
+    ASSERT_TRUE(x11input::click(page + kImportLayers));
+    ASSERT_TRUE(x11input::click(page + kGisTreeTab));
+    EXPECT_TRUE(ShowsLightPixelIn(kGisTerrainGroup.translated(page), kTabTimeoutMs)) << TabLogText().toStdString();
+    EXPECT_TRUE(ShowsLightPixelIn(kGisPhotographyGroup.translated(page), kTabTimeoutMs));
+    ASSERT_TRUE(x11input::click(page + kCompTreeTab));
+    ASSERT_TRUE(waitUntil([&] { return !HasLightPixel(ScreenArea(kGisTerrainGroup.translated(page))); }))
+        << "the component tree in the GIS tree's place";
 
     steps.begin("damaged-model-refused");
     // A text file named as a model: the import says it failed, why, in a box its button closes.
@@ -1148,10 +1180,15 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     EXPECT_TRUE(waitUntil([&] { return !HasLightPixel(ScreenArea(kSecondTabTitle.translated(page))); }));
 
     steps.begin("local-copy-deleted");
-    // Its card deletes the local copy: the card goes, the row of the service's project stays.
+    // Its information card deletes the local copy once the question is answered: the card goes, the row
+    // of the service's project stays.
     ASSERT_TRUE(x11input::click(page + kHomeTabButton));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }));
     ASSERT_TRUE(x11input::click(page + kSecondCardButton(3)));
+    ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kCardColour));
+    ASSERT_TRUE(x11input::click(page + kInfoCard.topLeft() + kInfoCardDelete));
+    ASSERT_TRUE(HomeTipShows(home));
+    ASSERT_TRUE(x11input::click(x11windows::geometry(home).center() + kHomeQuestionYes));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kPageColour; }));
     ASSERT_TRUE(ShowsLightPixelIn(kNewProjectText.translated(page)));
 
@@ -1160,7 +1197,8 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     ASSERT_TRUE(DoubleClick(page + kNewProjectText.center()));
     ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kSecondCardFace) == kCardColour; }, kTabTimeoutMs))
         << editor.logText().toStdString();
-    // The information card the row's click shows, confirmed as it is.
+    // The information card the row's single click shows, confirmed as it is.
+    ASSERT_TRUE(x11input::click(page + kNewProjectText.center()));
     ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kCardColour));
     ASSERT_TRUE(x11input::click(page + kInfoCard.topLeft() + QPoint(363, 333)));
     ASSERT_TRUE(ShowsAt(page + kInfoCard.topLeft() + QPoint(30, 130), kPageColour));

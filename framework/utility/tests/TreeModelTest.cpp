@@ -149,6 +149,11 @@ TEST_F(TreeModel, SortTreeOrdersByTheKeyAndForwardsToItsSource) {
     QStringList names;
     for (int row = 0; row < sorted.rowCount(); ++row) names << nameOf(sorted.index(row, 0));
     EXPECT_EQ(names, QStringList({"", "B", "C", "a", "b"}));
+    // A name changed after the sort is read anew: the row moves.
+    source.item(2)->setData(QVariantMap{{"name", "z"}}, CTreeModel::TitleRole);
+    names.clear();
+    for (int row = 0; row < sorted.rowCount(); ++row) names << nameOf(sorted.index(row, 0));
+    EXPECT_EQ(names, QStringList({"", "B", "C", "b", "z"}));
     EXPECT_EQ(source.searchKey(), "name");
     EXPECT_EQ(shape(*sorted.search("C").value<CTreeModel*>()), "C");
 }

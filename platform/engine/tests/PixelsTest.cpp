@@ -376,6 +376,32 @@ TEST_F(EnginePixels, LambertFromTheFirstWorldLightPlusAmbient) {
     }
 }
 
+// A surface without normals is lit by its face: a square lying in the mesh's y = 0 plane, turned
+// to face the camera, takes the full light that falls on it (not that of an upward normal).
+TEST_F(EnginePixels, ASurfaceWithoutNormalsIsLitByItsFace) {
+    const Ptr<Mesh> mesh = Mesh::create();
+    const int s = mesh->addSurface("upright");
+    for (const vec3& v : {vec3(-1, 0, -1), vec3(1, 0, -1), vec3(1, 0, 1), vec3(-1, 0, 1)}) mesh->addVertex(v, s);
+    // Counter-clockwise once turned toward +z.
+    for (int index : {0, 2, 1, 0, 3, 2}) mesh->addCIndex(index, s);
+    mesh->createBounds();
+    const Ptr<Material> material = child("mesh_base");
+    material->setParameterFloat4(material->findParameter("albedo_color"), vec4(0.5f, 0.5f, 0.5f, 1));
+    const Ptr<ObjectMeshStatic> upright = ObjectMeshStatic::create(mesh);
+    upright->setMaterial(material, "*");
+    upright->setWorldTransform(Math::dmat4(Math::rotateX(90.0f)));
+    upright->release();
+    Render::get()->getEnvironmentPreset(0)->setColor(vec4(0.3f, 0.3f, 0.3f, 1));
+    Render::get()->getEnvironmentPreset(1)->setIntensity(1.0f);
+    const Ptr<LightWorld> light = LightWorld::create(vec4(0.5f, 0.5f, 0.5f, 1));
+    light->release();
+    // 255 x 0.5 x (ambient 0.3 + 0.5 x cos 0)
+    const Image::Pixel p = pixel(render(cameraFromZ()), SIZE / 2, SIZE / 2);
+    EXPECT_NEAR(p.i[0], 102, 1) << rgba(p);
+    detail::WorldLoader::unload();
+    detail::renderSettings() = detail::RenderSettings();
+}
+
 TEST_F(EnginePixels, SkyFillsTheBackgroundWithThePresetLightOutsideIdRenders) {
     const Ptr<Material> material = child("vir_base");
     material->setParameterFloat4(material->findParameter("albedo_color"), vec4(1, 0, 0, 1));

@@ -283,8 +283,14 @@ TEST_F(BizWindow, ADragEndingAtTheTopEdgeMaximisesAndDraggingAMaximisedWindowRes
 
     // Pressed on the bar of the maximised window and dragged: restored under the pointer.
     QTest::mousePress(TitleBar(), Qt::LeftButton, {}, QPoint(300, 20));
+    const QPoint pointer = TitleBar()->mapToGlobal(QPoint(320, 30));
     QTest::mouseMove(TitleBar(), QPoint(320, 30));
     EXPECT_TRUE(waitUntil([&] { return !window->isMaximized(); }, kWaitMs));
+    // The restored window's title bar lies under the pointer, which keeps dragging it.
+    EXPECT_TRUE(waitUntil([&] { return QRect(QPoint(), TitleBar()->size()).contains(TitleBar()->mapFromGlobal(pointer)); }, kWaitMs))
+        << "the bar at " << TitleBar()->mapToGlobal(QPoint(0, 0)).x() << "," << TitleBar()->mapToGlobal(QPoint(0, 0)).y()
+        << " size " << TitleBar()->width() << "x" << TitleBar()->height() << ", the pointer at " << pointer.x() << ","
+        << pointer.y();
     QTest::mouseRelease(TitleBar(), Qt::LeftButton, {}, QPoint(320, 30));
     window->setGeometry(from);
     EXPECT_TRUE(waitUntil([&] { return window->geometry() == from && !window->isMaximized(); }, kWaitMs));

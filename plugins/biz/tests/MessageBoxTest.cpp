@@ -11,6 +11,7 @@
 #include "framework/kernel/IBizMgr.h"
 #include "plugins/biz/tests/BizPlugFixture.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/X11Input.h"
 
 namespace {
 
@@ -107,6 +108,32 @@ TEST_F(MessageBoxes, ATipShowsCentredOnTheMainWindowAndItsTitleDragsIt) {
     EXPECT_FALSE(Boxes()->IsVisible());
     EXPECT_EQ(counter.opened, 1);
     EXPECT_EQ(counter.closed, 1);
+}
+
+TEST_F(MessageBoxes, ATipClosesFromTheCrossOfItsTitleBarAQuestionHasNone) {
+    Boxes()->ShowTip("Tip", "Saved.");
+    ASSERT_TRUE(waitUntil([] { return View()->isExposed(); }, kBoxWaitMs));
+    QQuickItem* cross = Item("close");
+    ASSERT_NE(cross, nullptr);
+    ASSERT_TRUE(cross->isVisible());
+    const QPoint onCross = View()->mapToGlobal(cross->mapToScene(QPointF(cross->width() / 2, cross->height() / 2)).toPoint());
+    // The white title bar on the screen beside the cross.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(onCross - QPoint(40, 0)) ==
+                   QColor("#ffffff");
+        },
+        kBoxWaitMs));
+    ASSERT_TRUE(x11input::click(onCross));
+    EXPECT_TRUE(waitUntil([] { return !Boxes()->IsVisible(); }, kBoxWaitMs));
+    EXPECT_EQ(counter.closed, 1);
+
+    // A question, of one button too, is answered by its buttons only.
+    WhenShown("yes", [] {
+        EXPECT_FALSE(Item("close")->isVisible());
+        Click(View(), "yes");
+    });
+    EXPECT_TRUE(Boxes()->Question("Notice", "Done.", "OK", ""));
 }
 
 TEST_F(MessageBoxes, ProgressSplashAndSourceBoxesAnnounceEachShow) {

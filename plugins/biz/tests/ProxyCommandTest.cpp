@@ -15,6 +15,8 @@
 
 #include "core/db/base/IZKDBProj.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
+#include "platform/geomodel/CZKIMBoundingBox.h"
+#include "platform/geomodel/CZKIMTransf.h"
 #include "framework/kernel/IReflectObject.h"
 #include "plugins/biz/tests/ProxyTabFixture.h"
 #include "testing/TempDir.h"
@@ -24,6 +26,7 @@
 namespace {
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
+using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 
 constexpr int kFlightMs = 20000;
 
@@ -170,10 +173,22 @@ TEST_F(ProxyTab, CameraFlightsEndWhereThePositionsSay) {
     ASSERT_FALSE(box.IsEmpty());
     CZKIMPosition aboveBox = box.MiddlePt();
     aboveBox.SetZ(box.HighPt().GetZ() + 30);
+    // A box of 120 x 120 x 60 (diagonal 180, six times what the place above a box shows whole) is
+    // seen from six times as far along the same line.
+    QORA::UNIGINE::IComp* large = Comps()->CreateBoxComp(
+        project, CZKIMVector(120, 120, 60),
+        ZKIM::GeometryPrimitiveResource::translate_transf(CZKIMVector(0, 400, 0)), true);
+    ASSERT_NE(large, nullptr);
+    ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox largeBox;
+    Comps()->GetSubtreeBox(large->GetGuid(), largeBox);
+    CZKIMPosition aboveLargeBox = largeBox.MiddlePt();
+    aboveLargeBox.SetZ(largeBox.HighPt().GetZ() + 6 * 30);
     const Case cases[] = {
         {"saved position", "MOVETOCOMP", comps[0], db->CvtLocalToGeo(CZKIMPosition(10, 20, 30))},
         {"above the box", "FLYTOCOMP", comps[1],
          offset(db->CvtLocalToGeo(aboveBox), -0.0002, 0.0003, 0)},
+        {"farther above a large box", "FLYTOCOMP", large->GetGuid(),
+         offset(db->CvtLocalToGeo(aboveLargeBox), -6 * 0.0002, 6 * 0.0003, 0)},
         {"above the project", "MOVETOPROJ", project, offset(centre, -0.0015, 0.002, 150)},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 #include "plugins/editor/comptree/BuildTrees.h"
 
-#include <QMap>
+#include <QHash>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QVector>
@@ -13,6 +13,7 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/editor/comptree/CompTreeKeys.h"
+#include "plugins/editor/comptree/ItemGuidIndex.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/comptree/WalkItemTree.h"
 #include "plugins/editor/core/web/WebLookups.h"
@@ -79,19 +80,23 @@ void BuildCompItems(QStandardItem* parent, QList<IComp*> comps, ItemsByGuid& ite
         FillCompItemMap(comp, map);
         QStandardItem* item = NewRecordItem(map);
         parent->appendRow(item);
-        itemsByGuid.insert(comp->GetGuid(), item);
+        itemsByGuid.insert(map.value(ItemKey::kGuid).toString(), item);
     }
 }
 
 void BuildCompTree(QStandardItemModel* model, const QList<IComp*>& comps, bool withBimMode) {
-    QMap<QString, QList<IComp*>> byParent;
+    QHash<QString, QList<IComp*>> byParent;
     for (IComp* comp : comps) {
         if (!comp || comp->IsTileKind() || (!withBimMode && comp->IsBimMode())) continue;
         byParent[comp->GetDummyParent()].append(comp);
     }
     if (!byParent.contains(QString())) return;
+    // Nested apart from the model and added in one step: the model and its views
+    // then hear of one insertion instead of one per item.
+    QStandardItem topLevel;
     ItemsByGuid itemsByGuid;
-    BuildCompItems(model->invisibleRootItem(), byParent.take(QString()), itemsByGuid);
+    itemsByGuid.reserve(comps.size());
+    BuildCompItems(&topLevel, byParent.take(QString()), itemsByGuid);
     for (bool placed = true; placed && !byParent.isEmpty();) {
         placed = false;
         for (auto it = byParent.begin(); it != byParent.end();) {
@@ -106,6 +111,16 @@ void BuildCompTree(QStandardItemModel* model, const QList<IComp*>& comps, bool w
             placed = true;
         }
     }
+    // A whole tree's GUIDs are the ones just built; rows added beside others are followed.
+    ItemGuidIndex* index = ItemGuidIndex::Of(model);
+    const bool wholeTree = model->rowCount() == 0;
+    if (wholeTree)
+        index->Forget();
+    else
+        index->Refresh();
+    // One row at a time: adding a list of rows gives the model to the rows but not to their children.
+    for (QStandardItem* item : topLevel.takeColumn(0)) model->invisibleRootItem()->appendRow(item);
+    if (wholeTree) index->Adopt(itemsByGuid);
     QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr();
     for (const QList<IComp*>& orphans : byParent) {
         QStringList guids;

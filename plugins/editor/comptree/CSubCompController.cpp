@@ -4,6 +4,7 @@
 
 #include "plugins/editor/comptree/BuildTrees.h"
 #include "plugins/editor/comptree/CCompMgr.h"
+#include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/core/web/WebLookups.h"

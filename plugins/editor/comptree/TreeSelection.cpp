@@ -5,17 +5,17 @@
 #include <QQuickWidget>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QVector>
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
 
 #include "framework/utility/CTreeModel.h"
-#include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/GroupFunctions.h"
-#include "plugins/editor/comptree/ItemMap.h"
-#include "plugins/editor/comptree/WalkItemTree.h"
+#include "plugins/editor/comptree/ItemGuidIndex.h"
 #include "plugins/editor/core/web/WebLookups.h"
 #include "plugins/engine/api/IComp.h"
 
@@ -35,6 +35,24 @@ bool ViewHasExpanded(QQuickItem* view, const QModelIndex& index) {
     QMetaObject::invokeMethod(view, "hasExpand", Q_RETURN_ARG(QVariant, expanded),
                               Q_ARG(QVariant, QVariant::fromValue(index)));
     return expanded.toBool();
+}
+
+// The rows from the top level down to the item.
+QVector<int> RowPath(QStandardItem* item) {
+    QVector<int> rows;
+    for (QStandardItem* at = item; at; at = at->parent()) rows.prepend(at->row());
+    return rows;
+}
+
+// The items in the order a breadth-first walk meets them: shallower first, then by rows.
+void SortBreadthFirst(QList<QStandardItem*>& items) {
+    QVector<QPair<QVector<int>, QStandardItem*>> keyed;
+    keyed.reserve(items.size());
+    for (QStandardItem* item : items) keyed.append({RowPath(item), item});
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
+    });
+    for (int i = 0; i < keyed.size(); ++i) items[i] = keyed[i].second;
 }
 
 // The group head and all members when the component belongs to a group, else the component.
@@ -61,17 +79,17 @@ bool ListContainsTileComp(const QStringList& guids) {
 void SelectItemsByGuid(QStandardItemModel* model, QItemSelectionModel* selModel, const GuidSet& guids,
                        bool isCompTree) {
     if (!model || !selModel) return;
-    QStandardItem* root = model->invisibleRootItem();
+    ItemGuidIndex* byGuid = ItemGuidIndex::Of(model);
+    QList<QStandardItem*> items;
+    for (const std::wstring& guid : guids) items += byGuid->Items(QString::fromStdWString(guid));
+    if (items.isEmpty()) return;
+    SortBreadthFirst(items);
     QItemSelection selection;
-    QModelIndex first;
-    WalkItemTree(root, [&](QStandardItem* item) {
-        if (item == root || !guids.count(GetItemMapValue(item, ItemKey::kGuid).toStdWString())) return true;
+    for (QStandardItem* item : items) {
         const QModelIndex index = item->index();
         selection.select(index, index);
-        if (!first.isValid()) first = index;
-        return true;
-    }, kBreadthFirst);
-    if (first.isValid()) ScrollToItem(model, first, isCompTree);
+    }
+    ScrollToItem(model, items.first()->index(), isCompTree);
     selModel->select(selection, QItemSelectionModel::Select);
 }
 

@@ -85,6 +85,9 @@ void CEditFrame::updateShape() {
         clearMask();
     else
         setMask(shape);
+    // The frame may have been drawn before its window took in the part an item grew into: drawn again
+    // once the new shape is the window's, so that part does not stay as the window system left it.
+    update();
 }
 
 void CEditFrame::loadSource(const QString& path) {

@@ -16,7 +16,7 @@ namespace {
 
 QString Text(const std::wstring& text)
 {
-    return QString::fromStdWString(text);
+    return WideText(text);
 }
 
 std::wstring Wide(const QString& text)

@@ -4,8 +4,9 @@ import "qrc:/EditorShared/qmls"
 
 // The models of a BIM project: its attached models and conversions, a file
 // converted and attached as a new model (package, DWG or FBX), a package
-// replacing the selected model, the selected model detached, and its floors
-// matched. Dismissed with "取消" the project's pending conversions end.
+// replacing the selected model, a package converted as a level model,
+// balanced or performance first, or as a plain model, the selected model
+// detached, and its floors matched. Dismissed with "取消" the project's pending conversions end.
 Rectangle {
     id: dialog
 
@@ -13,6 +14,10 @@ Rectangle {
     property string project: ""
     property string selectedUid: ""
     property var floorDialog: null
+    // The conversion of a package: a level model, balanced or performance first, or a plain model.
+    property int convertMode: 0
+    readonly property bool levelModel: convertMode !== 2
+    readonly property bool performanceFirst: convertMode === 1
     readonly property bool idle: models !== null && !models.isConverting
     readonly property string file: fileInput.text
     // A replaced model keeps its object under a new uid, which notifies nothing:
@@ -29,6 +34,7 @@ Rectangle {
     function open(guid) {
         project = guid
         selectedUid = ""
+        convertMode = 0
         fileInput.text = ""
         models.syncProjList(guid)
         visible = true
@@ -80,6 +86,7 @@ Rectangle {
             height: 28
             color: dialog.selectedUid === dialog.uidOf(modelData) ? "#3d7bf7" : "transparent"
             Image {
+                objectName: "bimModelIcon"
                 x: 6
                 width: 16
                 height: 16
@@ -134,6 +141,22 @@ Rectangle {
 
     Row {
         x: 16
+        y: 344
+        spacing: 6
+        Repeater {
+            model: ["层级模型·均衡", "层级模型·性能优先", "普通模型"]
+            delegate: ETextBtn {
+                objectName: "bimMode_" + index
+                height: 24
+                textSize: 12
+                color: dialog.convertMode === index ? "#3d7bf7" : "#1f2330"
+                text: modelData
+                onClick: dialog.convertMode = index
+            }
+        }
+    }
+    Row {
+        x: 16
         y: 310
         spacing: 8
         ETextBtn {
@@ -141,7 +164,7 @@ Rectangle {
             color: dialog.file.length > 0 ? "#3d7bf7" : "#555b6b"
             enabled: dialog.file.length > 0
             text: "添加工程包"
-            onClick: dialog.models.add(dialog.project, dialog.file, true, false)
+            onClick: dialog.models.add(dialog.project, dialog.file, dialog.levelModel, dialog.performanceFirst)
         }
         ETextBtn {
             objectName: "bimAddDwg"
@@ -166,7 +189,8 @@ Rectangle {
             color: usable ? "#3d7bf7" : "#555b6b"
             enabled: usable
             text: "更新"
-            onClick: dialog.models.update(dialog.project, dialog.file, dialog.selectedUid, true, false)
+            onClick: dialog.models.update(dialog.project, dialog.file, dialog.selectedUid, dialog.levelModel,
+                                           dialog.performanceFirst)
         }
         ETextBtn {
             objectName: "bimRemove"

@@ -3,8 +3,8 @@ import QtQuick.Controls 2.15
 import "qrc:/EditorShared/qmls"
 
 // The home window's title bar: the home tab with the login name, one button
-// per editor tab, help, logout or web console, version, minimise, maximise
-// or restore, and close. Dragging it moves the window; before closing or
+// per editor tab, the tab's menu, help, logout or web console, version (clicked, it looks for
+// a newer one), minimise, maximise or restore, and close. Dragging it moves the window; before closing or
 // logging out with work open it asks whether to save the open projects.
 Rectangle {
     id: bar
@@ -104,12 +104,16 @@ Rectangle {
             height: parent.height
             color: bar.homeInFront ? EConfig.eTitleBtnActived : "transparent"
             text: bar.pageControl ? bar.pageControl.loginName : ""
-            onClick: tabMgr.openTab("main")
+            // The tab's menu, open, closes as the home comes to the front.
+            onClick: {
+                if (!bar.homeInFront) tabMgr.hideMenu()
+                tabMgr.openTab("main")
+            }
         }
 
         Item {
             id: tabsArea
-            width: bar.width - 270 - rightButtons.width - helpButton.width
+            width: bar.width - 270 - rightButtons.width - menuButton.width - helpButton.width
             height: parent.height
 
             Row {
@@ -142,6 +146,16 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        ETextBtn {
+            id: menuButton
+            objectName: "menuButton"
+            width: visible ? implicitWidth : 0
+            height: parent.height
+            visible: !bar.homeInFront
+            text: "菜单"
+            onClick: tabMgr.showMenu()
         }
 
         EImageBtn {
@@ -182,6 +196,7 @@ Rectangle {
             objectName: "versionButton"
             height: parent.height
             text: bar.pageControl ? bar.pageControl.getVersion() : ""
+            onClick: if (bar.pageControl) bar.pageControl.checkVersion()
         }
 
         EImageBtn {

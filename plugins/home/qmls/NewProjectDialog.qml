@@ -3,8 +3,9 @@ import QtQuick 2.15
 // The new-project dialog: a name and the project's type, a scene project or
 // a BIM project; for a scene project the administrative region, province,
 // city and county of the service's first country, each list below the one
-// chosen before it. Confirmed, the record of the project information object
-// holds the new project and sendClicked asks for it to be created.
+// chosen before it; the IoT asset number, the 3D globe configuration and the
+// attribute template file. Confirmed, the record of the project information
+// object holds the new project and sendClicked asks for it to be created.
 Rectangle {
     id: dialog
 
@@ -26,6 +27,9 @@ Rectangle {
     function openAs(type) {
         projType = type
         nameInput.text = ""
+        iotInput.text = ""
+        earthInput.text = ""
+        templateInput.text = ""
         province = null
         visible = true
         nameInput.forceActiveFocus()
@@ -110,6 +114,89 @@ Rectangle {
         onPicked: dialog.county = region
     }
     Rectangle {
+        x: 16
+        y: dialog.height - 40
+        width: 112
+        height: 28
+        color: "#1f2330"
+        TextInput {
+            id: iotInput
+            objectName: "newProjectIot"
+            anchors.fill: parent
+            anchors.margins: 6
+            color: "white"
+            font.pixelSize: 12
+            clip: true
+            Text {
+                visible: iotInput.text.length === 0
+                text: "IoT资产编号"
+                color: "#8a90a0"
+                font.pixelSize: 12
+            }
+        }
+    }
+    Rectangle {
+        x: 134
+        y: dialog.height - 40
+        width: 112
+        height: 28
+        color: "#1f2330"
+        TextInput {
+            id: earthInput
+            objectName: "newProjectEarth"
+            anchors.fill: parent
+            anchors.margins: 6
+            color: "white"
+            font.pixelSize: 12
+            clip: true
+            Text {
+                visible: earthInput.text.length === 0
+                text: "三维地球配置"
+                color: "#8a90a0"
+                font.pixelSize: 12
+            }
+        }
+    }
+    Rectangle {
+        x: 252
+        y: dialog.height - 40
+        width: 112
+        height: 28
+        color: "#1f2330"
+        TextInput {
+            id: templateInput
+            objectName: "newProjectTemplate"
+            anchors.fill: parent
+            anchors.margins: 6
+            color: "white"
+            font.pixelSize: 12
+            clip: true
+            Text {
+                visible: templateInput.text.length === 0
+                text: "属性模板文件"
+                color: "#8a90a0"
+                font.pixelSize: 12
+            }
+        }
+    }
+    Rectangle {
+        objectName: "newProjectCancel"
+        x: parent.width - 184
+        y: parent.height - 40
+        width: 80
+        height: 28
+        color: "#555b6b"
+        Text {
+            anchors.centerIn: parent
+            text: "取消"
+            color: "white"
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: dialog.visible = false
+        }
+    }
+    Rectangle {
         objectName: "newProjectConfirm"
         x: parent.width - 96
         y: parent.height - 40
@@ -136,7 +223,8 @@ Rectangle {
                     info.setBelongRegion(p.id, p.name, c ? c.id : "", c ? c.name : "", r ? r.id : "",
                                          r ? r.name : "", String(at.longitude), String(at.latitude))
                 const d = dialog.department
-                info.setProjInfo(nameInput.text, dialog.projType, "", d ? d.id : "", d ? d.name : "", "", "")
+                info.setProjInfo(nameInput.text, dialog.projType, templateInput.text, d ? d.id : "", d ? d.name : "",
+                                 iotInput.text, earthInput.text)
                 dialog.visible = false
                 dialog.sendClicked()
             }

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QTest>
 #include <QUrl>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "plugins/home/CBimMgr.h"
 #include "plugins/home/CFloorInfoMgr.h"
 #include "plugins/home/CHomeApp.h"
+#include "plugins/home/tests/ConverterProcesses.h"
 #include "testing/TempDir.h"
 #include "testing/db/TestValues.h"
 #include "testing/db/ZkgCityBlock.h"
@@ -211,15 +211,17 @@ TEST_F(BimModels, RefusedFilesAndUnknownProjectsFailAndPendingWorkSurvivesASynch
     QMetaObject::invokeMethod(bim, "onReadyConvertVxm", Q_ARG(QString, "nobody"), Q_ARG(QString, ""), Q_ARG(int, 2));
     EXPECT_EQ(log.count("not found state with nobody"), 1);
 
-    // Cancelled, the pending model is forgotten and never attached.
+    // Cancelled, the pending model is forgotten and never attached, also once its converter has ended.
     bim->addFBXProj(QUrl(ZK_FBX_MODEL));
-    made += Uids();
+    QStringList pending = Uids();
+    pending.removeAll(drawing);
+    ASSERT_EQ(pending.size(), 1);
     EXPECT_TRUE(bim->isConverting());
     bim->cancle(project);
     EXPECT_FALSE(bim->isConverting());
     EXPECT_TRUE(bim->projList().isEmpty());
     EXPECT_TRUE(floorInfo->GetAllFloorOrderInfo(project).isEmpty());
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] { return !ConverterRuns(pending.front()); }, kConvertTimeoutMs));
     EXPECT_EQ(Joined(SavedAttachments()), drawing.toStdString());
 }
 

@@ -90,6 +90,24 @@ public:
     QMap<QString, QMap<QString, QString>> bindings;
 };
 
+// A login window's actor that counts the update checks it is asked for.
+class FakeLoginActor : public HalvoSDK::ILoginActor {
+public:
+    void ShowLoginWindow() override {}
+    void AddObserver(HalvoSDK::ILoginObserver*) override {}
+    void RemoveObserver(HalvoSDK::ILoginObserver*) override {}
+    void CheckForUpdate() override { ++updateChecks; }
+    int updateChecks = 0;
+};
+
+class FakeLoginMgr : public HalvoSDK::ILoginMgr {
+public:
+    HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return nullptr; }
+    void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin*) override {}
+    HalvoSDK::ILoginActor* GetLoginActor() override { return &actor; }
+    FakeLoginActor actor;
+};
+
 class FakeSdkPlugin : public HalvoSDK::IHalvoSDKPlugin {
 public:
     FakeSdkPlugin() { SetWebMgr(&webViews); }
@@ -97,11 +115,12 @@ public:
     bool UnInit() override { return true; }
     void Release() override {}
     std::wstring GetVersion() override { return L"1.0.0"; }
-    HalvoSDK::ILoginMgr* GetLoginMgr() override { return nullptr; }
+    HalvoSDK::ILoginMgr* GetLoginMgr() override { return &login; }
     HalvoSDK::IProjectInfoMgr* GetProjectInfoMgr() override { return projectInfo; }
     HalvoSDK::IVxmMgr* GetVxmMgr() override { return nullptr; }
     HalvoSDK::IMessageMgr* GetMessageMgr() override { return &messages; }
     FakeMessageMgr messages;
     FakeWebMgr webViews;
+    FakeLoginMgr login;
     HalvoSDK::IProjectInfoMgr* projectInfo = nullptr;
 };

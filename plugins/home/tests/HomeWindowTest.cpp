@@ -1,9 +1,11 @@
 // The home window as a user meets it on a virtual X server: the plug-in
 // started with a session, the title bar clicked and dragged, the tip dialog
 // answered, editor tabs (a stand-in tab program beside the test) opened,
-// switched, resized, closed and crashed, the logout, the new-project dialog
-// as a BIM project's (chosen by a click or asked for by a tab), and a BIM
-// project's model list and floor dialog.
+// switched, resized, closed and crashed, the logout, the project tree's
+// clicks, arrows, tool tips, search and refresh, the questions before a
+// project's data goes, the new-project dialog as a BIM project's (chosen by
+// a click or asked for by a tab), and a BIM project's model list and floor
+// dialog.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -46,6 +48,7 @@
 #include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
 #include "plugins/home/CIPC.h"
+#include "plugins/home/tests/ConverterProcesses.h"
 #include "plugins/home/CMessageBoxMgr.h"
 #include "plugins/home/CProjectMgr.h"
 #include "plugins/home/CServiceConvertMgr.h"
@@ -61,6 +64,7 @@
 #include "testing/db/ZkgCityBlock.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/X11Input.h"
 
 namespace {
 
@@ -101,6 +105,9 @@ QQuickItem* FindItem(QQuickItem* item, const QString& name) {
         if (QQuickItem* found = FindItem(child, name)) return found;
     return nullptr;
 }
+
+// A message of the home to a tab that carries no values.
+QJsonObject Operator(const char* name) { return {{"operator", QString::fromLatin1(name)}}; }
 
 // The start arguments and the messages the stand-in tabs printed, as the
 // process control logged their output.
@@ -174,6 +181,46 @@ protected:
         ASSERT_NE(item, nullptr);
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
+    // The item's centre clicked through the X server, as a user clicks it.
+    void UserClick(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(x11input::click(window->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint())));
+    }
+    // Once the popup is open and shown on the screen, its button clicked through the X server; then it has closed.
+    void Answer(const char* popupName, const char* button) {
+        QObject* popup = window->rootObject()->findChild<QObject*>(popupName);
+        ASSERT_NE(popup, nullptr) << popupName;
+        ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); })) << popupName;
+        auto* face = popup->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(ShowsAt(window->mapToGlobal(face->mapToScene(QPointF(face->width() - 4, face->height() / 2)).toPoint()),
+                            QColor("#323232")))
+            << popupName << " on the screen";
+        UserClick(popup->findChild<QQuickItem*>(button));
+        ASSERT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); })) << popupName;
+    }
+    // The project's local data deleted from its information card, the question answered yes.
+    void DeleteThroughInfoCard(const QString& guid) {
+        UserClick(Item("cardInfo_" + guid));
+        ASSERT_TRUE(waitUntil([&] { QQuickItem* button = Item("infoCardDelete"); return button && button->isVisible(); }));
+        UserClick(Item("infoCardDelete"));
+        Answer("removalQuestion", "yesButton");
+    }
+    // A tool tip on the screen shows the text.
+    bool ToolTipShows(const QString& text) {
+        std::function<bool(QQuickItem*, bool)> find = [&](QQuickItem* item, bool inPopup) {
+            inPopup = inPopup || QByteArray(item->metaObject()->className()).contains("PopupItem");
+            if (inPopup && item->isVisible() && item->property("text").toString() == text) return true;
+            for (QQuickItem* child : item->childItems())
+                if (find(child, inPopup)) return true;
+            return false;
+        };
+        return find(window->contentItem(), false);
+    }
+    QString PopupText(const char* popupName) {
+        QObject* popup = window->rootObject()->findChild<QObject*>(popupName);
+        return popup ? popup->property("text").toString() : QString();
+    }
     // A point of the page's content area, in screen coordinates.
     QPoint ContentPoint(int dx, int dy) { return tabs->GetContentRect().topLeft() + QPoint(dx, dy); }
 
@@ -202,6 +249,16 @@ TEST_F(HomeWindow, ShowsTheHomePageMaximisedUnderItsTitleBarAndItsCloseButtonClo
     EXPECT_FALSE(window->isVisible());
     ASSERT_EQ(closing.size(), 1);
     EXPECT_EQ(closing[0][0].toBool(), false);
+}
+
+TEST_F(HomeWindow, TheVersionLabelAsksTheLoginWindowForANewerVersion) {
+    QQuickItem* version = Item("versionButton");
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(version->property("text").toString().startsWith("V"));
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(QPoint(window->width() / 2, 17)), kTitleColour)) << "the bar on the screen";
+    EXPECT_EQ(sdk.login.actor.updateChecks, 0);
+    UserClick(version);
+    EXPECT_TRUE(waitUntil([&] { return sdk.login.actor.updateChecks == 1; }));
 }
 
 TEST_F(HomeWindow, DraggingTheMaximisedTitleBarRestoresTheWindowCentredWithTheCursorAtItsPlace) {
@@ -317,6 +374,19 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     Click(Item("homeTabButton"));
     EXPECT_EQ(tabs->GetCurrentTab(), "main");
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), kPageColour));
+    EXPECT_FALSE(Item("menuButton")->isVisible()) << "the home has no tab menu";
+    Click(Item("tabButton_" + kRedTab));
+    EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
+    // The title bar's menu and help buttons ask the tab in front for its menu and its help.
+    ASSERT_TRUE(waitUntil([&] { return Item("menuButton")->isVisible(); }));
+    UserClick(Item("menuButton"));
+    EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(Operator("showMenu")) == 1; }));
+    UserClick(Item("helpButton"));
+    EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(Operator("showHelp")) == 1; }));
+    // The home brought to the front closes the tab's menu (as it did the green tab's before).
+    UserClick(Item("homeTabButton"));
+    EXPECT_TRUE(waitUntil([&] { return TabLines(log).count(Operator("hideMenu")) == 2; }))
+        << TabLines(log).count(Operator("hideMenu")) << " closings, the tab in front " << tabs->GetCurrentTab().toStdString();
     Click(Item("tabButton_" + kRedTab));
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
 
@@ -602,7 +672,18 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     Click(Item("filter_ALL"));
     ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; }));
     row = Item("treeRow_" + guid);
-    QTest::mouseDClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(60, row->height() / 2)).toPoint());
+    // Rows with children show their arrow, expanded; the project its state.
+    for (const char* department : {"treeArrow_c", "treeArrow_p1"}) {
+        ASSERT_NE(Item(department), nullptr) << department;
+        EXPECT_EQ(Item(department)->property("source").toUrl().toString(), "qrc:/images/bar_ic_zhankai.png");
+    }
+    EXPECT_NE(Item("treeState_" + guid), nullptr);
+    EXPECT_EQ(Item("treeArrow_" + guid), nullptr);
+    // Hovered, the row's name shows in its tool tip.
+    ASSERT_TRUE(x11input::move(window->mapToGlobal(row->mapToScene(QPointF(60, row->height() / 2)).toPoint())));
+    EXPECT_TRUE(waitUntil([&] { return ToolTipShows("云端工程"); }));
+    // A double click downloads the server project, and the information card does not open.
+    ASSERT_TRUE(x11input::doubleClick(window->mapToGlobal(row->mapToScene(QPointF(60, row->height() / 2)).toPoint())));
     ASSERT_TRUE(waitUntil([&] {
         HalvoEditor::CGridViewData* card = cards->getDataByGuid(guid);
         return card && card->dealState() == HalvoEditor::CGridViewData::DS_NonState &&
@@ -614,42 +695,81 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     EXPECT_EQ(Item("cardState_" + guid)->property("source").toUrl().toString(), "qrc:/images/state_ic_matched.png");
     EXPECT_TRUE(ShowsAt(window->mapToGlobal(card->mapToScene(QPointF(4, 150)).toPoint()), QColor("#2d3345")));
     EXPECT_TRUE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
+    EXPECT_FALSE(waitUntil([&] { return Item("infoCardDialog")->isVisible(); }, 1000)) << "opened by the double click";
+    EXPECT_TRUE(ShowsAt(ContentPoint(window->width() / 2, 300), kPageColour));
 
-    // The information card of the local copy: its name edited and confirmed.
-    Click(Item("treeRow_" + guid));
+    // The information card of the local copy, shown by a single click once no second click came: its name
+    // edited and confirmed.
+    row = Item("treeRow_" + guid);
+    UserClick(row);
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(row->mapToScene(QPointF(row->width() - 60, 4)).toPoint()), QColor("#2d3345")))
+        << "the project's row selected";
     ASSERT_TRUE(waitUntil([&] { return Item("infoCardDialog")->isVisible() && Item("infoRow_工程名称"); }));
     QQuickItem* nameRow = Item("infoRow_工程名称");
     EXPECT_EQ(nameRow->property("text").toString(), "云端工程");
     EXPECT_TRUE(Item("infoRow_工程类型")->property("readOnly").toBool());
     ASSERT_TRUE(ShownWithTheKeys(window));
-    Click(nameRow);
-    QTest::keyClick(window, Qt::Key_End);
-    for (const char key : std::string("X2")) QTest::keyClick(window, key);
+    UserClick(nameRow);
+    ASSERT_TRUE(waitUntil([&] { return nameRow->hasActiveFocus(); }));
+    ASSERT_TRUE(x11input::key("End"));
+    ASSERT_TRUE(x11input::type("X2"));
+    ASSERT_TRUE(waitUntil([&] { return nameRow->property("text").toString().endsWith("X2"); }));
     const QString typed = nameRow->property("text").toString();
+    // What the card does not show stays as it was: the centre's height.
+    auto* projects = CHomeApp::GetInstance().GetMgr<HalvoEditor::CProjectMgr>();
+    {
+        ZKSmartDB::IZKDBProj* local = projects->GetProj(guid);
+        ASSERT_NE(local, nullptr);
+        const auto centre = local->GetGeoCenter();
+        local->SetGeoCenter({centre.GetX(), centre.GetY(), 12.5});
+        ASSERT_TRUE(projects->SaveChange());
+    }
     Click(Item("infoCardConfirm"));
     ASSERT_TRUE(waitUntil([&] { return Item("cardName_" + guid)->property("text").toString() == "云端工程X2"; }))
         << "the name row held \"" << typed.toStdString() << "\"; the window active: " << window->isActive();
     EXPECT_FALSE(Item("infoCardDialog")->isVisible());
+    {
+        ZKSmartDB::IZKDBProj* local = projects->GetProj(guid);
+        ASSERT_NE(local, nullptr);
+        EXPECT_DOUBLE_EQ(local->GetGeoCenter().GetZ(), 12.5);
+        projects->CloseProject(guid);
+    }
 
     // The type filter hides the scene project's card as well, the filter of all types shows it again.
     Click(Item("filter_BIM"));
     EXPECT_TRUE(waitUntil([&] { return Item("card_" + guid) == nullptr; }));
     Click(Item("filter_ALL"));
     ASSERT_TRUE(waitUntil([&] { return Item("card_" + guid) != nullptr; }));
-    Click(Item("cardDelete_" + guid));
+    // Its local data deleted from its information card (the card itself has no delete), after the question.
+    EXPECT_EQ(Item("cardDelete_" + guid), nullptr);
+    DeleteThroughInfoCard(guid);
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
+    EXPECT_FALSE(Item("infoCardDialog")->isVisible());
     EXPECT_FALSE(QDir(HalvoEditor::GetAppDataDir() + "/proj_" + guid).exists());
     EXPECT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; })) << "the server copy stays listed";
 
     // A new project from the dialog, with the province of the region list, in the department clicked
     // before, then uploaded.
-    Click(Item("treeRow_p1"));
+    // A click on a department with rows selects it and collapses it.
+    UserClick(Item("treeRow_p1"));
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) == nullptr; }));
+    EXPECT_EQ(Item("treeArrow_p1")->property("source").toUrl().toString(), "qrc:/images/bar_ic_shouqi.png");
     Click(Item("newProjectButton"));
     ASSERT_TRUE(waitUntil([&] { return Item("newProjectDialog")->isVisible(); }));
     for (const char key : std::string("Alpha")) QTest::keyClick(window, key);
     for (const char* region : {"region_110000", "region_110100", "region_110101"}) {
         ASSERT_TRUE(waitUntil([&] { return Item(region) != nullptr; })) << region;
         Click(Item(region));
+    }
+    // The IoT asset number and the globe configuration typed into their fields.
+    for (const auto& entry : {std::pair<const char*, std::string>{"newProjectIot", "IOT7"},
+                              std::pair<const char*, std::string>{"newProjectEarth", "EarthA"}}) {
+        const char* field = entry.first;
+        const std::string& text = entry.second;
+        UserClick(Item(field));
+        ASSERT_TRUE(waitUntil([&] { return Item(field)->hasActiveFocus(); })) << field;
+        for (const char key : text) QTest::keyClick(window, key);
+        EXPECT_EQ(Item(field)->property("text").toString().toStdString(), text);
     }
     Click(Item("newProjectConfirm"));
     ASSERT_TRUE(waitUntil([&] { return cards->count() == 1; }));
@@ -668,9 +788,16 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
         QMap<QString, QString> attributes;
         projects->GetExtendedAttr(project, attributes);
         EXPECT_EQ(attributes.value("deptId"), "p1");
+        EXPECT_EQ(QString::fromStdWString(project->GetCode()), "IOT7");
+        EXPECT_EQ(QString::fromStdWString(project->GetParam(L"basemap")), "EarthA");
     }
-    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + created) != nullptr; })) << "listed under its department";
-    EXPECT_LT(Item("treeRow_p1")->mapToScene({0, 0}).y(), Item("treeRow_" + created)->mapToScene({0, 0}).y());
+    UserClick(Item("treeRow_p1"));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* department = Item("treeRow_p1");
+        QQuickItem* project = Item("treeRow_" + created);
+        return project && department->mapToScene({0, 0}).y() < project->mapToScene({0, 0}).y();
+    })) << "listed under its department";
+    EXPECT_NE(Item("treeRow_" + guid), nullptr) << "expanded again";
     EXPECT_EQ(cards->getProjectInfoData(0)->stateType(), HalvoEditor::CGridViewData::ST_LocalState);
     ASSERT_TRUE(waitUntil([&] { return Item("cardUpload_" + created) != nullptr; }));
     Click(Item("cardUpload_" + created));
@@ -691,7 +818,26 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     EXPECT_EQ(tip->property("text").toString(), "工程“Alpha”已上传到服务器");
     Click(tip->findChild<QQuickItem*>("yesButton"));
     ASSERT_TRUE(waitUntil([&] { return !tip->property("visible").toBool(); }));
-    Click(Item("cardDelete_" + created));
+    // The search box keeps the rows whose name holds the text, with their departments.
+    UserClick(Item("projectSearch"));
+    ASSERT_TRUE(x11input::type("alp"));
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) == nullptr; }));
+    EXPECT_NE(Item("treeRow_" + created), nullptr);
+    EXPECT_NE(Item("treeRow_p1"), nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(x11input::key("BackSpace"));
+    ASSERT_TRUE(waitUntil([&] { return Item("treeRow_" + guid) != nullptr; }));
+
+    // A project new on the service shows once the list is refreshed.
+    HalvoSDK::TSceneProjInfo later;
+    later.guid = L"d0e1f2a3-0000-4000-8000-000000000043";
+    later.name = L"新到工程";
+    later.customMap = {{L"deptId", L"p1"}};
+    listed.server.push_back(later);
+    EXPECT_EQ(Item("treeRow_d0e1f2a3-0000-4000-8000-000000000043"), nullptr);
+    UserClick(Item("refreshTreeButton"));
+    EXPECT_TRUE(waitUntil([&] { return Item("treeRow_d0e1f2a3-0000-4000-8000-000000000043") != nullptr; }));
+
+    DeleteThroughInfoCard(created);
     ASSERT_TRUE(waitUntil([&] { return !cards->isContain(created); }));
     sdk.projectInfo = nullptr;
 }
@@ -768,10 +914,42 @@ TEST_F(HomeWindow, TheDialogCreatesABimProjectAndATabsRequestOpensItForAnother) 
     EXPECT_FALSE(Item("newProjectRegions")->isVisible());
     EXPECT_EQ(Item("newProjectName")->property("text").toString(), "");
 
+    UserClick(Item("newProjectCancel"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+
+    // Open in its tab, the project is neither removed nor deleted under it, and the tip says why.
+    const QString folder = HalvoEditor::GetAppDataDir() + "/proj_" + guid;
+    const QString openTip = "工程“Tower”正在编辑中，请先关闭它的编辑页";
+    UserClick(Item("cardRemove_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return tip->property("opened").toBool(); }));
+    EXPECT_EQ(tip->property("text").toString(), openTip);
+    Answer("tipDialog", "yesButton");
+    UserClick(Item("cardInfo_" + guid));
+    ASSERT_TRUE(waitUntil([&] { QQuickItem* button = Item("infoCardDelete"); return button && button->isVisible(); }));
+    UserClick(Item("infoCardDelete"));
+    ASSERT_TRUE(waitUntil([&] { return tip->property("opened").toBool(); }));
+    EXPECT_EQ(tip->property("text").toString(), openTip);
+    Answer("tipDialog", "yesButton");
+    EXPECT_TRUE(cards->isContain(guid));
+    EXPECT_TRUE(QDir(folder).exists());
+    UserClick(Item("infoCardConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !Item("infoCardDialog")->isVisible(); }));
+
+    // Its tab closed, removing the project the server does not have asks first: no keeps it, yes deletes it.
     Click(Item("tabCloseButton_" + guid));
-    ASSERT_TRUE(waitUntil([&] { return tabs->GetTab()->tabList().isEmpty(); }));
-    Click(Item("cardDelete_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return tabs->GetTab()->tabList().isEmpty() && !tabs->IsTabOpen(guid); }));
+    UserClick(Item("cardRemove_" + guid));
+    ASSERT_TRUE(waitUntil([&] { return PopupText("removalQuestion").startsWith("工程“Tower”未上传到服务器，移除后"); }));
+    Answer("removalQuestion", "noButton");
+    EXPECT_TRUE(cards->isContain(guid));
+    EXPECT_TRUE(QDir(folder).exists());
+    const QPoint cardFace = window->mapToGlobal(Item("card_" + guid)->mapToScene(QPointF(4, 150)).toPoint());
+    EXPECT_TRUE(ShowsAt(cardFace, QColor("#2d3345")));
+    UserClick(Item("cardRemove_" + guid));
+    Answer("removalQuestion", "yesButton");
     EXPECT_TRUE(waitUntil([&] { return !cards->isContain(guid); }));
+    EXPECT_FALSE(QDir(folder).exists());
+    EXPECT_TRUE(ShowsAt(cardFace, kPageColour)) << "the card is gone from the screen";
 }
 
 }  // namespace
@@ -837,6 +1015,14 @@ TEST_F(HomeWindow, ABimProjectsPackageIsConvertedOnTheServiceFromItsCardAndItsFa
     ASSERT_TRUE(waitUntil([&] { return textOf("convertRowText_Hall") == "vxm服务器转换排队中,排在1位"; }))
         << textOf("convertRowText_Hall").toStdString();
     EXPECT_EQ(textOf("cardTip_" + guid), "共有1个文件转化中,\n你的第一个文件排在第1位.");
+    // The search box lists the row; one still converting is shown but not chosen for an update.
+    UserClick(Item("convertSearch"));
+    ASSERT_TRUE(x11input::type("hal"));
+    ASSERT_TRUE(waitUntil([&] { return Item("convertMatch_Hall") != nullptr; }));
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(Item("convertMatch_Hall")->mapToScene({190, 4}).toPoint()), QColor("#3d4a66")));
+    UserClick(Item("convertMatch_Hall"));
+    ASSERT_TRUE(waitUntil([&] { return Item("convertMatch_Hall") == nullptr; }));
+    EXPECT_EQ(dialog->property("selectedGuid").toString(), "");
 
     // The service fails it with a reason; the next poll shows it on the row, the list and the card.
     auto* conversions = CHomeApp::GetInstance().GetMgr<HalvoEditor::CServiceConvertMgr>();
@@ -844,8 +1030,13 @@ TEST_F(HomeWindow, ABimProjectsPackageIsConvertedOnTheServiceFromItsCardAndItsFa
     const QString id = rows->data(rows->index(0), Qt::UserRole).value<HalvoEditor::CVxmConvertData*>()->guid();
     ASSERT_EQ(server.Admin("POST", "/_admin/vxm/" + id.toStdString(), R"({"status":"4","msg":"bad geometry"})").status,
               200);
-    QMetaObject::invokeMethod(conversions, "OnCurBimProjTimerOut");
+    // The open dialog's poll, running every 30 s, brought forward.
+    QTimer& poll = conversions->OpenProjectTimer();
+    ASSERT_TRUE(poll.isActive());
+    EXPECT_EQ(poll.interval(), HalvoEditor::CServiceConvertMgr::kOpenProjectMs);
+    poll.setInterval(0);
     ASSERT_TRUE(waitUntil([&] { return textOf("convertRowText_Hall") == "vxm转换失败 bad geometry"; }));
+    EXPECT_EQ(poll.interval(), HalvoEditor::CServiceConvertMgr::kOpenProjectMs) << "it waits its interval again";
     EXPECT_EQ(textOf("cardTip_" + guid), "1个文件转换失败");
     QQuickItem* failures = Item("convertFailures");
     ASSERT_NE(failures, nullptr);
@@ -875,17 +1066,6 @@ TEST_F(HomeWindow, ABimProjectsPackageIsConvertedOnTheServiceFromItsCardAndItsFa
 namespace {
 
 constexpr int kConvertTimeoutMs = 120000;
-
-// Whether a converter runs whose launch argument names the conversion.
-bool ConverterRuns(const QString& uid) {
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile cmdline("/proc/" + entry + "/cmdline");
-        if (!cmdline.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = cmdline.readAll();
-        if (text.contains("VXMConverter") && text.contains(uid.toUtf8())) return true;
-    }
-    return false;
-}
 
 // Typed into the window's focus item one character at a time, other than ASCII too.
 void TypeText(QWindow* window, const QString& text) {
@@ -993,11 +1173,21 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     const QString package =
         QString::fromStdWString(ImportTest::PackFolder(ImportTest::WritePackageFiles(inputs, "tower", files)));
     ASSERT_TRUE(TypeInto(window, "bimModelFile", package));
+    // Converted as a plain model, chosen from the modes.
+    EXPECT_TRUE(rowShows("bimMode_0", QColor("#3d7bf7"))) << "a level model, balanced, unless chosen";
+    ASSERT_TRUE(ClickNamed(window, "bimMode_2"));
+    EXPECT_TRUE(rowShows("bimMode_2", QColor("#3d7bf7")));
     ASSERT_TRUE(ClickNamed(window, "bimAddVxm"));
     const QString first = NewModelUid(*bim, {});
     ASSERT_FALSE(first.isEmpty());
     EXPECT_FALSE(Item("bimModelConfirm")->isEnabled()) << "closed only once the conversion ends";
     ASSERT_TRUE(converted(first)) << stateText(first).toStdString();
+    {
+        QQuickItem* icon = FindItem(Item("bimModel_" + first), "bimModelIcon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->property("source").toUrl().toString(), "qrc:/images/bar_ic_bim.png") << "a plain model";
+    }
+    ASSERT_TRUE(ClickNamed(window, "bimMode_0"));
 
     EXPECT_FALSE(Item("bimReplace")->isEnabled()) << "no model selected";
     ASSERT_TRUE(waitUntil([&] { return !ConverterRuns(first); }, kConvertTimeoutMs)) << "its converter has ended";
@@ -1009,6 +1199,11 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     ASSERT_FALSE(package2.isEmpty());
     EXPECT_FALSE(ModelUids(*bim).contains(first));
     ASSERT_TRUE(converted(package2)) << stateText(package2).toStdString();
+    {
+        QQuickItem* icon = FindItem(Item("bimModel_" + package2), "bimModelIcon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->property("source").toUrl().toString(), "qrc:/images/bar_ic_scene.png") << "a level model";
+    }
 
     EXPECT_EQ(ModelUids(*bim), QStringList{package2});
 
@@ -1068,6 +1263,7 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     ASSERT_TRUE(waitUntil([&] { return Item("bimModel_" + package2) != nullptr; })) << "read again from the store";
     EXPECT_FALSE(Item("bimRemove")->isEnabled()) << "no model selected";
     ASSERT_TRUE(ClickNamed(window, "bimModel_" + package2));
+    ASSERT_TRUE(waitUntil([&] { return Item("bimRemove")->isEnabled(); })) << "the model selected";
     ASSERT_TRUE(ClickNamed(window, "bimRemove"));
     ASSERT_TRUE(waitUntil([&] { return Item("bimModel_" + package2) == nullptr; }));
     EXPECT_TRUE(bim->projList().isEmpty());

@@ -26,6 +26,7 @@
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "framework/editorshared/CommonConfig.h"
 #include "framework/editorshared/VXMApi.h"
+#include "framework/utility/CSortTreeModel.h"
 #include "framework/utility/CTreeModel.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/CAdministrativeRegion.h"
@@ -434,6 +435,13 @@ TEST_F(HomePage, ThePanelListsServerAndLocalProjectsFlatOrByDepartmentWithCounts
     EXPECT_EQ(panel->bimProjCount(), 1);
     EXPECT_EQ(panel->sceneProjCount(), 3);
     EXPECT_FALSE(panel->Contains(""));
+    // The page's search text is matched against the rows' names.
+    auto* sorted = qobject_cast<NWUTILITY::CSortTreeModel*>(qvariant_cast<QSortFilterProxyModel*>(panel->treeModel()));
+    ASSERT_NE(sorted, nullptr);
+    auto* found = qvariant_cast<NWUTILITY::CTreeModel*>(sorted->search("C场景"));
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->rowCount(), 1);
+    EXPECT_EQ(found->item(0)->data(NWUTILITY::CTreeModel::TitleRole).toMap().value("text1").toString(), "C场景");
 
     QSignalSpy rebuilt(panel, &HalvoEditor::CPanelModel::onTreeModelChanged);
     panel->filterTree("BIM");

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBProj.h"
@@ -133,8 +134,16 @@ protected:
         return nullptr;
     }
     QString Tip() const { return cards->GetModel()->getDataByGuid(bim)->tipText(); }
-    // The dialog's timers, without waiting for them.
-    void Poll() { QMetaObject::invokeMethod(conversions, "OnCurBimProjTimerOut"); }
+    // The open dialog's poll brought forward: its running timer fires at once, and waits its interval again.
+    void Poll() {
+        QTimer& timer = conversions->OpenProjectTimer();
+        ASSERT_TRUE(timer.isActive()) << "the dialog's poll does not run";
+        QSignalSpy fired(&timer, &QTimer::timeout);
+        timer.setInterval(0);
+        ASSERT_TRUE(waitUntil([&] { return !fired.isEmpty(); }));
+        if (timer.interval() == 0) timer.setInterval(HalvoEditor::CServiceConvertMgr::kOpenProjectMs);
+    }
+    // The other timers, without waiting for them.
     void PollProgress() { QMetaObject::invokeMethod(conversions, "OnProcessTimerOut"); }
     void PollAll() { QMetaObject::invokeMethod(conversions, "OnConvertTimerOut"); }
     bool Uploaded() {

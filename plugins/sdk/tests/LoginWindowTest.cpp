@@ -21,9 +21,11 @@
 #include "plugins/sdk/CLoginActor.h"
 #include "plugins/sdk/CLoginMgr.h"
 #include "plugins/sdk/tests/SdkTestSupport.h"
+#include "testing/TempDir.h"
 #include "testing/XvfbServer.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/X11Input.h"
 
 using namespace HalvoPlugin;
 
@@ -81,6 +83,7 @@ protected:
             EXPECT_FALSE(message.type == QtWarningMsg && message.text.contains("qml"))
                 << message.text.toStdString();
         QFile::remove(appFile("defaultServerAddress.json"));
+        QFile::remove(appFile("updateConfig.json"));
     }
 
     // A new start of the login window.
@@ -274,3 +277,57 @@ TEST_F(LoginWindow, AnOfferedUpdateIsDownloadedAndADamagedPackageIsNotInstalled)
 }
 
 }  // namespace
+
+// Once the company is chosen the update service is asked, for the product the program's update
+// settings name: a newer version shows its page instead of the progress, and skipping it goes on home.
+TEST_F(LoginWindow, TheEnterpriseLoginOffersANewerVersionWhoseSkipLeadsHome) {
+    TempDir packages("sdk_login_update");
+    const QString package = QString::fromStdString((packages.path() / "editor.zip").string());
+    {
+        QFile file(package);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04");
+    }
+    const QByteArray seed = R"({"products":[{"productId":"login-check","version":"9.1.0","remarks":"new","package":")" +
+                            package.toUtf8() + "\"}]}";
+    ASSERT_EQ(server->Admin("POST", "/_admin/seed", seed.toStdString()).status, 200);
+    QFile config(appFile("updateConfig.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"version":"1.0.0","productId":"login-check"})");
+    config.close();
+    QFile::remove(CLoginActor::LoginCachePath());
+    open();
+    typeInto(item("userName"), "demo");
+    typeInto(item("password"), "demo123");
+    ASSERT_TRUE(x11input::click(manager->window().mapToGlobal(pointIn(item("loginButton")))));
+    QQuickItem* offer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (offer = shownItem(manager->window().contentItem(), "updateText")); }, 20000));
+    EXPECT_TRUE(offer->property("text").toString().startsWith("9.1.0"));
+    EXPECT_TRUE(sessions.received.empty()) << "not home while the offer shows";
+    QQuickItem* skip = shownItem(manager->window().contentItem(), "skipButton");
+    ASSERT_TRUE(skip);
+    const QPoint onSkip = pointIn(skip);
+    EXPECT_NE(screenshot().pixelColor(onSkip), QColor("#1e2733")) << "the skip button on the screen";
+    ASSERT_TRUE(x11input::click(manager->window().mapToGlobal(onSkip)));
+    ASSERT_TRUE(handedOver(1));
+    EXPECT_EQ(sessions.received[0].loginName, L"Demo");
+
+    // Asked again once the home shows (its version label): the window comes back with the offer, and its
+    // skip closes it without handing the session over again.
+    ASSERT_TRUE(waitUntil([&] { return !manager->window().isVisible(); }));
+    HalvoSDK::ILoginActor* actor = manager->GetLoginActor();
+    ASSERT_NE(actor, nullptr);
+    actor->CheckForUpdate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager->window(), 20000));
+    ASSERT_TRUE(waitUntil([&] { return (offer = shownItem(manager->window().contentItem(), "updateText")); }, 20000));
+    EXPECT_TRUE(offer->property("text").toString().startsWith("9.1.0"));
+    skip = shownItem(manager->window().contentItem(), "skipButton");
+    ASSERT_TRUE(skip);
+    const QPoint onSkipAgain = pointIn(skip);
+    ASSERT_TRUE(waitUntil([&] { return screenshot().pixelColor(onSkipAgain) != QColor("#1e2733"); }))
+        << "the skip button on the screen";
+    ASSERT_TRUE(x11input::click(manager->window().mapToGlobal(onSkipAgain)));
+    EXPECT_TRUE(waitUntil([&] { return !manager->window().isVisible(); }));
+    QTest::qWait(1200);
+    EXPECT_EQ(sessions.received.size(), 1u) << "the session is handed over once";
+}

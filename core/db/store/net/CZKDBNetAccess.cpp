@@ -153,6 +153,18 @@ pplx::task<std::wstring> CZKDBNetAccess::ProcessFileByUrl(const std::wstring& lo
 pplx::task<ZKSmartTool::SZKTLHttpReply> CZKDBNetAccess::GetUrlReply(
     const std::wstring& url, const std::map<std::wstring, std::wstring>& headers) const
 {
+    // An address relative to the service's root ("/gis/..."), as seeded projects
+    // keep their layers, is the service's own; "//" would name another host.
+    if (url.size() > 1 && url[0] == L'/' && url[1] != L'/') {
+        if (!m_data->rest.IsValid()) {
+            ZKSmartTool::SZKTLHttpReply reply;
+            reply.error = noRestText;
+            return pplx::task_from_result(reply);
+        }
+        const CZKTLRestServ* service = &m_data->rest;
+        return pplx::create_task([service, url, headers] { return service->GetRequestReply(url, headers); },
+                                 pplx::task_options(*m_data->downloadScheduler));
+    }
     std::wstring origin, path;
     const CZKTLRestServ* rest = nullptr;
     try {

@@ -68,7 +68,8 @@ void CZKUNPatchRegistry::WriteRegistered(const std::vector<SZKFTGuid>& guids, co
 }
 
 std::int32_t CZKUNPatchRegistry::FindId(const SZKFTGuid& guid, std::int32_t previous) const {
-    for (const std::size_t near : {std::size_t(previous), std::size_t(previous) + 1})
+    // The id after first: a batch in registration order then costs one comparison per GUID.
+    for (const std::size_t near : {std::size_t(previous) + 1, std::size_t(previous)})
         if (near > 0 && near < m_guids.size() && m_guids[near] && *m_guids[near] == guid) return std::int32_t(near);
     const auto found = m_ids.find(guid);
     return found == m_ids.end() ? kNoPatchId : found->second;

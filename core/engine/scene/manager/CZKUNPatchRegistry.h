@@ -89,9 +89,9 @@ private:
     void ForEachTable(Write write);
     // Null for an id that is not registered.
     const SZKFTGuid* FindGuid(std::int32_t id) const;
-    // kNoPatchId for a GUID that is not registered. Previous and the id after
-    // it are tried first: batches mostly come in the order their GUIDs were
-    // registered, and one GUID's values one after the other.
+    // kNoPatchId for a GUID that is not registered. The id after previous and
+    // previous are tried first: batches mostly come in the order their GUIDs
+    // were registered, and one GUID's values one after the other.
     std::int32_t FindId(const SZKFTGuid& guid, std::int32_t previous) const;
 
     std::mutex m_lock;

@@ -250,7 +250,8 @@ GlMesh* GlScene::meshOf(const Object& object) {
         drawn.count = GLsizei(s.indices.size());
         drawn.baseVertex = GLint(vertices.size() / FLOATS_PER_VERTEX);
         for (size_t v = 0; v < s.vertices.size(); ++v) {
-            const Math::vec3 n = v < s.normals.size() ? s.normals[v] : Math::vec3(0, 0, 1);
+            // Zero where the surface has none: the shader lights such faces by their own normal.
+            const Math::vec3 n = v < s.normals.size() ? s.normals[v] : Math::vec3(0, 0, 0);
             const Math::vec2 t0 = v < s.texCoords0.size() ? s.texCoords0[v] : Math::vec2(0, 0);
             const Math::vec2 t1 = v < s.texCoords1.size() ? s.texCoords1[v] : Math::vec2(0, 0);
             const float values[FLOATS_PER_VERTEX] = {
@@ -394,6 +395,8 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     glUniformMatrix4fv(p.uniform("u_model"), 1, GL_FALSE, model.get());
     const Math::mat3 normals = normalMatrix(item.world);
     glUniformMatrix3fv(p.uniform("u_normalToWorld"), 1, GL_FALSE, &normals.m00);
+    const Math::mat3 viewNormals = normalMatrix(Math::inverse(view.modelview));
+    glUniformMatrix3fv(p.uniform("u_viewNormalToWorld"), 1, GL_FALSE, &viewNormals.m00);
     const Math::vec4 uv = item.float4("uv_transform", Math::vec4(1, 1, 0, 0));
     glUniform4f(p.uniform("u_uvTransform"), uv.x, uv.y, uv.z, uv.w);
     const Math::vec4 color = item.float4(colorParameterOf(item.base), Math::vec4(1, 1, 1, 1));

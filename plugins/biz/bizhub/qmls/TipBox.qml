@@ -5,7 +5,8 @@ import NWControls 1.0
 
 // A tip or a question: a title, a message and up to three buttons that
 // answer through messageBox.callResultCallBack. The box grows with its
-// message, which wraps beyond a line of 600 pixels.
+// message, which wraps beyond a line of 600 pixels. A tip, which waits for
+// no answer, also closes from the cross of its title bar.
 Rectangle {
     id: tipBox
     width: Math.max(360, Math.min(messageText.implicitWidth + 48, 648))
@@ -20,6 +21,8 @@ Rectangle {
     property alias yesText: yesButton.text
     property alias noText: noButton.text
     property alias cancleText: cancelButton.text
+    // A tip: nobody waits for its answer.
+    property bool closable: false
     readonly property int enumCancle: 0
     readonly property int enumYes: 1
     readonly property int enumNo: 2
@@ -51,6 +54,27 @@ Rectangle {
             property int lastY: 0
             onPressed: { lastX = mouseX; lastY = mouseY }
             onPositionChanged: if (pressed) messageBox.move(mouseX - lastX, mouseY - lastY)
+        }
+        Rectangle {
+            objectName: "close"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 30
+            height: 30
+            visible: tipBox.closable
+            color: closeArea.containsMouse ? "#e81123" : "transparent"
+            Text {
+                anchors.centerIn: parent
+                text: "\u00d7"
+                font.pixelSize: 20
+                color: closeArea.containsMouse ? "#ffffff" : tipBox.eDialogTitleText
+            }
+            MouseArea {
+                id: closeArea
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: messageBox.closeBox()
+            }
         }
     }
 

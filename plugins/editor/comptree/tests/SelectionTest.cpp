@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
+#include <functional>
 #include <memory>
 
 #include "framework/utility/CTreeModel.h"
@@ -13,6 +14,7 @@
 #include "plugins/editor/comptree/EditorLinks.h"
 #include "plugins/editor/comptree/ItemMap.h"
 #include "plugins/editor/comptree/TreeSelection.h"
+#include "plugins/editor/comptree/WalkItemTree.h"
 #include "plugins/editor/comptree/tests/CompTreeFixture.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
@@ -71,6 +73,92 @@ TEST_F(TreeSelection, SelectsInTheTreeThatHoldsTheComponents) {
     editorComps->syncTreeSelection(Guids({Text(MemberNo(2, 3))}));
     ASSERT_EQ(expanded.size(), 1);
     EXPECT_EQ(expanded.first().row(), 2);
+}
+
+// The selection a breadth-first walk over every record finds, in the order it finds it.
+QItemSelection WalkedSelection(QStandardItemModel& model, const GuidSet& guids) {
+    QItemSelection selection;
+    QStandardItem* root = model.invisibleRootItem();
+    WalkItemTree(root, [&](QStandardItem* item) {
+        if (item != root && guids.count(GetItemMapValue(item, ItemKey::kGuid).toStdWString()))
+            selection.select(item->index(), item->index());
+        return true;
+    }, kBreadthFirst);
+    return selection;
+}
+
+QStandardItem* Record(const QString& guid) { return NewRecordItem({{ItemKey::kGuid, guid}}); }
+
+// Folders f0-f4 of members m<f>.0-3; "dup" at the top level and in f3; a second-column item.
+void FillFolders(QStandardItemModel& model) {
+    for (int f = 0; f < 5; ++f) {
+        QStandardItem* folder = Record(QString("f%1").arg(f));
+        for (int m = 0; m < 4; ++m) folder->appendRow(Record(QString("m%1.%2").arg(f).arg(m)));
+        model.invisibleRootItem()->appendRow(folder);
+    }
+    model.item(3)->appendRow(Record("dup"));
+    model.invisibleRootItem()->appendRow({Record("dup"), Record("second")});
+}
+
+TEST(TreeSelectionIndex, SelectsWhatAWalkOverTheRecordsFindsAfterEveryEdit) {
+    qtTestApp();
+    NWUTILITY::CTreeModel model;
+    FillFolders(model);
+    QItemSelectionModel selModel(&model);
+    GuidSet probe = Guids({"dup", "second", "new", "new.0", "copy", "m4.1", "m0.0"});
+    for (int f = 0; f < 5; ++f) probe.insert(QString("f%1").arg(f).toStdWString());
+    const struct {
+        const char* edit;
+        std::function<void()> apply;
+    } cases[] = {
+        {"as filled", [] {}},
+        {"a row with children appended", [&] {
+             QStandardItem* added = Record("new");
+             added->appendRow(Record("new.0"));
+             model.item(1)->appendRow(added);
+         }},
+        {"a folder removed", [&] { model.invisibleRootItem()->removeRow(2); }},
+        {"a row moved by take and insert", [&] { model.item(0)->insertRow(0, model.item(2)->takeRow(4)); }},
+        {"a GUID changed", [&] { SetItemMapValue(model.item(0)->child(1), ItemKey::kGuid, "copy"); }},
+        {"a name changed", [&] { SetItemMapValue(model.item(0)->child(1), ItemKey::kName, "renamed"); }},
+        {"the members of a folder removed", [&] { model.item(1)->removeRows(0, model.item(1)->rowCount()); }},
+        {"an item replaced in place", [&] { model.item(2)->setChild(0, Record("m0.0")); }},
+        {"the first column removed, the second taking its place", [&] { model.removeColumn(0); }},
+        {"cleared and filled again", [&] {
+             model.clear();
+             FillFolders(model);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        selModel.clear();
+        SelectItemsByGuid(&model, &selModel, probe, true);
+        EXPECT_EQ(selModel.selection(), WalkedSelection(model, probe)) << c.edit;
+        EXPECT_FALSE(selModel.selection().isEmpty()) << c.edit;
+    }
+}
+
+TEST_F(TreeSelection, SelectsWhatAWalkFindsInTreesBuiltAloneOrBesideOtherRows) {
+    qtTestApp();
+    GuidSet all;
+    for (IComp* comp : AllComps()) all.insert(comp->GetGuid().toStdWString());
+    all.insert(L"beside");
+    NWUTILITY::CTreeModel alone, beside;
+    beside.invisibleRootItem()->appendRow(Record("beside"));
+    BuildCompTree(&alone, AllComps(), true);
+    BuildCompTree(&beside, AllComps(), true);
+    for (NWUTILITY::CTreeModel* model : {&alone, &beside}) {
+        QItemSelectionModel selModel(model);
+        // Then a folder's first member goes to the end of the next folder.
+        for (int edit = 0; edit < 2; ++edit) {
+            selModel.clear();
+            SelectItemsByGuid(model, &selModel, all, true);
+            EXPECT_EQ(selModel.selection(), WalkedSelection(*model, all)) << (model == &alone ? "alone" : "beside");
+            EXPECT_EQ(selModel.selection().size(), model->rowCount() + kFolders * kMembersPerFolder);
+            QStandardItem* folder = model->item(model->rowCount() - 2);
+            model->item(model->rowCount() - 1)->appendRow(folder->takeRow(0));
+        }
+    }
 }
 
 // A view that answers which rows are expanded and records where it was asked to go.

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -299,6 +300,28 @@ TEST_F(TreeRows, PressesInOneSecondMakeOneDoubleClick) {
         EXPECT_EQ(doubled.count(), 1);
     }
     EXPECT_EQ(Calls(), (QStringList{"doubleClicked m0.0", "doubleClicked m0.0"}));
+
+    // The second press most of the second later still makes the double click; one after it a click of its own.
+    CMouseArea* row = Row("m0.0");
+    QTimer* window = row->findChild<QTimer*>();
+    ASSERT_TRUE(waitUntil([&] { return !window->isActive(); }));
+    QSignalSpy pressed(row, &CMouseArea::pressed);
+    QSignalSpy doubled(row, &CMouseArea::doubleClicked);
+    QElapsedTimer sincePress;
+    Send(QEvent::MouseButtonPress, CentreOf("m0.0"), Qt::LeftButton);
+    sincePress.start();
+    Send(QEvent::MouseButtonRelease, CentreOf("m0.0"), Qt::NoButton);
+    ASSERT_TRUE(waitUntil([&] { return sincePress.elapsed() >= 700; }));
+    ASSERT_LT(sincePress.elapsed(), 950) << "the machine held the test back past the window";
+    Send(QEvent::MouseButtonPress, CentreOf("m0.0"), Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, CentreOf("m0.0"), Qt::NoButton);
+    ASSERT_TRUE(waitUntil([&] { return !window->isActive(); }));
+    EXPECT_EQ(doubled.count(), 1);
+    Send(QEvent::MouseButtonPress, CentreOf("m0.0"), Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, CentreOf("m0.0"), Qt::NoButton);
+    ASSERT_TRUE(waitUntil([&] { return !window->isActive(); }));
+    EXPECT_EQ(pressed.count(), 2);
+    EXPECT_EQ(doubled.count(), 1);
 }
 
 TEST_F(TreeRows, ADragReportsTheRowsItCrossesAndDropsOnTheLastOne) {

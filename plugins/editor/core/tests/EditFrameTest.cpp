@@ -1,15 +1,23 @@
 // The edit frame on a virtual X server with a QML file of its own and a
 // widget in the engine's place that records what reaches it: the engine
 // widget follows the placeholder, and clicks, wheels and keys go to the
-// engine or to the QML above it.
+// engine or to the QML above it; on a desktop, a panel over the engine shows
+// whole on the screen as it grows.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/kernel/IBizMgr.h"
@@ -21,13 +29,15 @@
 #include "plugins/editor/core/tests/EditorTestApp.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/TestDesktop.h"
+#include "testing/qt/X11Input.h"
 
 namespace {
 
 using Terrix::CEditFrame;
 
 // A side panel 100 wide; the 3D area beside it, with a hidden "posTransDialog"
-// at its top-left corner and a hidden card in the overlay layer.
+// at its top-left corner and a hidden card and panel in the overlay layer.
 const char* const kFrameQml = R"(
 import QtQuick 2.12
 Item {
@@ -44,6 +54,12 @@ Item {
             Item {
                 anchors.fill: parent
                 Rectangle { objectName: "card"; x: 200; y: 200; width: 50; height: 50; visible: false }
+                // A panel that grows by a row at each click.
+                Rectangle {
+                    objectName: "growingPanel"; x: 100; y: 20; width: 100; height: 40; visible: false
+                    color: "#00ff00"
+                    MouseArea { anchors.fill: parent; onClicked: parent.height += 40 }
+                }
             }
         }
     }
@@ -140,6 +156,36 @@ protected:
     std::unique_ptr<CEditFrame> frame;
     FrameHost* host = nullptr;
 };
+
+// The frame and the engine widget on a desktop as users run it: by default a window manager
+// without a compositor (see TestDesktop), which the suite starts and ends.
+class EditFrameOnADesktop : public EditFrame {
+protected:
+    static void SetUpTestSuite() {
+        std::string reason;
+        if (!editorTestApp(reason)) return;
+        desktop = new TestDesktop;
+        if (!desktop->start(desktopFailure)) return;
+    }
+    static void TearDownTestSuite() {
+        delete desktop;
+        desktop = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(desktopFailure.empty()) << desktopFailure;
+        EditFrame::SetUp();
+    }
+    // The screen at the point of the frame.
+    QColor ScreenPixel(const QPoint& inFrame) const {
+        const QPoint global = frame->mapToGlobal(inFrame);
+        return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
+    }
+
+    static TestDesktop* desktop;
+    static std::string desktopFailure;
+};
+TestDesktop* EditFrameOnADesktop::desktop = nullptr;
+std::string EditFrameOnADesktop::desktopFailure;
 
 }  // namespace
 
@@ -248,4 +294,34 @@ TEST_F(EditFrame, AFileWithoutTheRoutingItemsIsSaidAndRoutesNothing) {
     EXPECT_EQ(messages.count(QStringLiteral("not found 'bizEvent' item or 'bizEvent_unigineItem' item")), 1);
     EXPECT_FALSE(bare.isEngineHit({50, 50}));
     messages.clear();
+}
+
+// A panel over the 3D area that grows at a click shows whole, its grown rows too, beside the engine.
+TEST_F(EditFrameOnADesktop, APanelOverTheEngineShowsWholeAsItGrows) {
+    engine->setAutoFillBackground(true);
+    QPalette palette = engine->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    engine->setPalette(palette);
+    const QColor panelColour(0, 255, 0);
+    const QPoint beside(350, 280);
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(beside) == Qt::red; }, 10000)) << "the engine shows";
+    QQuickItem* panel = Item("growingPanel");
+    panel->setVisible(true);
+    // In the frame: the panel's left column, its top at 20 and a row 40 high.
+    const auto rowPoint = [](int row) { return QPoint(205, 20 + 40 * row + 20); };
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(rowPoint(0)) == panelColour; }, 10000))
+        << ScreenPixel(rowPoint(0)).name().toStdString();
+    for (int row = 1; row <= 5; ++row) {
+        ASSERT_TRUE(x11input::click(frame->mapToGlobal(rowPoint(row - 1))));
+        ASSERT_TRUE(waitUntil([&] { return panel->height() == 40 * (row + 1); }, 10000)) << "row " << row;
+        EXPECT_TRUE(waitUntil([&] { return ScreenPixel(rowPoint(row)) == panelColour; }, 10000))
+            << "row " << row << " shows " << ScreenPixel(rowPoint(row)).name().toStdString();
+    }
+    // Once it is drawn, each of its rows stays shown, and so does the engine beside it.
+    const QRect panelArea(frame->mapToGlobal(QPoint(200, 20)), QSize(100, 240));
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    for (int y = panelArea.top(); y <= panelArea.bottom(); y += 4)
+        for (int x = panelArea.left(); x <= panelArea.right(); x += 4)
+            ASSERT_EQ(screen.pixelColor(x, y), panelColour) << x << "," << y;
+    EXPECT_EQ(ScreenPixel(beside), Qt::red);
 }

@@ -131,6 +131,15 @@ TEST_F(CompTest, GuidFieldsKeepNamesAndNormaliseGuidText)
     EXPECT_EQ(ids, (QStringList{"a", Text(8), "named", Text(8), "named"}));
 }
 
+TEST(CompText, WideTextIsWhatQtMakesOfIt)
+{
+    const std::wstring cases[] = {L"", L"0a1b2c3d-0000-4000-8000-000000001005", L"工程 7", std::wstring(L"a\0b", 3),
+                                  L"\U0001F600 outside the plane", std::wstring(1, wchar_t(0xd800)) + L"lone half",
+                                  std::wstring(1, wchar_t(0xffff))};
+    for (const std::wstring& text : cases)
+        EXPECT_EQ(QORA::UNIGINE::WideText(text), QString::fromStdWString(text)) << QString::fromStdWString(text).toStdString();
+}
+
 TEST_F(CompTest, GroupHeadKeepsTheGroupTransform)
 {
     AddDbComp(project, 1, {}, Text(1).toUpper());

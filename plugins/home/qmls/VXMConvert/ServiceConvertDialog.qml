@@ -3,7 +3,8 @@ import QtQuick 2.15
 // The server-conversion dialog of one BIM project: its converted models, the
 // packages on their way and the service's conversions with state, queue place,
 // progress and the reason of a failure; new packages, replacements, deleting
-// one or all, and the service's failed conversions.
+// one or all, and the service's failed conversions. Its search box lists the
+// rows whose name holds the text; a converted one chosen there is selected.
 Rectangle {
     id: dialog
 
@@ -15,6 +16,7 @@ Rectangle {
     function open() {
         selectedGuid = ""
         pathInput.text = ""
+        search.text = ""
         visible = true
     }
     function close() {
@@ -34,6 +36,86 @@ Rectangle {
         y: 14
         color: "white"
         text: "服务端转换"
+    }
+
+    Text {
+        x: parent.width - 330
+        y: 14
+        color: "#b0b6c4"
+        font.pixelSize: 12
+        text: dialog.rows ? "可更新模型 " + (dialog.revision >= 0 ? dialog.rows.getValidCount() : 0) : ""
+    }
+    // Read through these, bindings follow the rows' changes.
+    property int revision: 0
+    Connections {
+        target: dialog.rows
+        function onRowsInserted() { dialog.revision++ }
+        function onRowsRemoved() { dialog.revision++ }
+        function onDataChanged() { dialog.revision++ }
+        function onModelReset() { dialog.revision++ }
+    }
+    readonly property var matches: {
+        const text = search.text.toLowerCase()
+        if (!rows || text.length === 0 || revision < 0) return []
+        const found = []
+        for (let i = 0; i < rows.getCount(); ++i) {
+            const name = rows.getName(i)
+            if (name.toLowerCase().indexOf(text) >= 0) found.push({"index": i, "name": name, "valid": rows.getValidName(i) !== ""})
+        }
+        return found
+    }
+    Rectangle {
+        x: parent.width - 216
+        y: 10
+        width: 200
+        height: 24
+        color: "#1f2330"
+        TextInput {
+            id: search
+            objectName: "convertSearch"
+            anchors.fill: parent
+            anchors.margins: 5
+            color: "white"
+            font.pixelSize: 12
+            clip: true
+            Text {
+                visible: search.text.length === 0
+                color: "#8a90a0"
+                font.pixelSize: 12
+                text: "搜索模型"
+            }
+        }
+    }
+    Column {
+        x: parent.width - 216
+        y: 36
+        z: 2
+        Repeater {
+            model: dialog.matches
+            delegate: Rectangle {
+                objectName: "convertMatch_" + modelData.name
+                width: 200
+                height: 24
+                color: "#3d4a66"
+                Text {
+                    x: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: modelData.valid ? "white" : "#8a90a0"
+                    font.pixelSize: 12
+                    text: modelData.name
+                }
+                // The row shown in the list; a converted one is selected for its update too.
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        list.positionViewAtIndex(modelData.index, ListView.Contain)
+                        const shown = list.itemAtIndex(modelData.index)
+                        if (modelData.valid && shown) dialog.selectedGuid = shown.row.guid
+                        search.text = ""
+                    }
+                }
+            }
+        }
     }
 
     ListView {

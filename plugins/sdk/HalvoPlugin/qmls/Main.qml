@@ -67,7 +67,9 @@ Rectangle {
     Connections {
         target: updater
         function onNeedUpdate(need) {
-            root.page = need ? "update" : "valid"
+            // Once the home shows, a check finding nothing newer leaves the closed window as it is.
+            if (need) root.page = "update"
+            else if (!loginCtrl.homeShown) root.page = "valid"
         }
     }
 }

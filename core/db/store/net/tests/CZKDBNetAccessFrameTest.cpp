@@ -132,5 +132,20 @@ TEST_F(FrameTest, AFileFetchWithoutABaseAddressSendsNothing)
     EXPECT_EQ(RequestsSinceMark().size(), 0u);
 }
 
+TEST_F(FrameTest, AnAddressFromTheRootIsFetchedFromTheServiceAndANetworkPathIsNot)
+{
+    // The service's own route answers (a file it does not have), reached through the base address.
+    const ZKSmartTool::SZKTLHttpReply own = net_.GetUrlReply(L"/gis/files/none/tileset.json", {}).get();
+    EXPECT_EQ(own.status, 404) << Narrow(own.error);
+    const auto requests = RequestsSinceMark();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.at(0).at("route").as_string(), "/gis/files/{name}/{path+}");
+    // "//host/path" names another host: it is no address of the service's.
+    Mark();
+    const ZKSmartTool::SZKTLHttpReply other = net_.GetUrlReply(L"//127.0.0.1/gis/files/none", {}).get();
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(RequestsSinceMark().size(), 0u);
+}
+
 }  // namespace
 }  // namespace ZKSmartDB::testing

@@ -29,6 +29,7 @@ uniform float u_pixelsPerUnit;  // at distance 1
 #endif
 
 out vec3 v_world;
+out vec3 v_view;
 out vec3 v_normal;
 out vec2 v_uv;
 flat out int v_patch;
@@ -77,6 +78,7 @@ void main() {
     normal = transpose(inverse(mat3(placement))) * normal;
 #endif
     v_world = (u_model * position).xyz;
+    v_view = (u_modelview * position).xyz;
     v_normal = u_normalToWorld * normal;
     v_uv = texcoord0 * u_uvTransform.xy + u_uvTransform.zw;
     gl_Position = u_projection * (u_modelview * position);
@@ -95,6 +97,7 @@ void main() {
 // colour alone; the colour is looked at only for the alpha test).
 const char* const MESH_FRAGMENT_SHADER = R"glsl(
 in vec3 v_world;
+in vec3 v_view;
 in vec3 v_normal;
 in vec2 v_uv;
 flat in int v_patch;
@@ -109,6 +112,7 @@ layout(binding = 0) uniform sampler2D u_albedo;
 uniform vec4 u_albedoColor;
 uniform int u_idOutput;     // the material's select_mode is 0 or more; other materials draw black in id renders
 uniform vec3 u_lightDirection;  // toward the light, world
+uniform mat3 u_viewNormalToWorld;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 uniform int u_auxiliary;
@@ -254,14 +258,19 @@ void main() {
     if (boardId.g > 0.0) o_auxiliary = u_auxiliaryColor;
     tint = tint || boardId.r > 0.0;
 #endif
-    o_normal = vec4(normalize(v_normal) * 0.5 + 0.5, 1.0);
+    // A mesh without normals (given as zero) is lit by the face's own normal, toward the viewer;
+    // worked out from the camera-relative position, which keeps its precision far from the origin.
+    vec3 face = normalize(cross(dFdx(v_view), dFdy(v_view)));
+    face = u_viewNormalToWorld * (dot(face, v_view) > 0.0 ? -face : face);
+    vec3 normal = dot(v_normal, v_normal) > 1e-12 ? normalize(v_normal) : normalize(face);
+    o_normal = vec4(normal * 0.5 + 0.5, 1.0);
     if (u_idOutput != 0) {
         o_color = idColor(pickable);
         return;
     }
     vec3 color = albedo.rgb;
 #ifdef LIT
-    float lambert = max(dot(normalize(v_normal), u_lightDirection), 0.0);
+    float lambert = max(dot(normal, u_lightDirection), 0.0);
     color = albedo.rgb * (u_ambient + u_lightColor * lambert);
 #endif
     color = mix(color, vec3(0.0, 1.0, 0.0), 0.5 * step(0.001, highlight));

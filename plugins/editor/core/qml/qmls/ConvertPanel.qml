@@ -3,11 +3,14 @@ import "qrc:/EditorShared/qmls"
 import "qrc:/EditorShared/qmls/BizComponent" as Biz
 
 // Converting a project-data package, a DWG drawing or an FBX model of the
-// local disk into the project.
+// local disk into the project, or a package replacing a model converted
+// from one before.
 EditorPanel {
     id: panel
 
     property var vxmConvertMgr: null
+    // The models a newer package may replace: role "viewData" with projName and projGuid.
+    property var vxmUpdateModel: null
 
     objectName: "convertItem"
     title: "模型转换"
@@ -77,6 +80,34 @@ EditorPanel {
             text: "FBX"
             enabled: file.text !== ""
             onClick: panel.vxmConvertMgr.addFBXProj(panel.fileUrl(file.text))
+        }
+    }
+    EText {
+        visible: replaceable.count > 0
+        text: "用文件替换模型"
+    }
+    Repeater {
+        id: replaceable
+        model: panel.vxmConvertMgr ? panel.vxmUpdateModel : null
+        delegate: Row {
+            spacing: 6
+            EText {
+                width: 180
+                elide: Text.ElideRight
+                text: viewData.projName
+            }
+            ETextBtn {
+                objectName: "replaceModel_" + viewData.projGuid
+                text: "替换"
+                enabled: file.text !== ""
+                onClick: panel.vxmConvertMgr.updateVxmProj(panel.fileUrl(file.text), viewData.projGuid, 0)
+            }
+            ETextBtn {
+                objectName: "replaceLevels_" + viewData.projGuid
+                text: "按楼层替换"
+                enabled: file.text !== ""
+                onClick: panel.vxmConvertMgr.updateVxmProj(panel.fileUrl(file.text), viewData.projGuid, 1)
+            }
         }
     }
 }

@@ -4,7 +4,8 @@ import "qrc:/EditorShared/qmls/Config"
 
 // The floor matching of a BIM project: the custom floors on the left, the
 // real floors of the selected model project on the right, the real floors
-// matched to the current custom floor below. The working copy is loaded when
+// matched to the current custom floor below; a click on a real floor matches
+// it or takes its matching off. The working copy is loaded when
 // the panel opens and written only by "保存"; "取消" leaves the stored floors.
 EditorPanel {
     id: panel
@@ -96,11 +97,16 @@ EditorPanel {
                         x: 4
                         text: modelData.floorName + (modelData.isMatched ? " ✓" : "")
                     }
+                    // A click matches the floor to the current custom floor, or a matched one back off.
                     MouseArea {
                         anchors.fill: parent
-                        enabled: !modelData.isMatched
-                        onClicked: panel.floorMatchedCtrl.addMatchedFloor(modelData.projGuid, modelData.projName,
-                                                                          modelData.floorName)
+                        onClicked: {
+                            if (modelData.isMatched)
+                                panel.floorMatchedCtrl.removeFloorMatchedInfo(modelData.projGuid, modelData.floorName)
+                            else
+                                panel.floorMatchedCtrl.addMatchedFloor(modelData.projGuid, modelData.projName,
+                                                                       modelData.floorName)
+                        }
                     }
                 }
             }

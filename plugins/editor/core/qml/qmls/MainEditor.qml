@@ -24,6 +24,7 @@ Item {
     readonly property var ctxTypeModel: typeof typeModel !== "undefined" ? typeModel : null
     readonly property var ctxSubFloorModel: typeof subFloorModel !== "undefined" ? subFloorModel : null
     readonly property var ctxVxmConvertMgr: typeof vxmConvertMgr !== "undefined" ? vxmConvertMgr : null
+    readonly property var ctxVxmUpdateModel: typeof vxmUpdateModel !== "undefined" ? vxmUpdateModel : null
     readonly property var ctxCompTreeModel: typeof compTreeModel !== "undefined" ? compTreeModel : null
     readonly property var ctxCompTreeControl: typeof compTreeControl !== "undefined" ? compTreeControl : null
     readonly property var ctxBimTreeModel: typeof bimTreeModel !== "undefined" ? bimTreeModel : null
@@ -134,6 +135,7 @@ Item {
         anchors.bottom: parent.bottom
         width: 280
         infoCardContller: root.ctxInfoCardContller
+        editContext: root.editContext
         projCardData: root.ctxProjCardData
         compCardData: root.ctxCompCardData
         bimRefCompData: root.ctxBimRefCompData
@@ -224,6 +226,7 @@ Item {
                     x: 20
                     y: 20
                     vxmConvertMgr: root.ctxVxmConvertMgr
+                    vxmUpdateModel: root.ctxVxmUpdateModel
                 }
                 RoamPanel {
                     id: roam
@@ -307,9 +310,26 @@ Item {
         onVisibleChanged: if (root.editContext) root.editContext.dialogShownCount += visible ? 1 : -1
     }
 
+    // The menu and the help the home page's title bar asks for; open, they count as the editor's dialogs.
+    EditorMenu {
+        id: menu
+        z: 11
+        editContext: root.editContext
+        onHelpAsked: help.open()
+        onShownChanged: if (root.editContext) root.editContext.dialogShownCount += shown ? 1 : -1
+    }
+    HelpPage {
+        id: help
+        z: 12
+        onShownChanged: if (root.editContext) root.editContext.dialogShownCount += shown ? 1 : -1
+    }
+
     Connections {
         target: root.editContext
         ignoreUnknownSignals: true
+        function onShowMenu() { menu.open() }
+        function onHideMenu() { menu.close() }
+        function onShowHelp() { help.open() }
         function onSigShowTip(title, text) {
             tip.title = title
             tip.text = text

@@ -13,6 +13,8 @@ Rectangle {
     id: panel
 
     property var infoCardContller: null
+    // The edit context: the cards' fly-to buttons.
+    property var editContext: null
     property var projCardData: null
     property var compCardData: null
     property var bimRefCompData: null
@@ -57,10 +59,19 @@ Rectangle {
                 CardRow { objectName: "proj_regionName"; label: "区域"; value: panel.projCardData ? panel.projCardData.regionName : "" }
                 CardRow { objectName: "proj_longitude"; label: "经度"; value: panel.projCardData ? panel.projCardData.longitude : "" }
                 CardRow { objectName: "proj_latitude"; label: "纬度"; value: panel.projCardData ? panel.projCardData.latitude : "" }
-                Biz.EDialogTextBtn {
-                    objectName: "projBindView"
-                    text: panel.projCardData && panel.projCardData.bBindPos ? "解除视角" : "绑定视角"
-                    onClick: panel.infoCardContller.negateProjBind()
+                Row {
+                    spacing: 6
+                    Biz.EDialogTextBtn {
+                        objectName: "projBindView"
+                        text: panel.projCardData && panel.projCardData.bBindPos ? "解除视角" : "绑定视角"
+                        onClick: panel.infoCardContller.negateProjBind()
+                    }
+                    Biz.EDialogTextBtn {
+                        objectName: "projFlyTo"
+                        text: "飞到工程"
+                        enabled: panel.editContext !== null && panel.projCardData !== null
+                        onClick: panel.editContext.flyToProj(panel.projCardData.guid)
+                    }
                 }
             }
 
@@ -159,6 +170,12 @@ Rectangle {
                         objectName: "compBindView"
                         text: panel.compCardData && panel.compCardData.bBindPos ? "解除视角" : "绑定视角"
                         onClick: panel.infoCardContller.negateCompBind()
+                    }
+                    ETextBtn {
+                        objectName: "compFlyTo"
+                        text: "飞到构件"
+                        enabled: panel.editContext !== null && panel.compCardData !== null
+                        onClick: panel.editContext.flyToComp(panel.compCardData.guid)
                     }
                 }
             }

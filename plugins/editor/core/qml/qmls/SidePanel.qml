@@ -21,6 +21,15 @@ Rectangle {
     property var typeModel: null
     property var visibleControll: null
     property int current: 0
+    // The page shown: the one picked, or the first tree the project has when it has none of that kind
+    // (a BIM project's model rows show at once, without a click on their tab).
+    readonly property int shown: pages[current].model !== null ? current : firstPage()
+
+    function firstPage() {
+        for (var i = 0; i < pages.length; ++i)
+            if (pages[i].model !== null) return i
+        return current
+    }
 
     readonly property var pages: [
         {title: "构件", model: compTreeModel, control: compTreeControl, copy: true, group: true},
@@ -46,7 +55,7 @@ Rectangle {
                     width: Math.floor(panel.width / panel.pages.length)
                     height: 32
                     text: panel.pages[index].title
-                    color: panel.current === index ? EConfig.eSelectedBackGround : EConfig.eBackGround
+                    color: panel.shown === index ? EConfig.eSelectedBackGround : EConfig.eBackGround
                     visible: panel.pages[index].model !== null
                     onClick: panel.current = index
                 }
@@ -57,7 +66,7 @@ Rectangle {
             id: trees
             Layout.fillWidth: true
             Layout.fillHeight: true
-            currentIndex: panel.current
+            currentIndex: panel.shown
 
             EditorTree {
                 objectName: "compTreeView"
@@ -100,10 +109,10 @@ Rectangle {
         TreeActions {
             Layout.margins: 4
             visible: controller !== null
-            controller: panel.pages[panel.current].control
-            canCopy: panel.pages[panel.current].copy
-            canGroup: panel.pages[panel.current].group
-            tree: trees.children[panel.current]
+            controller: panel.pages[panel.shown].control
+            canCopy: panel.pages[panel.shown].copy
+            canGroup: panel.pages[panel.shown].group
+            tree: trees.children[panel.shown]
             visibleControll: panel.visibleControll
         }
     }

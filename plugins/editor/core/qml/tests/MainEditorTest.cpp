@@ -27,6 +27,7 @@
 #include "testing/XvfbServer.h"
 #include "testing/qt/QtMessageCapture.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/X11Input.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* out) { *out << list.join(" | ").toStdString(); }
@@ -159,6 +160,29 @@ private:
     Journal& m_journal;
 };
 
+// The conversion's update list: the models a package may replace, under the role "viewData".
+class UpdateList : public QAbstractListModel {
+    Q_OBJECT
+public:
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : entries.size(); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        return role == 256 && index.isValid() ? QVariant::fromValue(entries.at(index.row())) : QVariant();
+    }
+    QHash<int, QByteArray> roleNames() const override { return {{256, "viewData"}}; }
+    QList<QObject*> entries;
+};
+
+// The custom floors of the floor matching, none yet.
+class CustomFloors : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList curMatchedFloors READ curMatchedFloors CONSTANT)
+public:
+    int rowCount(const QModelIndex& = {}) const override { return 0; }
+    QVariant data(const QModelIndex&, int) const override { return QVariant(); }
+    QHash<int, QByteArray> roleNames() const override { return {{256, "listData"}}; }
+    QVariantList curMatchedFloors() const { return {}; }
+};
+
 // The floor tree, whose categories isolate their components when clicked.
 class FloorModel : public NWUTILITY::CTreeModel {
     Q_OBJECT
@@ -184,10 +208,11 @@ const std::vector<StandIn>& standIns() {
     static const std::vector<StandIn> all = {
         {"editConext",
          {"actionUndo", "actionRedo", "saveProject", "importFBX", "importUnigineRes", "flushSelectType",
-          "createBimProj"},
+          "createBimProj", "flyToComp", "flyToProj"},
          "property int mouseMode: 2; property int selType: 0;"
          "signal sigShowTip(string title, string text); signal sigOpenBusyDialog(int dialogType);"
          "signal sigCloseBusyDialog(int dialogType); property int dialogShownCount: 0;"
+         "signal showMenu(); signal hideMenu(); signal showHelp();"
          "onMouseModeChanged: journal.add('editConext.mouseMode=' + mouseMode)"},
         {"viewController", {"flyToSelectComp", "rePosSelectComp", "landingComp", "importExternalSource"}, ""},
         {"bimControl", {"openVxmDialog", "openDWGBIMDialog", "importBimProj", "addBasicModel"}, ""},
@@ -243,6 +268,10 @@ const std::vector<StandIn>& standIns() {
          "{name: '掩膜', icon: 'qrc:/EditorAddin/qmls/images1/SceneModel/mask.png', refCount: 0},"
          "{name: '路灯', icon: '', refCount: 4}]"},
         {"vxmConvertMgr", {"addVxmProj", "updateVxmProj", "addDwgProj", "addFBXProj"}, "property bool isConverting: true"},
+        {"floorMatchedCtrl", {"refillFloorInfo", "addMatchedFloor", "removeFloorMatchedInfo"},
+         "property var allMatchedProj: [{projName: '模型A'}];"
+         "property var seletedProjFloor: [{projGuid: 'V-1', projName: '模型A', floorName: 'F1', isMatched: true},"
+         "{projGuid: 'V-1', projName: '模型A', floorName: 'F2', isMatched: false}]"},
         {"progModel", {},
          "property string name: '地形导入'; property double curProg: 40; property bool bTerActivity: true;"
          "property bool bPhotoActivity: false; property bool bI3SActivity: false"},
@@ -353,6 +382,15 @@ protected:
             downloads.entries << object;
         }
         context()->setContextProperty("downLoadModel", &downloads);
+        context()->setContextProperty("floorModel", &customFloors);
+        QQmlComponent model(view->engine());
+        model.setData("import QtQml 2.15\nQtObject { property string projName: '主楼'; property string projGuid: 'M-1' }",
+                      QUrl("stand-in/model.qml"));
+        QObject* replaceable = model.create();
+        ASSERT_TRUE(replaceable) << describe(model.errors());
+        replaceable->setParent(view.get());
+        updates.entries << replaceable;
+        context()->setContextProperty("vxmUpdateModel", &updates);
         context()->setContextProperty("compTreeModel", &compTree);
         context()->setContextProperty("gisTreeModel", &gisTree);
         context()->setContextProperty("bimTreeModel", &bimTree);
@@ -388,6 +426,8 @@ protected:
         return found ? found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint() : QPoint();
     }
     void click(const QString& name) { QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(name)); }
+    // The named item's centre clicked through the X server, as a user clicks it.
+    void userClick(const QString& name) { ASSERT_TRUE(x11input::click(view->mapToGlobal(centreOf(name)))); }
     void typeText(const char* text) {
         for (const char* c = text; *c; ++c) QTest::keyClick(view.get(), *c);
     }
@@ -406,6 +446,8 @@ protected:
     NWUTILITY::CTreeModel types;
     RoamStandIn roam{journal};
     DownloadList downloads{journal};
+    UpdateList updates;
+    CustomFloors customFloors;
 };
 
 TEST_F(MainEditor, HoldsTheNamedItemsWithEveryControllerAndWithNone) {
@@ -522,6 +564,24 @@ TEST_F(MainEditor, ToolPanelsOpenOverTheViewAndDriveTheirTools) {
     click("convertFbx");
     EXPECT_EQ(journal.take(), (QStringList{"vxmConvertMgr.addVxmProj(file:///data/a.vxm,1)",
                                            "vxmConvertMgr.addFBXProj(file:///data/a.vxm)"}));
+    // A model converted from a package before is replaced by the file, as a whole or by its floors.
+    userClick("replaceModel_M-1");
+    EXPECT_TRUE(waitUntil([&] { return journal.lines.size() == 1; }));
+    userClick("replaceLevels_M-1");
+    EXPECT_TRUE(waitUntil([&] { return journal.lines.size() == 2; }));
+    EXPECT_EQ(journal.take(), (QStringList{"vxmConvertMgr.updateVxmProj(file:///data/a.vxm,M-1,0)",
+                                           "vxmConvertMgr.updateVxmProj(file:///data/a.vxm,M-1,1)"}));
+
+    // The floor matching: an unmatched real floor is matched by a click, a matched one taken off.
+    click(QString::fromUtf8("tool_楼层匹配"));
+    ASSERT_TRUE(waitUntil([&] { return item("realFloor1") && item("realFloor1")->isVisible(); }));
+    journal.take();
+    userClick("realFloor1");
+    userClick("realFloor0");
+    EXPECT_TRUE(waitUntil([&] { return journal.lines.size() == 2; }));
+    EXPECT_EQ(journal.take(), (QStringList{"floorMatchedCtrl.addMatchedFloor(V-1,模型A,F2)",
+                                           "floorMatchedCtrl.removeFloorMatchedInfo(V-1,F1)"}));
+    click("floorCancel");
 
     click(QString::fromUtf8("tool_漫游"));
     click("roamMode2");
@@ -663,6 +723,18 @@ TEST_F(MainEditor, TreesShowTheirRecordsAndAnswerTheControllers) {
     EXPECT_EQ(journal.take(), (QStringList{"visibleControll.updateVisible(Wall,false)", "visibleControll.updateVisible(Wall,true)"}));
 }
 
+// A BIM project has its BIM tree only: it shows at once, its tab marked, without a click on it.
+TEST_F(MainEditor, ABimProjectShowsItsBimTreeWithoutAClickOnItsTab) {
+    publishAll();
+    for (const char* name : {"compTreeModel", "gisTreeModel", "subCompModel"})
+        context()->setContextProperty(name, QVariant::fromValue<QObject*>(nullptr));
+    load();
+    EXPECT_FALSE(item("sideTab0")->isVisible());
+    EXPECT_TRUE(item("sideTab1")->isVisible());
+    EXPECT_TRUE(item("bimTreeView")->isVisible());
+    EXPECT_FALSE(item("compTreeView")->isVisible());
+}
+
 TEST_F(MainEditor, CardsShowTheSelectedComponentAndCommitEdits) {
     publishAll();
     load();
@@ -688,12 +760,65 @@ TEST_F(MainEditor, CardsShowTheSelectedComponentAndCommitEdits) {
     EXPECT_EQ(journal.take(), (QStringList{"infoCardContller.updateComp()", "infoCardContller.moveByDatumPoint()",
                                            "infoCardContller.rotateByDatumPoint()", "infoCardContller.startTranslate()",
                                            "infoCardContller.negateCompBind()"}));
+    // The card's fly-to takes the camera to the component.
+    userClick("compFlyTo");
+    EXPECT_TRUE(waitUntil([&] { return !journal.lines.isEmpty(); }));
+    EXPECT_EQ(journal.take(), QStringList{"editConext.flyToComp(C-1)"});
 
     // Without a selected component the project card shows.
     standIn("compCardData")->setProperty("guid", "");
     EXPECT_TRUE(item("projCard")->isVisible());
     click("projBindView");
     EXPECT_EQ(journal.take().last(), "infoCardContller.negateProjBind()");
+    userClick("projFlyTo");
+    EXPECT_TRUE(waitUntil([&] { return !journal.lines.isEmpty(); }));
+    EXPECT_EQ(journal.take(), QStringList{"editConext.flyToProj(P-1)"});
+}
+
+// The home page's title bar asks the tab for its menu and its help; both keep the pointer while they are
+// shown and count as the editor's dialogs, so that the home page holds its title bar meanwhile.
+TEST_F(MainEditor, TheHomePagesMenuAndHelpOpenOverTheEditor) {
+    publishAll();
+    load();
+    QObject* editContext = standIn("editConext");
+    QQuickItem* help = item("helpPage");
+    QQuickItem* menu = item("editorMenu");
+    ASSERT_TRUE(help && menu);
+    const QPoint inHelpBox = view->rootObject()->mapToScene(QPointF(1280 / 2 - 600 / 2 + 4, 800 / 2)).toPoint();
+    const QColor page("#323232");
+
+    QMetaObject::invokeMethod(editContext, "showHelp");
+    ASSERT_TRUE(waitUntil([&] { return help->isVisible() && screenshot().pixelColor(inHelpBox) == page; }));
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 1);
+    userClick("helpClose");
+    ASSERT_TRUE(waitUntil([&] { return !help->isVisible() && screenshot().pixelColor(inHelpBox) != page; }));
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 0);
+
+    QMetaObject::invokeMethod(editContext, "showMenu");
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return screenshot().pixelColor(centreOf("menu_undo") + QPoint(70, 0)) == page; }));
+    QMetaObject::invokeMethod(editContext, "hideMenu");
+    ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 0);
+
+    QMetaObject::invokeMethod(editContext, "showMenu");
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    userClick("menu_save");
+    ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    EXPECT_EQ(journal.take(), QStringList{"editConext.saveProject()"});
+    // Its help entry opens the help; a click beside the menu only closes it.
+    QMetaObject::invokeMethod(editContext, "showMenu");
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    userClick("menu_help");
+    ASSERT_TRUE(waitUntil([&] { return help->isVisible() && !menu->isVisible(); }));
+    userClick("helpClose");
+    ASSERT_TRUE(waitUntil([&] { return !help->isVisible(); }));
+    QMetaObject::invokeMethod(editContext, "showMenu");
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(x11input::click(view->mapToGlobal(QPoint(640, 400))));
+    ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    EXPECT_TRUE(journal.take().isEmpty());
+    EXPECT_EQ(editContext->property("dialogShownCount").toInt(), 0);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@ Item {
 
     function choose(index) {
         var company = loginCtrl.appList[index]
-        loginCtrl.onLogin(root.loginUrl, String(company.enterpriseId), company.enterpriseName)
+        // The progress page first: a newer version found then replaces it by the update page.
         root.page = "valid"
+        loginCtrl.onLogin(root.loginUrl, String(company.enterpriseId), company.enterpriseName)
+        loginCtrl.checkForUpdate()
     }
 
     ListView {

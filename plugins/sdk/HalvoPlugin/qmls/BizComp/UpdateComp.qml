@@ -26,7 +26,10 @@ Item {
             Button {
                 objectName: "skipButton"
                 text: "跳过"
-                onClicked: root.page = "valid"
+                onClicked: {
+                    if (loginCtrl.homeShown) loginCtrl.closeUpdate()
+                    else root.page = "valid"
+                }
             }
             Button {
                 objectName: "upgradeButton"
