@@ -192,8 +192,11 @@ bool CZKCSBimprojJob::UploadBimproj(const std::wstring& jobFile)
             return fail(L"bim工程下模型不唯一");
         attached = bimMgr->ReimportBimProj(models.front(), m_package, m_options, m_typeText);
     }
-    if (!attached)
-        return fail(L"vxm转换失败");
+    if (!attached) {
+        // The import's reason: an unreadable package, a DWG reader without its modules...
+        const std::wstring reason = m_projMgr->GetLastError();
+        return fail(reason.empty() ? std::wstring(L"vxm转换失败") : WithReason(L"vxm转换失败", reason));
+    }
     attached->SetName(m_name);
     if (!m_projMgr->SaveChange())
         return fail(L"保存数据失败");

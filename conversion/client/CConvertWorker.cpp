@@ -68,11 +68,16 @@ void CConvertWorker::Start(const ConvertRequest& request, const QString& session
         ReportReply(ConvertReply::to(request, failed));
         return;
     }
+    if (!EndPrevious(sessionName)) {
+        ConvertReply refused = ConvertReply::to(request, failed);
+        refused.reason = QStringLiteral("同名转换仍在进行: ") + sessionName;
+        ReportReply(refused);
+        return;
+    }
     m_owned.push_back(std::make_unique<CSession>());
     CSession* session = m_owned.back().get();
     connect(session, &CSession::readyRead, this, &CConvertWorker::onReadyRead);
     connect(session, &CSession::disconnected, this, &CConvertWorker::onSessionDisconnect);
-    // A session of the same name stays alive, unreachable by name, until it ends.
     m_sessions.insert(sessionName, session);
 
     const ConvertProtocol::ConverterLaunchArgs args = LaunchArgs(sessionName);
@@ -93,9 +98,28 @@ void CConvertWorker::Start(const ConvertRequest& request, const QString& session
     session->SendData(ConvertProtocol::encodePayload(request.toJson()));
 }
 
+bool CConvertWorker::EndPrevious(const QString& sessionName) {
+    std::vector<CSession*> previous;
+    for (const std::unique_ptr<CSession>& session : m_owned) {
+        if (session->Name() != sessionName || !session->IsRunning()) continue;
+        if (session->IsStarting() || (!session->HasFinalReply() && !session->EndReported())) return false;
+        previous.push_back(session.get());
+    }
+    for (CSession* session : previous) {
+        if (m_sessions.value(sessionName) == session) m_sessions.remove(sessionName);
+        // Its end is no news after its final reply, and would read as the next one's.
+        session->disconnect(this);
+        Destroy(session);
+    }
+    return true;
+}
+
 void CConvertWorker::onReadyRead(const QByteArray& data) {
     ConvertReply reply;
-    if (ConvertReply::fromJson(QJsonDocument::fromJson(data).object(), reply)) ReportReply(reply);
+    if (!ConvertReply::fromJson(QJsonDocument::fromJson(data).object(), reply)) return;
+    if (ConvertProtocol::isFinalState(reply.state))
+        if (auto* session = qobject_cast<CSession*>(sender())) session->MarkFinalReply();
+    ReportReply(reply);
 }
 
 void CConvertWorker::ReportReply(const ConvertReply& reply) {

@@ -48,12 +48,16 @@ private slots:
 
 private:
     void Start(const ConvertProtocol::ConvertRequest& request, const QString& sessionName);
+    // Converters of one session name listen on one socket, so two never run at
+    // once: earlier ones of the name that sent their final reply or ended are
+    // ended now; false when one is still at work.
+    bool EndPrevious(const QString& sessionName);
     void ReportReply(const ConvertProtocol::ConvertReply& reply);
     // Ends a session now, or, while it is starting, once its start gave up.
     void End(CSession* session);
     void Destroy(CSession* session);
 
-    // Every session the worker owns; the map finds the current one of a name.
+    // Every session the worker owns; the map finds the latest one of a name.
     std::vector<std::unique_ptr<CSession>> m_owned;
     QMap<QString, CSession*> m_sessions;
 };

@@ -86,11 +86,16 @@ bool CSession::StartProcess(const QString& program, const QStringList& arguments
 }
 
 bool CSession::ConnectSocket() {
+    QString reason;
+    const QString serverName = ConvertProtocol::converterServerName(m_name, reason);
+    if (serverName.isEmpty()) {
+        qWarning() << "连接进程失败: " << reason;
+        return false;
+    }
     if (m_socket.state() == QLocalSocket::ConnectingState) m_socket.waitForConnected(kConnectWaitMs);
     for (int attempt = 0; m_socket.state() != QLocalSocket::ConnectedState && attempt < kConnectAttempts; ++attempt) {
         if (GaveUp()) break;
-        m_socket.connectToServer(ConvertProtocol::converterServerName(m_name, m_process.processId()),
-                                 QIODevice::ReadWrite);
+        m_socket.connectToServer(serverName, QIODevice::ReadWrite);
         if (m_socket.waitForConnected(kConnectWaitMs)) break;
         Pause(kConnectRetryPauseMs);
     }

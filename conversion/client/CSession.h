@@ -34,6 +34,11 @@ public:
     bool IsCancelled() const { return m_cancelled; }
     // The end of the session was reported already.
     bool EndReported() const { return m_endReported; }
+    // The converter process has not finished yet.
+    bool IsRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // The converter sent its final reply: it only quits from then on.
+    void MarkFinalReply() { m_finalReply = true; }
+    bool HasFinalReply() const { return m_finalReply; }
     // Makes a running StartSession give up at its next wait.
     void Cancel() { m_cancelled = true; }
 
@@ -65,6 +70,7 @@ private:
     bool m_starting = false;
     bool m_cancelled = false;
     bool m_endReported = false;
+    bool m_finalReply = false;
 };
 
 }  // namespace VXMConvertCommon

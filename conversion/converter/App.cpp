@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "conversion/converter/CConverter.h"
@@ -41,6 +42,9 @@ App::~App() {
     m_socketThread.wait();
     m_workerThread.quit();
     m_workerThread.wait();
+    // The socket is closed by now: the next converter of the session may
+    // start, and the session's lock file goes with this one.
+    if (m_sessionLocked) m_sessionLock->unlockAndRemove();
 }
 
 bool App::Init() {
@@ -52,6 +56,21 @@ bool App::Init() {
         return false;
     }
 
+    QString reason;
+    const QString serverName = ConvertProtocol::converterServerName(launch.sessionName, reason);
+    if (!serverName.isEmpty()) {
+        m_sessionLock = std::make_unique<zkos::NamedMutex>("VXMConverter-" + launch.sessionName.toStdString());
+        m_sessionLocked = m_sessionLock->tryLockFor(std::chrono::milliseconds(0));
+        if (!m_sessionLock->isValid())
+            reason = QString::fromStdString(m_sessionLock->error());
+        else if (!m_sessionLocked)
+            reason = QStringLiteral("a converter of the session %1 is running").arg(launch.sessionName);
+    }
+    if (!reason.isEmpty()) {
+        NWCONVERTER_WARN << reason;
+        std::fprintf(stderr, "VXMConverter: %s\n", qUtf8Printable(reason));
+        return false;
+    }
     m_ipc = new CIPC;
     m_ipc->moveToThread(&m_socketThread);
     connect(&m_socketThread, &QThread::finished, m_ipc, &QObject::deleteLater);
@@ -67,7 +86,7 @@ bool App::Init() {
     m_quitSignals = new QuitSignals(this);
     connect(m_quitSignals, &QuitSignals::quitRequested, this, &App::onQuitRequested);
 
-    emit notifyIpcInit(ConvertProtocol::converterServerName(launch.sessionName, applicationPid()));
+    emit notifyIpcInit(serverName);
     emit notifyConverterInit(launch.serverAddr, launch.token, launch.cookies);
     return true;
 }

@@ -10,6 +10,10 @@
 
 #include <sys/types.h>
 
+#include <memory>
+
+#include "platform/os/NamedMutex.h"
+
 namespace NWConverter {
 
 class CConverter;
@@ -61,6 +65,10 @@ private:
 
     QStringList m_args;
     pid_t m_startedBy;
+    // Held while this converter serves its session name, so that a second one
+    // of the name never takes its socket; the kernel lets go when it dies.
+    std::unique_ptr<zkos::NamedMutex> m_sessionLock;
+    bool m_sessionLocked = false;
     // Requests dispatched whose final reply has not been broadcast yet.
     int m_pending = 0;
     bool m_busy = false;

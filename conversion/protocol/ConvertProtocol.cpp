@@ -1,5 +1,10 @@
 #include "conversion/protocol/ConvertProtocol.h"
 
+#include <filesystem>
+#include <string>
+
+#include "platform/os/RuntimePaths.h"
+
 namespace ConvertProtocol {
 
 bool isValidSessionName(const QString& name) {
@@ -7,8 +12,14 @@ bool isValidSessionName(const QString& name) {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
-QString converterServerName(const QString& sessionName, qint64 processId) {
-    return sessionName + QLatin1Char('.') + QString::number(processId);
+QString converterServerName(const QString& sessionName, QString& reason) {
+    std::filesystem::path folder;
+    std::string why;
+    if (!zkos::findRuntimeDir(folder, why)) {
+        reason = QStringLiteral("no private runtime folder for the converter's socket: ") + QString::fromStdString(why);
+        return QString();
+    }
+    return QString::fromStdString((folder / sessionName.toStdString()).string());
 }
 
 }  // namespace ConvertProtocol

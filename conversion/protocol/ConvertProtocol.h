@@ -59,10 +59,9 @@ inline bool isFinalState(int state) {
 // "." or "..". Qt reads a server name holding "/" as a socket file path.
 bool isValidSessionName(const QString& name);
 
-// The local server of the converter process processId serving sessionName.
-// Two converters of one session name may overlap while the first ends; each
-// listens under a name of its own, so the first, closing, never removes the
-// socket file of the second.
-QString converterServerName(const QString& sessionName, qint64 processId);
+// The local server of the converter serving sessionName: the socket named
+// after the session in this user's runtime folder, where nobody else can take
+// the name. Empty, with the reason, when the user has no such folder.
+QString converterServerName(const QString& sessionName, QString& reason);
 
 }  // namespace ConvertProtocol

@@ -30,6 +30,7 @@ NamedMutex::NamedMutex(const std::string& name) {
     // A link put in place of the lock file is not followed.
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) error_ = path.string() + " cannot be opened: " + std::strerror(errno);
+    else path_ = path.string();
 }
 
 NamedMutex::~NamedMutex() {
@@ -53,6 +54,11 @@ bool NamedMutex::tryLockFor(std::chrono::milliseconds timeout) {
 void NamedMutex::unlock() {
     ::flock(fd_, LOCK_UN);
     inProcess_.unlock();
+}
+
+void NamedMutex::unlockAndRemove() {
+    ::unlink(path_.c_str());
+    unlock();
 }
 
 }  // namespace zkos

@@ -27,10 +27,15 @@ public:
     // Waits at most `timeout`; true when the mutex is held.
     bool tryLockFor(std::chrono::milliseconds timeout);
     void unlock();
+    // Removes the lock file, then unlocks: for a name that one holder uses
+    // after another and nobody waits for, so that such names leave no file.
+    // Only while the mutex is held.
+    void unlockAndRemove();
 
 private:
     std::timed_mutex inProcess_;
     int fd_ = -1;
+    std::string path_;
     std::string error_;
 };
 

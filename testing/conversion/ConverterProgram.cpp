@@ -37,8 +37,9 @@ bool ConverterProgram::waitForExit(int timeoutMs) {
     return waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
-QString ConverterProgram::serverName(const QString& session) const {
-    return ConvertProtocol::converterServerName(session, m_process.processId());
+QString ConverterProgram::serverName(const QString& session) {
+    QString reason;
+    return ConvertProtocol::converterServerName(session, reason);
 }
 
 bool ConverterProgram::listening() const {

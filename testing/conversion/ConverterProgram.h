@@ -27,8 +27,8 @@ public:
     void start(const QStringList& arguments, const QByteArray& input = {});
     QProcess& process() { return m_process; }
     bool waitForExit(int timeoutMs);
-    // The name of the local server the running program opens for session.
-    QString serverName(const QString& session) const;
+    // The name of the local server a converter opens for session.
+    static QString serverName(const QString& session);
     // The running program holds a listening local socket.
     bool listening() const;
     QString logText() const { return converterLogText(folder()); }

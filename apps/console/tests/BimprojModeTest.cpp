@@ -2,10 +2,12 @@
 // the error text on standard output when it fails.
 #include "apps/console/tests/CloudJobFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/tool/util/CZKTLJson.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "testing/ExternalProgram.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ TEST_F(BimprojMode, EachFaultOfTheJobIsNamedInTheResultAndPrinted)
         {"an unknown kind", R"({"type":"desktop"})", "type设置错误", "job-1.output"},
         {"an update of an absent project", R"({"guid":"0b7c0000-0000-4000-8000-000000000001"})",
          "更新的bim工程不存在", "job-1.output"},
-        {"a package the import cannot read", R"({"cvtType":2})", "vxm转换失败", "job-1.output"},
+        {"a package the import cannot read", R"({"cvtType":2})", "vxm转换失败", "job-1.output", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,6 +119,21 @@ TEST_F(BimprojMode, EachFaultOfTheJobIsNamedInTheResultAndPrinted)
         ExpectSecretNowhere(failed);
     }
     EXPECT_FALSE(std::filesystem::exists(jobs.path().parent_path() / "escaped.output"));
+}
+
+TEST_F(BimprojMode, ADrawingWhoseReaderMissesItsModulesNamesWhy)
+{
+    // The reader script alone, without the packages it imports.
+    jobs.write("reader/dwg-read.mjs", fileText(DWGWORKS_HELPER_SCRIPT));
+    ASSERT_EQ(setenv("ZK_DWGWORKS_HELPER", jobs.file("reader/dwg-read.mjs").c_str(), 1), 0);
+    const ConsoleRun failed = upload(writeJob());
+    unsetenv("ZK_DWGWORKS_HELPER");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out.rfind("vxm转换失败：cannot read the drawing ", 0), 0u) << failed.out;
+    EXPECT_NE(failed.out.find("the DWG reader package cannot be loaded (npm ci in " + jobs.file("reader")),
+              std::string::npos)
+        << failed.out;
+    EXPECT_EQ(result("job-1.output")[L"error"].AsStr() + L"\n", CZKTLStrTool::CvtUtf8ToWStr(failed.out));
 }
 
 TEST_F(BimprojMode, AJobFileWithoutAnObjectNamesWhyAfterTheMissingKey)

@@ -51,10 +51,11 @@ pid_t converterOf(const QString& session) {
 // and hands it the request it will never answer; 0 when that did not happen.
 pid_t stopWhenListening(const QString& session) {
     pid_t pid = 0;
+    QString reason;
+    const QString socketFile = ConvertProtocol::converterServerName(session, reason);
     const auto listening = [&] {
         pid = converterOf(session);
-        return pid != 0 &&
-               QFileInfo::exists(QDir::tempPath() + "/" + ConvertProtocol::converterServerName(session, pid));
+        return pid != 0 && QFileInfo::exists(socketFile);
     };
     if (!waitUntil(listening, 60000)) return 0;
     kill(pid, SIGSTOP);
@@ -142,6 +143,25 @@ TEST_F(ConvertMgr, QueuedConversionsRunOneAfterTheOther) {
     EXPECT_LT(firstIndexOf(uids[0]), firstIndexOf(uids[1]));
     EXPECT_LT(firstIndexOf(uids[1]), firstIndexOf(uids[2]));
     EXPECT_FALSE(mgr.isVxmConverting());
+}
+
+TEST_F(ConvertMgr, TwoConversionsOfOneUidEachReachTheirOwnConverterOneAfterTheOther) {
+    const QString uid = freshUid();
+    const QString file = QString::fromStdString(inputs.file("none.dwg"));
+    QStringList reasons;
+    QObject::connect(&mgr, &CVXMConvertMgr::sigConvertFailReason, [&](const QString& from, const QString& reason) {
+        if (from == uid) reasons.append(reason);
+    });
+    mgr.ConvertDwg(uid, file);
+    mgr.ConvertDwg(uid, file);
+    // Converters of one session name share its socket and its lock: the
+    // second starts once the first is done, and both requests are served.
+    ASSERT_TRUE(waitUntil([&] { return statesOf(uid).size() >= 2 && converterOf(uid) == 0; }, 60000))
+        << statesOf(uid).size();
+    EXPECT_EQ(statesOf(uid), (std::vector<int>{3, 3}));
+    // Both requests reached a converter, which named the missing file.
+    ASSERT_EQ(reasons.size(), 2);
+    for (const QString& reason : reasons) EXPECT_EQ(reason, "onConvertDwg file not exist. file: " + file);
 }
 
 TEST_F(ConvertMgr, AConverterThatDiesMidJobFailsItAndTheQueueGoesOn) {

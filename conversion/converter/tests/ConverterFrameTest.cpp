@@ -32,7 +32,7 @@ TEST(ConverterFrames, ABadLengthClosesThatConnectionAndTheNextClientIsServed) {
     converter.start({launchArgument(session)});
     for (qint32 bad : {-1, 0, 0x7fffffff}) {
         ConverterPeer rogue;
-        ASSERT_TRUE(rogue.connectTo(converter.serverName(session)));
+        ASSERT_TRUE(rogue.connectTo(ConverterProgram::serverName(session)));
         rogue.sendBytes(header(bad) + QByteArray(16, 'x'));
         EXPECT_TRUE(rogue.waitForDisconnected()) << bad;
     }
@@ -40,7 +40,7 @@ TEST(ConverterFrames, ABadLengthClosesThatConnectionAndTheNextClientIsServed) {
     EXPECT_EQ(converter.logText().count("frame refused, connection closed"), 3);
 
     ConverterPeer client;
-    ASSERT_TRUE(client.connectTo(converter.serverName(session)));
+    ASSERT_TRUE(client.connectTo(ConverterProgram::serverName(session)));
     const QString uid = freshSessionName();
     client.sendBytes(requestFrame(uid));
     ASSERT_TRUE(client.waitForReplies(1));
@@ -54,7 +54,7 @@ TEST(ConverterFrames, ARequestArrivingInPiecesIsRead) {
     ConverterProgram converter(ZK_VXMCONVERTER);
     converter.start({launchArgument(session)});
     ConverterPeer client;
-    ASSERT_TRUE(client.connectTo(converter.serverName(session)));
+    ASSERT_TRUE(client.connectTo(ConverterProgram::serverName(session)));
     const QString uid = freshSessionName();
     const QByteArray frame = requestFrame(uid);
     for (int at = 0; at < frame.size(); at += 7) {
@@ -74,8 +74,8 @@ TEST(ConverterFrames, EveryReplyGoesToEveryClientAndRequestsRunInOrder) {
     converter.start({launchArgument(session)});
     ConverterPeer listener;
     ConverterPeer client;
-    ASSERT_TRUE(listener.connectTo(converter.serverName(session)));
-    ASSERT_TRUE(client.connectTo(converter.serverName(session)));
+    ASSERT_TRUE(listener.connectTo(ConverterProgram::serverName(session)));
+    ASSERT_TRUE(client.connectTo(ConverterProgram::serverName(session)));
     const QString first = freshSessionName();
     const QString second = freshSessionName();
     client.sendBytes(requestFrame(first) + requestFrame(second));

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         qtTestApp();
         converter.start({launchArgument(session)});
-        ASSERT_TRUE(peer.connectTo(converter.serverName(session)));
+        ASSERT_TRUE(peer.connectTo(ConverterProgram::serverName(session)));
     }
 
     // Sends the request and waits for its final reply.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <future>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "testing/conversion/ConversionFixtures.h"
 #include "testing/conversion/ConverterPeer.h"
 #include "testing/conversion/ConverterProgram.h"
+#include "platform/os/RuntimePaths.h"
 #include "testing/qt/QtTestApp.h"
 
 using ConvertProtocol::ConvertRequest;
@@ -26,7 +29,7 @@ struct Running
     Running() {
         qtTestApp();
         converter.start({launchArgument(session)});
-        EXPECT_TRUE(peer.connectTo(converter.serverName(session)));
+        EXPECT_TRUE(peer.connectTo(ConverterProgram::serverName(session)));
     }
 
     QString session = freshSessionName();
@@ -44,7 +47,7 @@ struct HeldDownload
         std::string reason;
         EXPECT_TRUE(MakeLocalProject(converter.dataRoot(), bim, "BIM", reason)) << reason;
         converter.start({launchArgument(session, QString::fromStdWString(service.baseUri()), "tok")});
-        EXPECT_TRUE(peer.connectTo(converter.serverName(session)));
+        EXPECT_TRUE(peer.connectTo(ConverterProgram::serverName(session)));
     }
     ~HeldDownload() { Release(); }
 
@@ -200,26 +203,45 @@ TEST(ConverterQuit, EndsWhenTheProcessThatStartedItEndedBeforeItsStart) {
     EXPECT_TRUE(converter.logText().contains("Parent process gone, Convert process quit."));
 }
 
-TEST(ConverterQuit, OneThatEndsLeavesALaterOneOfItsSessionNameReachable) {
+TEST(ConverterQuit, ASecondOfARunningSessionNameDoesNotStartAndOneAfterAKilledOneDoes) {
     qtTestApp();
     const QString session = freshSessionName();
     ConverterProgram first(ZK_VXMCONVERTER);
     first.start({launchArgument(session)});
     ConverterPeer firstPeer;
-    ASSERT_TRUE(firstPeer.connectTo(first.serverName(session)));
+    ASSERT_TRUE(firstPeer.connectTo(ConverterProgram::serverName(session)));
+    // The socket carries the session name in the user's own runtime folder.
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString((zkos::runtimeDir() / session.toStdString()).string())));
 
-    // The second starts while the first is still there, then the first ends.
+    // A second of the same session name leaves the first its socket.
     ConverterProgram second(ZK_VXMCONVERTER);
     second.start({launchArgument(session)});
-    ASSERT_TRUE(waitUntil([&] { return second.listening(); }, 30000)) << second.logText().toStdString();
-    firstPeer.disconnectFromServer();
-    ASSERT_TRUE(first.waitForExit(10000));
-
+    ASSERT_TRUE(second.waitForExit(30000)) << second.logText().toStdString();
+    EXPECT_EQ(second.process().exitCode(), 1);
+    EXPECT_TRUE(second.logText().contains("a converter of the session " + session + " is running"))
+        << second.logText().toStdString();
     ConverterPeer peer;
-    ASSERT_TRUE(peer.connectTo(second.serverName(session), 10000)) << peer.socket().errorString().toStdString();
+    ASSERT_TRUE(peer.connectTo(ConverterProgram::serverName(session), 10000))
+        << peer.socket().errorString().toStdString();
     const QString uid = freshSessionName();
     peer.send(ConvertRequest::vxm(uid, "/no/such.vxm", 0).toJson());
     ASSERT_TRUE(peer.waitForReplies(1));
     EXPECT_EQ(peer.replies().front().uid, uid);
-    EXPECT_EQ(peer.replies().front().state, 3);
+
+    // One killed leaves its socket file; the next of the name takes it over.
+    first.process().kill();
+    ASSERT_TRUE(first.waitForExit(10000));
+    ConverterProgram third(ZK_VXMCONVERTER);
+    third.start({launchArgument(session)});
+    ConverterPeer thirdPeer;
+    ASSERT_TRUE(thirdPeer.connectTo(ConverterProgram::serverName(session), 30000))
+        << third.logText().toStdString();
+    thirdPeer.send(ConvertRequest::vxm(uid, "/no/such.vxm", 0).toJson());
+    ASSERT_TRUE(thirdPeer.waitForReplies(1));
+    EXPECT_EQ(thirdPeer.replies().front().state, 3);
+    // Ending, it leaves neither its socket nor the session's lock behind.
+    thirdPeer.disconnectFromServer();
+    ASSERT_TRUE(third.waitForExit(10000));
+    EXPECT_FALSE(QFileInfo::exists(ConverterProgram::serverName(session)));
+    EXPECT_FALSE(std::filesystem::exists(zkos::runtimeDir() / ("VXMConverter-" + session.toStdString() + ".lock")));
 }

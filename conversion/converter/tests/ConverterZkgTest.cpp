@@ -43,7 +43,7 @@ protected:
         args.serverAddr = QString::fromStdString(service->Url());
         args.token = kToken;
         converter.start({QString::fromUtf8(args.toPublicArgument())}, args.secretsText());
-        ASSERT_TRUE(peer.connectTo(converter.serverName(session)));
+        ASSERT_TRUE(peer.connectTo(ConverterProgram::serverName(session)));
     }
 
     QString publishedOutline(const std::string& exportFile) {

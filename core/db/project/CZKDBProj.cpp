@@ -79,6 +79,11 @@ bool CZKDBProj::Load(const SZKFTGuid& guid, const std::wstring& rootDir)
     // A damaged store would open as a smaller project.
     if (!m_store.CheckLocalFiles())
         return false;
+    for (const std::string& name : m_store.RemoveStaleSuperJournals()) {
+        if (ZKSmartUnigine::IZKUNContext* engine = context())
+            engine->LogMessage(L"removed the super-journal " + CZKTLStrTool::CvtUtf8ToWStr(name) +
+                               L" that no store journal names");
+    }
     if (m_owner->GetUpdateOnOpen())
         m_owner->UpdateProj(guid, m_resMgr.GetRootDir());
     Json row;

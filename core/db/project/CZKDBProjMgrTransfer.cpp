@@ -207,8 +207,10 @@ bool CZKDBProjMgr::downloadProj(const SZKFTGuid& guid, const std::wstring& rootD
     CZKDBDataStore* store = proj->GetDataStore();
     if (IsModelProjType(type))
         return store->DownloadStore();
+    // The BIM properties come in batches with the rows, as for model projects,
+    // not one by one when they are first read.
     const std::wstring folder = L"/" + proj->GetFolderName() + L"/";
-    return store->DownloadKind(KIND_COMP) && store->DownloadKind(KIND_ASS) &&
+    return store->DownloadKind(KIND_COMP) && store->DownloadKind(KIND_ASS) && store->DownloadKind(KIND_BIMPROP) &&
            proj->GetResMgr()->SyncResDir(folder) && store->DownloadKind(KIND_PROJ);
 }
 

@@ -31,6 +31,8 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kMapTileDepth = -3000.0;
 // A deeper tile goes when at least this share of it lies under a built coarser one.
 constexpr double kCoveredShare = 0.5;
+// Passes between the builds of one tile that stands for all without imagery.
+constexpr std::uint64_t kImageryProbePasses = 32;
 
 std::int32_t TruncToInt(double value)
 {
@@ -134,8 +136,13 @@ void CZKDBModTileProvider::TendTileBuild(SZKDBTileEntry& entry)
 {
     SZKDBTileProviderData& data = *m_provider;
     if (!entry.task) {
-        if (entry.retry.HasFailed() && !entry.retry.Waits(data.pass))
-            StartTileBuild(entry.ass, entry.task);
+        const bool imageryBack = entry.awaitsImagery && data.imageryBackAt > entry.failedAt;
+        const bool probe = entry.awaitsImagery && data.pass >= data.imageryProbeDue;
+        if (!entry.retry.HasFailed() || (entry.retry.Waits(data.pass) && !imageryBack && !probe))
+            return;
+        if (probe && !imageryBack)
+            data.imageryProbeDue = data.pass + kImageryProbePasses;
+        StartTileBuild(entry.ass, entry.task);
         return;
     }
     if (!entry.task->is_done())
@@ -143,11 +150,19 @@ void CZKDBModTileProvider::TendTileBuild(SZKDBTileEntry& entry)
     const std::wstring text = waitFor(*entry.task);
     UpdateMgrOf(data.proj)->FinishBuild(entry.ass, text);
     entry.task.reset();
-    // A tile without its imagery is shown meanwhile, and built again later.
-    if (text.empty() && !static_cast<CZKDBModTile*>(entry.ass->GetMod())->LacksImagery())
+    // A tile without its imagery is shown meanwhile, and built again later;
+    // one that gets it back tells the others that the service gives it again.
+    const bool lacksImagery = static_cast<CZKDBModTile*>(entry.ass->GetMod())->LacksImagery();
+    if (text.empty() && !lacksImagery) {
+        if (entry.awaitsImagery)
+            data.imageryBackAt = data.pass;
         entry.retry.Succeeded();
-    else
-        entry.retry.Failed(data.pass);
+        entry.awaitsImagery = false;
+        return;
+    }
+    entry.retry.Failed(data.pass);
+    entry.awaitsImagery = text.empty();
+    entry.failedAt = data.pass;
 }
 
 void CZKDBModTileProvider::OnDealTile(const ZKSmartPyramid::SZKTLCamera& camera, double viewWidth, double viewHeight,

@@ -128,6 +128,23 @@ TEST_F(NamedMutexTest, LockOfADeadProcessDoesNotBlock) {
     mutex.unlock();
 }
 
+TEST_F(NamedMutexTest, AHolderThatRemovesTheFileLeavesNoneAndTheNextHolderLocksAnew) {
+    const auto name = uniqueName("removed");
+    const auto file = zkos::runtimeDir() / (name + ".lock");
+    {
+        NamedMutex first(name);
+        ASSERT_TRUE(first.tryLockFor(100ms));
+        first.unlockAndRemove();
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    NamedMutex next(name);
+    ASSERT_TRUE(next.tryLockFor(100ms));
+    NamedMutex other(name);
+    EXPECT_FALSE(other.tryLockFor(10ms)) << "held by the next one";
+    next.unlockAndRemove();
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST_F(NamedMutexTest, WaitEndsAfterTimeoutWhileAnotherHolds) {
     const auto name = uniqueName("timeout");
     NamedMutex holder(name);

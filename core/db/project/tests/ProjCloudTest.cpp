@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "core/db/base/IZKDBComp.h"
 #include "core/db/base/IZKDBProjMgr.h"
+#include "core/db/model/CZKDBComp.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -150,6 +152,52 @@ TEST_F(ProjCloud, AProjectUploadedFromOneFolderComesDownEqualIntoAnother)
     ASSERT_TRUE(b.mgr.UpdateProj(guid, b.root.wide())) << b.Error();
     ExpectSameProject(a, b, guid, paths);
     EXPECT_EQ(b.mgr.FindProj(guid)->GetName(), L"renamed");
+}
+
+TEST_F(ProjCloud, TheBimPropertiesOfACityProjectComeDownInBatchesWithIt)
+{
+    Side a(server_.Url()), b(server_.Url());
+    auto* proj = static_cast<CZKDBProj*>(
+        a.mgr.CreateProj(fake::TestGuid(7), L"属性", L"CIM", CZKIMPosition(121.5, 31.2, 0), a.root.wide()));
+    ASSERT_NE(proj, nullptr) << a.Error();
+    // More components than one batch of rows holds.
+    constexpr int count = 1100;
+    for (int i = 0; i < count; ++i) {
+        auto* comp = static_cast<CZKDBComp*>(a.mgr.CreateComp(proj));
+        SZKDBBimProperty material;
+        material.name = L"材质";
+        material.value = L"C30-" + std::to_wstring(i);
+        comp->SetBimPropMap({{L"material", material}});
+    }
+    ASSERT_TRUE(a.mgr.SaveChange()) << a.Error();
+    const SZKFTGuid guid = proj->GetGuid();
+    ASSERT_TRUE(a.mgr.UploadProj(guid, a.root.wide(), false, nullptr)) << a.Error();
+
+    // Components and their properties come in batches of 500 rows each.
+    const std::string rows = "/v1.0/service/bp/{kind+}/";
+    const auto before = server_.Journal();
+    ASSERT_TRUE(b.mgr.DownloadProj(guid, b.root.wide())) << b.Error();
+    EXPECT_EQ(fake::CountRoute(server_.Journal(), rows + "listByIds") - fake::CountRoute(before, rows + "listByIds"),
+              6u);
+    EXPECT_EQ(b.Rows(guid, KIND_BIMPROP).size(), std::size_t(count));
+    EXPECT_TRUE(b.Rows(guid, KIND_BIMPROP) == a.Rows(guid, KIND_BIMPROP));
+
+    // Reading them asks the service nothing.
+    IZKDBProj* copy = b.mgr.OpenProj(guid, b.root.wide());
+    ASSERT_NE(copy, nullptr) << b.Error();
+    b.mgr.LoadProjComp(copy);
+    std::vector<IZKDBComp*> comps;
+    b.mgr.GetCompAry(copy, comps, L"");
+    ASSERT_EQ(comps.size(), std::size_t(count));
+    const auto opened = server_.Journal();
+    std::set<std::wstring> values;
+    for (IZKDBComp* comp : comps) {
+        BimPropertyMap properties;
+        ASSERT_TRUE(comp->LoadBimProperty(properties));
+        values.insert(properties[L"material"].value);
+    }
+    EXPECT_EQ(values.size(), std::size_t(count));
+    EXPECT_EQ(fake::CountRoute(server_.Journal(), rows), fake::CountRoute(opened, rows));
 }
 
 TEST_F(ProjCloud, AnUploadCutByTheServiceKeepsTheChangesMarkedAndIsRetriedWhole)

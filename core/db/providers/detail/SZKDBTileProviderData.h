@@ -38,6 +38,9 @@ struct SZKDBTileEntry
     std::shared_ptr<pplx::task<std::wstring>> task;
     // Builds that failed or went without their imagery, in a row.
     detail::CRetryBackoff retry;
+    // The last build went without its imagery, in that pass.
+    bool awaitsImagery = false;
+    std::uint64_t failedAt = 0;
     // The tile index's version when no deeper tile under this one was left to
     // remove or to wait for; the index has not been searched for it since.
     std::uint64_t settledAt = std::numeric_limits<std::uint64_t>::max();
@@ -82,6 +85,11 @@ struct SZKDBTileProviderData
     std::map<Key, SZKDBTileEntry, SZKDBTileKeyLess> tiles;
     // Camera passes so far, the clock of the retries.
     std::uint64_t pass = 0;
+    // While tiles go without imagery, one of them is built again by this pass
+    // whatever its own wait; when one gets its imagery back, in this pass, the
+    // others follow at once.
+    std::uint64_t imageryProbeDue = 0;
+    std::uint64_t imageryBackAt = 0;
     // The view volume of the current pass, in the engine's frame.
     ZKSmartTool::SZKTLFrustum frustum;
     std::shared_ptr<detail::CFetchDeadline> deadline = std::make_shared<detail::CFetchDeadline>();

@@ -426,7 +426,18 @@ TEST_P(ImageryFaults, ShowUntexturedGroundUntilTheServiceIsBackThenTheSameCamera
         }
     }
     EXPECT_TRUE(kept.empty()) << kept.begin()->first << ": nothing broken is kept";
+    // The service stays unable for a while longer; then, back, it is asked
+    // for the imagery again within a few dozen passes, not hundreds.
+    for (int pass = 0; pass < 300; ++pass)
+        QuickPass();
     ASSERT_EQ(Server().Admin("DELETE", "/_admin/faults").status, 200);
+    const std::int64_t back = LastSeq();
+    int passes = 0;
+    while (passes < 400 && RequestsSince(back).map.empty()) {
+        QuickPass();
+        ++passes;
+    }
+    EXPECT_LE(passes, 64) << "passes before the imagery was asked for again";
     EXPECT_TRUE(RecoversAtTheSameCamera());
 }
 

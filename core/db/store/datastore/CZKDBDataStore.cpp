@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include <pplx/pplxtasks.h>
@@ -9,6 +10,7 @@
 #include "core/db/store/datastore/IZKDBDataStoreOwner.h"
 #include "core/db/store/datastore/detail/RequestWait.h"
 #include "core/db/store/datastore/detail/StoreSql.h"
+#include "core/db/store/datastore/detail/SuperJournals.h"
 #include "core/db/store/datastore/detail/StoreText.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "core/tool/util/CZKTLDbTable.h"
@@ -231,6 +233,27 @@ bool CZKDBDataStore::CheckLocalFiles() const
             return false;
     }
     return true;
+}
+
+std::vector<std::string> CZKDBDataStore::RemoveStaleSuperJournals() const
+{
+    // A write lock on every store file first: taking it rolls back hot
+    // journals, and holding it keeps any other commit out meanwhile.
+    std::vector<std::string> stores;
+    std::vector<std::unique_ptr<DbTable>> locked;
+    for (const int kind : {KIND_PROJ, KIND_BIMPROP}) {
+        const std::string path = StorePath(kind);
+        if (path.empty() || !CZKTLFileTool::IsFileExist(wide(path)))
+            continue;
+        locked.push_back(std::make_unique<DbTable>());
+        if (!locked.back()->Connect(path, std::string(), false) || !Run(*locked.back(), "BEGIN IMMEDIATE"))
+            return {};
+        stores.push_back(path);
+    }
+    std::vector<std::string> removed = detail::RemoveSuperJournals(stores);
+    for (const std::unique_ptr<DbTable>& db : locked)
+        Run(*db, "ROLLBACK");
+    return removed;
 }
 
 bool CZKDBDataStore::ReadRow(int kind, const Guid& rowGuid, Json& doc) const

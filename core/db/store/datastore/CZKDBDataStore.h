@@ -102,6 +102,10 @@ public:
     // sqlite database that passes its integrity check. The reason of a damaged
     // one goes to the owner's last-error text.
     bool CheckLocalFiles() const;
+    // Removes the super-journals a commit across the store files left when it
+    // was killed; returns their file names. Nothing is removed while another
+    // connection writes to a store.
+    std::vector<std::string> RemoveStaleSuperJournals() const;
 
     // Readers; rows with flag 3 are left out unless said otherwise.
     bool ReadRow(int kind, const Guid& rowGuid, Json& doc) const;

@@ -144,7 +144,7 @@ std::vector<IZKTLCesiumTer*>& CZKTLCesiumTer::GetSubTerAry(bool create)
     const std::int64_t y = std::int64_t(m_key.y) * 2;
     const std::int64_t order[4][2] = {{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}};
     for (const auto& xy : order) {
-        if (!m_manager->GetAvailableRange(level).Contains(xy[0], xy[1]))
+        if (!RangesContain(m_manager->GetAvailableRanges(level), xy[0], xy[1]))
             continue;
         SZKTLCesiumTileKey key;
         key.level = level;

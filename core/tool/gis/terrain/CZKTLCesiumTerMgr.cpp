@@ -12,6 +12,7 @@
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTer.h"
 #include "core/tool/gis/terrain/CesiumTerrainJob.h"
+#include "core/tool/gis/terrain/GdalCacheLimit.h"
 #include "core/tool/gis/terrain/GdalDatasetPtr.h"
 #include "core/tool/gis/terrain/GridIterator.h"
 #include "core/tool/gis/terrain/MeshTiler.h"
@@ -34,6 +35,8 @@ constexpr std::uint16_t kBoxLevels = 16;
 constexpr std::uint16_t kWmtsLevels = 12;
 // Deeper levels would overflow the 32-bit tile indices.
 constexpr unsigned long long kMaxLayerLevels = 31;
+// GDAL's block cache while a DEM is converted.
+constexpr GIntBig kDemBlockCacheBytes = 128LL << 20;
 
 const std::vector<float>& flatHeights()
 {
@@ -121,19 +124,20 @@ void CZKTLCesiumTerMgr::ReleaseRoots()
     m_roots.clear();
 }
 
-void CZKTLCesiumTerMgr::ResetRanges(std::vector<SZKTLCesiumTerRange> ranges)
+void CZKTLCesiumTerMgr::ResetRanges(std::vector<SZKTLCesiumTerRanges> ranges)
 {
     ReleaseRoots();
     m_ranges = std::move(ranges);
     for (std::int32_t x = 0; x <= 1; ++x) {
-        if (!m_ranges[0].Contains(x, 0))
+        if (!RangesContain(m_ranges[0], x, 0))
             continue;
         SZKTLCesiumTileKey key;
         key.x = x;
         m_roots.push_back(new CZKTLCesiumTer(this, key, kRootMinHeight, kRootMaxHeight));
     }
 
-    const SZKTLCesiumTerRange& last = m_ranges.back();
+    // The extent is that of the deepest level's first range.
+    const SZKTLCesiumTerRange last = m_ranges.back().empty() ? SZKTLCesiumTerRange() : m_ranges.back().front();
     const int level = static_cast<int>(m_ranges.size()) - 1;
     const double rows = std::ldexp(1.0, level);
     const double w = 2 * kPi / (2 * rows);
@@ -191,15 +195,21 @@ bool CZKTLCesiumTerMgr::LoadLayer(const std::wstring& path)
     if (layer.IsEmpty() || !rowsFromSouth(layer))
         return false;
     const CZKTLJson available = layer[L"available"];
-    std::vector<SZKTLCesiumTerRange> ranges;
+    std::vector<SZKTLCesiumTerRanges> ranges;
     for (unsigned long long i = 0; i < available.GetArySize() && i < kMaxLayerLevels; ++i) {
-        const CZKTLJson entry = available[i][0];
-        SZKTLCesiumTerRange range;
-        range.startX = entry[L"startX"].AsInt();
-        range.startY = entry[L"startY"].AsInt();
-        range.endX = entry[L"endX"].AsInt();
-        range.endY = entry[L"endY"].AsInt();
-        ranges.push_back(range);
+        // Every range of the level counts; a level without one has an empty range.
+        const CZKTLJson entries = available[i];
+        SZKTLCesiumTerRanges level;
+        for (unsigned long long k = 0; k < std::max(entries.GetArySize(), 1ULL); ++k) {
+            const CZKTLJson entry = entries[k];
+            SZKTLCesiumTerRange range;
+            range.startX = entry[L"startX"].AsInt();
+            range.startY = entry[L"startY"].AsInt();
+            range.endX = entry[L"endX"].AsInt();
+            range.endY = entry[L"endY"].AsInt();
+            level.push_back(range);
+        }
+        ranges.push_back(std::move(level));
     }
     if (ranges.empty())
         return false;
@@ -216,9 +226,9 @@ bool CZKTLCesiumTerMgr::InitBox(const CZKIMPosition& minimum, const CZKIMPositio
 {
     const CesiumTerrainJob job(L"", nullptr, 0);
     const ctb::Bounds<double> area = CesiumTerrainJob::AreaOf(minimum, maximum);
-    std::vector<SZKTLCesiumTerRange> ranges(kBoxLevels);
+    std::vector<SZKTLCesiumTerRanges> ranges(kBoxLevels, SZKTLCesiumTerRanges(1));
     for (ctb::GridIterator it(job.Grid(), area, kBoxLevels - 1, 0); !it.Exhausted(); ++it)
-        ranges[(*it).zoom].Widen(static_cast<std::int32_t>((*it).x), static_cast<std::int32_t>((*it).y));
+        ranges[(*it).zoom][0].Widen(static_cast<std::int32_t>((*it).x), static_cast<std::int32_t>((*it).y));
     ResetRanges(std::move(ranges));
     return true;
 }
@@ -256,12 +266,17 @@ bool CZKTLCesiumTerMgr::CvtDemFile(const std::wstring& demPath, const std::wstri
 bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call)
 {
     CZKTLGdalTool::GetInstance()->InitGDAL();
+    // The raster is read once, tile row by tile row.
+    const GdalCacheLimit cache(kDemBlockCacheBytes);
     GdalDatasetPtr dem(GDALDataset::Open(
         detail::toNativePath(demPath).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
     if (!dem)
         return Fail("Could not open the DEM " + detail::toNativePath(demPath).string());
-    // No-data holes are filled from their rims before anything is tiled.
+    // No-data holes are filled from their rims before anything is tiled; the
+    // filled copy then stands for the file.
     GdalDatasetPtr filled(ctb::FilledNoDataCopy(dem.get()));
+    if (filled)
+        dem.reset();
     auto tiler = std::make_unique<ctb::MeshTiler>(filled ? filled.get() : dem.get(), ctb::TileGrid::GlobalGeodetic(),
                                                   ctb::TilerOptions(), 1.0);
     ctb::Bounds<double> area = tiler->GetBounds();
@@ -281,9 +296,9 @@ bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstri
     for (const GridPart& part : parts)
         areas.push_back(part.area);
     job.SetTotal(areas, maxLevel);
-    for (const GridPart& part : parts)
-        for (ctb::GridIterator it(job.Grid(), part.area, maxLevel, 0); !it.Exhausted(); ++it)
-            job.WriteTile(*tiler->CreateMeshTile(*it, part.longitudeShift));
+    for (std::size_t part = 0; part < parts.size(); ++part)
+        for (ctb::GridIterator it(job.Grid(), parts[part].area, maxLevel, 0); !it.Exhausted(); ++it)
+            job.WriteTile(*tiler->CreateMeshTile(*it, parts[part].longitudeShift), part);
     // The tiler lets go of the dataset before it is closed.
     tiler.reset();
     filled.reset();

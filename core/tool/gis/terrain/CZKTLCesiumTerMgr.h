@@ -49,7 +49,7 @@ public:
     const GeographicTilingScheme& GetGeographicScheme() const { return m_geographicScheme; }
     const WebMercatorTilingScheme& GetWebMercatorScheme() const { return m_webMercatorScheme; }
     int GetAvailableLevelCount() const { return static_cast<int>(m_ranges.size()); }
-    const SZKTLCesiumTerRange& GetAvailableRange(int level) const { return m_ranges[level]; }
+    const SZKTLCesiumTerRanges& GetAvailableRanges(int level) const { return m_ranges[level]; }
 
 private:
     // Runs `work`; an exception it throws becomes false, its text the last
@@ -65,12 +65,12 @@ private:
     bool ConvertWmtsDem(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
                         const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum, const std::wstring& baseUri,
                         const std::wstring& folder, IZKTLCesiumTerCall* call);
-    void ResetRanges(std::vector<SZKTLCesiumTerRange> ranges);
+    void ResetRanges(std::vector<SZKTLCesiumTerRanges> ranges);
     void ReleaseRoots();
 
     GeographicTilingScheme m_geographicScheme;
     WebMercatorTilingScheme m_webMercatorScheme;
-    std::vector<SZKTLCesiumTerRange> m_ranges;
+    std::vector<SZKTLCesiumTerRanges> m_ranges;
     std::vector<IZKTLCesiumTer*> m_roots;
     ZKIM::GeometryPrimitiveResource::CZKIMPosition m_center;
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox m_box;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace ZKSmartTool {
 
@@ -28,5 +29,15 @@ struct SZKTLCesiumTerRange
         endY = std::max(endY, y);
     }
 };
+
+// The available tiles of one level: one range, or more where the tiles lie
+// apart, as on both sides of the antimeridian.
+using SZKTLCesiumTerRanges = std::vector<SZKTLCesiumTerRange>;
+
+inline bool RangesContain(const SZKTLCesiumTerRanges& ranges, std::int64_t x, std::int64_t y)
+{
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [&](const SZKTLCesiumTerRange& range) { return range.Contains(x, y); });
+}
 
 }  // namespace ZKSmartTool

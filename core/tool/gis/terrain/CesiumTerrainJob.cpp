@@ -17,19 +17,58 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 
 namespace {
 
-CZKTLJson rangeJson(const SZKTLCesiumTerRange& range)
+// Two ranges whose tiles together form one rectangle.
+bool joinable(const SZKTLCesiumTerRange& a, const SZKTLCesiumTerRange& b)
+{
+    const bool sameRows = a.startY == b.startY && a.endY == b.endY;
+    const bool sameColumns = a.startX == b.startX && a.endX == b.endX;
+    const bool columnsMeet = std::int64_t(a.startX) <= std::int64_t(b.endX) + 1 &&
+                             std::int64_t(b.startX) <= std::int64_t(a.endX) + 1;
+    const bool rowsMeet = std::int64_t(a.startY) <= std::int64_t(b.endY) + 1 &&
+                          std::int64_t(b.startY) <= std::int64_t(a.endY) + 1;
+    const bool inside = a.startX <= b.startX && b.endX <= a.endX && a.startY <= b.startY && b.endY <= a.endY;
+    return (sameRows && columnsMeet) || (sameColumns && rowsMeet) || inside;
+}
+
+// The level's ranges without empty ones, those that form one rectangle joined.
+SZKTLCesiumTerRanges joinedRanges(const SZKTLCesiumTerRanges& ranges)
+{
+    SZKTLCesiumTerRanges joined;
+    for (const SZKTLCesiumTerRange& range : ranges) {
+        if (range.IsEmpty())
+            continue;
+        SZKTLCesiumTerRange grown = range;
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (auto it = joined.begin(); it != joined.end(); ++it) {
+                if (!joinable(*it, grown) && !joinable(grown, *it))
+                    continue;
+                grown.Widen(it->startX, it->startY);
+                grown.Widen(it->endX, it->endY);
+                joined.erase(it);
+                merged = true;
+                break;
+            }
+        }
+        joined.push_back(grown);
+    }
+    return joined;
+}
+
+CZKTLJson rangeJson(const SZKTLCesiumTerRanges& ranges)
 {
     CZKTLJson entry;
-    if (range.IsEmpty()) {
+    const SZKTLCesiumTerRanges joined = joinedRanges(ranges);
+    if (joined.empty())
         entry.AryPushBack();
-        return entry;
+    for (const SZKTLCesiumTerRange& range : joined) {
+        CZKTLJson value;
+        value[L"endX"] = range.endX;
+        value[L"endY"] = range.endY;
+        value[L"startX"] = range.startX;
+        value[L"startY"] = range.startY;
+        entry.AryPushBack() = value;
     }
-    CZKTLJson value;
-    value[L"endX"] = range.endX;
-    value[L"endY"] = range.endY;
-    value[L"startX"] = range.startX;
-    value[L"startY"] = range.startY;
-    entry.AryPushBack() = value;
     return entry;
 }
 
@@ -102,16 +141,19 @@ bool CesiumTerrainJob::ClearOldTiles(std::string& reason) const
     return true;
 }
 
-void CesiumTerrainJob::WriteTile(const ctb::MeshTile& tile)
+void CesiumTerrainJob::WriteTile(const ctb::MeshTile& tile, std::size_t part)
 {
     const ctb::TileCoordinate& coordinate = tile.GetCoordinate();
     const std::wstring path = TilePath(coordinate.zoom, coordinate.x, coordinate.y);
     CZKTLFileTool::CreateAbsentDir(path);
     tile.WriteQuantizedMesh(detail::toNativePath(path).string());
 
-    if (coordinate.zoom < m_ranges.size())
-        m_ranges[coordinate.zoom].Widen(static_cast<std::int32_t>(coordinate.x),
-                                        static_cast<std::int32_t>(coordinate.y));
+    if (coordinate.zoom < m_ranges.size()) {
+        SZKTLCesiumTerRanges& level = m_ranges[coordinate.zoom];
+        if (level.size() <= part)
+            level.resize(part + 1);
+        level[part].Widen(static_cast<std::int32_t>(coordinate.x), static_cast<std::int32_t>(coordinate.y));
+    }
     const ctb::Bounds<double> bounds = m_grid.TileBounds(coordinate);
     if (!m_extent)
         m_extent = bounds;
@@ -130,9 +172,12 @@ bool CesiumTerrainJob::WriteLayerJson(const std::wstring& name)
     if (m_ranges.empty())
         return false;
     // Only root tiles that are there are advertised.
-    for (std::int32_t x = 0; x <= 1; ++x)
-        if (CZKTLFileTool::IsFileExist(TilePath(0, x, 0)))
-            m_ranges[0].Widen(x, 0);
+    for (std::int32_t x = 0; x <= 1; ++x) {
+        if (CZKTLFileTool::IsFileExist(TilePath(0, x, 0))) {
+            m_ranges[0].emplace_back();
+            m_ranges[0].back().Widen(x, 0);
+        }
+    }
 
     CZKTLJson layer;
     layer[L"tilejson"] = L"2.1.0";
@@ -152,8 +197,8 @@ bool CesiumTerrainJob::WriteLayerJson(const std::wstring& name)
         bounds.AryPushBack() = value;
     layer[L"bounds"] = bounds;
     CZKTLJson available;
-    for (const SZKTLCesiumTerRange& range : m_ranges)
-        available.AryPushBack() = rangeJson(range);
+    for (const SZKTLCesiumTerRanges& ranges : m_ranges)
+        available.AryPushBack() = rangeJson(ranges);
     layer[L"available"] = available;
 
     std::ofstream file(detail::toNativePath(m_folder + L"/layer.json"), std::ios::binary | std::ios::trunc);

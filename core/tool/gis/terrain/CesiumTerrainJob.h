@@ -39,8 +39,9 @@ public:
     // empty; other files stay. False, with the reason, when one cannot be removed.
     bool ClearOldTiles(std::string& reason) const;
     // Writes the tile, creating its folders, and counts it; throws
-    // ctb::CTBException when the file cannot be written.
-    void WriteTile(const ctb::MeshTile& tile);
+    // ctb::CTBException when the file cannot be written. Tiles of different
+    // parts of the build's area (apart in the grid) are listed apart.
+    void WriteTile(const ctb::MeshTile& tile, std::size_t part = 0);
     unsigned int WrittenCount() const { return m_written; }
 
     // Widens level 0 by the root tiles that exist in the folder, then writes
@@ -51,7 +52,8 @@ private:
     ctb::TileGrid m_grid;
     std::wstring m_folder;
     IZKTLCesiumTerCall* m_call;
-    std::vector<SZKTLCesiumTerRange> m_ranges;
+    // Per level, the written range of each part.
+    std::vector<SZKTLCesiumTerRanges> m_ranges;
     std::optional<ctb::Bounds<double>> m_extent;
     unsigned int m_written = 0;
 };

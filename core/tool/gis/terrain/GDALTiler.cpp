@@ -243,6 +243,9 @@ GDALTiler::GDALTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOpti
         }
         gridWkt_ = wkt;
         CPLFree(wkt);
+        gridToDataset_.reset(OGRCreateCoordinateTransformation(&grid_.GetSRS(), &srcSrs));
+        if (!gridToDataset_)
+            throw CTBException("The tile grid to source dataset coordinate transformation could not be created");
     }
     dataset_->Reference();
 }
@@ -367,6 +370,56 @@ bool GDALTiler::ReadSamples(const double geoTransform[6], int size, float* value
     if (hasNoData)
         std::replace(values, values + std::size_t(size) * size, noData, std::numeric_limits<float>::quiet_NaN());
     return true;
+}
+
+void GDALTiler::ContinueRasterEdge(const double geoTransform[6], int size, float* values) const
+{
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < std::size_t(size) * size; ++i)
+        if (std::isnan(values[i]))
+            open.push_back(i);
+    double gt[6];
+    double inverse[6];
+    if (open.empty() || dataset_->GetRasterCount() == 0 || dataset_->GetGeoTransform(gt) != CE_None ||
+        !GDALInvGeoTransform(gt, inverse))
+        return;
+    std::vector<double> xs(open.size());
+    std::vector<double> ys(open.size());
+    std::vector<int> placed(open.size(), TRUE);
+    for (std::size_t k = 0; k < open.size(); ++k) {
+        const double column = double(open[k] % std::size_t(size)) + 0.5;
+        const double row = double(open[k] / std::size_t(size)) + 0.5;
+        // A place beyond the raster's bounds moves to the nearest place on
+        // them: nearer to the raster than any projection's domain ends.
+        xs[k] = std::clamp(geoTransform[0] + column * geoTransform[1] + row * geoTransform[2], bounds_.GetMinX(),
+                           bounds_.GetMaxX());
+        ys[k] = std::clamp(geoTransform[3] + column * geoTransform[4] + row * geoTransform[5], bounds_.GetMinY(),
+                           bounds_.GetMaxY());
+    }
+    if (gridToDataset_) {
+        std::vector<int> transformed(open.size(), FALSE);
+        gridToDataset_->Transform(open.size(), xs.data(), ys.data(), nullptr, transformed.data());
+        for (std::size_t k = 0; k < open.size(); ++k)
+            placed[k] = placed[k] && transformed[k];
+    }
+    GDALRasterBand* band = dataset_->GetRasterBand(1);
+    int hasNoData = FALSE;
+    const float noData = static_cast<float>(band->GetNoDataValue(&hasNoData));
+    const int width = dataset_->GetRasterXSize();
+    const int height = dataset_->GetRasterYSize();
+    for (std::size_t k = 0; k < open.size(); ++k) {
+        const double pixel = inverse[0] + xs[k] * inverse[1] + ys[k] * inverse[2];
+        const double line = inverse[3] + xs[k] * inverse[4] + ys[k] * inverse[5];
+        if (!placed[k] || !std::isfinite(pixel) || !std::isfinite(line))
+            continue;
+        const int column = static_cast<int>(std::clamp(std::floor(pixel), 0.0, double(width - 1)));
+        const int row = static_cast<int>(std::clamp(std::floor(line), 0.0, double(height - 1)));
+        float value = 0;
+        if (band->RasterIO(GF_Read, column, row, 1, 1, &value, 1, 1, GDT_Float32, 0, 0, nullptr) != CE_None)
+            throw CTBException("Could not read heights from raster");
+        if (!(hasNoData && value == noData) && !std::isnan(value))
+            values[open[k]] = value;
+    }
 }
 
 }  // namespace ctb

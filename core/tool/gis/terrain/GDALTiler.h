@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gdal_priv.h>
+#include <ogr_spatialref.h>
 
 #include "core/tool/gis/terrain/GDALTile.h"
 #include "core/tool/gis/terrain/TileGrid.h"
@@ -46,6 +47,14 @@ protected:
     // with nothing read.
     bool ReadSamples(const double geoTransform[6], int size, float* values) const;
 
+    // Gives every NaN of the size x size samples on the geotransform (grid
+    // units) the height of the raster pixel nearest to the sample's place
+    // (taken onto the raster's bounds first): the area past the raster's edge
+    // continues it alike in every tile, so neighbours agree on their shared
+    // edge. Samples whose place cannot be carried into the raster's system, or
+    // that land on no data, stay NaN.
+    void ContinueRasterEdge(const double geoTransform[6], int size, float* values) const;
+
     TileGrid grid_;
     GDALDataset* dataset_;
     TilerOptions options_;
@@ -53,6 +62,8 @@ protected:
     double resolution_ = 0;
     // Empty when the dataset is already in the grid's reference system.
     std::string gridWkt_;
+    // Grid to dataset coordinates; null when they are the same system.
+    std::unique_ptr<OGRCoordinateTransformation> gridToDataset_;
 
 private:
     struct WarpSource;

@@ -98,6 +98,7 @@ void MeshTiler::ReadTileHeights(const TileCoordinate& tile, std::vector<float>& 
             throw CTBException("Could not read heights from raster");
         std::replace(heights.begin(), heights.end(), WarpedNoData(), std::numeric_limits<float>::quiet_NaN());
     }
+    ContinueRasterEdge(transform, size, heights.data());
     FillUncovered(heights, size);
 }
 

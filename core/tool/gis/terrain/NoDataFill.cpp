@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
+#include <cpl_conv.h>
 #include <gdal_alg.h>
 
 #include "core/tool/gis/terrain/GdalDatasetPtr.h"
@@ -16,7 +22,8 @@ namespace {
 constexpr int kRowsPerRead = 256;
 
 // Calls `rows(first, count, values)` for the band's rows in runs, as floats;
-// stops when it returns false.
+// stops when it returns false. The band's blocks leave the cache run by run:
+// the raster is read once.
 template <typename Rows>
 void readRuns(GDALRasterBand* band, Rows&& rows)
 {
@@ -29,6 +36,7 @@ void readRuns(GDALRasterBand* band, Rows&& rows)
         if (band->RasterIO(GF_Read, 0, first, width, count, values.data(), width, count, GDT_Float32, 0, 0,
                            nullptr) != CE_None)
             throw CTBException("Could not read heights from raster");
+        band->FlushCache();
         if (!rows(first, count, values))
             return;
     }
@@ -46,6 +54,51 @@ bool holdsValue(GDALRasterBand* band, double value)
     });
     return found;
 }
+
+// A folder of this user's own in the temporary folder, removed with what it
+// holds when the object goes; GDAL's fill puts its work rasters there, not
+// into the current folder.
+class WorkFolder
+{
+public:
+    WorkFolder()
+    {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "zk-fill-XXXXXX").string();
+        if (!error && ::mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ~WorkFolder()
+    {
+        std::error_code error;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, error);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// GDAL's folder for temporary files on this thread while the object lives.
+class ThreadTempFolder
+{
+public:
+    explicit ThreadTempFolder(const std::string& folder)
+    {
+        if (const char* before = CPLGetThreadLocalConfigOption("CPL_TMPDIR", nullptr))
+            m_before = before;
+        CPLSetThreadLocalConfigOption("CPL_TMPDIR", folder.c_str());
+    }
+    ~ThreadTempFolder() { CPLSetThreadLocalConfigOption("CPL_TMPDIR", m_before ? m_before->c_str() : nullptr); }
+    ThreadTempFolder(const ThreadTempFolder&) = delete;
+    ThreadTempFolder& operator=(const ThreadTempFolder&) = delete;
+
+private:
+    std::optional<std::string> m_before;
+};
 
 }  // namespace
 
@@ -80,6 +133,10 @@ GDALDataset* FilledNoDataCopy(GDALDataset* dataset)
     });
     // A search as far as the raster reaches, so that every hole is filled from its rim.
     const double reach = std::max(width, height);
+    const WorkFolder work;
+    if (work.Path().empty())
+        throw CTBException("Could not make a private temporary folder to fill the raster's no-data holes");
+    const ThreadTempFolder temporary(work.Path());
     if (GDALFillNodata(target, nullptr, reach, 0, 0, nullptr, nullptr, nullptr) != CE_None)
         throw CTBException("Could not fill the raster's no-data holes");
     return copy.release();

@@ -347,7 +347,8 @@ TEST(CesiumTerMgr, InitByBoxCoversSixteenLevels)
     EXPECT_EQ(manager.GetRootTerAry()[0]->GetTileKey().x, 1);
     // Level-15 tiles are 180 / 32768 degrees wide.
     constexpr double tile = 180.0 / 32768;
-    const auto& range = manager.GetAvailableRange(15);
+    ASSERT_EQ(manager.GetAvailableRanges(15).size(), 1u);
+    const auto& range = manager.GetAvailableRanges(15).front();
     EXPECT_EQ(range.startX, static_cast<int>((116.2 + 180) / tile));
     EXPECT_EQ(range.endY, static_cast<int>((40.7 + 90) / tile));
     EXPECT_NEAR(manager.GetBox().LowPt().GetX(), range.startX * tile - 180, 1e-9);

@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -163,6 +165,44 @@ TEST(DemConversion, HolesAreFilledFromTheirRimAndTheAreaPastTheEdgeContinuesIt)
     expectNoCracks(tiles, 1.0);
 }
 
+// The size GDAL's block cache may reach while tiles are written.
+struct CacheWatch : ZKSmartTool::IZKTLCesiumTerCall
+{
+    void SetTotal(unsigned int) override {}
+    void OnProgress(unsigned int) override { mostCacheMax = std::max(mostCacheMax, GDALGetCacheMax64()); }
+    bool GetBox(ZKIM::GeometryPrimitiveResource::CZKIMPosition&, ZKIM::GeometryPrimitiveResource::CZKIMPosition&) override
+    {
+        return false;
+    }
+    GIntBig mostCacheMax = 0;
+};
+
+TEST(DemConversion, AHoledRasterIsTiledWithABoundedBlockCacheThatIsThenSetBack)
+{
+    TempDir dir;
+    RasterSpec spec;
+    spec.west = 10;
+    spec.north = 41;
+    spec.height = [](double lon, double lat) -> std::optional<float> {
+        if (std::fabs(lon - 10.5) < 0.1 && std::fabs(lat - 40.5) < 0.1)
+            return std::nullopt;
+        return 700.0f;
+    };
+    writeRaster(dir.path() / "holed.tif", spec);
+    const GIntBig cacheMax = GDALGetCacheMax64();
+    GDALSetCacheMax64(GIntBig(1) << 30);
+    CacheWatch watch;
+    CZKTLCesiumTerMgr manager;
+    const bool converted = manager.CvtDemFile(dir.wide("holed.tif"), dir.wide("terrain"), &watch);
+    const GIntBig after = GDALGetCacheMax64();
+    GDALSetCacheMax64(cacheMax);
+    ASSERT_TRUE(converted) << manager.GetLastError();
+    // The raster is read once: a few rows of blocks are cached, not all of it.
+    EXPECT_GT(watch.mostCacheMax, 0);
+    EXPECT_LE(watch.mostCacheMax, GIntBig(128) << 20);
+    EXPECT_EQ(after, GIntBig(1) << 30);
+}
+
 TEST(DemConversion, ARasterAcrossTheAntimeridianAndUpToThePoleStaysInTheGrid)
 {
     TempDir dir;
@@ -211,6 +251,35 @@ TEST(DemConversion, ARasterAcrossTheAntimeridianAndUpToThePoleStaysInTheGrid)
     EXPECT_GE(bounds[0ULL].AsDouble(), -180.0);
     EXPECT_LE(bounds[2ULL].AsDouble(), 180.0);
     EXPECT_LE(bounds[3ULL].AsDouble(), 90.0);
+
+    // Each level lists the tiles written on either side of the antimeridian
+    // and no others, and the layer reads back with both sides.
+    std::set<std::tuple<int, long, long>> written;
+    for (const WrittenTile& tile : tiles)
+        written.emplace(tile.level, tile.x, tile.y);
+    std::set<std::tuple<int, long, long>> listed;
+    const ZKSmartTool::CZKTLJson available = layer[L"available"];
+    for (unsigned long long level = 0; level < available.GetArySize(); ++level) {
+        const ZKSmartTool::CZKTLJson ranges = available[level];
+        for (unsigned long long i = 0; i < ranges.GetArySize(); ++i) {
+            const ZKSmartTool::CZKTLJson range = ranges[i];
+            for (long x = range[L"startX"].AsInt(); x <= range[L"endX"].AsInt(); ++x)
+                for (long y = range[L"startY"].AsInt(); y <= range[L"endY"].AsInt(); ++y)
+                    listed.emplace(int(level), x, y);
+        }
+    }
+    EXPECT_EQ(listed, written);
+    ASSERT_TRUE(manager.LoadLayerJson(dir.wide("terrain/layer.json")));
+    std::set<std::tuple<int, long, long>> walked;
+    std::function<void(ZKSmartTool::IZKTLCesiumTer*)> walk = [&](ZKSmartTool::IZKTLCesiumTer* node) {
+        const ZKSmartTool::SZKTLCesiumTileKey& key = node->GetTileKey();
+        walked.emplace(key.level, key.x, key.y);
+        for (ZKSmartTool::IZKTLCesiumTer* child : node->GetSubTerAry(true))
+            walk(child);
+    };
+    for (ZKSmartTool::IZKTLCesiumTer* root : manager.GetRootTerAry())
+        walk(root);
+    EXPECT_EQ(walked, written);
 }
 
 TEST(DemConversion, TheTilesOfAnEarlierBuildInTheFolderGo)

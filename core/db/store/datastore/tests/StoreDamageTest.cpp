@@ -39,6 +39,14 @@ std::size_t liveRows(const TestStoreOwner& owner, int kind) {
     return docs.size();
 }
 
+// The super-journals in the folder.
+int superJournals(const fs::path& folder) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        count += entry.path().filename().string().find(".db3-mj") != std::string::npos ? 1 : 0;
+    return count;
+}
+
 class StoreDamage : public ::testing::Test {
 protected:
     void SetUp() override { store_.Init(&owner_); }
@@ -69,6 +77,7 @@ TEST_F(StoreDamage, ASaveKilledAtAnyChangeOfAFileLeavesBothFilesOldOrBothNew) {
     change.compRows[ROW_REMOVED] = rowDocs(proj_, L"comp-", 0, 1);
 
     bool completed = false;
+    int leftBehind = 0;
     for (int changes = 0; !completed && changes < 400; ++changes) {
         SCOPED_TRACE("killed before file change " + std::to_string(changes));
         fs::remove_all(folder());
@@ -86,6 +95,16 @@ TEST_F(StoreDamage, ASaveKilledAtAnyChangeOfAFileLeavesBothFilesOldOrBothNew) {
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_NE(WEXITSTATUS(status), 1) << "the save failed without a kill";
         completed = WEXITSTATUS(status) == 0;
+        // Opened as a project opens it, the folder keeps no super-journal.
+        leftBehind += superJournals(folder()) > 0 ? 1 : 0;
+        {
+            TestStoreOwner owner = owner_;
+            CZKDBDataStore opened;
+            opened.Init(&owner);
+            EXPECT_TRUE(opened.CheckLocalFiles()) << CZKTLStrTool::CvtWStrToUtf8(owner.lastError);
+            opened.RemoveStaleSuperJournals();
+        }
+        EXPECT_EQ(superJournals(folder()), 0);
         // Old: two of each; new: four components (one of five removed) and five properties.
         const std::size_t comps = liveRows(owner_, KIND_COMP);
         const std::size_t props = liveRows(owner_, KIND_BIMPROP);
@@ -94,6 +113,7 @@ TEST_F(StoreDamage, ASaveKilledAtAnyChangeOfAFileLeavesBothFilesOldOrBothNew) {
         if (completed) EXPECT_EQ(props, 5u);
     }
     EXPECT_TRUE(completed);
+    EXPECT_GT(leftBehind, 0) << "no kill left a super-journal";
 }
 
 TEST_F(StoreDamage, AReadOfAFileWithTwoPagesSwappedFailsWithTheReasonOrGivesEveryRow) {
