@@ -1,5 +1,6 @@
 #include "platform/cloud/hub/HubService.h"
 
+#include "platform/cloud/ServiceConfig.h"
 #include "platform/cloud/http/Redaction.h"
 #include "platform/cloud/hub/Hub.h"
 #include "platform/cloud/hub/HubChannels.h"

@@ -16,6 +16,8 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "framework/kernel/IFramework.h"
+#include "platform/geomodel/CZKIMTransf.h"
+#include "platform/geomodel/CZKIMVector.h"
 #include "plugins/biz/CFloorInfoMgr.h"
 #include "plugins/biz/tests/SceneFixture.h"
 #include "plugins/engine/api/ICompMgr.h"
@@ -24,6 +26,7 @@
 #include "testing/qt/QtTestApp.h"
 
 using QORA::UNIGINE::IComp;
+using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 using namespace BIZHUB::FLOORINFO;
 
 namespace {
