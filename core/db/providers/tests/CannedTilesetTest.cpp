@@ -51,6 +51,40 @@ protected:
         LookDownFrom(CZKIMPosition(centre.GetX(), centre.GetY(), height));
     }
 
+    // One textured triangle of a text glTF under the base address, its buffer
+    // and image served as given, as the content of a tile the assembly holds.
+    CZKDBMod3DTile* TexturedTriangle(CZKDBAss& ass, const std::string& name, const std::string& buffer,
+                                     int imageStatus, const std::string& image)
+    {
+        const std::wstring base = L"http://canned.test/" + std::wstring(name.begin(), name.end());
+        assets->Serve(base + L"/tri.bin", 200, buffer);
+        assets->Serve(base + L"/tex.png", imageStatus, image);
+        assets->Serve(base + L"/tile.gltf", 200, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+        "nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],
+        "materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],
+        "textures":[{"source":0}],"images":[{"uri":"tex.png"}],
+        "buffers":[{"uri":"tri.bin","byteLength":36}],"bufferViews":[{"buffer":0,"byteLength":36}],
+        "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}]})");
+        auto fetch = std::make_shared<detail::CProviderFetch>();
+        fetch->SetAccessor(assets);
+        auto tile = std::make_unique<CZKDBMod3DTile>();
+        CZKDBMod3DTile* content = tile.get();
+        tile->SetPath(ProjFolder("tileset/" + name) + L"tile.gltf");
+        tile->SetUrl(base, L"/tile.gltf");
+        tile->SetFetch(fetch, nullptr);
+        ass.SetMod(std::move(tile));
+        return content;
+    }
+
+    // The triangle's 36 bytes of positions.
+    static std::string TriangleBuffer()
+    {
+        std::string bytes(36, '\0');
+        const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        std::memcpy(bytes.data(), corners, sizeof corners);
+        return bytes;
+    }
+
     std::shared_ptr<fake::CCannedAssets> assets = std::make_shared<fake::CCannedAssets>();
 };
 
@@ -149,27 +183,9 @@ TEST_F(CannedTileset, ATilesetThatCannotBeReadSaysWhy)
 TEST_F(CannedTileset, ATileThatLostItsTextureIsShownAndSaysSo)
 {
     // One textured triangle of a text glTF: its buffer comes, its image does not.
-    std::string bytes(36, '\0');
-    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    std::memcpy(bytes.data(), corners, sizeof corners);
-    const std::wstring base = L"http://canned.test/textured";
-    assets->Serve(base + L"/tri.bin", 200, bytes);
-    assets->Serve(base + L"/tex.png", 404, "no image");
-    assets->Serve(base + L"/tile.gltf", 200, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
-        "nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],
-        "materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],
-        "textures":[{"source":0}],"images":[{"uri":"tex.png"}],
-        "buffers":[{"uri":"tri.bin","byteLength":36}],"bufferViews":[{"buffer":0,"byteLength":36}],
-        "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}]})");
-    auto fetch = std::make_shared<detail::CProviderFetch>();
-    fetch->SetAccessor(assets);
     CZKDBAss ass(proj);
-    auto tile = std::make_unique<CZKDBMod3DTile>();
-    CZKDBMod3DTile* content = tile.get();
-    tile->SetPath(ProjFolder("tileset/textured") + L"tile.gltf");
-    tile->SetUrl(base, L"/tile.gltf");
-    tile->SetFetch(fetch, nullptr);
-    ass.SetMod(std::move(tile));
+    CZKDBMod3DTile* content = TexturedTriangle(ass, "textured", TriangleBuffer(), 404, "no image");
+    const std::wstring base = L"http://canned.test/textured";
     auto info = std::make_shared<SZKDBShowInfo>();
     EXPECT_EQ(fake::Narrow(content->GetShowInfo(info).get()), "");
     const std::vector<std::wstring> warnings = content->GetShowWarnings();
@@ -183,27 +199,9 @@ TEST_F(CannedTileset, ATileThatLostItsTextureIsShownAndSaysSo)
 // Files that do not read are deleted, so that the next attempt fetches them again.
 TEST_F(CannedTileset, ATextTilesBrokenBufferAndImageAreNotKept)
 {
-    std::string bytes(36, '\0');
-    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    std::memcpy(bytes.data(), corners, sizeof corners);
-    const std::wstring base = L"http://canned.test/broken-parts";
-    assets->Serve(base + L"/tri.bin", 200, bytes.substr(0, 10));
-    assets->Serve(base + L"/tex.png", 200, "no png at all");
-    assets->Serve(base + L"/tile.gltf", 200, R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
-        "nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],
-        "materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],
-        "textures":[{"source":0}],"images":[{"uri":"tex.png"}],
-        "buffers":[{"uri":"tri.bin","byteLength":36}],"bufferViews":[{"buffer":0,"byteLength":36}],
-        "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}]})");
-    auto fetch = std::make_shared<detail::CProviderFetch>();
-    fetch->SetAccessor(assets);
     CZKDBAss ass(proj);
-    auto tile = std::make_unique<CZKDBMod3DTile>();
-    CZKDBMod3DTile* content = tile.get();
-    tile->SetPath(ProjFolder("tileset/broken-parts") + L"tile.gltf");
-    tile->SetUrl(base, L"/tile.gltf");
-    tile->SetFetch(fetch, nullptr);
-    ass.SetMod(std::move(tile));
+    CZKDBMod3DTile* content = TexturedTriangle(ass, "broken-parts", TriangleBuffer().substr(0, 10), 200, "no png at all");
+    const std::wstring base = L"http://canned.test/broken-parts";
     const std::filesystem::path folder = ProjFolderPath("tileset/broken-parts");
 
     // A buffer too short: nothing is shown and no part of the tile stays.
@@ -213,7 +211,7 @@ TEST_F(CannedTileset, ATextTilesBrokenBufferAndImageAreNotKept)
         EXPECT_FALSE(std::filesystem::exists(folder / file)) << file << ": " << fake::Narrow(failed);
 
     // The buffer whole, the image still broken: shown without its image, which goes.
-    assets->Serve(base + L"/tri.bin", 200, bytes);
+    assets->Serve(base + L"/tri.bin", 200, TriangleBuffer());
     EXPECT_EQ(fake::Narrow(content->GetShowInfo(std::make_shared<SZKDBShowInfo>()).get()), "");
     EXPECT_EQ(assets->Requests(base + L"/tri.bin"), 2);
     EXPECT_TRUE(std::filesystem::exists(folder / "tri.bin"));
