@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QSharedMemory>
+#include <QtGlobal>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,26 @@ namespace {
 class ConverterImport : public ::testing::Test
 {
 protected:
+    // Qt keys the level model's shared memory to a file in the temporary folder, which another
+    // program's level model conversion (CTest runs programs side by side) holds in the shared
+    // folder: these converters get a folder of their own.
+    static void SetUpTestSuite() {
+        ownTemp = std::make_unique<TempDir>("zk-converter-tmp");
+        hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+        sharedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", ownTemp->path().c_str());
+    }
+    static void TearDownTestSuite() {
+        if (hadTemp)
+            qputenv("TMPDIR", sharedTemp);
+        else
+            qunsetenv("TMPDIR");
+        ownTemp.reset();
+    }
+    static inline std::unique_ptr<TempDir> ownTemp;
+    static inline bool hadTemp = false;
+    static inline QByteArray sharedTemp;
+
     void SetUp() override {
         qtTestApp();
         converter.start({launchArgument(session)});
