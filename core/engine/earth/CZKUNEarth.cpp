@@ -171,15 +171,34 @@ void CZKUNEarth::SetSwitchHeight(double height) {
 void CZKUNEarth::SetLocalProj(const CZKIMPosition& origin, const std::wstring& projection) {
     m_requestedOrigin = origin;
     m_requestedProj = projection;
+    // Without a globe the camera always works in the local frame: a new one applies at once.
+    if (!HasWeather()) {
+        MoveIntoRequestedProj();
+        return;
+    }
     m_projChanged = true;
 }
 
+void CZKUNEarth::MoveIntoRequestedProj() {
+    if (m_requestedOrigin == m_appliedProj.GetOrigin() && m_requestedProj == m_appliedProj.GetProjection()) return;
+    const Ptr<Unigine::Player> player = GetCurrentPlayer();
+    const dvec3 geo = player ? m_appliedProj.LocalToGeo(player->getWorldPosition()) : dvec3();
+    m_appliedProj = CZKUNLocalProj(m_requestedOrigin, m_requestedProj);
+    // A camera far beyond the old frame has no geographic place to keep.
+    const bool placed = std::fabs(geo.x) <= 180.0 && std::fabs(geo.y) <= 90.0 && std::isfinite(geo.z);
+    if (player && placed) player->setWorldPosition(m_appliedProj.GeoToLocal(geo));
+}
+
 dvec3 CZKUNEarth::CvtWorldToGeo(const dvec3& world) {
-    return m_near ? m_appliedProj.LocalToGeo(world) : CvtGlobeWorldToGeo(world);
+    return InLocalFrame() ? m_appliedProj.LocalToGeo(world) : CvtGlobeWorldToGeo(world);
 }
 
 dvec3 CZKUNEarth::CvtGeoToWorld(const dvec3& geo) {
-    return m_near ? m_appliedProj.GeoToLocal(geo) : CvtGeoToGlobeWorld(geo);
+    return InLocalFrame() ? m_appliedProj.GeoToLocal(geo) : CvtGeoToGlobeWorld(geo);
+}
+
+bool CZKUNEarth::InLocalFrame() const {
+    return m_near || !m_weather;
 }
 
 void CZKUNEarth::SwitchNearGlobe(const dvec3& geo, bool force) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine/earth/CZKUNEarth.h"
+#include "core/engine/earth/CZKUNLocalProj.h"
 #include "core/engine/host/director/tests/HostFixture.h"
 #include "platform/engine/Base.h"
 #include "platform/engine/Engine.h"
@@ -19,6 +20,7 @@ using Unigine::Ptr;
 using Unigine::Math::dvec3;
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartUnigine::CZKUNEarth;
+using ZKSmartUnigine::CZKUNLocalProj;
 
 namespace {
 
@@ -130,13 +132,21 @@ TEST_F(Earth, WorldWithoutACompleteWeatherSetUpIsLoggedAndSkipped) {
         EXPECT_EQ(earth.GetCloud(), 0.0);
         earth.SetSkyMode(1);
         earth.SetSkyMode(0);
-        const dvec3 low(10.0, 20.0, 30.0);
-        Player()->setWorldPosition(low);
+        // No globe: the camera stays in the local frame, which a new projection moves it into.
         earth.SetLocalProj(CZKIMPosition(116.39, 39.9, 0.0), L"");
         earth.UpdateCamera();
-        EXPECT_EQ(Player()->getWorldPosition(), low);
-        // Globe mode of the reset radius 1000.
-        ExpectNear(earth.CvtGeoToWorld(dvec3(0.0, 0.0, 0.0)), dvec3(1000.0, 0.0, 0.0), 1e-9);
+        const dvec3 place(116.391, 39.902, 30.0);
+        Player()->setWorldPosition(earth.CvtGeoToWorld(place));
+        ExpectNear(Player()->getWorldPosition(), CZKUNLocalProj(CZKIMPosition(116.39, 39.9, 0.0), L"").GeoToLocal(place),
+                   1e-9);
+        const CZKIMPosition origin(116.4, 39.91, 0.0);
+        earth.SetLocalProj(origin, L"");
+        earth.UpdateCamera();
+        ExpectNear(earth.CvtGeoToWorld(dvec3(116.4, 39.91, 0.0)), dvec3(0.0, 0.0, 0.0), 1e-6);
+        // Within the UTM inverse's accuracy (a decimetre).
+        ExpectNear(earth.CvtWorldToGeo(Player()->getWorldPosition()), place, 5e-6);
+        ExpectNear(Player()->getWorldPosition(), CZKUNLocalProj(origin, L"").GeoToLocal(place), 0.2);
+        EXPECT_LT(Unigine::Math::length(Player()->getWorldPosition()), 2000.0) << "near the new origin, not on a globe";
     }
 }
 
