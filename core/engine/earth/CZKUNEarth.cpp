@@ -171,22 +171,13 @@ void CZKUNEarth::SetSwitchHeight(double height) {
 void CZKUNEarth::SetLocalProj(const CZKIMPosition& origin, const std::wstring& projection) {
     m_requestedOrigin = origin;
     m_requestedProj = projection;
-    // Without a globe the camera always works in the local frame: a new one applies at once.
+    // Without a globe the camera always works in the local frame: a new one
+    // applies at once and, as the scene's objects, the camera stays where it is.
     if (!HasWeather()) {
-        MoveIntoRequestedProj();
+        m_appliedProj = CZKUNLocalProj(origin, projection);
         return;
     }
     m_projChanged = true;
-}
-
-void CZKUNEarth::MoveIntoRequestedProj() {
-    if (m_requestedOrigin == m_appliedProj.GetOrigin() && m_requestedProj == m_appliedProj.GetProjection()) return;
-    const Ptr<Unigine::Player> player = GetCurrentPlayer();
-    const dvec3 geo = player ? m_appliedProj.LocalToGeo(player->getWorldPosition()) : dvec3();
-    m_appliedProj = CZKUNLocalProj(m_requestedOrigin, m_requestedProj);
-    // A camera far beyond the old frame has no geographic place to keep.
-    const bool placed = std::fabs(geo.x) <= 180.0 && std::fabs(geo.y) <= 90.0 && std::isfinite(geo.z);
-    if (player && placed) player->setWorldPosition(m_appliedProj.GeoToLocal(geo));
 }
 
 dvec3 CZKUNEarth::CvtWorldToGeo(const dvec3& world) {

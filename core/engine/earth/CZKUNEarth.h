@@ -43,7 +43,7 @@ public:
     void UpdateCamera();
     void SetSwitchHeight(double height);
     // Takes effect at the next camera update, which re-places the camera; at
-    // once without a weather set-up, taking the camera into the new frame.
+    // once without a weather set-up, leaving the camera where it is.
     void SetLocalProj(const CZKIMPosition& origin, const std::wstring& projection);
     Unigine::Math::dvec3 CvtWorldToGeo(const Unigine::Math::dvec3& world);
     Unigine::Math::dvec3 CvtGeoToWorld(const Unigine::Math::dvec3& geo);
@@ -57,9 +57,6 @@ private:
     bool IsNear(const Unigine::Math::dvec3& geo) const;
     // Conversions through the local projection, not the globe.
     bool InLocalFrame() const;
-    // Applies a requested projection that differs from the applied one; the
-    // camera keeps its geographic place.
-    void MoveIntoRequestedProj();
     void ApplyGlobeMode(bool globe);
     Unigine::Math::dvec3 CvtGlobeWorldToGeo(const Unigine::Math::dvec3& world) const;
     Unigine::Math::dvec3 CvtGeoToGlobeWorld(const Unigine::Math::dvec3& geo) const;

@@ -132,21 +132,18 @@ TEST_F(Earth, WorldWithoutACompleteWeatherSetUpIsLoggedAndSkipped) {
         EXPECT_EQ(earth.GetCloud(), 0.0);
         earth.SetSkyMode(1);
         earth.SetSkyMode(0);
-        // No globe: the camera stays in the local frame, which a new projection moves it into.
-        earth.SetLocalProj(CZKIMPosition(116.39, 39.9, 0.0), L"");
-        earth.UpdateCamera();
-        const dvec3 place(116.391, 39.902, 30.0);
-        Player()->setWorldPosition(earth.CvtGeoToWorld(place));
-        ExpectNear(Player()->getWorldPosition(), CZKUNLocalProj(CZKIMPosition(116.39, 39.9, 0.0), L"").GeoToLocal(place),
-                   1e-9);
-        const CZKIMPosition origin(116.4, 39.91, 0.0);
+        // No globe: the conversions run in the local frame, a new projection at once; the
+        // camera stays where it is among the scene's objects.
+        const dvec3 low(10.0, 20.0, 30.0);
+        Player()->setWorldPosition(low);
+        const CZKIMPosition origin(116.39, 39.9, 0.0);
         earth.SetLocalProj(origin, L"");
+        EXPECT_EQ(Player()->getWorldPosition(), low);
+        ExpectNear(earth.CvtGeoToWorld(dvec3(116.39, 39.9, 0.0)), dvec3(0.0, 0.0, 0.0), 1e-6);
+        const dvec3 place(116.391, 39.902, 30.0);
+        ExpectNear(earth.CvtGeoToWorld(place), CZKUNLocalProj(origin, L"").GeoToLocal(place), 1e-9);
         earth.UpdateCamera();
-        ExpectNear(earth.CvtGeoToWorld(dvec3(116.4, 39.91, 0.0)), dvec3(0.0, 0.0, 0.0), 1e-6);
-        // Within the UTM inverse's accuracy (a decimetre).
-        ExpectNear(earth.CvtWorldToGeo(Player()->getWorldPosition()), place, 5e-6);
-        ExpectNear(Player()->getWorldPosition(), CZKUNLocalProj(origin, L"").GeoToLocal(place), 0.2);
-        EXPECT_LT(Unigine::Math::length(Player()->getWorldPosition()), 2000.0) << "near the new origin, not on a globe";
+        EXPECT_EQ(Player()->getWorldPosition(), low);
     }
 }
 
