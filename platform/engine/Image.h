@@ -74,6 +74,10 @@ public:
     // Null without pixels. The writable form counts as a change of the pixels.
     unsigned char* getPixels(int face = 0);
     const unsigned char* getPixels(int face = 0) const;
+    // While every texel is one value that was not yet written out (a created or
+    // filled image whose pixels were never asked for): true, with that texel's
+    // getPixelSize() bytes (at most 16) in texel. Reading it writes nothing.
+    bool getUniformTexel(unsigned char* texel) const;
     // Differs from every stamp seen before once the pixels may have changed
     // (loaded, created, converted, copied, set2D or the writable getPixels);
     // no two images share one, so textures made from an image are keyed by it.

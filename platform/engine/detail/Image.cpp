@@ -180,6 +180,15 @@ const unsigned char* Image::getPixels(int face) const {
     return facePixels(face);
 }
 
+bool Image::getUniformTexel(unsigned char* texel) const {
+    std::size_t repeated = 0;
+    const std::uint8_t* unwritten = pixels_.unwrittenTexel(repeated);
+    const std::size_t size = std::size_t(getPixelSize());
+    if (!unwritten || size == 0 || size > detail::PixelBytes::kMaxTexel || size % repeated != 0) return false;
+    for (std::size_t i = 0; i < size; ++i) texel[i] = unwritten[i % repeated];
+    return true;
+}
+
 uint64_t Image::getChangeStamp() const {
     static std::atomic<uint64_t> last{0};
     if (stamp_ == 0) stamp_ = ++last;

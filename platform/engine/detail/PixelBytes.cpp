@@ -67,6 +67,12 @@ void PixelBytes::write() const {
 
 PixelBytes::PixelBytes(const PixelBytes& other) : size_(other.size_) {
     if (!size_) return;
+    // A fill not yet written stays one: the copy reads as the same texel.
+    std::size_t texelSize = 0;
+    if (const std::uint8_t* texel = other.unwrittenTexel(texelSize)) {
+        *this = filled(size_, texel, texelSize);
+        return;
+    }
     const std::uint8_t* source = other.data();
     bytes_ = allocateZeroed(size_);
     std::memcpy(bytes_, source, size_);

@@ -12,10 +12,10 @@ namespace detail {
 // Pixel storage: a block of bytes. A block made by filled() reads as one
 // texel repeated, but is allocated and written only on the first data() call,
 // so that images that are cleared or filled and never read cost nothing
-// (a 1024 x 1024 float image is 16 MiB). Zero blocks come from calloc, which
-// hands out large blocks as fresh zero pages, and large blocks are backed by
-// huge pages where the kernel offers them. Concurrent readers of one block are
-// safe; the first one writes it.
+// (a 1024 x 1024 float image is 16 MiB); a copy of such a block is one too.
+// Zero blocks come from calloc, which hands out large blocks as fresh zero
+// pages, and large blocks are backed by huge pages where the kernel offers
+// them. Concurrent readers of one block are safe; the first one writes it.
 class PixelBytes {
 public:
     static constexpr std::size_t kMaxTexel = 16;
@@ -43,6 +43,13 @@ public:
     }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // While a block made by filled() is not yet written: its texel, of
+    // texelSize bytes; null once data() has been called.
+    const std::uint8_t* unwrittenTexel(std::size_t& texelSize) const {
+        if (!pending_ || pending_->done.load(std::memory_order_acquire)) return nullptr;
+        texelSize = pending_->texelSize;
+        return pending_->texel;
+    }
 
 private:
     struct Pending {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -244,11 +245,18 @@ TEST(EngineImage, FilledImagesReadTheFillEverywhereAndKeepLaterWrites) {
         SCOPED_TRACE(c.format);
         Ptr<Image> image = Image::create();
         ASSERT_EQ(image->create2D(c.width, c.height, c.format), 1);
+        const std::vector<uint8_t> filled = texelBytes(c.format, fill);
+        // Until written out, the one texel is read without writing the rest.
+        unsigned char uniform[16];
+        ASSERT_TRUE(image->getUniformTexel(uniform));
+        EXPECT_TRUE(std::all_of(uniform, uniform + filled.size(), [](unsigned char b) { return b == 0; }));
         ASSERT_EQ(image->fill(fill), 1);
+        ASSERT_TRUE(image->getUniformTexel(uniform));
+        EXPECT_TRUE(std::equal(filled.begin(), filled.end(), uniform));
         const Ptr<Image> copy = image->clone();
         image->set2D(c.width - 1, c.height - 1, mark);
+        EXPECT_FALSE(image->getUniformTexel(uniform));
 
-        const std::vector<uint8_t> filled = texelBytes(c.format, fill);
         const std::vector<uint8_t> marked = texelBytes(c.format, mark);
         const std::vector<uint8_t> copied = pixelsOf(copy);
         const std::vector<uint8_t> written = pixelsOf(image);

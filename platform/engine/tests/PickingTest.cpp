@@ -153,14 +153,23 @@ TEST_F(EnginePicking, ImageTexturesFollowTheirPixelsAndStayWhileUnchanged) {
     const uint64_t uploads = detail::glImageUploads();
     EXPECT_EQ(pick(), PATCH);
     EXPECT_EQ(detail::glImageUploads(), uploads) << "an unchanged image went up again";
+    unsigned char texel[16];
+    EXPECT_TRUE(visible->getUniformTexel(texel)) << "a table as made is drawn without writing its pixels";
 
+    visible->fill(hidden);
+    EXPECT_EQ(pick(), 0) << "fill";
+    EXPECT_TRUE(visible->getUniformTexel(texel)) << "nor once filled";
+    Image::Pixel shown;
+    visible->set2D(PATCH % 1024, PATCH / 1024, shown);
+    EXPECT_EQ(pick(), PATCH) << "set2D on a filled table";
+    EXPECT_FALSE(visible->getUniformTexel(texel));
     visible->set2D(PATCH % 1024, PATCH / 1024, hidden);
     EXPECT_EQ(pick(), 0) << "set2D";
     reinterpret_cast<float*>(visible->getPixels())[4 * PATCH] = 0.0f;
     EXPECT_EQ(pick(), PATCH) << "the writable pixels";
     visible->copy(hiding);
     EXPECT_EQ(pick(), 0) << "copy";
-    EXPECT_EQ(detail::glImageUploads(), uploads + 3) << "one upload per change";
+    EXPECT_EQ(detail::glImageUploads(), uploads + 5) << "one upload per change";
 }
 
 TEST_F(EnginePicking, PatchRowsPlaceThePatch) {

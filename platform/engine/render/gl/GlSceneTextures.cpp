@@ -51,6 +51,26 @@ GLuint GlScene::uploadImage(const Image& image) {
     const int format = image.getFormat();
     const bool floats = format >= Image::FORMAT_R16F && format <= Image::FORMAT_RGBA32F;
     const int uploaded = floats ? Image::FORMAT_RGBA32F : Image::FORMAT_RGBA8;
+    const GLenum internalFormat = floats ? GL_RGBA32F : GL_RGBA8;
+    const GLenum type = floats ? GL_FLOAT : GL_UNSIGNED_BYTE;
+    // One value everywhere, not yet written out (a table as made or filled):
+    // the texture is cleared to it, and the image's pixels stay unwritten.
+    uint8_t texel[16];
+    if (format == uploaded && image.getUniformTexel(texel)) {
+        if (!kept.texture || kept.width != image.getWidth() || kept.height != image.getHeight() ||
+            kept.internalFormat != internalFormat) {
+            releaseImageTexture(kept);
+            kept.texture = createGlTexture(internalFormat, image.getWidth(), image.getHeight());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            kept.width = image.getWidth();
+            kept.height = image.getHeight();
+            kept.internalFormat = internalFormat;
+        }
+        glClearTexImage(kept.texture, 0, GL_RGBA, type, texel);
+        ++imageUploads;
+        return kept.texture;
+    }
     if (format != uploaded) {
         converted = image.clone();
         if (!converted->convertToFormat(uploaded)) {
@@ -59,8 +79,6 @@ GLuint GlScene::uploadImage(const Image& image) {
         }
         texels = converted.get();
     }
-    const GLenum internalFormat = floats ? GL_RGBA32F : GL_RGBA8;
-    const GLenum type = floats ? GL_FLOAT : GL_UNSIGNED_BYTE;
     if (kept.texture && kept.width == texels->getWidth() && kept.height == texels->getHeight() &&
         kept.internalFormat == internalFormat) {
         glBindTexture(GL_TEXTURE_2D, kept.texture);

@@ -1,0 +1,5 @@
+import QtQuick 2.7
+
+Rectangle {
+    color: "#282828"
+}
