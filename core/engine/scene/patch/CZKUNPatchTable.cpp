@@ -95,8 +95,8 @@ bool CZKUNPatchTable::ResetIds(const std::vector<std::int32_t>& ids) {
 bool CZKUNPatchTable::SetTransforms(const std::vector<std::int32_t>& ids, const std::vector<CZKIMTransf>& transforms) {
     if (!CheckIds(ids, transforms.size(), false, "SetTransforms")) return false;
     SZKUNFloat4* rows[3] = {Texels(m_rows[0]), Texels(m_rows[1]), Texels(m_rows[2])};
+    // An identity is written too: a component moved back to where it was built (an undone move) shows there.
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (transforms[i].identity()) continue;
         const ZKIM::GeometryPrimitiveResource::TSMatrixData data = transforms[i].GetCADMatrixData();
         for (int r = 0; r < 3; ++r)
             rows[r][ids[i]] = {{float(data[r][0]), float(data[r][1]), float(data[r][2]), float(data[r][3])}};

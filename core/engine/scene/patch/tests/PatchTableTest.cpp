@@ -176,10 +176,10 @@ TEST_F(PatchTable, RefusesEmptyAndMismatchedLists) {
     EXPECT_TRUE(table.ResetIds({}));
 }
 
-TEST_F(PatchTable, IdentityTransformsKeepTheRowsWrittenBefore) {
+TEST_F(PatchTable, AnIdentityTransformPutsAMovedInstanceBackInPlace) {
     ASSERT_TRUE(table.SetTransforms({7}, {Translation(1, 2, 3)}));
     ASSERT_TRUE(table.SetTransforms({7}, {CZKIMTransf()}));
-    EXPECT_EQ(Row(0, 7), (Float4{1, 0, 0, 1}));
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(Row(r, 7), kIdentityRows[r]);
 }
 
 TEST_F(PatchTable, VisibilityWritersChangeOnlyTheirChannel) {
