@@ -61,10 +61,14 @@ Item {
             if (overlays.children[i].objectName === name) return overlays.children[i]
         return null
     }
-    // The progress display of the resource imports, opened and closed by its controller.
+    // The progress display of the resource imports, opened and closed by its controller;
+    // closed, it forgets the last import's name and progress, which the next import may not set.
     property bool progressOpen: false
     function openProgressDialog() { progressOpen = true }
-    function closeProgressDialog() { progressOpen = false }
+    function closeProgressDialog() {
+        progressOpen = false
+        if (ctxProgModel) ctxProgModel.Clear()
+    }
     // The OpenStreetMap region page, made the first time it is opened.
     function openWebEngine(url) {
         osmWebLoader.active = true
