@@ -246,7 +246,12 @@ TEST_F(SceneTools, TheWeatherRoamingAndDisplayPanelsOfTheBusinessFrameDriveTheEn
                            item->mapToScene(QPointF(item->width() * fx, item->height() * fy)).toPoint()));
     };
     auto opened = [](const QString& name) {
-        return waitUntil([&name] { QQuickItem* item = Item(name); return item && item->isVisible(); }, 10000);
+        return waitUntil(
+            [&name] {
+                QQuickItem* item = Item(name);
+                return item && item->isVisible();
+            },
+            10000);
     };
 
     ASSERT_TRUE(userClick(Item("tool_天气")));
@@ -254,12 +259,22 @@ TEST_F(SceneTools, TheWeatherRoamingAndDisplayPanelsOfTheBusinessFrameDriveTheEn
     QQuickItem* weather = Item("weatherItem");
     for (const char* row : {"日照", "云层", "风", "雨"})
         EXPECT_NE(Item(QStringLiteral("slider:%1").arg(QString::fromUtf8(row))), nullptr) << row;
-    const double day = Frame()->rootContext()->contextProperty("weatherSource").value<QObject*>()->property("sun").toDouble();
-    EXPECT_DOUBLE_EQ(Item("slider:日照")->property("value").toDouble(), day) << "read from the engine as it opened";
+    const double day = Frame()
+                           ->rootContext()
+                           ->contextProperty("weatherSource")
+                           .value<QObject*>()
+                           ->property("sun")
+                           .toDouble();
+    EXPECT_DOUBLE_EQ(Item("slider:日照")->property("value").toDouble(), day)
+        << "read from the engine as it opened";
     // The panel's background image on the screen, inside the editor's panel.
-    const QPoint inside = Frame()->mapToGlobal(weather->mapToScene(QPointF(weather->width() / 2, weather->height() - 20)).toPoint());
+    const QPoint inside = Frame()->mapToGlobal(
+        weather->mapToScene(QPointF(weather->width() / 2, weather->height() - 20)).toPoint());
     EXPECT_TRUE(waitUntil([&] {
-        const QColor pixel = QGuiApplication::primaryScreen()->grabWindow(0, inside.x(), inside.y(), 1, 1).toImage().pixelColor(0, 0);
+        const QColor pixel = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, inside.x(), inside.y(), 1, 1)
+                                 .toImage()
+                                 .pixelColor(0, 0);
         return pixel != QColor(Qt::black) && pixel != QColor(Qt::white);
     }));
     ASSERT_TRUE(userClick(Item("tool_天气")));
@@ -272,7 +287,8 @@ TEST_F(SceneTools, TheWeatherRoamingAndDisplayPanelsOfTheBusinessFrameDriveTheEn
     ASSERT_TRUE(opened("modes"));
     QQuickItem* modes = Item("modes");
     ASSERT_TRUE(userClick(modes));
-    ASSERT_TRUE(waitUntil([&] { return modes->property("popup").value<QObject*>()->property("opened").toBool(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return modes->property("popup").value<QObject*>()->property("opened").toBool(); }));
     ASSERT_TRUE(userClick(modes, 0.5, (modes->height() + 1 + 2 * 25 + 12) / modes->height()));
     EXPECT_TRUE(waitUntil([&] { return engine->GetPlayerController()->GetPlayerMode() == 3; }, 10000))
         << engine->GetPlayerController()->GetPlayerMode();
@@ -280,22 +296,26 @@ TEST_F(SceneTools, TheWeatherRoamingAndDisplayPanelsOfTheBusinessFrameDriveTheEn
     QObject* roam = Frame()->rootContext()->contextProperty("roamSource").value<QObject*>();
     QMetaObject::invokeMethod(roam, "SetWanderMode", Q_ARG(int, 0), Q_ARG(QString, QString()));
     ASSERT_TRUE(userClick(Item("tool_漫游方式")));
+    ASSERT_TRUE(waitUntil([] { return !Item("roamModeItem")->isVisible(); }));
 
     // The project's first component type, hidden by its check and shown again.
     auto* types = Controller<Terrix::CVisibleControll>();
     ASSERT_TRUE(types && types->typeModel()->rowCount() > 0);
-    const QString type = types->typeModel()->index(0, 0).data(Terrix::kItemRecordRole).toMap().value("name").toString();
+    const QString type =
+        types->typeModel()->index(0, 0).data(Terrix::kItemRecordRole).toMap().value("name").toString();
     QORA::UNIGINE::ICompVisibleMgr* visibility = Proxy()->GetCurProject()->GetCompVisibleMgr();
     ASSERT_TRUE(userClick(Item("tool_显示")));
     const QString box = "check:" + type;
     ASSERT_TRUE(opened(box));
     ASSERT_TRUE(userClick(Item(box)));
-    EXPECT_TRUE(waitUntil([&] { return !visibility->GetVisibilityMap().value(type, true); }, 10000)) << type.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !visibility->GetVisibilityMap().value(type, true); }, 10000))
+        << type.toStdString();
     EXPECT_TRUE(waitUntil([&] { return Item(box)->property("state").toInt() == Qt::Unchecked; }));
     ASSERT_TRUE(userClick(Item(box)));
     EXPECT_TRUE(waitUntil([&] { return visibility->GetVisibilityMap().value(type, false); }, 10000));
     EXPECT_TRUE(waitUntil([&] { return Item(box)->property("state").toInt() == Qt::Checked; }));
     ASSERT_TRUE(userClick(Item("tool_显示")));
+    ASSERT_TRUE(waitUntil([] { return !Item("displayItem")->isVisible(); }));
 }
 
 TEST_F(SceneTools, AFlattenedRectangleAndACoveredPolygonBecomeComponentsThatUndoTakesAway) {
