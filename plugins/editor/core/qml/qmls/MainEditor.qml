@@ -52,6 +52,7 @@ Item {
     readonly property var ctxOsmControl: typeof osmControl !== "undefined" ? osmControl : null
     readonly property var ctxCloudModelMgr: typeof cloudModelMgr !== "undefined" ? cloudModelMgr : null
     readonly property var ctxProgModel: typeof progModel !== "undefined" ? progModel : null
+    readonly property var ctxBizDialogMgr: typeof bizDialogMgr !== "undefined" ? bizDialogMgr : null
     readonly property var ctxWeatherSource: typeof weatherSource !== "undefined" ? weatherSource : null
     readonly property var ctxRoamSource: typeof roamSource !== "undefined" ? roamSource : null
     readonly property var ctxDisplaySource: typeof displaySource !== "undefined" ? displaySource : null
@@ -237,6 +238,7 @@ Item {
                     y: 20
                     vxmConvertMgr: root.ctxVxmConvertMgr
                     vxmUpdateModel: root.ctxVxmUpdateModel
+                    bizDialogMgr: root.ctxBizDialogMgr
                 }
                 RoamPanel {
                     id: roam
