@@ -21,7 +21,8 @@ QVariant CTypeCheckModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> CTypeCheckModel::roleNames() const {
-    return {{Qt::DisplayRole, QByteArrayLiteral("display")}, {Qt::CheckStateRole, QByteArrayLiteral("checkState")}};
+    return {{Qt::DisplayRole, QByteArrayLiteral("display")},
+            {Qt::CheckStateRole, QByteArrayLiteral("checkState")}};
 }
 
 CDisplaySource::CDisplaySource(CVisibleControll* visibility) : m_visibility(visibility) {
@@ -38,7 +39,7 @@ void CDisplaySource::TreeNodeCheck(const QModelIndex& theIndex, int chkState) {
     m_visibility->updateVisible(record.value(QStringLiteral("name")).toString(), visible);
 }
 
-void CDisplaySource::ExpandAll(QObject* tree) { (void)tree; }
+void CDisplaySource::ExpandAll(QObject* /*tree*/) {}
 
 CBizPanelSources::CBizPanelSources(CVisibleControll* visibility)
     : m_weather(std::make_unique<BIZHUB::CWeatherSource>()),

@@ -1287,8 +1287,8 @@ TEST_F(HomeWindow, AProjectWithOldDataIsUpgradedFromTheLinkOnItsCard) {
     row[L"id"] = id.GetText();
     ASSERT_TRUE(StoreFixture::WriteStore(HalvoEditor::GetAppDataDir().toStdWString(), id, row));
     QJsonArray entries;
-    HalvoEditor::EncodeJsonArray(QJsonArray{QJsonObject{{"guid", project}, {"name", "旧城"}, {"customMap", QJsonObject()}}},
-                                 entries);
+    HalvoEditor::EncodeJsonArray(
+        QJsonArray{QJsonObject{{"guid", project}, {"name", "旧城"}, {"customMap", QJsonObject()}}}, entries);
     QFile registry(HalvoEditor::GetAppDir() + "/ProjectConfig.json");
     ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
     registry.write(QJsonDocument(entries).toJson());
@@ -1304,7 +1304,10 @@ TEST_F(HomeWindow, AProjectWithOldDataIsUpgradedFromTheLinkOnItsCard) {
     auto* projects = CHomeApp::GetInstance().GetMgr<HalvoEditor::CProjectMgr>();
     auto* cards = CHomeApp::GetInstance().GetMgr<HalvoEditor::CGridViewController>()->GetModel();
 
-    ASSERT_TRUE(waitUntil([&] { QQuickItem* link = Item("cardUpgrade_" + project); return link && link->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* link = Item("cardUpgrade_" + project);
+        return link && link->isVisible();
+    }));
     QQuickItem* link = Item("cardUpgrade_" + project);
     EXPECT_EQ(link->property("text").toString(), "需要升级工程数据，点击升级");
     EXPECT_EQ(Item("cardName_" + project)->property("text").toString(), "旧城");
