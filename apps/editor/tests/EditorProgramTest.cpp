@@ -636,6 +636,9 @@ const QRect kSecondCardName(QPoint(280 + 16 + 240 + 8, 34 + 16 + 124), QSize(80,
 // the GIS tab of the tree panel and its terrain and photography groups.
 const QPoint kTerrainTool(89, 109);
 const QRect kMapLayerRow(QPoint(340, 217), QSize(80, 20));
+// The terrain list's add button, below the layer row once the service's layers came (before, the address
+// field and its button lie where the row comes, the field's placeholder as light as the row's name).
+const QRect kMapLayerAddBelowRow(QPoint(537, 249), QSize(30, 20));
 const QRect kPickedMapLayerDelete(QPoint(545, 217), QSize(40, 20));
 const QRect kPickedMapLayerTerrain(QPoint(600, 217), QSize(32, 20));
 const QRect kCityLayerRow(QPoint(340, 339), QSize(60, 20));
@@ -1049,6 +1052,7 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     // The terrain panel lists the service's published layers; a picked one is listed above them by its
     // address, with a button that deletes it again.
     ASSERT_TRUE(x11input::click(page + kTerrainTool));
+    ASSERT_TRUE(ShowsLightPixelIn(kMapLayerAddBelowRow.translated(page)));
     ASSERT_TRUE(ShowsLightPixelIn(kMapLayerRow.translated(page)));
     ASSERT_TRUE(x11input::click(page + kMapLayerRow.center()));
     ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerDelete.translated(page)));
