@@ -267,16 +267,17 @@ TEST_F(SceneTools, TheWeatherRoamingAndDisplayPanelsOfTheBusinessFrameDriveTheEn
                            .toDouble();
     EXPECT_DOUBLE_EQ(Item("slider:日照")->property("value").toDouble(), day)
         << "read from the engine as it opened";
-    // The panel's background image on the screen, inside the editor's panel.
-    const QPoint inside = Frame()->mapToGlobal(
-        weather->mapToScene(QPointF(weather->width() / 2, weather->height() - 20)).toPoint());
+    // The panel's background on the screen: its blue ground darkening from the top to the bottom.
+    QQuickItem* face = Item("weatherItemContent")->property("item").value<QQuickItem*>();
+    ASSERT_NE(face, nullptr);
+    auto shownAt = [&](double x, double y) {
+        const QPoint at = Frame()->mapToGlobal(face->mapToScene(QPointF(x, y)).toPoint());
+        return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
     EXPECT_TRUE(waitUntil([&] {
-        const QColor pixel = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, inside.x(), inside.y(), 1, 1)
-                                 .toImage()
-                                 .pixelColor(0, 0);
-        return pixel != QColor(Qt::black) && pixel != QColor(Qt::white);
-    }));
+        const QColor top = shownAt(10, 10), bottom = shownAt(10, face->height() - 10);
+        return top.blue() > bottom.blue() + 10 && bottom.blue() > bottom.red();
+    })) << shownAt(10, 10).name().toStdString() << " over " << shownAt(10, face->height() - 10).name().toStdString();
     ASSERT_TRUE(userClick(Item("tool_天气")));
     ASSERT_TRUE(waitUntil([&] { return !weather->isVisible(); }));
 
