@@ -1,6 +1,6 @@
 // Every operation the controllers publish to QML (their Q_INVOKABLE methods
 // and public slots, seen in their headers) is called by one of the pages,
-// or is named here with the reason it is called from C++ only. A source
+// or is named here with the reason no page calls it. A source
 // that publishes objects to QML and is not listed here fails too, so that a
 // new controller cannot go unchecked.
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdio>
 #include <vector>
 
 #include "plugins/tests/PublishedOperations.h"
@@ -21,12 +20,11 @@
 namespace {
 
 // A class whose objects a source publishes, with the operations a page does not call and why
-// ("*" for all of them), and those still waiting for the page that is to call them.
+// ("*" for all of them).
 struct PublishedClass {
     const char* header;
     const char* className;
-    QMap<QString, QString> notFromPages;  // operation → why only C++ (or a web page) calls it
-    QMap<QString, QString> awaitingPage = {};  // operation → the page that does not call it yet
+    QMap<QString, QString> notFromPages;  // operation → why no page calls it
 };
 
 // A source that publishes objects to QML (context properties, QML types) and the classes of those objects.
@@ -332,20 +330,14 @@ TEST(QmlReachability, EveryPublishedOperationIsCalledByAPageOrNamedWithItsReason
                 const QString property = read.accessorOf.value(operation);
                 const bool called = PagesCall(pages, operation) || (!property.isEmpty() && PagesUse(pages, property));
                 const std::string named = where + "::" + operation.toStdString();
-                if (published.awaitingPage.contains(operation)) {
-                    EXPECT_FALSE(called) << named << " is called by a page now: drop it from the waiting ones";
-                    std::printf("waiting for a page: %s (%s)\n", named.c_str(),
-                                published.awaitingPage.value(operation).toUtf8().constData());
-                } else if (!allFromElsewhere && !published.notFromPages.contains(operation)) {
+                if (!allFromElsewhere && !published.notFromPages.contains(operation))
                     EXPECT_TRUE(called) << named << " is called by no page";
-                }
             }
-            for (const QMap<QString, QString>* listed : {&published.notFromPages, &published.awaitingPage})
-                for (auto entry = listed->begin(); entry != listed->end(); ++entry) {
-                    EXPECT_TRUE(entry.key() == "*" || read.operations.contains(entry.key()))
-                        << where << "::" << entry.key().toStdString() << " is listed but not published";
-                    EXPECT_FALSE(entry.value().isEmpty()) << where << "::" << entry.key().toStdString();
-                }
+            for (auto entry = published.notFromPages.begin(); entry != published.notFromPages.end(); ++entry) {
+                EXPECT_TRUE(entry.key() == "*" || read.operations.contains(entry.key()))
+                    << where << "::" << entry.key().toStdString() << " is listed but not published";
+                EXPECT_FALSE(entry.value().isEmpty()) << where << "::" << entry.key().toStdString();
+            }
         }
     }
 }
