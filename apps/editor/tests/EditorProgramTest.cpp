@@ -636,10 +636,10 @@ const QRect kSecondCardName(QPoint(280 + 16 + 240 + 8, 34 + 16 + 124), QSize(80,
 // the GIS tab of the tree panel and its terrain and photography groups.
 const QPoint kTerrainTool(89, 109);
 const QRect kMapLayerRow(QPoint(340, 217), QSize(80, 20));
-// The terrain list's add button, below the layer row once the service's layers came (before, the address
-// field and its button lie where the row comes, the field's placeholder as light as the row's name).
-const QRect kMapLayerAddBelowRow(QPoint(537, 249), QSize(30, 20));
 const QRect kPickedMapLayerDelete(QPoint(545, 217), QSize(40, 20));
+// The terrain list's add button: in the map layer row's place while the service's layers are asked
+// for, one row lower once they are listed.
+const QRect kMapAddButtonUnderLayers = kPickedMapLayerDelete.translated(0, 32);
 const QRect kPickedMapLayerTerrain(QPoint(600, 217), QSize(32, 20));
 const QRect kCityLayerRow(QPoint(340, 339), QSize(60, 20));
 const QRect kPickedCityLayerDelete(QPoint(545, 338), QSize(40, 20));
@@ -727,6 +727,10 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     ASSERT_TRUE(waitUntil(dialogShows)) << "the 3D area's place shows " << ScreenPixel(page + kTabArea).name().toStdString()
                                         << "; the home's log:\n" << editor.logText().toStdString();
     EXPECT_TRUE(ShowsAt(page + kNewProjectDialog.topLeft() + kBimTypeButton, kIdleButton)) << "in its BIM mode";
+    // The tab hides its panels once it hears that the page is in front; until then they lie over the page
+    // and, on a compositor, take its clicks.
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) != kPageColour; }, kTabTimeoutMs))
+        << "the tab's panels stay over the page";
     // The click on its name field gives the home window the keys the tab's window had.
     const QRect nameField(page + kNewProjectDialog.topLeft() + QPoint(16, 44), QSize(200, 28));
     const QImage emptyName = ScreenArea(nameField);
@@ -780,7 +784,7 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     steps.begin("gltf-model-shown");
     // Its row's double click flies the camera to it: the box in the 3D area.
     ASSERT_TRUE(DoubleClick(page + kBimTreeSecondRow.center()));
-    EXPECT_TRUE(SteadyMiddleOf(kViewArea.translated(page), IsModelColour, kTabTimeoutMs));
+    EXPECT_TRUE(SteadyMiddleOf(kViewArea.translated(page), IsModelColour, kTabTimeoutMs)) << TabLogText().toStdString();
 }
 
 // The home page's question before it ends the open tabs, centred on its window: its light title bar and
@@ -818,7 +822,7 @@ void WindowManagerClosesAndAKilledTab(EditorCopy& editor, UserSteps& steps, unsi
     const qint64 editorProcess = editor.process->processId();
     steps.begin("tab-closed-by-window-manager");
     std::vector<qint64> tabs = TabProcesses(editorProcess);
-    ASSERT_EQ(tabs.size(), 3u);
+    ASSERT_EQ(tabs.size(), 3u) << editor.logText().toStdString();
     const std::vector<unsigned long> panels = x11windows::ofProcess(tabs.back());
     ASSERT_EQ(panels.size(), 1u) << "the BIM tab's panels";
     ASSERT_TRUE(CloseThroughWindowManager(panels.front(), page + kTabSidePanel));
@@ -1052,7 +1056,7 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     // The terrain panel lists the service's published layers; a picked one is listed above them by its
     // address, with a button that deletes it again.
     ASSERT_TRUE(x11input::click(page + kTerrainTool));
-    ASSERT_TRUE(ShowsLightPixelIn(kMapLayerAddBelowRow.translated(page)));
+    ASSERT_TRUE(ShowsLightPixelIn(kMapAddButtonUnderLayers.translated(page))) << TabLogText().toStdString();
     ASSERT_TRUE(ShowsLightPixelIn(kMapLayerRow.translated(page)));
     ASSERT_TRUE(x11input::click(page + kMapLayerRow.center()));
     ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerDelete.translated(page)));
