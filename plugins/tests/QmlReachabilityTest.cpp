@@ -1,6 +1,6 @@
 // Every operation the controllers publish to QML (their Q_INVOKABLE methods
 // and public slots, seen in their headers) is called by one of the pages,
-// or is named here with the reason it is called from C++ only. A source
+// or is named here with the reason no page calls it. A source
 // that publishes objects to QML and is not listed here fails too, so that a
 // new controller cannot go unchecked.
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdio>
 #include <vector>
 
 #include "plugins/tests/PublishedOperations.h"
@@ -21,12 +20,11 @@
 namespace {
 
 // A class whose objects a source publishes, with the operations a page does not call and why
-// ("*" for all of them), and those still waiting for the page that is to call them.
+// ("*" for all of them).
 struct PublishedClass {
     const char* header;
     const char* className;
-    QMap<QString, QString> notFromPages;  // operation → why only C++ (or a web page) calls it
-    QMap<QString, QString> awaitingPage = {};  // operation → the page that does not call it yet
+    QMap<QString, QString> notFromPages;  // operation → why no page calls it
 };
 
 // A source that publishes objects to QML (context properties, QML types) and the classes of those objects.
@@ -67,11 +65,12 @@ const QMap<QString, QString> kAllForWebPages = {{"*", kWebPages}};
 const QMap<QString, QString> kEditorContext = {
     {"getAppDir", "the pages read the folder as the context property \"appPath\""},
     {"showTip", "the editor's controllers show their tips through it, in C++"},
+    {"actionSelectAll", "does nothing in this editor, so no menu entry offers it"},
 };
-const QMap<QString, QString> kEditorContextWaiting = {
-    {"actionSelectAll", "the editor's menu (it selects nothing yet)"},
+const QMap<QString, QString> kBim = {
+    {"checkProjStatus", "no page asks whether a BIM project's local copy is current: the download list "
+                        "downloads what the SDK dialog queued"},
 };
-const QMap<QString, QString> kBimWaiting = {{"checkProjStatus", "the BIM project panel"}};
 
 const std::vector<Publisher>& Publishers() {
     static const std::vector<Publisher> publishers = {
@@ -140,10 +139,10 @@ const std::vector<Publisher>& Publishers() {
         {"plugins/editor/core/CVisibleControll.cpp", {{"plugins/editor/core/CVisibleControll.h", "CVisibleControll", {}}}},
         {"plugins/editor/core/CEditorAddin.cpp",
          {{"framework/utility/QmlFileTools.h", "QmlFileTools", kFileTools},
-          {"plugins/editor/core/CEditorContextMgr.h", "CEditorContextMgr", kEditorContext, kEditorContextWaiting},
+          {"plugins/editor/core/CEditorContextMgr.h", "CEditorContextMgr", kEditorContext},
           {"conversion/client/CVXMConvertState.h", "CVXMConvertState", {}},
           {"plugins/editor/core/CInfoCardController.h", "CInfoCardController", {}},
-          {"plugins/editor/core/CBimController.h", "CBimController", {}, kBimWaiting}}},
+          {"plugins/editor/core/CBimController.h", "CBimController", kBim}}},
         {"plugins/editor/core/CTerrainController.cpp",
          {{"plugins/editor/core/CTerrainController.h", "CTerrainController", {}},
           {"plugins/editor/core/CResourceListModels.h", "CResourceListModel", {}}}},
@@ -154,8 +153,7 @@ const std::vector<Publisher>& Publishers() {
         {"plugins/editor/core/CFloorTreeController.cpp",
          {{"plugins/editor/core/CFloorTreeController.h", "CFloorTreeModel", {}}}},
         {"plugins/editor/core/CProgressController.cpp",
-         {{"plugins/editor/core/CProgressController.h", "CProgressModel", {},
-           {{"Clear", "the progress list's clear button"}}}}},
+         {{"plugins/editor/core/CProgressController.h", "CProgressModel", {}}}},
         {"plugins/editor/core/web/CSDKMgr.cpp",
          {{"plugins/editor/core/web/EditorObject.h", "EditorObject", kAllForWebPages},
           {"plugins/editor/core/web/ProjectObject.h", "ProjectObject", kAllForWebPages},
@@ -168,7 +166,7 @@ const std::vector<Publisher>& Publishers() {
          {{"plugins/editor/core/CSceneModel.h", "CSceneModel",
            {{"updateSceneModelWithComID", "the list follows the component manager's changes, in C++"}}}}},
         {"plugins/editor/core/CBimController.cpp",
-         {{"plugins/editor/core/CBimController.h", "CBimController", {}, kBimWaiting},
+         {{"plugins/editor/core/CBimController.h", "CBimController", kBim},
           {"plugins/editor/core/CBimDownLoadModel.h", "CBimDownLoadModel", {}}}},
         {"plugins/editor/core/COSMController.cpp", {{"plugins/editor/core/COSMController.h", "COSMController", {}}}},
         {"plugins/editor/core/CViewControllerMgr.cpp",
@@ -176,9 +174,9 @@ const std::vector<Publisher>& Publishers() {
         {"plugins/editor/core/CRegionController.cpp",
          {{"plugins/editor/core/CRegionController.h", "CRegionController", {}}}},
         {"plugins/editor/core/CEditorContextMgr.cpp",
-         {{"plugins/editor/core/CEditorContextMgr.h", "CEditorContextMgr", kEditorContext, kEditorContextWaiting},
-          {"plugins/editor/core/CPosTranslateMgr.h", "CPosTranslateMgr", {},
-           {{"skipToStep", "the translation's step list"}}},
+         {{"plugins/editor/core/CEditorContextMgr.h", "CEditorContextMgr", kEditorContext},
+          {"plugins/editor/core/CPosTranslateMgr.h", "CPosTranslateMgr",
+           {{"skipToStep", "does nothing: the datum-point translation has no steps to skip to"}}},
           {"plugins/editor/core/CCompArrayMgr.h", "CCompArrayMgr", {}}}},
         {"plugins/editor/core/CInfoCardController.cpp",
          {{"plugins/editor/core/CInfoCardController.h", "CInfoCardController", {}},
@@ -190,13 +188,16 @@ const std::vector<Publisher>& Publishers() {
           {"framework/utility/CTreeModel.h", "CTreeModel", kTreeModelOps}}},
         {"plugins/editor/core/CBizDialogMgr.cpp",
          {{"plugins/editor/core/CBizDialogMgr.h", "CBizDialogMgr",
-           {{"onDialogCountChanged", "follows the editor context's dialog count, connected in C++"}},
-           {{"getOpenFile", "a page's file choice through the business dialogs"}}}}},
+           {{"onDialogCountChanged", "follows the editor context's dialog count, connected in C++"}}}}},
         {"plugins/editor/core/CCloudModelCtrl.cpp", {{"plugins/editor/core/CCloudModelCtrl.h", "CCloudModelCtrl", {}}}},
         {"plugins/editor/core/CFloorMatchedCtrl.cpp",
          {{"plugins/editor/core/CFloorMatchedCtrl.h", "CFloorMatchedCtrl", {}},
           {"framework/bizshared/CFloorMatchedCtrl.h", "CFloorMatchedCtrl", {}},
           {"framework/bizshared/CFloorTempModel.h", "CFloorTempModel", {}}}},
+        {"plugins/editor/core/BizPanelSources.cpp",
+         {{"plugins/biz/CPanelSources.h", "CWeatherSource", {}},
+          {"plugins/biz/CPanelSources.h", "CRoamSource", {}},
+          {"plugins/editor/core/BizPanelSources.h", "CDisplaySource", {}}}},
         {"plugins/editor/core/CVXMConvertMgr.cpp",
          {{"plugins/editor/core/CVXMConvertMgr.h", "CVXMConvertMgr",
            {{"onReadyConvertVxm", "the conversion client's state replies, connected in C++"}}},
@@ -205,19 +206,23 @@ const std::vector<Publisher>& Publishers() {
         {"plugins/biz/CMessageBoxMgr.cpp",
          {{"plugins/biz/CMessageBoxMgr.h", "CMessageBoxMgr", {}}}},
         {"plugins/sdk/CVxmMgr.cpp",
-         {{"plugins/sdk/CVxmMgr.h", "CVxmMgr", {},
-           {{"getPdsProj", "the project-data package dialog"}, {"checkPdsProj", "the project-data package dialog"}}},
+         {{"plugins/sdk/CVxmMgr.h", "CVxmMgr",
+           {{"getPdsProj", "no page lists a BIM project's project-data models: nothing reads the checked list"},
+            {"checkPdsProj", "no page lists a BIM project's project-data models: nothing reads the checked list"}}},
           {"framework/utility/CTreeModel.h", "CTreeModel", kTreeModelOps}}},
         {"plugins/sdk/CLoginMgr.cpp",
-         {{"plugins/sdk/CTools.h", "CTools", {}, {{"toPercentString", "the login window's percent texts"}}}}},
+         {{"plugins/sdk/CTools.h", "CTools",
+           {{"toPercentString", "the login page has no text to percent-encode: its fields go to the actor as they are"}}}}},
         {"plugins/sdk/CLoginActor.cpp",
          {{"plugins/sdk/CLoginActor.h", "CLoginActor", {}},
           {"plugins/sdk/updater/CUpdater.h", "CUpdater",
            {{"checkVersion", "the login actor's checkForUpdate asks with the login's client token, in C++"}}}}},
         {"framework/kernel/CNWCimFramework.cpp",
-         {{"framework/kernel/CQuickCmdReceiver.h", "CQuickCmdReceiver", {}, {{"Exec", "a page's framework command"}}}}},
+         {{"framework/kernel/CQuickCmdReceiver.h", "CQuickCmdReceiver",
+           {{"Exec", "the title bar runs its commands deferred (AsynExec); no page waits for a command's result"}}}}},
         {"framework/sdk/CWebViewMgr.cpp",
-         {{"framework/sdk/CWebViewMgr.h", "CWebViewMgr", {}, {{"openWeb", "a page's web view"}}}}},
+         {{"framework/sdk/CWebViewMgr.h", "CWebViewMgr",
+           {{"openWeb", "the plug-ins open their web views through IWebMgr, in C++"}}}}},
     };
     return publishers;
 }
@@ -325,20 +330,14 @@ TEST(QmlReachability, EveryPublishedOperationIsCalledByAPageOrNamedWithItsReason
                 const QString property = read.accessorOf.value(operation);
                 const bool called = PagesCall(pages, operation) || (!property.isEmpty() && PagesUse(pages, property));
                 const std::string named = where + "::" + operation.toStdString();
-                if (published.awaitingPage.contains(operation)) {
-                    EXPECT_FALSE(called) << named << " is called by a page now: drop it from the waiting ones";
-                    std::printf("waiting for a page: %s (%s)\n", named.c_str(),
-                                published.awaitingPage.value(operation).toUtf8().constData());
-                } else if (!allFromElsewhere && !published.notFromPages.contains(operation)) {
+                if (!allFromElsewhere && !published.notFromPages.contains(operation))
                     EXPECT_TRUE(called) << named << " is called by no page";
-                }
             }
-            for (const QMap<QString, QString>* listed : {&published.notFromPages, &published.awaitingPage})
-                for (auto entry = listed->begin(); entry != listed->end(); ++entry) {
-                    EXPECT_TRUE(entry.key() == "*" || read.operations.contains(entry.key()))
-                        << where << "::" << entry.key().toStdString() << " is listed but not published";
-                    EXPECT_FALSE(entry.value().isEmpty()) << where << "::" << entry.key().toStdString();
-                }
+            for (auto entry = published.notFromPages.begin(); entry != published.notFromPages.end(); ++entry) {
+                EXPECT_TRUE(entry.key() == "*" || read.operations.contains(entry.key()))
+                    << where << "::" << entry.key().toStdString() << " is listed but not published";
+                EXPECT_FALSE(entry.value().isEmpty()) << where << "::" << entry.key().toStdString();
+            }
         }
     }
 }

@@ -1,17 +1,11 @@
 // The commands by name with good and bad parameters, the camera read back
 // after the flights, and models imported through the file dialogs.
-#include <QApplication>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
 #include <QUuid>
-#include <QWindow>
 #include <QVector3D>
 
-#include <memory>
+#include <string>
 
 #include "core/db/base/IZKDBProj.h"
 #include "core/engine/api/IZKUNEngineMgr.h"
@@ -21,6 +15,7 @@
 #include "plugins/biz/tests/ProxyTabFixture.h"
 #include "testing/TempDir.h"
 #include "testing/db/ZkgCityBlock.h"
+#include "testing/qt/FileDialogAnswer.h"
 #include "testing/qt/QtTestApp.h"
 
 namespace {
@@ -29,30 +24,6 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKIM::GeometryPrimitiveResource::CZKIMVector;
 
 constexpr int kFlightMs = 20000;
-
-// Answers the next file dialog as a user does: types the path into its file
-// name field and takes it, until that dialog has gone (ten seconds at most).
-void AnswerNextFileDialog(const QString& path) {
-    struct SAnswer {
-        bool given = false;
-        QPointer<QFileDialog> dialog;
-        int ticks = 0;
-    };
-    auto* poll = new QTimer;
-    auto answer = std::make_shared<SAnswer>();
-    QObject::connect(poll, &QTimer::timeout, [poll, path, answer] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if ((answer->given && dialog != answer->dialog) || ++answer->ticks > 500) return poll->deleteLater();
-        if (answer->given || !dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return;
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        if (!name) return;
-        name->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        answer->given = true;
-        answer->dialog = dialog;
-    });
-    poll->start(20);
-}
 
 // Where the engine's current player stands.
 CZKIMPosition PlayerPosition(ZKSmartUnigine::IZKUNEngineMgr* engine) {

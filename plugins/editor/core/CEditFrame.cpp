@@ -66,6 +66,8 @@ CEditFrame::CEditFrame(QWidget* parent) : CAreaInputFrame(parent) {
     compositorCheck->start(1000);
 }
 
+CEditFrame::~CEditFrame() { disconnect(quickWindow(), nullptr, this, nullptr); }
+
 QRegion CEditFrame::engineShownRegion() const {
     const QQuickItem* eventItem = inputArea();
     if (!eventItem || !inputTarget()) return {};

@@ -21,6 +21,8 @@ class CEditFrame : public BIZHUB::CAreaInputFrame, public BIZHUB::IBizHub {
 
 public:
     explicit CEditFrame(QWidget* parent);
+    // The quick window outlives this part of the frame: its signals no longer reach it.
+    ~CEditFrame() override;
 
     bool IsFrameValid() override { return true; }
     QWidget* GetWidget() override { return this; }

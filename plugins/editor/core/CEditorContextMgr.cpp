@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlError>
 #include <QStringList>
 #include <QWidget>
@@ -26,6 +27,7 @@
 #include "plugins/editor/core/CPosTranslateMgr.h"
 #include "plugins/editor/core/CSceneModel.h"
 #include "plugins/editor/core/CVXMConvertMgr.h"
+#include "plugins/editor/core/CVisibleControll.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
 #include "plugins/editor/core/EditorKeys.h"
 #include "plugins/editor/core/EditorLookup.h"
@@ -161,6 +163,9 @@ void CEditorContextMgr::BuildFrame() {
         controllers->createControllers(m_curProjMode);
         controllers->initContext(root);
     }
+    m_panelSources =
+        std::make_unique<CBizPanelSources>(controllers ? controllers->getController<CVisibleControll>() : nullptr);
+    m_panelSources->Publish(root, m_frame->engine());
     if (CSDKMgr* sdk = SdkMgr()) sdk->initContext(root);
     if (CVXMConvertMgr* conversions = Conversions()) conversions->initContext(root);
     root->setContextProperty(QStringLiteral("editConext"), this);

@@ -10,6 +10,7 @@
 
 #include "framework/kernel/IMgrObject.h"
 #include "plugins/biz/IProjectProxyMgr.h"
+#include "plugins/editor/core/BizPanelSources.h"
 #include "plugins/editor/core/CEditFrame.h"
 
 namespace Terrix {
@@ -117,6 +118,7 @@ private:
     EProjMode m_curProjMode = EProjMode::BIMMODE;
     bool m_isMainProject = true;
     std::unique_ptr<QObject> m_physicsTool;
+    std::unique_ptr<CBizPanelSources> m_panelSources;
     QSet<QString> m_removedSubProjects;
     // A child of the main window, which may be gone first.
     QPointer<CEditFrame> m_frame;

@@ -59,8 +59,8 @@ void CProgressModel::setWorkActivity(bool on) {
 }
 
 void CProgressModel::Clear() {
-    m_name.clear();
-    m_curProg = 0;
+    setName(QString());
+    setCurProg(0);
 }
 
 CProgressController::CProgressController() : m_model(std::make_unique<CProgressModel>()) {}

@@ -35,7 +35,7 @@ public:
     bool bWorkActivity() const { return m_workActivity; }
     void setWorkActivity(bool on);
 
-    // Empties the name and the progress without telling; the activities stay.
+    // Empties the name and the progress, telling the display; the activities stay.
     Q_INVOKABLE void Clear();
 
 signals:

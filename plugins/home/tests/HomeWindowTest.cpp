@@ -4,8 +4,8 @@
 // switched, resized, closed and crashed, the logout, the project tree's
 // clicks, arrows, tool tips, search and refresh, the questions before a
 // project's data goes, the new-project dialog as a BIM project's (chosen by
-// a click or asked for by a tab), and a BIM project's model list and floor
-// dialog.
+// a click or asked for by a tab), a BIM project's model list and floor
+// dialog, and a project with old data upgraded from its card.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -55,11 +55,13 @@
 #include "plugins/home/CTab.h"
 #include "plugins/home/CTabMgr.h"
 #include "plugins/home/HalvoHomePlugin.h"
+#include "plugins/home/ProjectRegistryFile.h"
 #include "plugins/home/tests/FakeSdkPlugin.h"
 #include "plugins/home/tests/VxmPackages.h"
 #include "testing/TempDir.h"
 #include "testing/XvfbServer.h"
 #include "testing/db/ServiceManager.h"
+#include "testing/db/StoreFixture.h"
 #include "testing/db/TestValues.h"
 #include "testing/db/ZkgCityBlock.h"
 #include "testing/qt/QtMessageCapture.h"
@@ -1272,6 +1274,65 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
     EXPECT_TRUE(bim->projList().isEmpty());
     ASSERT_TRUE(ClickNamed(window, "bimModelConfirm"));
     EXPECT_FALSE(Item("bimModelDialog")->isVisible());
+    RemoveKeptRegistries();
+}
+
+// A local project whose data an older program wrote: its card links the
+// upgrade, which runs once clicked; afterwards the project opens and the link goes.
+TEST_F(HomeWindow, AProjectWithOldDataIsUpgradedFromTheLinkOnItsCard) {
+    const ZKSmartFormat::SZKFTGuid id = ZKSmartDB::testing::TestGuid(71);
+    const QString project = QString::fromStdWString(id.GetText());
+    home->UnInit();
+    RemoveKeptRegistries();
+    QDir(HalvoEditor::GetAppDataDir()).removeRecursively();
+    // The smallest store the check takes for old: a scene project's row of data version 2.
+    StoreFixture::Json row = StoreFixture::Parsed(L"{\"name\":\"旧城\",\"type\":\"CIM\",\"dataVersion\":2}");
+    row[L"id"] = id.GetText();
+    ASSERT_TRUE(StoreFixture::WriteStore(HalvoEditor::GetAppDataDir().toStdWString(), id, row));
+    QJsonArray entries;
+    HalvoEditor::EncodeJsonArray(
+        QJsonArray{QJsonObject{{"guid", project}, {"name", "旧城"}, {"customMap", QJsonObject()}}}, entries);
+    QFile registry(HalvoEditor::GetAppDir() + "/ProjectConfig.json");
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write(QJsonDocument(entries).toJson());
+    registry.close();
+    HalvoSDK::CHalvoSession session;
+    session.serverAddr = L"http://127.0.0.1:9/halvo";
+    session.sdkAddr = L"http://127.0.0.1:9";
+    session.isBimKit = true;
+    home->Init(&sdk, session);
+    window = CHomeApp::GetInstance().GetFrameWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ShownWithTheKeys(window));
+    auto* projects = CHomeApp::GetInstance().GetMgr<HalvoEditor::CProjectMgr>();
+    auto* cards = CHomeApp::GetInstance().GetMgr<HalvoEditor::CGridViewController>()->GetModel();
+
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* link = Item("cardUpgrade_" + project);
+        return link && link->isVisible();
+    }));
+    QQuickItem* link = Item("cardUpgrade_" + project);
+    EXPECT_EQ(link->property("text").toString(), "需要升级工程数据，点击升级");
+    EXPECT_EQ(Item("cardName_" + project)->property("text").toString(), "旧城");
+    EXPECT_TRUE(ShowsAt(window->mapToGlobal(Item("card_" + project)->mapToScene(QPointF(4, 150)).toPoint()),
+                        QColor("#2d3345")))
+        << "the card on the screen";
+    EXPECT_EQ(projects->GetProj(project), nullptr) << "too old to open";
+    UserClick(link);
+    ASSERT_TRUE(waitUntil([&] {
+        HalvoEditor::CGridViewData* card = cards->getDataByGuid(project);
+        return card && !card->needUpgrade() && !card->isUpgrade();
+    }));
+    EXPECT_FALSE(Item("cardUpgrade_" + project)->isVisible());
+    EXPECT_FALSE(projects->NeedUpgrade(project));
+    ZKSmartDB::IZKDBProj* upgraded = projects->GetProj(project);
+    ASSERT_NE(upgraded, nullptr) << "opens once upgraded";
+    EXPECT_EQ(upgraded->GetName(), L"旧城");
+    EXPECT_EQ(Item("cardName_" + project)->property("text").toString(), "旧城");
+    QObject* tip = window->rootObject()->findChild<QObject*>("tipDialog");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->property("visible").toBool()) << tip->property("text").toString().toStdString();
+    projects->CloseProject(project);
     RemoveKeptRegistries();
 }
 

@@ -9,7 +9,7 @@
 
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
-#include "core/db/project/tests/StoreFixture.h"
+#include "testing/db/StoreFixture.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "testing/TempDir.h"
 #include "testing/db/CloudClientFixture.h"

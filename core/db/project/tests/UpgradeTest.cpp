@@ -10,7 +10,7 @@
 #include "core/db/base/IZKDBUpgradeMgr.h"
 #include "core/db/project/CZKDBProj.h"
 #include "core/db/project/CZKDBProjMgr.h"
-#include "core/db/project/tests/StoreFixture.h"
+#include "testing/db/StoreFixture.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "platform/geomodel/CZKIMMatrix4.h"
 #include "testing/TempDir.h"

@@ -111,9 +111,11 @@ TEST_F(ContentModels, ProgressTellsOfEveryNaNAndKeepsTheActivitiesOnClear) {
     EXPECT_EQ(changed.count(), 2);
     progress.setPhotoActivity(true);
     progress.setName("tiles");
+    QSignalSpy renamed(&progress, &Terrix::CProgressModel::terNameChanged);
     progress.Clear();
     EXPECT_TRUE(progress.bPhotoActivity());
     EXPECT_EQ(progress.name(), "");
     EXPECT_EQ(progress.curProg(), 0);
-    EXPECT_EQ(changed.count(), 2) << "cleared without telling";
+    EXPECT_EQ(changed.count(), 3) << "the display bound to them is told";
+    EXPECT_EQ(renamed.count(), 1);
 }

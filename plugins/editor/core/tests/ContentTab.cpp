@@ -12,6 +12,7 @@
 #include <QQuickWidget>
 #include <QResource>
 #include <QScreen>
+#include <QTimer>
 #include <QTest>
 #include <QUuid>
 
@@ -184,6 +185,11 @@ void ContentTab::SetUpTestSuite() {
     // The engine cannot make its buffers while the edit frame takes over its widget.
     LogCapture startLog;
     const bool loaded = !plugs->LoadPlug(ZK_EDITOR_PLUG).isEmpty();
+    // The tab program's event loop starts after its plug-ins, which drops a quit asked for while they
+    // started (the SDK manager's, with no SDK plug-in beside the test); without that every nested event
+    // loop (a modal dialog's, a wait's) would end at once. One turn of the application's loop drops it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
     const bool ready = loaded && waitUntil([&] { return recorder.ready.contains(tab->project); }, kStartTimeoutMs);
     Proxy()->RemoveObserver(&recorder);
     if (!loaded) return void(failure = plugs->LastError().toStdString());

@@ -3,14 +3,16 @@
 // generated native model with its attribute database) become model projects
 // of the tab's BIM project, in the scene and the BIM tree, and stay after a
 // save and a reopen; a newer package replaces its model; queued imports run
-// one after the other; a file the converter refuses ends with its reason in a
-// tip box and adds nothing; a cancelled import leaves the next one running.
+// one after the other; a file chosen in the panel's file dialog that the
+// converter refuses ends with its reason in a tip box and adds nothing; a
+// cancelled import leaves the next one running.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickItem>
+#include <QQuickWidget>
 #include <QStandardItemModel>
 #include <QUrl>
 
@@ -27,7 +29,9 @@
 #include "plugins/editor/core/tests/ContentTab.h"
 #include "testing/TempDir.h"
 #include "testing/db/ZkgCityBlock.h"
+#include "testing/qt/FileDialogAnswer.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/X11Input.h"
 
 namespace {
 
@@ -61,8 +65,12 @@ protected:
     }
     // Types the path into the panel and clicks the button; the new conversion's state.
     State* Queue(const QString& path, const QString& button) {
-        const QList<QObject*> before = Conversions()->projList();
         if (!Type("convertFile", path)) return ADD_FAILURE() << "typing " << path.toStdString(), nullptr;
+        return Start(button);
+    }
+    // Clicks the button for the file the panel shows; the new conversion's state.
+    State* Start(const QString& button) {
+        const QList<QObject*> before = Conversions()->projList();
         if (!Click(button)) return ADD_FAILURE() << "clicking " << button.toStdString(), nullptr;
         for (QObject* object : Conversions()->projList())
             if (!before.contains(object)) {
@@ -180,7 +188,16 @@ TEST_F(Conversion, AFileTheConverterRefusesShowsItsReasonAndAddsNothing) {
     const std::string broken = inputs.file("broken.fbx");
     inputs.write("broken.fbx", "not a model");
     const QStringList before = Models();
-    State* state = Queue(QString::fromStdString(broken), "convertFbx");
+    // Chosen in the open-file dialog of the panel's browse button, clicked through the X server.
+    const QString path = QString::fromStdString(broken);
+    AnswerNextFileDialog(path);
+    QQuickItem* browse = Item("convertBrowse");
+    ASSERT_TRUE(browse && browse->isEnabled());
+    ASSERT_TRUE(x11input::click(Frame()->mapToGlobal(
+        browse->mapToScene(QPointF(browse->width() / 2, browse->height() / 2)).toPoint())));
+    ASSERT_TRUE(waitUntil([&] { return Item("convertFile")->property("text").toString() == path; }))
+        << Item("convertFile")->property("text").toString().toStdString();
+    State* state = Start("convertFbx");
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(Ended(state));
     EXPECT_EQ(state->convertState(), ConvertState::ConvertFailed);

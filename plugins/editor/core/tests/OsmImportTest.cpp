@@ -2,8 +2,8 @@
 // with heights or storeys, a courtyard house, a block telling no height) put
 // into the OSM panel becomes extruded components of the tab's project at the
 // right places and heights, read in a task of the project while the window
-// goes on, with the progress display rising to its end; damaged data is
-// refused with its reason.
+// goes on, with the progress display rising to its end and emptied as it
+// closes; damaged data is refused with its reason.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -194,12 +194,18 @@ TEST_F(OsmImport, PastedRegionBecomesExtrudedBuildingsWithRisingProgress) {
     ExpectBuildings(region, made);
 
     EXPECT_EQ(startedAt, 0);
-    ASSERT_FALSE(told.empty());
+    // Rising to 100, then emptied by the page as the display closed, so that an import that sets
+    // no name (a tile layer's) does not show this one's.
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.back(), 0);
+    told.pop_back();
     for (std::size_t i = 1; i < told.size(); ++i) EXPECT_GT(told[i], told[i - 1]) << i;
     EXPECT_EQ(told.back(), 100);
     EXPECT_TRUE(shownWhileWorking) << "the display showed the import's progress";
     EXPECT_FALSE(progress->bWorkActivity());
     EXPECT_FALSE(Item("progressDisplay")->isVisible());
+    EXPECT_EQ(Item("progressName")->property("text").toString(), "");
+    EXPECT_EQ(Item("progressBar")->property("value").toDouble(), 0.0);
 }
 
 TEST_F(OsmImport, DamagedDataIsRefusedWithItsReason) {

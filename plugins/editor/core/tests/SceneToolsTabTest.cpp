@@ -1,6 +1,7 @@
 // The scene tools in the editor's window over the service's 3D Tiles city:
 // the roam panel drives the engine's camera settings and keeps them in its
-// file, the headset refuses to start with a reason; regions dragged and
+// file, the headset refuses to start with a reason; the business frame's
+// weather, roaming and display panels show and drive the engine; regions dragged and
 // clicked with the mouse in the top view become flatten, cover and water
 // components, a sized box becomes a hole whose walls show in the picture,
 // and undo takes each away again.
@@ -19,14 +20,17 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantMap>
 
 #include <memory>
 #include <utility>
 
 #include "core/engine/api/IZKUNEngineMgr.h"
+#include "core/engine/interaction/enginemgr/CZKUNEngineMgr.h"
 #include "framework/kernel/IFramework.h"
 #include "plugins/biz/ISceneSelector.h"
 #include "plugins/biz/SceneLookup.h"
+#include "plugins/editor/comptree/CompTreeKeys.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
 #include "plugins/editor/core/CFlattenController.h"
 #include "plugins/editor/core/CFloatViewController.h"
@@ -34,11 +38,15 @@
 #include "plugins/editor/core/CRegionController.h"
 #include "plugins/editor/core/CTerrainController.h"
 #include "plugins/editor/core/CViewControllerMgr.h"
+#include "plugins/editor/core/CVisibleControll.h"
 #include "plugins/editor/core/tests/ContentTab.h"
 #include "plugins/engine/api/IComp.h"
 #include "plugins/engine/api/ICompMgr.h"
+#include "plugins/engine/api/ICompVisibleMgr.h"
+#include "plugins/engine/api/IServerProjectModel.h"
 #include "testing/engine/LogCapture.h"
 #include "testing/qt/QtTestApp.h"
+#include "testing/qt/X11Input.h"
 
 namespace {
 
@@ -86,6 +94,7 @@ protected:
             {"tool_漫游", "roamItem"},           {"tool_阵列", "compArrayDialog"}, {"tool_基准点", "posTransDialog"},
             {"tool_模型库", "cloudModelItem"},   {"tool_场景模型", "sceneModelItem"}, {"tool_楼层匹配", "floorMatchItem"},
             {"tool_OSM", "osmWebItem"},          {"tool_BIM工程", "bimDownloadItem"},
+            {"tool_天气", "weatherItem"},         {"tool_漫游方式", "roamModeItem"}, {"tool_显示", "displayItem"},
         };
         for (const auto& [tool, panel] : panels) ClosePanel(tool, panel);
         if (CompsOfType(TabProject(), "Type_Qxsy").isEmpty()) ImportCity();
@@ -226,6 +235,88 @@ TEST_F(SceneTools, TheRoamPanelSetsTheCameraKeepsItInItsFileAndTheHeadsetRefuses
     roam->setWanderMode(0);
     roam->setEnableOutline(false);
     QFile::remove(QStringLiteral("RoamConfig.json"));
+}
+
+// The business frame's panels hosted over the view, clicked through the X server: the weather panel
+// shows the engine's weather as it opens, the roaming panel's mode switches the engine's player, the
+// display panel's check hides the components of a type and a second one shows them again.
+TEST_F(SceneTools, TheWeatherRoamingAndDisplayPanelsOfTheBusinessFrameDriveTheEngine) {
+    auto userClick = [](QQuickItem* item, double fx = 0.5, double fy = 0.5) {
+        return item && x11input::click(Frame()->mapToGlobal(
+                           item->mapToScene(QPointF(item->width() * fx, item->height() * fy)).toPoint()));
+    };
+    auto opened = [](const QString& name) {
+        return waitUntil(
+            [&name] {
+                QQuickItem* item = Item(name);
+                return item && item->isVisible();
+            },
+            10000);
+    };
+
+    ASSERT_TRUE(userClick(Item("tool_天气")));
+    ASSERT_TRUE(opened("slider:日照"));
+    QQuickItem* weather = Item("weatherItem");
+    for (const char* row : {"日照", "云层", "风", "雨"})
+        EXPECT_NE(Item(QStringLiteral("slider:%1").arg(QString::fromUtf8(row))), nullptr) << row;
+    const double day = Frame()
+                           ->rootContext()
+                           ->contextProperty("weatherSource")
+                           .value<QObject*>()
+                           ->property("sun")
+                           .toDouble();
+    EXPECT_DOUBLE_EQ(Item("slider:日照")->property("value").toDouble(), day)
+        << "read from the engine as it opened";
+    // The panel's background on the screen: its blue ground darkening from the top to the bottom.
+    QQuickItem* face = Item("weatherItemContent")->property("item").value<QQuickItem*>();
+    ASSERT_NE(face, nullptr);
+    auto shownAt = [&](double x, double y) {
+        const QPoint at = Frame()->mapToGlobal(face->mapToScene(QPointF(x, y)).toPoint());
+        return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        const QColor top = shownAt(10, 10), bottom = shownAt(10, face->height() - 10);
+        return top.blue() > bottom.blue() + 10 && bottom.blue() > bottom.red();
+    })) << shownAt(10, 10).name().toStdString() << " over " << shownAt(10, face->height() - 10).name().toStdString();
+    ASSERT_TRUE(userClick(Item("tool_天气")));
+    ASSERT_TRUE(waitUntil([&] { return !weather->isVisible(); }));
+
+    // Walking, chosen in the open list of modes (the third entry, 25 high, below the box).
+    auto* engine = dynamic_cast<ZKSmartUnigine::CZKUNEngineMgr*>(Engine());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(userClick(Item("tool_漫游方式")));
+    ASSERT_TRUE(opened("modes"));
+    QQuickItem* modes = Item("modes");
+    ASSERT_TRUE(userClick(modes));
+    ASSERT_TRUE(
+        waitUntil([&] { return modes->property("popup").value<QObject*>()->property("opened").toBool(); }));
+    ASSERT_TRUE(userClick(modes, 0.5, (modes->height() + 1 + 2 * 25 + 12) / modes->height()));
+    EXPECT_TRUE(waitUntil([&] { return engine->GetPlayerController()->GetPlayerMode() == 3; }, 10000))
+        << engine->GetPlayerController()->GetPlayerMode();
+    EXPECT_EQ(modes->property("currentText").toString(), "步行漫游");
+    QObject* roam = Frame()->rootContext()->contextProperty("roamSource").value<QObject*>();
+    QMetaObject::invokeMethod(roam, "SetWanderMode", Q_ARG(int, 0), Q_ARG(QString, QString()));
+    ASSERT_TRUE(userClick(Item("tool_漫游方式")));
+    ASSERT_TRUE(waitUntil([] { return !Item("roamModeItem")->isVisible(); }));
+
+    // The project's first component type, hidden by its check and shown again.
+    auto* types = Controller<Terrix::CVisibleControll>();
+    ASSERT_TRUE(types && types->typeModel()->rowCount() > 0);
+    const QString type =
+        types->typeModel()->index(0, 0).data(Terrix::kItemRecordRole).toMap().value("name").toString();
+    QORA::UNIGINE::ICompVisibleMgr* visibility = Proxy()->GetCurProject()->GetCompVisibleMgr();
+    ASSERT_TRUE(userClick(Item("tool_显示")));
+    const QString box = "check:" + type;
+    ASSERT_TRUE(opened(box));
+    ASSERT_TRUE(userClick(Item(box)));
+    EXPECT_TRUE(waitUntil([&] { return !visibility->GetVisibilityMap().value(type, true); }, 10000))
+        << type.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return Item(box)->property("state").toInt() == Qt::Unchecked; }));
+    ASSERT_TRUE(userClick(Item(box)));
+    EXPECT_TRUE(waitUntil([&] { return visibility->GetVisibilityMap().value(type, false); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return Item(box)->property("state").toInt() == Qt::Checked; }));
+    ASSERT_TRUE(userClick(Item("tool_显示")));
+    ASSERT_TRUE(waitUntil([] { return !Item("displayItem")->isVisible(); }));
 }
 
 TEST_F(SceneTools, AFlattenedRectangleAndACoveredPolygonBecomeComponentsThatUndoTakesAway) {

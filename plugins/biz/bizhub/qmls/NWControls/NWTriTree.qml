@@ -7,7 +7,15 @@ import QtQuick.Controls 1.4
 TreeView {
     id: tree
     property var treeModel: null
+    // Counts the model's changes, so that the boxes read their states again.
+    property int changes: 0
     signal nodeCheckChanged(var theIndex, int chkState)
+
+    Connections {
+        target: tree.treeModel
+        ignoreUnknownSignals: true
+        function onDataChanged() { ++tree.changes }
+    }
 
     model: treeModel
     headerVisible: false
@@ -40,7 +48,8 @@ TreeView {
             anchors.verticalCenter: parent.verticalCenter
             color: "transparent"
             border.color: NWGlobal.textColor
-            readonly property int state: tree.treeModel ? tree.treeModel.data(styleData.index, Qt.CheckStateRole) : 0
+            readonly property int state: tree.changes >= 0 && tree.treeModel
+                                         ? tree.treeModel.data(styleData.index, Qt.CheckStateRole) : 0
             Rectangle {
                 anchors.centerIn: parent
                 width: 8

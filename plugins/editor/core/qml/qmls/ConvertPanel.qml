@@ -11,6 +11,7 @@ EditorPanel {
     property var vxmConvertMgr: null
     // The models a newer package may replace: role "viewData" with projName and projGuid.
     property var vxmUpdateModel: null
+    property var bizDialogMgr: null
 
     objectName: "convertItem"
     title: "模型转换"
@@ -20,11 +21,25 @@ EditorPanel {
         return path.indexOf("file:") === 0 ? path : "file://" + path
     }
 
-    LabeledField {
-        id: file
-        objectName: "convertFile"
-        label: "文件"
-        field.placeholderText: "/path/to/model.vxm"
+    Row {
+        spacing: 6
+        LabeledField {
+            id: file
+            objectName: "convertFile"
+            label: "文件"
+            field.placeholderText: "/path/to/model.vxm"
+        }
+        // The file chosen in the business frame's open-file dialog.
+        Biz.EDialogTextBtn {
+            objectName: "convertBrowse"
+            text: "浏览"
+            enabled: panel.bizDialogMgr !== null
+            onClick: {
+                var chosen = panel.bizDialogMgr.getOpenFile("选择要转换的文件", "",
+                                                            "模型文件 (*.vxm *.dwg *.fbx *.gltf *.glb);;所有文件 (*)")
+                if (chosen !== "") file.text = chosen
+            }
+        }
     }
     EText {
         objectName: "convertState"

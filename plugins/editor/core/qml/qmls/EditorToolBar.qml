@@ -74,7 +74,10 @@ Rectangle {
         {text: "漫游", icon: "tool_fly", panel: "roamItem"},
         {text: "场景模型", icon: "tool_cloud", panel: "sceneModelItem"},
         {text: "BIM工程", icon: "tool_import", panel: "bimDownloadItem"},
-        {text: "楼层匹配", icon: "tool_region", panel: "floorMatchItem"}
+        {text: "楼层匹配", icon: "tool_region", panel: "floorMatchItem"},
+        {text: "天气", icon: "tool_terrain", panel: "weatherItem"},
+        {text: "漫游方式", icon: "tool_fly", panel: "roamModeItem"},
+        {text: "显示", icon: "tool_eye", panel: "displayItem"}
     ]
 
     // Wraps onto a second row on a narrow window.

@@ -52,6 +52,10 @@ Item {
     readonly property var ctxOsmControl: typeof osmControl !== "undefined" ? osmControl : null
     readonly property var ctxCloudModelMgr: typeof cloudModelMgr !== "undefined" ? cloudModelMgr : null
     readonly property var ctxProgModel: typeof progModel !== "undefined" ? progModel : null
+    readonly property var ctxBizDialogMgr: typeof bizDialogMgr !== "undefined" ? bizDialogMgr : null
+    readonly property var ctxWeatherSource: typeof weatherSource !== "undefined" ? weatherSource : null
+    readonly property var ctxRoamSource: typeof roamSource !== "undefined" ? roamSource : null
+    readonly property var ctxDisplaySource: typeof displaySource !== "undefined" ? displaySource : null
 
     implicitWidth: 1280
     implicitHeight: 800
@@ -61,10 +65,14 @@ Item {
             if (overlays.children[i].objectName === name) return overlays.children[i]
         return null
     }
-    // The progress display of the resource imports, opened and closed by its controller.
+    // The progress display of the resource imports, opened and closed by its controller;
+    // closed, it forgets the last import's name and progress, which the next import may not set.
     property bool progressOpen: false
     function openProgressDialog() { progressOpen = true }
-    function closeProgressDialog() { progressOpen = false }
+    function closeProgressDialog() {
+        progressOpen = false
+        if (ctxProgModel) ctxProgModel.Clear()
+    }
     // The OpenStreetMap region page, made the first time it is opened.
     function openWebEngine(url) {
         osmWebLoader.active = true
@@ -102,7 +110,10 @@ Item {
             roamItem: roam.physicsTool !== null,
             sceneModelItem: scenes.sceneModel !== null,
             bimDownloadItem: bimDownloads.downLoadModel !== null && bimDownloads.bimControl !== null,
-            floorMatchItem: floorMatch.floorMatchedCtrl !== null && floorMatch.floorModel !== null
+            floorMatchItem: floorMatch.floorMatchedCtrl !== null && floorMatch.floorModel !== null,
+            weatherItem: weather.dataSource !== null,
+            roamModeItem: roamMode.dataSource !== null,
+            displayItem: display.dataSource !== null
         })
         onTogglePanel: root.togglePanel(name)
     }
@@ -227,6 +238,7 @@ Item {
                     y: 20
                     vxmConvertMgr: root.ctxVxmConvertMgr
                     vxmUpdateModel: root.ctxVxmUpdateModel
+                    bizDialogMgr: root.ctxBizDialogMgr
                 }
                 RoamPanel {
                     id: roam
@@ -246,6 +258,33 @@ Item {
                     y: 20
                     bimControl: root.ctxBimControl
                     downLoadModel: root.ctxDownLoadModel
+                }
+                BizPanelHost {
+                    id: weather
+                    objectName: "weatherItem"
+                    x: 20
+                    y: 20
+                    title: "天气"
+                    source: "qrc:/bizhub/qmls/Weather.qml"
+                    dataSource: root.ctxWeatherSource
+                }
+                BizPanelHost {
+                    id: roamMode
+                    objectName: "roamModeItem"
+                    x: 20
+                    y: 20
+                    title: "漫游方式"
+                    source: "qrc:/bizhub/qmls/Physics.qml"
+                    dataSource: root.ctxRoamSource
+                }
+                BizPanelHost {
+                    id: display
+                    objectName: "displayItem"
+                    x: 20
+                    y: 20
+                    title: "显示"
+                    source: "qrc:/bizhub/qmls/Display.qml"
+                    dataSource: root.ctxDisplaySource
                 }
                 FloorMatchPanel {
                     id: floorMatch

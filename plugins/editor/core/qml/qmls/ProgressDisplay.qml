@@ -21,6 +21,7 @@ Rectangle {
 
     EText {
         id: name
+        objectName: "progressName"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top

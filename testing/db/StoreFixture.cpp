@@ -1,4 +1,4 @@
-#include "core/db/project/tests/StoreFixture.h"
+#include "testing/db/StoreFixture.h"
 
 #include "core/db/store/datastore/CZKDBDataStore.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
