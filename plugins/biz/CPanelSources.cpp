@@ -1,5 +1,10 @@
 #include "plugins/biz/CPanelSources.h"
 
+#include <QMap>
+#include <QString>
+
+#include <iterator>
+
 #include "plugins/biz/BizLookup.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
 
