@@ -9,6 +9,7 @@
 #include "core/db/base/IZKDBProj.h"
 #include "framework/editorshared/ReadJsonFile.h"
 #include "framework/editorshared/VXMApi.h"
+#include "plugins/home/CEditorControl.h"
 #include "plugins/home/CGridViewController.h"
 #include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
@@ -360,10 +361,9 @@ void CServiceConvertMgr::delAllVxmModel() {
 
 void CServiceConvertMgr::clearCurBimProj() {
     RefreshCurBimProj();
-    if (CGridViewController* cards = CHomeApp::GetInstance().GetMgr<CGridViewController>()) {
+    if (CGridViewController* cards = CHomeApp::GetInstance().GetMgr<CGridViewController>())
         cards->RefreshConvertTips();
-        cards->RefreshProjStates();
-    }
+    if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>()) control->RefreshAllStates();
     m_curBimProj.clear();
     m_curVxmId.clear();
 }
