@@ -113,14 +113,8 @@ protected:
     static CHomeApp& app() { return CHomeApp::GetInstance(); }
     // The home's tasks have returned and their answers were shown; an answer shown may start the next task (an upload's reports, then the refresh of its card).
     static void WaitHomeTasks() {
-        const auto idle = [] {
-            return QORA::ProjectTasks::getInstance()->runningOf(HalvoEditor::CAsyncWorker::kScope).isEmpty();
-        };
-        ASSERT_TRUE(waitUntil([&] {
-            if (!idle()) return false;
-            QCoreApplication::processEvents();
-            return idle();
-        }));
+        ASSERT_TRUE(waitUntil(
+            [] { return QORA::ProjectTasks::getInstance()->unfinishedOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); }));
     }
 
     static void ArmFault(const std::string& fault) {
