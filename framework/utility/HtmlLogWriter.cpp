@@ -1,7 +1,7 @@
 #include "framework/utility/HtmlLogWriter.h"
 
 #include <QMutexLocker>
-#include <QTextCodec>
+#include <QByteArray>
 
 namespace Logger {
 
@@ -69,6 +69,14 @@ QChar classLetter(QtMsgType type) {
     return index >= 0 && index < letters.size() ? letters[index] : QLatin1Char('d');
 }
 
+// The text as UTF-8, handed to the system when it returns. No QTextStream: one on a file
+// that another thread closes flushes itself later on its own thread, outside
+// the writer's lock.
+bool writeText(QFile& file, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
 }  // namespace
 
 HtmlLogWriter::HtmlLogWriter(const QString& folder, bool keepOpen) : m_folder(folder), m_keepOpen(keepOpen) {}
@@ -107,10 +115,9 @@ bool HtmlLogWriter::openAppending(QFile& file) {
         m_lastError = file.fileName() + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    if (!existed) {
-        QTextStream start(&file);
-        start.setCodec("UTF-8");
-        start << headerText << "\r\n";
+    if (!existed && !writeText(file, headerText + QStringLiteral("\r\n"))) {
+        m_lastError = file.fileName() + QStringLiteral(": ") + file.errorString();
+        return false;
     }
     return true;
 }
@@ -118,23 +125,15 @@ bool HtmlLogWriter::openAppending(QFile& file) {
 bool HtmlLogWriter::writePerMessage(const QString& name, const QString& text) {
     QFile file(name);
     if (!openAppending(file)) return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream << text;
-    stream.flush();
-    if (stream.status() == QTextStream::Ok) return true;
+    if (writeText(file, text)) return true;
     m_lastError = name + QStringLiteral(": ") + file.errorString();
     return false;
 }
 
 bool HtmlLogWriter::openKept(const QString& name) {
-    m_stream.setDevice(nullptr);
     m_file.close();
     m_file.setFileName(name);
-    if (!openAppending(m_file)) return false;
-    m_stream.setDevice(&m_file);
-    m_stream.setCodec("UTF-8");
-    return true;
+    return openAppending(m_file);
 }
 
 bool HtmlLogWriter::writeKeptOpen(const QString& name, const QString& text) {
@@ -142,11 +141,8 @@ bool HtmlLogWriter::writeKeptOpen(const QString& name, const QString& text) {
         // The first message of the process, of a new hour, or after a failed open.
         if (!openKept(name)) return false;
     }
-    m_stream << text;
-    m_stream.flush();
-    if (m_stream.status() != QTextStream::Ok) {
+    if (!writeText(m_file, text)) {
         m_lastError = name + QStringLiteral(": ") + m_file.errorString();
-        m_stream.resetStatus();
         return false;
     }
     m_written += text.size();

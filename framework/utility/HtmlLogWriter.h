@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QString>
-#include <QTextStream>
 
 namespace Logger {
 
@@ -45,7 +44,6 @@ private:
     QString m_folder;
     bool m_keepOpen;
     QFile m_file;
-    QTextStream m_stream;
     int m_written = 0;
     QString m_lastError;
 };

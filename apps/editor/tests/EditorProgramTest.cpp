@@ -637,6 +637,9 @@ const QRect kSecondCardName(QPoint(280 + 16 + 240 + 8, 34 + 16 + 124), QSize(80,
 const QPoint kTerrainTool(89, 109);
 const QRect kMapLayerRow(QPoint(340, 217), QSize(80, 20));
 const QRect kPickedMapLayerDelete(QPoint(545, 217), QSize(40, 20));
+// The terrain list's add button: in the map layer row's place while the service's layers are asked
+// for, one row lower once they are listed.
+const QRect kMapAddButtonUnderLayers = kPickedMapLayerDelete.translated(0, 32);
 const QRect kPickedMapLayerTerrain(QPoint(600, 217), QSize(32, 20));
 const QRect kCityLayerRow(QPoint(340, 339), QSize(60, 20));
 const QRect kPickedCityLayerDelete(QPoint(545, 338), QSize(40, 20));
@@ -777,7 +780,7 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     steps.begin("gltf-model-shown");
     // Its row's double click flies the camera to it: the box in the 3D area.
     ASSERT_TRUE(DoubleClick(page + kBimTreeSecondRow.center()));
-    EXPECT_TRUE(SteadyMiddleOf(kViewArea.translated(page), IsModelColour, kTabTimeoutMs));
+    EXPECT_TRUE(SteadyMiddleOf(kViewArea.translated(page), IsModelColour, kTabTimeoutMs)) << TabLogText().toStdString();
 }
 
 // The home page's question before it ends the open tabs, centred on its window: its light title bar and
@@ -815,7 +818,7 @@ void WindowManagerClosesAndAKilledTab(EditorCopy& editor, UserSteps& steps, unsi
     const qint64 editorProcess = editor.process->processId();
     steps.begin("tab-closed-by-window-manager");
     std::vector<qint64> tabs = TabProcesses(editorProcess);
-    ASSERT_EQ(tabs.size(), 3u);
+    ASSERT_EQ(tabs.size(), 3u) << editor.logText().toStdString();
     const std::vector<unsigned long> panels = x11windows::ofProcess(tabs.back());
     ASSERT_EQ(panels.size(), 1u) << "the BIM tab's panels";
     ASSERT_TRUE(CloseThroughWindowManager(panels.front(), page + kTabSidePanel));
@@ -1049,6 +1052,7 @@ TEST(EditorJourney, FromTheLoginThroughTheSeededProjectToANewProjectsModelMovedU
     // The terrain panel lists the service's published layers; a picked one is listed above them by its
     // address, with a button that deletes it again.
     ASSERT_TRUE(x11input::click(page + kTerrainTool));
+    ASSERT_TRUE(ShowsLightPixelIn(kMapAddButtonUnderLayers.translated(page))) << TabLogText().toStdString();
     ASSERT_TRUE(ShowsLightPixelIn(kMapLayerRow.translated(page)));
     ASSERT_TRUE(x11input::click(page + kMapLayerRow.center()));
     ASSERT_TRUE(ShowsLightPixelIn(kPickedMapLayerDelete.translated(page)));

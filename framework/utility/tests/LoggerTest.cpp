@@ -5,8 +5,11 @@
 #include <QDebug>
 #include <QDir>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,6 +83,40 @@ TEST(LogWriterKeptOpen, WritesWhatThePerMessageWriterWritesPastTheReopenMark) {
         // The kept file is on disk after every message.
         EXPECT_EQ(keptOpenDir.read("2021-05-10_08_log.html"), perMessageDir.read("2021-05-10_08_log.html"));
     }
+}
+
+// Other threads log past the reopen mark, so each of their messages closes and reopens the file, while
+// the writer's own thread runs its events: every message is in the file once.
+TEST(LogWriterKeptOpen, MessagesOfOtherThreadsArriveOnceEachWhileItsOwnThreadRunsEvents) {
+    qtTestApp();
+    TempDir dir("threads");
+    HtmlLogWriter writer(QString::fromStdString(dir.path().string()), true);
+    constexpr int kThreads = 4;
+    constexpr int kMessages = 150;
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kMessages; ++i)
+                writer.write(QtDebugMsg, QString("thread %1 message %2 ").arg(t).arg(i) + QString(40, QChar('x')),
+                             at(8, 0));
+            --running;
+        });
+    while (running > 0) QCoreApplication::processEvents();
+    for (std::thread& thread : threads) thread.join();
+    QCoreApplication::processEvents();
+    const std::string text = dir.read("2021-05-10_08_log.html");
+    EXPECT_EQ(text.rfind(header(), 0), 0u);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kMessages; ++i) {
+            const std::string entry = QString("<div class=\"d\">2021-05-10 08:00:00 thread %1 message %2 ")
+                                          .arg(t)
+                                          .arg(i)
+                                          .toStdString();
+            const size_t first = text.find(entry);
+            ASSERT_NE(first, std::string::npos) << entry;
+            EXPECT_EQ(text.find(entry, first + 1), std::string::npos) << entry;
+        }
 }
 
 // The process-wide handlers: initLog installs one and routes every message.
