@@ -565,7 +565,8 @@ void CEditorControl::RemoveAfterState(const QString& guid, bool deleteData, cons
     if (!answered) qWarning().noquote() << "the state of project " + guid + " is the card's: " + state.reason;
     const int known = state.ok ? state.value.toInt() : answered ? CGridViewData::ST_LocalState : shown;
     const bool onlyLocal = known == CGridViewData::ST_LocalState;
-    const bool dataGoes = deleteData || onlyLocal;
+    // The page asked before it let the data of a project it showed as local go; no other data goes unasked.
+    const bool dataGoes = deleteData || (onlyLocal && shown == CGridViewData::ST_LocalState);
     if (dataGoes && RefuseWhileRunning()) return;
     if (onlyLocal) {
         m_panel->RemoveProject(guid);

@@ -810,7 +810,7 @@ namespace {
 
 // Removing a local copy asks the service whether it has the project: a held
 // answer holds up no event of the window; without an answer the state the
-// card showed decides, so that data the user was not asked about stays.
+// card showed decides, and data the page did not ask about stays.
 TEST_F(HomePage, RemovingALocalCopyAsksTheServiceWhileTheWindowGoesOn) {
     FlatTree();
     const QString guid = Created("慢移除");
@@ -831,6 +831,19 @@ TEST_F(HomePage, RemovingALocalCopyAsksTheServiceWhileTheWindowGoesOn) {
     EXPECT_FALSE(cards->IsContain(guid));
     EXPECT_FALSE(registry->IsLocalProject(guid));
     EXPECT_TRUE(QDir(Folder(guid)).exists()) << "the card showed the project in step with the service";
+
+    // A refusal reads as "not on the service", but the page asked nothing: the data stays.
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    control->UpdateProjectState(guid);
+    WaitHomeTasks();
+    ASSERT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/getUploadStatusById","count":1,"status":503})");
+    control->slotRemoveProject(guid);
+    WaitHomeTasks();
+    ClearFaults();
+    EXPECT_FALSE(cards->IsContain(guid));
+    EXPECT_TRUE(QDir(Folder(guid)).exists()) << "no data goes that the page did not ask about";
 
     registry->AddLocalProject(guid);
     cards->AddProjectCard(guid);
