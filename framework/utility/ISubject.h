@@ -19,8 +19,12 @@ namespace NWUTILITY {
 // during a notification is first notified the next time, one removed during it
 // is not called any more. Removal waits while another thread is calling the
 // observer, so that once RemoveObserver returns the observer may be destroyed;
-// an observer may remove itself from its own call. Observers are borrowed,
-// never deleted.
+// an observer may remove itself from its own call. A removal does not wait for
+// a call on a thread that waits, in a removal begun earlier, for a call running
+// on the remover's thread (two notifications removing each other's observer):
+// neither wait could end, so the later removal returns while that call is held
+// in its own removal. As with joining a thread, the remover must not hold a
+// lock that the observer's call takes. Observers are borrowed, never deleted.
 template <class T>
 class ISubject {
 public:
@@ -40,7 +44,13 @@ public:
         if (!m_observers.remove(observer)) return;
         for (auto group = m_byPriority.begin(); group != m_byPriority.end(); ++group)
             if (group->remove(observer)) break;
-        m_callEnded.wait(lock, [&] { return !calledElsewhere(observer); });
+        m_waiting.push_back({observer, std::this_thread::get_id(), ++m_removals});
+        const Running self = m_waiting.back();
+        m_callEnded.wait(lock, [&] { return !mustWaitFor(self); });
+        m_waiting.erase(std::find_if(m_waiting.begin(), m_waiting.end(),
+                                     [&](const Running& removal) { return removal.order == self.order; }));
+        // Later removals that passed over this thread's calls while it waited wait for them now.
+        m_callEnded.notify_all();
     }
 
     // Calls f(T*) for every attached observer.
@@ -59,9 +69,11 @@ public:
     }
 
 private:
+    // A call under way, or a removal waiting (order: when it began).
     struct Running {
         T* observer;
         std::thread::id thread;
+        unsigned long long order = 0;
     };
 
     // Registers the call while the observer is attached, until it returns.
@@ -91,16 +103,38 @@ private:
         bool attached = false;
     };
 
-    bool calledElsewhere(T* observer) const {
-        const std::thread::id self = std::this_thread::get_id();
-        return std::any_of(m_running.begin(), m_running.end(),
-                           [&](const Running& call) { return call.observer == observer && call.thread != self; });
+    // Whether the removal must still wait: a call of its observer runs on
+    // another thread that does not wait, in an earlier removal, for this one.
+    bool mustWaitFor(const Running& removal) const {
+        return std::any_of(m_running.begin(), m_running.end(), [&](const Running& call) {
+            return call.observer == removal.observer && call.thread != removal.thread &&
+                   !waitsFor(call.thread, removal, {});
+        });
+    }
+
+    // Whether the thread is held, directly or through other waiting threads, by
+    // a removal begun before the given one that waits for a call on its thread.
+    bool waitsFor(std::thread::id thread, const Running& removal, std::vector<std::thread::id> seen) const {
+        seen.push_back(thread);
+        for (const Running& waiting : m_waiting) {
+            if (waiting.thread != thread || waiting.order >= removal.order) continue;
+            for (const Running& call : m_running) {
+                if (call.observer != waiting.observer || call.thread == thread) continue;
+                if (call.thread == removal.thread) return true;
+                if (std::find(seen.begin(), seen.end(), call.thread) == seen.end() &&
+                    waitsFor(call.thread, removal, seen))
+                    return true;
+            }
+        }
+        return false;
     }
 
     QSet<T*> m_observers;
     QMap<int, QSet<T*>> m_byPriority;
-    // The calls under way, on any thread.
+    // The calls under way and the removals waiting for them, on any thread.
     std::vector<Running> m_running;
+    std::vector<Running> m_waiting;
+    unsigned long long m_removals = 0;
     std::mutex m_mutex;
     std::condition_variable m_callEnded;
 };

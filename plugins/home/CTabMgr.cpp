@@ -320,12 +320,11 @@ void CTabMgr::ForgetTab(const QString& name) {
 }
 
 void CTabMgr::syncSize() {
+    // The area's top already lies under the title bar, as in the tab's start arguments.
     const QRect area = GetContentRect();
-    const QQuickItem* title = PageItem(m_view, "titleRect");
-    const double titleHeight = title ? title->height() : 0;
     SendToAll({{"operator", "resize"},
                {"x", area.x()},
-               {"y", area.y() + titleHeight},
+               {"y", area.y()},
                {"w", area.width()},
                {"h", area.height()}});
     const QRect inside = EmbeddedGeometry();

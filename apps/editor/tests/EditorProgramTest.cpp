@@ -727,6 +727,10 @@ void BimProjectFromTheTabWithTheDwgAndTheGltfModelConverted(EditorCopy& editor, 
     ASSERT_TRUE(waitUntil(dialogShows)) << "the 3D area's place shows " << ScreenPixel(page + kTabArea).name().toStdString()
                                         << "; the home's log:\n" << editor.logText().toStdString();
     EXPECT_TRUE(ShowsAt(page + kNewProjectDialog.topLeft() + kBimTypeButton, kIdleButton)) << "in its BIM mode";
+    // The tab hides its panels once it hears that the page is in front; until then they lie over the page
+    // and, on a compositor, take its clicks.
+    ASSERT_TRUE(waitUntil([&] { return ScreenPixel(page + kTabSidePanel) != kPageColour; }, kTabTimeoutMs))
+        << "the tab's panels stay over the page";
     // The click on its name field gives the home window the keys the tab's window had.
     const QRect nameField(page + kNewProjectDialog.topLeft() + QPoint(16, 44), QSize(200, 28));
     const QImage emptyName = ScreenArea(nameField);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSharedMemory>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,23 @@ protected:
     ConverterProgram converter{ZK_VXMCONVERTER};
     ConverterPeer peer;
     TempDir inputs{"zk-converter-inputs"};
+};
+
+// The DWG reader script alone, without the packages it imports, for the converter's drawings.
+class ConverterImportWithoutDwgModules : public ConverterImport
+{
+protected:
+    void SetUp() override {
+        inputs.write("reader/dwg-read.mjs", readerScript());
+        ASSERT_EQ(setenv("ZK_DWGWORKS_HELPER", inputs.file("reader/dwg-read.mjs").c_str(), 1), 0);
+        ConverterImport::SetUp();
+    }
+    void TearDown() override { unsetenv("ZK_DWGWORKS_HELPER"); }
+
+    static std::string readerScript() {
+        QFile script(QStringLiteral(DWGWORKS_HELPER_SCRIPT));
+        return script.open(QIODevice::ReadOnly) ? script.readAll().toStdString() : std::string();
+    }
 };
 
 bool levelModelMemoryExists() {
@@ -128,6 +147,19 @@ TEST_F(ConverterImport, ADrawingRunsTheDwgImport) {
     const ConvertRequest request = ConvertRequest::dwg(freshSessionName(), ZK_DWG_DRAWING);
     expectImported(convert(request), request, "onConvertDwg ImportDwg failed", "dwg");
     EXPECT_TRUE(converter.logText().contains("onConvertDwg:  NewProj fixture-r2000"));
+}
+
+TEST_F(ConverterImportWithoutDwgModules, ADrawingWhoseReaderMissesItsModulesFailsWithWhy) {
+    const ConvertRequest request = ConvertRequest::dwg(freshSessionName(), ZK_DWG_DRAWING);
+    const std::vector<ConvertReply> replies = convert(request);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[1].state, 3);
+    const std::string reason = replies[1].reason.toStdString();
+    EXPECT_EQ(reason.rfind("onConvertDwg ImportDwg failed fixture-r2000 ", 0), 0u) << reason;
+    EXPECT_NE(reason.find("the DWG reader package cannot be loaded (npm ci in " + inputs.file("reader")),
+              std::string::npos)
+        << reason;
+    EXPECT_FALSE(QDir(converter.dataRoot() + "/proj_" + request.uid).exists()) << "the failed project is removed";
 }
 
 TEST_F(ConverterImport, AnFbxModelRunsThe3DFileImport) {

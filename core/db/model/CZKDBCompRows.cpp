@@ -254,7 +254,8 @@ bool CZKDBComp::LoadBimProperty(BimPropertyMap& properties)
     const bool local = store->ReadRow(KIND_BIMPROP, m_guid, row);
     ProjMgrInternal* mgr = projMgr();
     const bool refresh = mgr && mgr->IsServerRefresh();
-    if (!local && m_bimNone && !refresh)
+    // Without a row here, the service is asked once, unless the store holds its whole set.
+    if (!local && !refresh && (m_bimNone || store->HoldsServerBimProps()))
         return false;
     if (!local || refresh) {
         if (fetchBimRow()) {

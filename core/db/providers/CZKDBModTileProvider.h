@@ -60,6 +60,8 @@ public:
     bool SaveForwardInfo(Json& root, Json& properties) const override;
     void OnCamera(const ZKSmartPyramid::SZKTLCamera& camera, const ZKSmartTool::SZKTLFrustum& frustum,
                   double viewWidth, double viewHeight) override;
+    // While a tile's show data is being made; asked on the camera thread after its pass.
+    bool IsLoading() const override;
     void OnRemoveInScene() override;
     void OnAddInScene() override;
 
@@ -149,6 +151,9 @@ private:
     void TendTileBuild(SZKDBTileEntry& entry);
     // Deletes the replaced assemblies that have left the scene.
     void DropRemovedReplaced();
+    // Ends the finished builds of the tiles the pass no longer walked, which
+    // no shown tile swept away, and deletes those tiles.
+    void DropUnvisitedBuilds();
 
     // Holes.
     void ApplyStoredHoles();

@@ -98,13 +98,40 @@ void CZKDBModTileProvider::OnCamera(const ZKSmartPyramid::SZKTLCamera& camera,
             bool ready = true;
             OnDealTile(local, viewWidth, viewHeight, root->GetFlipKey(), root, ready);
         }
-        return;
+    } else {
+        std::vector<Key> keys;
+        GetLvlTileKeyAryByProjBox(*data.passSet, data.passSet->extent, 0, keys);
+        for (const Key& key : keys) {
+            bool ready = true;
+            OnDealTile(local, viewWidth, viewHeight, key, nullptr, ready);
+        }
     }
-    std::vector<Key> keys;
-    GetLvlTileKeyAryByProjBox(*data.passSet, data.passSet->extent, 0, keys);
-    for (const Key& key : keys) {
-        bool ready = true;
-        OnDealTile(local, viewWidth, viewHeight, key, nullptr, ready);
+    DropUnvisitedBuilds();
+}
+
+bool CZKDBModTileProvider::IsLoading() const
+{
+    const SZKDBTileProviderData& data = *m_provider;
+    return std::any_of(data.tiles.begin(), data.tiles.end(),
+                       [](const auto& tile) { return tile.second.task != nullptr; });
+}
+
+void CZKDBModTileProvider::DropUnvisitedBuilds()
+{
+    SZKDBTileProviderData& data = *m_provider;
+    UpdateMgrInternal* update = UpdateMgrOf(data.proj);
+    std::lock_guard<std::mutex> lock(data.mutex);
+    for (auto it = data.tiles.begin(); it != data.tiles.end();) {
+        SZKDBTileEntry& entry = it->second;
+        if (entry.visitedAt == data.pass || !entry.task || !entry.task->is_done()) {
+            ++it;
+            continue;
+        }
+        update->FinishBuild(entry.ass, waitFor(*entry.task));
+        data.tileIndex.Remove(entry.ass);
+        update->QueueDelete(entry.ass);
+        data.terTiles.erase(it->first);
+        it = data.tiles.erase(it);
     }
 }
 
@@ -192,6 +219,7 @@ void CZKDBModTileProvider::OnDealTile(const ZKSmartPyramid::SZKTLCamera& camera,
         StartTileBuild(found->second.ass, found->second.task);
     }
     SZKDBTileEntry& entry = found->second;
+    entry.visitedAt = data.pass;
     if (entry.ass)
         TendTileBuild(entry);
 

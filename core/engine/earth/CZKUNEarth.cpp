@@ -171,15 +171,25 @@ void CZKUNEarth::SetSwitchHeight(double height) {
 void CZKUNEarth::SetLocalProj(const CZKIMPosition& origin, const std::wstring& projection) {
     m_requestedOrigin = origin;
     m_requestedProj = projection;
+    // Without a globe the camera always works in the local frame: a new one
+    // applies at once and, as the scene's objects, the camera stays where it is.
+    if (!HasWeather()) {
+        m_appliedProj = CZKUNLocalProj(origin, projection);
+        return;
+    }
     m_projChanged = true;
 }
 
 dvec3 CZKUNEarth::CvtWorldToGeo(const dvec3& world) {
-    return m_near ? m_appliedProj.LocalToGeo(world) : CvtGlobeWorldToGeo(world);
+    return InLocalFrame() ? m_appliedProj.LocalToGeo(world) : CvtGlobeWorldToGeo(world);
 }
 
 dvec3 CZKUNEarth::CvtGeoToWorld(const dvec3& geo) {
-    return m_near ? m_appliedProj.GeoToLocal(geo) : CvtGeoToGlobeWorld(geo);
+    return InLocalFrame() ? m_appliedProj.GeoToLocal(geo) : CvtGeoToGlobeWorld(geo);
+}
+
+bool CZKUNEarth::InLocalFrame() const {
+    return m_near || !m_weather;
 }
 
 void CZKUNEarth::SwitchNearGlobe(const dvec3& geo, bool force) {

@@ -13,8 +13,9 @@ namespace ZKSmartUnigine {
 // The globe, the weather and the camera's two frames. Near the ground (up to
 // 1.2 times the switch height) the camera works in the local projection's
 // frame over the scene; above it, over a globe model of the world's weather
-// set-up, scaled to the earth's radius. Without a weather set-up the earth
-// stays in globe mode and only converts. Engine thread only.
+// set-up, scaled to the earth's radius. Without a weather set-up there is no
+// globe: the camera stays in the local projection's frame, where the scene's
+// objects are, at any height. Engine thread only.
 class CZKUNEarth : public IZKUNEarth {
 public:
     using CZKIMPosition = ZKIM::GeometryPrimitiveResource::CZKIMPosition;
@@ -41,7 +42,8 @@ public:
     // local projection changed.
     void UpdateCamera();
     void SetSwitchHeight(double height);
-    // Takes effect at the next camera update, which re-places the camera.
+    // Takes effect at the next camera update, which re-places the camera; at
+    // once without a weather set-up, leaving the camera where it is.
     void SetLocalProj(const CZKIMPosition& origin, const std::wstring& projection);
     Unigine::Math::dvec3 CvtWorldToGeo(const Unigine::Math::dvec3& world);
     Unigine::Math::dvec3 CvtGeoToWorld(const Unigine::Math::dvec3& geo);
@@ -53,6 +55,8 @@ private:
 
     void SwitchNearGlobe(const Unigine::Math::dvec3& geo, bool force);
     bool IsNear(const Unigine::Math::dvec3& geo) const;
+    // Conversions through the local projection, not the globe.
+    bool InLocalFrame() const;
     void ApplyGlobeMode(bool globe);
     Unigine::Math::dvec3 CvtGlobeWorldToGeo(const Unigine::Math::dvec3& world) const;
     Unigine::Math::dvec3 CvtGeoToGlobeWorld(const Unigine::Math::dvec3& geo) const;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -167,6 +168,54 @@ TEST(Subject, RemovalOnAnotherThreadWaitsForTheRunningCall) {
     observer.reset();
     notifier.join();
     EXPECT_FALSE(removedDuringCall) << "RemoveObserver returned while the observer was being called";
+}
+
+// Two notifications on two threads, each removing the observer the other is
+// calling: each removal waiting for the other's call would never end. The
+// removal begun first still waits for the other call; the later one does not.
+TEST(Subject, NotificationsRemovingEachOthersObserverBothEnd) {
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int inCall = 0;
+        bool callEnded[2] = {false, false};
+        bool removalEndedDuringOtherCall[2] = {false, false};
+        Subject subject;
+        std::unique_ptr<CallingObserver> observers[2];
+    };
+    // Leaked when the threads hang, so that nothing they use goes away.
+    auto shared = std::make_shared<Shared>();
+    Shared* s = shared.get();
+    for (int i = 0; i < 2; ++i)
+        s->observers[i] = std::make_unique<CallingObserver>([s, i] {
+            {
+                std::unique_lock<std::mutex> lock(s->mutex);
+                ++s->inCall;
+                s->changed.notify_all();
+                s->changed.wait(lock, [s] { return s->inCall == 2; });
+            }
+            s->subject.RemoveObserver(s->observers[1 - i].get());
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->removalEndedDuringOtherCall[i] = !s->callEnded[1 - i];
+            s->callEnded[i] = true;
+        });
+    for (const auto& observer : s->observers) s->subject.AddObserver(observer.get());
+    std::future<void> notifications[2];
+    for (int i = 0; i < 2; ++i)
+        notifications[i] = std::async(std::launch::async, [s, i] {
+            s->subject.NotifyObservers([only = s->observers[i].get()](IEventObserver* observer) {
+                if (observer == only) observer->OnEvent(1);
+            });
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (std::future<void>& notification : notifications)
+        if (notification.wait_until(deadline) != std::future_status::ready) {
+            new std::shared_ptr<Shared>(shared);
+            for (std::future<void>& hanging : notifications) new std::future<void>(std::move(hanging));
+            FAIL() << "the removals wait for each other";
+        }
+    EXPECT_NE(s->removalEndedDuringOtherCall[0], s->removalEndedDuringOtherCall[1])
+        << "exactly the later removal ends while the other observer is still being called";
 }
 
 }  // namespace

@@ -127,6 +127,19 @@ TEST_F(EnginePixels, EdgeLinesAndSelectionOutlineDrawOverTheSurface) {
     ASSERT_TRUE(app->getFrame(frame));
     EXPECT_EQ(count(*image, "255,255,0,255"), 0);
     EXPECT_GT(count(*frame, "255,255,0,255"), 0);
+    // Inside the surface, its own edge lines (the diagonal among them) get no outline.
+    const auto coveredAround = [&](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (image->get2D(std::clamp(x + dx, 0, SIZE - 1), std::clamp(y + dy, 0, SIZE - 1)).i[3] != 255)
+                    return false;
+        return true;
+    };
+    int outlinedInside = 0;
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x)
+            outlinedInside += coveredAround(x, y) && rgba(frame->get2D(x, y)) == "255,255,0,255";
+    EXPECT_EQ(outlinedInside, 0) << "pixels inside the surface drawn in the selection colour";
 
     // The skyline darkens the sky next to the surface, and only there.
     Game::get()->setPlayer(player);

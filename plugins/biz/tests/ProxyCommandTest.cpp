@@ -195,6 +195,9 @@ TEST_F(ProxyTab, CameraFlightsEndWhereThePositionsSay) {
         SCOPED_TRACE(c.what);
         const bool saved = c.geo == cases[0].geo;
         const CZKIMPosition expected = jumpedTo(c.geo, saved ? 45 : 60, saved ? 15 : 40);
+        // The world has no globe: the camera works in the project's own frame, where its components are drawn.
+        EXPECT_TRUE(Near(expected, db->CvtGeoToLocal(c.geo), 1e-3))
+            << Text(expected) << " for " << Text(db->CvtGeoToLocal(c.geo));
         ASSERT_TRUE(Exec(c.command, c.param));
         EXPECT_TRUE(waitUntil([&] { return Near(PlayerPosition(Engine()), expected, kSame); }, kFlightMs))
             << Text(PlayerPosition(Engine())) << " for " << Text(expected);

@@ -338,6 +338,9 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     tabs->openTab(kRedTab);
     EXPECT_EQ(tabs->GetCurrentTab(), kRedTab);
     EXPECT_TRUE(ShowsAt(ContentPoint(300, 300), QColor("#e03030")));
+    // The tab's window begins right under the title bar.
+    EXPECT_TRUE(ShowsAt(ContentPoint(300, 0), QColor("#e03030")));
+    EXPECT_NE(ScreenAt(ContentPoint(300, -1)), QColor("#e03030")) << "the tab covers the title bar";
 
     // The tab's output may be read after its window shows.
     const QJsonObject started = TabLine(log, kRedTab);
@@ -396,7 +399,7 @@ TEST_F(HomeWindow, EditorTabsAreEmbeddedSwitchedResizedClosedAndTheirCrashIsSurv
     EXPECT_TRUE(waitUntil([&] {
         return TabLines(log).contains(QJsonObject{{"operator", "resize"},
                                                   {"x", before.x()},
-                                                  {"y", before.y() + 34},
+                                                  {"y", before.y()},
                                                   {"w", before.width() + 100},
                                                   {"h", before.height() + 60}});
     }));

@@ -348,6 +348,28 @@ TEST_F(CompRows, DerivedTransformsFollowTheirDrawers)
 
 class CompBimFetch : public fake::CloudClientTest
 {
+protected:
+    // The service knows the project and the BIM row of `source`, which the
+    // local store lacks; the project manager is logged in to it.
+    void ServeBimRow(CZKDBProjMgr& mgr, const SZKFTGuid& projGuid, CZKDBComp& source)
+    {
+        source.SetBimPropMap({{L"area", {L"Area", L"12", L"m2", L""}}});
+        CZKTLJson row;
+        ASSERT_TRUE(source.SaveBimProperty(row));
+        CZKTLJson projects;
+        CZKTLJson project = projects.AryPushBack();
+        project[L"id"] = projGuid.GetText();
+        project[L"type"] = L"CIM";
+        project[L"name"] = L"Harbour";
+        ASSERT_EQ(net_.BatchInsertKind(projects, L"project", nullptr).get(), L"");
+        CZKTLJson batch;
+        batch.AryPushBack() = row;
+        ASSERT_EQ(net_.BatchInsertKind(batch, L"component/bimProperties", nullptr).get(), L"");
+
+        ASSERT_TRUE(mgr.GetNetAccess()->AccessUrl(fake::Wide(server_.Url())));
+        mgr.GetNetAccess()->SetReqPrex(L"/v1.0/service");
+        mgr.GetNetAccess()->LoginByToken(fake::Wide(demoToken));
+    }
 };
 
 TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
@@ -357,24 +379,8 @@ TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
     mgr.SetUpdateOnOpen(false);
     auto* proj = static_cast<CZKDBProj*>(mgr.CreateProj(Guid(901), L"bim", L"CIM", {}, temp.wide()));
     ASSERT_NE(proj, nullptr);
-    // The service knows the project's BIM row of a component the local store lacks.
     CZKDBComp source(proj);
-    source.SetBimPropMap({{L"area", {L"Area", L"12", L"m2", L""}}});
-    CZKTLJson row;
-    ASSERT_TRUE(source.SaveBimProperty(row));
-    CZKTLJson projects;
-    CZKTLJson project = projects.AryPushBack();
-    project[L"id"] = Guid(901).GetText();
-    project[L"type"] = L"CIM";
-    project[L"name"] = L"Harbour";
-    ASSERT_EQ(net_.BatchInsertKind(projects, L"project", nullptr).get(), L"");
-    CZKTLJson batch;
-    batch.AryPushBack() = row;
-    ASSERT_EQ(net_.BatchInsertKind(batch, L"component/bimProperties", nullptr).get(), L"");
-
-    ASSERT_TRUE(mgr.GetNetAccess()->AccessUrl(fake::Wide(server_.Url())));
-    mgr.GetNetAccess()->SetReqPrex(L"/v1.0/service");
-    mgr.GetNetAccess()->LoginByToken(fake::Wide(demoToken));
+    ServeBimRow(mgr, Guid(901), source);
 
     CZKDBComp slow(proj);
     slow.SetGuid(source.GetGuid());
@@ -399,4 +405,26 @@ TEST_F(CompBimFetch, FetchesAMissingRowAndBoundsTheWait)
     ASSERT_TRUE(cached.LoadBimProperty(properties)) << "the fetched row is in the local store";
     CZKDBComp unknown(proj);
     EXPECT_FALSE(unknown.LoadBimProperty(properties)) << "neither local nor obtainable";
+}
+
+TEST_F(CompBimFetch, AStoreHoldingTheServicesRowsAsksNothingForAComponentWithout)
+{
+    TempDir temp;
+    CZKDBProjMgr mgr;
+    mgr.SetUpdateOnOpen(false);
+    auto* proj = static_cast<CZKDBProj*>(mgr.CreateProj(Guid(902), L"bim", L"CIM", {}, temp.wide()));
+    ASSERT_NE(proj, nullptr);
+    CZKDBComp source(proj);
+    ServeBimRow(mgr, Guid(902), source);
+    ASSERT_TRUE(proj->GetDataStore()->DownloadKind(KIND_BIMPROP));
+
+    Mark();
+    CZKDBComp known(proj);
+    known.SetGuid(source.GetGuid());
+    BimPropertyMap properties;
+    ASSERT_TRUE(known.LoadBimProperty(properties)) << "the row came down with the kind";
+    EXPECT_EQ(properties[L"area"].value, L"12");
+    CZKDBComp without(proj);
+    EXPECT_FALSE(without.LoadBimProperty(properties)) << "the service has no row for it either";
+    EXPECT_EQ(RequestsSinceMark().size(), 0u) << "nothing is asked of the service";
 }

@@ -41,6 +41,8 @@ struct SZKDBTileEntry
     // The last build went without its imagery, in that pass.
     bool awaitsImagery = false;
     std::uint64_t failedAt = 0;
+    // The camera pass that last walked the tile.
+    std::uint64_t visitedAt = 0;
     // The tile index's version when no deeper tile under this one was left to
     // remove or to wait for; the index has not been searched for it since.
     std::uint64_t settledAt = std::numeric_limits<std::uint64_t>::max();

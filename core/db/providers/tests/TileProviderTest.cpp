@@ -85,6 +85,55 @@ TEST_P(RisingAgain, ShowsTheCoarseTilesAloneOnceMore)
 INSTANTIATE_TEST_SUITE_P(Terrain, RisingAgain, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Terrain" : "Flat"; });
 
+TEST_F(TileProvider, BuildsTheCameraLeftEndWhenNoShownTileCoversThem)
+{
+    ASSERT_TRUE(Make(TerUrl(), MapUrl()));
+    const CZKIMPosition middle = Scene(kCentreX, kCentreY);
+    const ZKSmartPyramid::SZKTLCamera high = Above(middle.GetX(), middle.GetY(), 400000.0);
+    Settle(high);
+    // The level of the tiles that stand in for the deeper ones in the high view.
+    const int standIn = Deepest(CachedTerrain());
+    ASSERT_GE(standIn, 2);
+    const auto levelPath = [](int level) { return "/gis/terrain/dem/" + std::to_string(level) + "/"; };
+
+    // Whatever happens, the service answers the held requests by the end.
+    struct ClearFaults
+    {
+        ~ClearFaults() { Server().Admin("DELETE", "/_admin/faults", ""); }
+    } clearFaults;
+    // Coming down, the stand-ins are replaced by their children and the
+    // grandchildren are held by the service.
+    const auto hold = Server().Admin("POST", "/_admin/faults",
+                                     R"({"pathPrefix": ")" + levelPath(standIn + 2) +
+                                         R"(", "count": 1000, "holdMs": 60000})");
+    ASSERT_EQ(hold.status, 200) << hold.body;
+    Settle(Above(middle.GetX(), middle.GetY(), 2000.0));
+    ASSERT_GE(Deepest(CachedTerrain()), standIn + 1) << "the stand-ins were replaced";
+    EXPECT_TRUE(provider->IsLoading()) << "the held tiles are being built";
+
+    // Back up, the stand-ins are built again and fail, so no shown tile sweeps the held ones away.
+    const std::string terFolder = CZKTLStrTool::CvtWStrToUtf8(Folder().substr(1)) + "/ter";
+    for (const std::string& file : temp.files(terFolder))
+        if (file.rfind(std::to_string(standIn) + "/", 0) == 0)
+            fs::remove(temp.file(terFolder + "/" + file));
+    ASSERT_EQ(Server().Admin("DELETE", "/_admin/faults", "").status, 200);
+    const auto failing = Server().Admin("POST", "/_admin/faults",
+                                        R"({"pathPrefix": ")" + levelPath(standIn) +
+                                            R"(", "count": 100000, "status": 500})");
+    ASSERT_EQ(failing.status, 200) << failing.body;
+
+    // The held builds end once the service answers; then nothing stays queued.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool idle = false;
+    while (!idle && std::chrono::steady_clock::now() < end) {
+        Pass(high);
+        // Between the tries of the failing stand-ins.
+        idle = Update()->GetOpCount() == 0 && !provider->IsLoading();
+    }
+    EXPECT_TRUE(idle) << Update()->GetOpCount() << " requests queued, provider "
+                      << (provider->IsLoading() ? "loading" : "idle");
+}
+
 TEST_F(TileProvider, NeighbouringTilesMeetWithoutCracks)
 {
     ASSERT_TRUE(Make(TerUrl(), MapUrl()));

@@ -155,6 +155,9 @@ public:
     // Replaces every row of the kind's table in one transaction.
     bool WriteServerRows(int kind, const std::vector<Json>& rows);
     bool SyncKind(int kind);
+    // The BIM property rows came down whole from the service (downloaded or
+    // synced), so a component without a row here has none there either.
+    bool HoldsServerBimProps() const;
     bool InsertServerRows(int kind, const std::vector<std::wstring>& ids);
     bool UpdateServerRows(int kind, const std::vector<std::wstring>& ids);
     bool DeleteRemovedRows(int kind, const std::vector<std::wstring>& ids);
@@ -245,7 +248,11 @@ private:
     bool replaceStoreFile(const std::string& staged, const std::string& target) const;
     bool writeServerRowAt(const std::string& path, int kind, const Json& row) const;
     bool writeServerRowsAt(const std::string& path, int kind, const std::vector<Json>& rows) const;
-    bool fetchRowsByIds(int kind, const std::vector<std::wstring>& ids, Json& rows) const;
+    // The rows of the GUIDs, in batches of which several are in flight at once.
+    bool fetchRowBatches(int kind, const std::vector<Guid>& ids, std::vector<Json>& rows) const;
+    bool fetchRowsByIds(int kind, const std::vector<std::wstring>& ids, std::vector<Json>& rows) const;
+    // Makes the BIM store with its table when missing and marks its rows as the service's whole set.
+    bool markServerBimProps() const;
     // Runs the work in one transaction on the kind's table of the project's
     // store, under the row lock; a failure's reason goes to the owner.
     bool inKindTransaction(int kind, const std::function<ZKSmartTool::Status(DbTable&)>& work);

@@ -26,6 +26,8 @@ namespace {
 constexpr std::size_t downloadBatchSize = 500;
 // Batch requests in flight at once, as many as the download threads.
 constexpr std::size_t batchesInFlight = 8;
+// The user version of a BIM store whose rows are the service's whole set.
+constexpr int serverBimPropsMark = 1;
 
 }  // namespace
 
@@ -72,7 +74,7 @@ bool CZKDBDataStore::SyncFromServer()
         return false;
     if (state == VER_EQUAL || state == VER_LOCAL_CHANGED)
         return true;
-    if (!SyncKind(KIND_COMP) || !SyncKind(KIND_ASS) || !m_owner->SyncResDir(L"/proj_" + m_guid.GetText() + L"/"))
+    if (!SyncKind(KIND_COMP) || !SyncKind(KIND_ASS) || !SyncKind(KIND_BIMPROP) || !m_owner->SyncResDir(L"/proj_" + m_guid.GetText() + L"/"))
         return false;
     auto record = std::make_shared<Json>();
     if (!awaitRequest(net()->GetJsonByProjId(m_guid, record)))
@@ -111,9 +113,7 @@ bool CZKDBDataStore::DownloadStore()
         // A store still being extracted is fetched once the service is done with it.
         downloaded = (*state != L"0" || WaitStoreExtract(businessStore)) && downloadStoreFile(target);
     }
-    const bool propsWritten =
-        downloaded && ((props.empty() && !CZKTLFileTool::IsFileExist(wide(StorePath(KIND_BIMPROP)))) ||
-                       WriteServerRows(KIND_BIMPROP, props));
+    const bool propsWritten = downloaded && WriteServerRows(KIND_BIMPROP, props) && markServerBimProps();
     return propsWritten && m_owner->QuickSyncResDir(L"/proj_" + m_guid.GetText() + L"/");
 }
 
@@ -224,6 +224,8 @@ bool CZKDBDataStore::DownloadKind(int kind)
     std::vector<Json> rows;
     if (!FetchKindRows(kind, rows))
         return false;
+    if (kind == KIND_BIMPROP)
+        return WriteServerRows(kind, rows) && markServerBimProps();
     if (!rows.empty())
         return WriteServerRows(kind, rows);
     // A kind without rows on the service still gets its table, so the project reads it as empty.
@@ -233,6 +235,27 @@ bool CZKDBDataStore::DownloadKind(int kind)
     return reported(openKindTable(db, StorePath(kind), kind, true));
 }
 
+bool CZKDBDataStore::markServerBimProps() const
+{
+    std::lock_guard<std::mutex> lock(m_rowMutex);
+    CreateProjDir();
+    DbTable db;
+    return reported(openKindTable(db, StorePath(KIND_BIMPROP), KIND_BIMPROP, true)) &&
+           reported(WriteUserVersion(db, serverBimPropsMark));
+}
+
+bool CZKDBDataStore::HoldsServerBimProps() const
+{
+    const std::string path = StorePath(KIND_BIMPROP);
+    if (path.empty() || !CZKTLFileTool::IsFileExist(wide(path)))
+        return false;
+    DbTable db;
+    if (!db.Connect(path, GetTableName(KIND_BIMPROP), false))
+        return false;
+    const auto version = ReadUserVersion(db);
+    return version && version.value() == serverBimPropsMark;
+}
+
 bool CZKDBDataStore::FetchKindRows(int kind, std::vector<Json>& rows)
 {
     if (!net() || !IsValidKind(kind))
@@ -240,16 +263,21 @@ bool CZKDBDataStore::FetchKindRows(int kind, std::vector<Json>& rows)
     auto ids = std::make_shared<std::vector<Guid>>();
     if (!awaitRequest(net()->GetKindIdAryByProjId(m_guid, GetServerKind(kind), ids)))
         return false;
+    return fetchRowBatches(kind, *ids, rows);
+}
+
+bool CZKDBDataStore::fetchRowBatches(int kind, const std::vector<Guid>& ids, std::vector<Json>& rows) const
+{
     std::vector<std::shared_ptr<Json>> batches;
     std::wstring errors;
-    for (std::size_t first = 0; first < ids->size(); first += downloadBatchSize * batchesInFlight) {
+    for (std::size_t first = 0; first < ids.size(); first += downloadBatchSize * batchesInFlight) {
         std::vector<pplx::task<std::wstring>> running;
-        for (std::size_t start = first; start < ids->size() && start < first + downloadBatchSize * batchesInFlight;
+        for (std::size_t start = first; start < ids.size() && start < first + downloadBatchSize * batchesInFlight;
              start += downloadBatchSize) {
-            const auto end = ids->begin() + static_cast<std::ptrdiff_t>(std::min(ids->size(), start + downloadBatchSize));
+            const auto end = ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), start + downloadBatchSize));
             batches.push_back(std::make_shared<Json>());
             running.push_back(net()->GetJsonByKindIdAry(
-                m_guid, std::vector<Guid>(ids->begin() + static_cast<std::ptrdiff_t>(start), end),
+                m_guid, std::vector<Guid>(ids.begin() + static_cast<std::ptrdiff_t>(start), end),
                 GetServerKind(kind), batches.back()));
         }
         for (auto& request : running) {
@@ -361,20 +389,16 @@ bool CZKDBDataStore::SyncKind(int kind)
         return false;
     const SVerdicts verdicts = SplitVerdicts(*reply);
     return InsertServerRows(kind, verdicts.inserts) && UpdateServerRows(kind, verdicts.updates) &&
-           DeleteRemovedRows(kind, verdicts.deletes);
+           DeleteRemovedRows(kind, verdicts.deletes) && (kind != KIND_BIMPROP || markServerBimProps());
 }
 
-bool CZKDBDataStore::fetchRowsByIds(int kind, const std::vector<std::wstring>& ids, Json& rows) const
+bool CZKDBDataStore::fetchRowsByIds(int kind, const std::vector<std::wstring>& ids, std::vector<Json>& rows) const
 {
     std::vector<Guid> guids;
     guids.reserve(ids.size());
     for (const auto& id : ids)
         guids.push_back(guidOf(id));
-    auto reply = std::make_shared<Json>();
-    if (!awaitRequest(net()->GetJsonByKindIdAry(m_guid, guids, GetServerKind(kind), reply)))
-        return false;
-    rows = *reply;
-    return true;
+    return fetchRowBatches(kind, guids, rows);
 }
 
 bool CZKDBDataStore::inKindTransaction(int kind, const std::function<Status(DbTable&)>& work)
@@ -390,13 +414,13 @@ bool CZKDBDataStore::InsertServerRows(int kind, const std::vector<std::wstring>&
 {
     if (ids.empty())
         return true;
-    Json reply;
+    std::vector<Json> reply;
     if (!fetchRowsByIds(kind, ids, reply))
         return false;
     return inKindTransaction(kind, [&](DbTable& db) -> Status {
         std::vector<SStoredRow> stored;
-        for (unsigned long long i = 0; i < reply.GetArySize(); ++i) {
-            auto one = StoredRowOf(static_cast<const Json&>(reply)[i]);
+        for (const Json& row : reply) {
+            auto one = StoredRowOf(row);
             if (!one)
                 return Status::Failure("server row without id");
             stored.push_back(std::move(*one));
@@ -411,13 +435,13 @@ bool CZKDBDataStore::UpdateServerRows(int kind, const std::vector<std::wstring>&
 {
     if (ids.empty())
         return true;
-    Json reply;
+    std::vector<Json> reply;
     if (!fetchRowsByIds(kind, ids, reply))
         return false;
     const std::string table = GetTableName(kind);
     return inKindTransaction(kind, [&](DbTable& db) -> Status {
-        for (unsigned long long i = 0; i < reply.GetArySize(); ++i) {
-            const auto stored = StoredRowOf(static_cast<const Json&>(reply)[i]);
+        for (const Json& row : reply) {
+            const auto stored = StoredRowOf(row);
             if (!stored)
                 return Status::Failure("server row without id");
             const auto flag = ReadFlag(db, table, stored->guid);

@@ -145,17 +145,16 @@ pplx::task<std::wstring> CZKDBNetAccess::ProcessFileByUrl(const std::wstring& lo
 
 pplx::task<std::wstring> CZKDBNetAccess::ProcessFileByUrl(const std::wstring& localFile, const std::wstring& url) const
 {
-    auto rest = std::make_shared<CZKTLRestServ>();
+    // The client of the address's origin, one of those CancelRequests ends.
+    std::wstring origin, path;
     try {
-        rest->SetBaseUri(url, SZKDBNetAccessData::requestTimeoutSeconds);
+        CZKTLRestServ::SplitUrlAndPath(url, origin, path);
     } catch (const std::exception& failure) {
         return pplx::task_from_result(FailureText(failure));
     }
-    return pplx::create_task(
-        [rest, localFile] {
-            return FetchFileInPlace(*rest, {}, localFile, {}).then([rest](const std::wstring& text) { return text; });
-        },
-        pplx::task_options(*m_data->downloadScheduler));
+    if (path.empty() || path.front() != L'/')
+        path.insert(0, L"/");
+    return ProcessFileByUrl(localFile, origin, path);
 }
 
 pplx::task<ZKSmartTool::SZKTLHttpReply> CZKDBNetAccess::GetUrlReply(

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine/earth/CZKUNEarth.h"
+#include "core/engine/earth/CZKUNLocalProj.h"
 #include "core/engine/host/director/tests/HostFixture.h"
 #include "platform/engine/Base.h"
 #include "platform/engine/Engine.h"
@@ -19,6 +20,7 @@ using Unigine::Ptr;
 using Unigine::Math::dvec3;
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartUnigine::CZKUNEarth;
+using ZKSmartUnigine::CZKUNLocalProj;
 
 namespace {
 
@@ -130,13 +132,18 @@ TEST_F(Earth, WorldWithoutACompleteWeatherSetUpIsLoggedAndSkipped) {
         EXPECT_EQ(earth.GetCloud(), 0.0);
         earth.SetSkyMode(1);
         earth.SetSkyMode(0);
+        // No globe: the conversions run in the local frame, a new projection at once; the
+        // camera stays where it is among the scene's objects.
         const dvec3 low(10.0, 20.0, 30.0);
         Player()->setWorldPosition(low);
-        earth.SetLocalProj(CZKIMPosition(116.39, 39.9, 0.0), L"");
+        const CZKIMPosition origin(116.39, 39.9, 0.0);
+        earth.SetLocalProj(origin, L"");
+        EXPECT_EQ(Player()->getWorldPosition(), low);
+        ExpectNear(earth.CvtGeoToWorld(dvec3(116.39, 39.9, 0.0)), dvec3(0.0, 0.0, 0.0), 1e-6);
+        const dvec3 place(116.391, 39.902, 30.0);
+        ExpectNear(earth.CvtGeoToWorld(place), CZKUNLocalProj(origin, L"").GeoToLocal(place), 1e-9);
         earth.UpdateCamera();
         EXPECT_EQ(Player()->getWorldPosition(), low);
-        // Globe mode of the reset radius 1000.
-        ExpectNear(earth.CvtGeoToWorld(dvec3(0.0, 0.0, 0.0)), dvec3(1000.0, 0.0, 0.0), 1e-9);
     }
 }
 

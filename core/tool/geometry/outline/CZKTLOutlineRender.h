@@ -74,7 +74,7 @@ private:
     bool CreateFramebuffer();
     bool CreatePrograms();
     void UploadMesh(unsigned meshId, const SZKTLGeoTrangle& mesh);
-    // Runs the bound compute program once per pixel and waits for its buffer writes.
+    // Runs the bound compute program over the image and waits for its buffer writes.
     void DispatchOverImage();
     void ReleaseGlObjects();
 

@@ -107,6 +107,22 @@ Status UseRollbackJournal(CZKTLDbTable& db, const std::string& schema)
     return Status::Failure("the store keeps the journal mode " + mode.value());
 }
 
+Result<int> ReadUserVersion(CZKTLDbTable& db)
+{
+    const auto text = pragmaText(db, "user_version", "user_version");
+    if (!text)
+        return text.status();
+    int version = 0;
+    const std::string& digits = text.value();
+    std::from_chars(digits.data(), digits.data() + digits.size(), version);
+    return version;
+}
+
+Status WriteUserVersion(CZKTLDbTable& db, int version)
+{
+    return Run(db, "PRAGMA user_version = " + IntText(version));
+}
+
 Status Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values)
 {
     db.Execute(sql, values);

@@ -38,6 +38,9 @@ Status IntegrityCheck(CZKTLDbTable& db, const std::string& schema = "main");
 // commits the databases of one connection together (in WAL mode it commits
 // each database alone).
 Status UseRollbackJournal(CZKTLDbTable& db, const std::string& schema);
+// The user version of the main database, which the store uses as a mark of its own.
+Result<int> ReadUserVersion(CZKTLDbTable& db);
+Status WriteUserVersion(CZKTLDbTable& db, int version);
 // Runs a statement with its values bound in order.
 Status Run(CZKTLDbTable& db, const std::string& sql, const std::vector<std::string>& values = {});
 // The rows of a row table matching "WHERE <condition>" (empty: all rows) with

@@ -303,6 +303,7 @@ TEST_F(DataStoreCloudTest, WholeStoreUploadThatFailsKeepsTheLocalChanges)
     ASSERT_TRUE(copies.b.WriteChange(ChangeOf(KIND_COMP, ROW_CHANGED, {RowDoc(L"comp0", copies.proj, L"b")})));
     ASSERT_TRUE(copies.b.WriteResRows({{1, {{L"/proj_" + copies.proj.GetText() + L"/x.png", L"md5"}}}}));
     copies.rootB.write("proj_" + copies.guidText() + "/x.png", "png");
+    const std::size_t storeFiles = FilesEndingWith(copies.rootB.path(), ".db3").size();
 
     struct Case
     {
@@ -323,7 +324,7 @@ TEST_F(DataStoreCloudTest, WholeStoreUploadThatFailsKeepsTheLocalChanges)
         EXPECT_EQ(ProjectCopies::rows(copies.b, KIND_PROJ).at(copies.guidText()).flag, FLAG_CHANGED);
         EXPECT_TRUE(HasTable(copies.b.StorePath(KIND_RES), "zkdb_res"));
         EXPECT_NE(ProjectCopies::state(copies.b), VER_EQUAL);
-        EXPECT_EQ(FilesEndingWith(copies.rootB.path(), ".db3").size(), 1u);
+        EXPECT_EQ(FilesEndingWith(copies.rootB.path(), ".db3").size(), storeFiles) << "no staged copy is left";
     }
     ASSERT_TRUE(copies.b.UploadStore()) << Narrow(copies.ownerB.lastError);
     EXPECT_EQ(ProjectCopies::rows(copies.b, KIND_COMP).at("comp0").flag, FLAG_CLEAN);
@@ -337,6 +338,9 @@ TEST_F(DataStoreCloudTest, CutOrDamagedDownloadLeavesTheOldStore)
     ASSERT_TRUE(copies.b.DownloadStore());
     const std::string storeFile = "proj_" + copies.guidText() + "/projdata.db3";
     const std::string before = copies.rootB.read(storeFile);
+    // The project store and the (empty) BIM property store, and no staged copy beside them.
+    const std::size_t storeFiles = FilesEndingWith(copies.rootB.path(), ".db3").size();
+    ASSERT_EQ(storeFiles, 2u);
 
     struct Case
     {
@@ -363,7 +367,7 @@ TEST_F(DataStoreCloudTest, CutOrDamagedDownloadLeavesTheOldStore)
         clearFaults();
         EXPECT_FALSE(copies.ownerB.lastError.empty());
         EXPECT_EQ(copies.rootB.read(storeFile), before);
-        EXPECT_EQ(FilesEndingWith(copies.rootB.path(), ".db3").size(), 1u);
+        EXPECT_EQ(FilesEndingWith(copies.rootB.path(), ".db3").size(), storeFiles);
         EXPECT_EQ(ProjectCopies::rows(copies.b, KIND_COMP).size(), 2u);
     }
 }
@@ -451,6 +455,41 @@ TEST_F(DataStoreCloudTest, SyncPullsServerChangesAndKeepsLocalOnes)
     EXPECT_EQ(projB.flag, FLAG_CHANGED);
     EXPECT_EQ(projB.ver, ProjectCopies::rows(copies.a, KIND_PROJ).at(copies.guidText()).ver);
     EXPECT_EQ(ProjectCopies::state(copies.b), VER_LOCAL_CHANGED);
+}
+
+TEST_F(DataStoreCloudTest, SyncPullsTheBimPropertiesInBatches)
+{
+    ProjectCopies copies(&net_);
+    uploadFirstVersion(copies);
+    ASSERT_TRUE(copies.b.DownloadStore()) << Narrow(copies.ownerB.lastError);
+    EXPECT_TRUE(copies.b.HoldsServerBimProps());
+    const auto pullFromA = [&](int kind, const std::wstring& id, const std::wstring& text) {
+        ASSERT_TRUE(copies.a.WriteChange(ChangeOf(kind, ROW_CHANGED, {RowDoc(id, copies.proj, text)})));
+        ASSERT_TRUE(copies.a.UploadChange()) << Narrow(copies.ownerA.lastError);
+        Mark();
+        ASSERT_TRUE(copies.b.SyncFromServer()) << Narrow(copies.ownerB.lastError);
+    };
+    const auto expectAsInA = [&](std::size_t count) {
+        const auto a = ProjectCopies::rows(copies.a, KIND_BIMPROP), b = ProjectCopies::rows(copies.b, KIND_BIMPROP);
+        ASSERT_EQ(b.size(), count);
+        for (const auto& [guid, row] : a)
+            EXPECT_EQ(b.at(guid).info, row.info) << guid;
+        EXPECT_TRUE(copies.b.HoldsServerBimProps());
+        EXPECT_TRUE(rowRequests(RequestsSinceMark(), "find").empty()) << "no row is asked for alone";
+    };
+
+    // By the versions compared: 1,200 new rows and a changed one.
+    CreateRows(copies.a, KIND_BIMPROP, 1200, L"more");
+    pullFromA(KIND_BIMPROP, L"prop0", L"edited");
+    expectAsInA(1201);
+    EXPECT_EQ(rowRequests(RequestsSinceMark(), "listByIds").size(), 4u) << "three batches of new rows, one changed";
+
+    // A copy that never held the properties, as a download of before left it, takes them whole.
+    std::filesystem::remove(copies.b.StorePath(KIND_BIMPROP));
+    EXPECT_FALSE(copies.b.HoldsServerBimProps());
+    pullFromA(KIND_COMP, L"comp0", L"edited");
+    expectAsInA(1201);
+    EXPECT_EQ(rowRequests(RequestsSinceMark(), "listByIds").size(), 4u) << "one changed component, three batches";
 }
 
 TEST_F(DataStoreCloudTest, AKindWithoutRowsOnTheServiceDownloadsAsAnEmptyTable)

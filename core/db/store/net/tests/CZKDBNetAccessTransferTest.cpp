@@ -6,8 +6,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "testing/LoopbackHttpServer.h"
 #include "testing/TempDir.h"
 
 namespace ZKSmartDB::testing {
@@ -102,6 +109,62 @@ TEST_F(TransferTest, ACutOffDownloadLeavesTheLocalFileAsItWas)
     EXPECT_EQ(dir_.read("kept.bin"), "old");
     EXPECT_FALSE(dir_.exists("new/fresh.bin"));
     EXPECT_TRUE(FilesEndingWith(dir_.path(), ".part").empty());
+}
+
+// A storage that answers nothing until it is told to.
+class SilentStorage
+{
+public:
+    SilentStorage()
+        : server_([this](web::http::http_request request) {
+              std::lock_guard<std::mutex> lock(mutex_);
+              held_.push_back(request);
+              arrived_.notify_all();
+          })
+    {
+    }
+    ~SilentStorage()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (web::http::http_request& request : held_)
+            request.reply(web::http::status_codes::ServiceUnavailable);
+    }
+    std::wstring Url() const { return server_.baseUri(); }
+    bool WaitForRequests(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return held_.size() >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<web::http::http_request> held_;
+    LoopbackHttpServer server_;
+};
+
+// Without the cancellation each would wait for the client's half-hour time-out.
+TEST_F(TransferTest, CancellingEndsEveryHangingDownloadAtOnce)
+{
+    SilentStorage storage;
+    const pplx::task<std::wstring> downloads[] = {
+        net_.ProcessFileByUrl(dir_.wide("by-url.bin"), storage.Url() + L"/obj?sign=1"),
+        net_.ProcessFileByUrl(dir_.wide("by-base.bin"), storage.Url(), L"/obj"),
+        net_.GetUrlReply(storage.Url() + L"/obj", {}).then([](const ZKSmartTool::SZKTLHttpReply& reply) {
+            return reply.error;
+        }),
+    };
+    ASSERT_TRUE(storage.WaitForRequests(std::size(downloads)));
+    net_.CancelRequests();
+    for (const pplx::task<std::wstring>& download : downloads) {
+        auto ended = std::make_shared<std::promise<void>>();
+        std::future<void> endedFuture = ended->get_future();
+        download.then([ended](const pplx::task<std::wstring>&) { ended->set_value(); });
+        ASSERT_EQ(endedFuture.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << "a download still ran after the cancellation";
+        EXPECT_EQ(download.get(), L"cancelled");
+    }
+    EXPECT_FALSE(dir_.exists("by-url.bin"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "core/tool/geometry/outline/CZKTLOutlineCvt.h"
 #include "core/tool/geometry/outline/CZKTLOutlineRender.h"
@@ -203,7 +204,9 @@ TEST(OutlineCvt, BrokenIndicesAreSkippedNotFollowed)
 }
 
 // The block sums of far-away pixels (a plane 10^6 units from the origin, where
-// 32-bit sums of 12288 pixels would overflow) still give the mean point.
+// 32-bit sums of 12288 pixels would overflow) still give the mean point; in the
+// small image the blocks (16 x 12 pixels) end inside the 32-row bands the
+// passes walk.
 TEST(OutlineRender, BlockMeansHoldFarFromTheOrigin)
 {
     const double origin[3] = {1.0e6, -2.0e6, 5.0e5};
@@ -212,27 +215,36 @@ TEST(OutlineRender, BlockMeansHoldFarFromTheOrigin)
     appendTriangle(plane, {0, 0, 0}, {100, 100, 0}, {0, 100, 0});
     MeshMap meshes{{0, placed(&plane, {translate_transf({origin[0], origin[1], origin[2]})})}};
 
-    CZKTLOutlineRender render(meshes, SZKTLOutlineImageSize{});
-    ASSERT_TRUE(render.Init());
-    const CZKIMPosition eye(origin[0] + 50, origin[1] + 50, origin[2] + 10);
-    const CZKIMMatrix4 view = CZKIMMatrix4::LookAtMatrix(eye, CZKIMVector(0, 0, -1), CZKIMVector(0, 1, 0));
-    render.SetProjection(CZKIMMatrix4::OrthoMatrix(-50, 50, -37.5, 37.5, 0.1, 20));
-    render.RenderView(view);
-    const auto stats = render.ReadBlockStats(render.GetProjection() * view);
+    for (const SZKTLOutlineImageSize size : {SZKTLOutlineImageSize{}, kTestImage}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        CZKTLOutlineRender render(meshes, size);
+        ASSERT_TRUE(render.Init());
+        const CZKIMPosition eye(origin[0] + 50, origin[1] + 50, origin[2] + 10);
+        const CZKIMMatrix4 view = CZKIMMatrix4::LookAtMatrix(eye, CZKIMVector(0, 0, -1), CZKIMVector(0, 1, 0));
+        render.SetProjection(CZKIMMatrix4::OrthoMatrix(-50, 50, -37.5, 37.5, 0.1, 20));
+        render.RenderView(view);
+        const auto stats = render.ReadBlockStats(render.GetProjection() * view);
 
-    ASSERT_EQ(stats.size(), 64u);
-    const double unitsPerPixel = 100.0 / 1024.0;
-    for (std::size_t block = 0; block < stats.size(); ++block) {
-        const double column = static_cast<double>(block % 8);
-        const double row = static_cast<double>(block / 8);
-        EXPECT_EQ(stats[block].count, 128u * 96u) << block;
-        EXPECT_NEAR(stats[block].mean.GetX(), origin[0] + (column * 128 + 63.5) * unitsPerPixel, 0.5) << block;
-        EXPECT_NEAR(stats[block].mean.GetY(), origin[1] + 12.5 + (row * 96 + 47.5) * unitsPerPixel, 0.5) << block;
-        EXPECT_NEAR(stats[block].mean.GetZ(), origin[2], 0.5) << block;
+        ASSERT_EQ(stats.size(), 64u);
+        const double unitsPerPixel = 100.0 / size.width;
+        const std::uint32_t blockWidth = size.width / 8;
+        const std::uint32_t blockHeight = size.height / 8;
+        for (std::size_t block = 0; block < stats.size(); ++block) {
+            const double column = static_cast<double>(block % 8);
+            const double row = static_cast<double>(block / 8);
+            EXPECT_EQ(stats[block].count, blockWidth * blockHeight) << block;
+            EXPECT_NEAR(stats[block].mean.GetX(),
+                        origin[0] + (column * blockWidth + (blockWidth - 1) / 2.0) * unitsPerPixel, 0.5)
+                << block;
+            EXPECT_NEAR(stats[block].mean.GetY(),
+                        origin[1] + 12.5 + (row * blockHeight + (blockHeight - 1) / 2.0) * unitsPerPixel, 0.5)
+                << block;
+            EXPECT_NEAR(stats[block].mean.GetZ(), origin[2], 0.5) << block;
+        }
+        // The sums are zeroed after each read.
+        render.RenderView(view);
+        EXPECT_EQ(render.ReadBlockStats(render.GetProjection() * view)[0].count, blockWidth * blockHeight);
     }
-    // The sums are zeroed after each read.
-    render.RenderView(view);
-    EXPECT_EQ(render.ReadBlockStats(render.GetProjection() * view)[0].count, 128u * 96u);
 }
 
 }  // namespace

@@ -247,7 +247,8 @@ void main() {
 #endif
     if (u_flat != 0) {
         o_color = u_flatColor;
-        o_auxiliary = vec4(0.0);
+        // A selected surface's own edge lines stay inside its selection outline.
+        o_auxiliary = u_auxiliary != 0 ? u_auxiliaryColor : vec4(0.0);
         o_normal = vec4(0.0);
         return;
     }
