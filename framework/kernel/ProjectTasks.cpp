@@ -123,6 +123,13 @@ void ProjectTasks::cancelScope(const QString& scope) {
     for (uint64_t id : ids) ThreadController::getInstance()->wait(id);
 }
 
+QList<uint64_t> ProjectTasks::unfinishedOf(const QString& scope) const {
+    QList<uint64_t> ids;
+    for (const auto& [id, state] : m_tasks)
+        if (state->scope == scope) ids.append(id);
+    return ids;
+}
+
 QList<uint64_t> ProjectTasks::runningOf(const QString& scope) const {
     QList<uint64_t> ids;
     for (const auto& [id, state] : m_tasks)

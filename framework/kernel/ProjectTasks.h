@@ -73,6 +73,9 @@ public:
     void cancelScope(const QString& scope);
     // The ids of the scope's tasks whose work has not returned, ascending.
     QList<uint64_t> runningOf(const QString& scope) const;
+    // The ids of the scope's tasks whose completion has not run yet: running,
+    // or returned with their completion still on its way; ascending.
+    QList<uint64_t> unfinishedOf(const QString& scope) const;
 
 private:
     ProjectTasks() = default;

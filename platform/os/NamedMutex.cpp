@@ -40,7 +40,12 @@ NamedMutex::~NamedMutex() {
 bool NamedMutex::tryLockFor(std::chrono::milliseconds timeout) {
     if (fd_ < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (!inProcess_.try_lock_until(deadline)) return false;
+    // Both parts are polled until the deadline, the in-process one too: a
+    // timed wait on it (pthread_mutex_clocklock) is unseen by ThreadSanitizer.
+    while (!inProcess_.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK && errno != EINTR) break;

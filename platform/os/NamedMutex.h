@@ -33,7 +33,7 @@ public:
     void unlockAndRemove();
 
 private:
-    std::timed_mutex inProcess_;
+    std::mutex inProcess_;
     int fd_ = -1;
     std::string path_;
     std::string error_;

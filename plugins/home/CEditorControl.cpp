@@ -13,6 +13,9 @@
 #include <QVariantMap>
 #include <QtDebug>
 
+#include <list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/db/base/IZKDBComp.h"
@@ -38,6 +41,7 @@
 #include "plugins/home/CTabMgr.h"
 #include "plugins/home/HomeKeys.h"
 #include "plugins/home/ProjectRequests.h"
+#include "plugins/home/ServerProjRecords.h"
 
 namespace HalvoEditor {
 
@@ -108,14 +112,20 @@ void CEditorControl::LoadLocalProjects() {
     }
     connect(&m_refreshTimer, &QTimer::timeout, this, &CEditorControl::OnRefreshTimer, Qt::UniqueConnection);
     m_refreshTimer.start(kRefreshMs);
+    RefreshAllStates();
 }
+
+void CEditorControl::OnRefreshTimer() { RefreshAllStates(); }
 
 // The service is asked in a task so that the window goes on; what it
 // finds is shown when no operation started meanwhile.
-void CEditorControl::OnRefreshTimer() {
+void CEditorControl::RefreshAllStates() {
     if (m_busy || m_refreshing || !Cards() || !Projects()) return;
     QStringList guids;
     Cards()->GetAllGuids(guids);
+    if (CLocalProjectInfoMgr* registry = HomeRegistry())
+        for (const QString& guid : registry->GetLocalGuids())
+            if (!guids.contains(guid)) guids.append(guid);
     std::vector<CStateRefreshWorker::Query> queries;
     for (const QString& guid : guids) queries.push_back({guid, Projects()->StateRelatedProjects(guid)});
     m_refreshing = true;
@@ -325,12 +335,36 @@ void CEditorControl::slotCreateProject() {
     m_panel->AddProject(guid);
     if (CLocalProjectInfoMgr* registry = HomeRegistry()) registry->AddLocalProject(guid);
     // A service that cannot be asked about the new project has not taken it: the project is local only.
-    int state = 0;
-    if (Projects()->GetProjStatus(guid, state) || Projects()->LastServiceError().isEmpty()) return;
-    Cards()->SetCardStateType(guid, CGridViewData::ST_LocalState);
-    qWarning().noquote() << "project " + guid + " is kept local only: " + ServiceFailure();
-    Tip(QStringLiteral("无法连接服务器，工程“%1”只保存在本地，上传后服务器才有本工程。<br/>原因：%2")
-            .arg(QString::fromStdWString(project->GetName()), ServiceFailure()));
+    const QString name = QString::fromStdWString(project->GetName());
+    AskState(guid, [this, guid, name](const QORA::TaskResult& result) {
+        if (result.ok) {
+            Cards()->SetCardStateType(guid, result.value.toInt());
+            m_panel->SetStateImage(guid, result.value.toInt());
+            return;
+        }
+        if (result.reason.isEmpty()) return;
+        qWarning().noquote() << "project " + guid + " is kept local only: " + result.reason;
+        Tip(QStringLiteral("无法连接服务器，工程“%1”只保存在本地，上传后服务器才有本工程。<br/>原因：%2")
+                .arg(name, result.reason));
+    });
+}
+
+// A failure's reason is why the service gave no answer; empty when it
+// answered with a refusal of its own.
+void CEditorControl::AskState(const QString& guid, const std::function<void(const QORA::TaskResult&)>& next) {
+    const QSet<QString> related = Projects()->StateRelatedProjects(guid);
+    StartHomeTask(
+        [guid, related](QORA::TaskControl&) {
+            CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+            int state = CGridViewData::ST_LocalState;
+            if (!projects) return QORA::TaskResult::failure(QString());
+            if (projects->GetProjStatus(guid, related, state)) return QORA::TaskResult::success(state);
+            const QString reason = projects->LastServiceError();
+            return QORA::TaskResult::failure(reason);
+        },
+        [this, next](const QORA::TaskResult& result) {
+            if (!result.cancelled && Cards() && m_panel && Projects()) next(result);
+        });
 }
 
 QString CEditorControl::ServiceFailure() const {
@@ -515,8 +549,24 @@ void CEditorControl::upgradeProj(QString projGuid) {
 void CEditorControl::RemoveLocal(const QString& guid, bool deleteData) {
     if (!Projects() || !m_panel || guid.isEmpty() || !Projects()->GetProj(guid)) return;
     if (RefuseWhileOpen(guid, QString::fromStdWString(Projects()->GetProj(guid)->GetName()))) return;
-    const bool onlyLocal = Projects()->GetProjStatus(guid) == CGridViewData::ST_LocalState;
-    const bool dataGoes = deleteData || onlyLocal;
+    AskState(guid, [this, guid, deleteData](const QORA::TaskResult& state) {
+        RemoveAfterState(guid, deleteData, state);
+    });
+}
+
+// A project only local has no other copy: its data goes with it. Whether it
+// is only local is the service's answer (a refusal: it has no such project);
+// without an answer it is what the card showed when the page asked the user.
+void CEditorControl::RemoveAfterState(const QString& guid, bool deleteData, const QORA::TaskResult& state) {
+    ZKSmartDB::IZKDBProj* project = Projects()->GetProj(guid);
+    if (!project || RefuseWhileOpen(guid, QString::fromStdWString(project->GetName()))) return;
+    const int shown = Cards()->CardStateType(guid);
+    const bool answered = state.ok || state.reason.isEmpty();
+    if (!answered) qWarning().noquote() << "the state of project " + guid + " is the card's: " + state.reason;
+    const int known = state.ok ? state.value.toInt() : answered ? CGridViewData::ST_LocalState : shown;
+    const bool onlyLocal = known == CGridViewData::ST_LocalState;
+    // The page asked before it let the data of a project it showed as local go; no other data goes unasked.
+    const bool dataGoes = deleteData || (onlyLocal && shown == CGridViewData::ST_LocalState);
     if (dataGoes && RefuseWhileRunning()) return;
     if (onlyLocal) {
         m_panel->RemoveProject(guid);
@@ -538,11 +588,23 @@ void CEditorControl::slotDeleteProject(QVariant var) { RemoveLocal(var.toString(
 
 void CEditorControl::UpdateProjectState(QString strGuid) { Refresh(strGuid); }
 
+// The service is asked in a task; the tree is built again once it answered.
 void CEditorControl::reflushProjTree() {
     if (!Projects()) return;
-    QString error;
-    if (!Projects()->LoadServerProjects(error)) Tip(QStringLiteral("服务器工程列表加载失败：") + error);
-    m_panel->RebuildTree();
+    auto listed = std::make_shared<std::list<TServerProj>>();
+    StartHomeTask(
+        [listed](QORA::TaskControl&) {
+            QString error;
+            if (!CProjectMgr::FetchServerProjects(*listed, error)) return QORA::TaskResult::failure(error);
+            return QORA::TaskResult::success();
+        },
+        [this, listed](const QORA::TaskResult& result) {
+            if (result.cancelled || !Projects() || !m_panel) return;
+            if (!result.ok) return Tip(QStringLiteral("服务器工程列表加载失败：") + result.reason);
+            Projects()->SetServerProjects(std::move(*listed));
+            m_panel->RebuildTree();
+            RefreshAllStates();
+        });
 }
 
 void CEditorControl::slotProcessFinsh(int exitCode, const QString& name) {
@@ -584,25 +646,37 @@ void CEditorControl::onDownloadDemoFinished(QString strGuid, QString strCloneGui
     Projects()->DeleteLocalProject(strGuid);
 }
 
+// The SDK's reports of the upload and the service's new project list are
+// sent in a task; the tip and the tree follow once they are done.
 void CEditorControl::onUploadFinished(QString strGuid, bool ret, QString errorString) {
     FinishOperation();
-    ReportUploadToSdk(strGuid, ret);
+    if (!ret) showErrorMsg(QStringLiteral("工程上传失败"), errorString);
+    HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
+    ZKSmartDB::IZKDBProj* project = Projects()->GetProj(strGuid);
+    const bool report = sdk && project;
+    const QString name = project ? QString::fromStdWString(project->GetName()) : strGuid;
+    const HalvoSDK::TSceneProjInfo record = UploadRecord(strGuid);
+    const std::wstring subs = SubProjects(strGuid).join(',').toStdWString();
     // The components' codes are the devices bound to the uploaded project.
     QMap<QString, QString> bindings;
-    HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
-    if (ret && sdk && Projects()->GetProj(strGuid) && Projects()->GetCompCodeMap(strGuid, bindings))
-        sdk->OnUploadSdkProperty(strGuid, bindings);
-    if (ret) {
-        QString error;
-        if (!Projects()->LoadServerProjects(error))
-            qWarning().noquote() << "the list of the service's projects stays as it was: " + error;
-        ZKSmartDB::IZKDBProj* project = Projects()->GetProj(strGuid);
-        Tip(QStringLiteral("工程“%1”已上传到服务器")
-                .arg(project ? QString::fromStdWString(project->GetName()) : strGuid));
-    } else {
-        showErrorMsg(QStringLiteral("工程上传失败"), errorString);
-    }
-    Refresh(strGuid);
+    const bool bind = ret && report && Projects()->GetCompCodeMap(strGuid, bindings);
+    auto listed = std::make_shared<std::list<TServerProj>>();
+    StartHomeTask(
+        [sdk, report, record, subs, ret, bind, bindings, strGuid, listed](QORA::TaskControl&) {
+            if (report) sdk->OnUploadProject(record, subs, ret);
+            if (bind) sdk->OnUploadSdkProperty(strGuid, bindings);
+            QString error;
+            if (ret && !CProjectMgr::FetchServerProjects(*listed, error)) return QORA::TaskResult::failure(error);
+            return QORA::TaskResult::success();
+        },
+        [this, strGuid, ret, name, listed](const QORA::TaskResult& result) {
+            if (result.cancelled || !Projects()) return;
+            if (ret && result.ok) Projects()->SetServerProjects(std::move(*listed));
+            if (ret && !result.ok)
+                qWarning().noquote() << "the list of the service's projects stays as it was: " + result.reason;
+            if (ret) Tip(QStringLiteral("工程“%1”已上传到服务器").arg(name));
+            Refresh(strGuid);
+        });
 }
 
 void CEditorControl::onUpdateFinished(QString strGuid, bool ret, QString errorString) {
@@ -614,10 +688,7 @@ void CEditorControl::onUpdateFinished(QString strGuid, bool ret, QString errorSt
     else
         Projects()->CloseProject(strGuid);
     Refresh(strGuid);
-    if (m_isBimKit) {
-        Cards()->RefreshProjStates();
-        m_panel->RefreshStateImages();
-    }
+    if (m_isBimKit) RefreshAllStates();
 }
 
 void CEditorControl::onUpgradeFinished(QString strGuid, bool ret, QString errorString) {
@@ -632,18 +703,17 @@ void CEditorControl::ReportDownloadToSdk(const QString& guid, bool ok) {
     if (sdk && Projects()->GetProj(guid)) sdk->OnDownloadProject(guid.toStdWString(), ok);
 }
 
-void CEditorControl::ReportUploadToSdk(const QString& guid, bool ok) {
-    HalvoSDK::IProjectInfoMgr* sdk = HomeSdkProjects();
-    ZKSmartDB::IZKDBProj* project = Projects()->GetProj(guid);
-    if (!sdk || !project) return;
+HalvoSDK::TSceneProjInfo CEditorControl::UploadRecord(const QString& guid) {
     HalvoSDK::TSceneProjInfo record;
+    ZKSmartDB::IZKDBProj* project = Projects()->GetProj(guid);
+    if (!project) return record;
     record.name = project->GetName();
     record.guid = guid.toStdWString();
     QMap<QString, QString> attrs;
     Projects()->GetExtendedAttr(project, attrs);
     for (auto attr = attrs.begin(); attr != attrs.end(); ++attr)
         record.customMap[attr.key().toStdWString()] = attr.value().toStdWString();
-    sdk->OnUploadProject(record, SubProjects(guid).join(',').toStdWString(), ok);
+    return record;
 }
 
 void CEditorControl::showErrorMsg(const QString& text, const QString& errorJson) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/kernel/ProjectTasks.h"
+#include "framework/sdk/SDKProjectRecords.h"
 #include "plugins/home/CStateRefreshWorker.h"
 #include "plugins/home/IMgrObj.h"
 
@@ -54,6 +55,9 @@ public:
     void showErrorMsg(const QString& text, const QString& errorJson);
     void LoadLocalProjects();
     void OnRefreshTimer();
+    // Every card's and tree row's state from the service, in a task; none
+    // while an operation or another refresh runs.
+    void RefreshAllStates();
 
     Q_INVOKABLE QString getVersion() const;
     // Asks the SDK's login window to look for a newer version; a newer one shows its update page.
@@ -124,8 +128,12 @@ private:
     void RefreshState(const QString& guid);
     void FinishOperation();
     void RemoveLocal(const QString& guid, bool deleteData);
+    void RemoveAfterState(const QString& guid, bool deleteData, const QORA::TaskResult& state);
+    // next gets the project's state from the service in a task, on the window's thread.
+    void AskState(const QString& guid, const std::function<void(const QORA::TaskResult&)>& next);
     void ReportDownloadToSdk(const QString& guid, bool ok);
-    void ReportUploadToSdk(const QString& guid, bool ok);
+    // The SDK's record of an uploaded project, made on the window's thread.
+    HalvoSDK::TSceneProjInfo UploadRecord(const QString& guid);
 
     // The registry's managers, null once it has let them go.
     CGridViewController* Cards() const { return m_cards.lock().get(); }

@@ -103,7 +103,8 @@ void CGridViewController::AddProjectCard(const QString& guid) {
         card->setName(QString::fromStdWString(project->GetName()));
         card->setProjType(type);
         card->setDealState(CGridViewData::DS_NonState);
-        card->setStateType(projects->GetProjStatus(guid));
+        // Local only until the service's answer tells otherwise.
+        card->setStateType(CGridViewData::ST_LocalState);
     }
     m_model->addProjectInfo(card);
 }
@@ -147,16 +148,6 @@ void CGridViewController::RefreshCard(const QString& guid) {
     card->setName(QString::fromStdWString(project->GetName()));
 }
 
-void CGridViewController::RefreshProjStates() {
-    CProjectMgr* projects = Projects();
-    if (!projects) return;
-    for (int i = 0; i < m_model->count(); ++i) {
-        CGridViewData* card = m_model->getProjectInfoData(i);
-        int status = 0;
-        if (projects->GetProjStatus(card->guid(), status)) card->setStateType(status);
-    }
-}
-
 void CGridViewController::RefreshConvertTips() {
     QMap<QString, QList<int>> tips;
     if (const CServiceConvertMgr* conversions = CHomeApp::GetInstance().GetMgr<CServiceConvertMgr>())
@@ -186,6 +177,11 @@ void CGridViewController::SetCardUpgrading(const QString& guid, bool upgrading) 
 
 void CGridViewController::SetCardName(const QString& guid, const QString& name) {
     if (CGridViewData* card = Card(guid)) card->setName(name);
+}
+
+int CGridViewController::CardStateType(const QString& guid) const {
+    const CGridViewData* card = Card(guid);
+    return card ? card->stateType() : CGridViewData::ST_LocalState;
 }
 
 void CGridViewController::SetCardStateType(const QString& guid, int state) {

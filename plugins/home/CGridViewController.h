@@ -28,15 +28,14 @@ public:
 
     CGridViewListModel* GetModel() const { return m_model; }
 
-    // A card for a local project, or for a server project while it downloads.
+    // A card for a local project, or for a server project while it downloads;
+    // a local project shows as local only until its state is refreshed.
     void AddProjectCard(const QString& guid);
     void AddUpgradeCard(const QString& guid, const QString& name);
     // Recomputes the card but for a local project's state, which the caller
     // asks the service for, or removes it when the project is neither local
     // nor waiting for an upgrade.
     void RefreshCard(const QString& guid);
-    // Every card's state, where the service answers.
-    void RefreshProjStates();
     void RefreshConvertTips();
     void GetAllGuids(QStringList& out) const;
     bool IsContain(const QString& guid) const;
@@ -46,6 +45,8 @@ public:
     void SetCardUpgrading(const QString& guid, bool upgrading);
     void SetCardName(const QString& guid, const QString& name);
     void SetCardStateType(const QString& guid, int state);
+    // The state the card shows; local only when there is no card.
+    int CardStateType(const QString& guid) const;
     // The page shows the cards of the projects of this type ("CIM", "BIM"), all for "".
     Q_INVOKABLE void filterCards(const QString& type);
 

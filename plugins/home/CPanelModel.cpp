@@ -39,11 +39,11 @@ QStandardItem* NewItem(const QVariantMap& values) {
     return item;
 }
 
-QVariantMap LocalProjectItem(ZKSmartDB::IZKDBProj* project, const QString& guid) {
+QVariantMap LocalProjectItem(ZKSmartDB::IZKDBProj* project, const QString& guid, const QString& stateIcon) {
     const QString type = QString::fromStdWString(project->GetType());
     QVariantMap item{{ITEM_TEXT1, QString::fromStdWString(project->GetName())},
                      {ITEM_TEXT2, guid},
-                     {ITEM_IMAGE2, kUnmatchedIcon},
+                     {ITEM_IMAGE2, stateIcon},
                      {ITEM_IS_DEMO, false}};
     if (type == QLatin1String("BIM")) item.insert(ITEM_IMAGE1, kBimIcon);
     if (type == QLatin1String("CIM")) item.insert(ITEM_IMAGE1, kSceneIcon);
@@ -148,8 +148,8 @@ void CPanelModel::AddLocalProjects(QStandardItem* parent, const HalvoSDK::TOrgNo
         if (!IsEmptyOrgNode(node) && DeptOf(projects, project) != QString::fromStdWString(node.id)) continue;
         if (QStandardItem* item = FindUnder(m_tree->invisibleRootItem(), guid)) {
             QVariantMap values = item->data(kTitleRole).toMap();
-            values.insert(ITEM_IMAGE2, projects->GetProjStatusIcon(guid));
             values.insert(ITEM_TEXT1, QString::fromStdWString(project->GetName()));
+            if (m_knownStates.contains(guid)) values.insert(ITEM_IMAGE2, KnownStateIcon(guid));
             item->setData(values, kTitleRole);
             continue;
         }
@@ -157,7 +157,7 @@ void CPanelModel::AddLocalProjects(QStandardItem* parent, const HalvoSDK::TOrgNo
         const QString type = QString::fromStdWString(project->GetType());
         if (projects->FindServerProject(guid).guid.empty()) Count(type, 1, false);
         if (!m_filterType.isEmpty() && m_filterType != type) continue;
-        parent->appendRow(NewItem(LocalProjectItem(project, guid)));
+        parent->appendRow(NewItem(LocalProjectItem(project, guid, KnownStateIcon(guid))));
     }
 }
 
@@ -181,7 +181,7 @@ void CPanelModel::AddProject(const QString& guid) {
     if (!project || !m_tree) return;
     const QString type = QString::fromStdWString(project->GetType());
     if (!m_filterType.isEmpty() && m_filterType != type) return;
-    m_tree->invisibleRootItem()->appendRow(NewItem(LocalProjectItem(project, guid)));
+    m_tree->invisibleRootItem()->appendRow(NewItem(LocalProjectItem(project, guid, KnownStateIcon(guid))));
     Count(type, 1, true);
     m_proxy->sortTree();
 }
@@ -192,7 +192,7 @@ void CPanelModel::AddProjectToDept(const QString& guid) {
     if (!project || !m_tree) return;
     QStandardItem* dept = FindItem(DeptOf(projects, project));
     if (!dept) return;
-    dept->appendRow(NewItem(LocalProjectItem(project, guid)));
+    dept->appendRow(NewItem(LocalProjectItem(project, guid, KnownStateIcon(guid))));
     Count(QString::fromStdWString(project->GetType()), 1, true);
     m_proxy->sortTree();
 }
@@ -251,17 +251,19 @@ void CPanelModel::SetItemValue(const QString& guid, const QString& key, const QV
 
 void CPanelModel::RenameProject(const QString& guid, const QString& name) { SetItemValue(guid, ITEM_TEXT1, name); }
 
-void CPanelModel::ClearStateImage(const QString& guid) { SetItemValue(guid, ITEM_IMAGE2, QString()); }
-
-void CPanelModel::SetStateImage(const QString& guid, int state) {
-    SetItemValue(guid, ITEM_IMAGE2, CProjectMgr::StatusIcon(state));
+void CPanelModel::ClearStateImage(const QString& guid) {
+    m_knownStates.remove(guid);
+    SetItemValue(guid, ITEM_IMAGE2, QString());
 }
 
-void CPanelModel::RefreshStateImages() {
-    CProjectMgr* projects = PanelProjects();
-    if (!projects) return;
-    for (const QString& guid : PanelLocalGuids())
-        if (FindItem(guid)) SetItemValue(guid, ITEM_IMAGE2, projects->GetProjStatusIcon(guid));
+QString CPanelModel::KnownStateIcon(const QString& guid) const {
+    const auto known = m_knownStates.constFind(guid);
+    return known == m_knownStates.constEnd() ? kUnmatchedIcon : CProjectMgr::StatusIcon(*known);
+}
+
+void CPanelModel::SetStateImage(const QString& guid, int state) {
+    m_knownStates.insert(guid, state);
+    SetItemValue(guid, ITEM_IMAGE2, CProjectMgr::StatusIcon(state));
 }
 
 QStandardItem* CPanelModel::GetRootItem() const { return m_tree ? m_tree->invisibleRootItem() : nullptr; }

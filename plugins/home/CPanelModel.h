@@ -3,6 +3,7 @@
 // The project tree of the home page's left panel: server and local projects,
 // flat or under the organisation's departments, with the counts of scene and
 // BIM projects and a filter by project type.
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -45,7 +46,6 @@ public:
     void ClearStateImage(const QString& guid);
     // The state image of a state found without the panel asking the service.
     void SetStateImage(const QString& guid, int state);
-    void RefreshStateImages();
     QStandardItem* GetRootItem() const;
     bool IsOrgMode() const { return m_orgMode; }
     const QString& FilterType() const { return m_filterType; }
@@ -63,9 +63,14 @@ private:
     // Counts a project by its type text; with notify, the count's signal follows.
     void Count(const QString& type, int step, bool notify);
     QStandardItem* FindItem(const QString& guid) const;
+    // The icon of the row's last shown state, "not matched" before the first.
+    QString KnownStateIcon(const QString& guid) const;
     void SetItemValue(const QString& guid, const QString& key, const QVariant& value);
 
     QString m_filterType;
+    // The last state each local project's row was shown with: a row made again
+    // (a new filter, a new tree) shows it until the service is asked again.
+    QMap<QString, int> m_knownStates;
     int m_bimProjCount = 0;
     int m_sceneProjCount = 0;
     NWUTILITY::CTreeModel* m_tree = nullptr;

@@ -78,12 +78,19 @@ void CProjectMgr::UnInit() {
 }
 
 bool CProjectMgr::LoadServerProjects(QString& error) {
-    std::list<HalvoSDK::TSceneProjInfo> projects;
+    std::list<TServerProj> projects;
+    const bool loaded = FetchServerProjects(projects, error);
+    SetServerProjects(std::move(projects));
+    return loaded;
+}
+
+bool CProjectMgr::FetchServerProjects(std::list<TServerProj>& projects, QString& error) {
+    std::list<HalvoSDK::TSceneProjInfo> found;
     std::wstring reason;
     HalvoSDK::IProjectInfoMgr* sdk = SdkProjectInfo();
-    const bool loaded = sdk && sdk->GetServerProjectTree(projects, reason);
-    m_serverProjects.clear();
-    for (const HalvoSDK::TSceneProjInfo& project : projects) m_serverProjects.push_back(ServerProjOf(project));
+    const bool loaded = sdk && sdk->GetServerProjectTree(found, reason);
+    projects.clear();
+    for (const HalvoSDK::TSceneProjInfo& project : found) projects.push_back(ServerProjOf(project));
     if (!sdk)
         error = QStringLiteral("the SDK plug-in has no project information");
     else if (!loaded)

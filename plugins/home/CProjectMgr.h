@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <list>
+#include <utility>
 
 #include "framework/sdk/SDKProjectRecords.h"
 #include "plugins/home/IMgrObj.h"
@@ -39,6 +40,10 @@ public:
 
     // The SDK's list of the service's projects; false with its reason in error.
     bool LoadServerProjects(QString& error);
+    // The request of LoadServerProjects, from any thread; the list is taken on
+    // the window's thread with SetServerProjects.
+    static bool FetchServerProjects(std::list<TServerProj>& projects, QString& error);
+    void SetServerProjects(std::list<TServerProj> projects) { m_serverProjects = std::move(projects); }
     const std::list<TServerProj>& GetServerProjects() const { return m_serverProjects; }
     const HalvoSDK::TOrgNode& GetOrgTree() const { return m_org; }
     // An organisation with an id, a name or a child.

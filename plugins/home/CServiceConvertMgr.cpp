@@ -1,14 +1,23 @@
 #include "plugins/home/CServiceConvertMgr.h"
 
 #include <QJsonObject>
+#include <QSet>
 #include <QQmlContext>
 #include <QUrl>
 #include <QUuid>
 #include <QtDebug>
 
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "core/db/base/IZKDBProj.h"
 #include "framework/editorshared/ReadJsonFile.h"
 #include "framework/editorshared/VXMApi.h"
+#include "framework/kernel/ProjectTasks.h"
+#include "plugins/home/CAsyncWorker.h"
+#include "plugins/home/CEditorControl.h"
 #include "plugins/home/CGridViewController.h"
 #include "plugins/home/CGridViewListModel.h"
 #include "plugins/home/CHomeApp.h"
@@ -154,10 +163,10 @@ bool CServiceConvertMgr::checkServiceConvert(QString bimProj) {
     return false;
 }
 
-bool CServiceConvertMgr::LoadServiceConvertInfo(const QString& bimProj, QStringList& ids) {
+bool CServiceConvertMgr::FetchConversions(const QString& bimProj, QList<TVxmConvertInfo>& records) {
     QJsonArray conversions;
     if (!VXMApi::getConvertVxmInfoBimProj(bimProj, conversions)) return false;
-    QList<TVxmConvertInfo> records;
+    records.clear();
     for (const QJsonValue& value : conversions) {
         const QJsonObject entry = value.toObject();
         TVxmConvertInfo record;
@@ -168,36 +177,64 @@ bool CServiceConvertMgr::LoadServiceConvertInfo(const QString& bimProj, QStringL
         record.sort = entry.value("sort").toInt(0);
         record.state = ConvertServiceStateToLocal(entry.value("status").toVariant().toString());
         record.reason = entry.value("msg").toString();
+        records.append(record);
+    }
+    return true;
+}
+
+void CServiceConvertMgr::TakeConversions(const QString& bimProj, const QList<TVxmConvertInfo>& records,
+                                         QStringList& ids) {
+    for (const TVxmConvertInfo& record : records) {
         if (!m_curBimProj.isEmpty() && record.state == kConvertingOnService) {
             m_curVxmId = record.id;
             if (!m_progressTimer.isActive()) m_progressTimer.start(kProgressMs);
         }
         if (!record.oldModelId.isEmpty()) ids.append(record.oldModelId);
-        records.append(record);
     }
     m_serverConverts[bimProj] = records;
-    return true;
+}
+
+CServiceConvertMgr::ProjectAnswer CServiceConvertMgr::FetchProject(const QString& bimProj) {
+    ProjectAnswer answer;
+    answer.conversionsOk = FetchConversions(bimProj, answer.conversions);
+    answer.modelsOk = answer.conversionsOk && VXMApi::getVxmInfoByBimProj(bimProj, answer.models);
+    VXMApi::getConvertFailedList(bimProj, answer.failures);
+    return answer;
 }
 
 bool CServiceConvertMgr::RefreshCurBimProj() {
-    // The calls below wait for the service with events running: another
-    // refresh, or the dialog's closing, may come in between.
     const QString bimProj = m_curBimProj;
     if (bimProj.isEmpty()) return false;
+    return TakeProject(bimProj, FetchProject(bimProj));
+}
+
+void CServiceConvertMgr::RefreshCurBimProjInTask() {
+    const QString bimProj = m_curBimProj;
+    if (bimProj.isEmpty() || m_projectAsked) return;
+    m_projectAsked = true;
+    auto answer = std::make_shared<ProjectAnswer>();
+    StartTask(
+        [answer, bimProj] {
+            *answer = FetchProject(bimProj);
+        },
+        [this, answer, bimProj] {
+            m_projectAsked = false;
+            // The dialog closed or moved to another project meanwhile.
+            if (bimProj == m_curBimProj) TakeProject(bimProj, *answer);
+        });
+}
+
+bool CServiceConvertMgr::TakeProject(const QString& bimProj, const ProjectAnswer& answer) {
     QStringList ids;
-    if (!LoadServiceConvertInfo(bimProj, ids)) {
-        RefreshFailedList();
+    if (answer.conversionsOk) TakeConversions(bimProj, answer.conversions, ids);
+    if (!answer.conversionsOk || !answer.modelsOk) {
+        ShowFailures(answer.failures);
         return false;
     }
     for (const TVxmConvertInfo& job : m_localJobs.value(bimProj))
         if (!job.oldModelId.isEmpty()) ids.append(job.oldModelId);
-    QJsonArray models;
-    if (!VXMApi::getVxmInfoByBimProj(bimProj, models)) {
-        RefreshFailedList();
-        return false;
-    }
     QList<TVxmConvertInfo> converted;
-    for (const QJsonValue& value : models) {
+    for (const QJsonValue& value : answer.models) {
         const QJsonObject entry = value.toObject();
         // A model that a job or a conversion replaces is no longer offered.
         if (ids.contains(entry.value("id").toString())) continue;
@@ -208,7 +245,7 @@ bool CServiceConvertMgr::RefreshCurBimProj() {
         converted.append(record);
     }
     m_convertedModels[bimProj] = converted;
-    RefreshFailedList();
+    ShowFailures(answer.failures);
     m_openProjectTimer.start(kOpenProjectMs);
     RefreshModel();
     RefreshCardTips();
@@ -216,10 +253,8 @@ bool CServiceConvertMgr::RefreshCurBimProj() {
     return true;
 }
 
-void CServiceConvertMgr::RefreshFailedList() {
+void CServiceConvertMgr::ShowFailures(const QJsonArray& failures) {
     if (m_curBimProj.isEmpty()) return;
-    QJsonArray failures;
-    VXMApi::getConvertFailedList(m_curBimProj, failures);
     QJsonArray shown;
     for (const QJsonValue& value : failures) {
         const QJsonObject entry = value.toObject();
@@ -252,26 +287,92 @@ void CServiceConvertMgr::RefreshModel() {
 
 void CServiceConvertMgr::UpdateProcess() {
     if (m_curBimProj.isEmpty() || m_curVxmId.isEmpty()) return;
-    const QString tracked = m_curVxmId;
     double percent = 0;
-    if (!VXMApi::getVxmConvertProcess(tracked, percent)) return;
+    if (VXMApi::getVxmConvertProcess(m_curVxmId, percent)) TakeProcess(m_curVxmId, percent, false);
+}
+
+void CServiceConvertMgr::UpdateProcessInTask() {
+    if (m_curBimProj.isEmpty() || m_curVxmId.isEmpty() || m_processAsked) return;
+    m_processAsked = true;
+    const QString tracked = m_curVxmId;
+    auto percent = std::make_shared<std::optional<double>>();
+    StartTask(
+        [tracked, percent] {
+            double value = 0;
+            if (VXMApi::getVxmConvertProcess(tracked, value)) *percent = value;
+        },
+        [this, tracked, percent] {
+            m_processAsked = false;
+            if (*percent && !m_curBimProj.isEmpty() && tracked == m_curVxmId) TakeProcess(tracked, **percent, true);
+        });
+}
+
+void CServiceConvertMgr::TakeProcess(const QString& tracked, double percent, bool inTask) {
     CVxmConvertData* item = m_model->FindData(tracked);
     // A finished conversion's row is its converted model, under the same id.
     if (!item || item->state() != kConvertingOnService) return;
     const double old = item->process();
     item->setProcess(percent / 100.0);
     // The conversion left the converting state: failed (0) or done (100).
-    if ((percent == 0 && old != 0) || (percent >= 100 && old < 1.0)) RefreshCurBimProj();
+    if ((percent == 0 && old != 0) || (percent >= 100 && old < 1.0)) {
+        if (inTask)
+            RefreshCurBimProjInTask();
+        else
+            RefreshCurBimProj();
+    }
 }
 
+// The states of the local BIM projects are found before: the task opens no project.
 void CServiceConvertMgr::CheckAllProjects() {
+    if (m_allAsked) return;
+    CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
     const CLocalProjectInfoMgr* registry = CHomeApp::GetInstance().GetMgr<CLocalProjectInfoMgr>();
-    const QStringList guids = registry ? registry->GetLocalGuids() : QStringList();
-    for (const QString& guid : guids) {
-        QStringList replaced;
-        if (checkBimProj(guid, false)) LoadServiceConvertInfo(guid, replaced);
+    if (!projects || !registry) return RefreshCardTips();
+    std::vector<std::pair<QString, QSet<QString>>> bims;
+    for (const QString& guid : registry->GetLocalGuids()) {
+        ZKSmartDB::IZKDBProj* project = projects->GetProj(guid);
+        if (project && project->GetType() == L"BIM") bims.emplace_back(guid, projects->StateRelatedProjects(guid));
     }
-    RefreshCardTips();
+    m_allAsked = true;
+    auto found = std::make_shared<RecordMap>();
+    StartTask(
+        [bims, found] {
+            CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+            for (const auto& [guid, related] : bims) {
+                QList<TVxmConvertInfo> records;
+                if (projects && InStepWithService(*projects, guid, related) && FetchConversions(guid, records))
+                    found->insert(guid, records);
+            }
+        },
+        [this, found] {
+            m_allAsked = false;
+            for (auto records = found->cbegin(); records != found->cend(); ++records) {
+                QStringList replaced;
+                TakeConversions(records.key(), records.value(), replaced);
+            }
+            RefreshCardTips();
+        });
+}
+
+bool CServiceConvertMgr::InStepWithService(CProjectMgr& projects, const QString& guid, const QSet<QString>& related) {
+    int status = 0;
+    projects.GetProjStatus(guid, related, status);
+    if (status != 1 && status != 3) return false;
+    int upload = 0;
+    projects.GetUploadStatus(guid, upload);
+    return upload != 1 && upload != 2;
+}
+
+void CServiceConvertMgr::StartTask(const std::function<void()>& work, const std::function<void()>& done) {
+    QORA::ProjectTasks::getInstance()->start(
+        QString::fromLatin1(CAsyncWorker::kScope), this,
+        [work](QORA::TaskControl&) {
+            work();
+            return QORA::TaskResult::success();
+        },
+        [done](const QORA::TaskResult& result) {
+            if (!result.cancelled) done();
+        });
 }
 
 void CServiceConvertMgr::RefreshCardTips() {
@@ -286,13 +387,13 @@ void CServiceConvertMgr::OnConvertTimerOut() {
 
 void CServiceConvertMgr::OnCurBimProjTimerOut() {
     if (m_curBimProj.isEmpty()) return;
-    RefreshCurBimProj();
+    RefreshCurBimProjInTask();
     m_openProjectTimer.start(kOpenProjectMs);
 }
 
 void CServiceConvertMgr::OnProcessTimerOut() {
     if (m_curBimProj.isEmpty() || m_curVxmId.isEmpty()) return;
-    UpdateProcess();
+    UpdateProcessInTask();
     m_progressTimer.start(kProgressMs);
 }
 
@@ -360,10 +461,9 @@ void CServiceConvertMgr::delAllVxmModel() {
 
 void CServiceConvertMgr::clearCurBimProj() {
     RefreshCurBimProj();
-    if (CGridViewController* cards = CHomeApp::GetInstance().GetMgr<CGridViewController>()) {
+    if (CGridViewController* cards = CHomeApp::GetInstance().GetMgr<CGridViewController>())
         cards->RefreshConvertTips();
-        cards->RefreshProjStates();
-    }
+    if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>()) control->RefreshAllStates();
     m_curBimProj.clear();
     m_curVxmId.clear();
 }

@@ -3,12 +3,13 @@
 // Conversion of project-data packages on the service, for the BIM projects
 // that are in step with it: the dialog's local jobs (repackaged and uploaded
 // by the upload manager), the service's conversions and the converted models,
-// polled on three timers and shown through the conversion model; the queue
+// polled on three timers in tasks of the home page and shown through the conversion model; the queue
 // tips of the project cards. Switched on by "using": "1" in WebConvert.json.
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -20,6 +21,8 @@
 #include "plugins/home/IMgrObj.h"
 
 namespace HalvoEditor {
+
+class CProjectMgr;
 
 class CServiceConvertMgr : public QObject, public IMgrObj {
     Q_OBJECT
@@ -95,12 +98,36 @@ private slots:
 private:
     using RecordMap = QMap<QString, QList<TVxmConvertInfo>>;
 
-    bool LoadServiceConvertInfo(const QString& bimProj, QStringList& ids);
+    // What the service says of the dialog's project: its conversions, its
+    // converted models and its failed conversions.
+    struct ProjectAnswer {
+        bool conversionsOk = false;
+        bool modelsOk = false;
+        QList<TVxmConvertInfo> conversions;
+        QJsonArray models;
+        QJsonArray failures;
+    };
+
+    // The requests run on any thread and touch no member; what they found is
+    // taken on the window's thread. The timers' polls ask in tasks of the home
+    // page (a poll while its last one waits asks nothing); the dialog's own
+    // operations ask at once.
+    static bool FetchConversions(const QString& bimProj, QList<TVxmConvertInfo>& records);
+    static ProjectAnswer FetchProject(const QString& bimProj);
+    // A BIM project in step with the service whose upload there has not failed or still runs.
+    static bool InStepWithService(CProjectMgr& projects, const QString& guid, const QSet<QString>& related);
+    void TakeConversions(const QString& bimProj, const QList<TVxmConvertInfo>& records, QStringList& ids);
+    bool TakeProject(const QString& bimProj, const ProjectAnswer& answer);
+    void TakeProcess(const QString& tracked, double percent, bool inTask);
     bool RefreshCurBimProj();
-    void RefreshFailedList();
+    void RefreshCurBimProjInTask();
+    void ShowFailures(const QJsonArray& failures);
     void RefreshModel();
     void UpdateProcess();
+    void UpdateProcessInTask();
     void CheckAllProjects();
+    // done runs on the window's thread after work, unless the home page ended meanwhile.
+    void StartTask(const std::function<void()>& work, const std::function<void()>& done);
     void RefreshCardTips();
     TVxmConvertInfo MakeLocalRecord(const QString& strPath) const;
     void AddLocalJob(const TVxmConvertInfo& record);
@@ -123,6 +150,10 @@ private:
     QTimer m_progressTimer;
     std::unique_ptr<CVxmConvertModel> m_model;
     bool m_isVisible = false;
+    // A poll of each timer waits for the service.
+    bool m_allAsked = false;
+    bool m_projectAsked = false;
+    bool m_processAsked = false;
 };
 
 }  // namespace HalvoEditor

@@ -13,8 +13,10 @@
 #include <QQuickView>
 
 #include <memory>
+#include <utility>
 
 #include "framework/editorshared/ReadJsonFile.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/sdk/CHalvoSession.h"
 #include "plugins/sdk/CasLoginPages.h"
 #include "plugins/sdk/LoginCache.h"
@@ -23,6 +25,9 @@
 namespace HalvoPlugin {
 
 namespace {
+
+// The login's tasks belong to the home page's scope, as the session they make.
+const QString taskScope = QStringLiteral("home");
 
 const QString editorServerName = QStringLiteral("kelvarn-editor");
 const QString iotServerName = QStringLiteral("iot_new");
@@ -117,49 +122,78 @@ CLoginActor::CLoginActor(QQuickView* view, QObject* parent) : QObject(parent), m
     }
 }
 
+CLoginActor::~CLoginActor() {
+    if (m_task) QORA::ProjectTasks::getInstance()->cancelAndWait(m_task);
+}
+
 QString CLoginActor::LoginCachePath() {
     return appDir() + QStringLiteral("/loginchache.json");
 }
 
 QString CLoginActor::login(QString userName, QString passwd, QString cimUrl, QString vxmUrl, bool pwdIsMd5) {
     Q_UNUSED(vxmUrl);
-    const QString error = formLogin(userName, passwd, cimUrl, pwdIsMd5);
-    if (!error.isEmpty()) qWarning().noquote() << "login failed: " + error;
-    if (!error.isEmpty())
-        NotifyObservers([](HalvoSDK::ILoginObserver* observer) { observer->OnLoginFailed(); });
-    return error;
+    const FormAnswer answer = formLogin(userName, passwd, cimUrl, pwdIsMd5);
+    takeFormAnswer(cimUrl, answer);
+    return answer.error;
 }
 
 QString CLoginActor::login(QString userName, QString passwd, QString cimUrl, QString vxmUrl) {
     return login(userName, passwd, cimUrl, vxmUrl, false);
 }
 
-QString CLoginActor::formLogin(const QString& userName, const QString& passwd, const QString& cimUrl,
-                               bool pwdIsMd5) {
+void CLoginActor::startLogin(QString userName, QString passwd, QString cimUrl) {
+    if (m_task) return;
+    auto answer = std::make_shared<FormAnswer>();
+    m_task = QORA::ProjectTasks::getInstance()->start(
+        taskScope, this,
+        [answer, userName, passwd, cimUrl](QORA::TaskControl&) {
+            *answer = formLogin(userName, passwd, cimUrl, false);
+            return QORA::TaskResult::success();
+        },
+        [this, answer, cimUrl](const QORA::TaskResult& result) {
+            m_task = 0;
+            if (result.cancelled) return;
+            takeFormAnswer(cimUrl, *answer);
+            emit loginFinished(answer->error);
+        });
+}
+
+void CLoginActor::takeFormAnswer(const QString& cimUrl, const FormAnswer& answer) {
+    if (!answer.error.isEmpty()) {
+        qWarning().noquote() << "login failed: " + answer.error;
+        NotifyObservers([](HalvoSDK::ILoginObserver* observer) { observer->OnLoginFailed(); });
+        return;
+    }
+    m_loginUrl = cimUrl;
+    m_appList = answer.companies;
+    emit appListChanged();
+}
+
+CLoginActor::FormAnswer CLoginActor::formLogin(const QString& userName, const QString& passwd, const QString& cimUrl,
+                                               bool pwdIsMd5) {
     const QString passwordField = LoginPasswordField(passwd, pwdIsMd5);
     const QString loginPage = cimUrl + QStringLiteral("/login");
     QByteArray page;
-    QString error;
-    if (!formRequest(loginPage, nullptr, page, error)) return error;
+    FormAnswer answer;
+    QString& error = answer.error;
+    if (!formRequest(loginPage, nullptr, page, error)) return answer;
     CasLoginForm form;
-    if (!ParseCasLoginForm(page, form)) return QStringLiteral("登录页无法识别（parseLoginArgs failed）");
+    if (!ParseCasLoginForm(page, form)) return {QStringLiteral("登录页无法识别（parseLoginArgs failed）"), {}};
     const QByteArray body = LoginFormBody(form, userName, passwordField);
-    if (!formRequest(loginPage, &body, page, error)) return error;
-    if (!CheckCasLoginResult(page)) return QStringLiteral("登录结果无法识别（parsePostResult failed）");
-    if (const QString refusal = CasLoginRefusal(page); !refusal.isEmpty()) return QStringLiteral("登录失败：") + refusal;
-    m_loginUrl = cimUrl;
+    if (!formRequest(loginPage, &body, page, error)) return answer;
+    if (!CheckCasLoginResult(page)) return {QStringLiteral("登录结果无法识别（parsePostResult failed）"), {}};
+    if (const QString refusal = CasLoginRefusal(page); !refusal.isEmpty())
+        return {QStringLiteral("登录失败：") + refusal, {}};
     QByteArray companies;
-    if (!formRequest(cimUrl + QStringLiteral("/rs/casLogin/listCompany"), nullptr, companies, error))
-        return error;
+    if (!formRequest(cimUrl + QStringLiteral("/rs/casLogin/listCompany"), nullptr, companies, error)) return answer;
     QJsonParseError parseError;
     const QJsonDocument list = QJsonDocument::fromJson(companies, &parseError);
     if (list.isNull()) {
         qWarning().noquote() << "parse json failed:" << parseError.errorString();
-        return QStringLiteral("企业列表无法识别（read compList failed）");
+        return {QStringLiteral("企业列表无法识别（read compList failed）"), {}};
     }
-    m_appList = list.array();
-    emit appListChanged();
-    return {};
+    answer.companies = list.array();
+    return answer;
 }
 
 void CLoginActor::onResetCache(QVariant user, QVariant passwd, QVariant cimUrl, QVariant vxmUrl,
@@ -175,15 +209,53 @@ void CLoginActor::onResetCache(QVariant user, QVariant passwd, QVariant cimUrl, 
 }
 
 void CLoginActor::onLogin(QString cimUrl, QString epID, QString epName) {
+    takeSession(enterpriseSession(cimUrl, m_loginUrl, epID, epName, m_urlSuffix));
+}
+
+void CLoginActor::startEnterpriseLogin(QString cimUrl, QString epID, QString epName) {
+    if (m_task) return;
+    setSessionReady(false);
+    auto session = std::make_shared<QJsonObject>();
+    const QString loginUrl = m_loginUrl;
+    const QString suffix = m_urlSuffix;
+    m_task = QORA::ProjectTasks::getInstance()->start(
+        taskScope, this,
+        [session, cimUrl, loginUrl, epID, epName, suffix](QORA::TaskControl&) {
+            *session = enterpriseSession(cimUrl, loginUrl, epID, epName, suffix);
+            return QORA::TaskResult::success();
+        },
+        [this, session](const QORA::TaskResult& result) {
+            m_task = 0;
+            if (result.cancelled) return;
+            takeSession(*session);
+        });
+}
+
+// The IoT address goes to the application; a login without a session keeps the one before.
+void CLoginActor::takeSession(QJsonObject answer) {
+    const QString iotUrl = answer.take(QLatin1String("iotUrl")).toString();
+    if (!iotUrl.isEmpty()) qApp->setProperty("iotUrl", iotUrl);
+    if (!answer.isEmpty()) m_session = answer;
+    setSessionReady(true);
+}
+
+void CLoginActor::setSessionReady(bool ready) {
+    if (ready == m_sessionReady) return;
+    m_sessionReady = ready;
+    emit sessionReadyChanged();
+}
+
+QJsonObject CLoginActor::enterpriseSession(const QString& cimUrl, const QString& loginUrl, const QString& epID,
+                                           const QString& epName, const QString& urlSuffix) {
     const QJsonObject request{{"epid", epID}, {"version", "1.0.0"}};
     const QByteArray requestBody = QJsonDocument(request).toJson(QJsonDocument::Indented);
     if (HttpPostJson(cimUrl, QStringLiteral("/rs/casLogin/casLogin"), requestBody, nullptr, AcceptAnyBody))
         logJsonLines(request);
     QJsonArray addresses;
-    if (HttpGetJsonArray(m_loginUrl, QStringLiteral("/rs/casLogin/serverUrl"), nullptr, addresses))
+    if (HttpGetJsonArray(loginUrl, QStringLiteral("/rs/casLogin/serverUrl"), nullptr, addresses))
         logJsonLines(request);
     QString iotToken;
-    if (HttpGet(m_loginUrl, QStringLiteral("/rs/cim/halvo/client_token"), nullptr,
+    if (HttpGet(loginUrl, QStringLiteral("/rs/cim/halvo/client_token"), nullptr,
                 [&iotToken](const QByteArray& body) {
                     iotToken = QString::fromUtf8(body);
                     return true;
@@ -199,25 +271,26 @@ void CLoginActor::onLogin(QString cimUrl, QString epID, QString epName) {
         if (name == iotServerName && iotUrl.isEmpty()) iotUrl = server.value("serverURL").toString();
         if (!editorUrl.isEmpty() && !iotUrl.isEmpty()) break;
     }
-    if (!iotUrl.isEmpty()) qApp->setProperty("iotUrl", iotUrl);
+    const QJsonObject iotOnly{{"iotUrl", iotUrl}};
     if (editorUrl.isEmpty()) {
         qDebug() << "获取代理地址失败, 请检查服务器部署";
-        return;
+        return iotOnly;
     }
-    const QList<QNetworkCookie> before = GetCookiesJar()->allCookies();
+    const QList<QNetworkCookie> before = AllCookies();
     QJsonObject heartbeat;
     if (!HttpGetJson(editorUrl, QStringLiteral("/org/heartbeat"), nullptr, heartbeat)) {
         qDebug() << "CLoginActor::onLogin getprojList /org/heartbeat falied!";
-        return;
+        return iotOnly;
     }
-    const QString cookies = joinedNewCookies(before, GetCookiesJar()->allCookies());
-    m_session = QJsonObject{{"serverAddr", editorUrl + m_urlSuffix},
-                            {"sdkAddr", editorUrl},
-                            {"epId", epID},
-                            {"epName", epName},
-                            {"token", m_token},
-                            {"cookies", cookies},
-                            {"iotToken", iotToken}};
+    const QString cookies = joinedNewCookies(before, AllCookies());
+    return QJsonObject{{"serverAddr", editorUrl + urlSuffix},
+                       {"sdkAddr", editorUrl},
+                       {"epId", epID},
+                       {"epName", epName},
+                       {"token", QString()},
+                       {"cookies", cookies},
+                       {"iotToken", iotToken},
+                       {"iotUrl", iotUrl}};
 }
 
 void CLoginActor::checkForUpdate() {

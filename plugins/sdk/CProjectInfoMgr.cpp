@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkReply>
@@ -64,18 +65,28 @@ void CProjectInfoMgr::SetHeartbeatInterval(int milliseconds) {
     heartbeatIntervalMs = milliseconds;
 }
 
+QString CProjectInfoMgr::sdkAddr() const {
+    QMutexLocker lock(&m_mutex);
+    return QString::fromStdWString(m_session.sdkAddr);
+}
+
 void CProjectInfoMgr::ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& session) {
-    m_session = session;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_session = session;
+    }
     qApp->setProperty("sdkAddr", QString::fromStdWString(session.sdkAddr));
     if (!session.iotToken.empty()) qApp->setProperty("iotToken", QString::fromStdWString(session.iotToken));
     const auto epId = session.extras.find(L"epId");
     if (epId != session.extras.end()) qApp->setProperty("epId", QString::fromStdWString(epId->second));
-    installSessionCookies();
+    installSessionCookies(session);
     QJsonObject tree;
     if (HttpGetJson(sdkAddr(), QStringLiteral("/org/tree"), nullptr, tree)) {
         // A later session's tree replaces the earlier one.
-        m_orgRoot = OrgNode();
-        parseOrgNode(tree.value("data").toObject(), m_orgRoot);
+        OrgNode root;
+        parseOrgNode(tree.value("data").toObject(), root);
+        QMutexLocker lock(&m_mutex);
+        m_orgRoot = root;
     } else {
         qDebug() << "CProjectInfoMgr::ReflushProjOrgInfo /org/tree error!";
     }
@@ -83,11 +94,11 @@ void CProjectInfoMgr::ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& session)
     m_heartbeatTimer = startTimer(heartbeatIntervalMs, Qt::CoarseTimer);
 }
 
-void CProjectInfoMgr::installSessionCookies() {
+void CProjectInfoMgr::installSessionCookies(const HalvoSDK::CHalvoSession& session) {
     QList<QNetworkCookie> cookies;
-    for (const QString& part : QString::fromStdWString(m_session.cookies).split(QLatin1Char(',')))
+    for (const QString& part : QString::fromStdWString(session.cookies).split(QLatin1Char(',')))
         cookies += QNetworkCookie::parseCookies(part.toUtf8());
-    GetCookiesJar()->setAllCookies(cookies);
+    SetAllCookies(cookies);
 }
 
 void CProjectInfoMgr::parseOrgNode(const QJsonObject& object, OrgNode& node) {
@@ -114,6 +125,7 @@ void CProjectInfoMgr::copyOrgNode(const OrgNode& from, HalvoSDK::TOrgNode& to) {
 }
 
 bool CProjectInfoMgr::GetOrgTree(HalvoSDK::TOrgNode& root) {
+    QMutexLocker lock(&m_mutex);
     copyOrgNode(m_orgRoot, root);
     return true;
 }
@@ -126,6 +138,7 @@ bool CProjectInfoMgr::GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& 
         error = (QStringLiteral("the project list could not be fetched: ") + reason).toStdWString();
         return false;
     }
+    QMutexLocker lock(&m_mutex);
     m_serverProjects.clear();
     for (const QJsonValue& value : reply.value("data").toArray()) {
         const QJsonObject item = value.toObject();
@@ -158,6 +171,7 @@ bool CProjectInfoMgr::GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& 
 
 // Without an enterprise in the session no local project belongs to it.
 void CProjectInfoMgr::FilterLocalProjects(std::list<HalvoSDK::TLocalProjInfo>& projects) {
+    QMutexLocker lock(&m_mutex);
     const auto epId = m_session.extras.find(L"epId");
     projects.remove_if([&](const HalvoSDK::TLocalProjInfo& project) {
         const auto own = project.customMap.find(L"epId");
@@ -167,6 +181,7 @@ void CProjectInfoMgr::FilterLocalProjects(std::list<HalvoSDK::TLocalProjInfo>& p
 }
 
 void CProjectInfoMgr::GetProjectInfo(const std::wstring& guid, HalvoSDK::TLocalProjInfo& info) {
+    QMutexLocker lock(&m_mutex);
     if (const auto server = m_serverProjects.find(guid); server != m_serverProjects.end()) {
         info.guid = server->second.id;
         info.name = server->second.name;
@@ -181,6 +196,7 @@ void CProjectInfoMgr::GetProjectInfo(const std::wstring& guid, HalvoSDK::TLocalP
 }
 
 void CProjectInfoMgr::AddLocalProject(const HalvoSDK::TLocalProjInfo& project) {
+    QMutexLocker lock(&m_mutex);
     if (project.guid.empty() || m_localProjects.count(project.guid) || m_serverProjects.count(project.guid))
         return;
     m_localProjects[project.guid] =
@@ -189,6 +205,7 @@ void CProjectInfoMgr::AddLocalProject(const HalvoSDK::TLocalProjInfo& project) {
 }
 
 void CProjectInfoMgr::RemoveLocalProject(const std::wstring& guid) {
+    QMutexLocker lock(&m_mutex);
     if (!guid.empty()) m_localProjects.erase(guid);
 }
 
@@ -197,7 +214,15 @@ void CProjectInfoMgr::OnUploadProject(const HalvoSDK::TSceneProjInfo& project, c
     if (!uploaded) return;
     const QString guid = QString::fromStdWString(project.guid);
     const QString name = QString::fromStdWString(project.name);
-    if (m_localProjects.erase(project.guid)) {
+    bool wasLocal = false;
+    bool renamed = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        wasLocal = m_localProjects.erase(project.guid) != 0;
+        const auto server = m_serverProjects.find(project.guid);
+        renamed = server != m_serverProjects.end() && server->second.name != project.name;
+    }
+    if (wasLocal) {
         const QJsonObject body{{"id", guid},
                                {"name", name},
                                {"deptId", QString::fromStdWString(mapValue(project.customMap, L"deptId"))}};
@@ -205,8 +230,7 @@ void CProjectInfoMgr::OnUploadProject(const HalvoSDK::TSceneProjInfo& project, c
             qDebug() << "CProjectInfoMgr::OnUploadProject add project /scene/project falid";
         return;
     }
-    const auto server = m_serverProjects.find(project.guid);
-    if (server == m_serverProjects.end() || server->second.name == project.name) return;
+    if (!renamed) return;
     if (!HttpPutJson(sdkAddr(), sceneProjectRoute, indented(QJsonObject{{"id", guid}, {"name", name}}),
                      nullptr, AcceptAnyBody))
         qDebug() << "CProjectInfoMgr::OnUploadProject update project /scene/project falid";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,6 +21,8 @@ namespace HalvoPlugin {
 // projects not yet on the server, upload reports, device bindings and the
 // heartbeat, which tells the user when the session was ended elsewhere. The
 // heartbeat's answer comes asynchronously: the thread goes on meanwhile.
+// The requests may be made from any thread (a task of the home page); the
+// heartbeat runs on the thread of the session's refresh.
 class CProjectInfoMgr : public QObject, public HalvoSDK::IProjectInfoMgr {
 public:
     CProjectInfoMgr() = default;
@@ -65,12 +68,14 @@ private:
 
     static void parseOrgNode(const QJsonObject& object, OrgNode& node);
     static void copyOrgNode(const OrgNode& from, HalvoSDK::TOrgNode& to);
-    void installSessionCookies();
+    static void installSessionCookies(const HalvoSDK::CHalvoSession& session);
     void heartbeat();
     void onHeartbeatAnswer(QNetworkReply& reply);
-    QString sdkAddr() const { return QString::fromStdWString(m_session.sdkAddr); }
+    QString sdkAddr() const;
 
     HalvoSDK::IHalvoSDKPlugin* m_pPlugin = nullptr;  // not owned
+    // Guards the session and the records below; no request is made under it.
+    mutable QMutex m_mutex;
     HalvoSDK::CHalvoSession m_session;
     std::map<std::wstring, ServerProject> m_serverProjects;
     std::map<std::wstring, LocalProject> m_localProjects;

@@ -1,8 +1,12 @@
 #include "plugins/sdk/SdkHttp.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkCookieJar>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
@@ -18,22 +22,68 @@ namespace {
 
 std::atomic<int> httpTimeoutMs{30000};
 
-// The shared manager and jar live until the library is unloaded; the jar is
-// the manager's child once attached.
-struct SharedNetwork {
-    SharedNetwork() : jar(new CCookiesJar), manager(new QNetworkAccessManager) {}
-    ~SharedNetwork() {
-        const bool attached = jar->parent() == manager;
-        delete manager;
-        if (!attached) delete jar;
+// The one store of the cookies, its jar used under the mutex only.
+class CookieStore {
+public:
+    QList<QNetworkCookie> all() {
+        QMutexLocker lock(&m_mutex);
+        return m_jar.all();
     }
-    CCookiesJar* jar;
-    QNetworkAccessManager* manager;
+    void setAll(const QList<QNetworkCookie>& cookies) {
+        QMutexLocker lock(&m_mutex);
+        m_jar.setAll(cookies);
+    }
+    QList<QNetworkCookie> forUrl(const QUrl& url) {
+        QMutexLocker lock(&m_mutex);
+        return m_jar.cookiesForUrl(url);
+    }
+    bool setFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) {
+        QMutexLocker lock(&m_mutex);
+        return m_jar.setCookiesFromUrl(cookies, url);
+    }
+    bool insert(const QNetworkCookie& cookie) {
+        QMutexLocker lock(&m_mutex);
+        return m_jar.insertCookie(cookie);
+    }
+    bool update(const QNetworkCookie& cookie) {
+        QMutexLocker lock(&m_mutex);
+        return m_jar.updateCookie(cookie);
+    }
+    bool remove(const QNetworkCookie& cookie) {
+        QMutexLocker lock(&m_mutex);
+        return m_jar.deleteCookie(cookie);
+    }
+
+private:
+    struct Jar : QNetworkCookieJar {
+        QList<QNetworkCookie> all() const { return allCookies(); }
+        void setAll(const QList<QNetworkCookie>& cookies) { setAllCookies(cookies); }
+    };
+    QMutex m_mutex;
+    Jar m_jar;
 };
 
-SharedNetwork& sharedNetwork() {
-    static SharedNetwork network;
-    return network;
+CookieStore& cookieStore() {
+    static CookieStore store;
+    return store;
+}
+
+// The jar of one thread's manager (which owns it): the shared store's cookies.
+class SharedCookieJar : public QNetworkCookieJar {
+public:
+    QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override { return cookieStore().forUrl(url); }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override {
+        return cookieStore().setFromUrl(cookies, url);
+    }
+    bool insertCookie(const QNetworkCookie& cookie) override { return cookieStore().insert(cookie); }
+    bool updateCookie(const QNetworkCookie& cookie) override { return cookieStore().update(cookie); }
+    bool deleteCookie(const QNetworkCookie& cookie) override { return cookieStore().remove(cookie); }
+};
+
+std::unique_ptr<QNetworkAccessManager> makeManager() {
+    auto manager = std::make_unique<QNetworkAccessManager>();
+    manager->setCookieJar(new SharedCookieJar);
+    return manager;
 }
 
 enum class Method { Get, Post, Put };
@@ -84,19 +134,24 @@ QNetworkRequest MakeDefaultRequest() {
     return request;
 }
 
-CCookiesJar* GetCookiesJar() {
-    return sharedNetwork().jar;
+QList<QNetworkCookie> AllCookies() {
+    return cookieStore().all();
 }
 
+void SetAllCookies(const QList<QNetworkCookie>& cookies) {
+    cookieStore().setAll(cookies);
+}
+
+// The application thread's manager is the library's, as that thread (the
+// window's) outlives the plug-in's users; every other thread's ends with it.
 QNetworkAccessManager* GetNetworkManager() {
-    SharedNetwork& network = sharedNetwork();
-    if (QThread::currentThread() != network.manager->thread()) {
-        static thread_local std::unique_ptr<QNetworkAccessManager> own;
-        if (!own) own = std::make_unique<QNetworkAccessManager>();
-        return own.get();
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread()) {
+        static const std::unique_ptr<QNetworkAccessManager> window = makeManager();
+        return window.get();
     }
-    network.manager->setCookieJar(network.jar);
-    return network.manager;
+    static thread_local const std::unique_ptr<QNetworkAccessManager> own = makeManager();
+    return own.get();
 }
 
 void SetHttpTimeout(int milliseconds) {

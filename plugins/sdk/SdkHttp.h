@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QNetworkCookieJar>
+#include <QList>
+#include <QNetworkCookie>
 #include <QNetworkRequest>
 #include <QString>
 
@@ -14,13 +15,6 @@ class QNetworkReply;
 
 namespace HalvoPlugin {
 
-// The plug-in's cookie jar, with public access to all its cookies.
-class CCookiesJar : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::allCookies;
-    using QNetworkCookieJar::setAllCookies;
-};
-
 using RequestDecorator = std::function<void(QNetworkRequest&)>;
 // Takes a reply's body; its result is the request's.
 using BodyHandler = std::function<bool(const QByteArray&)>;
@@ -29,11 +23,15 @@ using BodyHandler = std::function<bool(const QByteArray&)>;
 // deflate) that follows redirects, and the plug-in's transfer time-out.
 QNetworkRequest MakeDefaultRequest();
 
-// The one cookie jar of the plug-in's requests, kept for the process.
-CCookiesJar* GetCookiesJar();
-// The network manager of the plug-in's requests on the user-interface thread
-// (the first thread that asks), with the shared cookie jar attached. Another
-// thread gets a manager of its own, without cookies.
+// The cookies of the plug-in's requests, kept for the process and shared by
+// the network managers of all threads (the session's sign-in travels with a
+// request of any thread); safe to call from any thread.
+QList<QNetworkCookie> AllCookies();
+void SetAllCookies(const QList<QNetworkCookie>& cookies);
+
+// The calling thread's network manager of the plug-in's requests, made on its
+// first use and ended with the thread (the first thread's with the library),
+// with the shared cookies attached.
 QNetworkAccessManager* GetNetworkManager();
 
 // The transfer time-out of every request, in milliseconds (default 30000);

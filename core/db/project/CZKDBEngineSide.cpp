@@ -28,6 +28,9 @@ void CZKDBEngineSide::SetContext(ZKSmartUnigine::IZKUNContext* context, ProjMgrI
 
 void CZKDBEngineSide::ReleaseUpdateMgr()
 {
+    // Its workers read the pointer (through the owner) until they have ended.
+    if (m_updateMgr)
+        m_updateMgr->StopWork();
     // The context keeps its observers; these go now.
     if (m_context) {
         m_context->RemoveObserver(this);

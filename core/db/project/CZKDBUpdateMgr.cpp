@@ -19,10 +19,7 @@ CZKDBUpdateMgr::CZKDBUpdateMgr()
 
 CZKDBUpdateMgr::~CZKDBUpdateMgr()
 {
-    m_cameras.Stop();
-    m_selectionWorker.join();
-    m_providerWorker.join();
-    m_pool.Stop();
+    StopWork();
     // Assemblies handed over for deletion are the manager's own.
     std::set<CZKDBAss*> owned;
     for (const SDueOp& entry : m_ops.Listed([](int code) { return code == OP_DELETE; }))
@@ -32,6 +29,16 @@ CZKDBUpdateMgr::~CZKDBUpdateMgr()
             owned.insert(ass);
     for (CZKDBAss* ass : owned)
         delete ass;
+}
+
+void CZKDBUpdateMgr::StopWork()
+{
+    m_cameras.Stop();
+    if (m_selectionWorker.joinable())
+        m_selectionWorker.join();
+    if (m_providerWorker.joinable())
+        m_providerWorker.join();
+    m_pool.Stop();
 }
 
 void CZKDBUpdateMgr::SetWaitTimings(std::chrono::milliseconds step, std::chrono::milliseconds stall)

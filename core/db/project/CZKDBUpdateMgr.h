@@ -57,6 +57,9 @@ public:
     CZKDBUpdateMgr& operator=(const CZKDBUpdateMgr&) = delete;
 
     void SetOwner(ProjMgrInternal* owner) { m_owner = owner; }
+    // Stops the camera workers and the pool and waits for them, so that no
+    // thread of the manager runs on; the destructor does it too.
+    void StopWork();
     // The waits frame at least once per step (ShowProjAndWait also whenever a
     // build is handed back) and give up after stall without progress (the
     // pending work did not shrink).

@@ -59,9 +59,12 @@ TEST_F(Tasks, ClosingAScopeCancelsAndWaitsForItsTasksOnly) {
     tasks->cancelScope("project-a");
     EXPECT_TRUE(first.returned && second.returned) << "the scope's works returned before cancelScope did";
     EXPECT_TRUE(tasks->runningOf("project-a").isEmpty());
+    EXPECT_EQ(tasks->unfinishedOf("project-a").size(), 2) << "their completions have not run yet";
     EXPECT_FALSE(other.returned);
     EXPECT_EQ(tasks->runningOf("project-b"), QList<uint64_t>{otherId});
     ASSERT_TRUE(waitUntil([&] { return done.results.size() == 2; }));
+    EXPECT_TRUE(tasks->unfinishedOf("project-a").isEmpty());
+    EXPECT_EQ(tasks->unfinishedOf("project-b"), QList<uint64_t>{otherId});
     for (const TaskResult& result : done.results) {
         EXPECT_TRUE(result.cancelled);
         EXPECT_FALSE(result.ok) << "a cancelled task is no success, whatever its work answered";

@@ -46,11 +46,22 @@ Item {
             : "确定删除工程“" + data.name + "”的本地数据？"
         removalQuestion.open()
     }
+    // The controller asks the service first: the information card of the
+    // project closes once its card has gone.
+    property string removing: ""
     function removeNow(guid, deleting) {
+        page.removing = guid
         if (deleting) page.control.slotDeleteProject(guid)
         else page.control.slotRemoveProject(guid)
-        if (page.projectInfo && page.projectInfo.projGuid === guid && !page.cards.sourceModel.isContain(guid))
-            infoCardDialog.visible = false
+    }
+    Connections {
+        target: page.cards ? page.cards.sourceModel : null
+        function onRowsRemoved() {
+            const guid = page.removing
+            if (guid === "" || page.cards.sourceModel.isContain(guid)) return
+            page.removing = ""
+            if (page.projectInfo && page.projectInfo.projGuid === guid) infoCardDialog.visible = false
+        }
     }
 
     readonly property var stateImages: ["qrc:/images/state_ic_unmatched.png", "qrc:/images/state_ic_matched.png",

@@ -3,6 +3,7 @@
 // copies, uploads and updates of project families with their signals, the
 // service refusing or going away mid-transfer, creation with region and
 // attributes, the region lists and the worker thread.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -102,6 +103,7 @@ protected:
         }
         app().ForEachMgr([](HalvoEditor::IMgrObj* manager) { manager->Init(); });
         fake::ConnectManager(other, server->Url());
+        WaitHomeTasks();  // the page's first refresh of its states
     }
     void TearDown() override {
         app().UnInit();
@@ -109,6 +111,11 @@ protected:
         ClearFaults();
     }
     static CHomeApp& app() { return CHomeApp::GetInstance(); }
+    // The home's tasks have returned and their answers were shown; an answer shown may start the next task (an upload's reports, then the refresh of its card).
+    static void WaitHomeTasks() {
+        ASSERT_TRUE(waitUntil(
+            [] { return QORA::ProjectTasks::getInstance()->unfinishedOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); }));
+    }
 
     static void ArmFault(const std::string& fault) {
         const auto reply = server->Admin("POST", "/_admin/faults", fault);
@@ -196,12 +203,6 @@ protected:
             QTest::qWait(10);
         ASSERT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunNone);
         WaitHomeTasks();
-    }
-    // The home's tasks have returned and their answers were shown.
-    static void WaitHomeTasks() {
-        ASSERT_TRUE(waitUntil(
-            [] { return QORA::ProjectTasks::getInstance()->runningOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); }));
-        QCoreApplication::processEvents();
     }
     // The title tree's values of every top-level row, by "text2".
     QMap<QString, QVariantMap> TopRows() const {
@@ -440,6 +441,10 @@ TEST_F(HomePage, ThePanelListsServerAndLocalProjectsFlatOrByDepartmentWithCounts
     HalvoEditor::CPanelModel* panel = control->GetPanelModel();
     panel->InitTreeMode();
     EXPECT_FALSE(panel->IsOrgMode());
+    // The rows' states come from the service in a task.
+    WaitHomeTasks();
+    control->RefreshAllStates();
+    WaitHomeTasks();
     QMap<QString, QVariantMap> rows = TopRows();
     EXPECT_EQ(rows.size(), 4) << "a project on the server and local has one row";
     EXPECT_EQ(rows.value(local).value("text1").toString(), "本地");
@@ -530,6 +535,7 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     listed.name = L"页面";
     info.server = {listed};
     control->reflushProjTree();
+    WaitHomeTasks();
     EXPECT_EQ(TopRows().value(guid).value("image2").toString(), "qrc:/images/state_ic_matched.png");
     control->slotUploadProject(guid);
     WaitHomeTasks();
@@ -563,6 +569,7 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
 
     // Removal from the list keeps the data of a project the server has.
     control->slotRemoveProject(guid);
+    WaitHomeTasks();
     EXPECT_FALSE(cards->IsContain(guid));
     EXPECT_FALSE(registry->IsLocalProject(guid));
     EXPECT_TRUE(QDir(Folder(guid)).exists());
@@ -587,6 +594,8 @@ TEST_F(HomePage, CreateUploadRefuseAWhileSecondAndRemoveTheLocalCopyThroughTheCo
     EXPECT_TRUE(registry->IsLocalProject(guid));
 
     control->slotDeleteProject(guid);
+
+    WaitHomeTasks();
     EXPECT_FALSE(cards->IsContain(guid));
     EXPECT_FALSE(QDir(Folder(guid)).exists());
     EXPECT_EQ(projects->GetProjType(guid), "CIM") << "the server copy stays";
@@ -633,6 +642,7 @@ TEST_F(HomePage, ErrorTipsAddTheSessionSentenceFor40014) {
     EXPECT_FALSE(projects->LoadServerProjects(error));
     EXPECT_EQ(error, "the project list could not be fetched: Connection refused");
     control->reflushProjTree();
+    WaitHomeTasks();
     ASSERT_EQ(tips.count(), 3);
     EXPECT_EQ(tips.at(2).at(1).toString(),
               "服务器工程列表加载失败：the project list could not be fetched: Connection refused");
@@ -695,6 +705,8 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
     registry->AddLocalProject(guid);
     cards->AddProjectCard(guid);
     control->GetPanelModel()->AddProject(guid);
+    control->UpdateProjectState(guid);  // the state comes from the service
+    WaitHomeTasks();
     EXPECT_EQ(control->RefreshTimer().interval(), HalvoEditor::CEditorControl::kRefreshMs);
     EXPECT_TRUE(control->RefreshTimer().isActive());
     ChangeOnServer(guid, L"theirs");
@@ -735,6 +747,8 @@ TEST_F(HomePage, AProjectsStateIsAskedForWhileTheWindowGoesOn) {
     registry->AddLocalProject(guid);
     cards->AddProjectCard(guid);
     control->GetPanelModel()->AddProject(guid);
+    control->UpdateProjectState(guid);  // the state comes from the service
+    WaitHomeTasks();
     ASSERT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
     ChangeOnServer(guid, L"theirs");
 
@@ -768,6 +782,7 @@ TEST_F(HomePage, AProjectsStateIsAskedForWhileTheWindowGoesOn) {
     listed.name = L"慢下载";
     info.server = {listed};
     control->reflushProjTree();
+    WaitHomeTasks();
     QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
     ArmFault(kHoldStates);
     control->slotTreeDblClick(fetched);
@@ -792,6 +807,64 @@ TEST_F(HomePage, AProjectsStateIsAskedForWhileTheWindowGoesOn) {
 }  // namespace
 
 namespace {
+
+// Removing a local copy asks the service whether it has the project: a held
+// answer holds up no event of the window; without an answer the state the
+// card showed decides, and data the page did not ask about stays.
+TEST_F(HomePage, RemovingALocalCopyAsksTheServiceWhileTheWindowGoesOn) {
+    FlatTree();
+    const QString guid = Created("慢移除");
+    ASSERT_TRUE(projects->UploadProject(guid, false));
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    control->GetPanelModel()->AddProject(guid);
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+
+    control->UpdateProjectState(guid);
+    WaitHomeTasks();
+    ASSERT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    auto* database = static_cast<ZKSmartDB::CZKDBProjMgr*>(ZKSmartDB::GetIDBDirector()->GetProjMgr());
+    fake::ConnectManager(*database, "http://127.0.0.1:1");  // nobody listens there
+    control->slotRemoveProject(guid);
+    WaitHomeTasks();
+    fake::ConnectManager(*database, server->Url());
+    EXPECT_FALSE(cards->IsContain(guid));
+    EXPECT_FALSE(registry->IsLocalProject(guid));
+    EXPECT_TRUE(QDir(Folder(guid)).exists()) << "the card showed the project in step with the service";
+
+    // A refusal reads as "not on the service", but the page asked nothing: the data stays.
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    control->UpdateProjectState(guid);
+    WaitHomeTasks();
+    ASSERT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
+    ArmFault(R"({"method":"GET","pathPrefix":"/v1.0/service/bp/project/getUploadStatusById","count":1,"status":503})");
+    control->slotRemoveProject(guid);
+    WaitHomeTasks();
+    ClearFaults();
+    EXPECT_FALSE(cards->IsContain(guid));
+    EXPECT_TRUE(QDir(Folder(guid)).exists()) << "no data goes that the page did not ask about";
+
+    registry->AddLocalProject(guid);
+    cards->AddProjectCard(guid);
+    ArmFault(kHoldStates);
+    control->slotRemoveProject(guid);
+    ASSERT_TRUE(waitUntil([] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    })) << "the service holds the state request";
+    QObject receiver;
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled; }, 10000));
+    EXPECT_TRUE(cards->IsContain(guid)) << "the posted event came before the service's answer";
+    ClearFaults();
+    WaitHomeTasks();
+    EXPECT_FALSE(cards->IsContain(guid));
+    EXPECT_FALSE(registry->IsLocalProject(guid));
+    EXPECT_TRUE(QDir(Folder(guid)).exists()) << "the service has the project: its data stays";
+    EXPECT_EQ(tips.count(), 0);
+}
 
 // Both ask the same model database: an operation asked for while the
 // refresh runs starts once the refresh has returned, and ends with its own

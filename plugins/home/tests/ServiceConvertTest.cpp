@@ -5,6 +5,7 @@
 // cancelling, failures with their reasons, and a restart of the service.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -16,7 +17,9 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "framework/editorshared/VXMApi.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "platform/cloud/testing/ServerProcess.h"
+#include "plugins/home/CAsyncWorker.h"
 #include "plugins/home/CGridViewController.h"
 #include "plugins/home/CGridViewData.h"
 #include "plugins/home/CGridViewListModel.h"
@@ -100,6 +103,7 @@ protected:
         conversions = app().AddMgr<CServiceConvertMgr>(6, AppDir());
         conversions->Init();
         model = conversions->GetModel();
+        WaitHomeTasks();
     }
     void TearDown() override {
         app().UnInit();
@@ -142,10 +146,22 @@ protected:
         timer.setInterval(0);
         ASSERT_TRUE(waitUntil([&] { return !fired.isEmpty(); }));
         if (timer.interval() == 0) timer.setInterval(HalvoEditor::CServiceConvertMgr::kOpenProjectMs);
+        WaitHomeTasks();
     }
-    // The other timers, without waiting for them.
-    void PollProgress() { QMetaObject::invokeMethod(conversions, "OnProcessTimerOut"); }
-    void PollAll() { QMetaObject::invokeMethod(conversions, "OnConvertTimerOut"); }
+    // The other timers' polls, without waiting for the timers; their answers come from tasks.
+    void PollProgress() {
+        QMetaObject::invokeMethod(conversions, "OnProcessTimerOut");
+        WaitHomeTasks();
+    }
+    void PollAll() {
+        QMetaObject::invokeMethod(conversions, "OnConvertTimerOut");
+        WaitHomeTasks();
+    }
+    // The home's tasks have returned and their answers were taken; an answer may ask again.
+    static void WaitHomeTasks() {
+        ASSERT_TRUE(waitUntil(
+            [] { return QORA::ProjectTasks::getInstance()->unfinishedOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); }));
+    }
     bool Uploaded() {
         return waitUntil([&] { return !conversions->hasUploadingProj(); });
     }
@@ -394,6 +410,35 @@ TEST_F(ManualServiceConvert, AConversionLeftRunningByARestartEndsWithTheServices
     })) << Rows().join(' ').toStdString();
     EXPECT_EQ(Row("Hall")->reason(), "no console program configured");
     EXPECT_EQ(Tip(), "1个文件转换失败");
+}
+
+// The dialog's poll asks the service in a task: a service holding its answer
+// holds up no event of the window, and the answer still reaches the dialog.
+TEST_F(ManualServiceConvert, TheDialogsPollAsksTheServiceWhileTheWindowGoesOn) {
+    ASSERT_TRUE(conversions->checkServiceConvert(bim));
+    conversions->addVxmModel(Package("Hall.vxm"), 0);
+    ASSERT_TRUE(Uploaded());
+    ASSERT_EQ(Rows(), QStringList({"Hall:5"}));
+    SetServiceState(Row("Hall")->guid(), R"({"status":"3","progress":30})");
+    const auto armed = server.Admin(
+        "POST", "/_admin/faults",
+        R"({"method":"GET","pathPrefix":"/v1.0/service/rf/vxm/trans/bim","count":1,"holdMs":20000})");
+    ASSERT_EQ(armed.status, 200) << armed.body;
+    QTimer& timer = conversions->OpenProjectTimer();
+    timer.setInterval(0);
+    ASSERT_TRUE(waitUntil([&] {
+        return JsonOf(server.Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    })) << "the service holds the poll";
+    timer.setInterval(HalvoEditor::CServiceConvertMgr::kOpenProjectMs);
+    QObject receiver;
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled; }, 10000));
+    EXPECT_EQ(Rows(), QStringList({"Hall:5"})) << "the posted event came before the service's answer";
+    server.Admin("DELETE", "/_admin/faults");
+    WaitHomeTasks();
+    EXPECT_EQ(Rows(), QStringList({"Hall:6"}));
 }
 
 TEST_F(ServiceConvert, ABimProjectOutOfStepWithTheServiceOpensNoDialog) {

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QNetworkCookie>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSharedMemory>
 #include <QSystemSemaphore>
 #include <QTcpServer>
@@ -159,7 +161,7 @@ TEST_F(LoginProtocol, TheSessionCarriesEveryFieldAndNoSecretReachesTheLog) {
 
     QStringList secrets{"demo123", "62cc2d8b4bf2d8728120d052163a77df", key,
                         QString::fromStdWString(session.iotToken)};
-    for (const QNetworkCookie& cookie : GetCookiesJar()->allCookies())
+    for (const QNetworkCookie& cookie : AllCookies())
         secrets << QString::fromUtf8(cookie.value());
     for (const auto& message : log.messages())
         for (const QString& secret : secrets)
@@ -201,6 +203,46 @@ TEST_F(LoginProtocol, AFailedLoginEndsWithItsMessageAndTellsTheObserversOnce) {
     SetHttpTimeout(30000);
     forgetCookies();
     EXPECT_TRUE(logInDemo(actor(), url));
+}
+
+// The window's logins ask the service in tasks: a service that holds its
+// answer holds up no event of the window's thread, and the session the task
+// signed in with carries on to the window's requests.
+TEST_F(LoginProtocol, TheWindowsLoginsAskTheServiceInATaskWhileTheThreadGoesOn) {
+    ScriptedHttpServer silent;
+    silent.setResponse({});
+    SetHttpTimeout(3000);
+    forgetCookies();
+    QSignalSpy finished(&actor(), &CLoginActor::loginFinished);
+    actor().startLogin("demo", "demo123", silent.url());
+    ASSERT_TRUE(waitUntil([&] { return !silent.requests().isEmpty(); })) << "the service holds the login page";
+    QObject receiver;
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled; }, 2000));
+    EXPECT_TRUE(actor().loginRunning()) << "the posted event came before the service's answer";
+    EXPECT_EQ(finished.count(), 0);
+    actor().startLogin("demo", "demo123", urlOf(*server));  // ignored while one runs
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_THAT(finished.at(0).at(0).toString().toStdString(), HasSubstr("无法连接服务器"));
+    EXPECT_EQ(recorder.failures, 1);
+    SetHttpTimeout(30000);
+
+    const QString url = urlOf(*server);
+    actor().startLogin("demo", "demo123", url);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(finished.at(1).at(0).toString(), "");
+    ASSERT_EQ(actor().appList().size(), 1);
+    actor().startEnterpriseLogin(url, "1001", "Demo");
+    EXPECT_FALSE(actor().sessionReady());
+    ASSERT_TRUE(waitUntil([&] { return actor().sessionReady(); }));
+    actor().onShowHome();
+    ASSERT_EQ(recorder.sessions.size(), 1u);
+    EXPECT_THAT(QString::fromStdWString(recorder.sessions[0].cookies).toStdString(), HasSubstr("LC_SID="));
+    // The window's own request signs in with what the task was given.
+    QJsonObject tree;
+    EXPECT_TRUE(HttpGetJson(QString::fromStdWString(recorder.sessions[0].sdkAddr), "/org/tree", nullptr, tree));
 }
 
 TEST_F(LoginProtocol, ALoginPageWhoseTicketWasUsedEndsTheLogin) {

@@ -54,7 +54,7 @@ QString urlOf(const LocalCloud::testing::ServerProcess& server) {
 }
 
 void forgetCookies() {
-    HalvoPlugin::GetCookiesJar()->setAllCookies({});
+    HalvoPlugin::SetAllCookies({});
 }
 
 QQuickItem* shownItem(QQuickItem* under, const QString& name) {

@@ -7,10 +7,9 @@ Item {
 
     function choose(index) {
         var company = loginCtrl.appList[index]
-        // The progress page first: a newer version found then replaces it by the update page.
+        // The progress page first: a newer version found once the session came replaces it by the update page.
         root.page = "valid"
-        loginCtrl.onLogin(root.loginUrl, String(company.enterpriseId), company.enterpriseName)
-        loginCtrl.checkForUpdate()
+        loginCtrl.startEnterpriseLogin(root.loginUrl, String(company.enterpriseId), company.enterpriseName)
     }
 
     ListView {

@@ -48,15 +48,29 @@ Item {
         }
         errorText.text = ""
         loginButton.enabled = false
-        var error = loginCtrl.login(user, password, url, "")
-        loginButton.enabled = true
-        if (error !== "") {
-            errorText.text = error
-            return
+        form.pending = {"user": user, "password": password, "url": url, "keep": keepBox.checked}
+        loginCtrl.startLogin(user, password, url)
+    }
+
+    // The credentials of the login the service is asked for.
+    property var pending: null
+
+    Connections {
+        target: loginCtrl
+        function onLoginFinished(error) {
+            loginButton.enabled = true
+            var asked = form.pending
+            form.pending = null
+            if (!asked)
+                return
+            if (error !== "") {
+                errorText.text = error
+                return
+            }
+            loginCtrl.onResetCache(asked.user, asked.password, asked.url, "", asked.keep)
+            root.loginUrl = asked.url
+            root.page = "company"
         }
-        loginCtrl.onResetCache(user, password, url, "", keepBox.checked)
-        root.loginUrl = url
-        root.page = "company"
     }
 
     Column {

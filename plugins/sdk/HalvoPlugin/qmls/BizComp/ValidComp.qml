@@ -1,9 +1,18 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-// The way to the home page: a short progress, then the hand-over.
+// The way to the home page: a short progress, then the hand-over once the
+// enterprise login has given its session; the update check follows the session.
 Item {
     property int ticks: 0
+
+    Connections {
+        target: loginCtrl
+        function onSessionReadyChanged() {
+            if (loginCtrl.sessionReady)
+                loginCtrl.checkForUpdate()
+        }
+    }
 
     ProgressBar {
         objectName: "validProgress"
@@ -18,8 +27,8 @@ Item {
         repeat: true
         running: true
         onTriggered: {
-            ticks += 1
-            if (ticks >= 10) {
+            ticks = Math.min(ticks + 1, 10)
+            if (ticks >= 10 && loginCtrl.sessionReady) {
                 stop()
                 loginCtrl.onShowHome()
             }
