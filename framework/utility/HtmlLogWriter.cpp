@@ -1,7 +1,8 @@
 #include "framework/utility/HtmlLogWriter.h"
 
-#include <QMutexLocker>
 #include <QByteArray>
+
+#include <mutex>
 
 namespace Logger {
 
@@ -82,7 +83,7 @@ bool writeText(QFile& file, const QString& text) {
 HtmlLogWriter::HtmlLogWriter(const QString& folder, bool keepOpen) : m_folder(folder), m_keepOpen(keepOpen) {}
 
 void HtmlLogWriter::setFolder(const QString& folder) {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_folder = folder;
 }
 
@@ -99,13 +100,13 @@ const QString& HtmlLogWriter::header() { return headerText; }
 
 bool HtmlLogWriter::write(QtMsgType type, const QString& message, const QDateTime& now) {
     const QString text = entry(type, message, now);
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     const QString name = fileName(m_folder, now);
     return m_keepOpen ? writeKeptOpen(name, text) : writePerMessage(name, text);
 }
 
 QString HtmlLogWriter::lastError() const {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_lastError;
 }
 

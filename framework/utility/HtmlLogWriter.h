@@ -2,8 +2,9 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QMutex>
 #include <QString>
+
+#include <mutex>
 
 namespace Logger {
 
@@ -40,7 +41,7 @@ private:
     bool writePerMessage(const QString& name, const QString& text);
     bool writeKeptOpen(const QString& name, const QString& text);
 
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QString m_folder;
     bool m_keepOpen;
     QFile m_file;

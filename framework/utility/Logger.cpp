@@ -3,11 +3,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "framework/utility/HtmlLogWriter.h"
 
@@ -27,11 +26,11 @@ HtmlLogWriter& keptOpenWriter() {
 
 std::atomic<bool> failureReported{false};
 
-QMutex sourceMutex;
+std::mutex sourceMutex;
 QString sourcePrefix;
 
 QString withSource(const QString& message) {
-    QMutexLocker lock(&sourceMutex);
+    const std::lock_guard<std::mutex> lock(sourceMutex);
     return sourcePrefix.isEmpty() ? message : sourcePrefix + message;
 }
 
@@ -70,7 +69,7 @@ void initLog(const QString& dir, int maxFiles, bool keepOpen) {
 }
 
 void setSource(const QString& source) {
-    QMutexLocker lock(&sourceMutex);
+    const std::lock_guard<std::mutex> lock(sourceMutex);
     sourcePrefix = source.isEmpty() ? QString() : QLatin1Char('[') + source + QLatin1String("] ");
 }
 
