@@ -37,9 +37,9 @@ public:
     ~CLoginActor() override;
 
     // The form login: the credentials give the company list. The error text, empty on success.
-    Q_INVOKABLE QString login(QString userName, QString passwd, QString cimUrl, QString vxmUrl,
-                              bool pwdIsMd5);
-    Q_INVOKABLE QString login(QString userName, QString passwd, QString cimUrl, QString vxmUrl);
+    QString login(QString userName, QString passwd, QString cimUrl, QString vxmUrl,
+                  bool pwdIsMd5);
+    QString login(QString userName, QString passwd, QString cimUrl, QString vxmUrl);
     // The window's form login: asked in a task while the window goes on,
     // ending with loginFinished. A second one while one runs is ignored.
     Q_INVOKABLE void startLogin(QString userName, QString passwd, QString cimUrl);
@@ -47,7 +47,7 @@ public:
     Q_INVOKABLE void onResetCache(QVariant user, QVariant passwd, QVariant cimUrl, QVariant vxmUrl,
                                   QVariant bKeep);
     // The enterprise login: service addresses, client token and the session.
-    Q_INVOKABLE void onLogin(QString cimUrl, QString epID, QString epName);
+    void onLogin(QString cimUrl, QString epID, QString epName);
     // The window's enterprise login: asked in a task, ending with sessionReady.
     Q_INVOKABLE void startEnterpriseLogin(QString cimUrl, QString epID, QString epName);
     // Closes the window and hands the session to the observers.

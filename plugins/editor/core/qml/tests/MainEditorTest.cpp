@@ -98,6 +98,27 @@ private:
     Journal& m_journal;
 };
 
+// The resource imports' progress, whose Clear QML functions cannot take as a name.
+class ProgressStandIn : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString name MEMBER m_name CONSTANT)
+    Q_PROPERTY(double curProg MEMBER m_progress CONSTANT)
+    Q_PROPERTY(bool bTerActivity MEMBER m_terrain CONSTANT)
+    Q_PROPERTY(bool bPhotoActivity MEMBER m_off CONSTANT)
+    Q_PROPERTY(bool bI3SActivity MEMBER m_off CONSTANT)
+
+public:
+    explicit ProgressStandIn(Journal& journal) : m_journal(journal) {}
+    Q_INVOKABLE void Clear() { m_journal.add("progModel.Clear()"); }
+
+private:
+    Journal& m_journal;
+    QString m_name = QStringLiteral("地形导入");
+    double m_progress = 40;
+    bool m_terrain = true;
+    bool m_off = false;
+};
+
 // The roam tool, whose VR switch has a name QML functions cannot take.
 class RoamStandIn : public QObject {
     Q_OBJECT
@@ -274,9 +295,6 @@ const std::vector<StandIn>& standIns() {
          "property var allMatchedProj: [{projName: '模型A'}];"
          "property var seletedProjFloor: [{projGuid: 'V-1', projName: '模型A', floorName: 'F1', isMatched: true},"
          "{projGuid: 'V-1', projName: '模型A', floorName: 'F2', isMatched: false}]"},
-        {"progModel", {},
-         "property string name: '地形导入'; property double curProg: 40; property bool bTerActivity: true;"
-         "property bool bPhotoActivity: false; property bool bI3SActivity: false"},
     };
     return all;
 }
@@ -367,6 +385,7 @@ protected:
             context()->setContextProperty(standIn.name, object);
         }
         context()->setContextProperty("osmControl", &osm);
+        context()->setContextProperty("progModel", &progress);
         context()->setContextProperty("subFloorModel", &floors);
         context()->setContextProperty("typeModel", &types);
         context()->setContextProperty("physicsTool", &roam);
@@ -445,6 +464,7 @@ protected:
     NWUTILITY::CTreeModel compTree, gisTree, bimTree, subTree;
     AddressList terrains, photos, layers;
     OsmStandIn osm{journal};
+    ProgressStandIn progress{journal};
     FloorModel floors{journal};
     NWUTILITY::CTreeModel types;
     RoamStandIn roam{journal};
@@ -752,6 +772,7 @@ TEST_F(MainEditor, CardsShowTheSelectedComponentAndCommitEdits) {
     EXPECT_EQ(item("progressBar")->property("value").toDouble(), 40.0);
     QMetaObject::invokeMethod(view->rootObject(), "closeProgressDialog");
     EXPECT_FALSE(item("progressDisplay")->isVisible());
+    EXPECT_EQ(journal.take(), QStringList{"progModel.Clear()"}) << "closed, it forgets the last import";
 
     QQuickItem* name = item("compName");
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier,
