@@ -20,6 +20,7 @@
 #include "core/engine/scene/object/IZKUNSceneObject.h"
 #include "core/tool/formats/builder/CZKTLGltfSence.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/TaskJoin.h"
 #include "testing/TempDir.h"
 #include "testing/db/TestValues.h"
 #include "testing/engine/context/HeadlessContext.h"
@@ -196,7 +197,7 @@ void MeshObjectsFromRows(benchmark::State& state)
             seen = handovers.WaitBeyond(seen);
             rt.update()->OnUpdate();
         }
-        pplx::when_all(finished.begin(), finished.end()).wait();
+        ZKSmartTool::JoinTasks(finished).wait();
         rt.settle();
         if (!rt.update()->IsAssBuilt(asses.back()))
             state.SkipWithError("the last object was not built");

@@ -10,6 +10,7 @@
 #include "core/db/model/detail/ShowTasks.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/TaskJoin.h"
 
 namespace ZKSmartDB {
 
@@ -104,7 +105,7 @@ pplx::task<std::wstring> CZKDBModLod::GetShowInfo(std::shared_ptr<SZKDBShowInfo>
             records.push_back(std::make_shared<SZKDBShowInfo>());
             loads.push_back(GetLodShowInfo(level.minDist, level.maxDist, level.path, records.back()));
         }
-        return pplx::when_all(loads.begin(), loads.end()).then([records, info](const std::vector<std::wstring>& texts) {
+        return ZKSmartTool::JoinTasks(loads).then([records, info](const std::vector<std::wstring>& texts) {
             for (const std::wstring& text : texts)
                 if (!text.empty())
                     return text;

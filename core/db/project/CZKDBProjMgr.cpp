@@ -15,6 +15,7 @@
 #include "core/db/project/CZKDBUpdateMgr.h"
 #include "core/engine/api/IZKUNContext.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/TaskJoin.h"
 
 namespace ZKSmartDB {
 
@@ -346,7 +347,7 @@ public:
     // The components once every part has read its rows.
     std::vector<std::unique_ptr<CZKDBComp>>& Wait()
     {
-        pplx::when_all(m_parts.begin(), m_parts.end()).wait();
+        ZKSmartTool::JoinTasks(m_parts).wait();
         return m_comps;
     }
 

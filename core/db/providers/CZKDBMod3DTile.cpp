@@ -18,6 +18,7 @@
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "core/tool/util/ImageCodec.h"
+#include "core/tool/util/TaskJoin.h"
 #include "core/tool/util/UrlEscape.h"
 
 namespace ZKSmartDB {
@@ -177,7 +178,7 @@ pplx::task<std::wstring> CZKDBMod3DTile::GetShowInfo(std::shared_ptr<SZKDBShowIn
             }
             auto files = std::make_shared<std::vector<SExternalFile>>();
             std::vector<pplx::task<std::wstring>> fetches = fetchExternalFiles(*proj, *scene, path, *files);
-            return pplx::when_all(fetches.begin(), fetches.end())
+            return ZKSmartTool::JoinTasks(fetches)
                 .then([this, proj, res, abs, scene, info, files, warnings](const std::vector<std::wstring>& texts) {
                     for (std::size_t i = 0; i < texts.size() && i < files->size(); ++i)
                         if (!texts[i].empty())

@@ -14,6 +14,7 @@
 #include "core/engine/api/IZKUNContext.h"
 #include "core/engine/scene/manager/IZKUNSceneManager.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/TaskJoin.h"
 
 namespace ZKSmartDB {
 
@@ -116,7 +117,7 @@ pplx::task<std::wstring> CZKDBModI3s::GetShowInfo(std::shared_ptr<SZKDBShowInfo>
         fetches.push_back(DownloadI3sFile(document, document.rfind(kSharedResource) == std::wstring::npos));
     auto warnings = std::make_shared<std::vector<std::wstring>>();
     auto resourceFiles = std::make_shared<std::vector<std::wstring>>();
-    return pplx::when_all(fetches.begin(), fetches.end())
+    return ZKSmartTool::JoinTasks(fetches)
         .then([this, node, documents, warnings, resourceFiles](const std::vector<std::wstring>& texts) {
             NoteFailedFetches(documents, texts, *warnings);
             {
@@ -127,7 +128,7 @@ pplx::task<std::wstring> CZKDBModI3s::GetShowInfo(std::shared_ptr<SZKDBShowInfo>
             std::vector<pplx::task<std::wstring>> resources;
             for (const std::wstring& file : *resourceFiles)
                 resources.push_back(DownloadI3sFile(file, true));
-            return pplx::when_all(resources.begin(), resources.end());
+            return ZKSmartTool::JoinTasks(resources);
         })
         .then([this, info, warnings, resourceFiles](const std::vector<std::wstring>& texts) {
             NoteFailedFetches(*resourceFiles, texts, *warnings);

@@ -15,6 +15,7 @@
 #include "core/db/providers/detail/RetryBackoff.h"
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/TaskJoin.h"
 #include "platform/geomodel/CZKIMMatrix4.h"
 #include "platform/geomodel/CZKIMVector4.h"
 
@@ -159,7 +160,7 @@ void CZKDBModI3sProvider::RemoveInScene()
             fetches.push_back(fetch);
     if (!fetches.empty()) {
         try {
-            pplx::when_all(fetches.begin(), fetches.end()).wait();
+            ZKSmartTool::JoinTasks(fetches).wait();
         } catch (const std::exception&) {
             // A failed fetch has ended all the same.
         }

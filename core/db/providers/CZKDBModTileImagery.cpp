@@ -1,6 +1,7 @@
 // The imagery of a terrain and map tile: where map tiles lie in the cache,
 // the GetTile request, the engine image of a cached file, and the Web
 // Mercator tiles cut and spliced into one texture of a geographic tile.
+#include <utility>
 #include <vector>
 
 #include "core/db/providers/CZKDBModTile.h"
@@ -14,6 +15,7 @@
 #include "core/tool/util/CZKTLComImage.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/TaskJoin.h"
 #include "core/tool/util/UrlEscape.h"
 
 namespace ZKSmartDB {
@@ -88,9 +90,7 @@ pplx::task<std::wstring> CZKDBModTile::MosaicStep(const SetPtr& set, const TriPt
         paths->push_back(GetTileFile(*set, piece.imageKey));
         downloads.push_back(DownloadFile(paths->back(), *set, piece.imageKey));
     }
-    pplx::task<std::vector<std::wstring>> joined =
-        downloads.empty() ? pplx::task_from_result(std::vector<std::wstring>())
-                          : pplx::when_all(downloads.begin(), downloads.end());
+    pplx::task<std::vector<std::wstring>> joined = ZKSmartTool::JoinTasks(std::move(downloads));
     // A piece whose download failed is missing from the cache and left out,
     // and the tile is built again later.
     return joined.then([this, pieces, paths, tri, info](const std::vector<std::wstring>& texts) {

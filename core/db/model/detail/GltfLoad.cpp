@@ -7,6 +7,7 @@
 #include "core/db/model/detail/ProjResPaths.h"
 #include "core/db/store/net/CZKDBNetAccess.h"
 #include "core/tool/util/CZKTLCustomScheduler.h"
+#include "core/tool/util/TaskJoin.h"
 
 namespace ZKSmartDB::detail {
 
@@ -34,7 +35,7 @@ pplx::task<std::wstring> loadReferenced(const GltfSource& source,
         fetches.push_back(FetchRes(source, path));
     if (fetches.empty())
         return done(scene->LoadRelData() ? L"" : L"load gltf rel error");
-    return pplx::when_all(fetches.begin(), fetches.end())
+    return ZKSmartTool::JoinTasks(fetches)
         .then(
             [scene](const std::vector<std::wstring>&) {
                 return std::wstring(scene->LoadRelData() ? L"" : L"load gltf rel error");

@@ -5,6 +5,7 @@
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/CZKDBAss.h"
 #include "core/db/providers/detail/ProviderPaths.h"
+#include "core/tool/util/TaskJoin.h"
 
 namespace ZKSmartDB::detail {
 
@@ -138,7 +139,7 @@ std::vector<CZKDBAss*> CTileTree::SettledAssemblies()
     std::vector<pplx::task<bool>> loads = UnfinishedLoads();
     if (!loads.empty()) {
         try {
-            pplx::when_all(loads.begin(), loads.end()).wait();
+            ZKSmartTool::JoinTasks(loads).wait();
         } catch (const std::exception&) {
             // A failed load has ended all the same.
         }

@@ -17,6 +17,7 @@
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "core/tool/util/JsonUtf8Text.h"
+#include "core/tool/util/TaskJoin.h"
 
 // Folder, tables, readers and local writers of the project store.
 namespace ZKSmartDB {
@@ -305,7 +306,7 @@ bool CZKDBDataStore::ReadRowAry(int kind, std::vector<Json>& docs) const
             for (std::size_t i = part; i < std::min(texts.size(), part + kPart); ++i)
                 parsed[i] = parseRowInto(texts[i], docs[i]);
         }));
-    pplx::when_all(parses.begin(), parses.end()).wait();
+    ZKSmartTool::JoinTasks(parses).wait();
     // A row that reads as nothing would be saved back as nothing: the read fails whole.
     const auto unread = std::size_t(std::count(parsed.begin(), parsed.end(), 0));
     if (unread == 0)

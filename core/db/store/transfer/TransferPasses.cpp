@@ -7,6 +7,7 @@
 
 #include "core/tool/util/CZKTLRestServ.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/TaskJoin.h"
 
 namespace ZKSmartDB {
 
@@ -58,7 +59,7 @@ pplx::task<std::vector<STransferFailure>> runPass(std::shared_ptr<const SPassPla
     const std::size_t laneCount = std::min(plan->lanes, pass->positions.size());
     for (std::size_t i = 0; i < laneCount; ++i)
         lanes.push_back(runLane(pass));
-    return pplx::when_all(lanes.begin(), lanes.end()).then([plan, pass, passNumber](const pplx::task<void>&) {
+    return ZKSmartTool::JoinTasks(lanes).then([plan, pass, passNumber](const pplx::task<void>&) {
         std::vector<STransferFailure> failures;
         for (std::size_t slot = 0; slot < pass->positions.size(); ++slot) {
             if (!pass->texts[slot].empty())

@@ -12,6 +12,7 @@
 #include <pplx/pplxtasks.h>
 
 #include "core/tool/util/CZKTLCustomScheduler.h"
+#include "core/tool/util/TaskJoin.h"
 
 using namespace std::chrono_literals;
 using ZKSmartTool::CZKTLCustomScheduler;
@@ -81,7 +82,7 @@ TEST(CZKTLCustomScheduler, RunsTasksAndInheritingContinuationsOnItsThreadsAtMost
     std::vector<pplx::task<void>> tasks;
     for (int i = 0; i < 16; ++i)
         tasks.push_back(pplx::create_task(work, optionsOf(scheduler)).then(work));
-    auto all = pplx::when_all(tasks.begin(), tasks.end());
+    auto all = ZKSmartTool::JoinTasks(tasks);
     ASSERT_TRUE(finishesInTime(all));
 
     EXPECT_LE(mostRunning.load(), threads);
@@ -99,7 +100,7 @@ TEST(CZKTLCustomScheduler, OneThreadRunsTasksOneAfterAnother)
     std::vector<pplx::task<void>> tasks;
     for (int i = 0; i < 10; ++i)
         tasks.push_back(pplx::create_task([&order, i] { order.push_back(i); }, optionsOf(scheduler)));
-    ASSERT_TRUE(finishesInTime(pplx::when_all(tasks.begin(), tasks.end())));
+    ASSERT_TRUE(finishesInTime(ZKSmartTool::JoinTasks(tasks)));
     ASSERT_EQ(order.size(), 10u);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
 }
