@@ -185,11 +185,16 @@ class HomePage : public ProjectMgr {
 protected:
     HomePage() { withPage = true; }
     HalvoEditor::CGridViewData* CardOf(const QString& guid) const { return cards->GetModel()->getDataByGuid(guid); }
-    // A session without an organisation: the tree lists the projects flat.
-    void FlatTree() {
+    // A session without an organisation at the page's start-up: the tree lists the projects flat.
+    void StartFlat() {
         info.org = {};
         projects->Init();
         control->GetPanelModel()->InitTreeMode();
+    }
+    // The same once the service's project list came.
+    void FlatTree() {
+        StartFlat();
+        WaitHomeTasks();
     }
     // Waits for the refresh's state requests to end.
     void WaitRefreshed() const {
@@ -674,7 +679,7 @@ TEST_F(HomePage, TheStartUpsProjectListComesWhileTheWindowGoesOn) {
     ArmFault(R"({"method":"GET","pathPrefix":"/scene/project","count":1,"holdMs":)" + std::to_string(kHeldMs) + "}");
     QElapsedTimer since;
     since.start();
-    FlatTree();  // the page's start-up: the project manager, then the tree
+    StartFlat();
     ASSERT_TRUE(waitUntil([] {
         return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
     })) << "the service holds the list";
