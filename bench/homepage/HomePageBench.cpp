@@ -2,6 +2,7 @@
 
 #include <QStandardItemModel>
 
+#include <cstddef>
 #include <fstream>
 #include <list>
 #include <string>
@@ -61,6 +62,8 @@ struct Page {
         projects = app.AddMgr<HalvoEditor::CProjectMgr>(3, appDir);
         auto* registry = app.AddMgr<HalvoEditor::CLocalProjectInfoMgr>(4, appDir, &listed);
         app.ForEachMgr([](HalvoEditor::IMgrObj* manager) { manager->Init(); });
+        // The service's project list comes from a task of the page.
+        waitUntil([this] { return projects->GetServerProjects().size() == static_cast<std::size_t>(kServerProjects); });
         for (int i = 0; i < kLocalProjects; ++i) {
             HalvoEditor::SProjectInfoData card;
             card.name = QString("本地 %1").arg(i);

@@ -77,6 +77,9 @@ void CEditorControl::Init() {
     m_panel = new CPanelModel(this);
     m_projects = CHomeApp::GetInstance().GetMgrHandle<CProjectMgr>();
     m_cards = CHomeApp::GetInstance().GetMgrHandle<CGridViewController>();
+    if (CProjectMgr* projects = Projects())
+        connect(projects, &CProjectMgr::serverProjectsLoaded, this, &CEditorControl::onServerProjects,
+                Qt::UniqueConnection);
     m_panel->InitTreeMode();
     LoadLocalProjects();
     m_regions = std::make_unique<CAdministrativeRegion>();
@@ -590,21 +593,14 @@ void CEditorControl::UpdateProjectState(QString strGuid) { Refresh(strGuid); }
 
 // The service is asked in a task; the tree is built again once it answered.
 void CEditorControl::reflushProjTree() {
-    if (!Projects()) return;
-    auto listed = std::make_shared<std::list<TServerProj>>();
-    StartHomeTask(
-        [listed](QORA::TaskControl&) {
-            QString error;
-            if (!CProjectMgr::FetchServerProjects(*listed, error)) return QORA::TaskResult::failure(error);
-            return QORA::TaskResult::success();
-        },
-        [this, listed](const QORA::TaskResult& result) {
-            if (result.cancelled || !Projects() || !m_panel) return;
-            if (!result.ok) return Tip(QStringLiteral("服务器工程列表加载失败：") + result.reason);
-            Projects()->SetServerProjects(std::move(*listed));
-            m_panel->RebuildTree();
-            RefreshAllStates();
-        });
+    if (Projects()) Projects()->ReloadServerProjects();
+}
+
+void CEditorControl::onServerProjects(bool loaded, QString reason) {
+    if (!m_panel) return;
+    if (!loaded) return Tip(QStringLiteral("服务器工程列表加载失败：") + reason);
+    m_panel->RebuildTree();
+    RefreshAllStates();
 }
 
 void CEditorControl::slotProcessFinsh(int exitCode, const QString& name) {

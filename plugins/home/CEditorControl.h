@@ -96,6 +96,8 @@ public slots:
 
 private slots:
     void onStatesReady(QVariantMap states);
+    // The service's project list came (the tree is built again) or failed (a tip with its reason).
+    void onServerProjects(bool loaded, QString reason);
 
 private:
     // False, with the running operation's tip, while another one runs.

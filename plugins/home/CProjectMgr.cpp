@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include <memory>
 #include <set>
 
 #include "core/db/base/IZKDBProj.h"
@@ -66,9 +67,13 @@ CProjectMgr::~CProjectMgr() = default;
 
 void CProjectMgr::Init() {
     m_projMgr = ZKSmartDB::GetIDBDirector()->GetProjMgr();
-    QString error;
-    if (!LoadServerProjects(error)) qWarning().noquote() << "no list of the service's projects: " + error;
-    if (HalvoSDK::IProjectInfoMgr* sdk = SdkProjectInfo()) sdk->GetOrgTree(m_org);
+    HalvoSDK::IProjectInfoMgr* sdk = SdkProjectInfo();
+    if (!sdk) {
+        qWarning().noquote() << "no list of the service's projects: the SDK plug-in has no project information";
+        return;
+    }
+    sdk->GetOrgTree(m_org);
+    ReloadServerProjects();
 }
 
 void CProjectMgr::UnInit() {
@@ -82,6 +87,25 @@ bool CProjectMgr::LoadServerProjects(QString& error) {
     const bool loaded = FetchServerProjects(projects, error);
     SetServerProjects(std::move(projects));
     return loaded;
+}
+
+void CProjectMgr::ReloadServerProjects() {
+    QORA::ProjectTasks* tasks = QORA::ProjectTasks::getInstance();
+    if (m_listing) tasks->cancel(m_listing);
+    auto listed = std::make_shared<std::list<TServerProj>>();
+    m_listing = tasks->start(
+        QString::fromLatin1(CAsyncWorker::kScope), this,
+        [listed](QORA::TaskControl&) {
+            QString error;
+            if (!FetchServerProjects(*listed, error)) return QORA::TaskResult::failure(error);
+            return QORA::TaskResult::success();
+        },
+        [this, listed](const QORA::TaskResult& result) {
+            if (result.cancelled) return;
+            m_listing = 0;
+            if (result.ok) SetServerProjects(std::move(*listed));
+            emit serverProjectsLoaded(result.ok, result.reason);
+        });
 }
 
 bool CProjectMgr::FetchServerProjects(std::list<TServerProj>& projects, QString& error) {

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <list>
 #include <utility>
 
@@ -32,8 +33,8 @@ public:
     explicit CProjectMgr(const QString& appDir);
     ~CProjectMgr() override;
 
-    // Takes the database director's project manager, the server project list
-    // and the organisation tree of the SDK plug-in.
+    // Takes the database director's project manager and the organisation tree
+    // of the SDK plug-in, and asks for the server project list in a task.
     void Init() override;
     // Frees the database director with everything loaded through it.
     void UnInit() override;
@@ -44,6 +45,9 @@ public:
     // the window's thread with SetServerProjects.
     static bool FetchServerProjects(std::list<TServerProj>& projects, QString& error);
     void SetServerProjects(std::list<TServerProj> projects) { m_serverProjects = std::move(projects); }
+    // The list of LoadServerProjects fetched in a task of the home page, which
+    // replaces one still on its way; serverProjectsLoaded tells of its end.
+    void ReloadServerProjects();
     const std::list<TServerProj>& GetServerProjects() const { return m_serverProjects; }
     const HalvoSDK::TOrgNode& GetOrgTree() const { return m_org; }
     // An organisation with an id, a name or a child.
@@ -108,6 +112,8 @@ public:
     bool GetCompCodeMap(const QString& guid, QMap<QString, QString>& codes);
 
 signals:
+    // On the window's thread: the list came and is set, or it failed with its reason and the last list stays.
+    void serverProjectsLoaded(bool loaded, QString reason);
     void beforeUpload(QString guid);
     void afterUpload(QString guid);
 
@@ -121,6 +127,7 @@ private:
     ZKSmartDB::IZKDBProjMgr* m_projMgr = nullptr;
     std::list<TServerProj> m_serverProjects;
     HalvoSDK::TOrgNode m_org;
+    uint64_t m_listing = 0;  // the task of ReloadServerProjects, 0 when none runs
 
     static QString& ServiceError();
 };

@@ -7,6 +7,7 @@
 #include <QWebChannel>
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ public:
         return true;
     }
     bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring& error) override {
+        if (beforeList) beforeList();
         projects = server;
         error = serverError;
         return serverError.empty();
@@ -87,6 +89,8 @@ public:
     // Set: the list fails with it.
     std::wstring serverError;
     std::list<HalvoSDK::TSceneProjInfo> server;
+    // Set: asked on the list's thread before it answers, a request the test's service may hold.
+    std::function<void()> beforeList;
     std::vector<std::wstring> added;
     std::vector<std::wstring> removed;
     // The device bindings handed over after an upload, by scene project.

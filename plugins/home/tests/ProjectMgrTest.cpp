@@ -185,11 +185,16 @@ class HomePage : public ProjectMgr {
 protected:
     HomePage() { withPage = true; }
     HalvoEditor::CGridViewData* CardOf(const QString& guid) const { return cards->GetModel()->getDataByGuid(guid); }
-    // A session without an organisation: the tree lists the projects flat.
-    void FlatTree() {
+    // A session without an organisation at the page's start-up: the tree lists the projects flat.
+    void StartFlat() {
         info.org = {};
         projects->Init();
         control->GetPanelModel()->InitTreeMode();
+    }
+    // The same once the service's project list came.
+    void FlatTree() {
+        StartFlat();
+        WaitHomeTasks();
     }
     // Waits for the refresh's state requests to end.
     void WaitRefreshed() const {
@@ -659,6 +664,46 @@ std::size_t RouteRequests(const web::json::value& journal, const std::string& pa
     for (const auto& entry : journal.as_array())
         if (entry.at("route").as_string().find(part) != std::string::npos) ++count;
     return count;
+}
+
+// The page's first list of the service's projects comes in a task: a held
+// answer holds up no event of the window, the tree shows the projects once it
+// came, and a failed list shows its reason.
+TEST_F(HomePage, TheStartUpsProjectListComesWhileTheWindowGoesOn) {
+    HalvoSDK::TSceneProjInfo listed;
+    listed.guid = L"s-slow";
+    listed.name = L"慢列表";
+    info.server = {listed};
+    info.beforeList = [] { server->Send("GET", "/scene/project"); };
+    constexpr int kHeldMs = 10000;
+    ArmFault(R"({"method":"GET","pathPrefix":"/scene/project","count":1,"holdMs":)" + std::to_string(kHeldMs) + "}");
+    QElapsedTimer since;
+    since.start();
+    StartFlat();
+    ASSERT_TRUE(waitUntil([] {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+    })) << "the service holds the list";
+    QObject receiver;
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled; }, kHeldMs));
+    EXPECT_LT(since.elapsed(), kHeldMs);
+    EXPECT_FALSE(TopRows().contains("s-slow")) << "the posted event came before the service's answer";
+    ClearFaults();
+    WaitHomeTasks();
+    EXPECT_EQ(TopRows().value("s-slow").value("text1").toString(), "慢列表");
+    info.beforeList = nullptr;
+
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    info.serverError = L"the project list could not be fetched: Connection refused";
+    projects->Init();
+    WaitHomeTasks();
+    ASSERT_EQ(tips.count(), 1);
+    EXPECT_EQ(tips.at(0).at(1).toString(),
+              "服务器工程列表加载失败：the project list could not be fetched: Connection refused");
+    EXPECT_TRUE(TopRows().contains("s-slow")) << "a failed list keeps the last one";
+    info.serverError.clear();
 }
 
 TEST_F(HomePage, TheRegionModelListsTheFirstCountrysRegionsAndAsksForChildrenOnce) {
