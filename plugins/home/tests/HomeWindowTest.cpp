@@ -36,9 +36,11 @@
 #include "core/db/director/CZKDBDirector.h"
 #include "core/db/project/CZKDBProjMgr.h"
 #include "framework/bizshared/CFloorTempModel.h"
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/sdk/CHalvoSession.h"
 #include "platform/cloud/testing/ServerProcess.h"
 #include "plugins/home/AppDataFiles.h"
+#include "plugins/home/CAsyncWorker.h"
 #include "plugins/home/CBimMgr.h"
 #include "plugins/home/CFloorInfoMgr.h"
 #include "plugins/home/CFloorMatchedCtrl.h"
@@ -684,7 +686,12 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     }
     EXPECT_NE(Item("treeState_" + guid), nullptr);
     EXPECT_EQ(Item("treeArrow_" + guid), nullptr);
-    // Hovered, the row's name shows in its tool tip.
+    // Hovered, the row's name shows in its tool tip: once the rows' states, asked in a task of the page that
+    // builds the tree again when they come, are there.
+    ASSERT_TRUE(waitUntil(
+        [] { return QORA::ProjectTasks::getInstance()->unfinishedOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); }));
+    row = Item("treeRow_" + guid);
+    ASSERT_NE(row, nullptr);
     ASSERT_TRUE(x11input::move(window->mapToGlobal(row->mapToScene(QPointF(60, row->height() / 2)).toPoint())));
     EXPECT_TRUE(waitUntil([&] { return ToolTipShows("云端工程"); }));
     // A double click downloads the server project, and the information card does not open.
