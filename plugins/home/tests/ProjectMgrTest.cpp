@@ -123,6 +123,20 @@ protected:
         ASSERT_EQ(LocalCloud::testing::JsonOf(reply).at("code").as_integer(), 200) << reply.body;
     }
     static void ClearFaults() { server->Admin("DELETE", "/_admin/faults"); }
+    // Once the service has taken the armed request and holds its answer.
+    static bool ServiceHoldsTheArmedRequest() {
+        return waitUntil([] {
+            return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+        });
+    }
+    // An event posted now is handled within ms: the window's thread does not wait for the held answer.
+    static bool APostedEventIsHandledWithin(int ms) {
+        QObject receiver;
+        bool handled = false;
+        QMetaObject::invokeMethod(
+            &receiver, [&] { handled = true; }, Qt::QueuedConnection);
+        return waitUntil([&] { return handled; }, ms);
+    }
 
     SProjectInfoData Card(const QString& name, const QString& type = "CIM") const {
         SProjectInfoData card;
@@ -680,14 +694,8 @@ TEST_F(HomePage, TheStartUpsProjectListComesWhileTheWindowGoesOn) {
     QElapsedTimer since;
     since.start();
     StartFlat();
-    ASSERT_TRUE(waitUntil([] {
-        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
-    })) << "the service holds the list";
-    QObject receiver;
-    bool handled = false;
-    QMetaObject::invokeMethod(
-        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
-    ASSERT_TRUE(waitUntil([&] { return handled; }, kHeldMs));
+    ASSERT_TRUE(ServiceHoldsTheArmedRequest()) << "the service holds the list";
+    ASSERT_TRUE(APostedEventIsHandledWithin(kHeldMs));
     EXPECT_LT(since.elapsed(), kHeldMs);
     EXPECT_FALSE(TopRows().contains("s-slow")) << "the posted event came before the service's answer";
     ClearFaults();
@@ -801,14 +809,8 @@ TEST_F(HomePage, AProjectsStateIsAskedForWhileTheWindowGoesOn) {
     QElapsedTimer since;
     since.start();
     control->UpdateProjectState(guid);
-    ASSERT_TRUE(waitUntil([] {
-        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
-    })) << "the service holds the state request";
-    QObject receiver;
-    bool handled = false;
-    QMetaObject::invokeMethod(
-        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
-    ASSERT_TRUE(waitUntil([&] { return handled; }, 10000));
+    ASSERT_TRUE(ServiceHoldsTheArmedRequest()) << "the service holds the state request";
+    ASSERT_TRUE(APostedEventIsHandledWithin(10000));
     EXPECT_LT(since.elapsed(), 10000);
     EXPECT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState)
         << "the posted event came before the service's answer";
@@ -831,13 +833,8 @@ TEST_F(HomePage, AProjectsStateIsAskedForWhileTheWindowGoesOn) {
     QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
     ArmFault(kHoldStates);
     control->slotTreeDblClick(fetched);
-    ASSERT_TRUE(waitUntil([] {
-        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
-    }));
-    handled = false;
-    QMetaObject::invokeMethod(
-        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
-    ASSERT_TRUE(waitUntil([&] { return handled; }, 10000));
+    ASSERT_TRUE(ServiceHoldsTheArmedRequest());
+    ASSERT_TRUE(APostedEventIsHandledWithin(10000));
     EXPECT_FALSE(cards->IsContain(fetched)) << "the posted event came before the service's answer";
     control->slotSyncProject(guid);
     ASSERT_EQ(tips.count(), 1);
@@ -894,14 +891,8 @@ TEST_F(HomePage, RemovingALocalCopyAsksTheServiceWhileTheWindowGoesOn) {
     cards->AddProjectCard(guid);
     ArmFault(kHoldStates);
     control->slotRemoveProject(guid);
-    ASSERT_TRUE(waitUntil([] {
-        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
-    })) << "the service holds the state request";
-    QObject receiver;
-    bool handled = false;
-    QMetaObject::invokeMethod(
-        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
-    ASSERT_TRUE(waitUntil([&] { return handled; }, 10000));
+    ASSERT_TRUE(ServiceHoldsTheArmedRequest()) << "the service holds the state request";
+    ASSERT_TRUE(APostedEventIsHandledWithin(10000));
     EXPECT_TRUE(cards->IsContain(guid)) << "the posted event came before the service's answer";
     ClearFaults();
     WaitHomeTasks();
@@ -929,9 +920,7 @@ TEST_F(HomePage, AnOperationAskedForDuringARefreshStartsAfterIt) {
     control->OnRefreshTimer();
     ASSERT_TRUE(control->IsRefreshing());
     // The refresh's state request is the one held, not the window's own ones.
-    ASSERT_TRUE(waitUntil([] {
-        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
-    }));
+    ASSERT_TRUE(ServiceHoldsTheArmedRequest());
     control->slotTreeDblClick(fetched);
     EXPECT_TRUE(control->IsBusy());
     EXPECT_EQ(control->GetRunning(), HalvoEditor::CEditorControl::RunDownload);
@@ -1198,14 +1187,8 @@ TEST_F(HomePage, WebPagesOpenInTheBrowserOnlyForProjectsTheServiceHas) {
     QElapsedTimer since;
     since.start();
     control->openWebConsole();
-    ASSERT_TRUE(waitUntil([] {
-        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
-    })) << "the service holds the request";
-    QObject receiver;
-    bool handled = false;
-    QMetaObject::invokeMethod(
-        &receiver, [&] { handled = true; }, Qt::QueuedConnection);
-    ASSERT_TRUE(waitUntil([&] { return handled; }, kHeldMs));
+    ASSERT_TRUE(ServiceHoldsTheArmedRequest()) << "the service holds the request";
+    ASSERT_TRUE(APostedEventIsHandledWithin(kHeldMs));
     EXPECT_LT(since.elapsed(), kHeldMs);
     EXPECT_EQ(browser.opened.size(), 2) << "the posted event came before the service's answer";
     ClearFaults();
