@@ -162,13 +162,22 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(g_failure.empty()) << g_failure;
-        HalvoSDK::CHalvoSession session;
+        HalvoSDK::CHalvoSession session = UnreachableSession();
         session.token = L"t0k";
         session.cookies = L"c=1";
+        session.loginName = L"测试企业";
+        Start(session);
+    }
+    // A session of a service nobody answers at.
+    static HalvoSDK::CHalvoSession UnreachableSession() {
+        HalvoSDK::CHalvoSession session;
         session.serverAddr = L"http://127.0.0.1:9/halvo";
         session.sdkAddr = L"http://127.0.0.1:9";
-        session.loginName = L"测试企业";
         session.isBimKit = true;
+        return session;
+    }
+    // The home page started on the session, its window shown with the keys.
+    void Start(const HalvoSDK::CHalvoSession& session) {
         home->Init(&sdk, session);
         window = CHomeApp::GetInstance().GetFrameWindow();
         ASSERT_NE(window, nullptr);
@@ -1147,14 +1156,7 @@ TEST_F(HomeWindow, BimModelsAreConvertedReplacedAndDetachedAndTheirFloorsMatched
                   nullptr);
         ASSERT_TRUE(maker.SaveChange());
     }
-    HalvoSDK::CHalvoSession session;
-    session.serverAddr = L"http://127.0.0.1:9/halvo";
-    session.sdkAddr = L"http://127.0.0.1:9";
-    session.isBimKit = true;
-    home->Init(&sdk, session);
-    window = CHomeApp::GetInstance().GetFrameWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(ShownWithTheKeys(window));
+    ASSERT_NO_FATAL_FAILURE(Start(UnreachableSession()));
     HalvoEditor::CBimMgr* bim = CHomeApp::GetInstance().GetMgr<HalvoEditor::CBimMgr>();
     ASSERT_NE(bim, nullptr);
     auto stateText = [&](const QString& uid) {
@@ -1303,14 +1305,7 @@ TEST_F(HomeWindow, AProjectWithOldDataIsUpgradedFromTheLinkOnItsCard) {
     ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
     registry.write(QJsonDocument(entries).toJson());
     registry.close();
-    HalvoSDK::CHalvoSession session;
-    session.serverAddr = L"http://127.0.0.1:9/halvo";
-    session.sdkAddr = L"http://127.0.0.1:9";
-    session.isBimKit = true;
-    home->Init(&sdk, session);
-    window = CHomeApp::GetInstance().GetFrameWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(ShownWithTheKeys(window));
+    ASSERT_NO_FATAL_FAILURE(Start(UnreachableSession()));
     auto* projects = CHomeApp::GetInstance().GetMgr<HalvoEditor::CProjectMgr>();
     auto* cards = CHomeApp::GetInstance().GetMgr<HalvoEditor::CGridViewController>()->GetModel();
 

@@ -158,6 +158,16 @@ protected:
         EXPECT_NE(project, nullptr) << projects->GetLastError().toStdString();
         return project ? QString::fromStdWString(project->GetGuid().GetText()) : QString();
     }
+    // A local project of the page: created, uploaded unless told otherwise, registered, with its card and
+    // its row in the tree.
+    QString Shown(const QString& name, bool uploaded = true) {
+        const QString guid = Created(name);
+        if (uploaded) EXPECT_TRUE(projects->UploadProject(guid, false));
+        registry->AddLocalProject(guid);
+        cards->AddProjectCard(guid);
+        control->GetPanelModel()->AddProject(guid);
+        return guid;
+    }
     QString Folder(const QString& guid) const { return projects->GetDataDir() + "/proj_" + guid; }
     // A component added and saved in the project as the given manager holds it.
     static void Edit(ZKSmartDB::IZKDBProjMgr& manager, ZKSmartDB::IZKDBProj* project, const wchar_t* name) {
@@ -753,11 +763,7 @@ namespace {
 
 TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRuns) {
     FlatTree();
-    const QString guid = Created("刷新");
-    ASSERT_TRUE(projects->UploadProject(guid, false));
-    registry->AddLocalProject(guid);
-    cards->AddProjectCard(guid);
-    control->GetPanelModel()->AddProject(guid);
+    const QString guid = Shown("刷新");
     control->UpdateProjectState(guid);  // the state comes from the service
     WaitHomeTasks();
     EXPECT_EQ(control->RefreshTimer().interval(), HalvoEditor::CEditorControl::kRefreshMs);
@@ -795,11 +801,7 @@ TEST_F(HomePage, TheRefreshShowsAServerChangeOnTheCardAndSkipsWhileAnOperationRu
 // no event of the window's thread.
 TEST_F(HomePage, AProjectsStateIsAskedForWhileTheWindowGoesOn) {
     FlatTree();
-    const QString guid = Created("慢服务");
-    ASSERT_TRUE(projects->UploadProject(guid, false));
-    registry->AddLocalProject(guid);
-    cards->AddProjectCard(guid);
-    control->GetPanelModel()->AddProject(guid);
+    const QString guid = Shown("慢服务");
     control->UpdateProjectState(guid);  // the state comes from the service
     WaitHomeTasks();
     ASSERT_EQ(CardOf(guid)->stateType(), HalvoEditor::CGridViewData::ST_SynchroState);
@@ -855,11 +857,7 @@ namespace {
 // card showed decides, and data the page did not ask about stays.
 TEST_F(HomePage, RemovingALocalCopyAsksTheServiceWhileTheWindowGoesOn) {
     FlatTree();
-    const QString guid = Created("慢移除");
-    ASSERT_TRUE(projects->UploadProject(guid, false));
-    registry->AddLocalProject(guid);
-    cards->AddProjectCard(guid);
-    control->GetPanelModel()->AddProject(guid);
+    const QString guid = Shown("慢移除");
     QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
 
     control->UpdateProjectState(guid);
@@ -990,10 +988,7 @@ struct FileBesideProgram {
 
 TEST_F(HomePage, AProjectItsTabReopenedAndItsEndedTabProcessRefreshItsCardAndTreeEntry) {
     FlatTree();
-    const QString guid = Created("打开前");
-    registry->AddLocalProject(guid);
-    cards->AddProjectCard(guid);
-    control->GetPanelModel()->AddProject(guid);
+    const QString guid = Shown("打开前", false);
     auto* tabs = app().AddMgr<HalvoEditor::CTabMgr>(6);
     tabs->Init();
     tabs->OnViewReady();
