@@ -101,6 +101,14 @@ protected:
         const auto reply = editor("GET", "/rf/vxm/progress?&access_token=&id=" + id);
         return reply.has_field("data") ? reply.at("data").as_integer() : -1;
     }
+    // Whether the conversion's progress reaches the value within 20 s.
+    bool progressReaches(const std::string& id, int value)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (progress(id) != value && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return progress(id) == value;
+    }
     // Ids of the project's converted models.
     std::string models(const std::string& projectId)
     {

@@ -284,10 +284,7 @@ TEST_F(ConsoleConversions, CancellingARunningConversionStopsItsConsoleAndWhatItS
 {
     const auto hanging = convert("b1", "b1/a1/Slow.vxm", "sleeper\nprogress 20\nhang\n");
     const auto next = convert("b1", "b1/a2/Next.vxm", "progress 50\nsucceed\n");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (progress(hanging) != 20 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(progress(hanging), 20) << "within 20 s";
+    ASSERT_TRUE(progressReaches(hanging, 20));
     EXPECT_EQ(listed("b1", hanging), "3 0");
     // Queued behind the running one, once that one runs.
     EXPECT_EQ(listed("b1", next), "6 1");
@@ -301,10 +298,7 @@ TEST_F(ConsoleConversions, CancellingARunningConversionStopsItsConsoleAndWhatItS
 TEST_F(ConsoleConversions, DeletingTheProjectStopsTheConsoleConvertingForIt)
 {
     const auto hanging = convert("b1", "b1/a1/Slow.vxm", "sleeper\nprogress 20\nhang\n");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (progress(hanging) != 20 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(progress(hanging), 20);
+    ASSERT_TRUE(progressReaches(hanging, 20));
     ASSERT_EQ(codeOf(call("POST", "/bp/project/delete?id=b1", "null")), 200);
     EXPECT_TRUE(processEnds(processOf(hanging, ".pid")));
     EXPECT_TRUE(processEnds(processOf(hanging, ".sleeper")));
@@ -330,10 +324,7 @@ TEST_F(ConsoleConversions, ARunEndsWithItsConsoleWhateverTheConsoleLeavesOrPrint
 TEST_F(ConsoleConversions, AStartAfterAKillEndsTheRunsLeftBehindAndTheirCredentials)
 {
     const auto id = convert("b1", "b1/a1/Stuck.vxm", "login\nsleeper\nprogress 10\nhang\n");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (progress(id) != 10 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(progress(id), 10);
+    ASSERT_TRUE(progressReaches(id, 10));
     const pid_t console = processOf(id, ".pid");
     const pid_t sleeper = processOf(id, ".sleeper");
     const auto token = arguments_->read(id + ".token");
@@ -353,10 +344,7 @@ TEST_F(ConsoleConversions, AStartAfterAKillEndsTheRunsLeftBehindAndTheirCredenti
 TEST_F(ConsoleConversions, AStartAfterAKillEndsARunWhoseGroupWasNotRecordedYet)
 {
     const auto id = convert("b1", "b1/a1/Stuck.vxm", "sleeper\nprogress 10\nhang\n");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (progress(id) != 10 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(progress(id), 10);
+    ASSERT_TRUE(progressReaches(id, 10));
     const pid_t console = processOf(id, ".pid");
     const pid_t sleeper = processOf(id, ".sleeper");
     ASSERT_EQ(::kill(server_.Pid(), SIGKILL), 0);
