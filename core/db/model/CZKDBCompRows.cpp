@@ -3,6 +3,8 @@
 #include "core/db/model/CZKDBComp.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/detail/CompRowScan.h"
@@ -76,10 +78,53 @@ std::wstring wide(const std::string& text)
     return CZKTLStrTool::CvtUtf8ToWStr(text);
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// GUID text in its canonical form read from its bytes, as SetText reads it.
+bool readCanonicalGuid(const std::string& text, ZKSmartFormat::SZKFTGuid& guid)
+{
+    constexpr std::size_t kLength = 36;
+    if (text.size() != kLength)
+        return false;
+    std::uint8_t bytes[16];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < kLength;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != '-')
+                return false;
+            ++i;
+            continue;
+        }
+        const int high = hexDigit(text[i]);
+        const int low = hexDigit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[count++] = std::uint8_t(high << 4 | low);
+        i += 2;
+    }
+    guid.Data1 = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+    guid.Data2 = std::uint16_t(bytes[4] << 8 | bytes[5]);
+    guid.Data3 = std::uint16_t(bytes[6] << 8 | bytes[7]);
+    std::memcpy(guid.Data4, bytes + 8, sizeof guid.Data4);
+    guid.text.clear();
+    return true;
+}
+
+// Rows hold GUIDs in the canonical form; any other text takes the wide way.
 ZKSmartFormat::SZKFTGuid guidOf(const std::string& text)
 {
     ZKSmartFormat::SZKFTGuid guid;
-    guid.SetText(wide(text));
+    if (!readCanonicalGuid(text, guid))
+        guid.SetText(wide(text));
     return guid;
 }
 
@@ -138,7 +183,7 @@ bool CZKDBComp::LoadStoredText(const std::string& text)
         return false;
     if (row.hasIndex)
         m_index = row.index;
-    m_guid.SetText(wide(row.id));
+    m_guid = guidOf(row.id);
     m_bimGuid = guidOf(row.bimId);
     m_locationGuid = guidOf(row.locationId);
     m_type = wide(row.type);
