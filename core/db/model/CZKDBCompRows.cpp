@@ -120,11 +120,17 @@ bool readCanonicalGuid(const std::string& text, ZKSmartFormat::SZKFTGuid& guid)
 }
 
 // Rows hold GUIDs in the canonical form; any other text takes the wide way.
+// Set in place, the GUID keeps its name's buffer.
+void setGuid(ZKSmartFormat::SZKFTGuid& guid, const std::string& text)
+{
+    if (!readCanonicalGuid(text, guid))
+        guid.SetText(wide(text));
+}
+
 ZKSmartFormat::SZKFTGuid guidOf(const std::string& text)
 {
     ZKSmartFormat::SZKFTGuid guid;
-    if (!readCanonicalGuid(text, guid))
-        guid.SetText(wide(text));
+    setGuid(guid, text);
     return guid;
 }
 
@@ -183,9 +189,9 @@ bool CZKDBComp::LoadStoredText(const std::string& text)
         return false;
     if (row.hasIndex)
         m_index = row.index;
-    m_guid = guidOf(row.id);
-    m_bimGuid = guidOf(row.bimId);
-    m_locationGuid = guidOf(row.locationId);
+    setGuid(m_guid, row.id);
+    setGuid(m_bimGuid, row.bimId);
+    setGuid(m_locationGuid, row.locationId);
     m_type = wide(row.type);
     m_innerType = wide(row.innerType);
     m_name = wide(row.name);
@@ -199,7 +205,7 @@ bool CZKDBComp::LoadStoredText(const std::string& text)
     m_system = wide(row.system);
     m_borderInfo = borderOf(row);
     if (row.subProjectIds.size() == 2)
-        m_subProjGuid = guidOf(row.subProjectIds[1]);
+        setGuid(m_subProjGuid, row.subProjectIds[1]);
     for (const std::string& id : row.assemblyIds)
         m_assGuidSet.insert(guidOf(id));
     for (const std::string& id : row.bimProjectIds)
