@@ -158,7 +158,9 @@ bool CServiceConvertMgr::checkBimProj(QString bimProj, bool isShowDialog) {
     return problem.isEmpty();
 }
 
-// The states are asked for in the task: the project's related projects are found before, so it opens none.
+// The states are asked for in the task: the project's related projects are
+// found before, so it opens none. The project manager waits for the home's
+// tasks before it ends.
 void CServiceConvertMgr::checkServiceConvert(QString bimProj) {
     CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
     ZKSmartDB::IZKDBProj* project = projects && !bimProj.isEmpty() ? projects->GetProj(bimProj) : nullptr;
@@ -175,13 +177,8 @@ void CServiceConvertMgr::checkServiceConvert(QString bimProj) {
     };
     auto answer = std::make_shared<CheckAnswer>();
     StartTask(
-        [answer, bimProj, related] {
-            CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
-            int status = 0;
-            int upload = 3;
-            if (projects) projects->GetProjStatus(bimProj, related, status);
-            if (projects && (status == 1 || status == 3)) projects->GetUploadStatus(bimProj, upload);
-            answer->problem = StepProblem(bimProj, status, upload);
+        [answer, bimProj, related, projects] {
+            answer->problem = StepProblemOnService(*projects, bimProj, related);
             if (answer->problem.isEmpty()) answer->project = FetchProject(bimProj);
         },
         [this, answer, bimProj] {
@@ -378,7 +375,7 @@ void CServiceConvertMgr::CheckAllProjects() {
             CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
             for (const auto& [guid, related] : bims) {
                 QList<TVxmConvertInfo> records;
-                if (projects && InStepWithService(*projects, guid, related) && FetchConversions(guid, records))
+                if (projects && StepProblemOnService(*projects, guid, related).isEmpty() && FetchConversions(guid, records))
                     found->insert(guid, records);
             }
         },
@@ -392,13 +389,14 @@ void CServiceConvertMgr::CheckAllProjects() {
         });
 }
 
-bool CServiceConvertMgr::InStepWithService(CProjectMgr& projects, const QString& guid, const QSet<QString>& related) {
+// The upload state counts only for a project in step; an unanswered one (3) keeps nothing from the conversion.
+QString CServiceConvertMgr::StepProblemOnService(CProjectMgr& projects, const QString& guid,
+                                                 const QSet<QString>& related) {
     int status = 0;
     projects.GetProjStatus(guid, related, status);
-    if (status != 1 && status != 3) return false;
-    int upload = 0;
-    projects.GetUploadStatus(guid, upload);
-    return upload != 1 && upload != 2;
+    int upload = 3;
+    if (status == 1 || status == 3) projects.GetUploadStatus(guid, upload);
+    return StepProblem(guid, status, upload);
 }
 
 void CServiceConvertMgr::StartTask(const std::function<void()>& work, const std::function<void()>& done) {

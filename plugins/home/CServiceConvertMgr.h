@@ -133,8 +133,8 @@ private:
     // What keeps a BIM project of that state and upload state from the
     // service's conversion, as the tip says it; empty when nothing does.
     static QString StepProblem(const QString& bimProj, int status, int upload);
-    // A BIM project in step with the service whose upload there has not failed or still runs.
-    static bool InStepWithService(CProjectMgr& projects, const QString& guid, const QSet<QString>& related);
+    // The same for a project's states asked of the service, its related projects found before.
+    static QString StepProblemOnService(CProjectMgr& projects, const QString& guid, const QSet<QString>& related);
     void TakeConversions(const QString& bimProj, const QList<TVxmConvertInfo>& records, QStringList& ids);
     bool TakeProject(const QString& bimProj, const ProjectAnswer& answer);
     void TakeProcess(const QString& tracked, double percent);

@@ -467,6 +467,20 @@ TEST_F(ManualServiceConvert, TheDialogsPollAsksTheServiceWhileTheWindowGoesOn) {
     EXPECT_EQ(Rows(), QStringList({"Hall:6"}));
 }
 
+TEST_F(ServiceConvert, AListTheServiceRefusesOpensNoDialogAndItsTipSaysWhy) {
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    ASSERT_EQ(server.Admin("POST", "/_admin/faults",
+                           R"({"method":"GET","pathPrefix":"/v1.0/service/rf/vxm/trans/bim","count":1,"status":503})")
+                  .status,
+              200);
+    EXPECT_FALSE(Open());
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_TRUE(tips[0][1].toString().startsWith("服务端转换信息获取失败：getVxmStatusOfBimProj faild:"))
+        << tips[0][1].toString().toStdString();
+    EXPECT_TRUE(conversions->GetCurBimProj().isEmpty());
+    EXPECT_TRUE(Open()) << "the next answer opens it";
+}
+
 TEST_F(ServiceConvert, ABimProjectOutOfStepWithTheServiceOpensNoDialog) {
     QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
     ZKSmartDB::IZKDBProjMgr* store = ZKSmartDB::GetIDBDirector()->GetProjMgr();
