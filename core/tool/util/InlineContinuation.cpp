@@ -6,7 +6,7 @@ namespace ZKSmartTool {
 
 namespace {
 
-class CInlineScheduler : public pplx::scheduler_interface
+class CInlineScheduler final : public pplx::scheduler_interface
 {
 public:
     void schedule(pplx::TaskProc_t procedure, void* argument) override { procedure(argument); }
