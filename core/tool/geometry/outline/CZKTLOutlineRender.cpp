@@ -24,6 +24,7 @@ constexpr double kDepthOffsetStep = 0.125;
 // read back in bands of rows; the image height is a multiple of the band.
 constexpr std::size_t kIdWordsPerPixel = 3;
 constexpr GLsizei kIdBandRows = kGroupSize;
+const GLuint kBackgroundId[4] = {0, 0, 0, 1};
 
 // GLSL reads matrices column by column: the transposed rows are the columns.
 std::array<GLfloat, 16> toGlMatrix(const CZKIMMatrix4& matrix)
@@ -245,6 +246,8 @@ bool CZKTLOutlineRender::CreateFramebuffer()
     glReadBuffer(GL_NONE);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+        glClearBufferuiv(GL_COLOR, 0, kBackgroundId);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return complete;
 }
@@ -336,10 +339,11 @@ void CZKTLOutlineRender::RenderView(const CZKIMMatrix4& view)
     glFrontFace(GL_CCW);
     glViewport(0, 0, static_cast<GLsizei>(m_imageSize.width), static_cast<GLsizei>(m_imageSize.height));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+    // Only the depth starts afresh: a pixel that this view leaves keeps the id of
+    // an earlier view, read back and marked already, so clearing the ids (a slow
+    // fill of three-word pixels on a software renderer) would mark nothing more.
     const GLfloat clearDepth = 1.0f;
-    const GLuint clearColor[4] = {0, 0, 0, 1};
     glClearBufferfv(GL_DEPTH, 0, &clearDepth);
-    glClearBufferuiv(GL_COLOR, 0, clearColor);
 
     glUseProgram(m_renderProgram);
     const std::array<GLfloat, 16> wvp = toGlMatrix(m_projection * view);

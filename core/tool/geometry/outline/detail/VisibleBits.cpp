@@ -1,22 +1,21 @@
 #include "core/tool/geometry/outline/detail/VisibleBits.h"
 
-#include <cstring>
-
 namespace ZKSmartTool {
 namespace detail {
 
 void markVisibleTriangles(const std::uint32_t* pixels, std::size_t pixelCount, const std::vector<std::uint32_t>& heads,
                           std::vector<std::uint32_t>& bits)
 {
-    constexpr std::size_t kWordsPerPixel = 3;
     const std::size_t meshCount = heads.size() / 2;
-    const std::uint32_t* previous = nullptr;
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-        const std::uint32_t* id = pixels + i * kWordsPerPixel;
-        // Neighbouring pixels mostly show the same triangle, whose bit is set already.
-        if (id[0] == 0 || (previous != nullptr && std::memcmp(id, previous, kWordsPerPixel * sizeof(*id)) == 0))
+    // The id last marked: neighbouring pixels mostly show the same triangle.
+    std::uint32_t last[3] = {0, 0, 0};
+    const std::uint32_t* end = pixels + 3 * pixelCount;
+    for (const std::uint32_t* id = pixels; id != end; id += 3) {
+        if (id[0] == 0 || (id[0] == last[0] && id[1] == last[1] && id[2] == last[2]))
             continue;
-        previous = id;
+        last[0] = id[0];
+        last[1] = id[1];
+        last[2] = id[2];
         const std::uint32_t mesh = id[0] - 1;
         const std::uint32_t triangle = id[1] - 1;
         const std::uint32_t instance = id[2] - 1;
