@@ -18,8 +18,8 @@ std::string blockLayout(const SZKTLOutlineImageSize& imageSize)
 {
     return "#define IMAGE_WIDTH " + std::to_string(imageSize.width) + ".0\n"
            "#define IMAGE_HEIGHT " + std::to_string(imageSize.height) + ".0\n"
-           "#define IMAGE_ROWS " + std::to_string(imageSize.height) + "u\n"
            "#define BLOCK_COLUMNS " + std::to_string(kBlockColumns) + "u\n"
+           "#define BLOCK_ROWS " + std::to_string(kBlockRows) + "u\n"
            "#define SUM_WORDS_PER_AXIS " + std::to_string(kSumWordsPerAxis) + "u\n"
            "#define SUM_WORDS_PER_BLOCK " + std::to_string(kSumWordsPerBlock) + "u\n"
            "#define FRACTION_SCALE " + std::to_string(static_cast<int>(kFractionScale)) + ".0\n";
@@ -108,21 +108,20 @@ void main()
 {
     uint x = gl_GlobalInvocationID.x;
     uint column = x / iBlockWidth;
-    uint blockRow = 0u;
-    for (uint y = 0u; y < IMAGE_ROWS; ++y) {
-        if (y / iBlockHeight != blockRow) {
-            flushTo(blockRow * BLOCK_COLUMNS + column);
-            blockRow = y / iBlockHeight;
+    // Block by block, so that no row needs a division to find its block.
+    for (uint blockRow = 0u; blockRow < BLOCK_ROWS; ++blockRow) {
+        uint firstRow = blockRow * iBlockHeight;
+        for (uint y = firstRow; y < firstRow + iBlockHeight; ++y) {
+            float depth = texelFetch(depthImage, ivec2(x, y), 0).r;
+            if (abs(depth - 1.0) <= 0.000001)
+                continue;
+            vec4 ndc = vec4(2.0 * float(x) / IMAGE_WIDTH - 1.0, 2.0 * float(y) / IMAGE_HEIGHT - 1.0,
+                            2.0 * depth - 1.0, 1.0);
+            vec4 world = invViewProjMatrix * ndc;
+            addPixel(world.xyz / world.w);
         }
-        float depth = texelFetch(depthImage, ivec2(x, y), 0).r;
-        if (abs(depth - 1.0) <= 0.000001)
-            continue;
-        vec4 ndc = vec4(2.0 * float(x) / IMAGE_WIDTH - 1.0, 2.0 * float(y) / IMAGE_HEIGHT - 1.0,
-                        2.0 * depth - 1.0, 1.0);
-        vec4 world = invViewProjMatrix * ndc;
-        addPixel(world.xyz / world.w);
+        flushTo(blockRow * BLOCK_COLUMNS + column);
     }
-    flushTo(blockRow * BLOCK_COLUMNS + column);
 }
 )";
 
