@@ -116,11 +116,13 @@ void CProjectInfoMgr::requestOrgTree(const QString& taskScope) {
         [this, root, id](const QORA::TaskResult& result) {
             if (*id != m_orgTreeTask) return;
             m_orgTreeTask = 0;
+            // Cancelled with its scope: those waiting are going away too.
+            if (result.cancelled) {
+                m_orgTreeWaiters.clear();
+                return;
+            }
             QString reason;
-            if (result.cancelled)
-                reason = QStringLiteral("请求已取消");
-            else if (!result.ok)
-                reason = result.reason.isEmpty() ? QStringLiteral("组织结构无法读取") : result.reason;
+            if (!result.ok) reason = result.reason.isEmpty() ? QStringLiteral("组织结构无法读取") : result.reason;
             takeOrgTree(*root, reason);
         });
     m_orgTreeTask = *id;
