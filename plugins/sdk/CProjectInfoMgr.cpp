@@ -105,10 +105,11 @@ void CProjectInfoMgr::requestOrgTree(const QString& taskScope) {
     auto id = std::make_shared<uint64_t>(0);
     *id = tasks->start(
         taskScope, this,
-        [address = sdkAddr(), root](QORA::TaskControl&) {
+        [address = sdkAddr(), root](QORA::TaskControl& control) {
             QJsonObject tree;
             QString reason;
-            if (!HttpGetJson(address, orgTreeRoute, nullptr, tree, &reason))
+            // A cancel (the tab closing) ends the request instead of waiting for its answer.
+            if (!HttpGetJson(address, orgTreeRoute, nullptr, tree, &reason, [&control] { return control.isCancelled(); }))
                 return QORA::TaskResult::failure(reason);
             parseOrgNode(tree.value("data").toObject(), *root);
             return QORA::TaskResult::success();

@@ -211,12 +211,13 @@ TEST_F(ProjectInfo, ATreeCancelledWithItsScopeTellsNobodyAndKeepsTheLast) {
     ASSERT_TRUE(waitUntil([&] { return oneHeld(); }, 10000)) << "the tree's request reached the service";
 
     QORA::ProjectTasks* tasks = QORA::ProjectTasks::getInstance();
-    const QList<uint64_t> running = tasks->runningOf(scope);
-    ASSERT_EQ(running.size(), 1);
-    tasks->cancel(running.front());
-    // The answer then comes, too late for the cancelled task.
+    ASSERT_EQ(tasks->runningOf(scope).size(), 1);
+    QElapsedTimer closing;
+    closing.start();
+    tasks->cancelScope(scope);
+    EXPECT_LT(closing.elapsed(), 10000) << "the cancel ended the held request instead of waiting for it";
+    ASSERT_TRUE(waitUntil([&] { return tasks->unfinishedOf(scope).isEmpty(); }, 10000));
     ASSERT_EQ(server->Admin("DELETE", "/_admin/faults").status, 200);
-    ASSERT_TRUE(waitUntil([&] { return tasks->unfinishedOf(scope).isEmpty(); }, 30000));
 
     EXPECT_FALSE(told) << "a cancelled tree is no failure to show";
     HalvoSDK::TOrgNode root;
