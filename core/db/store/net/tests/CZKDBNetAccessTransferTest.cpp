@@ -150,7 +150,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         if (held_.empty())
             return false;
-        held_.front().reply(web::http::status_codes::OK, "tile");
+        held_.front().reply(web::http::status_codes::OK);
         held_.erase(held_.begin());
         return true;
     }
