@@ -68,7 +68,7 @@ public:
     // Runs once on the window's thread when the tree asked for last has
     // arrived (reason empty) or could not be had (its reason; the earlier
     // tree stays); at once when none is on its way; not at all when the
-    // receiver is gone first.
+    // receiver is gone first or the request was cancelled with its scope.
     using OrgTreeReady = std::function<void(const QString& reason)>;
     virtual void WhenOrgTreeReady(const QObject* receiver, const OrgTreeReady& ready) {
         (void)receiver;

@@ -105,10 +105,11 @@ void CProjectInfoMgr::requestOrgTree(const QString& taskScope) {
     auto id = std::make_shared<uint64_t>(0);
     *id = tasks->start(
         taskScope, this,
-        [address = sdkAddr(), root](QORA::TaskControl&) {
+        [address = sdkAddr(), root](QORA::TaskControl& control) {
             QJsonObject tree;
             QString reason;
-            if (!HttpGetJson(address, orgTreeRoute, nullptr, tree, &reason))
+            // A cancel (the tab closing) ends the request instead of waiting for its answer.
+            if (!HttpGetJson(address, orgTreeRoute, nullptr, tree, &reason, [&control] { return control.isCancelled(); }))
                 return QORA::TaskResult::failure(reason);
             parseOrgNode(tree.value("data").toObject(), *root);
             return QORA::TaskResult::success();
@@ -116,11 +117,13 @@ void CProjectInfoMgr::requestOrgTree(const QString& taskScope) {
         [this, root, id](const QORA::TaskResult& result) {
             if (*id != m_orgTreeTask) return;
             m_orgTreeTask = 0;
+            // Cancelled with its scope: those waiting are going away too.
+            if (result.cancelled) {
+                m_orgTreeWaiters.clear();
+                return;
+            }
             QString reason;
-            if (result.cancelled)
-                reason = QStringLiteral("请求已取消");
-            else if (!result.ok)
-                reason = result.reason.isEmpty() ? QStringLiteral("组织结构无法读取") : result.reason;
+            if (!result.ok) reason = result.reason.isEmpty() ? QStringLiteral("组织结构无法读取") : result.reason;
             takeOrgTree(*root, reason);
         });
     m_orgTreeTask = *id;

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -21,6 +22,7 @@ namespace HalvoPlugin {
 namespace {
 
 std::atomic<int> httpTimeoutMs{30000};
+constexpr int cancelCheckMs = 50;
 
 // The one store of the cookies, its jar used under the mutex only.
 class CookieStore {
@@ -89,7 +91,8 @@ std::unique_ptr<QNetworkAccessManager> makeManager() {
 enum class Method { Get, Post, Put };
 
 bool send(Method method, const QString& base, const QString& path, const QByteArray& body,
-          const RequestDecorator& decorator, const BodyHandler& handler, QString* error = nullptr) {
+          const RequestDecorator& decorator, const BodyHandler& handler, QString* error = nullptr,
+          const CancelCheck& cancelled = CancelCheck()) {
     QNetworkRequest request = MakeDefaultRequest();
     request.setUrl(QUrl(base + path));
     if (method != Method::Get) request.setRawHeader("Content-Type", "application/json");
@@ -98,7 +101,7 @@ bool send(Method method, const QString& base, const QString& path, const QByteAr
     std::unique_ptr<QNetworkReply> reply(method == Method::Get    ? manager->get(request)
                                          : method == Method::Post ? manager->post(request, body)
                                                                   : manager->put(request, body));
-    WaitForReply(*reply);
+    WaitForReply(*reply, cancelled);
     if (reply->error() != QNetworkReply::NoError) {
         const QString text = LoggedErrorText(*reply, path);
         qWarning().noquote() << text;
@@ -158,9 +161,17 @@ void SetHttpTimeout(int milliseconds) {
     httpTimeoutMs = milliseconds;
 }
 
-void WaitForReply(QNetworkReply& reply) {
+void WaitForReply(QNetworkReply& reply, const CancelCheck& cancelled) {
     QEventLoop loop;
     QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The task's cancel sets a flag only: it is looked at a few times a second.
+    QTimer check;
+    if (cancelled) {
+        QObject::connect(&check, &QTimer::timeout, &reply, [&reply, &cancelled] {
+            if (cancelled()) reply.abort();
+        });
+        check.start(cancelCheckMs);
+    }
     if (!reply.isFinished()) loop.exec();
 }
 
@@ -170,14 +181,14 @@ bool HttpGet(const QString& base, const QString& path, const RequestDecorator& d
 }
 
 bool HttpGetJson(const QString& base, const QString& path, const RequestDecorator& decorator,
-                 QJsonObject& target, QString* error) {
+                 QJsonObject& target, QString* error, const CancelCheck& cancelled) {
     const auto parse = [&target, error](const QByteArray& body) {
         QJsonDocument document;
         if (!parseJson(body, document, error)) return false;
         target = document.object();
         return true;
     };
-    return send(Method::Get, base, path, {}, decorator, parse, error);
+    return send(Method::Get, base, path, {}, decorator, parse, error, cancelled);
 }
 
 bool HttpGetJsonArray(const QString& base, const QString& path, const RequestDecorator& decorator,

@@ -18,6 +18,8 @@ namespace HalvoPlugin {
 using RequestDecorator = std::function<void(QNetworkRequest&)>;
 // Takes a reply's body; its result is the request's.
 using BodyHandler = std::function<bool(const QByteArray&)>;
+// Asked now and then while a request waits; true ends it ("Operation canceled").
+using CancelCheck = std::function<bool()>;
 
 // A request with the plug-in's default headers (user agent, no caching,
 // deflate) that follows redirects, and the plug-in's transfer time-out.
@@ -38,9 +40,9 @@ QNetworkAccessManager* GetNetworkManager();
 // a request that takes longer fails with "Operation canceled".
 void SetHttpTimeout(int milliseconds);
 
-// Waits in a local event loop, without polling, until the reply finishes: the
-// thread handles its events meanwhile.
-void WaitForReply(QNetworkReply& reply);
+// Waits in a local event loop until the reply finishes: the thread handles
+// its events meanwhile. With a check, a reply it answers true for is aborted.
+void WaitForReply(QNetworkReply& reply, const CancelCheck& cancelled = CancelCheck());
 
 // Synchronous requests to base + path. A network error gives false after a
 // warning with the reply's error text.
@@ -49,7 +51,7 @@ bool HttpGet(const QString& base, const QString& path, const RequestDecorator& d
 // The body's JSON object replaces the target; false with "parse json failed:" when it is no JSON.
 // The reason of a failure also goes to error when given.
 bool HttpGetJson(const QString& base, const QString& path, const RequestDecorator& decorator,
-                 QJsonObject& target, QString* error = nullptr);
+                 QJsonObject& target, QString* error = nullptr, const CancelCheck& cancelled = CancelCheck());
 bool HttpGetJsonArray(const QString& base, const QString& path, const RequestDecorator& decorator,
                       QJsonArray& target);
 bool HttpPostJson(const QString& base, const QString& path, const QByteArray& body,

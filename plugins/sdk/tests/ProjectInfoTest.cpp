@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/sdk/CHalvoSession.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKObservers.h"
@@ -196,6 +197,35 @@ TEST_F(ProjectInfo, TheTreeArrivesFromATaskWhileTheThreadGoesOnAndAFailedOneKeep
     bool atOnce = false;
     projects->WhenOrgTreeReady(&receiver, [&](const QString& reason) { atOnce = reason.isEmpty(); });
     EXPECT_TRUE(atOnce) << "with no tree on its way the waiter is told at once";
+}
+
+TEST_F(ProjectInfo, ATreeCancelledWithItsScopeTellsNobodyAndKeepsTheLast) {
+    HalvoSDK::CHalvoSession session;
+    ASSERT_TRUE(demoSession(urlOf(*server), session));
+    ASSERT_TRUE(holdNext("/org/tree"));
+    const QString scope = QStringLiteral("closing tab");
+    projects->ReflushProjOrgInfo(session, scope);
+    QObject receiver;
+    bool told = false;
+    projects->WhenOrgTreeReady(&receiver, [&](const QString&) { told = true; });
+    ASSERT_TRUE(waitUntil([&] { return oneHeld(); }, 10000)) << "the tree's request reached the service";
+
+    QORA::ProjectTasks* tasks = QORA::ProjectTasks::getInstance();
+    ASSERT_EQ(tasks->runningOf(scope).size(), 1);
+    QElapsedTimer closing;
+    closing.start();
+    tasks->cancelScope(scope);
+    EXPECT_LT(closing.elapsed(), 10000) << "the cancel ended the held request instead of waiting for it";
+    ASSERT_TRUE(waitUntil([&] { return tasks->unfinishedOf(scope).isEmpty(); }, 10000));
+    ASSERT_EQ(server->Admin("DELETE", "/_admin/faults").status, 200);
+
+    EXPECT_FALSE(told) << "a cancelled tree is no failure to show";
+    HalvoSDK::TOrgNode root;
+    projects->GetOrgTree(root);
+    EXPECT_TRUE(root.name.empty() && root.children.empty()) << "the cancelled answer is not taken";
+    bool atOnce = false;
+    projects->WhenOrgTreeReady(&receiver, [&](const QString& reason) { atOnce = reason.isEmpty(); });
+    EXPECT_TRUE(atOnce) << "nothing is on its way after the cancel";
 }
 
 TEST_F(ProjectInfo, LocalProjectsAreRegisteredUntilTheirUploadIsReported) {

@@ -169,7 +169,7 @@ pplx::task<ZKSmartTool::SZKTLHttpReply> CZKDBNetAccess::GetUrlReply(
             return pplx::task_from_result(reply);
         }
         const CZKTLRestServ* service = &m_data->rest;
-        return pplx::create_task([service, url, headers] { return service->GetRequestReply(url, headers); },
+        return pplx::create_task([service, url, headers] { return service->GetRequestReply(url, headers).get(); },
                                  pplx::task_options(*m_data->downloadScheduler));
     }
     std::wstring origin, path;
@@ -187,7 +187,7 @@ pplx::task<ZKSmartTool::SZKTLHttpReply> CZKDBNetAccess::GetUrlReply(
         reply.error = noRestText;
         return pplx::task_from_result(reply);
     }
-    return pplx::create_task([rest, path, headers] { return rest->GetRequestReply(path, headers); },
+    return pplx::create_task([rest, path, headers] { return rest->GetRequestReply(path, headers).get(); },
                              pplx::task_options(*m_data->downloadScheduler));
 }
 

@@ -70,7 +70,9 @@ public:
     // Fetches the full address into the local file.
     Text ProcessFileByUrl(const std::wstring& localFile, const std::wstring& url) const;
     // GET of the full address on the download threads, its reply whatever
-    // its status; one client per scheme, host and port.
+    // its status; one client per scheme, host and port. Each request holds its
+    // download thread until it is over, so no more run at once than the
+    // scheduler has threads; the others wait in the order they were asked.
     pplx::task<ZKSmartTool::SZKTLHttpReply> GetUrlReply(const std::wstring& url,
                                                          const std::map<std::wstring, std::wstring>& headers) const;
 

@@ -54,7 +54,7 @@ public:
     bool hasOrgTree() const;
     // Runs on the window's thread once the organisation tree of the tab's
     // session has arrived or failed, at once when none is on its way; not at
-    // all when the receiver is gone first.
+    // all when the receiver is gone first or the tab's request was cancelled.
     void whenOrgTreeReady(const QObject* receiver, const std::function<void()>& ready);
 
     EditorObject& editorObject() { return m_editorObject; }

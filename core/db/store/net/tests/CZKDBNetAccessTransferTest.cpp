@@ -5,12 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -118,7 +120,9 @@ public:
     SilentStorage()
         : server_([this](web::http::http_request request) {
               std::lock_guard<std::mutex> lock(mutex_);
+              paths_.push_back(request.relative_uri().path());
               held_.push_back(request);
+              mostAtOnce_ = std::max(mostAtOnce_, held_.size());
               arrived_.notify_all();
           })
     {
@@ -135,11 +139,38 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return held_.size() >= count; });
     }
+    bool WaitForArrivals(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return paths_.size() >= count; });
+    }
+    // Answers the oldest request it holds; false when it holds none.
+    bool AnswerOldest()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (held_.empty())
+            return false;
+        held_.front().reply(web::http::status_codes::OK);
+        held_.erase(held_.begin());
+        return true;
+    }
+    std::size_t MostAtOnce()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return mostAtOnce_;
+    }
+    std::vector<std::string> Paths()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return paths_;
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<web::http::http_request> held_;
+    std::vector<std::string> paths_;
+    std::size_t mostAtOnce_ = 0;
     LoopbackHttpServer server_;
 };
 
@@ -165,6 +196,30 @@ TEST_F(TransferTest, CancellingEndsEveryHangingDownloadAtOnce)
         EXPECT_EQ(download.get(), L"cancelled");
     }
     EXPECT_FALSE(dir_.exists("by-url.bin"));
+}
+
+// Each reply holds a download thread until it is over: no more requests are
+// at the service than the scheduler has threads, the rest follow in the order asked.
+TEST_F(TransferTest, NoMoreRepliesAreInFlightThanTheDownloadThreads)
+{
+    constexpr std::size_t threads = 8;
+    constexpr std::size_t asked = 12;
+    SilentStorage storage;
+    std::vector<pplx::task<ZKSmartTool::SZKTLHttpReply>> replies;
+    for (std::size_t i = 0; i < asked; ++i)
+        replies.push_back(net_.GetUrlReply(storage.Url() + L"/tile" + std::to_wstring(i), {}));
+    ASSERT_TRUE(storage.WaitForArrivals(threads));
+    for (std::size_t answered = 1; answered <= asked; ++answered) {
+        ASSERT_TRUE(storage.AnswerOldest());
+        ASSERT_TRUE(storage.WaitForArrivals(std::min(asked, answered + threads)));
+    }
+    for (const pplx::task<ZKSmartTool::SZKTLHttpReply>& reply : replies)
+        EXPECT_EQ(reply.get().status, 200) << Narrow(reply.get().error);
+    EXPECT_EQ(storage.MostAtOnce(), threads);
+    const std::vector<std::string> paths = storage.Paths();
+    ASSERT_EQ(paths.size(), asked);
+    for (std::size_t i = threads; i < asked; ++i)
+        EXPECT_EQ(paths[i], "/tile" + std::to_string(i)) << "the waiting requests go in the order asked";
 }
 
 }  // namespace
