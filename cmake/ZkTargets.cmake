@@ -148,16 +148,17 @@ endfunction()
 # zk_module(TARGET): registers a library as the module of its folder for the
 #   include check (scripts/check-layers). Every file under the folder, tests and
 #   folders of other modules aside, may include only its own module and the
-#   modules the target links. Under ZK_FUZZ the module's code gets libFuzzer's
-#   coverage instrumentation, so that the tests and the fuzz targets link the
-#   same libraries. Its sources are compiled in batches (zk_unity_batches).
+#   modules the target links. Under ZK_FUZZ and ZK_FUZZ_COVERAGE the module's
+#   code gets libFuzzer's coverage instrumentation, so that the tests and the
+#   fuzz targets link the same libraries. Its sources are compiled in batches
+#   (zk_unity_batches).
 function(zk_module target)
     set_property(GLOBAL APPEND PROPERTY ZK_MODULES ${target})
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "INTERFACE_LIBRARY")
         return()
     endif()
-    if(ZK_FUZZ)
+    if(ZK_FUZZ AND ZK_FUZZ_COVERAGE)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
     zk_unity_batches(${target})

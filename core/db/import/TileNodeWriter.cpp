@@ -2,6 +2,7 @@
 // contents as b3dm tiles with one batch per component, its tiles, and the
 // nested tilesets of levels 0 and 4.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/db/base/IZKDBComp.h"

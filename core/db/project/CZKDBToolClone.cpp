@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include <cpprest/json.h>
+
 #include "core/db/project/CZKDBTool.h"
 #include "core/db/store/datastore/CZKDBDataStore.h"
 #include "core/tool/util/CZKTLDbTable.h"

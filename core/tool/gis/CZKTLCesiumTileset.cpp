@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <cpprest/json.h>
+
 #include "core/tool/util/CZKTLStrTool.h"
 #include "core/tool/util/detail/NativePath.h"
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include <cpprest/json.h>
+
 #include "core/tool/util/CZKTLStrTool.h"
 #include "core/tool/util/JsonUtf8Text.h"
 #include "core/tool/util/detail/NativePath.h"

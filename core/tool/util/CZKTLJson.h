@@ -1,10 +1,14 @@
 #pragma once
 
-#include <cpprest/json.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+// cpprestsdk's JSON header weighs about half a second a file; code that uses
+// the inner value includes <cpprest/json.h> itself.
+namespace web::json {
+class value;
+}
 
 namespace ZKSmartTool {
 

@@ -199,6 +199,18 @@ void TileProvider::Settle(const ZKSmartPyramid::SZKTLCamera& camera)
     }
 }
 
+bool TileProvider::PassUntil(const ZKSmartPyramid::SZKTLCamera& camera, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        Pass(camera);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return true;
+}
+
 ZKSmartZkg::SZKLGZkgGeoTrangle TileProvider::TileTriangles(IZKTLCesiumTer* node)
 {
     ZKSmartDB::CZKDBModTile tile;

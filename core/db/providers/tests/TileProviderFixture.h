@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ protected:
     void Pass(const ZKSmartPyramid::SZKTLCamera& camera);
     // Passes until the service has had no request in a row of passes, at most 20 s.
     void Settle(const ZKSmartPyramid::SZKTLCamera& camera);
+    // Passes until `done` holds, at most 20 s; whether it held.
+    bool PassUntil(const ZKSmartPyramid::SZKTLCamera& camera, const std::function<bool()>& done);
     // The triangles a tile of the key shows, with the node's terrain.
     ZKSmartZkg::SZKLGZkgGeoTrangle TileTriangles(IZKTLCesiumTer* node);
 

@@ -272,9 +272,18 @@ TEST_F(TileProvider, TerrainOverAMapInEpsg3857IsTextured)
     ASSERT_TRUE(Make(TerUrl(), MapUrl("merc", "EPSG:3857")));
     ASSERT_NE(provider->GetTerMgr(), nullptr);
     const CZKIMPosition middle = Scene(kCentreX, kCentreY);
-    Settle(Above(middle.GetX(), middle.GetY(), 60000));
-    EXPECT_FALSE(CachedTerrain().empty());
-    EXPECT_FALSE(Since().map.empty()) << "the terrain tiles fetched their Web Mercator imagery";
+    // The served area's edge answers 404, which the provider keeps probing, so
+    // the service never falls quiet: wait for a served map tile instead.
+    const auto servedMapTile = [this] {
+        const std::vector<std::string> all = Since().all;
+        return std::any_of(all.begin(), all.end(), [](const std::string& request) {
+            return request.find("Request=GetTile") != std::string::npos && request.size() >= 4 &&
+                   request.compare(request.size() - 4, 4, " 200") == 0;
+        });
+    };
+    EXPECT_TRUE(PassUntil(Above(middle.GetX(), middle.GetY(), 60000),
+                          [&] { return !CachedTerrain().empty() && servedMapTile(); }))
+        << "the terrain tiles fetched their Web Mercator imagery";
     EXPECT_EQ(mgr->GetLastError().find(L"no support espg"), std::wstring::npos);
 }
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <cpprest/json.h>
+
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/terrain/GridIterator.h"
 #include "core/tool/util/CZKTLFileTool.h"
