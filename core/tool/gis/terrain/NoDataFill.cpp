@@ -109,10 +109,13 @@ GDALDataset* FilledNoDataCopy(GDALDataset* dataset)
     GDALRasterBand* band = dataset->GetRasterBand(1);
     int hasNoData = FALSE;
     const double noData = band->GetNoDataValue(&hasNoData);
-    if (!hasNoData || !holdsValue(band, noData))
+    if (!hasNoData)
         return nullptr;
-
     auto filled = std::make_unique<PatchedRaster>(dataset);
+    // A no-data value that no pixel holds would only make every read build a mask.
+    if (!holdsValue(band, noData))
+        return filled.release();
+
     GDALRasterBand* target = filled->GetRasterBand(1);
     // A search as far as the raster reaches, so that every hole is filled from its rim.
     const double reach = std::max(dataset->GetRasterXSize(), dataset->GetRasterYSize());

@@ -1,6 +1,7 @@
 // Filling a DEM's no-data holes keeps the blocks around the holes only, reads
 // as GDAL's fill of a whole in-memory copy would, and leaves the block cache
-// within its bound on a raster larger than the cache.
+// within its bound on a raster larger than the cache; a no-data value that no
+// pixel holds is dropped.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -141,10 +142,22 @@ TEST(NoDataFill, KeepsOnlyTheBlocksAroundTheHolesAndReadsAsAFilledWholeCopy)
     }
 }
 
-TEST(NoDataFill, ARasterWithoutHolesGetsNoCopy)
+TEST(NoDataFill, ARasterWithoutHolesReadsAsItIsWithoutItsUnusedNoDataValue)
 {
     TempDir dir;
     GdalDatasetPtr dem = writeDem(dir.file("dem.tif"), {});
+    GdalDatasetPtr filled(ctb::FilledNoDataCopy(dem.get()));
+    const auto* patched = dynamic_cast<const ctb::PatchedRaster*>(filled.get());
+    ASSERT_NE(patched, nullptr);
+    EXPECT_EQ(patched->KeptBytes(), 0u);
+    int hasNoData = TRUE;
+    filled->GetRasterBand(1)->GetNoDataValue(&hasNoData);
+    EXPECT_FALSE(hasNoData);
+    const std::vector<float> values = readAll(filled.get());
+    const std::vector<float> expected = readAll(dem.get());
+    EXPECT_EQ(std::memcmp(values.data(), expected.data(), values.size() * sizeof(float)), 0);
+
+    dem->GetRasterBand(1)->DeleteNoDataValue();
     EXPECT_EQ(ctb::FilledNoDataCopy(dem.get()), nullptr);
 }
 
