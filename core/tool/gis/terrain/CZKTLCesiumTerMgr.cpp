@@ -273,7 +273,8 @@ bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstri
     if (!dem)
         return Fail("Could not open the DEM " + detail::toNativePath(demPath).string());
     // No-data holes are filled from their rims before anything is tiled; the
-    // filled copy, which reads through to the file, then stands for it.
+    // filled copy, which reads through to the file, then stands for it (as
+    // does the file without a no-data value that no pixel holds).
     GdalDatasetPtr filled(ctb::FilledNoDataCopy(dem.get()));
     auto tiler = std::make_unique<ctb::MeshTiler>(filled ? filled.get() : dem.get(), ctb::TileGrid::GlobalGeodetic(),
                                                   ctb::TilerOptions(), 1.0);

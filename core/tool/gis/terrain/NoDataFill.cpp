@@ -111,11 +111,13 @@ GDALDataset* FilledNoDataCopy(GDALDataset* dataset)
     const double noData = band->GetNoDataValue(&hasNoData);
     if (!hasNoData)
         return nullptr;
+    if (!holdsValue(band, noData)) {
+        // A no-data value that no pixel holds would only make every read build
+        // a mask; a band of another type keeps it, as averages of its own type
+        // differ from those of Float32.
+        return band->GetRasterDataType() == GDT_Float32 ? new PatchedRaster(dataset) : nullptr;
+    }
     auto filled = std::make_unique<PatchedRaster>(dataset);
-    // A no-data value that no pixel holds would only make every read build a mask.
-    if (!holdsValue(band, noData))
-        return filled.release();
-
     GDALRasterBand* target = filled->GetRasterBand(1);
     // A search as far as the raster reaches, so that every hole is filled from its rim.
     const double reach = std::max(dataset->GetRasterXSize(), dataset->GetRasterYSize());

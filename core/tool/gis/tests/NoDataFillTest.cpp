@@ -142,7 +142,7 @@ TEST(NoDataFill, KeepsOnlyTheBlocksAroundTheHolesAndReadsAsAFilledWholeCopy)
     }
 }
 
-TEST(NoDataFill, ARasterWithoutHolesReadsAsItIsWithoutItsUnusedNoDataValue)
+TEST(NoDataFill, AFloatRasterWithoutHolesReadsAsItIsWithoutItsUnusedNoDataValue)
 {
     TempDir dir;
     GdalDatasetPtr dem = writeDem(dir.file("dem.tif"), {});
@@ -156,6 +156,11 @@ TEST(NoDataFill, ARasterWithoutHolesReadsAsItIsWithoutItsUnusedNoDataValue)
     const std::vector<float> values = readAll(filled.get());
     const std::vector<float> expected = readAll(dem.get());
     EXPECT_EQ(std::memcmp(values.data(), expected.data(), values.size() * sizeof(float)), 0);
+
+    // Averages of a band of another type differ from Float32's: it stays as it is.
+    GdalDatasetPtr integers(GetGDALDriverManager()->GetDriverByName("MEM")->Create("", 64, 64, 1, GDT_Int16, nullptr));
+    integers->GetRasterBand(1)->SetNoDataValue(-32768);
+    EXPECT_EQ(ctb::FilledNoDataCopy(integers.get()), nullptr);
 
     dem->GetRasterBand(1)->DeleteNoDataValue();
     EXPECT_EQ(ctb::FilledNoDataCopy(dem.get()), nullptr);
