@@ -82,7 +82,7 @@ Page& page() {
 
 // The project tree of all projects, then the cards of the local ones.
 void TreeAndFirstCards(benchmark::State& state) {
-    Page& p = page();
+    page();  // the page and its server projects, once
     const double before = ResidentMiB();
     auto* registry = HalvoEditor::CHomeApp::GetInstance().GetMgr<HalvoEditor::CLocalProjectInfoMgr>();
     for (auto _ : state) {
@@ -100,8 +100,7 @@ BENCHMARK(TreeAndFirstCards)->Unit(benchmark::kMillisecond);
 
 // The tree alone: the server projects' rows, sorted.
 void ServerTreeOnly(benchmark::State& state) {
-    Page& p = page();
-    (void)p;
+    page();  // the page and its server projects, once
     auto* registry = HalvoEditor::CHomeApp::GetInstance().GetMgr<HalvoEditor::CLocalProjectInfoMgr>();
     const QStringList kept = registry->GetLocalGuids();
     for (const QString& guid : kept) registry->RemoveLocalProject(guid);

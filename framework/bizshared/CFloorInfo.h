@@ -49,7 +49,7 @@ public:
     CFloorInfo(const QString& projectId, const QString& configDir);
     CFloorInfo(const CFloorInfo& other) = default;
     CFloorInfo& operator=(const CFloorInfo& other) = default;
-    ~CFloorInfo();
+    virtual ~CFloorInfo();
 
     virtual void InitFloorInfo(const QStringList& linkedIds);
     virtual QList<TCustomFloorName> GetAllFloorInfo();

@@ -168,7 +168,8 @@ size_t Image::getFaceSize() const {
 
 const unsigned char* Image::facePixels(int face) const {
     if (!isLoaded() || face < 0 || face >= faces_) return nullptr;
-    return pixels_.data() + getFaceSize() * size_t(face);
+    // The first face without the size look-up: per-texel writers ask for it on every write.
+    return face == 0 ? pixels_.data() : pixels_.data() + getFaceSize() * size_t(face);
 }
 
 unsigned char* Image::getPixels(int face) {

@@ -36,7 +36,9 @@ void CViewControllerMgr::Create() {
 }
 
 void CViewControllerMgr::addController(const std::shared_ptr<IController>& controller) {
-    if (controller) m_controllers[kGroup][std::type_index(typeid(*controller))] = controller;
+    if (!controller) return;
+    const IController& object = *controller;
+    m_controllers[kGroup][std::type_index(typeid(object))] = controller;
 }
 
 // The controllers in creation order; those of both modes first.

@@ -252,8 +252,10 @@ std::vector<std::string> CZKDBDataStore::RemoveStaleSuperJournals() const
         stores.push_back(path);
     }
     std::vector<std::string> removed = detail::RemoveSuperJournals(stores);
+    // The transaction wrote nothing; a failed rollback still ends with the
+    // connection, which releases the lock.
     for (const std::unique_ptr<DbTable>& db : locked)
-        Run(*db, "ROLLBACK");
+        static_cast<void>(Run(*db, "ROLLBACK"));
     return removed;
 }
 

@@ -41,7 +41,7 @@ std::size_t CZKUNPatchRegistry::GuidHash::operator()(const SZKFTGuid& guid) cons
 template <class Value, class Write>
 void CZKUNPatchRegistry::WriteRegistered(const std::vector<SZKFTGuid>& guids, const std::vector<Value>& values,
                                          Write write) {
-    if (guids.size() != values.size()) return;
+    if (guids.size() != values.size() || (!m_meshTable && !m_virtualTable)) return;
     std::vector<std::int32_t>& ids = m_writeIds;
     ids.clear();
     std::int32_t previous = m_lastWritten;
@@ -54,7 +54,7 @@ void CZKUNPatchRegistry::WriteRegistered(const std::vector<SZKFTGuid>& guids, co
     const std::size_t missing = std::size_t(std::count(ids.begin(), ids.end(), kNoPatchId));
     if (missing == ids.size()) return;
     if (missing == 0) {
-        ForEachTable([&](CZKUNPatchTable& table) { write(table, ids, values); });
+        write(ids, values);
         return;
     }
     std::vector<std::int32_t> registeredIds;
@@ -64,7 +64,7 @@ void CZKUNPatchRegistry::WriteRegistered(const std::vector<SZKFTGuid>& guids, co
         registeredIds.push_back(ids[i]);
         registered.push_back(values[i]);
     }
-    ForEachTable([&](CZKUNPatchTable& table) { write(table, registeredIds, registered); });
+    write(registeredIds, registered);
 }
 
 std::int32_t CZKUNPatchRegistry::FindId(const SZKFTGuid& guid, std::int32_t previous) const {
@@ -112,6 +112,8 @@ void CZKUNPatchRegistry::GetGuids(std::vector<SZKFTGuid>& guids) {
 bool CZKUNPatchRegistry::AddIds(const std::vector<SZKFTGuid>& guids, std::vector<std::int32_t>& ids) {
     const std::lock_guard<std::mutex> lock(m_lock);
     std::size_t refused = 0;
+    const std::int32_t firstNew = m_lastId + 1;
+    const std::size_t batch = ids.size();
     for (const SZKFTGuid& guid : guids) {
         const auto found = m_ids.find(guid);
         if (found != m_ids.end()) {
@@ -122,10 +124,15 @@ bool CZKUNPatchRegistry::AddIds(const std::vector<SZKFTGuid>& guids, std::vector
         } else {
             ++m_lastId;
             m_ids.emplace(guid, m_lastId);
-            m_guids.resize(std::size_t(m_lastId) + 1);
-            m_guids.back() = guid;
             ids.push_back(m_lastId);
         }
+    }
+    // The new GUIDs by id after the look-ups, so their texts lie one after the
+    // other in memory for the writes that compare them in id order.
+    m_guids.resize(std::size_t(m_lastId) + 1);
+    for (std::size_t i = 0; i < guids.size(); ++i) {
+        const std::int32_t id = ids[batch + i];
+        if (id >= firstNew && !m_guids[std::size_t(id)]) m_guids[std::size_t(id)] = guids[i];
     }
     if (refused == 0) return true;
     Unigine::Log::error("CZKUNSceneManager::AddPatchIds(): the patch tables hold ids up to %d; %zu GUIDs got none\n",
@@ -177,30 +184,30 @@ void CZKUNPatchRegistry::RemoveIds(const std::vector<SZKFTGuid>& guids) {
 void CZKUNPatchRegistry::SetTransforms(const std::vector<SZKFTGuid>& guids,
                                        const std::vector<CZKIMTransf>& transforms) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    WriteRegistered(guids, transforms, [](CZKUNPatchTable& table, const auto& ids, const auto& values) {
-        table.SetTransforms(ids, values);
+    WriteRegistered(guids, transforms, [this](const auto& ids, const auto& values) {
+        CZKUNPatchTable::SetTransforms({m_meshTable.get(), m_virtualTable.get()}, ids, values);
     });
 }
 
 void CZKUNPatchRegistry::SetColors(const std::vector<SZKFTGuid>& guids,
                                    const std::vector<ZKSmartZkg::SZKLGZkgClr>& colors) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    WriteRegistered(guids, colors, [](CZKUNPatchTable& table, const auto& ids, const auto& values) {
-        table.SetColors(ids, values);
+    WriteRegistered(guids, colors, [this](const auto& ids, const auto& values) {
+        CZKUNPatchTable::SetColors({m_meshTable.get(), m_virtualTable.get()}, ids, values);
     });
 }
 
 void CZKUNPatchRegistry::SetVisible(const std::vector<SZKFTGuid>& guids, const std::vector<bool>& visible) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    WriteRegistered(guids, Negated(visible), [](CZKUNPatchTable& table, const auto& ids, const auto& hidden) {
-        table.SetHidden(ids, hidden);
+    WriteRegistered(guids, Negated(visible), [this](const auto& ids, const auto& hidden) {
+        ForEachTable([&](CZKUNPatchTable& table) { table.SetHidden(ids, hidden); });
     });
 }
 
 void CZKUNPatchRegistry::SetFlag(const std::vector<SZKFTGuid>& guids, const std::vector<bool>& flags) {
     const std::lock_guard<std::mutex> lock(m_lock);
-    WriteRegistered(guids, Negated(flags), [](CZKUNPatchTable& table, const auto& ids, const auto& negated) {
-        table.SetFlag(ids, negated);
+    WriteRegistered(guids, Negated(flags), [this](const auto& ids, const auto& negated) {
+        ForEachTable([&](CZKUNPatchTable& table) { table.SetFlag(ids, negated); });
     });
 }
 

@@ -80,9 +80,9 @@ private:
         std::size_t operator()(const SZKFTGuid& guid) const;
     };
 
-    // Calls write(table, ids, values) on each table with the ids of the
-    // registered GUIDs and their values; nothing for lists of different
-    // lengths or no registered GUID.
+    // Calls write(ids, values) with the ids of the registered GUIDs and their
+    // values; nothing without tables, for lists of different lengths or no
+    // registered GUID.
     template <class Value, class Write>
     void WriteRegistered(const std::vector<SZKFTGuid>& guids, const std::vector<Value>& values, Write write);
     template <class Write>

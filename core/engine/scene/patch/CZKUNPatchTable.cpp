@@ -93,27 +93,50 @@ bool CZKUNPatchTable::ResetIds(const std::vector<std::int32_t>& ids) {
 }
 
 bool CZKUNPatchTable::SetTransforms(const std::vector<std::int32_t>& ids, const std::vector<CZKIMTransf>& transforms) {
-    if (!CheckIds(ids, transforms.size(), false, "SetTransforms")) return false;
-    SZKUNFloat4* rows[3] = {Texels(m_rows[0]), Texels(m_rows[1]), Texels(m_rows[2])};
-    // An identity is written too: a component moved back to where it was built (an undone move) shows there.
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const ZKIM::GeometryPrimitiveResource::TSMatrixData data = transforms[i].GetCADMatrixData();
-        for (int r = 0; r < 3; ++r)
-            rows[r][ids[i]] = {{float(data[r][0]), float(data[r][1]), float(data[r][2]), float(data[r][3])}};
-    }
-    m_dirty[TransformKind] = true;
-    return true;
+    return SetTransforms({this, nullptr}, ids, transforms);
 }
 
 bool CZKUNPatchTable::SetColors(const std::vector<std::int32_t>& ids,
                                 const std::vector<ZKSmartZkg::SZKLGZkgClr>& colors) {
+    return SetColors({this, nullptr}, ids, colors);
+}
+
+bool CZKUNPatchTable::SetTransforms(const TablePair& tables, const std::vector<std::int32_t>& ids,
+                                    const std::vector<CZKIMTransf>& transforms) {
+    if (!CheckIds(ids, transforms.size(), false, "SetTransforms")) return false;
+    SZKUNFloat4* rows[6];
+    std::size_t rowCount = 0;
+    for (CZKUNPatchTable* table : tables)
+        if (table)
+            for (int r = 0; r < 3; ++r) rows[rowCount++] = Texels(table->m_rows[r]);
+    // An identity is written too: a component moved back to where it was built (an undone move) shows there.
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const CZKIMTransf& t = transforms[i];
+        SZKUNFloat4 converted[3];
+        for (int r = 0; r < 3; ++r)
+            converted[r] = {{float(t.At(r, 0)), float(t.At(r, 1)), float(t.At(r, 2)), float(t.At(r, 3))}};
+        for (std::size_t first = 0; first < rowCount; first += 3)
+            for (std::size_t r = 0; r < 3; ++r) rows[first + r][ids[i]] = converted[r];
+    }
+    for (CZKUNPatchTable* table : tables)
+        if (table) table->m_dirty[TransformKind] = true;
+    return true;
+}
+
+bool CZKUNPatchTable::SetColors(const TablePair& tables, const std::vector<std::int32_t>& ids,
+                                const std::vector<ZKSmartZkg::SZKLGZkgClr>& colors) {
     if (!CheckIds(ids, colors.size(), false, "SetColors")) return false;
-    SZKUNFloat4* texels = Texels(m_color);
+    SZKUNFloat4* texels[2];
+    std::size_t tableCount = 0;
+    for (CZKUNPatchTable* table : tables)
+        if (table) texels[tableCount++] = Texels(table->m_color);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const ZKSmartZkg::SZKLGZkgClr& c = colors[i];
-        texels[ids[i]] = {{ByteToUnit(c.r), ByteToUnit(c.g), ByteToUnit(c.b), ByteToUnit(c.a)}};
+        const SZKUNFloat4 color = {{ByteToUnit(c.r), ByteToUnit(c.g), ByteToUnit(c.b), ByteToUnit(c.a)}};
+        for (std::size_t t = 0; t < tableCount; ++t) texels[t][ids[i]] = color;
     }
-    m_dirty[ColorKind] = true;
+    for (CZKUNPatchTable* table : tables)
+        if (table) table->m_dirty[ColorKind] = true;
     return true;
 }
 
@@ -152,7 +175,7 @@ bool CZKUNPatchTable::IsVisible(std::int32_t id) const {
 }
 
 bool CZKUNPatchTable::CheckIds(const std::vector<std::int32_t>& ids, std::size_t values, bool pbr,
-                               const char* what) const {
+                               const char* what) {
     if (ids.empty() || ids.size() != values) {
         Unigine::Log::error("CZKUNPatchTable::%s(): %zu ids for %zu values\n", what, ids.size(), values);
         return false;

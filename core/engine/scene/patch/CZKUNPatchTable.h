@@ -11,6 +11,7 @@
 // list, lists of different lengths and any id without a texel (see
 // PatchTexels.h); ResetIds refuses ids without a texel the same way. The table
 // has no lock: writers and Upload are kept apart by the caller.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,10 +38,16 @@ public:
     void Upload();
     // Identity rows, colour (1,1,1,1), visibility (0,0,0,0): shown, flag on, not highlighted.
     bool ResetIds(const std::vector<std::int32_t>& ids);
-    // Identity transforms are not written: the texels keep their rows.
     bool SetTransforms(const std::vector<std::int32_t>& ids,
                        const std::vector<ZKIM::GeometryPrimitiveResource::CZKIMTransf>& transforms);
     bool SetColors(const std::vector<std::int32_t>& ids, const std::vector<ZKSmartZkg::SZKLGZkgClr>& colors);
+    // The tables one write goes to; null ones are skipped.
+    using TablePair = std::array<CZKUNPatchTable*, 2>;
+    // The same values written into each table, every value read and converted once.
+    static bool SetTransforms(const TablePair& tables, const std::vector<std::int32_t>& ids,
+                              const std::vector<ZKIM::GeometryPrimitiveResource::CZKIMTransf>& transforms);
+    static bool SetColors(const TablePair& tables, const std::vector<std::int32_t>& ids,
+                          const std::vector<ZKSmartZkg::SZKLGZkgClr>& colors);
     // Ids here are PBR record ids.
     bool SetPbrMats(const std::vector<std::int32_t>& ids, const std::vector<ZKSmartPyramid::SZKTLSimpPbrMat>& records);
     // One channel of the visibility texel each: R hidden, G flag, A highlight.
@@ -76,7 +83,7 @@ public:
 private:
     enum Kind { TransformKind, ColorKind, PbrKind, VisibilityKind, KindCount };
 
-    bool CheckIds(const std::vector<std::int32_t>& ids, std::size_t values, bool pbr, const char* what) const;
+    static bool CheckIds(const std::vector<std::int32_t>& ids, std::size_t values, bool pbr, const char* what);
     bool SetVisibilityChannel(const std::vector<std::int32_t>& ids, const std::vector<bool>& flags, int channel,
                               const char* what);
     void Bind(Kind kind);

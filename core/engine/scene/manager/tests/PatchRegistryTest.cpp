@@ -45,9 +45,11 @@ SZKTLSimpPbrMat Pbr(double red, float factor) {
     return record;
 }
 
-CZKIMTransf Translation(double x) {
+CZKIMTransf Translation(double x, double y = 0, double z = 0) {
     ZKIM::GeometryPrimitiveResource::TSMatrixData data;
     data[0][3] = x;
+    data[1][3] = y;
+    data[2][3] = z;
     CZKIMTransf transf;
     transf.SetCADMatrixData(data);
     return transf;
@@ -112,12 +114,14 @@ TEST_F(PatchRegistry, WritesEveryInstanceValueIntoBothTables) {
     patches.CreateTables();
     std::vector<std::int32_t> ids;
     patches.AddIds({Guid(1), Guid(2)}, ids);
-    patches.SetTransforms({Guid(2), Guid(9)}, {Translation(4), Translation(5)});
+    patches.SetTransforms({Guid(2), Guid(9)}, {Translation(4, 6, 7), Translation(5)});
     patches.SetColors({Guid(2)}, {SZKLGZkgClr(255, 0, 0, 255)});
     patches.SetVisible({Guid(1), Guid(2)}, {true, false});
     patches.SetFlag({Guid(1)}, {false});
     for (const char* base : kBases) {
         EXPECT_EQ(Texel(base, "patch_transf_row0", PatchTexel(2)), (Float4{1, 0, 0, 4})) << base;
+        EXPECT_EQ(Texel(base, "patch_transf_row1", PatchTexel(2)), (Float4{0, 1, 0, 6})) << base;
+        EXPECT_EQ(Texel(base, "patch_transf_row2", PatchTexel(2)), (Float4{0, 0, 1, 7})) << base;
         EXPECT_EQ(Texel(base, "patch_color", PatchTexel(2)), (Float4{1, 0, 0, 1})) << base;
         EXPECT_EQ(Texel(base, "patch_visible", PatchTexel(2)), (Float4{1, 0, 0, 0})) << base;
         EXPECT_EQ(Texel(base, "patch_visible", PatchTexel(1)), (Float4{0, 1, 0, 0})) << base;
@@ -213,8 +217,16 @@ TEST_F(PatchRegistry, IdsAndGuidsAnswerEachOther) {
     EXPECT_FALSE(patches.IsEmpty());
     EXPECT_EQ(patches.GetId(Guid(4)), ids[0]);
     EXPECT_EQ(patches.GetId(Guid(5)), kNoPatchId);
+    // A free name gets one id in a batch too, and answers with its name.
+    SZKFTGuid named;
+    named.SetText(L"instance-7");
+    ids.clear();
+    patches.AddIds({named, Guid(6), named}, ids);
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{2, 3, 2}));
+    EXPECT_EQ(patches.GetGuid(2).GetText(), L"instance-7");
+    EXPECT_EQ(patches.GetId(named), 2);
     // No picking pass runs without a registered instance, nor finds one.
-    patches.RemoveIds({Guid(4)});
+    patches.RemoveIds({Guid(4), named, Guid(6)});
     EXPECT_TRUE(patches.IsEmpty());
     EXPECT_EQ(patches.PickAtScreen(0, 0), SZKFTGuid());
 }
