@@ -115,7 +115,11 @@ GDALDataset* FilledNoDataCopy(GDALDataset* dataset)
         // A no-data value that no pixel holds would only make every read build
         // a mask; a band of another type keeps it, as averages of its own type
         // differ from those of Float32.
-        return band->GetRasterDataType() == GDT_Float32 ? new PatchedRaster(dataset) : nullptr;
+        if (band->GetRasterDataType() != GDT_Float32)
+            return nullptr;
+        auto unchanged = std::make_unique<PatchedRaster>(dataset);
+        unchanged->EndWrites();
+        return unchanged.release();
     }
     auto filled = std::make_unique<PatchedRaster>(dataset);
     GDALRasterBand* target = filled->GetRasterBand(1);
@@ -127,7 +131,7 @@ GDALDataset* FilledNoDataCopy(GDALDataset* dataset)
     const ThreadTempFolder temporary(work.Path());
     // The holes are those of the source; the copy reads as the source until filled.
     if (GDALFillNodata(target, band->GetMaskBand(), reach, 0, 0, nullptr, nullptr, nullptr) != CE_None ||
-        target->FlushCache() != CE_None)
+        filled->EndWrites() != CE_None)
         throw CTBException("Could not fill the raster's no-data holes");
     // Without a no-data value left, reads of the copy need no mask.
     if (holdsValue(target, noData))

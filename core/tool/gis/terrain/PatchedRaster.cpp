@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <gdal.h>
+
 namespace ctb {
 namespace {
 
@@ -35,6 +37,24 @@ public:
     }
 
 protected:
+    CPLErr IRasterIO(GDALRWFlag direction, int x, int y, int width, int height, void* data, int bufferWidth,
+                     int bufferHeight, GDALDataType bufferType, GSpacing pixelSpace, GSpacing lineSpace,
+                     GDALRasterIOExtraArg* extra) override
+    {
+        const bool wholePixels = extra == nullptr || !extra->bFloatingPointWindowValidity ||
+                                 (extra->dfXOff == x && extra->dfYOff == y && extra->dfXSize == width &&
+                                  extra->dfYSize == height);
+        if (direction != GF_Read || !m_owner->m_writesEnded || bufferType != GDT_Float32 || bufferWidth != width ||
+            bufferHeight != height || !wholePixels)
+            return GDALRasterBand::IRasterIO(direction, x, y, width, height, data, bufferWidth, bufferHeight,
+                                             bufferType, pixelSpace, lineSpace, extra);
+        if (m_source->RasterIO(GF_Read, x, y, width, height, data, width, height, GDT_Float32, pixelSpace, lineSpace,
+                               nullptr) != CE_None)
+            return CE_Failure;
+        PatchWindow(x, y, width, height, static_cast<GByte*>(data), pixelSpace, lineSpace);
+        return CE_None;
+    }
+
     CPLErr IReadBlock(int column, int row, void* data) override
     {
         if (const float* kept = m_owner->m_kept[BlockIndex(column, row)].get()) {
@@ -61,6 +81,26 @@ protected:
     }
 
 private:
+    // Copies the kept blocks' part of the window over the source's values read into `data`.
+    void PatchWindow(int x, int y, int width, int height, GByte* data, GSpacing pixelSpace, GSpacing lineSpace) const
+    {
+        for (int row = y / kBlockSide; row <= (y + height - 1) / kBlockSide; ++row) {
+            for (int column = x / kBlockSide; column <= (x + width - 1) / kBlockSide; ++column) {
+                const float* kept = m_owner->m_kept[BlockIndex(column, row)].get();
+                if (kept == nullptr)
+                    continue;
+                const int left = std::max(x, column * kBlockSide);
+                const int right = std::min(x + width, column * kBlockSide + Width(column));
+                const int top = std::max(y, row * kBlockSide);
+                const int bottom = std::min(y + height, row * kBlockSide + Height(row));
+                for (int line = top; line < bottom; ++line)
+                    GDALCopyWords(kept + std::size_t(line - row * kBlockSide) * kBlockSide + (left - column * kBlockSide),
+                                  GDT_Float32, sizeof(float), data + (line - y) * lineSpace + (left - x) * pixelSpace,
+                                  GDT_Float32, static_cast<int>(pixelSpace), right - left);
+            }
+        }
+    }
+
     std::size_t BlockIndex(int column, int row) const
     {
         const std::size_t columns = std::size_t(nRasterXSize + kBlockSide - 1) / kBlockSide;
@@ -119,6 +159,14 @@ CPLErr PatchedRaster::GetGeoTransform(double* transform)
 const OGRSpatialReference* PatchedRaster::GetSpatialRef() const
 {
     return m_source->GetSpatialRef();
+}
+
+CPLErr PatchedRaster::EndWrites()
+{
+    // Written blocks reach the kept ones, and the band's cached blocks go.
+    const CPLErr flushed = GetRasterBand(1)->FlushCache();
+    m_writesEnded = true;
+    return flushed;
 }
 
 void PatchedRaster::SetNoData(std::optional<double> value)

@@ -27,6 +27,10 @@ public:
 
     // The band's no-data value from now on; none by default.
     void SetNoData(std::optional<double> value);
+    // Keeps what was written and from then on reads Float32 windows straight
+    // from the source and the kept blocks, outside GDAL's block cache, so a
+    // read costs what a read of the source does. No writes may follow.
+    CPLErr EndWrites();
     // Bytes of the blocks kept because they differ from the source.
     std::size_t KeptBytes() const;
 
@@ -38,6 +42,7 @@ private:
     // One entry per block, rows of blocks from the top; empty where the block reads as the source's.
     std::vector<std::unique_ptr<float[]>> m_kept;
     std::size_t m_keptCount = 0;
+    bool m_writesEnded = false;
 };
 
 }  // namespace ctb

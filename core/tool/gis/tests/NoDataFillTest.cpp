@@ -134,6 +134,15 @@ TEST(NoDataFill, KeepsOnlyTheBlocksAroundTheHolesAndReadsAsAFilledWholeCopy)
         const std::vector<float> values = readAll(filled.get());
         EXPECT_LT(GDALGetCacheUsed64(), GIntBig(values.size() * sizeof(float)));
         EXPECT_EQ(std::memcmp(values.data(), expected.data(), values.size() * sizeof(float)), 0);
+        // A read in another type goes through the blocks instead: the same heights.
+        std::vector<double> window(300 * 300);
+        ASSERT_EQ(filled->GetRasterBand(1)->RasterIO(GF_Read, 100, 100, 300, 300, window.data(), 300, 300, GDT_Float64,
+                                                     0, 0, nullptr),
+                  CE_None);
+        for (int row = 0; row < 300; ++row)
+            for (int column = 0; column < 300; ++column)
+                ASSERT_EQ(window[std::size_t(row) * 300 + column],
+                          double(expected[std::size_t(row + 100) * kSide + column + 100]));
         int hasNoData = FALSE;
         const double noData = filled->GetRasterBand(1)->GetNoDataValue(&hasNoData);
         EXPECT_EQ(hasNoData != FALSE, fill.noDataLeft);
