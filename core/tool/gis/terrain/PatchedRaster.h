@@ -12,8 +12,9 @@ namespace ctb {
 // Band 1 of a raster as a Float32 raster of its own that reads through to the
 // source, except for the blocks written to it whose content differs from the
 // source's: those it keeps in memory. Filling a few holes of a large DEM thus
-// holds the blocks around the holes, not a copy of the whole raster; reads
-// go through GDAL's block cache, bounded as usual. The source must outlive it.
+// holds the blocks around the holes, not a copy of the whole raster; writes
+// and the reads before EndWrites go through GDAL's block cache, bounded as
+// usual. The source must outlive it.
 class PatchedRaster final : public GDALDataset
 {
 public:
