@@ -1,10 +1,15 @@
 #include "apps/editor/CEditorApp.h"
 
+#include <QObject>
+#include <QString>
+
 #include "apps/editor/CLoginObserver.h"
+#include "framework/sdk/CHalvoSession.h"
 #include "framework/editorshared/CommonPlugin.h"
 #include "framework/sdk/CSDKManager.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "framework/sdk/SDKPluginManagers.h"
+#include "plugins/home/CAsyncWorker.h"
 #include "plugins/home/HalvoHomePlugin.h"
 
 namespace HalvoEditor {
@@ -39,17 +44,26 @@ void CEditorApp::OnStarted() {
 }
 
 void CEditorApp::OnLogin(const HalvoSDK::CHalvoSession& session) {
-    m_sdkPlugin->GetProjectInfoMgr()->ReflushProjOrgInfo(session);
-    // An earlier home plug-in ends (its managers leave the SDK's observers) before the new one starts.
+    // An earlier home plug-in ends (its managers leave the SDK's observers and
+    // its tasks stop) before the new session's tree is asked for.
     if (m_homePlugin) m_homePlugin->UnInit();
     m_homePlugin.reset();
-    m_homePlugin = std::make_unique<HalvoHomePlugin>();
-    m_homePlugin->Init(m_sdkPlugin, session);
+    m_orgTreeReceiver = std::make_unique<QObject>();
+    HalvoSDK::IProjectInfoMgr* info = m_sdkPlugin->GetProjectInfoMgr();
+    info->ReflushProjOrgInfo(session, QString::fromLatin1(CAsyncWorker::kScope));
+    info->WhenOrgTreeReady(m_orgTreeReceiver.get(), [this, session](const QString& reason) {
+        m_homePlugin = std::make_unique<HalvoHomePlugin>();
+        m_homePlugin->Init(m_sdkPlugin, session);
+        if (reason.isEmpty()) return;
+        if (HalvoSDK::IMessageMgr* messages = m_sdkPlugin->GetMessageMgr())
+            messages->Error(QStringLiteral("组织结构加载失败：") + reason);
+    });
 }
 
 void CEditorApp::Stop() {
     if (m_sdkPlugin && m_loginObserver) m_sdkPlugin->GetLoginMgr()->GetLoginActor()->RemoveObserver(m_loginObserver.get());
     m_loginObserver.reset();
+    m_orgTreeReceiver.reset();
     if (m_homePlugin) {
         m_homePlugin->UnInit();
         m_homePlugin.reset();

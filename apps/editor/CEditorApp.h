@@ -3,6 +3,7 @@
 #include <memory>
 
 class HalvoHomePlugin;
+class QObject;
 
 namespace HalvoSDK {
 class CSDKManager;
@@ -28,8 +29,10 @@ public:
     // Registers the login observer with the plug-in's login actor and shows
     // the login (the window, or a login from the command line).
     void OnStarted();
-    // Hands the session to the plug-in's project information and starts a
-    // new home plug-in with it, in place of an earlier one.
+    // Ends an earlier home plug-in, hands the session to the plug-in's
+    // project information and, once its organisation tree has arrived,
+    // starts a new home plug-in with it; a tree that could not be had is
+    // reported on the home page with its reason.
     void OnLogin(const HalvoSDK::CHalvoSession& session);
     // Ends the home plug-in, the SDK manager and the common library, in this order.
     void Stop();
@@ -40,6 +43,8 @@ private:
     std::unique_ptr<HalvoSDK::ILoginObserver> m_loginObserver;
     std::unique_ptr<HalvoSDK::CSDKManager> m_sdkManager;
     std::unique_ptr<HalvoHomePlugin> m_homePlugin;
+    // Receives the organisation tree of the last login; a later login replaces it.
+    std::unique_ptr<QObject> m_orgTreeReceiver;
     HalvoSDK::IHalvoSDKPlugin* m_sdkPlugin = nullptr;  // lives in its library
 };
 

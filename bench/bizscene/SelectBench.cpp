@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QWidget>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/db/base/IZKDBProjMgr.h"
@@ -156,21 +158,30 @@ bool Ready(benchmark::State& state) {
     return false;
 }
 
+// The clicks are timed by hand: pausing the benchmark's timer costs more
+// than a click and would be counted with it.
+template <class F>
+void TimeEach(benchmark::State& state, F&& timed, const std::function<void()>& after = {}) {
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        timed();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (after) after();
+    }
+}
+
 void BM_SelectorClick(benchmark::State& state) {
     if (!Ready(state)) return;
     Scene& scene = TheScene();
-    for (auto _ : state) {
-        scene.selector->PickAt(scene.centre);
-        state.PauseTiming();
-        scene.selector->SelectComps({});
-        state.ResumeTiming();
-    }
+    TimeEach(
+        state, [&] { scene.selector->PickAt(scene.centre); }, [&] { scene.selector->SelectComps({}); });
 }
 
 void BM_EnginePickByScreen(benchmark::State& state) {
     if (!Ready(state)) return;
     Scene& scene = TheScene();
-    for (auto _ : state) benchmark::DoNotOptimize(scene.sceneMgr->PickByScreen(scene.centre.x(), scene.centre.y()));
+    TimeEach(state, [&] { benchmark::DoNotOptimize(scene.sceneMgr->PickByScreen(scene.centre.x(), scene.centre.y())); });
 }
 
 void BM_SelectorRectangle(benchmark::State& state) {
@@ -228,8 +239,8 @@ void BM_FloorCacheRead(benchmark::State& state) {
 
 BENCHMARK(BM_FloorCacheComputed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorCacheRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelectorClick)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EnginePickByScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectorClick)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnginePickByScreen)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SelectorRectangle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSelectByRect)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,16 @@ void registerKind()
     ZKSmartDB::ModFactory::Register(kKind, kind);
 }
 
+// glibc merges the small chunks freed since its last large allocation at the
+// next one; made here, the frees of the store's writer and of each close stay
+// out of the time.
+void mergeFreedChunks()
+{
+    void* large = std::malloc(4096);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
+}
+
 // One engine and a project folder whose store holds the components and their objects.
 struct Fixture
 {
@@ -71,6 +82,12 @@ struct Fixture
         registerKind();
         data.write("Data/readme.txt", "engine data");
         engine = std::make_unique<HeadlessContext>(data.file("Data") + "/");
+        writeStore();
+        mergeFreedChunks();
+    }
+
+    void writeStore()
+    {
         CZKDBProjMgr writer;
         writer.SetUpdateOnOpen(false);
         ZKSmartDB::IZKDBProj* proj = writer.CreateProj(projGuid(), L"open", L"CIM", {}, root.wide());
@@ -125,6 +142,7 @@ void OpenAndShowProject(benchmark::State& state)
         state.PauseTiming();
         mgr.reset();
         f.engine->Frame();
+        mergeFreedChunks();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kComps);

@@ -163,9 +163,10 @@ struct Runtime
         update->QueueRebuild(provider->GetAss());
         ZKSmartDB::testing::SSettleLeft left;
         bool settled = read;
+        // What the previous step left shown: a step whose first frame changes nothing is quiet from its start.
+        std::size_t last = 0;
         for (std::size_t step = 0; settled && step < path.size(); ++step) {
             lookDownFrom(path[step]);
-            std::size_t last = 0;
             const auto unchanged = [&] {
                 std::vector<ZKSmartUnigine::IZKUNSceneObject*> objects;
                 engine->Get()->GetSceneManager()->GetSceneObjects(objects);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/PlainGet.h"
@@ -154,6 +155,8 @@ struct Session
                 quietFrom = passStart;
             quiet = same ? quiet + 1 : 0;
             last = shown;
+            // Between passes the poll lets the downloads and builds run: spinning, it held one of two cores.
+            std::this_thread::yield();
         }
         return quietFrom;
     }

@@ -114,6 +114,12 @@ bool exchange(QJsonObject& reply, QString& error, const QString& url, const QByt
     return true;
 }
 
+// Each thread's own: a task's failure is not another thread's.
+QString& threadFailure() {
+    thread_local QString failure;
+    return failure;
+}
+
 bool codeIs200(const QJsonObject& reply) { return reply.contains("code") && reply.value("code").toInt() == 200; }
 
 QByteArray bodyOf(const QJsonDocument& document) { return document.toJson(); }
@@ -135,18 +141,25 @@ bool VXMApi::post(QJsonObject& reply, QString& error, const QString& url, const 
     return exchange(reply, error, url, &body, json);
 }
 
+QString VXMApi::lastFailure() { return threadFailure(); }
+
 bool VXMApi::call(const Operation& operation, QJsonObject& reply, const QString& pathAndQuery,
                   const QByteArray* body) {
     QString error;
+    QString& failure = threadFailure();
+    failure.clear();
     const QString url = requestUrl(pathAndQuery);
     if (!(body ? post(reply, error, url, *body, true) : get(reply, error, url, false))) {
-        qDebug().noquote() << QString::fromUtf8(operation.failed) + error;
+        failure = QString::fromUtf8(operation.failed) + error;
+        qDebug().noquote() << failure;
         return false;
     }
     const bool codeOk = operation.check == Operation::Data || codeIs200(reply);
     const bool dataOk = operation.check == Operation::Code || reply.contains("data");
     if (!codeOk || !dataOk) {
         qDebug().noquote() << QString::fromUtf8(operation.refused);
+        const QString message = reply.value("msg").toString();
+        failure = QString::fromUtf8(operation.refused) + (message.isEmpty() ? QString() : QLatin1Char(' ') + message);
         return false;
     }
     return true;

@@ -44,6 +44,9 @@ public:
     // also when the upload then fails. The caller records it with vxmSave.
     static bool uploadVxm(const QString& filePath, const QString& projectId, const QString& serverPath,
                           QString& md5);
+    // Why this thread's last call to the service failed, as logged; empty
+    // after one that succeeded.
+    static QString lastFailure();
 
 protected:
     // One request to a full URL; reply is the answer's top-level object (empty

@@ -2,11 +2,13 @@
 
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <list>
 #include <string>
 
 #include "framework/sdk/SDKProjectRecords.h"
 
+class QObject;
 class QQmlContext;
 class QQuickItem;
 
@@ -56,7 +58,22 @@ public:
 // bindings and the heartbeat of a session.
 class IProjectInfoMgr : public ISDKPluginManager {
 public:
-    virtual void ReflushProjOrgInfo(const CHalvoSession& session) { (void)session; }
+    // Takes the session and asks for its organisation tree in a task of the
+    // given scope (the page or project whose start needs it); the earlier
+    // tree stays readable until the new one arrives.
+    virtual void ReflushProjOrgInfo(const CHalvoSession& session, const QString& taskScope) {
+        (void)session;
+        (void)taskScope;
+    }
+    // Runs once on the window's thread when the tree asked for last has
+    // arrived (reason empty) or could not be had (its reason; the earlier
+    // tree stays); at once when none is on its way; not at all when the
+    // receiver is gone first.
+    using OrgTreeReady = std::function<void(const QString& reason)>;
+    virtual void WhenOrgTreeReady(const QObject* receiver, const OrgTreeReady& ready) {
+        (void)receiver;
+        ready(QString());
+    }
     virtual void UnInit() {}
     virtual bool GetServerProjectTree(std::list<TSceneProjInfo>& projects, std::wstring& error) {
         (void)projects;

@@ -1,7 +1,9 @@
 #include "platform/format/SZKFTGuid.h"
 
-#include <cstring>
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <tuple>
 
 namespace ZKSmartFormat {
@@ -11,24 +13,33 @@ namespace {
 constexpr std::size_t kGuidTextLength = 36;
 const std::wstring kNoName = L"none";
 
-// Reads text[first, first + count) as hexadecimal digits only (no sign, space or "0x").
+// Each ASCII character's value as a hexadecimal digit, -1 for any other.
+constexpr std::array<std::int8_t, 128> kHexDigits = [] {
+    std::array<std::int8_t, 128> digits{};
+    for (std::int8_t& digit : digits)
+        digit = -1;
+    for (int c = 0; c < 10; ++c)
+        digits[std::size_t('0' + c)] = std::int8_t(c);
+    for (int c = 0; c < 6; ++c) {
+        digits[std::size_t('a' + c)] = std::int8_t(10 + c);
+        digits[std::size_t('A' + c)] = std::int8_t(10 + c);
+    }
+    return digits;
+}();
+
+// Reads text[first, first + count) as hexadecimal digits only (no sign, space
+// or "0x"). The digits are looked up and checked once, without a branch each.
 bool readHexGroup(const std::wstring& text, std::size_t first, std::size_t count, unsigned long& value)
 {
     value = 0;
+    int invalid = 0;
     for (std::size_t i = first; i < first + count; ++i) {
-        const wchar_t c = text[i];
-        unsigned digit = 0;
-        if (c >= L'0' && c <= L'9')
-            digit = unsigned(c - L'0');
-        else if (c >= L'a' && c <= L'f')
-            digit = unsigned(c - L'a' + 10);
-        else if (c >= L'A' && c <= L'F')
-            digit = unsigned(c - L'A' + 10);
-        else
-            return false;
-        value = value * 16 + digit;
+        const auto c = static_cast<std::uint32_t>(text[i]);
+        const int digit = c < kHexDigits.size() ? kHexDigits[c] : -1;
+        invalid |= digit;
+        value = value * 16 + unsigned(digit & 0xf);
     }
-    return true;
+    return invalid >= 0;
 }
 
 // Writes the value's lowest digits * 4 bits as lower-case hexadecimal digits at out.

@@ -10,8 +10,12 @@ namespace BIZHUB {
 
 // The manager registered under the name as T; null when there is none.
 template <class T>
+T* FindMgr(const QString& name) {
+    return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(name));
+}
+template <class T>
 T* FindMgr(const char* name) {
-    return dynamic_cast<T*>(QORA::GetFramework()->GetMgrObject(QString::fromLatin1(name)));
+    return FindMgr<T>(QString::fromLatin1(name));
 }
 
 // The business view context; null without "BIZHOST_MGR".

@@ -6,6 +6,7 @@
 #include "plugins/biz/SceneLookup.h"
 #include "plugins/engine/api/ICompMgr.h"
 #include "plugins/engine/api/IUnigineProjectMgr.h"
+#include "plugins/engine/comp/CompGuids.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
 
 namespace BIZHUB {
@@ -20,7 +21,7 @@ const QString kBimModeType = QStringLiteral("Type_BimMode");
 const QString kBindBimProjKey = QStringLiteral("PA_BindBimProj");
 
 QString Text(const std::wstring& id) {
-    return QString::fromStdWString(id);
+    return QORA::UNIGINE::WideText(id);
 }
 
 }  // namespace
@@ -71,11 +72,15 @@ void CSceneSelector::SetSelection(const std::set<std::wstring>& ids) {
 }
 
 void CSceneSelector::SelectComps(const std::set<std::wstring>& ids) {
+    SelectComps(FindCompMgr(), ids);
+}
+
+void CSceneSelector::SelectComps(ICompMgr* compMgr, const std::set<std::wstring>& ids) {
     BeginSelection(ids);
     std::set<QString> highlight;
-    const std::set<std::wstring> expanded = Expanded(Filtered(ids), &highlight);
+    const std::set<std::wstring> expanded = Expanded(compMgr, Filtered(compMgr, ids), &highlight);
     if (expanded == m_selection) return Notify([](ISelectObserver* o) { o->OnSelectionUnchanged(); });
-    if (ICompMgr* compMgr = FindCompMgr()) {
+    if (compMgr) {
         compMgr->ClearCompsSelection();
         compMgr->SetCompsSelected(highlight);
     }
@@ -86,9 +91,10 @@ void CSceneSelector::SelectComps(const std::set<std::wstring>& ids) {
 void CSceneSelector::SelectCompsWithOutline(const std::set<std::wstring>& ids,
                                             const std::set<std::wstring>& outlineIds) {
     BeginSelection(ids);
-    const std::set<std::wstring> expanded = Expanded(Filtered(ids), nullptr);
+    ICompMgr* compMgr = FindCompMgr();
+    const std::set<std::wstring> expanded = Expanded(compMgr, Filtered(compMgr, ids), nullptr);
     if (expanded == m_selection) return;
-    if (ICompMgr* compMgr = FindCompMgr()) {
+    if (compMgr) {
         compMgr->ClearCompsSelection();
         std::set<QString> outline;
         for (const std::wstring& id : outlineIds) outline.insert(Text(id));
@@ -98,8 +104,7 @@ void CSceneSelector::SelectCompsWithOutline(const std::set<std::wstring>& ids,
     Notify([this](ISelectObserver* o) { o->OnSelectionChanged(m_selection); });
 }
 
-std::set<std::wstring> CSceneSelector::Filtered(std::set<std::wstring> ids) {
-    ICompMgr* compMgr = FindCompMgr();
+std::set<std::wstring> CSceneSelector::Filtered(ICompMgr* compMgr, std::set<std::wstring> ids) {
     if (!compMgr || m_filters.empty()) return ids;
     for (auto id = ids.begin(); id != ids.end();) {
         IComp* comp = compMgr->GetComp(Text(*id));
@@ -111,18 +116,19 @@ std::set<std::wstring> CSceneSelector::Filtered(std::set<std::wstring> ids) {
     return ids;
 }
 
-std::set<std::wstring> CSceneSelector::Expanded(const std::set<std::wstring>& ids, std::set<QString>* highlight) {
+std::set<std::wstring> CSceneSelector::Expanded(ICompMgr* compMgr, const std::set<std::wstring>& ids,
+                                                std::set<QString>* highlight) {
     std::set<std::wstring> expanded;
-    ICompMgr* compMgr = FindCompMgr();
     if (ids.empty() || !compMgr) return expanded;
     for (const std::wstring& id : ids) {
-        IComp* comp = compMgr->GetComp(Text(id));
+        const QString text = Text(id);
+        IComp* comp = compMgr->GetComp(text);
         if (!comp) continue;
         if (!m_hasModelComp && comp->IsModelProject()) m_hasModelComp = true;
         if (!m_hasTileComp && comp->IsTileKind()) m_hasTileComp = true;
         const QString group = comp->GetGroupId();
         if (group.isEmpty()) {
-            if (highlight) highlight->insert(Text(id));
+            if (highlight) highlight->insert(text);
             expanded.insert(id);
         } else if (expanded.insert(group.toStdWString()).second && highlight) {
             QStringList members;
@@ -234,8 +240,7 @@ void CSceneSelector::RemoveSelectObserver(ISelectObserver* observer) {
     m_observers.erase(observer);
 }
 
-bool CSceneSelector::PickedVirObj(const QPoint& point) {
-    QORA::UNIGINE::IUnigineContextMgr* contextMgr = FindContextMgr();
+bool CSceneSelector::PickedVirObj(QORA::UNIGINE::IUnigineContextMgr* contextMgr, const QPoint& point) {
     if (!contextMgr) return false;
     const ZKSmartFormat::SZKFTGuid picked = contextMgr->PickVirObj(point.x(), point.y());
     if (picked.text == L"none") return false;
@@ -245,12 +250,13 @@ bool CSceneSelector::PickedVirObj(const QPoint& point) {
 }
 
 void CSceneSelector::PickAt(const QPoint& point) {
-    if (PickedVirObj(point)) return;
     QORA::UNIGINE::IUnigineContextMgr* contextMgr = FindContextMgr();
+    if (PickedVirObj(contextMgr, point)) return;
     const ZKSmartFormat::SZKFTGuid picked = contextMgr ? contextMgr->PickByScreen(point.x(), point.y())
                                                        : ZKSmartFormat::SZKFTGuid();
-    if (picked.text == L"none") return SelectComps({});
-    SelectComps({PickedCompId(picked)});
+    ICompMgr* compMgr = FindCompMgr();
+    if (picked.text == L"none") return SelectComps(compMgr, {});
+    SelectComps(compMgr, {PickedCompId(compMgr, picked)});
 }
 
 void CSceneSelector::onEscClick() {
@@ -267,13 +273,14 @@ void CSceneSelector::onCtrlSelect(bool bClickSelect, QPoint ptBegin, QPoint /*pt
     if (!bClickSelect) return;
     std::set<std::wstring> selection;
     GetSelection(selection);
-    if (PickedVirObj(ptBegin)) return;
     QORA::UNIGINE::IUnigineContextMgr* contextMgr = FindContextMgr();
+    if (PickedVirObj(contextMgr, ptBegin)) return;
     const ZKSmartFormat::SZKFTGuid picked = contextMgr ? contextMgr->PickByScreen(ptBegin.x(), ptBegin.y())
                                                        : ZKSmartFormat::SZKFTGuid();
     if (picked.text == L"none") return SelectComps({});
-    selection.insert(PickedCompId(picked));
-    SelectComps(selection);
+    ICompMgr* compMgr = FindCompMgr();
+    selection.insert(PickedCompId(compMgr, picked));
+    SelectComps(compMgr, selection);
 }
 
 }  // namespace BIZHUB

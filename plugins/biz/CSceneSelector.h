@@ -14,6 +14,11 @@ namespace ZKSmartUnigine {
 class IZKUNSceneManager;
 }
 
+namespace QORA::UNIGINE {
+class ICompMgr;
+class IUnigineContextMgr;
+}  // namespace QORA::UNIGINE
+
 namespace BIZHUB {
 
 class CRectSelectJob;
@@ -59,11 +64,13 @@ public slots:
 private:
     // Clears the tag and the flags, and tells of the request.
     void BeginSelection(const std::set<std::wstring>& ids);
-    std::set<std::wstring> Filtered(std::set<std::wstring> ids);
+    void SelectComps(QORA::UNIGINE::ICompMgr* compMgr, const std::set<std::wstring>& ids);
+    std::set<std::wstring> Filtered(QORA::UNIGINE::ICompMgr* compMgr, std::set<std::wstring> ids);
     // Groups replace their members; highlight, when given, gets what to highlight.
-    std::set<std::wstring> Expanded(const std::set<std::wstring>& ids, std::set<QString>* highlight);
+    std::set<std::wstring> Expanded(QORA::UNIGINE::ICompMgr* compMgr, const std::set<std::wstring>& ids,
+                                    std::set<QString>* highlight);
     // Whether a virtual object lies under the point; its observers are told.
-    bool PickedVirObj(const QPoint& point);
+    bool PickedVirObj(QORA::UNIGINE::IUnigineContextMgr* contextMgr, const QPoint& point);
     template <class F>
     void Notify(F&& call);
 

@@ -10,13 +10,16 @@
 #include "plugins/biz/BizNames.h"
 #include "plugins/biz/IBizSceneMgr.h"
 #include "plugins/engine/api/ICompMgr.h"
+#include "plugins/engine/comp/CompGuids.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
 #include "plugins/engine/widget/IUnigineWidget.h"
 
 namespace BIZHUB {
 
+// The names of the managers every pick reaches, made once.
 QORA::UNIGINE::IUnigineContextMgr* FindContextMgr() {
-    return FindMgr<QORA::UNIGINE::IUnigineContextMgr>(QORA::UNIGINE::kContextMgrName);
+    static const QString name = QString::fromLatin1(QORA::UNIGINE::kContextMgrName);
+    return FindMgr<QORA::UNIGINE::IUnigineContextMgr>(name);
 }
 
 ZKSmartUnigine::IZKUNContext* FindEngineContext() {
@@ -41,7 +44,8 @@ QWidget* FindRenderWidget() {
 }
 
 QORA::UNIGINE::ICompMgr* FindCompMgr() {
-    return FindMgr<QORA::UNIGINE::ICompMgr>(QORA::UNIGINE::kCompMgrName);
+    static const QString name = QString::fromLatin1(QORA::UNIGINE::kCompMgrName);
+    return FindMgr<QORA::UNIGINE::ICompMgr>(name);
 }
 
 ZKSmartDB::IZKDBProjMgr* FindDbProjMgr() {
@@ -72,10 +76,9 @@ std::set<std::wstring> SelectionIds(const std::set<ZKSmartFormat::SZKFTGuid>& gu
     return ids;
 }
 
-std::wstring PickedCompId(const ZKSmartFormat::SZKFTGuid& picked) {
+std::wstring PickedCompId(QORA::UNIGINE::ICompMgr* compMgr, const ZKSmartFormat::SZKFTGuid& picked) {
     const std::wstring id = SelectionId(picked);
-    QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr();
-    if (!compMgr || id.empty() || compMgr->GetComp(QString::fromStdWString(id))) return id;
+    if (!compMgr || id.empty() || compMgr->GetComp(QORA::UNIGINE::WideText(id))) return id;
     ZKSmartDB::IZKDBProjMgr* projMgr = FindDbProjMgr();
     ZKSmartDB::CZKDBMod* mod = projMgr ? projMgr->GetMod(picked) : nullptr;
     if (!mod || mod->GetCompGuidSet().size() != 1) return id;
@@ -84,7 +87,8 @@ std::wstring PickedCompId(const ZKSmartFormat::SZKFTGuid& picked) {
 
 std::set<std::wstring> PickedCompIds(const std::set<ZKSmartFormat::SZKFTGuid>& picked) {
     std::set<std::wstring> ids;
-    for (const ZKSmartFormat::SZKFTGuid& guid : picked) ids.insert(PickedCompId(guid));
+    QORA::UNIGINE::ICompMgr* compMgr = FindCompMgr();
+    for (const ZKSmartFormat::SZKFTGuid& guid : picked) ids.insert(PickedCompId(compMgr, guid));
     return ids;
 }
 

@@ -50,8 +50,9 @@ std::shared_ptr<ISceneSelector> FindSceneSelector();
 std::wstring SelectionId(const ZKSmartFormat::SZKFTGuid& guid);
 std::set<std::wstring> SelectionIds(const std::set<ZKSmartFormat::SZKFTGuid>& guids);
 // The component id of a pick: the id itself when a component has it,
-// otherwise that of the one component the picked scene object draws.
-std::wstring PickedCompId(const ZKSmartFormat::SZKFTGuid& picked);
+// otherwise that of the one component the picked scene object draws; the
+// pick itself without the component manager.
+std::wstring PickedCompId(QORA::UNIGINE::ICompMgr* compMgr, const ZKSmartFormat::SZKFTGuid& picked);
 std::set<std::wstring> PickedCompIds(const std::set<ZKSmartFormat::SZKFTGuid>& picked);
 // The ids of the engine's current selection.
 std::set<std::wstring> EngineSelectionIds();

@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <QtDebug>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -120,47 +121,83 @@ void CServiceConvertMgr::SetConvertDataState(int state, CVxmConvertData* item) {
     item->setPointText(known ? QString(kStateLooks[state].pointText) : QString());
 }
 
+QString CServiceConvertMgr::StepProblem(const QString& bimProj, int status, int upload) {
+    if (status != 1 && status != 3) {
+        qDebug().noquote() << QStringLiteral(
+                                  "ServiceConvertMgr::checkBimProj 当前bim工程与服务版本不一致,guid:") +
+                                  bimProj + " status" + QString::number(status);
+        return QStringLiteral("当前bim工程与服务器不一致请先上传或者更新后再试");
+    }
+    if (upload == 2) {
+        qDebug().noquote() << QStringLiteral(
+                                  "ServiceConvertMgr::checkBimProj 当前bim工程服务端上传中请稍后再试,guid:") +
+                                  bimProj;
+        return QStringLiteral("当前bim工程服务端上传中请稍后再试");
+    }
+    if (upload == 1) {
+        qDebug().noquote() << QStringLiteral(
+                                  "ServiceConvertMgr::checkBimProj 当前bim工程服务器上传失败,guid:") +
+                                  bimProj;
+        return QStringLiteral("当前bim工程服务器上传失败,请先强制上传!");
+    }
+    return {};
+}
+
+void CServiceConvertMgr::ShowTip(const QString& text) {
+    if (CMessageBoxMgr* boxes = CHomeApp::GetInstance().GetMgr<CMessageBoxMgr>()) boxes->ShowTip(kConvertTipTitle, text);
+}
+
 bool CServiceConvertMgr::checkBimProj(QString bimProj, bool isShowDialog) {
     if (bimProj.isEmpty()) return false;
     CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
     ZKSmartDB::IZKDBProj* project = projects ? projects->GetProj(bimProj) : nullptr;
     if (!project || project->GetType() != L"BIM") return false;
-    auto tip = [isShowDialog](const QString& text) {
-        CMessageBoxMgr* boxes = CHomeApp::GetInstance().GetMgr<CMessageBoxMgr>();
-        if (isShowDialog && boxes) boxes->ShowTip(kConvertTipTitle, text);
-    };
     const int status = projects->GetProjStatus(bimProj);
-    if (status != 1 && status != 3) {
-        tip(QStringLiteral("当前bim工程与服务器不一致请先上传或者更新后再试"));
-        qDebug().noquote() << QStringLiteral(
-                                  "ServiceConvertMgr::checkBimProj 当前bim工程与服务版本不一致,guid:") +
-                                  bimProj + " status" + QString::number(status);
-        return false;
-    }
-    const int upload = projects->GetUploadStatus(bimProj);
-    if (upload == 2) {
-        tip(QStringLiteral("当前bim工程服务端上传中请稍后再试"));
-        qDebug().noquote() << QStringLiteral(
-                                  "ServiceConvertMgr::checkBimProj 当前bim工程服务端上传中请稍后再试,guid:") +
-                                  bimProj;
-        return false;
-    }
-    if (upload == 1) {
-        tip(QStringLiteral("当前bim工程服务器上传失败,请先强制上传!"));
-        qDebug().noquote() << QStringLiteral(
-                                  "ServiceConvertMgr::checkBimProj 当前bim工程服务器上传失败,guid:") +
-                                  bimProj;
-        return false;
-    }
-    return true;
+    const QString problem = StepProblem(bimProj, status, status != 1 && status != 3 ? 0 : projects->GetUploadStatus(bimProj));
+    if (!problem.isEmpty() && isShowDialog) ShowTip(problem);
+    return problem.isEmpty();
 }
 
-bool CServiceConvertMgr::checkServiceConvert(QString bimProj) {
-    if (bimProj.isEmpty() || !checkBimProj(bimProj, true)) return false;
-    m_curBimProj = bimProj;
-    if (RefreshCurBimProj()) return true;
-    m_curBimProj.clear();
-    return false;
+// The states are asked for in the task: the project's related projects are
+// found before, so it opens none. The project manager waits for the home's
+// tasks before it ends.
+void CServiceConvertMgr::checkServiceConvert(QString bimProj) {
+    CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
+    ZKSmartDB::IZKDBProj* project = projects && !bimProj.isEmpty() ? projects->GetProj(bimProj) : nullptr;
+    if (!project || project->GetType() != L"BIM") {
+        emit serviceConvertChecked(bimProj, false);
+        return;
+    }
+    if (m_checking) return;
+    m_checking = true;
+    const QSet<QString> related = projects->StateRelatedProjects(bimProj);
+    struct CheckAnswer {
+        QString problem;
+        ProjectAnswer project;
+    };
+    auto answer = std::make_shared<CheckAnswer>();
+    StartTask(
+        [answer, bimProj, related, projects] {
+            answer->problem = StepProblemOnService(*projects, bimProj, related);
+            if (answer->problem.isEmpty()) answer->project = FetchProject(bimProj);
+        },
+        [this, answer, bimProj] {
+            m_checking = false;
+            if (!answer->problem.isEmpty()) {
+                ShowTip(answer->problem);
+                emit serviceConvertChecked(bimProj, false);
+                return;
+            }
+            m_curBimProj = bimProj;
+            SetDialogFailure({});
+            if (TakeProject(bimProj, answer->project)) {
+                emit serviceConvertChecked(bimProj, true);
+                return;
+            }
+            m_curBimProj.clear();
+            ShowTip(QStringLiteral("服务端转换信息获取失败：") + answer->project.reason);
+            emit serviceConvertChecked(bimProj, false);
+        });
 }
 
 bool CServiceConvertMgr::FetchConversions(const QString& bimProj, QList<TVxmConvertInfo>& records) {
@@ -198,19 +235,18 @@ CServiceConvertMgr::ProjectAnswer CServiceConvertMgr::FetchProject(const QString
     ProjectAnswer answer;
     answer.conversionsOk = FetchConversions(bimProj, answer.conversions);
     answer.modelsOk = answer.conversionsOk && VXMApi::getVxmInfoByBimProj(bimProj, answer.models);
+    if (!answer.modelsOk) answer.reason = VXMApi::lastFailure();
     VXMApi::getConvertFailedList(bimProj, answer.failures);
     return answer;
 }
 
-bool CServiceConvertMgr::RefreshCurBimProj() {
+void CServiceConvertMgr::RefreshCurBimProjInTask(bool poll) {
     const QString bimProj = m_curBimProj;
-    if (bimProj.isEmpty()) return false;
-    return TakeProject(bimProj, FetchProject(bimProj));
-}
-
-void CServiceConvertMgr::RefreshCurBimProjInTask() {
-    const QString bimProj = m_curBimProj;
-    if (bimProj.isEmpty() || m_projectAsked) return;
+    if (bimProj.isEmpty()) return;
+    if (m_projectAsked) {
+        m_projectAskedAgain = m_projectAskedAgain || !poll;
+        return;
+    }
     m_projectAsked = true;
     auto answer = std::make_shared<ProjectAnswer>();
     StartTask(
@@ -220,8 +256,17 @@ void CServiceConvertMgr::RefreshCurBimProjInTask() {
         [this, answer, bimProj] {
             m_projectAsked = false;
             // The dialog closed or moved to another project meanwhile.
-            if (bimProj == m_curBimProj) TakeProject(bimProj, *answer);
+            if (bimProj != m_curBimProj) return;
+            if (!TakeProject(bimProj, *answer))
+                SetDialogFailure(QStringLiteral("刷新失败：") + answer->reason);
+            if (std::exchange(m_projectAskedAgain, false)) RefreshCurBimProjInTask();
         });
+}
+
+void CServiceConvertMgr::SetDialogFailure(const QString& text) {
+    if (text == m_dialogFailure) return;
+    m_dialogFailure = text;
+    emit dialogFailureChanged();
 }
 
 bool CServiceConvertMgr::TakeProject(const QString& bimProj, const ProjectAnswer& answer) {
@@ -249,7 +294,8 @@ bool CServiceConvertMgr::TakeProject(const QString& bimProj, const ProjectAnswer
     m_openProjectTimer.start(kOpenProjectMs);
     RefreshModel();
     RefreshCardTips();
-    UpdateProcess();
+    SetDialogFailure({});
+    UpdateProcessInTask();
     return true;
 }
 
@@ -285,12 +331,6 @@ void CServiceConvertMgr::RefreshModel() {
     m_model->ResetData(items);
 }
 
-void CServiceConvertMgr::UpdateProcess() {
-    if (m_curBimProj.isEmpty() || m_curVxmId.isEmpty()) return;
-    double percent = 0;
-    if (VXMApi::getVxmConvertProcess(m_curVxmId, percent)) TakeProcess(m_curVxmId, percent, false);
-}
-
 void CServiceConvertMgr::UpdateProcessInTask() {
     if (m_curBimProj.isEmpty() || m_curVxmId.isEmpty() || m_processAsked) return;
     m_processAsked = true;
@@ -303,23 +343,18 @@ void CServiceConvertMgr::UpdateProcessInTask() {
         },
         [this, tracked, percent] {
             m_processAsked = false;
-            if (*percent && !m_curBimProj.isEmpty() && tracked == m_curVxmId) TakeProcess(tracked, **percent, true);
+            if (*percent && !m_curBimProj.isEmpty() && tracked == m_curVxmId) TakeProcess(tracked, **percent);
         });
 }
 
-void CServiceConvertMgr::TakeProcess(const QString& tracked, double percent, bool inTask) {
+void CServiceConvertMgr::TakeProcess(const QString& tracked, double percent) {
     CVxmConvertData* item = m_model->FindData(tracked);
     // A finished conversion's row is its converted model, under the same id.
     if (!item || item->state() != kConvertingOnService) return;
     const double old = item->process();
     item->setProcess(percent / 100.0);
     // The conversion left the converting state: failed (0) or done (100).
-    if ((percent == 0 && old != 0) || (percent >= 100 && old < 1.0)) {
-        if (inTask)
-            RefreshCurBimProjInTask();
-        else
-            RefreshCurBimProj();
-    }
+    if ((percent == 0 && old != 0) || (percent >= 100 && old < 1.0)) RefreshCurBimProjInTask();
 }
 
 // The states of the local BIM projects are found before: the task opens no project.
@@ -340,7 +375,7 @@ void CServiceConvertMgr::CheckAllProjects() {
             CProjectMgr* projects = CHomeApp::GetInstance().GetMgr<CProjectMgr>();
             for (const auto& [guid, related] : bims) {
                 QList<TVxmConvertInfo> records;
-                if (projects && InStepWithService(*projects, guid, related) && FetchConversions(guid, records))
+                if (projects && StepProblemOnService(*projects, guid, related).isEmpty() && FetchConversions(guid, records))
                     found->insert(guid, records);
             }
         },
@@ -354,13 +389,14 @@ void CServiceConvertMgr::CheckAllProjects() {
         });
 }
 
-bool CServiceConvertMgr::InStepWithService(CProjectMgr& projects, const QString& guid, const QSet<QString>& related) {
+// The upload state counts only for a project in step; an unanswered one (3) keeps nothing from the conversion.
+QString CServiceConvertMgr::StepProblemOnService(CProjectMgr& projects, const QString& guid,
+                                                 const QSet<QString>& related) {
     int status = 0;
     projects.GetProjStatus(guid, related, status);
-    if (status != 1 && status != 3) return false;
-    int upload = 0;
-    projects.GetUploadStatus(guid, upload);
-    return upload != 1 && upload != 2;
+    int upload = 3;
+    if (status == 1 || status == 3) projects.GetUploadStatus(guid, upload);
+    return StepProblem(guid, status, upload);
 }
 
 void CServiceConvertMgr::StartTask(const std::function<void()>& work, const std::function<void()>& done) {
@@ -387,7 +423,7 @@ void CServiceConvertMgr::OnConvertTimerOut() {
 
 void CServiceConvertMgr::OnCurBimProjTimerOut() {
     if (m_curBimProj.isEmpty()) return;
-    RefreshCurBimProjInTask();
+    RefreshCurBimProjInTask(true);
     m_openProjectTimer.start(kOpenProjectMs);
 }
 
@@ -440,32 +476,68 @@ void CServiceConvertMgr::delVxmModel(QString vxmGuid) {
     QList<TVxmConvertInfo>& jobs = m_localJobs[m_curBimProj];
     const auto job = std::find_if(jobs.begin(), jobs.end(),
                                   [&](const TVxmConvertInfo& record) { return record.aliasGuid == vxmGuid; });
-    if (job != jobs.end()) {
-        jobs.erase(job);
-        m_uploadMgr.RemoveByAlias(vxmGuid);
-    } else {
-        VXMApi::delVxmConvert(vxmGuid);
-    }
-    RefreshCurBimProj();
+    if (job == jobs.end()) return StartDeletes(vxmGuid, {vxmGuid});
+    jobs.erase(job);
+    m_uploadMgr.RemoveByAlias(vxmGuid);
+    if (CVxmConvertData* row = m_model->RemoveData(vxmGuid)) row->deleteLater();
+    StartDeletes(vxmGuid, {});
 }
 
 void CServiceConvertMgr::delAllVxmModel() {
     const QString bimProj = m_curBimProj;
-    m_localJobs.remove(bimProj);
+    for (const TVxmConvertInfo& job : m_localJobs.take(bimProj))
+        if (CVxmConvertData* row = m_model->RemoveData(job.aliasGuid)) row->deleteLater();
     m_uploadMgr.RemoveByBimProj(bimProj);
     QStringList ids;
     for (const TVxmConvertInfo& record : m_serverConverts.value(bimProj)) ids.append(record.id);
-    for (const QString& id : ids) VXMApi::delVxmConvert(id);
-    RefreshCurBimProj();
+    StartDeletes(QString(), ids);
+}
+
+void CServiceConvertMgr::StartDeletes(const QString& vxmGuid, const QStringList& cancelled) {
+    const QString bimProj = m_curBimProj;
+    if (bimProj.isEmpty()) {
+        emit deleteFinished(vxmGuid, true, QString());
+        return;
+    }
+    struct DeleteAnswer {
+        QStringList failures;
+        ProjectAnswer project;
+    };
+    auto answer = std::make_shared<DeleteAnswer>();
+    StartTask(
+        [answer, bimProj, cancelled] {
+            for (const QString& id : cancelled)
+                if (!VXMApi::delVxmConvert(id)) answer->failures.append(VXMApi::lastFailure());
+            answer->project = FetchProject(bimProj);
+        },
+        [this, answer, bimProj, vxmGuid] {
+            QString reason;
+            if (bimProj == m_curBimProj && !TakeProject(bimProj, answer->project))
+                reason = QStringLiteral("刷新失败：") + answer->project.reason;
+            if (!answer->failures.isEmpty())
+                reason = QStringLiteral("删除失败：") + answer->failures.join(QStringLiteral("；"));
+            if (bimProj == m_curBimProj) SetDialogFailure(reason);
+            emit deleteFinished(vxmGuid, reason.isEmpty(), reason);
+        });
 }
 
 void CServiceConvertMgr::clearCurBimProj() {
-    RefreshCurBimProj();
-    if (CGridViewController* cards = CHomeApp::GetInstance().GetMgr<CGridViewController>())
-        cards->RefreshConvertTips();
-    if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>()) control->RefreshAllStates();
-    m_curBimProj.clear();
+    const QString bimProj = std::exchange(m_curBimProj, QString());
     m_curVxmId.clear();
+    SetDialogFailure({});
+    if (bimProj.isEmpty()) return;
+    auto records = std::make_shared<std::optional<QList<TVxmConvertInfo>>>();
+    StartTask(
+        [bimProj, records] {
+            QList<TVxmConvertInfo> found;
+            if (FetchConversions(bimProj, found)) *records = found;
+        },
+        [this, bimProj, records] {
+            QStringList replaced;
+            if (*records) TakeConversions(bimProj, **records, replaced);
+            RefreshCardTips();
+            if (CEditorControl* control = CHomeApp::GetInstance().GetMgr<CEditorControl>()) control->RefreshAllStates();
+        });
 }
 
 bool CServiceConvertMgr::hasUploadingProj() {
@@ -525,7 +597,7 @@ void CServiceConvertMgr::OnUploadFinishedNty(QString aliasGuid, QString, bool bS
         qWarning().noquote() << "upload " + aliasGuid + " failed: " + reason;
         SetLocalState(aliasGuid, 8, reason);
     }
-    if (key == m_curBimProj) RefreshCurBimProj();
+    if (key == m_curBimProj) RefreshCurBimProjInTask();
 }
 
 void CServiceConvertMgr::OnSortChanged(bool isRepackageChanged, bool isUploadChanged) {

@@ -3,8 +3,10 @@
 // Conversion of project-data packages on the service, for the BIM projects
 // that are in step with it: the dialog's local jobs (repackaged and uploaded
 // by the upload manager), the service's conversions and the converted models,
-// polled on three timers in tasks of the home page and shown through the conversion model; the queue
-// tips of the project cards. Switched on by "using": "1" in WebConvert.json.
+// shown through the conversion model; the queue tips of the project cards.
+// Every request to the service runs in a task of the home page: the three
+// timers' polls and the dialog's operations, whose answers come as signals.
+// Switched on by "using": "1" in WebConvert.json.
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
@@ -28,6 +30,7 @@ class CServiceConvertMgr : public QObject, public IMgrObj {
     Q_OBJECT
     Q_PROPERTY(QJsonArray failedArray READ failedArray NOTIFY failedArrayChanged)
     Q_PROPERTY(bool isVisible READ isVisible NOTIFY isVisibleChanged)
+    Q_PROPERTY(QString dialogFailure READ dialogFailure NOTIFY dialogFailureChanged)
 public:
     struct TVxmConvertInfo {
         QString bimProj;
@@ -56,11 +59,19 @@ public:
 
     QJsonArray failedArray() const { return m_failedArray; }
     bool isVisible() const { return m_isVisible; }
+    // Why the open dialog's last operation or refresh failed; empty once one succeeds.
+    QString dialogFailure() const { return m_dialogFailure; }
 
-    Q_INVOKABLE bool checkServiceConvert(QString bimProj);
+    // Checks the project and asks the service for its conversions; the answer
+    // is serviceConvertChecked, a failure shows a tip with its reason. A check
+    // asked for while one runs is dropped.
+    Q_INVOKABLE void checkServiceConvert(QString bimProj);
+    // Leaves the open project at once; its cards' tips follow the service's answer.
     Q_INVOKABLE void clearCurBimProj();
     Q_INVOKABLE void addVxmModel(QString strPath, int convertType);
     Q_INVOKABLE void updateVxmModel(QString strPath, QString vxmProj, int convertType);
+    // A local job goes at once, a conversion once the service has cancelled
+    // it; deleteFinished follows the service's answer.
     Q_INVOKABLE void delVxmModel(QString vxmGuid);
     Q_INVOKABLE void delAllVxmModel();
     Q_INVOKABLE bool checkBimProj(QString bimProj, bool isShowDialog = true);
@@ -83,6 +94,11 @@ public:
 signals:
     void failedArrayChanged();
     void isVisibleChanged();
+    void dialogFailureChanged();
+    // ok: the project's dialog may open, its rows are shown.
+    void serviceConvertChecked(QString bimProj, bool ok);
+    // A delete's answer (vxmGuid empty: the cancel-all's); the rows are refreshed.
+    void deleteFinished(QString vxmGuid, bool ok, QString reason);
 
 private slots:
     void OnConvertTimerOut();
@@ -106,24 +122,31 @@ private:
         QList<TVxmConvertInfo> conversions;
         QJsonArray models;
         QJsonArray failures;
+        QString reason;  // why a list could not be had
     };
 
     // The requests run on any thread and touch no member; what they found is
-    // taken on the window's thread. The timers' polls ask in tasks of the home
-    // page (a poll while its last one waits asks nothing); the dialog's own
-    // operations ask at once.
+    // taken on the window's thread, in tasks of the home page (a poll while
+    // its last one waits asks nothing).
     static bool FetchConversions(const QString& bimProj, QList<TVxmConvertInfo>& records);
     static ProjectAnswer FetchProject(const QString& bimProj);
-    // A BIM project in step with the service whose upload there has not failed or still runs.
-    static bool InStepWithService(CProjectMgr& projects, const QString& guid, const QSet<QString>& related);
+    // What keeps a BIM project of that state and upload state from the
+    // service's conversion, as the tip says it; empty when nothing does.
+    static QString StepProblem(const QString& bimProj, int status, int upload);
+    // The same for a project's states asked of the service, its related projects found before.
+    static QString StepProblemOnService(CProjectMgr& projects, const QString& guid, const QSet<QString>& related);
     void TakeConversions(const QString& bimProj, const QList<TVxmConvertInfo>& records, QStringList& ids);
     bool TakeProject(const QString& bimProj, const ProjectAnswer& answer);
-    void TakeProcess(const QString& tracked, double percent, bool inTask);
-    bool RefreshCurBimProj();
-    void RefreshCurBimProjInTask();
+    void TakeProcess(const QString& tracked, double percent);
+    // A poll asked for while one waits asks nothing; any other refresh then
+    // follows the waiting one, so that its answer is not older than the ask.
+    void RefreshCurBimProjInTask(bool poll = false);
+    // Cancels the conversions on the service, then refreshes the project's rows.
+    void StartDeletes(const QString& vxmGuid, const QStringList& cancelled);
+    void SetDialogFailure(const QString& text);
+    void ShowTip(const QString& text);
     void ShowFailures(const QJsonArray& failures);
     void RefreshModel();
-    void UpdateProcess();
     void UpdateProcessInTask();
     void CheckAllProjects();
     // done runs on the window's thread after work, unless the home page ended meanwhile.
@@ -141,6 +164,7 @@ private:
     RecordMap m_localJobs;
     RecordMap m_convertedModels;
     QJsonArray m_failedArray;
+    QString m_dialogFailure;
     QString m_curBimProj;
     QString m_curVxmId;
     const QString m_appDir;
@@ -153,7 +177,9 @@ private:
     // A poll of each timer waits for the service.
     bool m_allAsked = false;
     bool m_projectAsked = false;
+    bool m_projectAskedAgain = false;
     bool m_processAsked = false;
+    bool m_checking = false;
 };
 
 }  // namespace HalvoEditor

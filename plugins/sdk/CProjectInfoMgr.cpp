@@ -12,7 +12,10 @@
 #include <QTimerEvent>
 
 #include <atomic>
+#include <memory>
+#include <utility>
 
+#include "framework/kernel/ProjectTasks.h"
 #include "framework/sdk/IHalvoSDKPlugin.h"
 #include "plugins/sdk/SdkHttp.h"
 #include "plugins/sdk/updater/NetErrorText.h"
@@ -24,6 +27,7 @@ namespace {
 std::atomic<int> heartbeatIntervalMs{10000};
 
 const QString heartbeatRoute = QStringLiteral("/org/heartbeat");
+const QString orgTreeRoute = QStringLiteral("/org/tree");
 const QString sceneProjectRoute = QStringLiteral("/scene/project");
 
 std::wstring wideText(const QJsonObject& object, const char* key) {
@@ -58,7 +62,14 @@ const char* const CProjectInfoMgr::supersededMessage = "您的帐号在另一地
 
 // A heartbeat still waiting is dropped: its answer has nobody to tell.
 CProjectInfoMgr::~CProjectInfoMgr() {
+    UnInit();
     delete m_heartbeatReply.data();
+}
+
+// Those waiting for a tree still on its way are not told.
+void CProjectInfoMgr::UnInit() {
+    m_orgTreeWaiters.clear();
+    if (m_orgTreeTask) QORA::ProjectTasks::getInstance()->cancelAndWait(std::exchange(m_orgTreeTask, 0));
 }
 
 void CProjectInfoMgr::SetHeartbeatInterval(int milliseconds) {
@@ -70,7 +81,7 @@ QString CProjectInfoMgr::sdkAddr() const {
     return QString::fromStdWString(m_session.sdkAddr);
 }
 
-void CProjectInfoMgr::ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& session) {
+void CProjectInfoMgr::ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& session, const QString& taskScope) {
     {
         QMutexLocker lock(&m_mutex);
         m_session = session;
@@ -80,18 +91,60 @@ void CProjectInfoMgr::ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& session)
     const auto epId = session.extras.find(L"epId");
     if (epId != session.extras.end()) qApp->setProperty("epId", QString::fromStdWString(epId->second));
     installSessionCookies(session);
-    QJsonObject tree;
-    if (HttpGetJson(sdkAddr(), QStringLiteral("/org/tree"), nullptr, tree)) {
-        // A later session's tree replaces the earlier one.
-        OrgNode root;
-        parseOrgNode(tree.value("data").toObject(), root);
+    requestOrgTree(taskScope);
+    if (m_heartbeatTimer) killTimer(m_heartbeatTimer);
+    m_heartbeatTimer = startTimer(heartbeatIntervalMs, Qt::CoarseTimer);
+}
+
+// A later session's request replaces one still on its way; those waiting for
+// the earlier tree get the later one.
+void CProjectInfoMgr::requestOrgTree(const QString& taskScope) {
+    QORA::ProjectTasks* tasks = QORA::ProjectTasks::getInstance();
+    if (m_orgTreeTask) tasks->cancel(m_orgTreeTask);
+    auto root = std::make_shared<OrgNode>();
+    auto id = std::make_shared<uint64_t>(0);
+    *id = tasks->start(
+        taskScope, this,
+        [address = sdkAddr(), root](QORA::TaskControl&) {
+            QJsonObject tree;
+            QString reason;
+            if (!HttpGetJson(address, orgTreeRoute, nullptr, tree, &reason))
+                return QORA::TaskResult::failure(reason);
+            parseOrgNode(tree.value("data").toObject(), *root);
+            return QORA::TaskResult::success();
+        },
+        [this, root, id](const QORA::TaskResult& result) {
+            if (*id != m_orgTreeTask) return;
+            m_orgTreeTask = 0;
+            QString reason;
+            if (result.cancelled)
+                reason = QStringLiteral("请求已取消");
+            else if (!result.ok)
+                reason = result.reason.isEmpty() ? QStringLiteral("组织结构无法读取") : result.reason;
+            takeOrgTree(*root, reason);
+        });
+    m_orgTreeTask = *id;
+}
+
+void CProjectInfoMgr::takeOrgTree(const OrgNode& root, const QString& reason) {
+    if (reason.isEmpty()) {
         QMutexLocker lock(&m_mutex);
         m_orgRoot = root;
     } else {
-        qDebug() << "CProjectInfoMgr::ReflushProjOrgInfo /org/tree error!";
+        qWarning().noquote() << "the organisation tree could not be fetched:" << reason;
     }
-    if (m_heartbeatTimer) killTimer(m_heartbeatTimer);
-    m_heartbeatTimer = startTimer(heartbeatIntervalMs, Qt::CoarseTimer);
+    // A waiter may ask again or start another session.
+    const QList<OrgTreeWaiter> waiters = std::exchange(m_orgTreeWaiters, {});
+    for (const OrgTreeWaiter& waiter : waiters)
+        if (waiter.receiver) waiter.ready(reason);
+}
+
+void CProjectInfoMgr::WhenOrgTreeReady(const QObject* receiver, const OrgTreeReady& ready) {
+    if (!m_orgTreeTask) {
+        ready(QString());
+        return;
+    }
+    m_orgTreeWaiters.append({receiver, ready});
 }
 
 void CProjectInfoMgr::installSessionCookies(const HalvoSDK::CHalvoSession& session) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <map>
 
 #include "framework/sdk/CHalvoSession.h"
@@ -20,16 +21,19 @@ namespace HalvoPlugin {
 // and scene projects from the device and organisation service, the local
 // projects not yet on the server, upload reports, device bindings and the
 // heartbeat, which tells the user when the session was ended elsewhere. The
-// heartbeat's answer comes asynchronously: the thread goes on meanwhile.
-// The requests may be made from any thread (a task of the home page); the
-// heartbeat runs on the thread of the session's refresh.
+// organisation tree comes from a task and the heartbeat's answer
+// asynchronously: the window's thread goes on meanwhile. The other requests
+// may be made from any thread (a task of the home page); the session, its
+// cookies and the heartbeat stay on the thread of the session's refresh.
 class CProjectInfoMgr : public QObject, public HalvoSDK::IProjectInfoMgr {
 public:
     CProjectInfoMgr() = default;
     ~CProjectInfoMgr() override;
 
-    void ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& session) override;
-    void UnInit() override {}
+    void ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& session, const QString& taskScope) override;
+    void WhenOrgTreeReady(const QObject* receiver, const OrgTreeReady& ready) override;
+    // Stops the tree's request and waits for it.
+    void UnInit() override;
     HalvoSDK::IHalvoSDKPlugin* GetSDKPlugin() override { return m_pPlugin; }
     void SetSDKPlugin(HalvoSDK::IHalvoSDKPlugin* plugin) override { m_pPlugin = plugin; }
     bool GetServerProjectTree(std::list<HalvoSDK::TSceneProjInfo>& projects, std::wstring& error) override;
@@ -66,6 +70,13 @@ private:
         QList<OrgNode> children;
     };
 
+    struct OrgTreeWaiter {
+        QPointer<const QObject> receiver;
+        OrgTreeReady ready;
+    };
+
+    void requestOrgTree(const QString& taskScope);
+    void takeOrgTree(const OrgNode& root, const QString& reason);
     static void parseOrgNode(const QJsonObject& object, OrgNode& node);
     static void copyOrgNode(const OrgNode& from, HalvoSDK::TOrgNode& to);
     static void installSessionCookies(const HalvoSDK::CHalvoSession& session);
@@ -80,6 +91,10 @@ private:
     std::map<std::wstring, ServerProject> m_serverProjects;
     std::map<std::wstring, LocalProject> m_localProjects;
     OrgNode m_orgRoot;
+    // The tree's request on its way (0: none) and who waits for its answer;
+    // both used on the window's thread only.
+    uint64_t m_orgTreeTask = 0;
+    QList<OrgTreeWaiter> m_orgTreeWaiters;
     int m_heartbeatTimer = 0;
     // The heartbeat waiting for its answer; a tick meanwhile sends none.
     QPointer<QNetworkReply> m_heartbeatReply;

@@ -446,8 +446,9 @@ const QColor kTitleColour("#1e1e1e");
 const QColor kPageColour("#282828");
 
 // The login window typed into and clicked as a user does, as "demo"; the home
-// page's window once it shows, 0 (with the failure recorded) otherwise.
-unsigned long LogInAsDemo(EditorCopy& editor, UserSteps& steps) {
+// page's window once it shows, 0 (with the failure recorded) otherwise. The
+// home page's look is checked unless a tip is to cover it first.
+unsigned long LogInAsDemo(EditorCopy& editor, UserSteps& steps, bool tipFirst = false) {
     steps.begin("login-window");
     // The login window, its dark background and light fields.
     const unsigned long login = editor.window();
@@ -473,7 +474,7 @@ unsigned long LogInAsDemo(EditorCopy& editor, UserSteps& steps) {
     // The home page: its title bar over the page.
     const unsigned long home = editor.window(login);
     EXPECT_NE(home, 0u) << editor.standardError().toStdString() << editor.logText().toStdString();
-    if (home == 0) return 0;
+    if (home == 0 || tipFirst) return home;
     const QRect homeRect = x11windows::geometry(home);
     EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(homeRect.width() / 2, 17), kTitleColour));
     EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(homeRect.width() * 3 / 4, 34 + 200), kPageColour));
@@ -862,10 +863,10 @@ void WindowManagerClosesAndAKilledTab(EditorCopy& editor, UserSteps& steps, unsi
 // adds to the tab's data folder go at the end.
 struct LoggedInAsDemo {
     // serverUrl: the service the login window offers, the test's shared one when empty.
-    bool started(const std::string& serverUrl = {}) {
+    bool started(const std::string& serverUrl = {}, bool tipFirst = false) {
         if (!serverUrl.empty()) editor.write("defaultServerAddress.json", "{\"defaultServer\": \"" + serverUrl + "\"}");
         if (!editor.start({})) return false;
-        home = LogInAsDemo(editor, steps);
+        home = LogInAsDemo(editor, steps, tipFirst);
         return home != 0;
     }
 
@@ -925,6 +926,28 @@ TEST(EditorProgram, AKilledServiceIsSaidToBeUnreachableAndANewProjectStaysLocalO
     steps.begin("home-closed-by-window-manager");
     ASSERT_TRUE(CloseThroughWindowManager(home, page + QPoint(x11windows::geometry(home).width() / 2, 17)));
     EXPECT_EQ(editor.finished(), 0) << editor.standardError().toStdString();
+}
+
+// An organisation tree the service refuses at the login: the home page shows all the same, with a tip
+// saying why.
+TEST(EditorProgram, AnOrganisationTreeTheServiceRefusesIsSaidToHaveFailedOnTheHomePage) {
+    ASSERT_TRUE(g_failure.empty()) << g_failure;
+    LocalCloud::testing::ServerProcess cloud({}, {"--seed", ZK_DEFAULT_SEED});
+    ASSERT_TRUE(cloud.Started()) << cloud.Error();
+    ASSERT_EQ(cloud.Admin("POST", "/_admin/faults", R"({"method":"GET","pathPrefix":"/org/tree","count":1,"status":503})")
+                  .status,
+              200);
+    LoggedInAsDemo run;
+    ASSERT_TRUE(run.started(cloud.Url(), true));
+    EXPECT_TRUE(waitUntil([&] { return run.editor.logText().contains("the organisation tree could not be fetched:"); }))
+        << run.editor.logText().toStdString();
+    run.steps.begin("tree-failure-tip");
+    ASSERT_TRUE(HomeTipAnswered(run.home));
+    const QRect homeRect = x11windows::geometry(run.home);
+    EXPECT_TRUE(ShowsAt(homeRect.topLeft() + QPoint(homeRect.width() / 2, 17), kTitleColour)) << "the page under the tip";
+    run.steps.begin("home-closed");
+    ASSERT_TRUE(x11input::click(homeRect.topLeft() + QPoint(homeRect.width() - 23, 17)));
+    EXPECT_EQ(run.editor.finished(), 0) << run.editor.standardError().toStdString();
 }
 
 // The user's path through the whole editor against the default seed, one

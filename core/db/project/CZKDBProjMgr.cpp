@@ -315,7 +315,7 @@ namespace {
 class CompRowBatch
 {
 public:
-    static constexpr std::size_t kPart = 128;
+    static constexpr std::size_t kPart = 256;
 
     // The components are made here: the heap of a task's thread grows a page
     // at a time. Each reads only its own row: the batch is read in parallel parts.
@@ -363,7 +363,7 @@ bool CZKDBProjMgr::LoadProjCompUntil(IZKDBProj* proj, const std::function<bool()
     // Rows are turned into components outside the lock, a batch at a time;
     // the next batches are read while this one is registered. Those read
     // ahead of a stop are dropped unregistered.
-    constexpr std::size_t kBatch = 256;
+    constexpr std::size_t kBatch = 1024;
     constexpr std::size_t kAhead = 4;
     if (!proj)
         return true;

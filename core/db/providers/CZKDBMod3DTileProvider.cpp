@@ -19,6 +19,7 @@
 #include "core/tool/geometry/CZKTLGeoTool.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/util/CZKTLFileTool.h"
+#include "core/tool/util/InlineContinuation.h"
 #include "core/tool/util/UrlEscape.h"
 
 namespace ZKSmartDB {
@@ -347,7 +348,7 @@ pplx::task<std::wstring> CZKDBMod3DTileProvider::StartBuild(CZKDBAss* ass)
         // Also when the provider has let the tile go: a deletion waits for the build's end.
         update->FinishBuild(ass, text);
         return text;
-    });
+    }, ZKSmartTool::InlineContinuation());
 }
 
 void CZKDBMod3DTileProvider::RemoveChildren(const CZKTLCesiumTile& tile, detail::STileRecord& record)

@@ -13,6 +13,7 @@
 
 #include "core/tool/util/CZKTLGZipTool.h"
 #include "core/tool/util/CZKTLStrTool.h"
+#include "core/tool/util/InlineContinuation.h"
 #include "core/tool/util/detail/NativePath.h"
 
 namespace ZKSmartTool {
@@ -327,8 +328,8 @@ pplx::task<SZKTLHttpReply> CZKTLRestServ::GetRequestReply(const std::wstring& pa
                     throw std::runtime_error(utf8(ungzipFailText));
                 if (!gzip)
                     reply->body = std::move(body);
-            });
-        });
+            }, InlineContinuation());
+        }, InlineContinuation());
     } catch (const std::exception& failure) {
         reply->error = wide(failure.what());
         return pplx::task_from_result(*reply);
@@ -340,7 +341,7 @@ pplx::task<SZKTLHttpReply> CZKTLRestServ::GetRequestReply(const std::wstring& pa
         if (!reply->error.empty())
             reply->status = 0;
         return *reply;
-    });
+    }, InlineContinuation());
 }
 
 pplx::task<std::wstring> CZKTLRestServ::PostRequestFile(const std::wstring& path, const std::wstring& filePath) const

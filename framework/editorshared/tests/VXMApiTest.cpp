@@ -218,6 +218,7 @@ TEST_F(VXMApiTest, PackageUploadedSavedFollowedAndCancelled) {
     EXPECT_EQ(lastList[0].toObject().value("id").toString(), id);
 
     ASSERT_TRUE(VXMApi::delVxmConvert(id));
+    EXPECT_EQ(VXMApi::lastFailure(), "") << "a call that succeeded leaves no failure";
     ASSERT_TRUE(VXMApi::getConvertFailedList("bim", lastList));
     EXPECT_TRUE(lastList.isEmpty());
     EXPECT_FALSE(VXMApi::getVxmConvertProcess(id, lastProgress));
@@ -249,6 +250,7 @@ TEST_F(VXMApiTest, EveryCallFailsOnTheServiceErrorEnvelope) {
         log.clear();
         EXPECT_FALSE(operation.run());
         EXPECT_TRUE(logged(log, operation.refused));
+        EXPECT_TRUE(VXMApi::lastFailure().startsWith(operation.refused)) << VXMApi::lastFailure().toStdString();
     }
     EXPECT_EQ(lastText, "unchanged");
     EXPECT_EQ(lastList, QJsonArray{"unchanged"});
@@ -274,6 +276,8 @@ TEST_F(VXMApiTest, EveryCallFailsOnAnInjectedServerError) {
         EXPECT_TRUE(logged(log, operation.failed));
         EXPECT_TRUE(log.count("server replied: Internal") > 0) << logText(log);
         expectNoSecrets(log);
+        EXPECT_TRUE(VXMApi::lastFailure().startsWith(operation.failed));
+        EXPECT_TRUE(VXMApi::lastFailure().contains("server replied: Internal"));
     }
 }
 

@@ -32,6 +32,8 @@ TEST(SZKFTGuidText, ReadsBackAsGivenOrLowerCase)
         {L"0123abcd-4567-89ef-0a1b-2c3d4e5f6a7bb", L"0123abcd-4567-89ef-0a1b-2c3d4e5f6a7bb", false},
         {L"0123abcg-4567-89ef-0a1b-2c3d4e5f6a7b", L"0123abcg-4567-89ef-0a1b-2c3d4e5f6a7b", false},
         {L"+123abcd-4567-89ef-0a1b-2c3d4e5f6a7b", L"+123abcd-4567-89ef-0a1b-2c3d4e5f6a7b", false},
+        {L"0123abcd-4567-89ef-0a1b-2c3d4e5f6a7\x0130", L"0123abcd-4567-89ef-0a1b-2c3d4e5f6a7\x0130", false},
+        {L"0123abcd-4567-89ef-0a1b-2c3d4e5f6a7\x0660", L"0123abcd-4567-89ef-0a1b-2c3d4e5f6a7\x0660", false},
         {L"component 7", L"component 7", false},
     };
     for (const auto& c : cases) {

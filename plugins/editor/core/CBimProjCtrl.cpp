@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "framework/sdk/IHalvoSDKPlugin.h"
-#include "framework/sdk/SDKPluginManagers.h"
 #include "plugins/biz/BizLookup.h"
 #include "plugins/biz/IProjectProxyMgr.h"
 #include "plugins/editor/core/CEditorContextMgr.h"
@@ -32,16 +30,13 @@ bool SceneMode() {
     return context && context->curProjMode() == CEditorContextMgr::EProjMode::SCENEMODE;
 }
 
-}  // namespace
-
-void CBimProjCtrl::Init() {
-    CSDKMgr* sdk = BIZHUB::FindMgr<CSDKMgr>(kSdkMgrName);
-    HalvoSDK::IHalvoSDKPlugin* plugin = sdk ? sdk->sdkPlugin() : nullptr;
-    HalvoSDK::IProjectInfoMgr* info = plugin ? plugin->GetProjectInfoMgr() : nullptr;
-    HalvoSDK::TOrgNode root;
-    if (info) info->GetOrgTree(root);
-    m_hasOrgTree = !root.id.empty() || !root.name.empty() || !root.children.empty();
+// Asked when needed: the tree arrives after the controllers start.
+bool HasOrgTree() {
+    const CSDKMgr* sdk = BIZHUB::FindMgr<CSDKMgr>(kSdkMgrName);
+    return sdk && sdk->hasOrgTree();
 }
+
+}  // namespace
 
 void CBimProjCtrl::OnProjectReady() {
     if (ICompMgr* comps = CompMgr()) comps->AddCompObserver(this, 5);
@@ -96,7 +91,7 @@ bool CBimProjCtrl::checkInSubProject(const QString& bimProj) {
     const QSharedPointer<QORA::UNIGINE::IServerProjectModel> current = proxy ? proxy->GetCurProject() : BIZHUB::ProjectModel();
     const QStringList& bindings = m_subBindings[current ? current->GetGuid() : QString()];
     if (bindings.isEmpty()) return true;
-    if (SceneMode() && !m_hasOrgTree) return false;
+    if (SceneMode() && !HasOrgTree()) return false;
     return !bindings.contains(bimProj);
 }
 

@@ -15,8 +15,7 @@ namespace Terrix {
 class CBimProjCtrl : public IController, public QORA::UNIGINE::ICompObserver {
 public:
     void InitContext(QQmlContext*) override {}
-    // Notes whether the login has an organisation tree.
-    void Init() override;
+    void Init() override {}
     void OnProjectReady() override;
     void OnProjectClosed() override;
 
@@ -35,7 +34,6 @@ public:
 
 private:
     bool m_isMainProject = true;
-    bool m_hasOrgTree = false;
     QStringList m_mainBindings;
     QMap<QString, QStringList> m_subBindings;
 };

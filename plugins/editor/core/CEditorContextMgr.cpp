@@ -220,8 +220,11 @@ void CEditorContextMgr::StartEditing() {
     // The editor's edits are recorded for undo from here on.
     if (auto* undo = BIZHUB::FindMgr<BIZHUB::IEditorMementoMgr>(BIZHUB::kUndoRedoMgrName)) undo->SetEnable(true);
     CSDKMgr* sdk = SdkMgr();
-    m_isBIMKIT = sdk && sdk->hasOrgTree();
-    emit isBIMKITChanged();
+    if (!sdk) return;
+    sdk->whenOrgTreeReady(this, [this, sdk] {
+        m_isBIMKIT = sdk->hasOrgTree();
+        emit isBIMKITChanged();
+    });
 }
 
 void CEditorContextMgr::OnProjectActivated(const QString& guid) {

@@ -1,5 +1,6 @@
 #include "plugins/engine/comp/CNWComp.h"
 
+#include <string>
 #include <vector>
 
 #include "core/db/base/IZKDBProj.h"
@@ -239,8 +240,10 @@ QString CNWComp::ProjectType()
 
 bool CNWComp::IsModelProject()
 {
-    const QString type = ProjectType();
-    return type == QLatin1String("MODEL") || type == QLatin1String("3DTILES") || type == QLatin1String("DWG");
+    ZKSmartDB::IZKDBProj* project = m_dbComp->GetProj();
+    if (!project) return false;
+    const std::wstring type = project->GetType();
+    return type == L"MODEL" || type == L"3DTILES" || type == L"DWG";
 }
 
 bool CNWComp::IsDwgProject() { return ProjectType() == QLatin1String("DWG"); }

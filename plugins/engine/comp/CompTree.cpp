@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <string>
 #include <unordered_set>
 
 #include "core/db/base/IZKDBProj.h"
@@ -13,26 +14,45 @@ namespace UNIGINE {
 
 namespace {
 
-void Walk(ZKSmartDB::IZKDBComp* comp, const std::function<void(ZKSmartDB::IZKDBComp*)>& fn,
-          std::unordered_set<ZKSmartDB::IZKDBComp*>& visited)
+using Visit = std::function<void(ZKSmartDB::IZKDBComp*)>;
+
+std::wstring ChildrenOf(ZKSmartDB::IZKDBComp* comp)
 {
-    if (!comp || !visited.insert(comp).second) return;
-    fn(comp);
-    const QString children = QString::fromStdWString(comp->GetParam(kChildrenParam.toStdWString()));
-    if (children.isEmpty()) return;
+    static const std::wstring key = kChildrenParam.toStdWString();
+    return comp->GetParam(key);
+}
+
+void Walk(ZKSmartDB::IZKDBComp* comp, const Visit& fn, std::unordered_set<ZKSmartDB::IZKDBComp*>& visited);
+
+void WalkChildren(ZKSmartDB::IZKDBComp* comp, const std::wstring& children, const Visit& fn,
+                  std::unordered_set<ZKSmartDB::IZKDBComp*>& visited)
+{
+    if (children.empty()) return;
     ZKSmartDB::IZKDBProj* project = comp->GetProj();
     ZKSmartDB::IZKDBProjMgr* mgr = project ? project->GetProjMgr() : nullptr;
     if (!mgr) return;
-    for (const QString& part : SplitChildren(children))
+    for (const QString& part : SplitChildren(QString::fromStdWString(children)))
         if (!part.isEmpty()) Walk(mgr->GetComp(GuidOf(part)), fn, visited);
+}
+
+void Walk(ZKSmartDB::IZKDBComp* comp, const Visit& fn, std::unordered_set<ZKSmartDB::IZKDBComp*>& visited)
+{
+    if (!comp || !visited.insert(comp).second) return;
+    fn(comp);
+    WalkChildren(comp, ChildrenOf(comp), fn, visited);
 }
 
 }  // namespace
 
-void WalkCompTree(ZKSmartDB::IZKDBComp* start, const std::function<void(ZKSmartDB::IZKDBComp*)>& fn)
+void WalkCompTree(ZKSmartDB::IZKDBComp* start, const Visit& fn)
 {
-    std::unordered_set<ZKSmartDB::IZKDBComp*> visited;
-    Walk(start, fn, visited);
+    if (!start) return;
+    fn(start);
+    // A component without children (most are) is walked without a visited set.
+    const std::wstring children = ChildrenOf(start);
+    if (children.empty()) return;
+    std::unordered_set<ZKSmartDB::IZKDBComp*> visited{start};
+    WalkChildren(start, children, fn, visited);
 }
 
 }  // namespace UNIGINE

@@ -433,7 +433,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     enabled: card.idle
-                    onClicked: if (page.conversions.checkServiceConvert(card.guid)) convertDialog.open()
+                    onClicked: page.conversions.checkServiceConvert(card.guid)
                 }
             }
             Text {
@@ -658,6 +658,13 @@ Item {
         objectName: "serviceConvertDialog"
         manager: page.conversions
         rows: page.conversionRows
+    }
+    // The dialog opens once the service has answered for its project; a refusal shows its tip.
+    Connections {
+        target: page.conversions
+        function onServiceConvertChecked(bimProj, ok) {
+            if (ok) convertDialog.open()
+        }
     }
 
     BimModelList {

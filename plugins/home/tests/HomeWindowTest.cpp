@@ -1024,8 +1024,34 @@ TEST_F(HomeWindow, ABimProjectsPackageIsConvertedOnTheServiceFromItsCardAndItsFa
     CHomeApp::GetInstance().GetMgr<HalvoEditor::CGridViewController>()->AddProjectCard(guid);
     ASSERT_TRUE(waitUntil([&] { return Item("cardConvert_" + guid) && Item("cardConvert_" + guid)->isVisible(); }));
 
-    Click(Item("cardConvert_" + guid));
+    // The service holds a request of the dialog: a posted event is handled meanwhile; the faults cleared, it answers.
+    const auto failNext = [&](const char* route, const char* fault) {
+        return server.Admin("POST", "/_admin/faults",
+                            std::string(R"({"method":"GET","pathPrefix":")") + route + R"(","count":1,)" + fault + "}")
+                   .status == 200;
+    };
+    const auto oneHeld = [&] {
+        return waitUntil([&] {
+            return LocalCloud::testing::JsonOf(server.Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
+        }, 20000);
+    };
+    const auto postedEventHandled = [] {
+        QObject receiver;
+        bool handled = false;
+        QMetaObject::invokeMethod(&receiver, [&] { handled = true; }, Qt::QueuedConnection);
+        return waitUntil([&] { return handled; }, 5000);
+    };
+    const auto release = [&] { ASSERT_EQ(server.Admin("DELETE", "/_admin/faults").status, 200); };
+    constexpr const char* conversionsRoute = "/v1.0/service/rf/vxm/trans/bim";
+    constexpr const char* cancelRoute = "/v1.0/service/rf/vxm/cancel";
+
     QQuickItem* dialog = Item("serviceConvertDialog");
+    ASSERT_TRUE(failNext(conversionsRoute, R"("holdMs":60000)"));
+    Click(Item("cardConvert_" + guid));
+    ASSERT_TRUE(oneHeld()) << "the dialog's first list reached the service";
+    EXPECT_TRUE(postedEventHandled());
+    EXPECT_FALSE(dialog->isVisible()) << "the dialog waits for the held list";
+    release();
     ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
     Click(Item("convertPackagePath"));
     for (const QChar key : package) QTest::keyClick(window, key.toLatin1());
@@ -1069,12 +1095,42 @@ TEST_F(HomeWindow, ABimProjectsPackageIsConvertedOnTheServiceFromItsCardAndItsFa
         });
     }));
 
-    Click(Item("convertDelete_Hall"));
+    // A delete is asked first; a refused cancel shows its reason in the dialog and keeps the row.
+    UserClick(Item("convertDelete_Hall"));
+    Answer("convertDeleteQuestion", "noButton");
+    EXPECT_TRUE(postedEventHandled());
+    EXPECT_NE(Item("convertRow_Hall"), nullptr) << "a delete answered no deletes nothing";
+    ASSERT_TRUE(failNext(cancelRoute, R"("status":503)"));
+    UserClick(Item("convertDelete_Hall"));
+    EXPECT_EQ(PopupText("convertDeleteQuestion"), "确定删除模型“Hall”？");
+    Answer("convertDeleteQuestion", "yesButton");
+    ASSERT_TRUE(waitUntil([&] { return textOf("convertDialogFailure").startsWith("删除失败：delVxmConvert faild:"); }))
+        << textOf("convertDialogFailure").toStdString();
+    EXPECT_NE(Item("convertRow_Hall"), nullptr);
+
+    // The service holds the cancel: the window goes on and the row stays until the answer.
+    ASSERT_TRUE(failNext(cancelRoute, R"("holdMs":60000)"));
+    UserClick(Item("convertDelete_Hall"));
+    Answer("convertDeleteQuestion", "yesButton");
+    ASSERT_TRUE(oneHeld()) << "the cancel reached the service";
+    EXPECT_TRUE(postedEventHandled());
+    EXPECT_NE(Item("convertRow_Hall"), nullptr) << "the row waits for the held cancel";
+    EXPECT_TRUE(dialog->property("deleting").toBool());
+    release();
     ASSERT_TRUE(waitUntil([&] { return Item("convertRow_Hall") == nullptr; }));
+    EXPECT_EQ(textOf("convertDialogFailure"), "") << "the refresh after the delete succeeded";
     EXPECT_EQ(textOf("cardTip_" + guid), "");
+
+    // Closing leaves the project at once; the service's answer for the cards comes after.
+    ASSERT_TRUE(failNext(conversionsRoute, R"("holdMs":60000)"));
     Click(Item("convertClose"));
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(conversions->GetCurBimProj().isEmpty());
+    ASSERT_TRUE(oneHeld()) << "the cards' list reached the service";
+    EXPECT_TRUE(postedEventHandled());
+    release();
+    ASSERT_TRUE(waitUntil(
+        [] { return QORA::ProjectTasks::getInstance()->unfinishedOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); }));
     sdk.projectInfo = nullptr;
 }
 

@@ -157,13 +157,39 @@ protected:
         QMetaObject::invokeMethod(conversions, "OnConvertTimerOut");
         WaitHomeTasks();
     }
+    // The dialog's check as its card button asks for it: whether the service's answer let it open.
+    bool Open() {
+        QSignalSpy checked(conversions, &CServiceConvertMgr::serviceConvertChecked);
+        conversions->checkServiceConvert(bim);
+        if (!waitUntil([&] { return !checked.isEmpty(); })) return false;
+        WaitHomeTasks();
+        return checked[0][1].toBool();
+    }
+    // A delete (guid empty: the cancel-all) once its answer has come; whether it succeeded.
+    bool Delete(const QString& guid) {
+        QSignalSpy done(conversions, &CServiceConvertMgr::deleteFinished);
+        if (guid.isEmpty())
+            conversions->delAllVxmModel();
+        else
+            conversions->delVxmModel(guid);
+        if (!waitUntil([&] { return !done.isEmpty(); })) return false;
+        WaitHomeTasks();
+        return done[0][0].toString() == guid && done[0][1].toBool();
+    }
+    void Close() {
+        conversions->clearCurBimProj();
+        WaitHomeTasks();
+    }
     // The home's tasks have returned and their answers were taken; an answer may ask again.
     static void WaitHomeTasks() {
         ASSERT_TRUE(waitUntil(
             [] { return QORA::ProjectTasks::getInstance()->unfinishedOf(HalvoEditor::CAsyncWorker::kScope).isEmpty(); }));
     }
+    // Every local job has gone up and the dialog's refresh after it has come.
     bool Uploaded() {
-        return waitUntil([&] { return !conversions->hasUploadingProj(); });
+        if (!waitUntil([&] { return !conversions->hasUploadingProj(); })) return false;
+        WaitHomeTasks();
+        return true;
     }
     void AdvanceServiceClock(int seconds) {
         ASSERT_EQ(
@@ -195,7 +221,7 @@ protected:
 };
 
 TEST_F(ServiceConvert, PackagesPassTheQueuesAndTheServicesConversionOnTheDialogAndTheCard) {
-    ASSERT_TRUE(conversions->checkServiceConvert(bim));
+    ASSERT_TRUE(Open());
     EXPECT_EQ(model->getCount(), 0);
     conversions->addVxmModel(Package("Hall.vxm"), 0);
     conversions->addVxmModel(Package("Tower A.vxm"), 2);
@@ -246,15 +272,15 @@ TEST_F(ServiceConvert, PackagesPassTheQueuesAndTheServicesConversionOnTheDialogA
     EXPECT_TRUE(replacing);
 
     // Cancelling everything gives the old model back.
-    conversions->delAllVxmModel();
+    ASSERT_TRUE(Delete(QString()));
     EXPECT_EQ(SortedRows(), QStringList({"Depot:0", "Hall:0", "Tower A:0"}));
     EXPECT_EQ(model->FindData(hall)->name(), "Hall");
-    conversions->clearCurBimProj();
+    Close();
     EXPECT_TRUE(conversions->GetCurBimProj().isEmpty());
 }
 
 TEST_F(ManualServiceConvert, AFailureTheServiceSetsShowsItsReasonUntilItIsDeleted) {
-    ASSERT_TRUE(conversions->checkServiceConvert(bim));
+    ASSERT_TRUE(Open());
     conversions->addVxmModel(Package("Hall.vxm"), 0);
     ASSERT_TRUE(Uploaded());
     ASSERT_EQ(Rows(), QStringList({"Hall:5"}));
@@ -281,18 +307,18 @@ TEST_F(ManualServiceConvert, AFailureTheServiceSetsShowsItsReasonUntilItIsDelete
     EXPECT_EQ(Tip(), "1个文件转换失败");
 
     // The other projects' pass keeps the failure on the card with the dialog closed.
-    conversions->clearCurBimProj();
+    Close();
     PollAll();
     EXPECT_EQ(Tip(), "1个文件转换失败");
-    ASSERT_TRUE(conversions->checkServiceConvert(bim));
-    conversions->delVxmModel(id);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Delete(id));
     EXPECT_EQ(model->getCount(), 0);
     EXPECT_EQ(Tip(), "");
     EXPECT_TRUE(conversions->failedArray().isEmpty());
 }
 
 TEST_F(ManualServiceConvert, LocalFailuresKeepTheirReasonAndAQueuedJobIsCancelled) {
-    ASSERT_TRUE(conversions->checkServiceConvert(bim));
+    ASSERT_TRUE(Open());
     // A package without a model, and an upload the service refuses.
     conversions->addVxmModel(MakeVxmPackage(AppDir(), "Empty.vxm", {{"Project.zkim", "a"}}), 0);
     ASSERT_EQ(
@@ -305,7 +331,7 @@ TEST_F(ManualServiceConvert, LocalFailuresKeepTheirReasonAndAQueuedJobIsCancelle
     conversions->addVxmModel(Package("Hall.vxm"), 0);
     conversions->addVxmModel(Package("Tower.vxm"), 0);
     const QString tower = Row("Tower")->guid();
-    conversions->delVxmModel(tower);
+    ASSERT_TRUE(Delete(tower));
     EXPECT_EQ(Row("Tower"), nullptr);
     ASSERT_TRUE(waitUntil([&] {
         return Rows() == QStringList({"Empty:7", "Hall:8"});
@@ -326,14 +352,14 @@ TEST_F(ManualServiceConvert, LocalFailuresKeepTheirReasonAndAQueuedJobIsCancelle
             .as_array()
             .size() == 0);
 
-    conversions->delVxmModel(Row("Empty")->guid());
-    conversions->delVxmModel(Row("Hall")->guid());
+    ASSERT_TRUE(Delete(Row("Empty")->guid()));
+    ASSERT_TRUE(Delete(Row("Hall")->guid()));
     EXPECT_EQ(model->getCount(), 0);
     EXPECT_FALSE(conversions->hasUploadingProj());
 }
 
 TEST_F(ManualServiceConvert, CancellingARunningUploadReturnsAtOnceAndWithdrawsWhatItSaved) {
-    ASSERT_TRUE(conversions->checkServiceConvert(bim));
+    ASSERT_TRUE(Open());
     // The service holds the save for 10 s (clearing the fault does not let a save already held go).
     ASSERT_EQ(
         server
@@ -356,7 +382,7 @@ TEST_F(ManualServiceConvert, CancellingARunningUploadReturnsAtOnceAndWithdrawsWh
     ASSERT_TRUE(waitUntil([&] {
         return JsonOf(server.Admin("GET", "/_admin/faults")).at("data").at("armed").as_integer() == 0;
     })) << "the save did not reach the service";
-    conversions->delVxmModel(Row("Hall")->guid());
+    ASSERT_TRUE(Delete(Row("Hall")->guid()));
     EXPECT_EQ(model->getCount(), 0);
     EXPECT_FALSE(conversions->hasUploadingProj());
     EXPECT_TRUE(routes().filter("vxm/save").isEmpty()) << "the window did not wait for the held upload";
@@ -372,7 +398,7 @@ TEST_F(ManualServiceConvert, CancellingARunningUploadReturnsAtOnceAndWithdrawsWh
 }
 
 TEST_F(ServiceConvert, AServiceRestartResumesTheConversionAndFailsTheUploadMeanwhileWithItsReason) {
-    ASSERT_TRUE(conversions->checkServiceConvert(bim));
+    ASSERT_TRUE(Open());
     conversions->addVxmModel(Package("Hall.vxm"), 0);
     ASSERT_TRUE(Uploaded());
     ASSERT_EQ(Rows(), QStringList({"Hall:6"}));
@@ -394,7 +420,7 @@ TEST_F(ServiceConvert, AServiceRestartResumesTheConversionAndFailsTheUploadMeanw
 }
 
 TEST_F(ManualServiceConvert, AConversionLeftRunningByARestartEndsWithTheServicesReason) {
-    ASSERT_TRUE(conversions->checkServiceConvert(bim));
+    ASSERT_TRUE(Open());
     conversions->addVxmModel(Package("Hall.vxm"), 0);
     ASSERT_TRUE(Uploaded());
     SetServiceState(Row("Hall")->guid(), R"({"status":"3","progress":30})");
@@ -415,7 +441,7 @@ TEST_F(ManualServiceConvert, AConversionLeftRunningByARestartEndsWithTheServices
 // The dialog's poll asks the service in a task: a service holding its answer
 // holds up no event of the window, and the answer still reaches the dialog.
 TEST_F(ManualServiceConvert, TheDialogsPollAsksTheServiceWhileTheWindowGoesOn) {
-    ASSERT_TRUE(conversions->checkServiceConvert(bim));
+    ASSERT_TRUE(Open());
     conversions->addVxmModel(Package("Hall.vxm"), 0);
     ASSERT_TRUE(Uploaded());
     ASSERT_EQ(Rows(), QStringList({"Hall:5"}));
@@ -441,12 +467,26 @@ TEST_F(ManualServiceConvert, TheDialogsPollAsksTheServiceWhileTheWindowGoesOn) {
     EXPECT_EQ(Rows(), QStringList({"Hall:6"}));
 }
 
+TEST_F(ServiceConvert, AListTheServiceRefusesOpensNoDialogAndItsTipSaysWhy) {
+    QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
+    ASSERT_EQ(server.Admin("POST", "/_admin/faults",
+                           R"({"method":"GET","pathPrefix":"/v1.0/service/rf/vxm/trans/bim","count":1,"status":503})")
+                  .status,
+              200);
+    EXPECT_FALSE(Open());
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_TRUE(tips[0][1].toString().startsWith("服务端转换信息获取失败：getVxmStatusOfBimProj faild:"))
+        << tips[0][1].toString().toStdString();
+    EXPECT_TRUE(conversions->GetCurBimProj().isEmpty());
+    EXPECT_TRUE(Open()) << "the next answer opens it";
+}
+
 TEST_F(ServiceConvert, ABimProjectOutOfStepWithTheServiceOpensNoDialog) {
     QSignalSpy tips(boxes, &HalvoEditor::CMessageBoxMgr::sigShowTip);
     ZKSmartDB::IZKDBProjMgr* store = ZKSmartDB::GetIDBDirector()->GetProjMgr();
     store->CreateComp(projects->GetProj(bim))->SetName(L"changed");
     ASSERT_TRUE(store->SaveChange());
-    EXPECT_FALSE(conversions->checkServiceConvert(bim));
+    EXPECT_FALSE(Open());
     ASSERT_EQ(tips.size(), 1);
     EXPECT_EQ(tips[0][1].toString(), "当前bim工程与服务器不一致请先上传或者更新后再试");
     EXPECT_TRUE(conversions->GetCurBimProj().isEmpty());

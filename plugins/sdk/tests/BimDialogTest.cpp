@@ -73,7 +73,7 @@ protected:
 
         HalvoSDK::CHalvoSession session;
         ASSERT_TRUE(demoSession(urlOf(*server), session));
-        plugin->GetProjectInfoMgr()->ReflushProjOrgInfo(session);
+        ASSERT_TRUE(takeSession(*plugin->GetProjectInfoMgr(), session));
 
         view.engine()->setOutputWarningsToStandardError(false);
         QObject::connect(view.engine(), &QQmlEngine::warnings,

@@ -1,7 +1,7 @@
 // The session's projects and organisation against the local cloud service:
 // the department tree, scene projects, the local registry, upload reports,
 // device bindings and the heartbeat that notices a session ended elsewhere;
-// a heartbeat the service holds up holds up nothing of the thread.
+// a tree or a heartbeat the service holds up holds up nothing of the thread.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -79,12 +79,24 @@ protected:
         CProjectInfoMgr::SetHeartbeatInterval(10000);
     }
 
-    // Logs "demo" in and hands the session to the manager.
+    // Logs "demo" in and hands the session to the manager, which then has its tree.
     HalvoSDK::CHalvoSession startSession() {
         HalvoSDK::CHalvoSession session;
         EXPECT_TRUE(demoSession(urlOf(*server), session));
-        projects->ReflushProjOrgInfo(session);
+        EXPECT_TRUE(takeSession(*projects, session));
         return session;
+    }
+
+    // Holds the next request of the route until the faults are cleared; true once one is held.
+    bool holdNext(const std::string& route) {
+        const auto armed = server->Admin(
+            "POST", "/_admin/faults",
+            R"({"method":"GET","pathPrefix":")" + route + R"(","count":1,"holdMs":60000})");
+        return armed.status == 200;
+    }
+    bool oneHeld() const {
+        return LocalCloud::testing::JsonOf(server->Admin("GET", "/_admin/faults")).serialize().find("\"armed\":0") !=
+               std::string::npos;
     }
 
     std::unique_ptr<LocalCloud::testing::ServerProcess> server;
@@ -128,6 +140,62 @@ TEST_F(ProjectInfo, TheSessionGivesTheDepartmentTreeAndTheSceneProjectsInIdOrder
     EXPECT_EQ(second.code, L"c1");
     EXPECT_EQ(second.customMap,
               (std::map<std::wstring, std::wstring>{{L"deptId", L"d2"}, {L"deptName", L"Site"}}));
+}
+
+TEST_F(ProjectInfo, TheTreeArrivesFromATaskWhileTheThreadGoesOnAndAFailedOneKeepsTheLast) {
+    HalvoSDK::CHalvoSession session;
+    ASSERT_TRUE(demoSession(urlOf(*server), session));
+    ASSERT_TRUE(holdNext("/org/tree"));
+    QElapsedTimer since;
+    since.start();
+    projects->ReflushProjOrgInfo(session, "sdk tests");
+    QObject receiver;
+    struct Answer {
+        bool arrived = false;
+        QString reason;
+        std::wstring rootName;
+    } answer;
+    const auto waitForTree = [&] {
+        answer = Answer();
+        projects->WhenOrgTreeReady(&receiver, [&](const QString& reason) {
+            answer.arrived = true;
+            answer.reason = reason;
+            HalvoSDK::TOrgNode root;
+            projects->GetOrgTree(root);
+            answer.rootName = root.name;
+        });
+    };
+    waitForTree();
+    ASSERT_TRUE(waitUntil([&] { return oneHeld(); }, 10000)) << "the tree's request reached the service";
+    qint64 handledAt = -1;
+    QMetaObject::invokeMethod(
+        &receiver, [&] { handledAt = since.elapsed(); }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handledAt >= 0; }, 10000));
+    EXPECT_LT(handledAt, 10000) << "the event came before the held answer";
+    EXPECT_FALSE(answer.arrived) << "the held tree has not come";
+    HalvoSDK::TOrgNode none;
+    projects->GetOrgTree(none);
+    EXPECT_TRUE(none.name.empty() && none.children.empty());
+
+    ASSERT_EQ(server->Admin("DELETE", "/_admin/faults").status, 200);
+    ASSERT_TRUE(waitUntil([&] { return answer.arrived; }, 10000));
+    EXPECT_EQ(answer.reason, "");
+    EXPECT_EQ(answer.rootName, L"Demo") << "the waiter reads the tree that came";
+
+    ASSERT_EQ(server
+                  ->Admin("POST", "/_admin/faults",
+                          R"({"method":"GET","pathPrefix":"/org/tree","count":1,"status":503})")
+                  .status,
+              200);
+    projects->ReflushProjOrgInfo(session, "sdk tests");
+    waitForTree();
+    ASSERT_TRUE(waitUntil([&] { return answer.arrived; }, 10000));
+    EXPECT_TRUE(answer.reason.contains("Service Unavailable")) << answer.reason.toStdString();
+    EXPECT_EQ(answer.rootName, L"Demo") << "a failed tree keeps the last";
+
+    bool atOnce = false;
+    projects->WhenOrgTreeReady(&receiver, [&](const QString& reason) { atOnce = reason.isEmpty(); });
+    EXPECT_TRUE(atOnce) << "with no tree on its way the waiter is told at once";
 }
 
 TEST_F(ProjectInfo, LocalProjectsAreRegisteredUntilTheirUploadIsReported) {

@@ -3,14 +3,17 @@
 #include "plugins/sdk/tests/SdkTestSupport.h"
 
 #include <QNetworkCookie>
+#include <QObject>
 #include <QQuickItem>
 
 #include <cstdlib>
 
 #include "framework/sdk/SDKObservers.h"
+#include "framework/sdk/SDKPluginManagers.h"
 #include "plugins/sdk/CLoginActor.h"
 #include "plugins/sdk/CLoginMgr.h"
 #include "plugins/sdk/SdkHttp.h"
+#include "testing/qt/QtTestApp.h"
 
 void useTemporaryConfigFolder() {
     static TempDir folder("sdk_config");
@@ -50,6 +53,20 @@ QString urlOf(const LocalCloud::testing::ServerProcess& server) {
     if (!loggedIn) return loggedIn;
     login.actor()->onShowHome();
     session = keep.session;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult takeSession(HalvoSDK::IProjectInfoMgr& projects, const HalvoSDK::CHalvoSession& session) {
+    projects.ReflushProjOrgInfo(session, QStringLiteral("sdk tests"));
+    QObject receiver;
+    bool arrived = false;
+    QString reason;
+    projects.WhenOrgTreeReady(&receiver, [&](const QString& why) {
+        arrived = true;
+        reason = why;
+    });
+    if (!waitUntil([&] { return arrived; }, 30000)) return ::testing::AssertionFailure() << "no tree in 30 s";
+    if (!reason.isEmpty()) return ::testing::AssertionFailure() << reason.toStdString();
     return ::testing::AssertionSuccess();
 }
 

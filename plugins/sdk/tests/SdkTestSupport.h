@@ -16,6 +16,10 @@ namespace HalvoPlugin {
 class CLoginActor;
 }
 
+namespace HalvoSDK {
+class IProjectInfoMgr;
+}
+
 // The user configuration folder of a test program (the login key lives
 // there): a temporary one, set before anything asks for it.
 void useTemporaryConfigFolder();
@@ -32,6 +36,10 @@ QString urlOf(const LocalCloud::testing::ServerProcess& server);
 // Logs "demo" in through a login manager of its own, as the login window
 // would, and gives the session its observers receive once home is shown.
 ::testing::AssertionResult demoSession(const QString& url, HalvoSDK::CHalvoSession& session);
+
+// Hands the session to the project information in the tests' task scope and
+// waits until its organisation tree has arrived; a failure names the reason.
+::testing::AssertionResult takeSession(HalvoSDK::IProjectInfoMgr& projects, const HalvoSDK::CHalvoSession& session);
 
 // Empties the plug-in's shared cookie jar, so that a test starts logged out.
 void forgetCookies();

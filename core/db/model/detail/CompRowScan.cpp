@@ -44,7 +44,6 @@ enum class Member {
     Count
 };
 
-// Sorted by name.
 constexpr std::array<std::pair<std::string_view, Member>, 25> kMembers{{
     {"assemblyIds", Member::AssemblyIds},
     {"bimId", Member::BimId},
@@ -73,11 +72,14 @@ constexpr std::array<std::pair<std::string_view, Member>, 25> kMembers{{
     {"type", Member::Type},
 }};
 
+// Names of another length are passed by their size alone, which costs far
+// less than the ordered comparisons of a binary search.
 Member memberOf(std::string_view key)
 {
-    const auto found = std::lower_bound(kMembers.begin(), kMembers.end(), key,
-                                        [](const auto& entry, std::string_view name) { return entry.first < name; });
-    return found != kMembers.end() && found->first == key ? found->second : Member::Other;
+    for (const auto& [name, member] : kMembers)
+        if (name == key)
+            return member;
+    return Member::Other;
 }
 
 using simdjson::dom::element;

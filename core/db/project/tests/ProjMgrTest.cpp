@@ -258,7 +258,8 @@ TEST_F(ProjMgr, ANewProjectOpensWithItsComponentAfterItsFirstSave)
 
 TEST_F(ProjMgr, AComponentLoadStopsBetweenBatchesAndFinishesLater)
 {
-    constexpr std::size_t kComps = 1000;
+    // Rows for a few of the load's batches.
+    constexpr std::size_t kComps = 3000;
     CZKDBProj* proj = Create(6);
     ASSERT_NE(proj, nullptr);
     for (std::size_t i = 0; i < kComps; ++i)

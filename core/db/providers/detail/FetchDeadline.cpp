@@ -5,6 +5,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <pplx/threadpool.h>
 
+#include "core/tool/util/InlineContinuation.h"
+
 namespace ZKSmartDB::detail {
 
 namespace {
@@ -41,7 +43,7 @@ pplx::task<std::wstring> CFetchDeadline::Within(const pplx::task<std::wstring>& 
         // The first of the two to set the event decides.
         race->end.set(text);
         race->timer.cancel();
-    });
+    }, ZKSmartTool::InlineContinuation());
     return pplx::create_task(race->end);
 }
 

@@ -68,7 +68,8 @@ std::vector<IZKUNVirObj*> CZKUNEngineMgr::GetVirObjsOfType(int type) {
 }
 
 IZKUNVirObj* CZKUNEngineMgr::PickVirObj(int x, int y) {
-    if (!IntersectWorldByScreen(nullptr, kVirObjIntersectionMask, x, y)) return nullptr;
+    // Without virtual objects none can be hit: the world is not intersected.
+    if (m_virObjs.empty() || !IntersectWorldByScreen(nullptr, kVirObjIntersectionMask, x, y)) return nullptr;
     for (IZKUNVirObj* object : m_virObjs)
         if (object->HitTest(x, y)) return object;
     return nullptr;

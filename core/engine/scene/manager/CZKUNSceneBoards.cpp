@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 
 #include "core/engine/scene/manager/BaseMaterialNames.h"
 #include "core/engine/scene/manager/CZKUNSceneBoards.h"
@@ -150,7 +149,8 @@ void CZKUNSceneBoards::Drop() {
     m_container.clear();
     m_ids.clear();
     m_pickExcluded.clear();
-    if (m_flags && m_flags->getPixels()) std::memset(m_flags->getPixels(), 0, m_flags->getFaceSize());
+    // Cleared as made: a table of one value is neither written out nor uploaded texel by texel.
+    if (m_flags) m_flags->fill(Unigine::Image::Pixel());
 }
 
 }  // namespace ZKSmartUnigine

@@ -96,7 +96,20 @@ int CZKUNImage::GetWidth() const { return image_ ? image_->getWidth() : 0; }
 int CZKUNImage::GetHeight() const { return image_ ? image_->getHeight() : 0; }
 
 bool CZKUNImage::IsHaveAlph() const {
-    if (!image_) return false;
+    if (!image_ || image_->getWidth() <= 0 || image_->getHeight() <= 0) return false;
+    const int format = image_->getFormat();
+    // Eight-bit formats without alpha read it as 255; RGBA8 is read byte by byte.
+    if (format == Image::FORMAT_R8 || format == Image::FORMAT_RG8 || format == Image::FORMAT_RGB8) return false;
+    if (format == Image::FORMAT_RGBA8) {
+        unsigned char texel[16];
+        if (image_->getUniformTexel(texel)) return texel[kChannels - 1] != 255;
+        const unsigned char* pixels = static_cast<const Image&>(*image_).getPixels();
+        if (!pixels) return false;
+        const size_t count = size_t(image_->getWidth()) * size_t(image_->getHeight());
+        for (size_t i = 0; i < count; ++i)
+            if (pixels[i * kChannels + kChannels - 1] != 255) return true;
+        return false;
+    }
     for (int y = 0; y < image_->getHeight(); ++y)
         for (int x = 0; x < image_->getWidth(); ++x)
             if (image_->get2D(x, y).i[3] != 255) return true;

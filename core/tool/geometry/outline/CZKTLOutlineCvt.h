@@ -20,8 +20,8 @@ struct SZKTLGeoTrangle
 };
 
 // Size of the off-screen image in pixels. Both sides must be positive multiples
-// of 32: the image is split into 8 x 8 statistics blocks and processed in work
-// groups of 32 x 32 pixels.
+// of 32: the image is split into 8 x 8 statistics blocks and processed in groups
+// of 32 pixel columns and bands of 32 rows.
 struct SZKTLOutlineImageSize
 {
     std::uint32_t width = 1024;

@@ -5,6 +5,7 @@
 
 #include "core/tool/geometry/outline/detail/OutlineImage.h"
 #include "core/tool/geometry/outline/detail/OutlineShaders.h"
+#include "core/tool/geometry/outline/detail/VisibleBits.h"
 
 namespace ZKSmartTool {
 
@@ -19,6 +20,11 @@ constexpr GLuint kInstanceMatrixAttribute = 1;
 constexpr GLuint kFirstBinding = 0;
 constexpr GLuint kSecondBinding = 1;
 constexpr double kDepthOffsetStep = 0.125;
+// The id image holds (mesh id + 1, triangle + 1, instance + 1) per pixel and is
+// read back in bands of rows; the image height is a multiple of the band.
+constexpr std::size_t kIdWordsPerPixel = 3;
+constexpr GLsizei kIdBandRows = kGroupSize;
+const GLuint kBackgroundId[4] = {0, 0, 0, 1};
 
 // GLSL reads matrices column by column: the transposed rows are the columns.
 std::array<GLfloat, 16> toGlMatrix(const CZKIMMatrix4& matrix)
@@ -119,18 +125,16 @@ GLuint createImageTexture(const SZKTLOutlineImageSize& size, GLint internalForma
     return texture;
 }
 
-// Copies a storage buffer out and, when asked, writes zeros back.
-std::vector<std::uint32_t> readStorageBuffer(GLuint buffer, std::size_t words, bool zeroAfter)
+// Copies a storage buffer out and writes zeros back.
+std::vector<std::uint32_t> takeStorageBuffer(GLuint buffer, std::size_t words)
 {
     std::vector<std::uint32_t> values(words, 0);
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(words * sizeof(std::uint32_t));
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-    const GLbitfield access = zeroAfter ? GL_MAP_READ_BIT | GL_MAP_WRITE_BIT : GL_MAP_READ_BIT;
-    void* mapped = glMapBufferRange(GL_SHADER_STORAGE_BUFFER, 0, bytes, access);
+    void* mapped = glMapBufferRange(GL_SHADER_STORAGE_BUFFER, 0, bytes, GL_MAP_READ_BIT | GL_MAP_WRITE_BIT);
     if (mapped != nullptr) {
         std::memcpy(values.data(), mapped, static_cast<std::size_t>(bytes));
-        if (zeroAfter)
-            std::memset(mapped, 0, static_cast<std::size_t>(bytes));
+        std::memset(mapped, 0, static_cast<std::size_t>(bytes));
         glUnmapBuffer(GL_SHADER_STORAGE_BUFFER);
     }
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
@@ -217,15 +221,13 @@ void CZKTLOutlineRender::BuildHeadTable()
 
 bool CZKTLOutlineRender::CreateBuffers()
 {
-    const std::vector<std::uint32_t> zeroBits(std::max<std::uint32_t>(m_totalWords, 1), 0);
+    m_bits.assign(m_totalWords, 0);
+    m_idBand.assign(std::size_t{m_imageSize.width} * kIdBandRows * kIdWordsPerPixel, 0);
     const std::vector<std::uint32_t> zeroSums(kBlockCount * kSumWordsPerBlock, 0);
     const std::vector<std::uint32_t> zeroCounts(kBlockCount, 0);
     const auto bytesOf = [](const std::vector<std::uint32_t>& words) {
-        return static_cast<GLsizeiptr>(std::max<std::size_t>(words.size(), 1) * sizeof(std::uint32_t));
+        return static_cast<GLsizeiptr>(words.size() * sizeof(std::uint32_t));
     };
-    m_headBuffer = createStorageBuffer(m_heads.empty() ? zeroBits.data() : m_heads.data(), bytesOf(m_heads),
-                                       GL_STATIC_DRAW);
-    m_bitsBuffer = createStorageBuffer(zeroBits.data(), bytesOf(zeroBits), GL_DYNAMIC_READ);
     m_sumsBuffer = createStorageBuffer(zeroSums.data(), bytesOf(zeroSums), GL_DYNAMIC_DRAW);
     m_countsBuffer = createStorageBuffer(zeroCounts.data(), bytesOf(zeroCounts), GL_DYNAMIC_DRAW);
     return glGetError() == GL_NO_ERROR;
@@ -244,6 +246,8 @@ bool CZKTLOutlineRender::CreateFramebuffer()
     glReadBuffer(GL_NONE);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+        glClearBufferuiv(GL_COLOR, 0, kBackgroundId);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return complete;
 }
@@ -254,15 +258,12 @@ bool CZKTLOutlineRender::CreatePrograms()
     m_renderProgram = linkProgram({{GL_VERTEX_SHADER, OutlineRenderVertexShader()},
                                    {GL_FRAGMENT_SHADER, OutlineRenderFragmentShader()}},
                                   m_shaderLog);
-    m_visibleProgram = linkProgram({{GL_COMPUTE_SHADER, OutlineVisibleComputeShader()}}, m_shaderLog);
     m_blockProgram = linkProgram({{GL_COMPUTE_SHADER, OutlineBlockComputeShader(m_imageSize)}}, m_shaderLog);
-    if (m_renderProgram == 0 || m_visibleProgram == 0 || m_blockProgram == 0)
+    if (m_renderProgram == 0 || m_blockProgram == 0)
         return false;
     m_wvpLocation = glGetUniformLocation(m_renderProgram, "wvp");
     m_meshIdLocation = glGetUniformLocation(m_renderProgram, "meshId");
     m_invViewProjLocation = glGetUniformLocation(m_blockProgram, "invViewProjMatrix");
-    glUseProgram(m_visibleProgram);
-    glUniform1i(glGetUniformLocation(m_visibleProgram, "uImage"), 0);
     glUseProgram(m_blockProgram);
     glUniform1i(glGetUniformLocation(m_blockProgram, "depthImage"), 0);
     glUniform1ui(glGetUniformLocation(m_blockProgram, "iBlockWidth"), blockWidth(m_imageSize));
@@ -338,10 +339,11 @@ void CZKTLOutlineRender::RenderView(const CZKIMMatrix4& view)
     glFrontFace(GL_CCW);
     glViewport(0, 0, static_cast<GLsizei>(m_imageSize.width), static_cast<GLsizei>(m_imageSize.height));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+    // Only the depth starts afresh: a pixel that this view leaves keeps the id of
+    // an earlier view, read back and marked already, so clearing the ids (a slow
+    // fill of three-word pixels on a software renderer) would mark nothing more.
     const GLfloat clearDepth = 1.0f;
-    const GLuint clearColor[4] = {0, 0, 0, 1};
     glClearBufferfv(GL_DEPTH, 0, &clearDepth);
-    glClearBufferuiv(GL_COLOR, 0, clearColor);
 
     glUseProgram(m_renderProgram);
     const std::array<GLfloat, 16> wvp = toGlMatrix(m_projection * view);
@@ -360,17 +362,19 @@ void CZKTLOutlineRender::RenderView(const CZKIMMatrix4& view)
         glPolygonOffset(0.0f, 0.0f);
     }
     glBindVertexArray(0);
+    glUseProgram(0);
 
+    // The ids are read back and marked here, a band of rows at a time: a software
+    // renderer's compute pass over every pixel costs far more than the copy and
+    // a walk of the image.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glUseProgram(m_visibleProgram);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_colorTexture);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, kFirstBinding, m_headBuffer);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, kSecondBinding, m_bitsBuffer);
-    DispatchOverImage();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
+    const auto width = static_cast<GLsizei>(m_imageSize.width);
+    for (std::uint32_t row = 0; row < m_imageSize.height; row += kIdBandRows) {
+        glReadPixels(0, static_cast<GLint>(row), width, kIdBandRows, GL_RGB_INTEGER, GL_UNSIGNED_INT,
+                     m_idBand.data());
+        markVisibleTriangles(m_idBand.data(), m_idBand.size() / kIdWordsPerPixel, m_heads, m_bits);
+    }
 }
 
 std::vector<SZKTLOutlineBlockStat> CZKTLOutlineRender::ReadBlockStats(const CZKIMMatrix4& viewProjection)
@@ -382,12 +386,14 @@ std::vector<SZKTLOutlineBlockStat> CZKTLOutlineRender::ReadBlockStats(const CZKI
     glBindTexture(GL_TEXTURE_2D, m_depthTexture);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, kFirstBinding, m_sumsBuffer);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, kSecondBinding, m_countsBuffer);
-    DispatchOverImage();
+    // One invocation per pixel column.
+    glDispatchCompute(m_imageSize.width / kGroupSize, 1, 1);
+    glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
 
-    const std::vector<std::uint32_t> sums = readStorageBuffer(m_sumsBuffer, kBlockCount * kSumWordsPerBlock, true);
-    const std::vector<std::uint32_t> counts = readStorageBuffer(m_countsBuffer, kBlockCount, true);
+    const std::vector<std::uint32_t> sums = takeStorageBuffer(m_sumsBuffer, kBlockCount * kSumWordsPerBlock);
+    const std::vector<std::uint32_t> counts = takeStorageBuffer(m_countsBuffer, kBlockCount);
 
     std::vector<SZKTLOutlineBlockStat> stats(kBlockCount);
     for (std::uint32_t block = 0; block < kBlockCount; ++block) {
@@ -409,8 +415,6 @@ std::vector<SZKTLOutlineBlockStat> CZKTLOutlineRender::ReadBlockStats(const CZKI
 
 std::vector<SZKTLVisibleTrangle> CZKTLOutlineRender::ReadVisible() const
 {
-    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-    const std::vector<std::uint32_t> bits = readStorageBuffer(m_bitsBuffer, m_totalWords, false);
     std::vector<SZKTLVisibleTrangle> visible;
     std::size_t head = 0;
     for (const auto& [meshId, mesh] : m_meshes) {
@@ -419,7 +423,7 @@ std::vector<SZKTLVisibleTrangle> CZKTLOutlineRender::ReadVisible() const
         head += 2;
         const std::size_t triangles = triangleCountOf(mesh);
         for (std::size_t instance = 0; instance < mesh.instances.size(); ++instance) {
-            const std::uint32_t* words = &bits[firstWord + wordsPerInstance * instance];
+            const std::uint32_t* words = m_bits.data() + firstWord + wordsPerInstance * instance;
             for (std::size_t triangle = 0; triangle < triangles; ++triangle) {
                 if ((words[triangle / 32] >> (triangle % 32)) & 1u)
                     visible.push_back({static_cast<std::int32_t>(meshId), static_cast<std::int32_t>(triangle),
@@ -428,12 +432,6 @@ std::vector<SZKTLVisibleTrangle> CZKTLOutlineRender::ReadVisible() const
         }
     }
     return visible;
-}
-
-void CZKTLOutlineRender::DispatchOverImage()
-{
-    glDispatchCompute(m_imageSize.width / kGroupSize, m_imageSize.height / kGroupSize, 1);
-    glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
 }
 
 void CZKTLOutlineRender::ReleaseGlObjects()
@@ -446,12 +444,11 @@ void CZKTLOutlineRender::ReleaseGlObjects()
     }
     m_records.clear();
     glDeleteProgram(m_renderProgram);
-    glDeleteProgram(m_visibleProgram);
     glDeleteProgram(m_blockProgram);
     glDeleteTextures(1, &m_colorTexture);
     glDeleteTextures(1, &m_depthTexture);
-    const GLuint storageBuffers[] = {m_headBuffer, m_bitsBuffer, m_sumsBuffer, m_countsBuffer};
-    glDeleteBuffers(4, storageBuffers);
+    const GLuint storageBuffers[] = {m_sumsBuffer, m_countsBuffer};
+    glDeleteBuffers(2, storageBuffers);
     glDeleteFramebuffers(1, &m_framebuffer);
 }
 

@@ -23,8 +23,9 @@ struct SZKTLOutlineBlockStat
 };
 
 // The GPU side of one outline conversion: an off-screen context, an id image with
-// its depth, the visibility bit table and the block statistics. Everything is
-// created by Init and released by the destructor, on the calling thread.
+// its depth and the block statistics, and the visibility bit table that the id
+// images read back fill. Everything is created by Init and released by the
+// destructor, on the calling thread.
 class CZKTLOutlineRender
 {
 public:
@@ -74,8 +75,6 @@ private:
     bool CreateFramebuffer();
     bool CreatePrograms();
     void UploadMesh(unsigned meshId, const SZKTLGeoTrangle& mesh);
-    // Runs the bound compute program once per pixel and waits for its buffer writes.
-    void DispatchOverImage();
     void ReleaseGlObjects();
 
     const std::map<unsigned, SZKTLGeoTrangle>& m_meshes;
@@ -86,16 +85,16 @@ private:
     // Two words per mesh id: its first bit-table word and its words per instance.
     std::vector<std::uint32_t> m_heads;
     std::uint32_t m_totalWords = 0;
+    std::vector<std::uint32_t> m_bits;
+    // A band of rows of the id image, read back to mark the triangles it shows.
+    std::vector<std::uint32_t> m_idBand;
 
     GLuint m_framebuffer = 0;
     GLuint m_colorTexture = 0;
     GLuint m_depthTexture = 0;
-    GLuint m_headBuffer = 0;
-    GLuint m_bitsBuffer = 0;
     GLuint m_sumsBuffer = 0;
     GLuint m_countsBuffer = 0;
     GLuint m_renderProgram = 0;
-    GLuint m_visibleProgram = 0;
     GLuint m_blockProgram = 0;
     GLint m_wvpLocation = -1;
     GLint m_meshIdLocation = -1;

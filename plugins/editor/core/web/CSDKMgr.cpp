@@ -11,6 +11,9 @@
 #include "framework/sdk/IWebMgr.h"
 #include "framework/sdk/SDKPluginManagers.h"
 #include "plugins/biz/ISceneSelector.h"
+#include "plugins/biz/BizLookup.h"
+#include "plugins/biz/BizNames.h"
+#include "plugins/biz/IMessageBoxMgr.h"
 #include "plugins/biz/SceneLookup.h"
 
 namespace Terrix {
@@ -43,8 +46,16 @@ bool CSDKMgr::Init() {
     if (!m_sdkManager->Init()) QCoreApplication::quit();
     m_sdkPlugin = m_sdkManager->GetSDKPlugin();
     if (!m_sdkPlugin) return true;
-    if (HalvoSDK::IProjectInfoMgr* info = m_sdkPlugin->GetProjectInfoMgr()) info->ReflushProjOrgInfo(tabSession());
-    if (HalvoSDK::IVxmMgr* vxm = m_sdkPlugin->GetVxmMgr()) vxm->RefreshOrgModel();
+    HalvoSDK::IProjectInfoMgr* info = m_sdkPlugin->GetProjectInfoMgr();
+    if (!info) return true;
+    // The tab's scope is its project's: closing it stops the request.
+    info->ReflushProjOrgInfo(tabSession(), qApp->property("tabName").toString());
+    info->WhenOrgTreeReady(&m_orgTreeReceiver, [this](const QString& reason) {
+        if (HalvoSDK::IVxmMgr* vxm = m_sdkPlugin->GetVxmMgr()) vxm->RefreshOrgModel();
+        if (reason.isEmpty()) return;
+        if (auto* boxes = BIZHUB::FindMgr<BIZHUB::IMessageBoxMgr>(BIZHUB::kMessageBoxMgrName))
+            boxes->ShowTip(QStringLiteral("提示"), QStringLiteral("组织结构加载失败：") + reason);
+    });
     return true;
 }
 
@@ -101,6 +112,15 @@ bool CSDKMgr::hasOrgTree() const {
     HalvoSDK::TOrgNode root;
     if (!info || !info->GetOrgTree(root)) return false;
     return !root.id.empty() || !root.name.empty() || !root.children.empty();
+}
+
+void CSDKMgr::whenOrgTreeReady(const QObject* receiver, const std::function<void()>& ready) {
+    HalvoSDK::IProjectInfoMgr* info = m_sdkPlugin ? m_sdkPlugin->GetProjectInfoMgr() : nullptr;
+    if (!info) {
+        ready();
+        return;
+    }
+    info->WhenOrgTreeReady(receiver, [ready](const QString&) { ready(); });
 }
 
 }  // namespace Terrix

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "framework/kernel/IMgrObject.h"
@@ -31,7 +33,9 @@ public:
     CSDKMgr& operator=(const CSDKMgr&) = delete;
 
     QString GetName() const override { return QStringLiteral("SDKMgr"); }
-    // Loads the SDK plug-in and hands it the session; a failed start asks the application to quit.
+    // Loads the SDK plug-in and hands it the session; a failed start asks the
+    // application to quit. The organisation tree arrives later: the BIM
+    // dialog's model follows it, a failure shows its reason in a tip.
     bool Init() override;
     // Also takes the component object off the scene selector.
     bool UnInit() override;
@@ -48,6 +52,10 @@ public:
     QString getDeviceLogoID(const QString& compGuid);
     // Whether the login belongs to an organisation: the SDK's organisation tree has an id, a name or departments.
     bool hasOrgTree() const;
+    // Runs on the window's thread once the organisation tree of the tab's
+    // session has arrived or failed, at once when none is on its way; not at
+    // all when the receiver is gone first.
+    void whenOrgTreeReady(const QObject* receiver, const std::function<void()>& ready);
 
     EditorObject& editorObject() { return m_editorObject; }
     ProjectObject& projectObject() { return m_projectObject; }
@@ -62,6 +70,7 @@ private:
     EditorObject m_editorObject;
     ProjectObject m_projectObject;
     ComponentObject m_componentObject;
+    QObject m_orgTreeReceiver;
 };
 
 }  // namespace Terrix

@@ -1,10 +1,14 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/EditorShared/qmls"
 
 // The server-conversion dialog of one BIM project: its converted models, the
 // packages on their way and the service's conversions with state, queue place,
 // progress and the reason of a failure; new packages, replacements, deleting
-// one or all, and the service's failed conversions. Its search box lists the
-// rows whose name holds the text; a converted one chosen there is selected.
+// one or all (each asked first; the buttons wait for the service's answer),
+// the service's failed conversions and why the last operation failed. Its
+// search box lists the rows whose name holds the text; a converted one chosen
+// there is selected.
 Rectangle {
     id: dialog
 
@@ -12,7 +16,14 @@ Rectangle {
     property var rows: null
     property string selectedGuid: ""
     property int convertType: 0
+    // A delete waits for the service's answer.
+    property bool deleting: false
 
+    function askDelete(guid, name) {
+        deleteQuestion.guid = guid
+        deleteQuestion.text = guid === "" ? "确定取消全部模型的转换？" : "确定删除模型“" + name + "”？"
+        deleteQuestion.open()
+    }
     function open() {
         selectedGuid = ""
         pathInput.text = ""
@@ -189,7 +200,8 @@ Rectangle {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: dialog.manager.delVxmModel(row.guid)
+                    enabled: !dialog.deleting
+                    onClicked: dialog.askDelete(row.guid, row.name)
                 }
             }
         }
@@ -208,6 +220,17 @@ Rectangle {
                 text: modelData.name + " " + modelData.faildDate + " " + modelData.msg
             }
         }
+    }
+
+    Text {
+        objectName: "convertDialogFailure"
+        x: 16
+        y: parent.height - 142
+        width: parent.width - 32
+        color: "#e06060"
+        font.pixelSize: 12
+        elide: Text.ElideRight
+        text: dialog.manager ? dialog.manager.dialogFailure : ""
     }
 
     Rectangle {
@@ -261,7 +284,7 @@ Rectangle {
                 {"name": "Close", "label": "关闭"}]
             delegate: Rectangle {
                 readonly property bool usable: modelData.name === "Browse" || modelData.name === "Close" ||
-                                               modelData.name === "CancelAll" ||
+                                               (modelData.name === "CancelAll" && !dialog.deleting) ||
                                                (pathInput.text.length > 0 &&
                                                 (modelData.name === "Add" || dialog.selectedGuid.length > 0))
                 objectName: "convert" + modelData.name
@@ -287,13 +310,33 @@ Rectangle {
                             dialog.manager.updateVxmModel(pathInput.text, dialog.selectedGuid, dialog.convertType)
                             dialog.selectedGuid = ""
                         } else if (modelData.name === "CancelAll") {
-                            dialog.manager.delAllVxmModel()
+                            dialog.askDelete("", "")
                         } else {
                             dialog.close()
                         }
                     }
                 }
             }
+        }
+    }
+
+    Connections {
+        target: dialog.manager
+        function onDeleteFinished(vxmGuid, ok, reason) { dialog.deleting = false }
+    }
+
+    EMessageBox {
+        id: deleteQuestion
+        objectName: "convertDeleteQuestion"
+        // Empty: every model of the project.
+        property string guid: ""
+        parent: Overlay.overlay
+        title: guid === "" ? "全部取消" : "删除模型"
+        yesText: guid === "" ? "确定" : "删除"
+        onYesClick: {
+            dialog.deleting = true
+            if (guid === "") dialog.manager.delAllVxmModel()
+            else dialog.manager.delVxmModel(guid)
         }
     }
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -222,6 +224,21 @@ TEST_F(SceneManager, BoardsStartAgainInTheNextWorld) {
     scene.AddBoards({Guid(2), Guid(1)}, {Square(10), Square(10)});
     EXPECT_TRUE(log.errors.empty()) << log.errors.front();
     EXPECT_EQ(BoardIds(), (std::map<int, bool>{{1, true}, {2, true}}));
+}
+
+TEST_F(SceneManager, AResetClearsTheBoardFlagsWithoutWritingThemOut) {
+    scene.InitScene();
+    scene.AddBoards({Guid(1)}, {Square(10)});
+    scene.ShowBoards({Guid(1)}, true);
+    const Ptr<Unigine::Material> terrain = Unigine::Materials::get()->findMaterial("terrain_mesh_base");
+    ASSERT_TRUE(terrain);
+    const Ptr<Unigine::Image> flags = terrain->getTextureImage(terrain->findTexture("board_id"));
+    ASSERT_TRUE(flags);
+    unsigned char texel[16] = {};
+    EXPECT_FALSE(flags->getUniformTexel(texel));
+    scene.ResetScene();
+    ASSERT_TRUE(flags->getUniformTexel(texel)) << "the cleared table is one value";
+    EXPECT_TRUE(std::all_of(std::begin(texel), std::end(texel), [](unsigned char b) { return b == 0; }));
 }
 
 TEST_F(SceneManager, RemovedBoardsStayDisabledInTheirPlace) {

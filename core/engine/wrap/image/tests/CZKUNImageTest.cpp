@@ -155,7 +155,24 @@ TEST(CZKUNImage, AlphaTest) {
     pixels.pixels[4 * 9 + 3] = 254;
     ASSERT_TRUE(image.LoadGeoImage(&pixels, false));
     EXPECT_TRUE(image.IsHaveAlph());
+    pixels = opaque(4, 4);
+    pixels.pixels.back() = 0;
+    ASSERT_TRUE(image.LoadGeoImage(&pixels, false));
+    EXPECT_TRUE(image.IsHaveAlph()) << "the last texel counts";
     EXPECT_FALSE(CZKUNImage().IsHaveAlph());
+
+    // Formats without alpha, and images of one value never written out.
+    EXPECT_FALSE(CZKUNImage(imageOf(3, 2, Image::FORMAT_RGB8)).IsHaveAlph());
+    EXPECT_FALSE(CZKUNImage(imageOf(3, 2, Image::FORMAT_R8)).IsHaveAlph());
+    for (const int alpha : {255, 0}) {
+        const Ptr<Image> filled = imageOf(3, 2, Image::FORMAT_RGBA8);
+        Image::Pixel texel;
+        texel.i[3] = alpha;
+        ASSERT_TRUE(filled->fill(texel));
+        EXPECT_EQ(CZKUNImage(filled).IsHaveAlph(), alpha != 255) << alpha;
+        unsigned char kept[16];
+        EXPECT_TRUE(filled->getUniformTexel(kept)) << "reading the alpha writes nothing out";
+    }
 }
 
 TEST(CZKUNImage, SaveImagePowerWritesEightBitFiles) {

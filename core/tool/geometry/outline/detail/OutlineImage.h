@@ -11,7 +11,8 @@ namespace detail {
 constexpr std::uint32_t kBlockColumns = 8;
 constexpr std::uint32_t kBlockRows = 8;
 constexpr std::uint32_t kBlockCount = kBlockColumns * kBlockRows;
-// Compute shaders run in work groups of kGroupSize x kGroupSize invocations.
+// The block pass runs in work groups of kGroupSize pixel columns; the id image
+// is read back in bands of kGroupSize rows.
 constexpr std::uint32_t kGroupSize = 32;
 
 // Per block and axis the block sums hold the 64-bit sum of floor(coordinate) as a

@@ -19,12 +19,10 @@ std::string blockLayout(const SZKTLOutlineImageSize& imageSize)
     return "#define IMAGE_WIDTH " + std::to_string(imageSize.width) + ".0\n"
            "#define IMAGE_HEIGHT " + std::to_string(imageSize.height) + ".0\n"
            "#define BLOCK_COLUMNS " + std::to_string(kBlockColumns) + "u\n"
+           "#define BLOCK_ROWS " + std::to_string(kBlockRows) + "u\n"
            "#define SUM_WORDS_PER_AXIS " + std::to_string(kSumWordsPerAxis) + "u\n"
            "#define SUM_WORDS_PER_BLOCK " + std::to_string(kSumWordsPerBlock) + "u\n"
-           "#define FRACTION_SCALE " + std::to_string(static_cast<int>(kFractionScale)) + ".0\n"
-           // The most blocks a work group's pixels can fall into, per axis.
-           "#define SLOTS_X " + std::to_string((kGroupSize - 1) / blockWidth(imageSize) + 2) + "u\n"
-           "#define SLOTS_Y " + std::to_string((kGroupSize - 1) / blockHeight(imageSize) + 2) + "u\n";
+           "#define FRACTION_SCALE " + std::to_string(static_cast<int>(kFractionScale)) + ".0\n";
 }
 
 const char* const kRenderVertexBody = R"(
@@ -51,36 +49,15 @@ void main()
 }
 )";
 
-const char* const kVisibleComputeBody = R"(
-layout(local_size_x = GROUP_SIZE, local_size_y = GROUP_SIZE) in;
-uniform usampler2D uImage;
-layout(std430, binding = 0) readonly buffer HeadBuffer { uint Heads[]; };
-layout(std430, binding = 1) buffer BitsBuffer { uint Bits[]; };
-
-void main()
-{
-    uvec3 id = texelFetch(uImage, ivec2(gl_GlobalInvocationID.xy), 0).rgb;
-    if (id.x == 0u)
-        return;
-    uint mesh = id.x - 1u;
-    uint triangle = id.y - 1u;
-    uint instance = id.z - 1u;
-    uint word = Heads[2u * mesh] + Heads[2u * mesh + 1u] * instance + triangle / 32u;
-    uint bit = 1u << (triangle % 32u);
-    // Most pixels of a triangle find its bit set already; the atomic is only for the first.
-    if ((Bits[word] & bit) == 0u)
-        atomicOr(Bits[word], bit);
-}
-)";
-
 // The integer parts are summed in 64 bits (a low and a high word with carry) so
 // that a block of far-away pixels cannot overflow; the fractions stay below 2^31
-// per block. Each work group first sums its pixels per block in shared memory
-// (a group spans at most SLOTS_X x SLOTS_Y blocks) and then adds one partial sum
-// per block to the buffers: the same integer sums as adding every pixel there,
-// with a few atomic operations per group in place of a few per pixel.
+// per block. Each invocation walks one whole pixel column and sums the pixels of
+// each block it crosses in registers, adding one partial sum per block to the
+// buffers: the same integer sums as adding every pixel there, with a few atomic
+// operations per column. A software renderer runs such a loop far faster than
+// one invocation per pixel, and a dispatch of few invocations allocates little.
 const char* const kBlockComputeBody = R"(
-layout(local_size_x = GROUP_SIZE, local_size_y = GROUP_SIZE) in;
+layout(local_size_x = GROUP_SIZE, local_size_y = 1) in;
 uniform sampler2D depthImage;
 uniform mat4 invViewProjMatrix;
 uniform uint iBlockWidth = 128u;
@@ -88,72 +65,62 @@ uniform uint iBlockHeight = 96u;
 layout(std430, binding = 0) buffer CameraTargetPos { uint positions[]; };
 layout(std430, binding = 1) buffer CameraTargetCnt { uint counts[]; };
 
-const uint kSlots = SLOTS_X * SLOTS_Y;
-const uint kInvocations = GROUP_SIZE * GROUP_SIZE;
-shared uint groupCounts[kSlots];
-shared uint groupSums[kSlots * SUM_WORDS_PER_BLOCK];
+uint count = 0u;
+uint low[3] = uint[3](0u, 0u, 0u);
+uint high[3] = uint[3](0u, 0u, 0u);
+uint fraction[3] = uint[3](0u, 0u, 0u);
 
-void addInt64ToGroup(uint word, int value)
+void addPixel(vec3 world)
 {
-    uint low = uint(value);
-    uint before = atomicAdd(groupSums[word], low);
-    uint high = (value < 0 ? 0xFFFFFFFFu : 0u) + (before + low < before ? 1u : 0u);
-    if (high != 0u)
-        atomicAdd(groupSums[word + 1u], high);
+    ++count;
+    for (uint axis = 0u; axis < 3u; ++axis) {
+        float value = world[axis];
+        float whole = floor(value);
+        int integer = int(whole);
+        uint part = uint(integer);
+        low[axis] += part;
+        high[axis] += (integer < 0 ? 0xFFFFFFFFu : 0u) + (low[axis] < part ? 1u : 0u);
+        fraction[axis] += uint((value - whole) * FRACTION_SCALE);
+    }
 }
 
-void addWordsToBuffer(uint word, uint low, uint high)
+// Adds the partial sums to the block's entries and starts them again.
+void flushTo(uint block)
 {
-    uint before = atomicAdd(positions[word], low);
-    high += before + low < before ? 1u : 0u;
-    if (high != 0u)
-        atomicAdd(positions[word + 1u], high);
+    if (count == 0u)
+        return;
+    atomicAdd(counts[block], count);
+    for (uint axis = 0u; axis < 3u; ++axis) {
+        uint word = block * SUM_WORDS_PER_BLOCK + axis * SUM_WORDS_PER_AXIS;
+        uint before = atomicAdd(positions[word], low[axis]);
+        uint carried = high[axis] + (before + low[axis] < before ? 1u : 0u);
+        if (carried != 0u)
+            atomicAdd(positions[word + 1u], carried);
+        atomicAdd(positions[word + 2u], fraction[axis]);
+        low[axis] = 0u;
+        high[axis] = 0u;
+        fraction[axis] = 0u;
+    }
+    count = 0u;
 }
 
 void main()
 {
-    uint local = gl_LocalInvocationIndex;
-    for (uint i = local; i < kSlots; i += kInvocations)
-        groupCounts[i] = 0u;
-    for (uint i = local; i < kSlots * SUM_WORDS_PER_BLOCK; i += kInvocations)
-        groupSums[i] = 0u;
-    barrier();
-
-    uvec2 blockSize = uvec2(iBlockWidth, iBlockHeight);
-    uvec2 firstBlock = (gl_WorkGroupID.xy * GROUP_SIZE) / blockSize;
-    ivec2 pixel = ivec2(gl_GlobalInvocationID.xy);
-    float depth = texelFetch(depthImage, pixel, 0).r;
-    if (!(abs(depth - 1.0) <= 0.000001)) {
-        uvec2 offset = uvec2(pixel) / blockSize - firstBlock;
-        uint slot = offset.y * SLOTS_X + offset.x;
-        atomicAdd(groupCounts[slot], 1u);
-        vec4 ndc = vec4(2.0 * float(pixel.x) / IMAGE_WIDTH - 1.0, 2.0 * float(pixel.y) / IMAGE_HEIGHT - 1.0,
-                        2.0 * depth - 1.0, 1.0);
-        vec4 world = invViewProjMatrix * ndc;
-        world /= world.w;
-        for (uint axis = 0u; axis < 3u; ++axis) {
-            float value = world[axis];
-            float whole = floor(value);
-            uint word = slot * SUM_WORDS_PER_BLOCK + axis * SUM_WORDS_PER_AXIS;
-            addInt64ToGroup(word, int(whole));
-            atomicAdd(groupSums[word + 2u], uint((value - whole) * FRACTION_SCALE));
+    uint x = gl_GlobalInvocationID.x;
+    uint column = x / iBlockWidth;
+    // Block by block, so that no row needs a division to find its block.
+    for (uint blockRow = 0u; blockRow < BLOCK_ROWS; ++blockRow) {
+        uint firstRow = blockRow * iBlockHeight;
+        for (uint y = firstRow; y < firstRow + iBlockHeight; ++y) {
+            float depth = texelFetch(depthImage, ivec2(x, y), 0).r;
+            if (abs(depth - 1.0) <= 0.000001)
+                continue;
+            vec4 ndc = vec4(2.0 * float(x) / IMAGE_WIDTH - 1.0, 2.0 * float(y) / IMAGE_HEIGHT - 1.0,
+                            2.0 * depth - 1.0, 1.0);
+            vec4 world = invViewProjMatrix * ndc;
+            addPixel(world.xyz / world.w);
         }
-    }
-    barrier();
-
-    for (uint slot = local; slot < kSlots; slot += kInvocations) {
-        uint count = groupCounts[slot];
-        if (count == 0u)
-            continue;
-        uvec2 blockXY = firstBlock + uvec2(slot % SLOTS_X, slot / SLOTS_X);
-        uint block = blockXY.y * BLOCK_COLUMNS + blockXY.x;
-        atomicAdd(counts[block], count);
-        for (uint axis = 0u; axis < 3u; ++axis) {
-            uint from = slot * SUM_WORDS_PER_BLOCK + axis * SUM_WORDS_PER_AXIS;
-            uint word = block * SUM_WORDS_PER_BLOCK + axis * SUM_WORDS_PER_AXIS;
-            addWordsToBuffer(word, groupSums[from], groupSums[from + 1u]);
-            atomicAdd(positions[word + 2u], groupSums[from + 2u]);
-        }
+        flushTo(blockRow * BLOCK_COLUMNS + column);
     }
 }
 )";
@@ -168,11 +135,6 @@ std::string OutlineRenderVertexShader()
 std::string OutlineRenderFragmentShader()
 {
     return std::string(kVersion) + kRenderFragmentBody;
-}
-
-std::string OutlineVisibleComputeShader()
-{
-    return std::string(kVersion) + groupLayout() + kVisibleComputeBody;
 }
 
 std::string OutlineBlockComputeShader(const SZKTLOutlineImageSize& imageSize)

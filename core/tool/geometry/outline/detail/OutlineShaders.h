@@ -11,8 +11,6 @@ namespace detail {
 // Id render: writes (mesh id + 1, primitive + 1, instance + 1) per pixel.
 std::string OutlineRenderVertexShader();
 std::string OutlineRenderFragmentShader();
-// Sets the visibility bit of every triangle that shows in the id image.
-std::string OutlineVisibleComputeShader();
 // Counts the covered pixels of each block and sums their world positions.
 std::string OutlineBlockComputeShader(const SZKTLOutlineImageSize& imageSize);
 

@@ -31,11 +31,12 @@ private:
 
 class ProjectInfo : public Manager<HalvoSDK::IProjectInfoMgr> {
 public:
-    void ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& s) override {
+    void ReflushProjOrgInfo(const HalvoSDK::CHalvoSession& s, const QString& scope) override {
         journal() << "ReflushProjOrgInfo token=" + text(s.token) + " cookies=" + text(s.cookies) +
                          " server=" + text(s.serverAddr) + " sdk=" + text(s.sdkAddr) + " login=" +
                          text(s.loginName) + " ver=" + text(s.appVer) + " iot=" + text(s.iotToken) +
-                         " bimkit=" + QString::number(s.isBimKit) + " extras=" + QString::number(s.extras.size());
+                         " bimkit=" + QString::number(s.isBimKit) + " extras=" + QString::number(s.extras.size()) +
+                         " scope=" + scope;
     }
     bool GetOrgTree(HalvoSDK::TOrgNode& root) override {
         root = HalvoSDK::TOrgNode{};

@@ -377,6 +377,7 @@ TEST_F(WebObjects, SdkPagesCallTheObjectsOverTheirWebChannel) {
     qApp->setProperty("serverAddr", "http://server");
     qApp->setProperty("sdkAddr", "http://sdk");
     qApp->setProperty("loginName", "from the command line");
+    qApp->setProperty("tabName", "P1");
 
     auto bridge = std::make_unique<CSDKMgr>();
     ASSERT_TRUE(bridge->Init());
@@ -389,7 +390,7 @@ TEST_F(WebObjects, SdkPagesCallTheObjectsOverTheirWebChannel) {
     auto* journal = static_cast<QStringList*>(journalOf());
     ASSERT_TRUE(journal);
     EXPECT_EQ(*journal, (QStringList{"ReflushProjOrgInfo token=T0 cookies=c=1 server=http://server sdk=http://sdk "
-                                     "login= ver= iot= bimkit=0 extras=0",
+                                     "login= ver= iot= bimkit=0 extras=0 scope=P1",
                                      "RefreshOrgModel"}));
     EXPECT_EQ(bridge->getBimProjName("0f8e5c1a-2b3d-4e5f-8a9b-0c1d2e3f4a5b"), "教学楼模型");
     EXPECT_EQ(bridge->getBimProjName("never listed"), "");
