@@ -273,10 +273,9 @@ bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstri
     if (!dem)
         return Fail("Could not open the DEM " + detail::toNativePath(demPath).string());
     // No-data holes are filled from their rims before anything is tiled; the
-    // filled copy then stands for the file.
+    // filled copy, which reads through to the file, then stands for it (as
+    // does the file without a no-data value that no pixel holds).
     GdalDatasetPtr filled(ctb::FilledNoDataCopy(dem.get()));
-    if (filled)
-        dem.reset();
     auto tiler = std::make_unique<ctb::MeshTiler>(filled ? filled.get() : dem.get(), ctb::TileGrid::GlobalGeodetic(),
                                                   ctb::TilerOptions(), 1.0);
     ctb::Bounds<double> area = tiler->GetBounds();

@@ -13,7 +13,7 @@
 #include <cpl_conv.h>
 #include <gdal_alg.h>
 
-#include "core/tool/gis/terrain/GdalDatasetPtr.h"
+#include "core/tool/gis/terrain/PatchedRaster.h"
 #include "core/tool/gis/terrain/chunk/CTBException.h"
 
 namespace ctb {
@@ -109,37 +109,34 @@ GDALDataset* FilledNoDataCopy(GDALDataset* dataset)
     GDALRasterBand* band = dataset->GetRasterBand(1);
     int hasNoData = FALSE;
     const double noData = band->GetNoDataValue(&hasNoData);
-    if (!hasNoData || !holdsValue(band, noData))
+    if (!hasNoData)
         return nullptr;
-
-    const int width = dataset->GetRasterXSize();
-    const int height = dataset->GetRasterYSize();
-    GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
-    ZKSmartTool::GdalDatasetPtr copy(
-        memory == nullptr ? nullptr : memory->Create("", width, height, 1, GDT_Float32, nullptr));
-    if (!copy)
-        throw CTBException("Could not make an in-memory copy of the raster to fill its no-data holes");
-    double gt[6];
-    if (dataset->GetGeoTransform(gt) == CE_None)
-        copy->SetGeoTransform(gt);
-    copy->SetProjection(dataset->GetProjectionRef());
-    GDALRasterBand* target = copy->GetRasterBand(1);
-    target->SetNoDataValue(noData);
-    readRuns(band, [&](int first, int count, std::vector<float>& values) {
-        if (target->RasterIO(GF_Write, 0, first, width, count, values.data(), width, count, GDT_Float32, 0, 0,
-                             nullptr) != CE_None)
-            throw CTBException("Could not copy the raster to fill its no-data holes");
-        return true;
-    });
+    if (!holdsValue(band, noData)) {
+        // A no-data value that no pixel holds would only make every read build
+        // a mask; a band of another type keeps it, as averages of its own type
+        // differ from those of Float32.
+        if (band->GetRasterDataType() != GDT_Float32)
+            return nullptr;
+        auto unchanged = std::make_unique<PatchedRaster>(dataset);
+        unchanged->EndWrites();
+        return unchanged.release();
+    }
+    auto filled = std::make_unique<PatchedRaster>(dataset);
+    GDALRasterBand* target = filled->GetRasterBand(1);
     // A search as far as the raster reaches, so that every hole is filled from its rim.
-    const double reach = std::max(width, height);
+    const double reach = std::max(dataset->GetRasterXSize(), dataset->GetRasterYSize());
     const WorkFolder work;
     if (work.Path().empty())
         throw CTBException("Could not make a private temporary folder to fill the raster's no-data holes");
     const ThreadTempFolder temporary(work.Path());
-    if (GDALFillNodata(target, nullptr, reach, 0, 0, nullptr, nullptr, nullptr) != CE_None)
+    // The holes are those of the source; the copy reads as the source until filled.
+    if (GDALFillNodata(target, band->GetMaskBand(), reach, 0, 0, nullptr, nullptr, nullptr) != CE_None ||
+        filled->EndWrites() != CE_None)
         throw CTBException("Could not fill the raster's no-data holes");
-    return copy.release();
+    // Without a no-data value left, reads of the copy need no mask.
+    if (holdsValue(target, noData))
+        filled->SetNoData(noData);
+    return filled.release();
 }
 
 }  // namespace ctb
