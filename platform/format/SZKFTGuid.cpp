@@ -13,9 +13,10 @@ namespace {
 constexpr std::size_t kGuidTextLength = 36;
 const std::wstring kNoName = L"none";
 
-// Each ASCII character's value as a hexadecimal digit, -1 for any other.
-constexpr std::array<std::int8_t, 128> kHexDigits = [] {
-    std::array<std::int8_t, 128> digits{};
+// Each character's value below 256 as a hexadecimal digit, -1 for any other:
+// looked up, the digits of a GUID cost no branches.
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+    std::array<std::int8_t, 256> digits{};
     for (std::int8_t& digit : digits)
         digit = -1;
     for (int c = 0; c < 10; ++c)
@@ -115,6 +116,30 @@ bool SZKFTGuid::ParseText(const std::wstring& value)
             return false;
         Data4[i] = static_cast<std::uint8_t>(number);
     }
+    return true;
+}
+
+bool SZKFTGuid::SetCanonicalText(std::string_view utf8)
+{
+    // Where each of the 16 bytes' two digits start.
+    constexpr std::size_t kByteStarts[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    if (utf8.size() != kGuidTextLength || utf8[8] != '-' || utf8[13] != '-' || utf8[18] != '-' || utf8[23] != '-')
+        return false;
+    std::uint8_t bytes[16];
+    int invalid = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const int high = kHexDigits[static_cast<unsigned char>(utf8[kByteStarts[i]])];
+        const int low = kHexDigits[static_cast<unsigned char>(utf8[kByteStarts[i] + 1])];
+        invalid |= high | low;
+        bytes[i] = std::uint8_t((high & 0xf) << 4 | (low & 0xf));
+    }
+    if (invalid < 0)
+        return false;
+    Data1 = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+    Data2 = std::uint16_t(bytes[4] << 8 | bytes[5]);
+    Data3 = std::uint16_t(bytes[6] << 8 | bytes[7]);
+    std::memcpy(Data4, bytes + 8, sizeof Data4);
+    text.clear();
     return true;
 }
 

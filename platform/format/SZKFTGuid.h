@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace ZKSmartFormat {
 
@@ -23,6 +24,10 @@ struct SZKFTGuid
     void SetText(const std::wstring& value);
     // Reads the GUID fields from 36-character GUID text; false leaves them partly written.
     bool ParseText(const std::wstring& value);
+    // Sets the GUID from canonical GUID text (36 characters, dashes at 8, 13,
+    // 18 and 23) read from its UTF-8 bytes, as SetText would; false, and the
+    // GUID unchanged, for any other text.
+    bool SetCanonicalText(std::string_view utf8);
 
     bool operator<(const SZKFTGuid& other) const;
     bool operator==(const SZKFTGuid& other) const;

@@ -2,10 +2,7 @@
 // from the project store with server fallback.
 #include "core/db/model/CZKDBComp.h"
 
-#include <array>
 #include <atomic>
-#include <cstdint>
-#include <cstring>
 
 #include "core/db/base/RuntimeInternals.h"
 #include "core/db/model/detail/CompRowScan.h"
@@ -79,52 +76,11 @@ std::wstring wide(const std::string& text)
     return CZKTLStrTool::CvtUtf8ToWStr(text);
 }
 
-// Each byte's value as a hexadecimal digit, -1 for any other byte: looked
-// up, the digits of a GUID cost no branches.
-constexpr std::array<std::int8_t, 256> kHexDigits = [] {
-    std::array<std::int8_t, 256> digits{};
-    for (std::int8_t& digit : digits)
-        digit = -1;
-    for (int c = 0; c < 10; ++c)
-        digits[std::size_t('0' + c)] = std::int8_t(c);
-    for (int c = 0; c < 6; ++c) {
-        digits[std::size_t('a' + c)] = std::int8_t(10 + c);
-        digits[std::size_t('A' + c)] = std::int8_t(10 + c);
-    }
-    return digits;
-}();
-
-// GUID text in its canonical form read from its bytes, as SetText reads it.
-bool readCanonicalGuid(const std::string& text, ZKSmartFormat::SZKFTGuid& guid)
-{
-    constexpr std::size_t kLength = 36;
-    // Where each of the 16 bytes' two digits start.
-    constexpr std::size_t kByteStarts[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
-    if (text.size() != kLength || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
-        return false;
-    std::uint8_t bytes[16];
-    int invalid = 0;
-    for (std::size_t i = 0; i < 16; ++i) {
-        const int high = kHexDigits[static_cast<unsigned char>(text[kByteStarts[i]])];
-        const int low = kHexDigits[static_cast<unsigned char>(text[kByteStarts[i] + 1])];
-        invalid |= high | low;
-        bytes[i] = std::uint8_t((high & 0xf) << 4 | (low & 0xf));
-    }
-    if (invalid < 0)
-        return false;
-    guid.Data1 = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
-    guid.Data2 = std::uint16_t(bytes[4] << 8 | bytes[5]);
-    guid.Data3 = std::uint16_t(bytes[6] << 8 | bytes[7]);
-    std::memcpy(guid.Data4, bytes + 8, sizeof guid.Data4);
-    guid.text.clear();
-    return true;
-}
-
 // Rows hold GUIDs in the canonical form; any other text takes the wide way.
 // Set in place, the GUID keeps its name's buffer.
 void setGuid(ZKSmartFormat::SZKFTGuid& guid, const std::string& text)
 {
-    if (!readCanonicalGuid(text, guid))
+    if (!guid.SetCanonicalText(text))
         guid.SetText(wide(text));
 }
 
