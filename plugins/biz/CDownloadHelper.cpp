@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QNetworkRequest>
+#include <QVariant>
 
 #include "plugins/biz/IBizUtil.h"
 
@@ -86,6 +87,21 @@ void CDownloadHelper::OnFinished() {
             return;
         }
         Fail(QStringLiteral("%1: %2").arg(m_url, reply->errorString()));
+        return;
+    }
+    // The network layer may send a request again on a new connection after
+    // part of the first answer arrived, which then comes twice: only a file
+    // of the announced size is whole.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 expected = (status == 206 ? m_offset : 0) + length.toLongLong();
+    if (length.isValid() && m_part.size() != expected) {
+        if (m_resumes++ < kMaxResumes) {
+            m_part.resize(0);
+            m_part.seek(0);
+            Request();
+            return;
+        }
+        Fail(QStringLiteral("%1: %2 bytes arrived where %3 were announced").arg(m_url).arg(m_part.size()).arg(expected));
         return;
     }
     m_part.close();

@@ -12,9 +12,10 @@ class IDownloadObserver;
 // One download into a file. The bytes go to "<file>.part" and take the file's
 // name only once complete, so a failed download leaves no partial file under
 // it. A connection lost half way is resumed with a ranged GET from the bytes
-// already there (a server that ignores the range restarts from zero); an HTTP
-// error, a write error or a stalled transfer ends it with a reason. The
-// helper deletes itself once it has ended.
+// already there (a server that ignores the range restarts from zero); a file
+// that does not come to the size the server announced is fetched again from
+// zero. An HTTP error, a write error or a stalled transfer ends it with a
+// reason. The helper deletes itself once it has ended.
 class CDownloadHelper : public QObject {
     Q_OBJECT
 

@@ -36,6 +36,8 @@ public:
     bool ranges = true;
     bool cutFirst = false;
     bool missing = false;
+    // The first ranged request after the cut gets an empty 200.
+    bool emptyAfterCut = false;
     QList<QByteArray> rangeHeaders;
 
 private:
@@ -48,6 +50,12 @@ private:
         rangeHeaders.append(range);
         if (missing) {
             socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        if (emptyAfterCut && !cutFirst && range != "bytes=0-") {
+            emptyAfterCut = false;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
             return;
         }
@@ -127,6 +135,17 @@ TEST_F(Download, AServerWithoutRangesRestartsFromZero) {
     ASSERT_TRUE(Run(server, events));
     EXPECT_TRUE(events.finished) << events.error.toStdString();
     EXPECT_TRUE(Util()->FileMd5(Md5(body), Target()));
+}
+
+TEST_F(Download, AnAnswerThatLeavesTheFileShortOfItsAnnouncedSizeIsFetchedAgain) {
+    FileServer server(body);
+    server.cutFirst = true;
+    server.emptyAfterCut = true;
+    DownloadEvents events;
+    ASSERT_TRUE(Run(server, events));
+    EXPECT_TRUE(events.finished) << events.error.toStdString();
+    EXPECT_TRUE(Util()->FileMd5(Md5(body), Target()));
+    EXPECT_EQ(server.rangeHeaders.last(), "bytes=0-");
 }
 
 TEST_F(Download, A404OrAFailingWriteEndsWithAReasonAndNoFileUnderTheName) {
