@@ -180,11 +180,12 @@ TEST(ConverterQuit, EndsWhenTheProcessThatStartedItIsGone) {
     ConverterProgram converter(ZK_VXMCONVERTER);
     // The converter, once its shell has ended, is the test's own to wait for.
     AdoptingOrphans adopting;
-    // A shell starts the converter in the background, prints its process id,
-    // and ends once the converter's log shows it has read who its parent is
-    // (at most 30 s), printing "started" when it did.
+    // A shell starts the converter in the background (its standard error kept
+    // in its folder), prints its process id, and ends once the converter's log
+    // shows it has read who its parent is (at most 30 s), printing "started"
+    // when it did.
     const char* script =
-        "\"$0\" \"$1\" </dev/null >/dev/null 2>&1 & echo $!; n=0; "
+        "\"$0\" \"$1\" </dev/null >/dev/null 2>\"$2\"/stderr & echo $!; n=0; "
         "while [ $n -lt 300 ] && ! grep -qs 'App construct' \"$2\"/Log/VXMConvert/*; do sleep 0.1; n=$((n+1)); done; "
         "grep -qs 'App construct' \"$2\"/Log/VXMConvert/* && echo started";
     QProcess shell;
@@ -200,14 +201,17 @@ TEST(ConverterQuit, EndsWhenTheProcessThatStartedItIsGone) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
-    // The log of a converter that has ended is complete.
-    const std::string log = converter.logText().toStdString();
-    ASSERT_EQ(printed.value(1).trimmed(), "started") << log;
-    ASSERT_TRUE(ended) << log;
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << log;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
-    EXPECT_NE(log.find("Parent process gone, Convert process quit."), std::string::npos) << log;
-    EXPECT_NE(log.find("App destruct"), std::string::npos) << log;
+    // The log and standard error of a converter that has ended are complete.
+    QFile stderrFile(converter.folder() + "/stderr");
+    const QByteArray standardError = stderrFile.open(QIODevice::ReadOnly) ? stderrFile.readAll() : QByteArray();
+    const QString log = converter.logText();
+    const std::string report = log.toStdString() + "\nstandard error:\n" + standardError.toStdString();
+    ASSERT_EQ(printed.value(1).trimmed(), "started") << report;
+    ASSERT_TRUE(ended) << report;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << report;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+    EXPECT_TRUE(log.contains("Parent process gone, Convert process quit.")) << report;
+    EXPECT_TRUE(log.contains("App destruct")) << report;
 }
 
 TEST(ConverterQuit, EndsWhenTheProcessThatStartedItEndedBeforeItsStart) {
