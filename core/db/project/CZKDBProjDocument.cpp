@@ -45,7 +45,7 @@ const std::wstring& CZKDBProjDocument::Type() const
 void CZKDBProjDocument::Set(const wchar_t* key, const Json& value)
 {
     m_row[key] = value;
-    if (std::wcscmp(key, L"type") == 0)
+    if (key != nullptr && std::wcscmp(key, L"type") == 0)
         m_type.reset();
     m_changed();
 }
