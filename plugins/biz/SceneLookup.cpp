@@ -10,7 +10,6 @@
 #include "plugins/biz/BizNames.h"
 #include "plugins/biz/IBizSceneMgr.h"
 #include "plugins/engine/api/ICompMgr.h"
-#include "plugins/engine/comp/CompGuids.h"
 #include "plugins/engine/context/IUnigineContextMgr.h"
 #include "plugins/engine/widget/IUnigineWidget.h"
 
@@ -77,12 +76,12 @@ std::set<std::wstring> SelectionIds(const std::set<ZKSmartFormat::SZKFTGuid>& gu
 }
 
 std::wstring PickedCompId(QORA::UNIGINE::ICompMgr* compMgr, const ZKSmartFormat::SZKFTGuid& picked) {
-    const std::wstring id = SelectionId(picked);
-    if (!compMgr || id.empty() || compMgr->GetComp(QORA::UNIGINE::WideText(id))) return id;
-    ZKSmartDB::IZKDBProjMgr* projMgr = FindDbProjMgr();
+    // Model and component GUIDs differ (but for a model whose one component
+    // has its GUID), so the model is asked first: picks name models more often.
+    ZKSmartDB::IZKDBProjMgr* projMgr = compMgr && picked.text != L"none" ? FindDbProjMgr() : nullptr;
     ZKSmartDB::CZKDBMod* mod = projMgr ? projMgr->GetMod(picked) : nullptr;
-    if (!mod || mod->GetCompGuidSet().size() != 1) return id;
-    return SelectionId(*mod->GetCompGuidSet().begin());
+    if (mod && mod->GetCompGuidSet().size() == 1) return SelectionId(*mod->GetCompGuidSet().begin());
+    return SelectionId(picked);
 }
 
 std::set<std::wstring> PickedCompIds(const std::set<ZKSmartFormat::SZKFTGuid>& picked) {

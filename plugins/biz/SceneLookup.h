@@ -49,9 +49,9 @@ std::shared_ptr<ISceneSelector> FindSceneSelector();
 // The selection id of a GUID record: its text, "" for "none".
 std::wstring SelectionId(const ZKSmartFormat::SZKFTGuid& guid);
 std::set<std::wstring> SelectionIds(const std::set<ZKSmartFormat::SZKFTGuid>& guids);
-// The component id of a pick: the id itself when a component has it,
-// otherwise that of the one component the picked scene object draws; the
-// pick itself without the component manager.
+// The component id of a pick: that of the one component the picked scene
+// object (a model) draws, otherwise the id itself (a component's); the pick
+// itself without the component manager.
 std::wstring PickedCompId(QORA::UNIGINE::ICompMgr* compMgr, const ZKSmartFormat::SZKFTGuid& picked);
 std::set<std::wstring> PickedCompIds(const std::set<ZKSmartFormat::SZKFTGuid>& picked);
 // The ids of the engine's current selection.

@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -71,6 +74,16 @@ struct HeldDownload
     ConverterProgram converter{ZK_VXMCONVERTER};
     const QString bim = freshSessionName();
     ConverterPeer peer;
+};
+
+// While it lives, the test process adopts the processes its children leave
+// behind, so that it can wait for one's end and read how it ended.
+struct AdoptingOrphans
+{
+    AdoptingOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~AdoptingOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    AdoptingOrphans(const AdoptingOrphans&) = delete;
+    AdoptingOrphans& operator=(const AdoptingOrphans&) = delete;
 };
 
 bool processGone(qint64 pid) {
@@ -165,22 +178,40 @@ TEST(ConverterQuit, WithoutClientItRunsUntilAskedToQuit) {
 TEST(ConverterQuit, EndsWhenTheProcessThatStartedItIsGone) {
     qtTestApp();
     ConverterProgram converter(ZK_VXMCONVERTER);
-    // A shell starts the converter in the background and ends once the
-    // converter's log shows it has read who its parent is (at most 30 s).
+    // The converter, once its shell has ended, is the test's own to wait for.
+    AdoptingOrphans adopting;
+    // A shell starts the converter in the background (its standard error kept
+    // in its folder), prints its process id, and ends once the converter's log
+    // shows it has read who its parent is (at most 30 s), printing "started"
+    // when it did.
     const char* script =
-        "\"$0\" \"$1\" </dev/null >/dev/null 2>&1 & echo $!; n=0; "
-        "while [ $n -lt 300 ] && ! grep -qs 'App construct' \"$2\"/Log/VXMConvert/*; do sleep 0.1; n=$((n+1)); done";
+        "\"$0\" \"$1\" </dev/null >/dev/null 2>\"$2\"/stderr & echo $!; n=0; "
+        "while [ $n -lt 300 ] && ! grep -qs 'App construct' \"$2\"/Log/VXMConvert/*; do sleep 0.1; n=$((n+1)); done; "
+        "grep -qs 'App construct' \"$2\"/Log/VXMConvert/* && echo started";
     QProcess shell;
     shell.start("/bin/sh", {"-c", script, converter.folder() + "/VXMConverter", launchArgument(freshSessionName()),
                             converter.folder()});
     ASSERT_TRUE(shell.waitForFinished(40000));
-    const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong();
+    const QList<QByteArray> printed = shell.readAllStandardOutput().split('\n');
+    const pid_t pid = pid_t(printed.value(0).trimmed().toLongLong());
     ASSERT_GT(pid, 0);
-    const bool gone = waitUntil([&] { return processGone(pid); }, 30000);
-    if (!gone) kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(gone);
-    ASSERT_TRUE(waitUntil([&] { return converter.logText().contains("App destruct"); }, 10000));
-    EXPECT_TRUE(converter.logText().contains("Parent process gone, Convert process quit."));
+    int status = 0;
+    const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    // The log and standard error of a converter that has ended are complete.
+    QFile stderrFile(converter.folder() + "/stderr");
+    const QByteArray standardError = stderrFile.open(QIODevice::ReadOnly) ? stderrFile.readAll() : QByteArray();
+    const QString log = converter.logText();
+    const std::string report = log.toStdString() + "\nstandard error:\n" + standardError.toStdString();
+    ASSERT_EQ(printed.value(1).trimmed(), "started") << report;
+    ASSERT_TRUE(ended) << report;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << report;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+    EXPECT_TRUE(log.contains("Parent process gone, Convert process quit.")) << report;
+    EXPECT_TRUE(log.contains("App destruct")) << report;
 }
 
 TEST(ConverterQuit, EndsWhenTheProcessThatStartedItEndedBeforeItsStart) {

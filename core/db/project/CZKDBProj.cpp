@@ -181,7 +181,7 @@ ZKIM::GeometryPrimitiveResource::CZKIMPosition CZKDBProj::GetGeoCenter() { retur
 void CZKDBProj::SetGeoCenter(const CZKIMPosition& centre) { m_document.SetGeoCenter(centre); }
 std::wstring CZKDBProj::GetName() { return m_document.Text(L"name"); }
 void CZKDBProj::SetName(const std::wstring& name) { m_document.Set(L"name", name); }
-std::wstring CZKDBProj::GetType() { return m_document.Text(L"type"); }
+std::wstring CZKDBProj::GetType() { return m_document.Type(); }
 void CZKDBProj::SetType(const std::wstring& type) { m_document.Set(L"type", type); }
 std::wstring CZKDBProj::GetOfficeId() { return m_document.Text(L"officeId"); }
 void CZKDBProj::SetOfficeId(const std::wstring& officeId) { m_document.Set(L"officeId", officeId); }

@@ -21,6 +21,7 @@ CZKDBProjDocument::CZKDBProjDocument(std::function<void()> changed) : m_changed(
 std::wstring CZKDBProjDocument::Take(const Json& row)
 {
     m_row = row;
+    m_type.reset();
     const std::wstring id = m_row[L"id"].AsStr();
     m_row.RemoveByObjKey(L"id");
     // A row without parameters has none; those of the row read before are not its own.
@@ -34,9 +35,18 @@ std::wstring CZKDBProjDocument::Text(const wchar_t* key) const
     return m_row[key].AsStr();
 }
 
+const std::wstring& CZKDBProjDocument::Type() const
+{
+    if (!m_type)
+        m_type = Text(L"type");
+    return *m_type;
+}
+
 void CZKDBProjDocument::Set(const wchar_t* key, const Json& value)
 {
     m_row[key] = value;
+    if (key != nullptr && std::wcscmp(key, L"type") == 0)
+        m_type.reset();
     m_changed();
 }
 

@@ -5,6 +5,7 @@
 // their keys. Every write is told to the change callback. Reads through the
 // row add the keys they ask for as null, as the row's own accessors do.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/db/base/IZKDBProj.h"
@@ -30,6 +31,9 @@ public:
     std::wstring Text(const wchar_t* key) const;
     void Set(const wchar_t* key, const Json& value);
     double Number(const wchar_t* key);
+    // The "type" key as text, read from the row once until the row or the
+    // key is written.
+    const std::wstring& Type() const;
 
     // The "center" point in degrees, written as an SRID 4326 point.
     CZKIMPosition GetGeoCenter();
@@ -59,6 +63,7 @@ private:
     std::function<void()> m_changed;
     Json m_row;
     Json m_params;
+    mutable std::optional<std::wstring> m_type;
 };
 
 }  // namespace ZKSmartDB

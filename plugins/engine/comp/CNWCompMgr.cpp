@@ -75,7 +75,7 @@ QString CNWCompMgr::NoComp(const QString& guid)
 CNWComp* CNWCompMgr::Register(const QString& projGuid, ZKSmartDB::IZKDBComp* dbComp)
 {
     auto comp = std::make_shared<CNWComp>(dbComp, this);
-    m_registry.projComps[projGuid].insert(comp->GuidKey(), comp);
+    m_registry.Insert(projGuid, comp->GuidKey(), comp);
     return comp.get();
 }
 

@@ -38,8 +38,6 @@ class IUnigineProjectMgr;
 // called from an operation may call back into the manager.
 class CNWCompMgr : public ICompMgr, public IMgrObject, public NWUTILITY::ISubject<ICompObserver> {
 public:
-    using Registry = CompRegistry::Registry;
-
     CNWCompMgr();
     ~CNWCompMgr() override;
 

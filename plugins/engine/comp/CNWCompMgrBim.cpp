@@ -64,7 +64,7 @@ IComp* CNWCompMgr::CreateBimModeComp(const QString& projGuid, const QString& bim
     comp->SetInnerType(CompKinds::kBimMode);
     comp->SetName(bimRecord->GetName(), true);
     comp->SetParam(kBindBimProjParam, bimProjGuid, true);
-    m_registry.projComps[projGuid].insert(comp->GetGuid(), comp);
+    m_registry.Insert(projGuid, comp->GetGuid(), comp);
     NotifyAdded(projGuid, comp.get(), notify);
     const QStringList bound{bimProjGuid};
     NotifyObservers([&](ICompObserver* o) { o->OnBimProjBound(projGuid, bound); });

@@ -56,10 +56,7 @@ void CNWCompMgr::DeleteCascade(const QString& guid, QStringList& deleted, QSet<Q
     deleted.append(guid);
     // A deleted component of a BIM project leaves the BIM registry too, so that
     // no lookup finds it any more.
-    for (Registry* registry : {&m_registry.projComps, &m_registry.bimProjComps}) {
-        auto project = registry->find(projGuid);
-        if (project != registry->end()) project->remove(guid);
-    }
+    m_registry.Remove(projGuid, guid);
 }
 
 void CNWCompMgr::DeleteComps(const QStringList& guids, bool notify)
@@ -222,7 +219,7 @@ void CNWCompMgr::TransformComps(const QStringList& guids, const CZKIMTransf& del
     Lock lock(m_registryMutex);
     if (notifyBefore) NotifyObservers([&](ICompObserver* o) { o->OnTransfChanged(guids, true); });
     const QSet<QString> wanted(guids.begin(), guids.end());
-    for (const auto& comps : m_registry.projComps)
+    for (const auto& comps : m_registry.ProjComps())
         for (const std::shared_ptr<IComp>& comp : comps)
             if (wanted.contains(comp->GetGuid())) comp->SetTransf(comp->GetTransf() * delta, false);
     if (notifyAfter) NotifyObservers([&](ICompObserver* o) { o->OnTransfChanged(guids, false); });

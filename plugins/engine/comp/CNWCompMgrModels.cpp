@@ -171,7 +171,7 @@ IComp* CNWCompMgr::CreateSimplifyModeComp(const QString& projGuid, const QString
     auto comp = std::make_shared<CNWComp>(dbComp, this);
     comp->SetInnerType(CompKinds::kSimplifyMode);
     comp->SetName(QString::fromStdWString(source->GetName()), true);
-    m_registry.projComps[projGuid].insert(comp->GetGuid(), comp);
+    m_registry.Insert(projGuid, comp->GetGuid(), comp);
     NotifyAdded(projGuid, comp.get(), notify);
     return comp.get();
 }

@@ -26,7 +26,7 @@ void CNWCompMgr::GetDescendantComps(const QString& guid, QList<IComp*>& out, con
 {
     Lock lock(m_registryMutex);
     out.clear();
-    out.reserve(m_registry.projComps.size() + m_registry.bimProjComps.size());
+    out.reserve(m_registry.ProjComps().size() + m_registry.BimProjComps().size());
     m_registry.ForEachRoot(guid, [&](IComp* comp) {
         if (type.isEmpty() || comp->GetType() == type) out.append(comp);
     });
@@ -36,7 +36,7 @@ void CNWCompMgr::GetDescendantCompGuids(const QString& guid, QStringList& out, c
 {
     Lock lock(m_registryMutex);
     out.clear();
-    out.reserve(m_registry.projComps.size() + m_registry.bimProjComps.size());
+    out.reserve(m_registry.ProjComps().size() + m_registry.BimProjComps().size());
     m_registry.ForEachRoot(guid, [&](IComp* comp) {
         if (type.isEmpty() || comp->GetType() == type) out.append(comp->GetGuid());
     });
@@ -46,7 +46,7 @@ void CNWCompMgr::GetDescendantCompsByInnerType(const QString& guid, QList<IComp*
 {
     Lock lock(m_registryMutex);
     out.clear();
-    out.reserve(m_registry.projComps.size() + m_registry.bimProjComps.size());
+    out.reserve(m_registry.ProjComps().size() + m_registry.BimProjComps().size());
     m_registry.ForEachRoot(guid, [&](IComp* comp) {
         if (innerType.isEmpty() || comp->GetInnerType() == innerType) out.append(comp);
     });
@@ -144,13 +144,13 @@ void CNWCompMgr::GetBoundBimCompGuids(const QString& projGuid, QStringList& out)
 void CNWCompMgr::GetBoundBimComps(const QString& projGuid, QList<std::shared_ptr<IComp>>& out)
 {
     Lock lock(m_registryMutex);
-    auto project = m_registry.projComps.constFind(projGuid);
-    if (project == m_registry.projComps.constEnd()) return;
+    auto project = m_registry.ProjComps().constFind(projGuid);
+    if (project == m_registry.ProjComps().constEnd()) return;
     for (const std::shared_ptr<IComp>& comp : project.value()) {
         if (!comp->IsBimMode()) continue;
         for (const QString& bimGuid : m_registry.projBimGuids.value(comp->GetParam(kBindBimProjParam))) {
-            auto bim = m_registry.bimProjComps.constFind(bimGuid);
-            if (bim == m_registry.bimProjComps.constEnd()) continue;
+            auto bim = m_registry.BimProjComps().constFind(bimGuid);
+            if (bim == m_registry.BimProjComps().constEnd()) continue;
             for (const std::shared_ptr<IComp>& bound : bim.value()) out.append(bound);
         }
     }
@@ -159,14 +159,14 @@ void CNWCompMgr::GetBoundBimComps(const QString& projGuid, QList<std::shared_ptr
 void CNWCompMgr::GetBimBindings(const QString& projGuid, QMap<QString, QString>& out)
 {
     Lock lock(m_registryMutex);
-    for (const std::shared_ptr<IComp>& comp : m_registry.projComps.value(projGuid))
+    for (const std::shared_ptr<IComp>& comp : m_registry.ProjComps().value(projGuid))
         if (comp->IsBimMode()) out.insert(comp->GetGuid(), comp->GetParam(kBindBimProjParam));
 }
 
 void CNWCompMgr::GetBimProjIdMap(const QString& projGuid, QMap<QString, QStringList>& out)
 {
     Lock lock(m_registryMutex);
-    for (const std::shared_ptr<IComp>& comp : m_registry.projComps.value(projGuid)) {
+    for (const std::shared_ptr<IComp>& comp : m_registry.ProjComps().value(projGuid)) {
         if (!CompRegistry::IsRoot(comp.get())) continue;
         QStringList ids;
         comp->GetBimProjectIds(ids);
@@ -177,7 +177,7 @@ void CNWCompMgr::GetBimProjIdMap(const QString& projGuid, QMap<QString, QStringL
 void CNWCompMgr::GetCompsWithBimProjIds(const QString& projGuid, QList<std::shared_ptr<IComp>>& out)
 {
     Lock lock(m_registryMutex);
-    for (const std::shared_ptr<IComp>& comp : m_registry.projComps.value(projGuid)) {
+    for (const std::shared_ptr<IComp>& comp : m_registry.ProjComps().value(projGuid)) {
         if (!CompRegistry::IsRoot(comp.get())) continue;
         QStringList ids;
         comp->GetBimProjectIds(ids);

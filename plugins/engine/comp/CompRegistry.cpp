@@ -9,45 +9,48 @@
 namespace QORA {
 namespace UNIGINE {
 
-namespace {
-
-void Merge(CompRegistry::Registry& registry, const QString& key, const CompRegistry::CompMap& comps)
+void CompRegistry::Merge(Registry& registry, const QString& key, const CompMap& comps)
 {
     if (comps.isEmpty()) return;
     auto found = registry.find(key);
     if (found == registry.end()) {
         registry.insert(key, comps);
-        return;
+    } else {
+        for (auto it = comps.begin(); it != comps.end(); ++it) found->insert(it.key(), it.value());
     }
-    for (auto it = comps.begin(); it != comps.end(); ++it) found->insert(it.key(), it.value());
+    m_byGuid.reserve(m_byGuid.size() + comps.size());
+    for (auto it = comps.begin(); it != comps.end(); ++it) Entered(it.key(), it.value());
 }
-
-}  // namespace
 
 const CompRegistry::CompMap* CompRegistry::FlatSet(const QString& guid) const
 {
-    auto project = projComps.constFind(guid);
-    if (project != projComps.constEnd()) return &project.value();
-    auto bim = bimProjComps.constFind(guid);
-    if (bim != bimProjComps.constEnd()) return &bim.value();
+    auto project = m_projComps.constFind(guid);
+    if (project != m_projComps.constEnd()) return &project.value();
+    auto bim = m_bimProjComps.constFind(guid);
+    if (bim != m_bimProjComps.constEnd()) return &bim.value();
     return nullptr;
 }
 
 QList<const CompRegistry::CompMap*> CompRegistry::BimSet(const QString& guid) const
 {
-    auto bim = bimProjComps.constFind(guid);
-    if (bim != bimProjComps.constEnd()) return {&bim.value()};
+    auto bim = m_bimProjComps.constFind(guid);
+    if (bim != m_bimProjComps.constEnd()) return {&bim.value()};
     QList<const CompMap*> sets;
     for (const QString& bimGuid : projBimGuids.value(guid)) {
-        auto found = bimProjComps.constFind(bimGuid);
-        if (found != bimProjComps.constEnd()) sets.append(&found.value());
+        auto found = m_bimProjComps.constFind(bimGuid);
+        if (found != m_bimProjComps.constEnd()) sets.append(&found.value());
     }
     return sets;
 }
 
 std::shared_ptr<IComp> CompRegistry::SharedComp(const QString& guid) const
 {
-    for (const Registry* registry : {&projComps, &bimProjComps})
+    return m_byGuid.value(guid);
+}
+
+std::shared_ptr<IComp> CompRegistry::Scan(const QString& guid) const
+{
+    for (const Registry* registry : {&m_projComps, &m_bimProjComps})
         for (const CompMap& comps : *registry) {
             auto found = comps.constFind(guid);
             if (found != comps.constEnd()) return found.value();
@@ -55,9 +58,27 @@ std::shared_ptr<IComp> CompRegistry::SharedComp(const QString& guid) const
     return nullptr;
 }
 
+void CompRegistry::Reindex(const QString& guid)
+{
+    std::shared_ptr<IComp> comp = Scan(guid);
+    if (comp)
+        m_byGuid.insert(guid, std::move(comp));
+    else
+        m_byGuid.remove(guid);
+}
+
+void CompRegistry::Entered(const QString& guid, const std::shared_ptr<IComp>& comp)
+{
+    // A GUID no map held before has the one just entered.
+    if (!m_byGuid.contains(guid))
+        m_byGuid.insert(guid, comp);
+    else
+        Reindex(guid);
+}
+
 bool CompRegistry::Holds(const QString& guid, const IComp* comp) const
 {
-    for (const Registry* registry : {&projComps, &bimProjComps})
+    for (const Registry* registry : {&m_projComps, &m_bimProjComps})
         for (const CompMap& comps : *registry) {
             auto found = comps.constFind(guid);
             if (found != comps.constEnd() && found.value().get() == comp) return true;
@@ -68,9 +89,9 @@ bool CompRegistry::Holds(const QString& guid, const IComp* comp) const
 void CompRegistry::Enter(const QString& projGuid, const CompMap& comps,
                          const QList<QPair<QString, CompMap>>& bimComps)
 {
-    Merge(projComps, projGuid, comps);
+    Merge(m_projComps, projGuid, comps);
     for (const QPair<QString, CompMap>& bim : bimComps) {
-        Merge(bimProjComps, bim.first, bim.second);
+        Merge(m_bimProjComps, bim.first, bim.second);
         // A project loaded again lists each of its BIM projects once.
         QStringList& bimGuids = projBimGuids[projGuid];
         if (!bimGuids.contains(bim.first)) bimGuids.append(bim.first);
@@ -79,10 +100,31 @@ void CompRegistry::Enter(const QString& projGuid, const CompMap& comps,
 
 void CompRegistry::Leave(const QString& projGuid)
 {
-    projComps.remove(projGuid);
+    QList<CompMap> left{m_projComps.take(projGuid)};
     const QStringList bimGuids = projBimGuids.value(projGuid);
-    for (const QString& bimGuid : bimGuids) bimProjComps.remove(bimGuid);
+    for (const QString& bimGuid : bimGuids) left.append(m_bimProjComps.take(bimGuid));
     projBimGuids.remove(projGuid);
+    if (m_projComps.isEmpty() && m_bimProjComps.isEmpty()) {
+        m_byGuid.clear();
+        return;
+    }
+    for (const CompMap& comps : left)
+        for (auto it = comps.begin(); it != comps.end(); ++it) Reindex(it.key());
+}
+
+void CompRegistry::Insert(const QString& projGuid, const QString& guid, std::shared_ptr<IComp> comp)
+{
+    m_projComps[projGuid].insert(guid, comp);
+    Entered(guid, comp);
+}
+
+void CompRegistry::Remove(const QString& projGuid, const QString& guid)
+{
+    for (Registry* registry : {&m_projComps, &m_bimProjComps}) {
+        auto project = registry->find(projGuid);
+        if (project != registry->end()) project->remove(guid);
+    }
+    Reindex(guid);
 }
 
 bool CompRegistry::IsRoot(IComp* comp)
@@ -124,7 +166,7 @@ QList<IComp*> CompRegistry::CollectByGuids(const QStringList& guids) const
 {
     const QSet<QString> wanted(guids.begin(), guids.end());
     QList<IComp*> found;
-    for (const CompMap& comps : projComps)
+    for (const CompMap& comps : m_projComps)
         for (const std::shared_ptr<IComp>& comp : comps)
             if (wanted.contains(comp->GetGuid())) found.append(comp.get());
     return found;

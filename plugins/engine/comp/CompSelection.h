@@ -12,7 +12,7 @@
 namespace QORA {
 namespace UNIGINE {
 
-struct CompRegistry;
+class CompRegistry;
 
 class CompSelection {
 public:

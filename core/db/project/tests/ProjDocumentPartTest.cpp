@@ -63,6 +63,22 @@ TEST_F(ProjDocumentPart, WritesAreToldAndReadBack)
     EXPECT_EQ(changes, 5);
 }
 
+// The type is kept between reads: each way the row's "type" changes is read back.
+TEST_F(ProjDocumentPart, TypeFollowsEveryChangeOfTheRow)
+{
+    EXPECT_EQ(document.Type(), L"") << "no row yet";
+    document.Take(Parsed(LR"({"id":"g1","type":"BIM"})"));
+    EXPECT_EQ(document.Type(), L"BIM");
+    document.Set(L"name", L"north");
+    EXPECT_EQ(document.Type(), L"BIM");
+    document.Set(L"type", L"MODEL");
+    EXPECT_EQ(document.Type(), L"MODEL");
+    document.Take(Parsed(LR"({"id":"g2","type":"CIM"})"));
+    EXPECT_EQ(document.Type(), L"CIM");
+    document.Take(Parsed(LR"({"id":"g3"})"));
+    EXPECT_EQ(document.Type(), L"");
+}
+
 TEST_F(ProjDocumentPart, KeysMissingReadEmptyAndLeaveTheirTargetsAsTheyWere)
 {
     EXPECT_EQ(document.GetConfig(), L"");

@@ -49,7 +49,7 @@ CZKIMMatrix4 ObjectMatrix(CZKUNSceneObject& object) {
 bool CZKUNSceneManager::ResolveNode(Ptr<Node> node, Ptr<Node>& registered, CZKUNSceneObject*& object) const {
     const CZKUNNodeRegistry::SZKUNNodeEntry* entry = nullptr;
     node = m_nodes.FindRegistered(node, entry);
-    if (!node || entry->guid.GetText().empty()) return false;
+    if (!node || entry->guid.text == L"none") return false;
     const auto found = m_objects.find(entry->guid);
     if (found == m_objects.end() || !found->second || found->second->GetGuidSetRef().empty()) return false;
     registered = node;
@@ -193,10 +193,10 @@ ZKSmartFormat::SZKFTGuid CZKUNSceneManager::PickByScreen(std::int32_t x, std::in
         const CZKIMVector direction = (CvtDVec3ToPosition(p1) - CvtDVec3ToPosition(p0)).normalise();
         if (m_spatialMgr->SearchTriangleByRay(CvtDVec3ToPosition(p0), direction, hit)) {
             if (hit.trangle.batchIds.empty()) {
-                if (!hit.guid.GetText().empty()) return hit.guid;
+                if (hit.guid.text != L"none") return hit.guid;
             } else {
                 const SZKFTGuid patch = m_patches.GetGuid(hit.trangle.batchIds.front());
-                if (!patch.GetText().empty()) return patch;
+                if (patch.text != L"none") return patch;
             }
         }
     }
@@ -204,10 +204,10 @@ ZKSmartFormat::SZKFTGuid CZKUNSceneManager::PickByScreen(std::int32_t x, std::in
     // The patch id render, the boards' id render (each only with something
     // to find), then the engine objects.
     const SZKFTGuid patch = m_patches.PickAtScreen(x, y);
-    if (!patch.GetText().empty()) return patch;
+    if (patch.text != L"none") return patch;
     if (const std::int32_t board = m_boards.PickAtScreen(x, y)) {
         const SZKFTGuid guid = m_boards.FindGuid(board);
-        if (!guid.GetText().empty()) return guid;
+        if (guid.text != L"none") return guid;
     }
     if (m_nodes.IsEmpty()) return SZKFTGuid();
     const Ptr<Unigine::Object> hit = IntersectWorldByScreen(nullptr, kSceneIntersectionMask, x, y);

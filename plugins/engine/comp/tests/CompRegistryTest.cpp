@@ -1,8 +1,10 @@
 // The component registry: a project's own components, its BIM projects' in
-// loading order, any one by GUID, entering and leaving, and the walks over
-// it; the selection noted beside it.
+// loading order, any one by GUID, entering and leaving, the GUID index kept
+// as the maps say through every change, and the walks over it; the
+// selection noted beside it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,12 +23,27 @@ using QORA::UNIGINE::IComp;
 
 class CompRegistryTest : public ::testing::Test {
 protected:
-    // A wrapper over a component of no project, entered under the key.
-    std::shared_ptr<CNWComp> Enter(CompRegistry::Registry& registry, const QString& key)
+    // A wrapper over a component of no project, entered among the project's own.
+    std::shared_ptr<CNWComp> EnterOwn(const QString& projGuid)
     {
         auto comp = Wrap();
-        registry[key].insert(comp->GuidKey(), comp);
+        registry.Insert(projGuid, comp->GuidKey(), comp);
         return comp;
+    }
+
+    // A wrapper over a component of no project, entered in the BIM project
+    // (of a project that holds nothing of its own).
+    std::shared_ptr<CNWComp> EnterBim(const QString& bimGuid)
+    {
+        auto comp = Wrap();
+        registry.Enter("holder", {}, {{bimGuid, MapOf({comp})}});
+        return comp;
+    }
+
+    // A second wrapper of the same component, so of the same GUID.
+    static std::shared_ptr<CNWComp> Again(const std::shared_ptr<CNWComp>& comp)
+    {
+        return std::make_shared<CNWComp>(comp->GetDbComp(), nullptr);
     }
 
     // A wrapper over a fresh component of no project.
@@ -57,9 +74,9 @@ protected:
 
 TEST_F(CompRegistryTest, FindsOwnSetsBimSetsInLoadingOrderAndAnyComponent)
 {
-    const auto own = Enter(registry.projComps, "proj");
-    const auto second = Enter(registry.bimProjComps, "bim-b");
-    const auto first = Enter(registry.bimProjComps, "bim-a");
+    const auto own = EnterOwn("proj");
+    const auto second = EnterBim("bim-b");
+    const auto first = EnterBim("bim-a");
     registry.projBimGuids["proj"] = QStringList{"bim-b", "missing", "bim-a"};
 
     ASSERT_NE(registry.FlatSet("proj"), nullptr);
@@ -84,7 +101,7 @@ TEST_F(CompRegistryTest, EnterReplacesWrappersOfTheSameGuidAndLeaveDropsTheBimPr
     const auto own = Wrap();
     const auto bim = Wrap();
     registry.Enter("proj", MapOf({own}), {{"bim", MapOf({bim})}});
-    const auto again = std::make_shared<CNWComp>(own->GetDbComp(), nullptr);
+    const auto again = Again(own);
     const auto other = Wrap();
     registry.Enter("proj", MapOf({again, other}), {});
     ASSERT_NE(registry.FlatSet("proj"), nullptr);
@@ -102,12 +119,58 @@ TEST_F(CompRegistryTest, EnterReplacesWrappersOfTheSameGuidAndLeaveDropsTheBimPr
     EXPECT_TRUE(registry.projBimGuids.isEmpty());
 }
 
+// What a look-up by GUID should answer, read from the maps themselves: the
+// loaded projects' components first, each registry in project GUID order.
+std::shared_ptr<IComp> ReadFromMaps(const CompRegistry& registry, const QString& guid)
+{
+    for (const CompRegistry::Registry* maps : {&registry.ProjComps(), &registry.BimProjComps()})
+        for (const CompRegistry::CompMap& comps : *maps)
+            if (comps.contains(guid)) return comps.value(guid);
+    return nullptr;
+}
+
+TEST_F(CompRegistryTest, EveryChangeKeepsTheGuidLookUpAsTheMapsSay)
+{
+    const auto a = Wrap(), b = Wrap(), c = Wrap(), d = Wrap();
+    const QStringList guids{a->GuidKey(), b->GuidKey(), c->GuidKey(), d->GuidKey(), "nowhere"};
+    // Each change after the ones before it; the same GUIDs meet in more than
+    // one project and in both registries.
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"a project entered", [&] { registry.Enter("p2", MapOf({a, b}), {}); }},
+        {"one entered in a project", [&] { registry.Insert("p2", c->GuidKey(), c); }},
+        {"a wrapper replaced", [&] { registry.Insert("p2", a->GuidKey(), Again(a)); }},
+        {"a BIM project holding GUIDs of own ones", [&] { registry.Enter("p2", {}, {{"bim", MapOf({Again(b), d})}}); }},
+        {"an earlier project with a GUID of a later one", [&] { registry.Enter("p1", MapOf({Again(c)}), {}); }},
+        {"one entered under a GUID that a BIM project has", [&] { registry.Insert("p1", d->GuidKey(), Again(d)); }},
+        {"one removed that another project holds too", [&] { registry.Remove("p1", c->GuidKey()); }},
+        {"one removed from its BIM project", [&] { registry.Remove("bim", d->GuidKey()); }},
+        {"one removed that only its project held", [&] { registry.Remove("p2", a->GuidKey()); }},
+        {"a project left whose GUIDs another holds", [&] { registry.Leave("p2"); }},
+        {"a project entered again", [&] { registry.Enter("p2", MapOf({a}), {{"bim", MapOf({b})}}); }},
+        {"the last projects left",
+         [&] {
+             for (const char* project : {"p1", "p2", "holder"}) registry.Leave(project);
+         }},
+        {"one entered after all left", [&] { registry.Insert("p3", b->GuidKey(), b); }},
+    };
+    for (const auto& step : changes) {
+        step.apply();
+        for (const QString& guid : guids)
+            EXPECT_EQ(registry.SharedComp(guid), ReadFromMaps(registry, guid)) << step.change << ": " << guid.toStdString();
+    }
+    EXPECT_EQ(registry.SharedComp(b->GuidKey()), b);
+    EXPECT_EQ(registry.SharedComp(a->GuidKey()), nullptr);
+}
+
 TEST_F(CompRegistryTest, WalksVisitRootsGroupTreesOnceAndCollectOnlyLoadedProjects)
 {
-    const auto head = Enter(registry.projComps, "proj");
-    const auto member = Enter(registry.projComps, "proj");
-    const auto loner = Enter(registry.projComps, "proj");
-    const auto bim = Enter(registry.bimProjComps, "bim");
+    const auto head = EnterOwn("proj");
+    const auto member = EnterOwn("proj");
+    const auto loner = EnterOwn("proj");
+    const auto bim = EnterBim("bim");
     for (const auto& comp : {head, member}) comp->GetDbComp()->SetGroupId(head->GuidKey().toStdWString());
     // Empty and unknown parts are passed over; the way back to the head is not followed.
     head->GetDbComp()->SetParam(L"PA_Children", (member->GuidKey() + ",,missing," + head->GuidKey()).toStdWString());
@@ -129,14 +192,14 @@ TEST_F(CompRegistryTest, WalksVisitRootsGroupTreesOnceAndCollectOnlyLoadedProjec
 
 TEST_F(CompRegistryTest, ClearingTheSelectionDeselectsOnlyComponentsTheRegistryStillHolds)
 {
-    const auto held = Enter(registry.projComps, "proj");
+    const auto held = EnterOwn("proj");
     const auto gone = Wrap();
     CompSelection selection;
     for (const auto& comp : {held, gone}) {
         comp->GetDbComp()->SetSelected(true);
         selection.Note(comp->GuidKey(), comp.get(), true);
     }
-    const auto deselected = Enter(registry.projComps, "proj");
+    const auto deselected = EnterOwn("proj");
     selection.Note(deselected->GuidKey(), deselected.get(), true);
     selection.Note(deselected->GuidKey(), deselected.get(), false);
     EXPECT_FALSE(selection.IsNoted(deselected->GuidKey(), deselected.get()));
