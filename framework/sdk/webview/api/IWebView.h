@@ -20,8 +20,8 @@ protected:
     ~IWebView() = default;
 };
 
-// The library's entries, C functions: a new view (with or without the
-// developer menu) of the parent, or a window of its own without one.
+// The library's entries, C functions: a new view of the parent (a window of
+// its own without one), with or without the developer menu.
 constexpr const char* kCreateWebViewEntry = "HalvoSDKCreateWebView";
 using CreateWebViewFunction = IWebView* (*)(bool isDev, QWidget* parent);
 // Starts Qt WebEngine; only before the application object exists.
