@@ -1,19 +1,28 @@
 #include "framework/sdk/CWebViewMgr.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QQmlContext>
 #include <QUrl>
 #include <QWebChannel>
-#include <QtWebEngine/qtwebengineglobal.h>
+#include <QWidget>
+
+#include "framework/sdk/WebViewLibrary.h"
+#include "framework/sdk/webview/api/IWebView.h"
 
 namespace HalvoSDK {
 
 void CWebViewMgr::openWeb(QString htmlFile, QRect geometry, bool isDev) { OpenWebView(htmlFile, geometry, isDev); }
 
-QWebChannel* CWebViewMgr::GetWebChannel() { return m_pView ? m_pView->webChannel() : nullptr; }
+QWebChannel* CWebViewMgr::GetWebChannel() {
+    IWebView* current = view();
+    return current ? current->WebChannel() : nullptr;
+}
 
 void CWebViewMgr::InitWebEngine() {
-    if (!QCoreApplication::instance()) QtWebEngine::initialize();
+    if (QCoreApplication::instance()) return;
+    QString failure;
+    if (!HalvoSDK::InitWebEngine(failure)) qWarning().noquote() << "web engine not started:" << failure;
 }
 
 void CWebViewMgr::CloseWebView() {
@@ -26,10 +35,13 @@ void CWebViewMgr::RegisterContext(QQmlContext* context) {
     context->setContextProperty(QStringLiteral("webViewMgr"), this);
 }
 
-WebEngineView* CWebViewMgr::replaceView(bool isDev, QWidget* parent) {
+IWebView* CWebViewMgr::replaceView(bool isDev, QWidget* parent) {
     CloseWebView();
-    m_pView = new WebEngineView(isDev, parent);
-    return m_pView;
+    QString failure;
+    m_view = CreateWebView(isDev, parent, failure);
+    m_pView = m_view ? m_view->Widget() : nullptr;
+    if (!m_view) qWarning().noquote() << "web view not opened:" << failure;
+    return m_view;
 }
 
 void CWebViewMgr::notifyChannel() {
@@ -38,7 +50,7 @@ void CWebViewMgr::notifyChannel() {
 }
 
 void CWebViewMgr::showView(const QString& htmlFile) {
-    m_pView->load(QUrl::fromLocalFile(htmlFile));
+    m_view->Load(QUrl::fromLocalFile(htmlFile));
     m_pView->show();
     m_pView->raise();
     m_pView->activateWindow();
@@ -46,19 +58,20 @@ void CWebViewMgr::showView(const QString& htmlFile) {
 
 void CWebViewMgr::OpenWebView(QWidget* parent, const QString& htmlFile, const QRect& geometry,
                               const QHash<QString, QObject*>& objects) {
-    WebEngineView* view = replaceView(false, parent);
-    view->webChannel()->registerObjects(objects);
-    if (geometry.width() > 0 && geometry.height() > 0) view->setGeometry(geometry);
+    IWebView* view = replaceView(false, parent);
+    if (!view) return;
+    view->WebChannel()->registerObjects(objects);
+    if (geometry.width() > 0 && geometry.height() > 0) m_pView->setGeometry(geometry);
     notifyChannel();
     showView(htmlFile);
-    view->setAttribute(Qt::WA_AlwaysStackOnTop);
-    view->setFocusPolicy(Qt::StrongFocus);
+    m_pView->setAttribute(Qt::WA_AlwaysStackOnTop);
+    m_pView->setFocusPolicy(Qt::StrongFocus);
 }
 
 // Every caller asks for the developer menu; the view always has it.
 void CWebViewMgr::OpenWebView(const QString& htmlFile, const QRect& geometry, bool) {
-    WebEngineView* view = replaceView(true, nullptr);
-    if (geometry.width() > 0 && geometry.height() > 0) view->resize(geometry.size());
+    if (!replaceView(true, nullptr)) return;
+    if (geometry.width() > 0 && geometry.height() > 0) m_pView->resize(geometry.size());
     notifyChannel();
     showView(htmlFile);
 }

@@ -3,17 +3,21 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include "framework/sdk/IWebMgr.h"
 #include "framework/sdk/IWebObserver.h"
-#include "framework/sdk/WebEngineView.h"
 #include "framework/utility/ISubject.h"
 
 namespace HalvoSDK {
 
+class IWebView;
+
 // The web view manager of the SDK manager, on the user-interface thread; QML
 // reaches it as the context property "webViewMgr". It forgets its view as
-// soon as the view is destroyed, whoever destroys it.
+// soon as the view is destroyed, whoever destroys it. Its views come from the
+// web view library (WebViewLibrary.h), loaded with the first; when that
+// library is missing a page does not open and a warning says why.
 class CWebViewMgr : public QObject, public IWebMgr, public NWUTILITY::ISubject<IWebObserver> {
     Q_OBJECT
 
@@ -26,8 +30,8 @@ public:
     IHalvoSDKPlugin* GetSDKPlugin() override { return m_pSDKPlugin; }
     void SetSDKPlugin(IHalvoSDKPlugin* plugin) override { m_pSDKPlugin = plugin; }
     QWebChannel* GetWebChannel() override;
-    // Qt WebEngine Widgets sets itself up when the application is made;
-    // QtWebEngine::initialize() then only warns, so it runs only before that.
+    // Starts Qt WebEngine before the application object exists; after that
+    // it has no effect (Qt WebEngine Widgets sets itself up with its first view).
     void InitWebEngine() override;
     void CloseWebView() override;
     void RegisterContext(QQmlContext* context) override;
@@ -39,13 +43,16 @@ public:
     void RemoveObserver(IWebObserver* observer) override;
 
 private:
-    // Replaces the current view with a new one.
-    WebEngineView* replaceView(bool isDev, QWidget* parent);
+    // Replaces the current view with a new one; null, with a warning, when no view can be made.
+    IWebView* replaceView(bool isDev, QWidget* parent);
+    // The current view; null once its window is gone.
+    IWebView* view() const { return m_pView ? m_view : nullptr; }
     void notifyChannel();
     void showView(const QString& htmlFile);
 
     IHalvoSDKPlugin* m_pSDKPlugin = nullptr;  // not owned
-    QPointer<WebEngineView> m_pView;
+    QPointer<QWidget> m_pView;  // the current view's window
+    IWebView* m_view = nullptr;  // the current view, valid while m_pView is set
 };
 
 }  // namespace HalvoSDK

@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -135,6 +137,15 @@ TEST_F(SDKManager, WiresThePluginsManagersInOrderAndEndsIt) {
     EXPECT_EQ(manager.GetPluginMgr()->GetIds(), QList<int>{1});
     manager.UnInit();
     EXPECT_EQ(*calls, (QStringList{"UnInit", "Release"}));
+}
+
+// The web engine comes with the first web view, not with the manager's start.
+TEST_F(SDKManager, StartsWithoutLoadingTheWebEngine) {
+    CSDKManager manager;
+    initialise(manager, ZK_SDK_PLUGIN, true);
+    ASSERT_TRUE(manager.GetSDKPlugin()->GetWebMgr());
+    EXPECT_EQ(dlopen("libQt5WebEngineCore.so.5", RTLD_LAZY | RTLD_NOLOAD), nullptr);
+    manager.UnInit();
 }
 
 TEST_F(SDKManager, PluginWithoutMessageManagerIsWiredWithoutOne) {

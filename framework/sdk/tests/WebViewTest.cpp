@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "framework/sdk/CDevTool.h"
+#include "framework/sdk/webview/CDevTool.h"
 #include "framework/sdk/CWebViewMgr.h"
 #include "testing/TempDir.h"
 #include "testing/XvfbServer.h"

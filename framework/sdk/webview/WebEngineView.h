@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include "framework/sdk/webview/api/IWebView.h"
+
 class QWebChannel;
 
 namespace HalvoSDK {
@@ -14,12 +16,14 @@ class CDevTool;
 // Its main frame stays on the page it is given and the program's resources:
 // other addresses, local ones too, go to the system's browser. With the developer flag its context menu offers "Reload" and
 // "DevTool"; without it there is none.
-class WebEngineView : public QWebEngineView {
+class WebEngineView : public QWebEngineView, public IWebView {
     Q_OBJECT
 
 public:
     explicit WebEngineView(bool isDev, QWidget* parent = nullptr);
-    QWebChannel* webChannel() const;
+    QWidget* Widget() override { return this; }
+    QWebChannel* WebChannel() const override;
+    void Load(const QUrl& page) override { load(page); }
 
 public slots:
     void OnLoadFinished(bool bOk);

@@ -1,4 +1,4 @@
-#include "framework/sdk/CDevTool.h"
+#include "framework/sdk/webview/CDevTool.h"
 
 #include <QResizeEvent>
 #include <QWebEnginePage>

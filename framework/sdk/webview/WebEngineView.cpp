@@ -1,4 +1,4 @@
-#include "framework/sdk/WebEngineView.h"
+#include "framework/sdk/webview/WebEngineView.h"
 
 #include <QContextMenuEvent>
 #include <QDebug>
@@ -10,7 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-#include "framework/sdk/CDevTool.h"
+#include "framework/sdk/webview/CDevTool.h"
 
 namespace HalvoSDK {
 
@@ -56,7 +56,7 @@ WebEngineView::WebEngineView(bool isDev, QWidget* parent)
     setPage(m_page);
 }
 
-QWebChannel* WebEngineView::webChannel() const { return m_page->webChannel(); }
+QWebChannel* WebEngineView::WebChannel() const { return m_page->webChannel(); }
 
 void WebEngineView::OnLoadFinished(bool bOk) {
     if (bOk)
