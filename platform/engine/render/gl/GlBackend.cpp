@@ -171,19 +171,22 @@ public:
         const Math::mat4 projection = rowsMatrix(material, "projection_transform");
         glUniformMatrix4fv(p.uniform("u_modelview"), 1, GL_FALSE, modelview.get());
         glUniformMatrix4fv(p.uniform("u_projection"), 1, GL_FALSE, projection.get());
+        // The rows on units 1 to 3 and the visibility on 5, as in the mesh programs.
+        GLint oneTexelUnits = 0;
+        const auto bindTable = [&](int unit, const char* name) {
+            const GlTexture texture = scene_->materialTexture(material, name, true);
+            if (texture.oneTexel) oneTexelUnits |= GLint(1) << unit;
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, texture.name);
+            return texture.name != 0;
+        };
         const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
         bool hasRows = true;
-        for (int r = 0; r < 3; ++r) {
-            const GLuint texture = scene_->materialTexture(material, rows[r], true);
-            hasRows = hasRows && texture;
-            glActiveTexture(GLenum(GL_TEXTURE1 + r));
-            glBindTexture(GL_TEXTURE_2D, texture);
-        }
-        const GLuint visible = scene_->materialTexture(material, "patch_visible", true);
-        glActiveTexture(GL_TEXTURE5);
-        glBindTexture(GL_TEXTURE_2D, visible);
+        for (int r = 0; r < 3; ++r) hasRows = bindTable(1 + r, rows[r]) && hasRows;
+        const bool hasVisible = bindTable(5, "patch_visible");
         glUniform1i(p.uniform("u_hasPatchRows"), hasRows);
-        glUniform1i(p.uniform("u_hasPatchVisible"), visible != 0);
+        glUniform1i(p.uniform("u_hasPatchVisible"), hasVisible);
+        glUniform1i(p.uniform("u_oneTexel"), oneTexelUnits);
         glBindImageTexture(0, output->getGLName(), 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, elements->getGLName());
         glDispatchCompute(GLuint(x), GLuint(y), GLuint(z));

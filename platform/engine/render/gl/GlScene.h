@@ -59,6 +59,16 @@ struct GlDecalVolume {
     void release();
 };
 
+// A texture as drawing binds it. An image of one value everywhere goes to GL
+// as that one texel (oneTexel): a shader reads it at texel (0, 0) wherever it
+// looks the image up (the bit of its unit in u_oneTexel). width and height are
+// the image's; 0 for files.
+struct GlTexture {
+    GLuint name = 0;
+    bool oneTexel = false;
+    int width = 0, height = 0;
+};
+
 // Draws the scene of a view into its targets in the frame order: sky, opaque and
 // alpha-tested surfaces by material order front to back, decals (surfaces with
 // a decal material, then decal nodes projected onto what is drawn), water,
@@ -81,28 +91,33 @@ public:
     // What the GUI draws, over the bound framebuffer of width x height.
     void drawGui(Gui& gui, int width, int height);
 
-    // The GL texture of a material texture (image, built-in or file); 0 when none.
-    GLuint materialTexture(const Material& material, const char* name, bool imageOnly);
+    // The GL texture of a material texture (image, built-in or file); name 0 when none.
+    GlTexture materialTexture(const Material& material, const char* name, bool imageOnly);
     void endDraw();
     GlProgram& program(const std::string& key);
 
 private:
     struct Item;
     struct ImageTexture {
-        GLuint texture = 0;
+        GlTexture bound;
         uint64_t stamp = 0;  // the image's change stamp the texels were taken at
-        int width = 0, height = 0;
         GLenum internalFormat = 0;
         uint64_t lastDraw = 0;
     };
     GlMesh* meshOf(const Object& object);
     void collect(const RenderView& view, std::vector<Item>& items);
     void drawItem(const RenderView& view, const Item& item, bool edges);
-    // Binds the item's material textures; the defines of the features they switch on.
-    std::string bindTextures(const Item& item);
+    // What an item's program needs to know of the textures bound for it.
+    struct BoundTextures {
+        std::string defines;      // of the features they switch on
+        GLint oneTexelUnits = 0;  // u_oneTexel
+        GlTexture pbrTable;
+    };
+    // Binds the item's material textures.
+    BoundTextures bindTextures(const Item& item);
     GlProgram& meshProgram(const std::string& defines);
     // The image's texture, kept between draws and filled again only when its pixels changed.
-    GLuint uploadImage(const Image& image);
+    GlTexture uploadImage(const Image& image);
     static void releaseImageTexture(ImageTexture& kept);
     void evictImageTextures();
     // A file below the data path or a built-in image, kept; white when unreadable.
