@@ -88,7 +88,7 @@ public:
         const GLint output = hostOutputFramebuffer(context_);
         sizeFrame(view.width, view.height);
         scene_->draw(view, frame_);
-        presentToHost(frame_, output);
+        scene_->presentToHost(frame_, output);
         return true;
     }
 

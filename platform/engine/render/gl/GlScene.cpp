@@ -207,6 +207,8 @@ GlProgram& GlScene::program(const std::string& key) {
         made->build(LINE_VERTEX_SHADER, LINE_FRAGMENT_SHADER);
     else if (key == "copy")
         made->build(SCREEN_VERTEX_SHADER, COPY_FRAGMENT_SHADER);
+    else if (key == "present")
+        made->build(SCREEN_VERTEX_SHADER, PRESENT_FRAGMENT_SHADER);
     else if (key == "post_filter_selection")
         made->build(SCREEN_VERTEX_SHADER, SELECTION_OUTLINE_FRAGMENT_SHADER);
     else if (key == "post_filter_skyline")

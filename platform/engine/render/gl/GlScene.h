@@ -84,6 +84,11 @@ public:
     // by side, the filters read the auxiliary and depth buffers of scene.
     bool drawScreenMaterial(const std::string& name, GLuint color, int width, int height, GLuint source,
                             const GlTargets& scene, GLuint second = 0);
+    // Copies the frame (row 0 on top) into the host's output the right way up
+    // for GL, so that the host presents it unchanged; the output stays bound for
+    // drawing. A draw of a program of ours, which the driver keeps compiled on
+    // disk from run to run, where a blit would be compiled anew in each process.
+    void presentToHost(const GlTargets& frame, GLint output);
     // The buffers of the last scene drawn, for screen materials after it.
     const GlTargets& lastTargets() const { return last_; }
     void forgetTargets() { last_ = GlTargets(); }

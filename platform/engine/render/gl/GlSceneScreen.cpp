@@ -87,6 +87,27 @@ void GlScene::drawVisualizer(const RenderView& view) {
     glDeleteVertexArrays(1, &array);
 }
 
+void GlScene::presentToHost(const GlTargets& frame, GLint output) {
+    if (output < 0 || !frame.framebuffer) return;
+    if (!emptyArray_) glGenVertexArrays(1, &emptyArray_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(output));
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    GlProgram& p = program("present");
+    p.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, frame.color);
+    glBindVertexArray(emptyArray_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+}
+
 bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int width, int height, GLuint source,
                                  const GlTargets& scene, GLuint second) {
     const bool copy = name == "fetch_buffers_post";

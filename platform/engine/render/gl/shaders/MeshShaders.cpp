@@ -320,6 +320,16 @@ void main() {
 }
 )glsl";
 
+// The frame's rows run top down, GL's bottom up: texel for texel, turned over.
+const char* const PRESENT_FRAGMENT_SHADER = R"glsl(
+layout(location = 0) out vec4 o_color;
+layout(binding = 0) uniform sampler2D u_frame;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    o_color = texelFetch(u_frame, ivec2(p.x, textureSize(u_frame, 0).y - 1 - p.y), 0);
+}
+)glsl";
+
 const char* const SELECTION_OUTLINE_FRAGMENT_SHADER = R"glsl(
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;

@@ -20,6 +20,7 @@ extern const char* const LINE_VERTEX_SHADER;
 extern const char* const LINE_FRAGMENT_SHADER;
 extern const char* const SCREEN_VERTEX_SHADER;
 extern const char* const COPY_FRAGMENT_SHADER;
+extern const char* const PRESENT_FRAGMENT_SHADER;
 extern const char* const SELECTION_OUTLINE_FRAGMENT_SHADER;
 extern const char* const SKYLINE_FRAGMENT_SHADER;
 extern const char* const STEREO_HORIZONTAL_FRAGMENT_SHADER;
