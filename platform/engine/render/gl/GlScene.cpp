@@ -197,6 +197,7 @@ GlScene::~GlScene() {
     for (auto& [image, kept] : imageTextures_) releaseImageTexture(kept);
     endDraw();
     if (emptyArray_) glDeleteVertexArrays(1, &emptyArray_);
+    if (filterInput_.name) glDeleteTextures(1, &filterInput_.name);
 }
 
 GlProgram& GlScene::program(const std::string& key) {

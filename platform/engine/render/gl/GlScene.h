@@ -141,6 +141,10 @@ private:
     uint64_t draws_ = 0;
     std::map<const Object*, GLuint> objectTextures_;  // GUIs and texts of this draw, freed after it
     GLuint emptyArray_ = 0;
+    // The copy of the colour a screen filter reads, kept from frame to frame:
+    // llvmpipe zero-fills each texture it makes.
+    GlTexture filterInput_;
+    GLenum filterInputFormat_ = 0;
     GLuint surfaceMasks_ = 0;  // the material masks decals of this draw test
     GlTargets last_;
     Math::mat4 projection_;

@@ -129,9 +129,15 @@ bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int widt
     GLuint input = source;
     if (!copy && !stereo) {
         GLint format = GL_RGBA8;
-        glBindTexture(GL_TEXTURE_2D, color);
+        bindForChange(color);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-        input = createGlTexture(GLenum(format), width, height);
+        if (filterInput_.width != width || filterInput_.height != height ||
+            filterInputFormat_ != GLenum(format)) {
+            if (filterInput_.name) glDeleteTextures(1, &filterInput_.name);
+            filterInput_ = {createGlTexture(GLenum(format), width, height), false, width, height};
+            filterInputFormat_ = GLenum(format);
+        }
+        input = filterInput_.name;
         glCopyImageSubData(color, GL_TEXTURE_2D, 0, 0, 0, 0, input, GL_TEXTURE_2D, 0, 0, 0, 0, width, height,
                            1);
     }
@@ -151,7 +157,6 @@ bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int widt
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
     glDeleteFramebuffers(1, &framebuffer);
-    if (input != source) glDeleteTextures(1, &input);
     return true;
 }
 
