@@ -41,7 +41,7 @@ public:
 
     // GL names live in one context: what the backend made goes before it changes context.
     void releaseResources() {
-        if (!context_.makeCurrent()) return;
+        if (!context_.hasContext() || !context_.makeCurrent()) return;
         scene_ = std::make_unique<GlScene>();
         for (auto& [size, targets] : targets_) targets.release();
         targets_.clear();
@@ -300,6 +300,13 @@ Started& started() {
     return *state;
 }
 
+// A name lives in the context current when it was made; with none there is none to release.
+bool currentForRelease(unsigned name) {
+    const Started& state = started();
+    return name && state.backend && state.backend->context().hasContext() &&
+           state.backend->context().makeCurrent();
+}
+
 }  // namespace
 
 RenderBackend* glBackend(std::string& reason) {
@@ -315,10 +322,14 @@ RenderBackend* glBackend(std::string& reason) {
 
 bool adoptGlHostContext(void* display, void* context, void* surface, int) {
     std::string reason;
-    glBackend(reason);
     Started& state = started();
+    // The engine's own context is made only if it draws without the host later.
+    if (!state.tried) {
+        state.tried = true;
+        state.backend = std::make_unique<GlBackend>();
+    }
     if (!state.backend) {
-        Log::error("App::initGL(): OpenGL is not available (%s)", reason.c_str());
+        Log::error("App::initGL(): OpenGL is not available (%s)", state.reason.c_str());
         return false;
     }
     state.backend->releaseResources();
@@ -336,11 +347,11 @@ void releaseGlHostContext() {
 }
 
 void releaseGLTexture(unsigned name) {
-    if (name && started().backend && started().backend->context().makeCurrent()) glDeleteTextures(1, &name);
+    if (currentForRelease(name)) glDeleteTextures(1, &name);
 }
 
 void releaseGLBuffer(unsigned name) {
-    if (name && started().backend && started().backend->context().makeCurrent()) glDeleteBuffers(1, &name);
+    if (currentForRelease(name)) glDeleteBuffers(1, &name);
 }
 
 }  // namespace detail
