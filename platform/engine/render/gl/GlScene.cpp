@@ -543,9 +543,16 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
+    // Only highlighted surfaces and terrain boards write the auxiliary buffer;
+    // without them the selection outline has nothing to outline and would
+    // leave every pixel as it is, at the cost of a full-screen pass.
+    const bool auxiliaryWritten = std::any_of(items.begin(), items.end(), [](const Item& item) {
+        return item.state("auxiliary") == 1 || item.base == "terrain_mesh_base";
+    });
     if (view.postMaterials && !view.idRender)
         for (const std::string& name : view.postNames)
-            drawScreenMaterial(name, targets.color, targets.width, targets.height, 0, targets);
+            if (name != "post_filter_selection" || auxiliaryWritten)
+                drawScreenMaterial(name, targets.color, targets.width, targets.height, 0, targets);
     glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
     if (view.visualizer && !view.idRender) drawVisualizer(view);
     if (view.gui && !view.idRender) drawGui(*Gui::get(), targets.width, targets.height);
