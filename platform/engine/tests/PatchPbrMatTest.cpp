@@ -77,6 +77,38 @@ TEST_F(EnginePatchPbrMat, TheRecordOfTexcoord1XColoursThePatch) {
     }
 }
 
+TEST_F(EnginePatchPbrMat, ATableOfOneValueGivesItToEveryRecordItHolds) {
+    const vec4 own(1, 1, 0, 1);
+    struct Case {
+        int k;
+        int expected[3];
+    };
+    const Case cases[] = {{0, {51, 102, 153}},
+                          {513, {51, 102, 153}},
+                          {LAST_RECORD, {51, 102, 153}},
+                          {LAST_RECORD + 1, {255, 255, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        const Ptr<Material> material = child("custom_mesh_base");
+        material->setParameterFloat4(material->findParameter("albedo_color"), own);
+        material->setState("texturePbrMat", 1);
+        const Ptr<Image> table = Image::create();
+        table->create2D(1024, 1024, Image::FORMAT_RGBA32F);
+        table->fill(floats(vec4(0.2f, 0.4f, 0.6f, 1)));
+        material->setTextureImage(material->findTexture("patch_pbrmat"), table);
+        const Ptr<ObjectMeshStatic> object = ObjectMeshStatic::create(patchSquare(7, c.k));
+        object->setMaterial(material, "*");
+        object->release();
+
+        const Ptr<Image> image = Image::create();
+        ASSERT_TRUE(Render::get()->renderImage2D(cameraFromZ(), image, SIZE, SIZE, 0, 0));
+        const Image::Pixel centre = pixel(image, SIZE / 2, SIZE / 2);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(centre.i[channel], c.expected[channel], 1) << rgba(centre);
+        detail::WorldLoader::unload();
+    }
+}
+
 TEST_F(EnginePatchPbrMat, TheRecordColourIsLitAndGivesWayToThePatchColour) {
     const Ptr<Material> material = child("custom_mesh_base");
     material->setState("texturePbrMat", 1);

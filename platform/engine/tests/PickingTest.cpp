@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/engine/render/gl/GlScene.h"
 #include "platform/engine/tests/RenderFixture.h"
@@ -196,6 +197,43 @@ TEST_F(EnginePicking, PatchRowsPlaceThePatch) {
     EXPECT_EQ(decode(pixel(image, SIZE / 2 + 12, SIZE / 2)), 7);
 }
 
+// Tables written between two draws go up again each to its own unit, none in
+// place of the one bound before it.
+TEST_F(EnginePicking, TablesWrittenBetweenDrawsGoUpEachToItsOwnUnit) {
+    const Ptr<Material> material = child("custom_mesh_base");
+    material->setParameterFloat(material->findParameter("select_mode"), 0.0f);
+    const char* names[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
+    const vec4 identity[3] = {vec4(1, 0, 0, 0), vec4(0, 1, 0, 0), vec4(0, 0, 1, 0)};
+    const vec4 moved[3] = {vec4(1, 0, 0, 0.8f), vec4(0, 1, 0, 0), vec4(0, 0, 1, 0)};
+    const auto value = [](const vec4& row) {
+        Image::Pixel p;
+        for (int k = 0; k < 4; ++k) p.f[k] = row[k];
+        return p;
+    };
+    Ptr<Image> tables[3];
+    for (int r = 0; r < 3; ++r) {
+        tables[r] = Image::create();
+        tables[r]->create2D(1024, 1, Image::FORMAT_RGBA32F);
+        tables[r]->set2D(7, 0, value(identity[r]));
+        material->setTextureImage(material->findTexture(names[r]), tables[r]);
+    }
+    const Ptr<ObjectMeshStatic> object = ObjectMeshStatic::create(patchSquare(7));
+    object->setMaterial(material, "*");
+    const auto idAt = [](const Ptr<Image>& image, int dx) {
+        return decode(pixel(image, SIZE / 2 + dx, SIZE / 2));
+    };
+    const Ptr<Image> before = render(cameraFromZ(), -1);
+    // The square spans 11 pixels either side of the centre, then 2 left to 20 right.
+    EXPECT_EQ(idAt(before, -8), 7);
+    EXPECT_EQ(idAt(before, 0), 7);
+
+    for (int r = 0; r < 3; ++r) tables[r]->set2D(7, 0, value(moved[r]));
+    const Ptr<Image> after = render(cameraFromZ(), -1);
+    EXPECT_EQ(idAt(after, -8), 0);
+    EXPECT_EQ(idAt(after, 0), 7);
+    EXPECT_EQ(idAt(after, 16), 7);
+}
+
 using EngineComputeSelection = RenderTest;
 
 TEST_F(EngineComputeSelection, MarksIdsInsideTheViewAndClearsBeforeEachPass) {
@@ -248,4 +286,69 @@ TEST_F(EngineComputeSelection, MarksIdsInsideTheViewAndClearsBeforeEachPass) {
     EXPECT_TRUE(pass({vec4(0, 0, 0, 5)}).empty());
     EXPECT_EQ(detail::glImageUploads(), uploads);
     compute->setTextureImage(compute->findTexture("patch_visible"), Ptr<Image>());
+}
+
+TEST_F(EngineComputeSelection, TablesOfOneValueHideOrMoveEveryId) {
+    const Ptr<Material> compute = Materials::get()->findMaterial("compute_select");
+    ASSERT_TRUE(compute);
+    const Ptr<Camera> camera = cameraFromZ();
+    const auto rowsOf = [](const Math::mat4& m) {
+        Vector<vec4> rows;
+        for (int r = 0; r < 4; ++r) rows.push_back(m.getRow(r));
+        return rows;
+    };
+    compute->setParameterArray(compute->findParameter("mode_view_transform"),
+                               rowsOf(Math::mat4(camera->getModelview())));
+    compute->setParameterArray(compute->findParameter("projection_transform"),
+                               rowsOf(camera->getProjection()));
+    const auto filled = [](const vec4& value) {
+        const Ptr<Image> image = Image::create();
+        image->create2D(1024, 1024, Image::FORMAT_RGBA32F);
+        Image::Pixel p;
+        for (int k = 0; k < 4; ++k) p.f[k] = value[k];
+        image->fill(p);
+        return image;
+    };
+    struct Case {
+        const char* name;
+        vec4 row0;
+        vec4 visible;
+        std::vector<int> selected;
+    };
+    // Ids 5 and 70000 at the origin, 2053 far to the side.
+    const Case cases[] = {
+        {"identity rows, all shown", vec4(1, 0, 0, 0), vec4(0, 0, 0, 0), {5, 70000}},
+        {"all moved far to the side", vec4(1, 0, 0, 100), vec4(0, 0, 0, 0), {}},
+        {"all hidden", vec4(1, 0, 0, 0), vec4(1, 0, 0, 0), {}},
+    };
+    const Ptr<Texture> selection = Texture::create();
+    ASSERT_TRUE(selection->create2D(1024, 1024, Texture::FORMAT_RGBA8, Texture::FLAGS_UNORDERED_ACCESS));
+    const Ptr<TextureRender> target = TextureRender::create();
+    ASSERT_TRUE(target->create2D(1024, 1024, 0));
+    std::vector<vec4> elements = {vec4(0, 0, 0, 5), vec4(100, 0, 0, 2053), vec4(0, 0, 0, 70000)};
+    const Ptr<StructuredBuffer> buffer = StructuredBuffer::create();
+    buffer->create(0, elements.data(), 16, int(elements.size()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        compute->setTextureImage(compute->findTexture("patch_transf_row0"), filled(c.row0));
+        compute->setTextureImage(compute->findTexture("patch_transf_row1"), filled(vec4(0, 1, 0, 0)));
+        compute->setTextureImage(compute->findTexture("patch_transf_row2"), filled(vec4(0, 0, 1, 0)));
+        compute->setTextureImage(compute->findTexture("patch_visible"), filled(c.visible));
+        target->setUnorderedAccessTexture(0, selection, 0);
+        target->setStructuredBuffer(1, buffer);
+        target->enableCompute(1);
+        EXPECT_TRUE(compute->renderCompute(1, 1, 1));
+        target->disable();
+        target->unbindUnorderedAccessTexture(-1);
+        target->unbindStructuredBuffer(-1);
+        const Ptr<Image> image = Image::create();
+        ASSERT_TRUE(selection->getImage(image));
+        std::vector<int> ids;
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if (image->get2D(x, y).i[0] >= 255) ids.push_back(y * 1024 + x);
+        EXPECT_EQ(ids, c.selected);
+    }
+    for (const char* name : {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2", "patch_visible"})
+        compute->setTextureImage(compute->findTexture(name), Ptr<Image>());
 }

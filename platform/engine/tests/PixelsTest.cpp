@@ -188,7 +188,7 @@ TEST_F(EnginePixels, ThePlayersPostMaterialsApplyToTheFrame) {
     const Ptr<Material> material = child("custom_mesh_base");
     material->setState("auxiliary", 1);
     material->setParameterFloat4(material->findParameter("auxiliary_color"), vec4(1, 1, 0, 1));
-    quad(material, 0);
+    const Ptr<ObjectMeshStatic> object = quad(material, 0);
     App* app = App::get();
     app->setVideoMode(SIZE, SIZE, 0, 0);
     const Ptr<PlayerDummy> player = PlayerDummy::create();
@@ -206,6 +206,11 @@ TEST_F(EnginePixels, ThePlayersPostMaterialsApplyToTheFrame) {
     EXPECT_EQ(outlined(), 0);
     player->setPostMaterials("post_filter_selection");
     EXPECT_GT(outlined(), 0);
+    // The outline follows the highlight, the surface's own state as well as its material's.
+    material->setState("auxiliary", 0);
+    EXPECT_EQ(outlined(), 0) << "nothing highlighted";
+    object->setMaterialState("auxiliary", 1, 0);
+    EXPECT_GT(outlined(), 0) << "the surface's own state";
     Game::get()->setPlayer({});
 }
 

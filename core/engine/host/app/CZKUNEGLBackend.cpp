@@ -58,11 +58,9 @@ struct Gl {
     PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
     PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
     PFNGLREADBUFFERPROC readBuffer;
     PFNGLREADPIXELSPROC readPixels;
     PFNGLPIXELSTOREIPROC pixelStorei;
-    PFNGLDISABLEPROC disable;
 };
 
 const Gl& gl() {
@@ -81,11 +79,9 @@ const Gl& gl() {
         g.renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(get("glRenderbufferStorage"));
         g.framebufferRenderbuffer =
             reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(get("glFramebufferRenderbuffer"));
-        g.blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer"));
         g.readBuffer = reinterpret_cast<PFNGLREADBUFFERPROC>(get("glReadBuffer"));
         g.readPixels = reinterpret_cast<PFNGLREADPIXELSPROC>(get("glReadPixels"));
         g.pixelStorei = reinterpret_cast<PFNGLPIXELSTOREIPROC>(get("glPixelStorei"));
-        g.disable = reinterpret_cast<PFNGLDISABLEPROC>(get("glDisable"));
         return g;
     }();
     return entries;
@@ -290,6 +286,15 @@ bool CZKUNEGLBackend::ResizeSurface(int width, int height) {
 
 IZKUNGLBackend::Buffers CZKUNEGLBackend::CreateBuffers(int width, int height) {
     if (width <= 0 || height <= 0 || !MakeCurrent()) return Buffers::NoRenderTarget;
+    // The window surface has colour and depth-stencil of the config chosen and
+    // follows its window: the engine draws its frames straight into it, with
+    // no copy to make at each present.
+    if (m_present == Present::Window) {
+        m_width = width;
+        m_height = height;
+        m_buffers = true;
+        return Buffers::Made;
+    }
     const Gl& g = gl();
     g.getError();
     g.genRenderbuffers(1, &m_color);
@@ -320,10 +325,12 @@ IZKUNGLBackend::Buffers CZKUNEGLBackend::CreateBuffers(int width, int height) {
     }
     m_width = width;
     m_height = height;
+    m_buffers = true;
     return Buffers::Made;
 }
 
 void CZKUNEGLBackend::DestroyBuffers() {
+    m_buffers = false;
     if (!m_framebuffer && !m_color && !m_depth) return;
     if (MakeCurrent()) {
         const Gl& g = gl();
@@ -344,15 +351,10 @@ int CZKUNEGLBackend::InitEngine(Unigine::App& app) {
 }
 
 bool CZKUNEGLBackend::PresentBuffers(bool vsync) {
-    if (!m_framebuffer || !MakeCurrent()) return false;
+    if (!m_buffers || !MakeCurrent()) return false;
     const Egl& e = egl();
-    const Gl& g = gl();
     switch (m_present) {
         case Present::Window:
-            g.disable(GL_SCISSOR_TEST);
-            g.bindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-            g.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            g.blitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             e.swapInterval(m_display, vsync ? 1 : 0);
             return e.swapBuffers(m_display, m_surface) == EGL_TRUE;
         case Present::ReadBack:

@@ -48,6 +48,8 @@ private:
     void* m_context = nullptr;
     void* m_surface = nullptr;
     void* m_gc = nullptr;  // GC of the read-back present
+    // The back buffer; in the window mode the window surface's own (framebuffer 0).
+    bool m_buffers = false;
     unsigned m_framebuffer = 0, m_color = 0, m_depth = 0;
     int m_width = 0, m_height = 0;
     std::vector<unsigned char> m_pixels;

@@ -34,8 +34,8 @@ public:
     // window, or nothing without a window; the context is then made current.
     virtual bool CreateSurface(void* window, int width, int height) = 0;
     virtual bool ResizeSurface(int width, int height) = 0;
-    // The back buffer: a framebuffer with RGBA8 colour and depth-stencil; a
-    // failure keeps nothing of it.
+    // The back buffer: a framebuffer with RGBA8 colour and depth-stencil (in
+    // the window mode the window surface's own); a failure keeps nothing of it.
     virtual Buffers CreateBuffers(int width, int height) = 0;
     virtual void DestroyBuffers() = 0;
     // Makes the context current with the back buffer bound for drawing.

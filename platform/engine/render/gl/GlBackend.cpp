@@ -41,7 +41,7 @@ public:
 
     // GL names live in one context: what the backend made goes before it changes context.
     void releaseResources() {
-        if (!context_.makeCurrent()) return;
+        if (!context_.hasContext() || !context_.makeCurrent()) return;
         scene_ = std::make_unique<GlScene>();
         for (auto& [size, targets] : targets_) targets.release();
         targets_.clear();
@@ -88,7 +88,7 @@ public:
         const GLint output = hostOutputFramebuffer(context_);
         sizeFrame(view.width, view.height);
         scene_->draw(view, frame_);
-        presentToHost(frame_, output);
+        scene_->presentToHost(frame_, output);
         return true;
     }
 
@@ -171,19 +171,22 @@ public:
         const Math::mat4 projection = rowsMatrix(material, "projection_transform");
         glUniformMatrix4fv(p.uniform("u_modelview"), 1, GL_FALSE, modelview.get());
         glUniformMatrix4fv(p.uniform("u_projection"), 1, GL_FALSE, projection.get());
+        // The rows on units 1 to 3 and the visibility on 5, as in the mesh programs.
+        GLint oneTexelUnits = 0;
+        const auto bindTable = [&](int unit, const char* name) {
+            const GlTexture texture = scene_->materialTexture(material, name, true);
+            if (texture.oneTexel) oneTexelUnits |= GLint(1) << unit;
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, texture.name);
+            return texture.name != 0;
+        };
         const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
         bool hasRows = true;
-        for (int r = 0; r < 3; ++r) {
-            const GLuint texture = scene_->materialTexture(material, rows[r], true);
-            hasRows = hasRows && texture;
-            glActiveTexture(GLenum(GL_TEXTURE1 + r));
-            glBindTexture(GL_TEXTURE_2D, texture);
-        }
-        const GLuint visible = scene_->materialTexture(material, "patch_visible", true);
-        glActiveTexture(GL_TEXTURE5);
-        glBindTexture(GL_TEXTURE_2D, visible);
+        for (int r = 0; r < 3; ++r) hasRows = bindTable(1 + r, rows[r]) && hasRows;
+        const bool hasVisible = bindTable(5, "patch_visible");
         glUniform1i(p.uniform("u_hasPatchRows"), hasRows);
-        glUniform1i(p.uniform("u_hasPatchVisible"), visible != 0);
+        glUniform1i(p.uniform("u_hasPatchVisible"), hasVisible);
+        glUniform1i(p.uniform("u_oneTexel"), oneTexelUnits);
         glBindImageTexture(0, output->getGLName(), 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, elements->getGLName());
         glDispatchCompute(GLuint(x), GLuint(y), GLuint(z));
@@ -297,6 +300,13 @@ Started& started() {
     return *state;
 }
 
+// A name lives in the context current when it was made; with none there is none to release.
+bool currentForRelease(unsigned name) {
+    const Started& state = started();
+    return name && state.backend && state.backend->context().hasContext() &&
+           state.backend->context().makeCurrent();
+}
+
 }  // namespace
 
 RenderBackend* glBackend(std::string& reason) {
@@ -312,10 +322,14 @@ RenderBackend* glBackend(std::string& reason) {
 
 bool adoptGlHostContext(void* display, void* context, void* surface, int) {
     std::string reason;
-    glBackend(reason);
     Started& state = started();
+    // The engine's own context is made only if it draws without the host later.
+    if (!state.tried) {
+        state.tried = true;
+        state.backend = std::make_unique<GlBackend>();
+    }
     if (!state.backend) {
-        Log::error("App::initGL(): OpenGL is not available (%s)", reason.c_str());
+        Log::error("App::initGL(): OpenGL is not available (%s)", state.reason.c_str());
         return false;
     }
     state.backend->releaseResources();
@@ -333,11 +347,11 @@ void releaseGlHostContext() {
 }
 
 void releaseGLTexture(unsigned name) {
-    if (name && started().backend && started().backend->context().makeCurrent()) glDeleteTextures(1, &name);
+    if (currentForRelease(name)) glDeleteTextures(1, &name);
 }
 
 void releaseGLBuffer(unsigned name) {
-    if (name && started().backend && started().backend->context().makeCurrent()) glDeleteBuffers(1, &name);
+    if (currentForRelease(name)) glDeleteBuffers(1, &name);
 }
 
 }  // namespace detail

@@ -49,6 +49,7 @@ EGLContext createContext(EGLDisplay display, EGLConfig config) {
 }  // namespace
 
 bool GlContext::createSurfaceless(std::string& reason) {
+    ownTried_ = true;
     if (!hasExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless")) {
         reason = "EGL has no surfaceless platform";
         return false;
@@ -110,7 +111,10 @@ void GlContext::dropHost() {
 }
 
 bool GlContext::makeCurrent() {
-    if (!context_) return false;
+    if (!context_) {
+        std::string reason;
+        return !ownTried_ && createSurfaceless(reason);
+    }
     if (eglGetCurrentContext() == context_) return true;
     return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
 }

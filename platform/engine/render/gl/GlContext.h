@@ -15,7 +15,10 @@ public:
     // Draws with the host's context from now on (not owned).
     bool adopt(void* display, void* context, void* surface, std::string& reason);
     void dropHost();
+    // Without a context (a host's context dropped, and none of its own made
+    // before) the engine's own is made now, once.
     bool makeCurrent();
+    bool hasContext() const { return context_ != nullptr; }
     bool isHost() const { return context_ && context_ != ownContext_; }
     bool hasSurface() const { return surface_ != nullptr; }
 
@@ -28,6 +31,7 @@ private:
     void* ownDisplay_ = nullptr;
     void* ownContext_ = nullptr;
     bool glewLoaded_ = false;
+    bool ownTried_ = false;
 };
 
 }  // namespace detail

@@ -197,6 +197,7 @@ GlScene::~GlScene() {
     for (auto& [image, kept] : imageTextures_) releaseImageTexture(kept);
     endDraw();
     if (emptyArray_) glDeleteVertexArrays(1, &emptyArray_);
+    if (filterInput_.name) glDeleteTextures(1, &filterInput_.name);
 }
 
 GlProgram& GlScene::program(const std::string& key) {
@@ -207,6 +208,8 @@ GlProgram& GlScene::program(const std::string& key) {
         made->build(LINE_VERTEX_SHADER, LINE_FRAGMENT_SHADER);
     else if (key == "copy")
         made->build(SCREEN_VERTEX_SHADER, COPY_FRAGMENT_SHADER);
+    else if (key == "present")
+        made->build(SCREEN_VERTEX_SHADER, PRESENT_FRAGMENT_SHADER);
     else if (key == "post_filter_selection")
         made->build(SCREEN_VERTEX_SHADER, SELECTION_OUTLINE_FRAGMENT_SHADER);
     else if (key == "post_filter_skyline")
@@ -331,30 +334,35 @@ void GlScene::collect(const RenderView& view, std::vector<Item>& items) {
     });
 }
 
-std::string GlScene::bindTextures(const Item& item) {
+GlScene::BoundTextures GlScene::bindTextures(const Item& item) {
     const Material& m = *item.material;
-    std::string defines;
-    const auto bind = [this, &m, &defines](int unit, const char* name, bool imageOnly, const char* define) {
-        const GLuint texture = materialTexture(m, name, imageOnly);
+    BoundTextures bound;
+    std::string& defines = bound.defines;
+    const auto bind = [this, &m, &bound](int unit, const char* name, bool imageOnly, const char* define) {
+        const GlTexture texture = materialTexture(m, name, imageOnly);
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(GL_TEXTURE_2D, texture);
-        if (texture && define) defines += std::string("#define ") + define + "\n";
-        return texture != 0;
+        glBindTexture(GL_TEXTURE_2D, texture.name);
+        if (texture.oneTexel) bound.oneTexelUnits |= GLint(1) << unit;
+        if (texture.name && define) bound.defines += std::string("#define ") + define + "\n";
+        return texture;
     };
     // With "pretrans" on, an image given as the pre-transferred texture (a tile's imagery) is the colour.
-    if (item.state("pretrans") != 1 || !bind(0, "pretrans_image", true, nullptr))
+    if (item.state("pretrans") != 1 || !bind(0, "pretrans_image", true, nullptr).name)
         bind(0, colorTextureOf(item.base), false, nullptr);
     const auto own = objectTextures_.find(item.object);
-    if (own != objectTextures_.end()) glBindTexture(GL_TEXTURE_2D, own->second);
+    if (own != objectTextures_.end()) {
+        glBindTexture(GL_TEXTURE_2D, own->second);
+        bound.oneTexelUnits &= ~GLint(1);
+    }
     if (isPatchBase(item.base)) {
         const char* rows[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
         bool hasRows = true;
-        for (int r = 0; r < 3; ++r) hasRows = bind(1 + r, rows[r], true, nullptr) && hasRows;
+        for (int r = 0; r < 3; ++r) hasRows = bind(1 + r, rows[r], true, nullptr).name && hasRows;
         if (hasRows) defines += "#define PATCH_ROWS\n";
         bind(4, "patch_color", true, "PATCH_COLOR");
         // Vertices carry PBR record ids in texcoord 1 x where the material says so.
         if (item.state("texturePbrMat") == 1 && !item.mesh->dynamic)
-            bind(13, "patch_pbrmat", true, "PATCH_PBRMAT");
+            bound.pbrTable = bind(13, "patch_pbrmat", true, "PATCH_PBRMAT");
         bind(5, "patch_visible", true, "PATCH_VISIBLE");
     }
     if (item.base == "depth_mask_mesh_base") defines += "#define DEPTH_MASK\n";
@@ -364,8 +372,8 @@ std::string GlScene::bindTextures(const Item& item) {
     }
     const bool terrain = item.base == "terrain_mesh_base";
     if (terrain) bind(10, "board_id", true, "BOARD_ID");
-    if ((terrain || item.state("hole") == 1) && bind(7, "hole_id", true, nullptr) &&
-        bind(8, "hole_index", true, nullptr) && bind(9, "hole_plane", true, nullptr))
+    if ((terrain || item.state("hole") == 1) && bind(7, "hole_id", true, nullptr).name &&
+        bind(8, "hole_index", true, nullptr).name && bind(9, "hole_plane", true, nullptr).name)
         defines += "#define HOLES\n";
     // Texture colour only (map imagery): the colour as it is, not lit.
     if (lit_ && !isUnlitBase(item.base) && item.state("textureColor") != 1) defines += "#define LIT\n";
@@ -379,12 +387,13 @@ std::string GlScene::bindTextures(const Item& item) {
         glBindTexture(GL_TEXTURE_2D, surfaceMasks_);
         defines += "#define DECAL\n";
     }
-    return defines;
+    return bound;
 }
 
 void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     const Material& m = *item.material;
-    std::string defines = bindTextures(item);
+    const BoundTextures bound = bindTextures(item);
+    std::string defines = bound.defines;
     if (m.getTransparent() == Material::TRANSPARENT_ALPHA_TEST) defines += "#define ALPHA_TEST\n";
     if (view.idRender) defines += "#define ID_RENDER\n";
     GlProgram& p = meshProgram(defines);
@@ -418,6 +427,8 @@ void GlScene::drawItem(const RenderView& view, const Item& item, bool edges) {
     glUniformMatrix4fv(p.uniform("u_maskModelview"), 1, GL_FALSE, maskModelview.get());
     glUniformMatrix4fv(p.uniform("u_maskProjection"), 1, GL_FALSE, maskProjection.get());
     glUniform1ui(p.uniform("u_materialMask"), materialMask(m));
+    glUniform1i(p.uniform("u_oneTexel"), bound.oneTexelUnits);
+    glUniform2i(p.uniform("u_patchPbrMatSize"), bound.pbrTable.width, bound.pbrTable.height);
     if (item.primitive == GL_POINTS) {
         glUniform1f(p.uniform("u_pointSize"), parameterFloat(m, "primitive_size", 1.0f));
         glUniform1i(p.uniform("u_pointWorld"), item.state("coord") != COORD_SCREEN_SIZE);
@@ -532,9 +543,16 @@ void GlScene::draw(const RenderView& view, GlTargets& targets) {
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
+    // Only highlighted surfaces and terrain boards write the auxiliary buffer;
+    // without them the selection outline has nothing to outline and would
+    // leave every pixel as it is, at the cost of a full-screen pass.
+    const bool auxiliaryWritten = std::any_of(items.begin(), items.end(), [](const Item& item) {
+        return item.state("auxiliary") == 1 || item.base == "terrain_mesh_base";
+    });
     if (view.postMaterials && !view.idRender)
         for (const std::string& name : view.postNames)
-            drawScreenMaterial(name, targets.color, targets.width, targets.height, 0, targets);
+            if (name != "post_filter_selection" || auxiliaryWritten)
+                drawScreenMaterial(name, targets.color, targets.width, targets.height, 0, targets);
     glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffer);
     if (view.visualizer && !view.idRender) drawVisualizer(view);
     if (view.gui && !view.idRender) drawGui(*Gui::get(), targets.width, targets.height);

@@ -59,6 +59,16 @@ struct GlDecalVolume {
     void release();
 };
 
+// A texture as drawing binds it. An image of one value everywhere goes to GL
+// as that one texel (oneTexel): a shader reads it at texel (0, 0) wherever it
+// looks the image up (the bit of its unit in u_oneTexel). width and height are
+// the image's; 0 for files.
+struct GlTexture {
+    GLuint name = 0;
+    bool oneTexel = false;
+    int width = 0, height = 0;
+};
+
 // Draws the scene of a view into its targets in the frame order: sky, opaque and
 // alpha-tested surfaces by material order front to back, decals (surfaces with
 // a decal material, then decal nodes projected onto what is drawn), water,
@@ -74,6 +84,11 @@ public:
     // by side, the filters read the auxiliary and depth buffers of scene.
     bool drawScreenMaterial(const std::string& name, GLuint color, int width, int height, GLuint source,
                             const GlTargets& scene, GLuint second = 0);
+    // Copies the frame (row 0 on top) into the host's output the right way up
+    // for GL, so that the host presents it unchanged; the output stays bound for
+    // drawing. A draw of a program of ours, which the driver keeps compiled on
+    // disk from run to run, where a blit would be compiled anew in each process.
+    void presentToHost(const GlTargets& frame, GLint output);
     // The buffers of the last scene drawn, for screen materials after it.
     const GlTargets& lastTargets() const { return last_; }
     void forgetTargets() { last_ = GlTargets(); }
@@ -81,28 +96,33 @@ public:
     // What the GUI draws, over the bound framebuffer of width x height.
     void drawGui(Gui& gui, int width, int height);
 
-    // The GL texture of a material texture (image, built-in or file); 0 when none.
-    GLuint materialTexture(const Material& material, const char* name, bool imageOnly);
+    // The GL texture of a material texture (image, built-in or file); name 0 when none.
+    GlTexture materialTexture(const Material& material, const char* name, bool imageOnly);
     void endDraw();
     GlProgram& program(const std::string& key);
 
 private:
     struct Item;
     struct ImageTexture {
-        GLuint texture = 0;
+        GlTexture bound;
         uint64_t stamp = 0;  // the image's change stamp the texels were taken at
-        int width = 0, height = 0;
         GLenum internalFormat = 0;
         uint64_t lastDraw = 0;
     };
     GlMesh* meshOf(const Object& object);
     void collect(const RenderView& view, std::vector<Item>& items);
     void drawItem(const RenderView& view, const Item& item, bool edges);
-    // Binds the item's material textures; the defines of the features they switch on.
-    std::string bindTextures(const Item& item);
+    // What an item's program needs to know of the textures bound for it.
+    struct BoundTextures {
+        std::string defines;      // of the features they switch on
+        GLint oneTexelUnits = 0;  // u_oneTexel
+        GlTexture pbrTable;
+    };
+    // Binds the item's material textures.
+    BoundTextures bindTextures(const Item& item);
     GlProgram& meshProgram(const std::string& defines);
     // The image's texture, kept between draws and filled again only when its pixels changed.
-    GLuint uploadImage(const Image& image);
+    GlTexture uploadImage(const Image& image);
     static void releaseImageTexture(ImageTexture& kept);
     void evictImageTextures();
     // A file below the data path or a built-in image, kept; white when unreadable.
@@ -121,6 +141,10 @@ private:
     uint64_t draws_ = 0;
     std::map<const Object*, GLuint> objectTextures_;  // GUIs and texts of this draw, freed after it
     GLuint emptyArray_ = 0;
+    // The copy of the colour a screen filter reads, kept from frame to frame:
+    // llvmpipe zero-fills each texture it makes.
+    GlTexture filterInput_;
+    GLenum filterInputFormat_ = 0;
     GLuint surfaceMasks_ = 0;  // the material masks decals of this draw test
     GlTargets last_;
     Math::mat4 projection_;

@@ -171,7 +171,7 @@ void GlScene::drawProjectedDecals(const RenderView& view, const GlTargets& targe
         const Math::vec4 uv = parameterFloat4(m, "uv_transform", Math::vec4(1, 1, 0, 0));
         glUniform4f(p.uniform("u_uvTransform"), uv.x, uv.y, uv.z, uv.w);
         glUniform1ui(p.uniform("u_materialMask"), materialMask(m));
-        GLuint albedo = materialTexture(m, "albedo", false);
+        GLuint albedo = materialTexture(m, "albedo", false).name;
         if (!albedo) albedo = fileTexture(WHITE_TEXTURE);
         glActiveTexture(DECAL_UNITS[0]);
         glBindTexture(GL_TEXTURE_2D, albedo);

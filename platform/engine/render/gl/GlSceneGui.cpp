@@ -108,7 +108,7 @@ void GlScene::drawGui(Gui& gui, int width, int height) {
                 vertices.push_back({item.points[i].x, item.points[i].y, uv.x, uv.y});
             }
             if (item.image)
-                texture = uploadImage(*item.image);
+                texture = uploadImage(*item.image).name;
             else
                 texture = fileTexture(item.texture.empty() ? WHITE_TEXTURE : item.texture);
         }

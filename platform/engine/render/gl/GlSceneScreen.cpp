@@ -87,6 +87,27 @@ void GlScene::drawVisualizer(const RenderView& view) {
     glDeleteVertexArrays(1, &array);
 }
 
+void GlScene::presentToHost(const GlTargets& frame, GLint output) {
+    if (output < 0 || !frame.framebuffer) return;
+    if (!emptyArray_) glGenVertexArrays(1, &emptyArray_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(output));
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    GlProgram& p = program("present");
+    p.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, frame.color);
+    glBindVertexArray(emptyArray_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+}
+
 bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int width, int height, GLuint source,
                                  const GlTargets& scene, GLuint second) {
     const bool copy = name == "fetch_buffers_post";
@@ -108,9 +129,15 @@ bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int widt
     GLuint input = source;
     if (!copy && !stereo) {
         GLint format = GL_RGBA8;
-        glBindTexture(GL_TEXTURE_2D, color);
+        bindForChange(color);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-        input = createGlTexture(GLenum(format), width, height);
+        if (filterInput_.width != width || filterInput_.height != height ||
+            filterInputFormat_ != GLenum(format)) {
+            if (filterInput_.name) glDeleteTextures(1, &filterInput_.name);
+            filterInput_ = {createGlTexture(GLenum(format), width, height), false, width, height};
+            filterInputFormat_ = GLenum(format);
+        }
+        input = filterInput_.name;
         glCopyImageSubData(color, GL_TEXTURE_2D, 0, 0, 0, 0, input, GL_TEXTURE_2D, 0, 0, 0, 0, width, height,
                            1);
     }
@@ -130,7 +157,6 @@ bool GlScene::drawScreenMaterial(const std::string& name, GLuint color, int widt
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
     glDeleteFramebuffers(1, &framebuffer);
-    if (input != source) glDeleteTextures(1, &input);
     return true;
 }
 

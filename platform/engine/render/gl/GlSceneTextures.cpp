@@ -36,15 +36,15 @@ GLuint uploadTexels(GLenum internalFormat, GLenum type, int width, int height, c
 
 }  // namespace
 
-GLuint GlScene::uploadImage(const Image& image) {
+GlTexture GlScene::uploadImage(const Image& image) {
     const uint64_t stamp = image.getChangeStamp();
     ImageTexture& kept = imageTextures_[&image];
     kept.lastDraw = draws_;
-    if (kept.stamp == stamp) return kept.texture;
+    if (kept.stamp == stamp) return kept.bound;
     kept.stamp = stamp;
     if (!image.isLoaded() || image.isCube()) {
         releaseImageTexture(kept);
-        return 0;
+        return kept.bound;
     }
     const Image* texels = &image;
     Ptr<Image> converted;
@@ -54,52 +54,50 @@ GLuint GlScene::uploadImage(const Image& image) {
     const GLenum internalFormat = floats ? GL_RGBA32F : GL_RGBA8;
     const GLenum type = floats ? GL_FLOAT : GL_UNSIGNED_BYTE;
     // One value everywhere, not yet written out (a table as made or filled):
-    // the texture is cleared to it, and the image's pixels stay unwritten.
+    // the texture is that one texel, and the image's pixels stay unwritten.
+    // Making a texture of the image's size would cost as much as writing it.
     uint8_t texel[16];
     if (format == uploaded && image.getUniformTexel(texel)) {
-        if (!kept.texture || kept.width != image.getWidth() || kept.height != image.getHeight() ||
-            kept.internalFormat != internalFormat) {
+        if (!kept.bound.oneTexel || kept.internalFormat != internalFormat) {
             releaseImageTexture(kept);
-            kept.texture = createGlTexture(internalFormat, image.getWidth(), image.getHeight());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-            kept.width = image.getWidth();
-            kept.height = image.getHeight();
-            kept.internalFormat = internalFormat;
+            kept.bound.name = uploadTexels(internalFormat, type, 1, 1, texel);
+        } else {
+            bindForChange(kept.bound.name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, type, texel);
         }
-        glClearTexImage(kept.texture, 0, GL_RGBA, type, texel);
+        kept.bound = {kept.bound.name, true, image.getWidth(), image.getHeight()};
+        kept.internalFormat = internalFormat;
         ++imageUploads;
-        return kept.texture;
+        return kept.bound;
     }
     if (format != uploaded) {
         converted = image.clone();
         if (!converted->convertToFormat(uploaded)) {
             releaseImageTexture(kept);
-            return 0;
+            return kept.bound;
         }
         texels = converted.get();
     }
-    if (kept.texture && kept.width == texels->getWidth() && kept.height == texels->getHeight() &&
+    const int width = texels->getWidth(), height = texels->getHeight();
+    if (kept.bound.name && !kept.bound.oneTexel && kept.bound.width == width && kept.bound.height == height &&
         kept.internalFormat == internalFormat) {
-        glBindTexture(GL_TEXTURE_2D, kept.texture);
+        bindForChange(kept.bound.name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kept.width, kept.height, GL_RGBA, type, texels->getPixels());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, type, texels->getPixels());
     } else {
         releaseImageTexture(kept);
-        kept.texture = uploadTexels(internalFormat, type, texels->getWidth(), texels->getHeight(),
-                                    texels->getPixels());
-        kept.width = texels->getWidth();
-        kept.height = texels->getHeight();
+        kept.bound = {uploadTexels(internalFormat, type, width, height, texels->getPixels()), false, width,
+                      height};
         kept.internalFormat = internalFormat;
     }
     ++imageUploads;
-    return kept.texture;
+    return kept.bound;
 }
 
 void GlScene::releaseImageTexture(ImageTexture& kept) {
-    if (kept.texture) glDeleteTextures(1, &kept.texture);
-    kept.texture = 0;
-    kept.width = kept.height = 0;
+    if (kept.bound.name) glDeleteTextures(1, &kept.bound.name);
+    kept.bound = GlTexture();
 }
 
 void GlScene::evictImageTextures() {
@@ -113,12 +111,14 @@ void GlScene::evictImageTextures() {
     }
 }
 
-GLuint GlScene::materialTexture(const Material& material, const char* name, bool imageOnly) {
+GlTexture GlScene::materialTexture(const Material& material, const char* name, bool imageOnly) {
     const int num = material.findTexture(name);
-    if (num < 0) return 0;
+    if (num < 0) return GlTexture();
     if (const Ptr<Image> image = material.getTextureImage(num)) return uploadImage(*image);
-    if (imageOnly) return 0;
-    return fileTexture(material.getTextureFilePath(num));
+    if (imageOnly) return GlTexture();
+    GlTexture file;
+    file.name = fileTexture(material.getTextureFilePath(num));
+    return file;
 }
 
 GLuint GlScene::fileTexture(const std::string& path) {

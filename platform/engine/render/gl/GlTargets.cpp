@@ -3,12 +3,16 @@
 namespace Unigine {
 namespace detail {
 
+void bindForChange(GLuint texture) {
+    // A unit no draw uses.
+    glActiveTexture(GL_TEXTURE0 + SCRATCH_TEXTURE_UNIT);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
 GLuint createGlTexture(GLenum internalFormat, int width, int height) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    // A unit no draw uses, so that making a texture never replaces one bound for drawing.
-    glActiveTexture(GL_TEXTURE0 + SCRATCH_TEXTURE_UNIT);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    bindForChange(texture);
     glTexStorage2D(GL_TEXTURE_2D, 1, internalFormat, width, height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -29,6 +29,9 @@ constexpr GLenum SCRATCH_TEXTURE_UNIT = 15;
 
 // A 2D texture with nearest filtering and clamped edges (bound to the scratch unit).
 GLuint createGlTexture(GLenum internalFormat, int width, int height);
+// Binds the texture to the scratch unit, for changing it without replacing a
+// texture bound for drawing.
+void bindForChange(GLuint texture);
 // A framebuffer drawing into one colour texture.
 GLuint framebufferFor(GLuint texture);
 

@@ -99,6 +99,11 @@ std::string xwdPixel(const std::string& xwd, int x, int y) {
 
 class WindowPresent : public ::testing::Test {
 protected:
+    // Pixels of the upper and the lower half.
+    struct Shown {
+        std::string top, bottom;
+    };
+
     static void SetUpTestSuite() {
         std::string reason;
         server_ = new XvfbServer;
@@ -122,9 +127,10 @@ protected:
         if (!isOnPath("xwd")) FAIL() << "xwd is missing (scripts/setup installs x11-apps)";
     }
 
-    // Shows a quad of the colour filling the widget through the present mode;
-    // answers the window's screenshot pixel and the engine's frame pixel at the centre.
-    void show(Present mode, const vec4& colour, std::string& screen, std::string& frame) {
+    // Shows a quad of the colour over the top half of the widget through the
+    // present mode; answers the window's screenshot pixels and the engine's
+    // frame pixels a quarter from the top and from the bottom.
+    void show(Present mode, const vec4& colour, Shown& screen, Shown& frame) {
         RenderWidget widget;
         widget.show();
         for (int i = 0; i < 20; ++i) qt_->processEvents();
@@ -152,8 +158,10 @@ protected:
             EXPECT_EQ(host.swapResults.back(), 1);
             const Ptr<Image> image = Image::create();
             ASSERT_TRUE(app.getFrame(image));
-            const Image::Pixel p = image->get2D(SIZE / 2, SIZE / 2);
-            frame = std::to_string(p.i[0]) + "," + std::to_string(p.i[1]) + "," + std::to_string(p.i[2]);
+            const auto text = [](const Image::Pixel& p) {
+                return std::to_string(p.i[0]) + "," + std::to_string(p.i[1]) + "," + std::to_string(p.i[2]);
+            };
+            frame = {text(image->get2D(SIZE / 2, SIZE / 4)), text(image->get2D(SIZE / 2, 3 * SIZE / 4))};
 
             TempDir temp("zkun-window");
             const std::string shot = (temp.path() / "window.xwd").string();
@@ -161,7 +169,8 @@ protected:
                                          std::to_string(widget.winId()), "-out", shot},
                                         temp.path() / "xwd.log");
             ASSERT_EQ(code, 0) << fileText(temp.path() / "xwd.log");
-            screen = xwdPixel(fileText(shot), SIZE / 2, SIZE / 2);
+            const std::string xwd = fileText(shot);
+            screen = {xwdPixel(xwd, SIZE / 2, SIZE / 4), xwdPixel(xwd, SIZE / 2, 3 * SIZE / 4)};
             Game::get()->setPlayer({});
             Materials::get()->removeMaterial(material->getGUID());
         }
@@ -172,8 +181,8 @@ protected:
     static Ptr<Mesh> square() {
         const Ptr<Mesh> mesh = Mesh::create();
         const int s = mesh->addSurface("square");
-        for (const Math::vec3& v : {Math::vec3(-1, -1, 0), Math::vec3(1, -1, 0), Math::vec3(1, 1, 0),
-                                    Math::vec3(-1, 1, 0)})
+        for (const Math::vec3& v :
+             {Math::vec3(-1, 0, 0), Math::vec3(1, 0, 0), Math::vec3(1, 1, 0), Math::vec3(-1, 1, 0)})
             mesh->addVertex(v, s);
         for (int index : {0, 1, 2, 0, 2, 3}) mesh->addCIndex(index, s);
         mesh->createBounds();
@@ -192,16 +201,29 @@ std::string WindowPresent::failure_;
 }  // namespace
 
 TEST_F(WindowPresent, EachPresentModeShowsTheFrameWhereItShould) {
-    std::string screen, frame;
-    ASSERT_NO_FATAL_FAILURE(show(Present::Window, vec4(1, 0, 0, 1), screen, frame));
-    EXPECT_EQ(frame, "255,0,0");
-    EXPECT_EQ(screen, "255,0,0") << "through an EGL window surface";
-
-    ASSERT_NO_FATAL_FAILURE(show(Present::ReadBack, vec4(0, 1, 0, 1), screen, frame));
-    EXPECT_EQ(frame, "0,255,0");
-    EXPECT_EQ(screen, "0,255,0") << "read back and put with XPutImage";
-
-    ASSERT_NO_FATAL_FAILURE(show(Present::Headless, vec4(0, 0, 1, 1), screen, frame));
-    EXPECT_EQ(frame, "0,0,255");
-    EXPECT_NE(screen, "0,0,255") << "headless leaves the window alone";
+    struct Case {
+        Present mode;
+        vec4 colour;
+        const char* shown;
+        bool onScreen;
+        const char* how;
+    };
+    const Case cases[] = {
+        {Present::Window, vec4(1, 0, 0, 1), "255,0,0", true, "through an EGL window surface"},
+        {Present::ReadBack, vec4(0, 1, 0, 1), "0,255,0", true, "read back and put with XPutImage"},
+        {Present::Headless, vec4(0, 0, 1, 1), "0,0,255", false, "headless leaves the window alone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Shown screen, frame;
+        ASSERT_NO_FATAL_FAILURE(show(c.mode, c.colour, screen, frame));
+        EXPECT_EQ(frame.top, c.shown);
+        EXPECT_NE(frame.bottom, c.shown);
+        if (c.onScreen) {
+            EXPECT_EQ(screen.top, c.shown) << "the right way up";
+            EXPECT_EQ(screen.bottom, frame.bottom);
+        } else {
+            EXPECT_NE(screen.top, c.shown);
+        }
+    }
 }

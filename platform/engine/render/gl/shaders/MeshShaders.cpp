@@ -6,7 +6,7 @@ namespace detail {
 // Vertex layouts: meshes (position, normal, texcoords 0 and 1) or, with
 // DYNAMIC, ObjectDynamic's (position, normal, point size, patch id). POINTS
 // sizes the points: size x primitive_size pixels, or world units with u_pointWorld.
-const char* const MESH_VERTEX_SHADER = R"glsl(
+const char* const MESH_VERTEX_SHADER = TABLE_LOOKUP_GLSL R"glsl(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 #ifdef DYNAMIC
@@ -65,14 +65,14 @@ void main() {
 #endif
     ivec2 texel = ivec2(v_patch % 1024, v_patch / 1024);
 #if defined(ID_RENDER) && defined(PATCH_VISIBLE)
-    v_patchVisible = texelFetch(u_patchVisible, texel, 0);
+    v_patchVisible = texelFetch(u_patchVisible, tableAt(5, texel), 0);
 #endif
 #if defined(ID_RENDER) && defined(PATCH_COLOR)
-    v_patchColor = texelFetch(u_patchColor, texel, 0);
+    v_patchColor = texelFetch(u_patchColor, tableAt(4, texel), 0);
 #endif
 #ifdef PATCH_ROWS
-    mat4 rows = mat4(texelFetch(u_patchRow0, texel, 0), texelFetch(u_patchRow1, texel, 0),
-                     texelFetch(u_patchRow2, texel, 0), vec4(0.0, 0.0, 0.0, 1.0));
+    mat4 rows = mat4(texelFetch(u_patchRow0, tableAt(1, texel), 0), texelFetch(u_patchRow1, tableAt(2, texel), 0),
+                     texelFetch(u_patchRow2, tableAt(3, texel), 0), vec4(0.0, 0.0, 0.0, 1.0));
     mat4 placement = transpose(rows);
     position = placement * position;
     normal = transpose(inverse(mat3(placement))) * normal;
@@ -95,7 +95,7 @@ void main() {
 // POINT_IMAGE (vir_image over each point), DECAL (only over surfaces whose
 // material mask shares a bit with the decal's), ALPHA_TEST, ID_RENDER (the id
 // colour alone; the colour is looked at only for the alpha test).
-const char* const MESH_FRAGMENT_SHADER = R"glsl(
+const char* const MESH_FRAGMENT_SHADER = TABLE_LOOKUP_GLSL R"glsl(
 in vec3 v_world;
 in vec3 v_view;
 in vec3 v_normal;
@@ -141,9 +141,9 @@ flat in vec4 v_patchColor;
 #endif
 // The fragment's entry of a patch table: the vertex's in id renders.
 #ifdef ID_RENDER
-#define PATCH_ENTRY(entry, table) entry
+#define PATCH_ENTRY(entry, table, unit) entry
 #else
-#define PATCH_ENTRY(entry, table) texelFetch(table, texel, 0)
+#define PATCH_ENTRY(entry, table, unit) texelFetch(table, tableAt(unit, texel), 0)
 #endif
 
 ivec2 tableTexel(int n) {
@@ -154,12 +154,12 @@ ivec2 tableTexel(int n) {
 bool insideHole(vec3 p) {
     int holes = int(texelFetch(u_holeId, ivec2(0, 0), 0).x);
     for (int h = 1; h <= holes; ++h) {
-        int k = int(texelFetch(u_holeId, tableTexel(h), 0).x);
-        vec4 range = texelFetch(u_holeIndex, tableTexel(k), 0);
+        int k = int(texelFetch(u_holeId, tableAt(7, tableTexel(h)), 0).x);
+        vec4 range = texelFetch(u_holeIndex, tableAt(8, tableTexel(k)), 0);
         int first = int(range.x), count = int(range.y);
         bool inside = count > 0;
         for (int j = first; j < first + count && inside; ++j)
-            inside = dot(texelFetch(u_holePlane, tableTexel(j), 0), vec4(p, 1.0)) <= 0.0;
+            inside = dot(texelFetch(u_holePlane, tableAt(9, tableTexel(j)), 0), vec4(p, 1.0)) <= 0.0;
         if (inside) return true;
     }
     return false;
@@ -171,13 +171,15 @@ vec4 maskClip(vec3 p) {
 }
 
 // The colour of the PBR record k, two texels a record and 512 records a row;
-// otherwise where the table holds no record k. Metalness, roughness and the
-// z-buffer priority of the second texel have no term in this lighting.
+// otherwise where the table (of u_patchPbrMatSize texels) holds no record k.
+// Metalness, roughness and the z-buffer priority of the second texel have no
+// term in this lighting.
+uniform ivec2 u_patchPbrMatSize;
 vec3 pbrMatColor(int k, vec3 otherwise) {
     ivec2 texel = ivec2(2 * (k % 512), k / 512);
-    ivec2 size = textureSize(u_patchPbrMat, 0);
+    ivec2 size = u_patchPbrMatSize;
     bool inside = k >= 0 && k < 512 * 1024 && texel.x + 1 < size.x && texel.y < size.y;
-    return inside ? texelFetch(u_patchPbrMat, clamp(texel, ivec2(0), size - 1), 0).rgb : otherwise;
+    return inside ? texelFetch(u_patchPbrMat, tableAt(13, clamp(texel, ivec2(0), size - 1)), 0).rgb : otherwise;
 }
 
 vec4 encodeId(int n) {
@@ -217,7 +219,7 @@ void main() {
     bool pickable = true;
     float highlight = 0.0;
 #ifdef PATCH_VISIBLE
-    vec4 visible = PATCH_ENTRY(v_patchVisible, u_patchVisible);
+    vec4 visible = PATCH_ENTRY(v_patchVisible, u_patchVisible, 5);
     if (visible.r > 0.0) discard;
     pickable = visible.g <= 0.0;
     highlight = visible.a;
@@ -235,7 +237,7 @@ void main() {
     albedo *= texture(u_pointImage, gl_PointCoord);
 #endif
 #ifdef PATCH_COLOR
-    vec4 patchColor = PATCH_ENTRY(v_patchColor, u_patchColor);
+    vec4 patchColor = PATCH_ENTRY(v_patchColor, u_patchColor, 4);
     if (patchColor.a > 0.0) albedo = patchColor;
 #endif
 #ifdef ALPHA_TEST
@@ -255,7 +257,7 @@ void main() {
     bool tint = u_auxiliary != 0;
     o_auxiliary = tint ? u_auxiliaryColor : vec4(0.0);
 #ifdef BOARD_ID
-    vec4 boardId = texelFetch(u_boardId, texel, 0);
+    vec4 boardId = texelFetch(u_boardId, tableAt(10, texel), 0);
     if (boardId.g > 0.0) o_auxiliary = u_auxiliaryColor;
     tint = tint || boardId.r > 0.0;
 #endif
@@ -318,6 +320,16 @@ void main() {
 }
 )glsl";
 
+// The frame's rows run top down, GL's bottom up: texel for texel, turned over.
+const char* const PRESENT_FRAGMENT_SHADER = R"glsl(
+layout(location = 0) out vec4 o_color;
+layout(binding = 0) uniform sampler2D u_frame;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    o_color = texelFetch(u_frame, ivec2(p.x, textureSize(u_frame, 0).y - 1 - p.y), 0);
+}
+)glsl";
+
 const char* const SELECTION_OUTLINE_FRAGMENT_SHADER = R"glsl(
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
@@ -356,7 +368,7 @@ void main() {
 }
 )glsl";
 
-const char* const COMPUTE_SELECT_SHADER = R"glsl(
+const char* const COMPUTE_SELECT_SHADER = TABLE_LOOKUP_GLSL R"glsl(
 layout(local_size_x = 512) in;
 layout(std430, binding = 1) readonly buffer Elements {
     vec4 elements[];
@@ -379,11 +391,12 @@ void main() {
     int id = int(element.w);
     if (id < 0 || id >= 1024 * 1024) return;
     ivec2 texel = ivec2(id % 1024, id / 1024);
-    if (u_hasPatchVisible != 0 && texelFetch(u_patchVisible, texel, 0).r > 0.0) return;
+    if (u_hasPatchVisible != 0 && texelFetch(u_patchVisible, tableAt(5, texel), 0).r > 0.0) return;
     vec4 p = vec4(element.xyz, 1.0);
     if (u_hasPatchRows != 0)
-        p = vec4(dot(texelFetch(u_patchRow0, texel, 0), p), dot(texelFetch(u_patchRow1, texel, 0), p),
-                 dot(texelFetch(u_patchRow2, texel, 0), p), 1.0);
+        p = vec4(dot(texelFetch(u_patchRow0, tableAt(1, texel), 0), p),
+                 dot(texelFetch(u_patchRow1, tableAt(2, texel), 0), p),
+                 dot(texelFetch(u_patchRow2, tableAt(3, texel), 0), p), 1.0);
     vec4 c = u_projection * (u_modelview * p);
     if (c.w > 0.0 && all(lessThanEqual(abs(c.xyz), vec3(c.w)))) imageStore(u_output, texel, vec4(1.0, 0.0, 0.0, 1.0));
 }
