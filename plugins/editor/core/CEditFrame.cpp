@@ -205,6 +205,16 @@ void CEditFrame::closeEvent(QCloseEvent* event) {
     });
 }
 
+void CEditFrame::paintEvent(QPaintEvent* event) {
+    CAreaInputFrame::paintEvent(event);
+    QQuickItem* root = rootObject();
+    if (m_hiddenPartsAsked || !root) return;
+    m_hiddenPartsAsked = true;
+    // Queued: the picture reaches the screen first, when this paint's flush ends.
+    if (root->metaObject()->indexOfMethod("makeToolPanels()") >= 0)
+        QMetaObject::invokeMethod(root, "makeToolPanels", Qt::QueuedConnection);
+}
+
 void CEditFrame::onFocusObjectChanged(QObject* focusObject) {
     auto* item = qobject_cast<QQuickItem*>(focusObject);
     if (!item) return;
