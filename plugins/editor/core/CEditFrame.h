@@ -63,6 +63,7 @@ private:
 
     QQuickItem* m_engineItem = nullptr;
     bool m_inputEnabled = true;
+    bool m_rendered = false;  // the page has been rendered at least once
     bool m_hiddenPartsAsked = false;
     QRegion m_shape;  // empty while the window keeps its whole rectangle
 };
