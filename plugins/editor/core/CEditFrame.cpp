@@ -60,6 +60,7 @@ CEditFrame::CEditFrame(QWidget* parent) : CAreaInputFrame(parent) {
     connect(quickWindow(), &QQuickWindow::focusObjectChanged, this, &CEditFrame::onFocusObjectChanged);
     // Queued: the shape changes after the frame has been drawn, not while it is.
     connect(quickWindow(), &QQuickWindow::afterRendering, this, &CEditFrame::updateShape, Qt::QueuedConnection);
+    connect(quickWindow(), &QQuickWindow::afterRendering, this, [this] { m_rendered = true; }, Qt::DirectConnection);
     // A compositing manager may start or end while nothing is drawn.
     auto* compositorCheck = new QTimer(this);
     connect(compositorCheck, &QTimer::timeout, this, &CEditFrame::updateShape);
@@ -203,6 +204,17 @@ void CEditFrame::closeEvent(QCloseEvent* event) {
     QTimer::singleShot(0, this, [] {
         if (CIPC* channel = BIZHUB::FindMgr<CIPC>(kIpcMgrName)) channel->RequestClose();
     });
+}
+
+void CEditFrame::paintEvent(QPaintEvent* event) {
+    CAreaInputFrame::paintEvent(event);
+    // The first paint of a rendered picture, not the paints before the page was first rendered.
+    QQuickItem* root = rootObject();
+    if (m_hiddenPartsAsked || !m_rendered || !root) return;
+    m_hiddenPartsAsked = true;
+    // Queued: the picture reaches the screen first, when this paint's flush ends.
+    if (root->metaObject()->indexOfMethod("makeToolPanels()") >= 0)
+        QMetaObject::invokeMethod(root, "makeToolPanels", Qt::QueuedConnection);
 }
 
 void CEditFrame::onFocusObjectChanged(QObject* focusObject) {

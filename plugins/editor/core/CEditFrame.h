@@ -53,6 +53,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The window manager's close (Alt+F4) closes the tab as the home page's close does, asking first.
     void closeEvent(QCloseEvent* event) override;
+    // Once the first picture is drawn, the page makes the parts it keeps hidden until then.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool OverlayHit(const QPoint& point) const;
@@ -61,6 +63,8 @@ private:
 
     QQuickItem* m_engineItem = nullptr;
     bool m_inputEnabled = true;
+    bool m_rendered = false;  // the page has been rendered at least once
+    bool m_hiddenPartsAsked = false;
     QRegion m_shape;  // empty while the window keeps its whole rectangle
 };
 

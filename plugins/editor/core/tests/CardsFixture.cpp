@@ -78,6 +78,8 @@ void EditorCards::SetUpTestSuite() {
     page->setResizeMode(QQuickView::SizeRootObjectToView);
     page->setSource(QUrl("qrc:/EditorAddin/qmls/MainEditor.qml"));
     if (page->status() != QQuickView::Ready) return void(pageFailure = "MainEditor.qml does not load");
+    // As the edit frame asks once its first picture is drawn.
+    QMetaObject::invokeMethod(page->rootObject(), "makeToolPanels");
     controllers->init();
     page->setGeometry(0, 0, 1280, 800);
 }

@@ -194,6 +194,9 @@ void ContentTab::SetUpTestSuite() {
     Proxy()->RemoveObserver(&recorder);
     if (!loaded) return void(failure = plugs->LastError().toStdString());
     if (!ready || !Frame()) return void(failure = "the editor did not open its project");
+    // The frame's first picture brings the tool panels.
+    if (!waitUntil([] { return Item("roamItem") != nullptr; }, kStartTimeoutMs))
+        return void(failure = "the editor made no tool panels after its first picture");
     tab->messages.clear();
 }
 

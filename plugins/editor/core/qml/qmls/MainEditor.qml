@@ -61,6 +61,7 @@ Item {
     implicitHeight: 800
 
     function panelNamed(name) {
+        makeToolPanels()
         for (var i = 0; i < overlays.children.length; ++i)
             if (overlays.children[i].objectName === name) return overlays.children[i]
         return null
@@ -100,20 +101,20 @@ Item {
         componentObject: root.ctxComponentObject
         posTranslateMgr: root.ctxPosTranslateMgr
         panels: ({
-            posTransDialog: posTrans.posTranslateMgr !== null,
-            compArrayDialog: compArray.compArrayMgr !== null,
-            regionItem: region.flattenControl !== null,
-            resCategoryItem: resources.terrainCtrl !== null,
-            osmWebItem: osm.osmControl !== null,
-            cloudModelItem: cloud.cloudModelMgr !== null,
-            convertItem: convert.vxmConvertMgr !== null,
-            roamItem: roam.physicsTool !== null,
-            sceneModelItem: scenes.sceneModel !== null,
-            bimDownloadItem: bimDownloads.downLoadModel !== null && bimDownloads.bimControl !== null,
-            floorMatchItem: floorMatch.floorMatchedCtrl !== null && floorMatch.floorModel !== null,
-            weatherItem: weather.dataSource !== null,
-            roamModeItem: roamMode.dataSource !== null,
-            displayItem: display.dataSource !== null
+            posTransDialog: root.ctxPosTranslateMgr !== null,
+            compArrayDialog: root.ctxCompArrayMgr !== null,
+            regionItem: root.ctxFlattenControl !== null,
+            resCategoryItem: root.ctxTerrainCtrl !== null,
+            osmWebItem: root.ctxOsmControl !== null,
+            cloudModelItem: root.ctxCloudModelMgr !== null,
+            convertItem: root.ctxVxmConvertMgr !== null,
+            roamItem: root.ctxPhysicsTool !== null,
+            sceneModelItem: root.ctxSceneModel !== null,
+            bimDownloadItem: root.ctxDownLoadModel !== null && root.ctxBimControl !== null,
+            floorMatchItem: root.ctxFloorMatchedCtrl !== null && root.ctxFloorModel !== null,
+            weatherItem: root.ctxWeatherSource !== null,
+            roamModeItem: root.ctxRoamSource !== null,
+            displayItem: root.ctxDisplaySource !== null
         })
         onTogglePanel: root.togglePanel(name)
     }
@@ -182,41 +183,6 @@ Item {
                 anchors.fill: parent
                 z: 1
 
-                PosTransDialog {
-                    id: posTrans
-                    x: 20
-                    y: 20
-                    posTranslateMgr: root.ctxPosTranslateMgr
-                }
-                CompArrayDialog {
-                    id: compArray
-                    x: 20
-                    y: 20
-                    compArrayMgr: root.ctxCompArrayMgr
-                }
-                RegionPanel {
-                    id: region
-                    x: 20
-                    y: 20
-                    flattenControl: root.ctxFlattenControl
-                    regionController: root.ctxRegionController
-                }
-                ResCategoryPanel {
-                    id: resources
-                    x: 20
-                    y: 20
-                    terrainCtrl: root.ctxTerrainCtrl
-                    terModel: root.ctxTerModel
-                    photoModel: root.ctxPhotoModel
-                    i3sModel: root.ctxI3sModel
-                }
-                OsmPanel {
-                    id: osm
-                    x: 20
-                    y: 20
-                    osmControl: root.ctxOsmControl
-                    viewController: root.ctxViewController
-                }
                 Loader {
                     id: osmWebLoader
                     objectName: "osmWebLoader"
@@ -226,86 +192,22 @@ Item {
                     source: "OsmWebPage.qml"
                     onLoaded: item.osmControl = Qt.binding(function() { return root.ctxOsmControl })
                 }
-                CloudModelPanel {
-                    id: cloud
-                    x: 20
-                    y: 20
-                    cloudModelMgr: root.ctxCloudModelMgr
-                }
-                ConvertPanel {
-                    id: convert
-                    x: 20
-                    y: 20
-                    vxmConvertMgr: root.ctxVxmConvertMgr
-                    vxmUpdateModel: root.ctxVxmUpdateModel
-                    bizDialogMgr: root.ctxBizDialogMgr
-                }
-                RoamPanel {
-                    id: roam
-                    x: 20
-                    y: 20
-                    physicsTool: root.ctxPhysicsTool
-                }
-                SceneModelPanel {
-                    id: scenes
-                    x: 20
-                    y: 20
-                    sceneModel: root.ctxSceneModel
-                }
-                BimDownloadPanel {
-                    id: bimDownloads
-                    x: 20
-                    y: 20
-                    bimControl: root.ctxBimControl
-                    downLoadModel: root.ctxDownLoadModel
-                }
-                BizPanelHost {
-                    id: weather
-                    objectName: "weatherItem"
-                    x: 20
-                    y: 20
-                    title: "天气"
-                    source: "qrc:/bizhub/qmls/Weather.qml"
-                    dataSource: root.ctxWeatherSource
-                }
-                BizPanelHost {
-                    id: roamMode
-                    objectName: "roamModeItem"
-                    x: 20
-                    y: 20
-                    title: "漫游方式"
-                    source: "qrc:/bizhub/qmls/Physics.qml"
-                    dataSource: root.ctxRoamSource
-                }
-                BizPanelHost {
-                    id: display
-                    objectName: "displayItem"
-                    x: 20
-                    y: 20
-                    title: "显示"
-                    source: "qrc:/bizhub/qmls/Display.qml"
-                    dataSource: root.ctxDisplaySource
-                }
-                FloorMatchPanel {
-                    id: floorMatch
-                    x: 20
-                    y: 20
-                    floorMatchedCtrl: root.ctxFloorMatchedCtrl
-                    floorModel: root.ctxFloorModel
-                }
                 CompArrayItem {
+                    z: 1
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: parent.top
                     anchors.topMargin: 10
-                    compArrayMgr: compArray.compArrayMgr
+                    compArrayMgr: root.ctxCompArrayMgr
                 }
                 PlaceModeHint {
+                    z: 1
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: parent.top
                     anchors.topMargin: 10
                     floatViewController: root.ctxFloatViewController
                 }
                 ProgressDisplay {
+                    z: 1
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 20
@@ -314,6 +216,7 @@ Item {
                 }
                 Rectangle {
                     id: tip
+                    z: 1
                     objectName: "tipBox"
                     property string title: ""
                     property string text: ""
@@ -337,6 +240,16 @@ Item {
                 }
             }
         }
+    }
+
+    // The tool panels over the 3D view, hidden until opened, made into the overlay layer once
+    // the edit frame has shown its first picture, or before when one is asked for by name.
+    property QtObject toolPanels: null
+    function makeToolPanels() {
+        if (toolPanels) return
+        var component = Qt.createComponent("ToolPanels.qml")
+        toolPanels = component.createObject(root, {layer: overlays, editor: root})
+        if (!toolPanels) console.warn("ToolPanels.qml: " + component.errorString())
     }
 
     // The busy box while a project opens; as a modal dialog it keeps the pointer in QML.

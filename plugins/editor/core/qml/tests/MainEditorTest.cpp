@@ -422,7 +422,8 @@ protected:
         context()->setContextProperty("i3sModel", &layers);
     }
 
-    void load() {
+    // The page shown, without the tool panels that the edit frame asks for after its first picture.
+    void loadFirstPicture() {
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setSource(QUrl("qrc:/EditorAddin/qmls/MainEditor.qml"));
         ASSERT_EQ(view->status(), QQuickView::Ready) << describe(view->errors());
@@ -430,6 +431,10 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         loadCalls = journal.take();
+    }
+    void load() {
+        loadFirstPicture();
+        ASSERT_TRUE(QMetaObject::invokeMethod(view->rootObject(), "makeToolPanels"));
     }
 
     QQuickItem* item(const QString& name) const {
@@ -493,6 +498,20 @@ TEST_F(MainEditor, HoldsTheNamedItemsWithEveryControllerAndWithNone) {
         view.reset();
         SetUp();
     }
+}
+
+TEST_F(MainEditor, MakesItsToolPanelsOnceWhenAskedOrWhenOneOpens) {
+    publishAll();
+    loadFirstPicture();
+    EXPECT_FALSE(findItem(view->rootObject(), "roamItem"));
+    click(QString::fromUtf8("tool_漫游"));
+    ASSERT_TRUE(item("roamItem"));
+    EXPECT_TRUE(item("roamItem")->isVisible());
+    QQuickItem* roam = item("roamItem");
+    ASSERT_TRUE(QMetaObject::invokeMethod(view->rootObject(), "makeToolPanels"));
+    EXPECT_EQ(item("roamItem"), roam);
+    EXPECT_TRUE(roam->isVisible());
+    EXPECT_EQ(view->rootObject()->findChildren<QQuickItem*>("roamItem").size(), 1);
 }
 
 TEST_F(MainEditor, ToolBarButtonsReachTheirControllers) {
