@@ -234,27 +234,32 @@ TEST_F(EnginePicking, TablesWrittenBetweenDrawsGoUpEachToItsOwnUnit) {
     EXPECT_EQ(idAt(after, 16), 7);
 }
 
-using EngineComputeSelection = RenderTest;
+// The compute selection seen from the camera on +Z, run over elements (a position and an id
+// each) into a 1024 x 1024 selection texture, answering the ids it marks.
+class EngineComputeSelection : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        compute = Materials::get()->findMaterial("compute_select");
+        ASSERT_TRUE(compute);
+        const Ptr<Camera> camera = cameraFromZ();
+        const auto rowsOf = [](const Math::mat4& m) {
+            Vector<vec4> rows;
+            for (int r = 0; r < 4; ++r) rows.push_back(m.getRow(r));
+            return rows;
+        };
+        compute->setParameterArray(compute->findParameter("mode_view_transform"),
+                                   rowsOf(Math::mat4(camera->getModelview())));
+        compute->setParameterArray(compute->findParameter("projection_transform"),
+                                   rowsOf(camera->getProjection()));
+        selection = Texture::create();
+        ASSERT_TRUE(selection->create2D(1024, 1024, Texture::FORMAT_RGBA8, Texture::FLAGS_UNORDERED_ACCESS));
+        target = TextureRender::create();
+        ASSERT_TRUE(target->create2D(1024, 1024, 0));
+    }
 
-TEST_F(EngineComputeSelection, MarksIdsInsideTheViewAndClearsBeforeEachPass) {
-    const Ptr<Material> compute = Materials::get()->findMaterial("compute_select");
-    ASSERT_TRUE(compute);
-    const Ptr<Camera> camera = cameraFromZ();
-    const auto rowsOf = [](const Math::mat4& m) {
-        Vector<vec4> rows;
-        for (int r = 0; r < 4; ++r) rows.push_back(m.getRow(r));
-        return rows;
-    };
-    compute->setParameterArray(compute->findParameter("mode_view_transform"),
-                               rowsOf(Math::mat4(camera->getModelview())));
-    compute->setParameterArray(compute->findParameter("projection_transform"),
-                               rowsOf(camera->getProjection()));
-
-    const Ptr<Texture> selection = Texture::create();
-    ASSERT_TRUE(selection->create2D(1024, 1024, Texture::FORMAT_RGBA8, Texture::FLAGS_UNORDERED_ACCESS));
-    const Ptr<TextureRender> target = TextureRender::create();
-    ASSERT_TRUE(target->create2D(1024, 1024, 0));
-    const auto pass = [&](std::vector<vec4> elements) {
+    std::vector<int> pass(std::vector<vec4> elements) {
         const Ptr<StructuredBuffer> buffer = StructuredBuffer::create();
         buffer->create(0, elements.data(), 16, int(elements.size()));
         target->setUnorderedAccessTexture(0, selection, 0);
@@ -272,7 +277,14 @@ TEST_F(EngineComputeSelection, MarksIdsInsideTheViewAndClearsBeforeEachPass) {
             for (int x = 0; x < 1024; ++x)
                 if (image->get2D(x, y).i[0] >= 255) ids.push_back(y * 1024 + x);
         return ids;
-    };
+    }
+
+    Ptr<Material> compute;
+    Ptr<Texture> selection;
+    Ptr<TextureRender> target;
+};
+
+TEST_F(EngineComputeSelection, MarksIdsInsideTheViewAndClearsBeforeEachPass) {
     // Id 5 at the origin is in view, 2053 far to the side is not.
     EXPECT_EQ(pass({vec4(0, 0, 0, 5), vec4(100, 0, 0, 2053)}), std::vector<int>{5});
     EXPECT_EQ(pass({vec4(100, 0, 0, 5), vec4(0, 0.5f, 0, 2053)}), std::vector<int>{2053});
@@ -289,18 +301,6 @@ TEST_F(EngineComputeSelection, MarksIdsInsideTheViewAndClearsBeforeEachPass) {
 }
 
 TEST_F(EngineComputeSelection, TablesOfOneValueHideOrMoveEveryId) {
-    const Ptr<Material> compute = Materials::get()->findMaterial("compute_select");
-    ASSERT_TRUE(compute);
-    const Ptr<Camera> camera = cameraFromZ();
-    const auto rowsOf = [](const Math::mat4& m) {
-        Vector<vec4> rows;
-        for (int r = 0; r < 4; ++r) rows.push_back(m.getRow(r));
-        return rows;
-    };
-    compute->setParameterArray(compute->findParameter("mode_view_transform"),
-                               rowsOf(Math::mat4(camera->getModelview())));
-    compute->setParameterArray(compute->findParameter("projection_transform"),
-                               rowsOf(camera->getProjection()));
     const auto filled = [](const vec4& value) {
         const Ptr<Image> image = Image::create();
         image->create2D(1024, 1024, Image::FORMAT_RGBA32F);
@@ -321,33 +321,13 @@ TEST_F(EngineComputeSelection, TablesOfOneValueHideOrMoveEveryId) {
         {"all moved far to the side", vec4(1, 0, 0, 100), vec4(0, 0, 0, 0), {}},
         {"all hidden", vec4(1, 0, 0, 0), vec4(1, 0, 0, 0), {}},
     };
-    const Ptr<Texture> selection = Texture::create();
-    ASSERT_TRUE(selection->create2D(1024, 1024, Texture::FORMAT_RGBA8, Texture::FLAGS_UNORDERED_ACCESS));
-    const Ptr<TextureRender> target = TextureRender::create();
-    ASSERT_TRUE(target->create2D(1024, 1024, 0));
-    std::vector<vec4> elements = {vec4(0, 0, 0, 5), vec4(100, 0, 0, 2053), vec4(0, 0, 0, 70000)};
-    const Ptr<StructuredBuffer> buffer = StructuredBuffer::create();
-    buffer->create(0, elements.data(), 16, int(elements.size()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         compute->setTextureImage(compute->findTexture("patch_transf_row0"), filled(c.row0));
         compute->setTextureImage(compute->findTexture("patch_transf_row1"), filled(vec4(0, 1, 0, 0)));
         compute->setTextureImage(compute->findTexture("patch_transf_row2"), filled(vec4(0, 0, 1, 0)));
         compute->setTextureImage(compute->findTexture("patch_visible"), filled(c.visible));
-        target->setUnorderedAccessTexture(0, selection, 0);
-        target->setStructuredBuffer(1, buffer);
-        target->enableCompute(1);
-        EXPECT_TRUE(compute->renderCompute(1, 1, 1));
-        target->disable();
-        target->unbindUnorderedAccessTexture(-1);
-        target->unbindStructuredBuffer(-1);
-        const Ptr<Image> image = Image::create();
-        ASSERT_TRUE(selection->getImage(image));
-        std::vector<int> ids;
-        for (int y = 0; y < 1024; ++y)
-            for (int x = 0; x < 1024; ++x)
-                if (image->get2D(x, y).i[0] >= 255) ids.push_back(y * 1024 + x);
-        EXPECT_EQ(ids, c.selected);
+        EXPECT_EQ(pass({vec4(0, 0, 0, 5), vec4(100, 0, 0, 2053), vec4(0, 0, 0, 70000)}), c.selected);
     }
     for (const char* name : {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2", "patch_visible"})
         compute->setTextureImage(compute->findTexture(name), Ptr<Image>());
