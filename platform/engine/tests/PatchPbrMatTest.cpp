@@ -34,6 +34,14 @@ Ptr<Image> pbrTable(int k, const vec4& colour) {
     return image;
 }
 
+// A PBR table filled with one value, as a table made or filled and not written since.
+Ptr<Image> oneValueTable(const vec4& value) {
+    const Ptr<Image> image = Image::create();
+    image->create2D(1024, 1024, Image::FORMAT_RGBA32F);
+    image->fill(floats(value));
+    return image;
+}
+
 }  // namespace
 
 using EnginePatchPbrMat = RenderTest;
@@ -47,6 +55,7 @@ TEST_F(EnginePatchPbrMat, TheRecordOfTexcoord1XColoursThePatch) {
         int k;
         int texturePbrMat;
         int expected[3];
+        bool oneValue = false;  // the table holds the record's colour everywhere
     };
     const Case cases[] = {
         {"record 0 is the first record, not none", "custom_mesh_base", 0, 1, {51, 102, 153}},
@@ -56,13 +65,18 @@ TEST_F(EnginePatchPbrMat, TheRecordOfTexcoord1XColoursThePatch) {
         {"without texturePbrMat x is no record id", "custom_mesh_base", 513, 0, {255, 255, 0}},
         {"beyond the table: the material's colour", "custom_mesh_base", LAST_RECORD + 1, 1, {255, 255, 0}},
         {"a negative key: the material's colour", "custom_mesh_base", -3, 1, {255, 255, 0}},
+        {"a table of one value: record 0", "custom_mesh_base", 0, 1, {51, 102, 153}, true},
+        {"a table of one value: record 513", "custom_mesh_base", 513, 1, {51, 102, 153}, true},
+        {"a table of one value: the last record", "custom_mesh_base", LAST_RECORD, 1, {51, 102, 153}, true},
+        {"a table of one value: beyond it", "custom_mesh_base", LAST_RECORD + 1, 1, {255, 255, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Ptr<Material> material = child(c.base);
         material->setParameterFloat4(material->findParameter("albedo_color"), own);
         material->setState("texturePbrMat", c.texturePbrMat);
-        material->setTextureImage(material->findTexture("patch_pbrmat"), pbrTable(c.k, record));
+        material->setTextureImage(material->findTexture("patch_pbrmat"),
+                                  c.oneValue ? oneValueTable(record) : pbrTable(c.k, record));
         const Ptr<ObjectMeshStatic> object = ObjectMeshStatic::create(patchSquare(7, c.k));
         object->setMaterial(material, "*");
         object->release();
@@ -73,38 +87,6 @@ TEST_F(EnginePatchPbrMat, TheRecordOfTexcoord1XColoursThePatch) {
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_NEAR(centre.i[channel], c.expected[channel], 1) << rgba(centre);
         EXPECT_EQ(centre.i[3], 255);
-        detail::WorldLoader::unload();
-    }
-}
-
-TEST_F(EnginePatchPbrMat, ATableOfOneValueGivesItToEveryRecordItHolds) {
-    const vec4 own(1, 1, 0, 1);
-    struct Case {
-        int k;
-        int expected[3];
-    };
-    const Case cases[] = {{0, {51, 102, 153}},
-                          {513, {51, 102, 153}},
-                          {LAST_RECORD, {51, 102, 153}},
-                          {LAST_RECORD + 1, {255, 255, 0}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.k);
-        const Ptr<Material> material = child("custom_mesh_base");
-        material->setParameterFloat4(material->findParameter("albedo_color"), own);
-        material->setState("texturePbrMat", 1);
-        const Ptr<Image> table = Image::create();
-        table->create2D(1024, 1024, Image::FORMAT_RGBA32F);
-        table->fill(floats(vec4(0.2f, 0.4f, 0.6f, 1)));
-        material->setTextureImage(material->findTexture("patch_pbrmat"), table);
-        const Ptr<ObjectMeshStatic> object = ObjectMeshStatic::create(patchSquare(7, c.k));
-        object->setMaterial(material, "*");
-        object->release();
-
-        const Ptr<Image> image = Image::create();
-        ASSERT_TRUE(Render::get()->renderImage2D(cameraFromZ(), image, SIZE, SIZE, 0, 0));
-        const Image::Pixel centre = pixel(image, SIZE / 2, SIZE / 2);
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(centre.i[channel], c.expected[channel], 1) << rgba(centre);
         detail::WorldLoader::unload();
     }
 }
