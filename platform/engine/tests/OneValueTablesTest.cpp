@@ -14,20 +14,6 @@ namespace {
 constexpr int FAR_PATCH = 70000;  // texel (368, 68), outside one texel
 constexpr int LAST_PATCH = 1024 * 1024 - 1;
 
-Image::Pixel floatTexel(const vec4& v) {
-    Image::Pixel p;
-    for (int c = 0; c < 4; ++c) p.f[c] = v[c];
-    return p;
-}
-
-// A full float table, every texel filled with value, its pixels not written.
-Ptr<Image> filledTable(const vec4& value) {
-    const Ptr<Image> image = Image::create();
-    image->create2D(1024, 1024, Image::FORMAT_RGBA32F);
-    image->fill(floatTexel(value));
-    return image;
-}
-
 int patchIdOf(const Image::Pixel& p) {
     return p.i[0] + 256 * p.i[1] + 65536 * p.i[2];
 }

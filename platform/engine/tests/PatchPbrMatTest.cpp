@@ -10,12 +10,6 @@ namespace {
 
 constexpr int LAST_RECORD = 512 * 1024 - 1;  // texels (1022, 1023) and (1023, 1023)
 
-Image::Pixel floats(const vec4& v) {
-    Image::Pixel p;
-    for (int c = 0; c < 4; ++c) p.f[c] = v[c];
-    return p;
-}
-
 // A full PBR table: record k as (colour, 1) and (metalness 1, roughness 0,
 // z-buffer priority 5/255, 1); its neighbours and the texel that k would take in
 // the one-texel tables hold other colours.
@@ -24,21 +18,13 @@ Ptr<Image> pbrTable(int k, const vec4& colour) {
     image->create2D(1024, 1024, Image::FORMAT_RGBA32F);
     const auto record = [&image](int id, const vec4& first, const vec4& second) {
         if (id < 0 || id > LAST_RECORD) return;
-        image->set2D(2 * (id % 512), id / 512, floats(first));
-        image->set2D(2 * (id % 512) + 1, id / 512, floats(second));
+        image->set2D(2 * (id % 512), id / 512, floatTexel(first));
+        image->set2D(2 * (id % 512) + 1, id / 512, floatTexel(second));
     };
-    if (k >= 0 && k < 1024 * 1024) image->set2D(k % 1024, k / 1024, floats(vec4(1, 0, 1, 1)));
+    if (k >= 0 && k < 1024 * 1024) image->set2D(k % 1024, k / 1024, floatTexel(vec4(1, 0, 1, 1)));
     record(k - 1, vec4(0, 1, 1, 1), vec4(0, 1, 0, 1));
     record(k + 1, vec4(1, 0, 1, 1), vec4(0, 1, 0, 1));
     record(k, colour, vec4(1, 0, 5.0f / 255.0f, 1));
-    return image;
-}
-
-// A PBR table filled with one value, as a table made or filled and not written since.
-Ptr<Image> oneValueTable(const vec4& value) {
-    const Ptr<Image> image = Image::create();
-    image->create2D(1024, 1024, Image::FORMAT_RGBA32F);
-    image->fill(floats(value));
     return image;
 }
 
@@ -76,7 +62,7 @@ TEST_F(EnginePatchPbrMat, TheRecordOfTexcoord1XColoursThePatch) {
         material->setParameterFloat4(material->findParameter("albedo_color"), own);
         material->setState("texturePbrMat", c.texturePbrMat);
         material->setTextureImage(material->findTexture("patch_pbrmat"),
-                                  c.oneValue ? oneValueTable(record) : pbrTable(c.k, record));
+                                  c.oneValue ? filledTable(record) : pbrTable(c.k, record));
         const Ptr<ObjectMeshStatic> object = ObjectMeshStatic::create(patchSquare(7, c.k));
         object->setMaterial(material, "*");
         object->release();
@@ -114,7 +100,7 @@ TEST_F(EnginePatchPbrMat, TheRecordColourIsLitAndGivesWayToThePatchColour) {
 
     const Ptr<Image> colours = Image::create();
     colours->create2D(1024, 1, Image::FORMAT_RGBA32F);
-    colours->set2D(7, 0, floats(vec4(1, 0, 0, 1)));
+    colours->set2D(7, 0, floatTexel(vec4(1, 0, 0, 1)));
     material->setTextureImage(material->findTexture("patch_color"), colours);
     const Image::Pixel coloured = centre();
     EXPECT_NEAR(coloured.i[0], 204, 1) << rgba(coloured);

@@ -205,16 +205,11 @@ TEST_F(EnginePicking, TablesWrittenBetweenDrawsGoUpEachToItsOwnUnit) {
     const char* names[3] = {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2"};
     const vec4 identity[3] = {vec4(1, 0, 0, 0), vec4(0, 1, 0, 0), vec4(0, 0, 1, 0)};
     const vec4 moved[3] = {vec4(1, 0, 0, 0.8f), vec4(0, 1, 0, 0), vec4(0, 0, 1, 0)};
-    const auto value = [](const vec4& row) {
-        Image::Pixel p;
-        for (int k = 0; k < 4; ++k) p.f[k] = row[k];
-        return p;
-    };
     Ptr<Image> tables[3];
     for (int r = 0; r < 3; ++r) {
         tables[r] = Image::create();
         tables[r]->create2D(1024, 1, Image::FORMAT_RGBA32F);
-        tables[r]->set2D(7, 0, value(identity[r]));
+        tables[r]->set2D(7, 0, floatTexel(identity[r]));
         material->setTextureImage(material->findTexture(names[r]), tables[r]);
     }
     const Ptr<ObjectMeshStatic> object = ObjectMeshStatic::create(patchSquare(7));
@@ -227,7 +222,7 @@ TEST_F(EnginePicking, TablesWrittenBetweenDrawsGoUpEachToItsOwnUnit) {
     EXPECT_EQ(idAt(before, -8), 7);
     EXPECT_EQ(idAt(before, 0), 7);
 
-    for (int r = 0; r < 3; ++r) tables[r]->set2D(7, 0, value(moved[r]));
+    for (int r = 0; r < 3; ++r) tables[r]->set2D(7, 0, floatTexel(moved[r]));
     const Ptr<Image> after = render(cameraFromZ(), -1);
     EXPECT_EQ(idAt(after, -8), 0);
     EXPECT_EQ(idAt(after, 0), 7);
@@ -301,14 +296,6 @@ TEST_F(EngineComputeSelection, MarksIdsInsideTheViewAndClearsBeforeEachPass) {
 }
 
 TEST_F(EngineComputeSelection, TablesOfOneValueHideOrMoveEveryId) {
-    const auto filled = [](const vec4& value) {
-        const Ptr<Image> image = Image::create();
-        image->create2D(1024, 1024, Image::FORMAT_RGBA32F);
-        Image::Pixel p;
-        for (int k = 0; k < 4; ++k) p.f[k] = value[k];
-        image->fill(p);
-        return image;
-    };
     struct Case {
         const char* name;
         vec4 row0;
@@ -323,10 +310,10 @@ TEST_F(EngineComputeSelection, TablesOfOneValueHideOrMoveEveryId) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        compute->setTextureImage(compute->findTexture("patch_transf_row0"), filled(c.row0));
-        compute->setTextureImage(compute->findTexture("patch_transf_row1"), filled(vec4(0, 1, 0, 0)));
-        compute->setTextureImage(compute->findTexture("patch_transf_row2"), filled(vec4(0, 0, 1, 0)));
-        compute->setTextureImage(compute->findTexture("patch_visible"), filled(c.visible));
+        compute->setTextureImage(compute->findTexture("patch_transf_row0"), filledTable(c.row0));
+        compute->setTextureImage(compute->findTexture("patch_transf_row1"), filledTable(vec4(0, 1, 0, 0)));
+        compute->setTextureImage(compute->findTexture("patch_transf_row2"), filledTable(vec4(0, 0, 1, 0)));
+        compute->setTextureImage(compute->findTexture("patch_visible"), filledTable(c.visible));
         EXPECT_EQ(pass({vec4(0, 0, 0, 5), vec4(100, 0, 0, 2053), vec4(0, 0, 0, 70000)}), c.selected);
     }
     for (const char* name : {"patch_transf_row0", "patch_transf_row1", "patch_transf_row2", "patch_visible"})

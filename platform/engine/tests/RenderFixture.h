@@ -123,6 +123,22 @@ inline Unigine::Ptr<Unigine::Mesh> texturedSquareMesh() {
     return mesh;
 }
 
+// A float texel of the four values.
+inline Unigine::Image::Pixel floatTexel(const Unigine::Math::vec4& v) {
+    Unigine::Image::Pixel p;
+    for (int c = 0; c < 4; ++c) p.f[c] = v[c];
+    return p;
+}
+
+// A full float table (1024 x 1024), every texel filled with the value, its
+// pixels not written: the table of one value that a table made or filled is.
+inline Unigine::Ptr<Unigine::Image> filledTable(const Unigine::Math::vec4& value) {
+    const Unigine::Ptr<Unigine::Image> image = Unigine::Image::create();
+    image->create2D(1024, 1024, Unigine::Image::FORMAT_RGBA32F);
+    image->fill(floatTexel(value));
+    return image;
+}
+
 // The RGBA of a pixel as text, for readable failures.
 inline std::string rgba(const Unigine::Image::Pixel& p) {
     return std::to_string(p.i[0]) + "," + std::to_string(p.i[1]) + "," + std::to_string(p.i[2]) + "," +
