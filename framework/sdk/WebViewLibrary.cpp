@@ -1,7 +1,6 @@
 #include "framework/sdk/WebViewLibrary.h"
 
-#include <QFileInfo>
-#include <QLibrary>
+#include <string>
 
 #include "framework/sdk/webview/api/IWebView.h"
 #include "platform/os/LoadedLibrary.h"
@@ -13,30 +12,16 @@ namespace {
 // Something of this library, whose file names the folder the web view library lies in.
 const char anchor = 0;
 
-// The loaded web view library; null, with the reason, when it cannot be loaded.
-QLibrary* webViewLibrary(QString& failure) {
-    static QLibrary* loaded = nullptr;
-    static QString loadFailure;
-    if (!loaded && loadFailure.isEmpty()) {
-        const QString self = QString::fromStdString(zkos::LoadedFileOf(&anchor).string());
-        auto* library = new QLibrary(QFileInfo(self).absolutePath() + QStringLiteral("/" HALVO_SDK_WEBVIEW_LIBRARY));
-        if (library->load()) {
-            loaded = library;
-        } else {
-            loadFailure = library->errorString();
-            delete library;
-        }
-    }
-    failure = loadFailure;
-    return loaded;
+zkos::LibraryBeside& webViewLibrary() {
+    static zkos::LibraryBeside library(&anchor, HALVO_SDK_WEBVIEW_LIBRARY);
+    return library;
 }
 
 template <class Entry>
 Entry resolve(const char* name, QString& failure) {
-    QLibrary* library = webViewLibrary(failure);
-    if (!library) return nullptr;
-    const auto entry = reinterpret_cast<Entry>(library->resolve(name));
-    if (!entry) failure = library->fileName() + QStringLiteral(" has no ") + QLatin1String(name);
+    std::string reason;
+    const auto entry = reinterpret_cast<Entry>(webViewLibrary().Resolve(name, reason));
+    if (!entry) failure = QString::fromStdString(reason);
     return entry;
 }
 

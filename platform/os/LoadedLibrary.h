@@ -1,11 +1,43 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
+#include <string>
 
 namespace zkos {
 
 // The file of the loaded shared library or program that holds the code or data
 // at address, as the dynamic loader opened it; empty when no loaded file holds it.
 std::filesystem::path LoadedFileOf(const void* address);
+
+// A shared library in the folder of the loaded file that holds `anchor`, opened
+// by the first Resolve and kept loaded for the process's life. Lets a library
+// leave a heavy dependency out of its own load until a caller needs it.
+class LibraryBeside
+{
+public:
+    LibraryBeside(const void* anchor, std::string fileName);
+    LibraryBeside(const LibraryBeside&) = delete;
+    LibraryBeside& operator=(const LibraryBeside&) = delete;
+
+    // The entry's address; null, with the reason in `failure`, when the library
+    // cannot be loaded or has no such entry. Safe to call from several threads.
+    void* Resolve(const char* entry, std::string& failure);
+
+    template <class Function>
+    Function* ResolveFunction(const char* entry, std::string& failure)
+    {
+        return reinterpret_cast<Function*>(Resolve(entry, failure));
+    }
+
+private:
+    void open();
+
+    const void* anchor_;
+    std::string fileName_;
+    std::once_flag opened_;
+    void* handle_ = nullptr;
+    std::string openFailure_;
+};
 
 }  // namespace zkos

@@ -1,5 +1,6 @@
 // The loaded file that holds an address: a library's function names the
-// library's file; memory that no file holds names none.
+// library's file; memory that no file holds names none. A library beside it
+// is opened at the first look-up, and a missing file or entry gives its reason.
 #include <unistd.h>
 
 #include <memory>
@@ -24,6 +25,26 @@ TEST(LoadedFileOf, NamesTheFileThatHoldsTheAddress) {
         {"stack memory", &stack, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(zkos::LoadedFileOf(c.address).filename(), c.file) << c.what;
+}
+
+TEST(LibraryBeside, ResolvesAnEntryOfTheLibraryInTheAnchorsFolder) {
+    const void* anchor = reinterpret_cast<const void*>(&::getpid);
+    zkos::LibraryBeside maths(anchor, "libm.so.6");
+    std::string failure;
+    const auto cosine = maths.ResolveFunction<double(double)>("cos", failure);
+    ASSERT_NE(cosine, nullptr) << failure;
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+
+    EXPECT_EQ(maths.Resolve("no_such_entry", failure), nullptr);
+    EXPECT_EQ(failure, "libm.so.6 has no no_such_entry");
+    EXPECT_NE(maths.Resolve("sin", failure), nullptr) << "the library stays open after a missing entry";
+
+    zkos::LibraryBeside missing(anchor, "libzk-no-such-library.so");
+    for (int call = 0; call < 2; ++call) {
+        failure.clear();
+        EXPECT_EQ(missing.Resolve("cos", failure), nullptr);
+        EXPECT_NE(failure.find("libzk-no-such-library.so"), std::string::npos) << failure;
+    }
 }
 
 }  // namespace
