@@ -1,108 +1,53 @@
 #include "platform/engine/Dataset.h"
 
-#include <mutex>
-
-#include <cpl_error.h>
-#include <gdal.h>
-#include <ogr_api.h>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 #include "platform/engine/detail/Paths.h"
+#include "platform/engine/detail/VectorLibrary.h"
 
 namespace Unigine {
+
+static_assert(Dataset::GEOMETRY_NONE == vector::kNoGeometry && Dataset::GEOMETRY_POINT == vector::kPointGeometry &&
+              Dataset::GEOMETRY_LINE == vector::kLineGeometry && Dataset::GEOMETRY_POLYGON == vector::kPolygonGeometry);
+
 namespace detail {
 
-struct GeometryPart {
-    int type = Dataset::GEOMETRY_NONE;
-    std::vector<Math::dvec3> points;
-};
-
-struct LayerCursor {
-    OGRLayerH layer = nullptr;
-    OGRFeatureH feature = nullptr;
-    std::vector<GeometryPart> parts;
-    std::string fieldName;
-};
-
 struct DatasetSource {
-    GDALDatasetH dataset = nullptr;
-    std::vector<LayerCursor> layers;
+    std::unique_ptr<vector::VectorSource> reader;
     std::string layerName;
-
-    void close() {
-        for (LayerCursor& cursor : layers)
-            if (cursor.feature) OGR_F_Destroy(cursor.feature);
-        layers.clear();
-        if (dataset) GDALClose(dataset);
-        dataset = nullptr;
-    }
-    ~DatasetSource() { close(); }
+    std::string fieldName;
 };
 
 namespace {
 
-// GDAL reports through the engine log while the engine calls it.
-void CPL_STDCALL forwardGdalError(CPLErr level, CPLErrorNum, const char* message) {
-    if (level >= CE_Failure)
+// The reader's messages go to the engine log.
+void logReaderMessage(bool error, const char* message) {
+    if (error)
         Log::error("Dataset: %s\n", message);
-    else if (level == CE_Warning)
+    else
         Log::warning("Dataset: %s\n", message);
 }
 
-class GdalErrorScope {
-public:
-    GdalErrorScope() { CPLPushErrorHandler(forwardGdalError); }
-    ~GdalErrorScope() { CPLPopErrorHandler(); }
-};
-
-void appendPoints(OGRGeometryH geometry, GeometryPart& part) {
-    const int count = OGR_G_GetPointCount(geometry);
-    for (int i = 0; i < count; ++i)
-        part.points.emplace_back(OGR_G_GetX(geometry, i), OGR_G_GetY(geometry, i), OGR_G_GetZ(geometry, i));
-}
-
-void splitGeometry(OGRGeometryH geometry, std::vector<GeometryPart>& parts) {
-    if (!geometry) return;
-    const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(geometry));
-    GeometryPart part;
-    switch (type) {
-        case wkbPoint:
-            part.type = Dataset::GEOMETRY_POINT;
-            appendPoints(geometry, part);
-            parts.push_back(part);
-            return;
-        case wkbLineString:
-            part.type = Dataset::GEOMETRY_LINE;
-            appendPoints(geometry, part);
-            parts.push_back(part);
-            return;
-        case wkbPolygon:
-            part.type = Dataset::GEOMETRY_POLYGON;
-            if (OGR_G_GetGeometryCount(geometry) > 0) appendPoints(OGR_G_GetGeometryRef(geometry, 0), part);
-            parts.push_back(part);
-            return;
-        case wkbMultiPoint:
-        case wkbMultiLineString:
-        case wkbMultiPolygon:
-        case wkbGeometryCollection:
-            for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
-                splitGeometry(OGR_G_GetGeometryRef(geometry, i), parts);
-            return;
-        default:
-            parts.push_back(part);
-            return;
-    }
-}
-
-LayerCursor* cursorOf(DatasetSource& source, int layer, const char* what) {
-    if (layer >= 0 && size_t(layer) < source.layers.size()) return &source.layers[size_t(layer)];
+bool hasLayer(const DatasetSource& source, int layer, const char* what) {
+    if (source.reader && layer >= 0 && layer < source.reader->layerCount()) return true;
     Log::error("Dataset::%s(): bad layer number %d\n", what, layer);
-    return nullptr;
+    return false;
 }
 
-const GeometryPart* partOf(DatasetSource& source, int layer, int geometry, const char* what) {
-    LayerCursor* cursor = cursorOf(source, layer, what);
-    if (!cursor) return nullptr;
-    if (geometry >= 0 && size_t(geometry) < cursor->parts.size()) return &cursor->parts[size_t(geometry)];
+bool hasField(const DatasetSource& source, int layer, int field, const char* what) {
+    if (!hasLayer(source, layer, what)) return false;
+    if (field >= 0 && field < source.reader->fieldCount(layer)) return true;
+    Log::error("Dataset::%s(): bad field number %d\n", what, field);
+    return false;
+}
+
+const vector::GeometryPart* partOf(const DatasetSource& source, int layer, int geometry, const char* what) {
+    if (!hasLayer(source, layer, what)) return nullptr;
+    const std::vector<vector::GeometryPart>& parts = source.reader->parts(layer);
+    if (geometry >= 0 && size_t(geometry) < parts.size()) return &parts[size_t(geometry)];
     Log::error("Dataset::%s(): bad geometry number %d\n", what, geometry);
     return nullptr;
 }
@@ -118,109 +63,83 @@ Ptr<Dataset> Dataset::create() {
 }
 
 int Dataset::load(const char* path) {
-    static std::once_flag registered;
-    std::call_once(registered, [] { GDALAllRegister(); });
-    detail::GdalErrorScope errors;
-    source_->close();
+    if (!source_->reader) {
+        std::string failure;
+        source_->reader.reset(detail::createVectorSource(detail::logReaderMessage, failure));
+        if (!source_->reader) {
+            Log::error("Dataset::load(): no vector reader: %s\n", failure.c_str());
+            return 0;
+        }
+    }
     const std::string resolved = detail::resolveExisting(path);
-    source_->dataset =
-        GDALOpenEx(resolved.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-    if (!source_->dataset) {
+    if (!source_->reader->open(resolved)) {
         Log::error("Dataset::load(): can't open \"%s\" as vector data\n", resolved.c_str());
         return 0;
     }
-    const int count = GDALDatasetGetLayerCount(source_->dataset);
-    source_->layers.resize(size_t(count));
-    for (int i = 0; i < count; ++i)
-        source_->layers[size_t(i)].layer = GDALDatasetGetLayer(source_->dataset, i);
     return 1;
 }
 
 int Dataset::getNumLayers() const {
-    return int(source_->layers.size());
+    return source_->reader ? source_->reader->layerCount() : 0;
 }
 
 const char* Dataset::getLayerName(int layer) const {
-    const detail::LayerCursor* cursor = detail::cursorOf(*source_, layer, "getLayerName");
-    if (!cursor) return "";
-    source_->layerName = OGR_L_GetName(cursor->layer);
+    if (!detail::hasLayer(*source_, layer, "getLayerName")) return "";
+    source_->layerName = source_->reader->layerName(layer);
     return source_->layerName.c_str();
 }
 
 int Dataset::startReading(int layer) {
-    detail::LayerCursor* cursor = detail::cursorOf(*source_, layer, "startReading");
-    if (!cursor) return 0;
-    if (cursor->feature) OGR_F_Destroy(cursor->feature);
-    cursor->feature = nullptr;
-    cursor->parts.clear();
-    OGR_L_ResetReading(cursor->layer);
+    if (!detail::hasLayer(*source_, layer, "startReading")) return 0;
+    source_->reader->rewind(layer);
     return 1;
 }
 
 int Dataset::nextFeature(int layer) {
-    detail::LayerCursor* cursor = detail::cursorOf(*source_, layer, "nextFeature");
-    if (!cursor) return 0;
-    detail::GdalErrorScope errors;
-    if (cursor->feature) OGR_F_Destroy(cursor->feature);
-    cursor->parts.clear();
-    cursor->feature = OGR_L_GetNextFeature(cursor->layer);
-    if (!cursor->feature) return 0;
-    detail::splitGeometry(OGR_F_GetGeometryRef(cursor->feature), cursor->parts);
-    return 1;
+    if (!detail::hasLayer(*source_, layer, "nextFeature")) return 0;
+    return source_->reader->nextFeature(layer) ? 1 : 0;
 }
 
 int Dataset::getNumFields(int layer) const {
-    const detail::LayerCursor* cursor = detail::cursorOf(*source_, layer, "getNumFields");
-    return cursor && cursor->feature ? OGR_F_GetFieldCount(cursor->feature) : 0;
+    return detail::hasLayer(*source_, layer, "getNumFields") ? source_->reader->fieldCount(layer) : 0;
 }
 
 const char* Dataset::getFieldName(int layer, int field) const {
-    detail::LayerCursor* cursor = detail::cursorOf(*source_, layer, "getFieldName");
-    if (!cursor) return "";
-    if (!cursor->feature || field < 0 || field >= OGR_F_GetFieldCount(cursor->feature)) {
-        Log::error("Dataset::getFieldName(): bad field number %d\n", field);
-        return "";
-    }
-    cursor->fieldName = OGR_Fld_GetNameRef(OGR_F_GetFieldDefnRef(cursor->feature, field));
-    return cursor->fieldName.c_str();
+    if (!detail::hasField(*source_, layer, field, "getFieldName")) return "";
+    source_->fieldName = source_->reader->fieldName(layer, field);
+    return source_->fieldName.c_str();
 }
 
 Variable Dataset::getFieldValue(int layer, int field) const {
-    const detail::LayerCursor* cursor = detail::cursorOf(*source_, layer, "getFieldValue");
-    if (!cursor) return Variable();
-    if (!cursor->feature || field < 0 || field >= OGR_F_GetFieldCount(cursor->feature)) {
-        Log::error("Dataset::getFieldValue(): bad field number %d\n", field);
-        return Variable();
-    }
-    if (!OGR_F_IsFieldSetAndNotNull(cursor->feature, field)) return Variable();
-    switch (OGR_Fld_GetType(OGR_F_GetFieldDefnRef(cursor->feature, field))) {
-        case OFTInteger:
-            return Variable(OGR_F_GetFieldAsInteger(cursor->feature, field));
-        case OFTInteger64:
-            return Variable((long long)OGR_F_GetFieldAsInteger64(cursor->feature, field));
-        case OFTReal:
-            return Variable(OGR_F_GetFieldAsDouble(cursor->feature, field));
-        case OFTString:
-            return Variable(OGR_F_GetFieldAsString(cursor->feature, field));
-        default:
-            return Variable();
-    }
+    if (!detail::hasField(*source_, layer, field, "getFieldValue")) return Variable();
+    return std::visit(
+        [](const auto& value) {
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, std::monostate>)
+                return Variable();
+            else if constexpr (std::is_same_v<Value, std::string>)
+                return Variable(value.c_str());
+            else
+                return Variable(value);
+        },
+        source_->reader->fieldValue(layer, field));
 }
 
 int Dataset::getNumGeometries(int layer) const {
-    const detail::LayerCursor* cursor = detail::cursorOf(*source_, layer, "getNumGeometries");
-    return cursor ? int(cursor->parts.size()) : 0;
+    return detail::hasLayer(*source_, layer, "getNumGeometries") ? int(source_->reader->parts(layer).size()) : 0;
 }
 
 int Dataset::getGeometryType(int layer, int geometry) const {
-    const detail::GeometryPart* part = detail::partOf(*source_, layer, geometry, "getGeometryType");
+    const vector::GeometryPart* part = detail::partOf(*source_, layer, geometry, "getGeometryType");
     return part ? part->type : GEOMETRY_NONE;
 }
 
 int Dataset::getGeometryPoints(int layer, int geometry, Vector<Math::dvec3>& points) const {
-    const detail::GeometryPart* part = detail::partOf(*source_, layer, geometry, "getGeometryPoints");
+    const vector::GeometryPart* part = detail::partOf(*source_, layer, geometry, "getGeometryPoints");
     if (!part) return 0;
-    points = part->points;
+    points.clear();
+    points.reserve(part->points.size());
+    for (const auto& [x, y, z] : part->points) points.emplace_back(x, y, z);
     return 1;
 }
 

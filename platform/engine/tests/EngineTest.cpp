@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -173,6 +174,8 @@ TEST_F(EngineLoop, HeadlessEngineLoadsAGeneratedWorldAndSteps60Frames) {
         EXPECT_FLOAT_EQ(Engine::get()->runWorldFunction(Variable("GetTimekvd")).getFloat(), 18.0f);
         EXPECT_NEAR(Editor::get()->getNodeByName("weather_sun")->getWorldDirection(1).z, 1.0f, 1e-5f);
         EXPECT_EQ(Engine::get()->runWorldFunction(Variable("NoSuchFunction")).getInt(), 0);
+        EXPECT_EQ(dlopen("libgdal.so.32", RTLD_LAZY | RTLD_NOLOAD), nullptr)
+            << "GDAL loads with the first vector file, not with the engine";
     }
     EXPECT_EQ(Engine::get()->isInitialized(), 0);
     EXPECT_TRUE(detail::dumpScene().empty());
