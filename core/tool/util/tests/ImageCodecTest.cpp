@@ -1,5 +1,6 @@
 #include "core/tool/util/ImageCodec.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
@@ -101,6 +102,11 @@ TEST(ImageCodecLoad, GreyFilesGainOpaqueAlpha)
 TEST(ImageCodecLoad, DdsFilesAreDecoded)
 {
     TempDir dir;
+    // FreeImage comes with the first DDS file, not with a file no reader takes.
+    dir.write("not.dds", "no image");
+    EXPECT_EQ(ZKSmartTool::LoadImageRgba((dir.path() / "not.dds").string()).width, 0);
+    EXPECT_EQ(dlopen("libfreeimage.so.3", RTLD_LAZY | RTLD_NOLOAD), nullptr);
+
     dir.write("a.dds", DdsFile());
     const SZKTLRgbaImage image = ZKSmartTool::LoadImageRgba((dir.path() / "a.dds").string());
     ASSERT_EQ(image.width, 2);
