@@ -1,4 +1,4 @@
-#include "platform/trans/detail/SceneFrame.h"
+#include "platform/trans/assimp/detail/SceneFrame.h"
 
 #include <assimp/scene.h>
 

@@ -1,4 +1,4 @@
-#include "platform/trans/detail/ImageEncoding.h"
+#include "platform/trans/assimp/detail/ImageEncoding.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/trans/detail/TextureStreams.h"
+#include "platform/trans/assimp/detail/TextureStreams.h"
 #include "platform/zkg/SZKLGZkgAttr.h"
 
 struct aiMaterial;

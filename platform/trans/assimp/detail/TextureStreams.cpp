@@ -1,4 +1,4 @@
-#include "platform/trans/detail/TextureStreams.h"
+#include "platform/trans/assimp/detail/TextureStreams.h"
 
 #include <assimp/scene.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/engine/Base.h"
 #include "platform/geomodel/CZKIMStringAlgorithm.h"
-#include "platform/trans/detail/ImageEncoding.h"
+#include "platform/trans/assimp/detail/ImageEncoding.h"
 
 namespace ZKSmartTrans {
 namespace detail {

@@ -1,4 +1,4 @@
-#include "platform/trans/detail/MaterialAttr.h"
+#include "platform/trans/assimp/detail/MaterialAttr.h"
 
 #include <assimp/material.h>
 
