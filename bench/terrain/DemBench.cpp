@@ -9,7 +9,7 @@
 
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/terrain/GridIterator.h"
-#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/gdal/terrain/MeshTiler.h"
 
 namespace terrainbench {
 

@@ -7,7 +7,7 @@
 
 #include "bench/terrain/DemBench.h"
 #include "core/tool/gis/terrain/GridIterator.h"
-#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/gdal/terrain/MeshTiler.h"
 
 namespace {
 

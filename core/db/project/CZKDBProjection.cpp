@@ -1,6 +1,7 @@
 #include "core/db/project/CZKDBProjection.h"
 
 #include "core/tool/gis/CZKTLProj4Wrapper.h"
+#include "core/tool/gis/GdalLibrary.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartDB {
@@ -21,8 +22,11 @@ const ZKSmartTool::CZKTLProj4Wrapper* CZKDBProjection::made(std::wstring& error)
         m_tried = true;
         const std::wstring definition = m_definition();
         auto projection = std::make_unique<ZKSmartTool::CZKTLProj4Wrapper>();
+        std::string unloaded;
         if (projection->Init(kGeographicDegrees, CZKTLStrTool::CvtWStrToUtf8(definition).c_str()))
             m_projection = std::move(projection);
+        else if (!ZKSmartTool::GdalLibrary(unloaded))
+            m_failure = CZKTLStrTool::CvtUtf8ToWStr("PROJ cannot be loaded: " + unloaded);
         else
             m_failure = L"PROJ makes no projection of the definition \"" + definition + L"\"";
     }

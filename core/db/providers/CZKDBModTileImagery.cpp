@@ -11,6 +11,7 @@
 #include "core/tool/gis/CZKTLGdalImage.h"
 #include "core/tool/gis/CZKTLGdalImageCut.h"
 #include "core/tool/gis/CZKTLGdalImageSplice.h"
+#include "core/tool/gis/GdalLibrary.h"
 #include "core/tool/gis/terrain/IZKTLCesiumTer.h"
 #include "core/tool/util/CZKTLComImage.h"
 #include "core/tool/util/CZKTLFileTool.h"
@@ -94,6 +95,10 @@ pplx::task<std::wstring> CZKDBModTile::MosaicStep(const SetPtr& set, const TriPt
     // A piece whose download failed is missing from the cache and left out,
     // and the tile is built again later.
     return joined.then([this, pieces, paths, tri, info](const std::vector<std::wstring>& texts) {
+        // Without GDAL no image opens: the cached ones stay for a later build.
+        std::string unloaded;
+        if (!ZKSmartTool::GdalLibrary(unloaded))
+            return CZKTLStrTool::CvtUtf8ToWStr("the GDAL library cannot be loaded: " + unloaded);
         ZKSmartTool::CZKTLGdalImageSplice canvas(kMosaicSize, kMosaicSize, 3);
         for (std::size_t i = 0; i < pieces->size(); ++i) {
             const std::wstring absPath = m_tile->provider->GetAbsPath((*paths)[i]);

@@ -1,29 +1,13 @@
 #include "core/tool/gis/CZKTLGdalCvtCoord.h"
 
-#include <ogr_spatialref.h>
-
-#include "core/tool/gis/CZKTLGdalTool.h"
-#include "core/tool/gis/GdalMessages.h"
+#include "core/tool/gis/GdalLibrary.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartTool {
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 
-void CZKTLGdalCvtCoord::SpatialReferenceRelease::operator()(OGRSpatialReference* reference) const
-{
-    OGRSpatialReference::DestroySpatialReference(reference);
-}
-
-void CZKTLGdalCvtCoord::TransformationRelease::operator()(OGRCoordinateTransformation* transformation) const
-{
-    OGRCoordinateTransformation::DestroyCT(transformation);
-}
-
-CZKTLGdalCvtCoord::CZKTLGdalCvtCoord()
-{
-    CZKTLGdalTool::GetInstance()->InitGDAL();
-}
+CZKTLGdalCvtCoord::CZKTLGdalCvtCoord() = default;
 
 CZKTLGdalCvtCoord::~CZKTLGdalCvtCoord() = default;
 
@@ -36,23 +20,17 @@ bool CZKTLGdalCvtCoord::markImported(bool imported)
 
 bool CZKTLGdalCvtCoord::importEpsg(ReferencePtr& side, int code)
 {
-    const GdalMessages quiet;
-    side.reset(new OGRSpatialReference());
-    // Longitude before latitude whatever the authority's axis order.
-    side->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (side->importFromEPSG(code) == OGRERR_NONE)
-        return true;
-    side.reset();
-    return false;
+    IZKTLGdal* gdal = GdalLibrary();
+    side = gdal != nullptr ? gdal->ImportEpsg(code) : nullptr;
+    return side != nullptr;
 }
 
 bool CZKTLGdalCvtCoord::GetEpsgAxisOrder(int code, bool& northFirst)
 {
-    CZKTLGdalTool::GetInstance()->InitGDAL();
     ReferencePtr reference;
     if (!importEpsg(reference, code))
         return false;
-    northFirst = reference->EPSGTreatsAsLatLong() || reference->EPSGTreatsAsNorthingEasting();
+    northFirst = reference->NorthFirst();
     return true;
 }
 
@@ -61,10 +39,9 @@ bool CZKTLGdalCvtCoord::importWkt(ReferencePtr& side, const std::wstring& wkt)
     const std::string text = CZKTLStrTool::CvtWStrToUtf8(wkt);
     if (text.empty())
         return false;
-    const GdalMessages quiet;
-    side.reset(new OGRSpatialReference());
-    side->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    return side->importFromWkt(text.c_str()) == OGRERR_NONE && side->morphFromESRI() == OGRERR_NONE;
+    IZKTLGdal* gdal = GdalLibrary();
+    side = gdal != nullptr ? gdal->ImportWkt(text) : nullptr;
+    return side != nullptr;
 }
 
 bool CZKTLGdalCvtCoord::ImportSrcEPSG(int code)
@@ -89,9 +66,9 @@ bool CZKTLGdalCvtCoord::ImportDstWkt(const std::wstring& wkt)
 
 CZKIMPosition CZKTLGdalCvtCoord::CvtPt(const CZKIMPosition& point)
 {
-    const GdalMessages quiet;
     if (IsValid()) {
-        m_transformation.reset(OGRCreateCoordinateTransformation(m_source.get(), m_destination.get()));
+        // Both references exist, so the library is loaded.
+        m_transformation = GdalLibrary()->CreateTransform(*m_source, *m_destination);
         m_rebuild = false;
     }
     if (!m_transformation)
@@ -99,7 +76,7 @@ CZKIMPosition CZKTLGdalCvtCoord::CvtPt(const CZKIMPosition& point)
     double x = point.GetX();
     double y = point.GetY();
     double z = point.GetZ();
-    if (!m_transformation->Transform(1, &x, &y, &z))
+    if (!m_transformation->Transform(x, y, z))
         return point;
     return CZKIMPosition(x, y, z);
 }

@@ -3,10 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "core/tool/gis/gdal/api/IZKTLGdalCrs.h"
 #include "platform/geomodel/CZKIMPosition.h"
-
-class OGRCoordinateTransformation;
-class OGRSpatialReference;
 
 namespace ZKSmartTool {
 
@@ -14,7 +12,9 @@ constexpr int kWgs84EpsgCode = 4326;
 
 // Converts single points from a source to a destination spatial reference given
 // by EPSG code or WKT. Geographic coordinates are longitude in x and latitude in
-// y, degrees. The transformation is built on the first conversion after an import.
+// y, degrees. The transformation is built on the first conversion after an
+// import. The references come from the GDAL library, loaded by the first import:
+// without it every import gives false (GdalLibrary gives the reason).
 class CZKTLGdalCvtCoord
 {
 public:
@@ -40,21 +40,13 @@ public:
     static bool GetEpsgAxisOrder(int code, bool& northFirst);
 
 private:
-    struct SpatialReferenceRelease
-    {
-        void operator()(OGRSpatialReference* reference) const;
-    };
-    struct TransformationRelease
-    {
-        void operator()(OGRCoordinateTransformation* transformation) const;
-    };
-    using ReferencePtr = std::unique_ptr<OGRSpatialReference, SpatialReferenceRelease>;
+    using ReferencePtr = std::unique_ptr<IZKTLGdalCrs>;
 
     static bool importEpsg(ReferencePtr& side, int code);
     static bool importWkt(ReferencePtr& side, const std::wstring& wkt);
     bool markImported(bool imported);
 
-    std::unique_ptr<OGRCoordinateTransformation, TransformationRelease> m_transformation;
+    std::unique_ptr<IZKTLGdalCoordTransform> m_transformation;
     ReferencePtr m_source;
     ReferencePtr m_destination;
     bool m_rebuild = false;

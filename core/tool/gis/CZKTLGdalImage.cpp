@@ -1,56 +1,44 @@
 #include "core/tool/gis/CZKTLGdalImage.h"
 
-#include <gdal_priv.h>
-
-#include "core/tool/gis/CZKTLGdalTool.h"
-#include "core/tool/util/detail/NativePath.h"
+#include "core/tool/gis/GdalLibrary.h"
 
 namespace ZKSmartTool {
 
-CZKTLGdalImage::CZKTLGdalImage()
-{
-    CZKTLGdalTool::GetInstance()->InitGDAL();
-}
+CZKTLGdalImage::CZKTLGdalImage() = default;
 
-CZKTLGdalImage::~CZKTLGdalImage()
-{
-    if (dataset_ != nullptr)
-        GDALClose(dataset_);
-}
+CZKTLGdalImage::~CZKTLGdalImage() = default;
 
 bool CZKTLGdalImage::Open(const std::wstring& path)
 {
-    if (dataset_ != nullptr)
-        GDALClose(dataset_);
-    const std::string native = detail::toNativePath(path).string();
-    dataset_ = GDALDataset::Open(native.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
-    valid_ = dataset_ != nullptr;
-    return valid_;
+    raster_.reset();
+    if (IZKTLGdal* gdal = GdalLibrary())
+        raster_ = gdal->OpenRaster(path);
+    return raster_ != nullptr;
 }
 
 bool CZKTLGdalImage::IsValid() const
 {
-    return valid_;
+    return raster_ != nullptr;
 }
 
 std::int32_t CZKTLGdalImage::GetWidth() const
 {
-    return dataset_ != nullptr ? dataset_->GetRasterXSize() : 0;
+    return raster_ ? raster_->GetWidth() : 0;
 }
 
 std::int32_t CZKTLGdalImage::GetHeight() const
 {
-    return dataset_ != nullptr ? dataset_->GetRasterYSize() : 0;
+    return raster_ ? raster_->GetHeight() : 0;
 }
 
 std::int32_t CZKTLGdalImage::GetChannels() const
 {
-    return dataset_ != nullptr ? dataset_->GetRasterCount() : 0;
+    return raster_ ? raster_->GetBands() : 0;
 }
 
-GDALDataset* CZKTLGdalImage::GetDataset() const
+IZKTLGdalRaster* CZKTLGdalImage::GetRaster() const
 {
-    return dataset_;
+    return raster_.get();
 }
 
 }  // namespace ZKSmartTool

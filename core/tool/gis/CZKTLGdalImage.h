@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-class GDALDataset;
+#include "core/tool/gis/gdal/api/IZKTLGdalRaster.h"
 
 namespace ZKSmartTool {
 
-// A raster file opened read-only through GDAL.
+// A raster file opened read-only through the GDAL library.
 class CZKTLGdalImage
 {
 public:
@@ -16,18 +17,19 @@ public:
     CZKTLGdalImage(const CZKTLGdalImage&) = delete;
     CZKTLGdalImage& operator=(const CZKTLGdalImage&) = delete;
 
-    // Closes the previous raster first.
+    // Closes the previous raster first. False also when the GDAL library
+    // cannot be loaded (GdalLibrary gives the reason).
     bool Open(const std::wstring& path);
     bool IsValid() const;
     // 0 without a raster.
     std::int32_t GetWidth() const;
     std::int32_t GetHeight() const;
     std::int32_t GetChannels() const;
-    GDALDataset* GetDataset() const;
+    // Null without a raster.
+    IZKTLGdalRaster* GetRaster() const;
 
 private:
-    GDALDataset* dataset_ = nullptr;
-    bool valid_ = false;
+    std::unique_ptr<IZKTLGdalRaster> raster_;
 };
 
 }  // namespace ZKSmartTool

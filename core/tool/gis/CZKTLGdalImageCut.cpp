@@ -1,7 +1,5 @@
 #include "core/tool/gis/CZKTLGdalImageCut.h"
 
-#include <gdal_priv.h>
-
 #include "core/tool/gis/CZKTLGdalImage.h"
 #include "core/tool/gis/detail/BandPixels.h"
 
@@ -10,12 +8,12 @@ namespace ZKSmartTool {
 bool CZKTLGdalImageCut::CutImage(CZKTLGdalImage& image, double x0, double x1, double y0, double y1)
 {
     clear();
-    GDALDataset* dataset = image.GetDataset();
-    if (dataset == nullptr)
+    IZKTLGdalRaster* raster = image.GetRaster();
+    if (raster == nullptr)
         return false;
-    const int rasterWidth = dataset->GetRasterXSize();
-    const int rasterHeight = dataset->GetRasterYSize();
-    const int bands = dataset->GetRasterCount();
+    const int rasterWidth = raster->GetWidth();
+    const int rasterHeight = raster->GetHeight();
+    const int bands = raster->GetBands();
     const int width = static_cast<int>((x1 - x0) * rasterWidth);
     const int height = static_cast<int>((y1 - y0) * rasterHeight);
     if (width <= 0 || height <= 0 || bands <= 0)
@@ -24,8 +22,7 @@ bool CZKTLGdalImageCut::CutImage(CZKTLGdalImage& image, double x0, double x1, do
     std::vector<std::uint8_t> data(std::size_t(bands) * std::size_t(width) * std::size_t(height));
     const int column = static_cast<int>(rasterWidth * x0);
     const int row = static_cast<int>((1.0 - y1) * rasterHeight);
-    if (dataset->RasterIO(GF_Read, column, row, width, height, data.data(), width, height, GDT_Byte, bands, nullptr, 0,
-                          0, 0, nullptr) != CE_None)
+    if (!raster->Read(SZKTLRasterWindow{column, row, width, height}, bands, data.data(), width, height))
         return false;
 
     data_ = std::move(data);

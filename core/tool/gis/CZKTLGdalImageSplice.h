@@ -1,18 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "core/tool/gis/gdal/api/IZKTLGdalRaster.h"
 #include "platform/zkg/SZKLGZkgGeo.h"
-
-class GDALDataset;
 
 namespace ZKSmartTool {
 
 class CZKTLGdalImageCut;
 
 // An in-memory canvas of bytes, zero where nothing was pasted, onto which cuts
-// are pasted; exported as an RGBA record or a JPEG file.
+// are pasted; exported as an RGBA record or a JPEG file. Without the GDAL
+// library (GdalLibrary gives the reason) there is no canvas.
 class CZKTLGdalImageSplice
 {
 public:
@@ -32,7 +33,7 @@ public:
     bool SaveToJpg(const std::wstring& path) const;
 
 private:
-    GDALDataset* dataset_ = nullptr;
+    std::unique_ptr<IZKTLGdalRaster> canvas_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int32_t channels_ = 0;

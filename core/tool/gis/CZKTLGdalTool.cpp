@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 
-#include <cpl_conv.h>
-#include <gdal_priv.h>
-#include <ogr_spatialref.h>
-
 #include "core/tool/gis/CZKTLLercTool.h"
+#include "core/tool/gis/GdalLibrary.h"
 #include "core/tool/gis/terrain/chunk/WrapperMesh.h"
 #include "core/tool/gis/terrain/chunk/heightfield.h"
-#include "core/tool/util/CZKTLFileTool.h"
-#include "core/tool/util/CZKTLStrTool.h"
-#include "core/tool/util/detail/NativePath.h"
 
 namespace ZKSmartTool {
 namespace {
@@ -27,12 +20,6 @@ using ZKSmartZkg::SZKLGZkgGeoTrangle;
 
 constexpr double kSkirtHeight = -50.0;
 constexpr int kElevationImageSize = 65;
-
-struct DatasetCloser
-{
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 // Receiver of the heightmap strip: grid point (x, y) becomes (x * cell, (size - y - 1) * cell, height).
 class CWrapperMesh : public ctb::WrapperMesh
@@ -55,35 +42,11 @@ int nearestPowerOfTwo(int x)
     return std::fabs(lower - float(x)) < std::fabs(upper - float(x)) ? int(lower) : int(upper);
 }
 
-GDALDriver* driverByName(const char* name)
-{
-    CZKTLGdalTool::GetInstance()->InitGDAL();
-    return GetGDALDriverManager()->GetDriverByName(name);
-}
-
-DatasetPtr openReadOnly(const std::wstring& path)
-{
-    CZKTLGdalTool::GetInstance()->InitGDAL();
-    const std::string native = detail::toNativePath(path).string();
-    return DatasetPtr(GDALDataset::Open(native.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-}
-
-// Resamples a width x height grid to outWidth x outHeight through an in-memory raster.
 bool resample(const std::vector<float>& grid, int width, int height, int outWidth, int outHeight,
               std::vector<float>& out)
 {
-    GDALDriver* memory = driverByName("MEM");
-    if (memory == nullptr)
-        return false;
-    DatasetPtr raster(memory->Create("", width, height, 1, GDT_Float32, nullptr));
-    if (!raster)
-        return false;
-    GDALRasterBand* band = raster->GetRasterBand(1);
-    out.assign(std::size_t(outWidth) * outHeight, 0.0f);
-    return band->RasterIO(GF_Write, 0, 0, width, height, const_cast<float*>(grid.data()), width, height, GDT_Float32, 0,
-                          0, nullptr) == CE_None &&
-           band->RasterIO(GF_Read, 0, 0, width, height, out.data(), outWidth, outHeight, GDT_Float32, 0, 0,
-                          nullptr) == CE_None;
+    IZKTLGdal* gdal = GdalLibrary();
+    return gdal != nullptr && gdal->ResampleGrid(grid, width, height, outWidth, outHeight, out);
 }
 
 // Meshes a width x height grid, resampled first unless it is already (2^n + 1) squared.
@@ -146,15 +109,6 @@ std::vector<std::int32_t> edgeOf(const std::vector<ctb::Coordinate3D<double>>& v
     return edge;
 }
 
-bool toWide(char* text, std::wstring& out)
-{
-    if (text == nullptr)
-        return false;
-    out = CZKTLStrTool::CvtUtf8ToWStr(text);
-    CPLFree(text);
-    return true;
-}
-
 }  // namespace
 
 CZKTLGdalTool* CZKTLGdalTool::GetInstance()
@@ -165,18 +119,7 @@ CZKTLGdalTool* CZKTLGdalTool::GetInstance()
 
 bool CZKTLGdalTool::InitGDAL()
 {
-    if (initialised_)
-        return true;
-    if (CPLGetConfigOption("GDAL_DATA", nullptr) == nullptr) {
-        const std::wstring dataDir = CZKTLFileTool::GetModPath() + L"gdal-data";
-        if (CZKTLFileTool::IsDirExist(dataDir))
-            CPLSetConfigOption("GDAL_DATA", CZKTLStrTool::CvtWStrToUtf8(dataDir).c_str());
-    }
-    GDALAllRegister();
-    // No library prints: messages go to the GdalMessages of the calling thread, or nowhere.
-    CPLSetErrorHandler(CPLQuietErrorHandler);
-    initialised_ = true;
-    return true;
+    return GdalLibrary() != nullptr;
 }
 
 bool CZKTLGdalTool::GetTrangle(const SZKTLCesiumTerBuffer& tile, SZKLGZkgGeoTrangle& out)
@@ -289,23 +232,22 @@ bool CZKTLGdalTool::CvtGeoImageToTrangle(const ZKSmartZkg::SZKLGZkgGeoImage& ima
 
 bool CZKTLGdalTool::CvtImageFileToTrangle(const std::wstring& path, double cellSize, SZKLGZkgGeoTrangle& out)
 {
-    DatasetPtr dataset = openReadOnly(path);
-    if (!dataset || dataset->GetRasterCount() < 3)
+    IZKTLGdal* gdal = GdalLibrary();
+    const std::unique_ptr<IZKTLGdalRaster> raster = gdal != nullptr ? gdal->OpenRaster(path) : nullptr;
+    if (!raster || raster->GetBands() < 3)
         return false;
     constexpr int size = kElevationImageSize;
-    std::vector<std::uint8_t> green(size * size);
-    std::vector<std::uint8_t> blue(size * size);
-    const int width = dataset->GetRasterXSize();
-    const int height = dataset->GetRasterYSize();
-    if (dataset->GetRasterBand(2)->RasterIO(GF_Read, 0, 0, width, height, green.data(), size, size, GDT_Byte, 0, 0,
-                                            nullptr) != CE_None ||
-        dataset->GetRasterBand(3)->RasterIO(GF_Read, 0, 0, width, height, blue.data(), size, size, GDT_Byte, 0, 0,
-                                            nullptr) != CE_None)
+    constexpr std::size_t bandBytes = std::size_t(size) * size;
+    // Red, green and blue resampled to the elevation grid, band after band.
+    std::vector<std::uint8_t> bands(3 * bandBytes);
+    const int width = raster->GetWidth();
+    const int height = raster->GetHeight();
+    if (!raster->Read(SZKTLRasterWindow{0, 0, width, height}, 3, bands.data(), size, size))
         return false;
-    std::vector<float> heights(size * size);
+    std::vector<float> heights(bandBytes);
     for (std::size_t i = 0; i < heights.size(); ++i) {
-        const int g = green[i];
-        const int b = blue[i];
+        const int g = bands[bandBytes + i];
+        const int b = bands[2 * bandBytes + i];
         heights[i] = static_cast<float>(g % 2 == 0 ? g * 256 + b - 1000 : g * 256 - b - 745);
     }
     return CvtHeightmapToTrangle(heights, size, size, double(width) / (size - 1) * cellSize, out);
@@ -313,41 +255,21 @@ bool CZKTLGdalTool::CvtImageFileToTrangle(const std::wstring& path, double cellS
 
 bool CZKTLGdalTool::CvtWktToProj4(const std::wstring& wkt, std::wstring& proj4)
 {
-    const std::string text = CZKTLStrTool::CvtWStrToUtf8(wkt);
-    OGRSpatialReference srs;
-    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (srs.importFromWkt(text.c_str()) != OGRERR_NONE || srs.morphFromESRI() != OGRERR_NONE)
-        return false;
-    char* result = nullptr;
-    if (srs.exportToProj4(&result) != OGRERR_NONE) {
-        CPLFree(result);
-        return false;
-    }
-    return toWide(result, proj4);
+    IZKTLGdal* gdal = GdalLibrary();
+    return gdal != nullptr && gdal->CvtWktToProj4(wkt, proj4);
 }
 
 bool CZKTLGdalTool::CvtProj4ToWkt(const std::wstring& proj4, std::wstring& wkt)
 {
-    const std::string text = CZKTLStrTool::CvtWStrToUtf8(proj4);
-    OGRSpatialReference srs;
-    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (srs.importFromProj4(text.c_str()) != OGRERR_NONE || srs.morphToESRI() != OGRERR_NONE)
-        return false;
-    char* result = nullptr;
-    if (srs.exportToWkt(&result) != OGRERR_NONE) {
-        CPLFree(result);
-        return false;
-    }
-    return toWide(result, wkt);
+    IZKTLGdal* gdal = GdalLibrary();
+    return gdal != nullptr && gdal->CvtProj4ToWkt(proj4, wkt);
 }
 
 bool CZKTLGdalTool::ImageStitch(const std::vector<std::wstring>& paths, const std::vector<SZKGdalRegionCoord>& regions,
                                 const std::wstring& outputPath)
 {
-    InitGDAL();
-    GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
-    GDALDriver* jpeg = GetGDALDriverManager()->GetDriverByName("JPEG");
-    if (memory == nullptr || jpeg == nullptr || paths.empty() || paths.size() != regions.size())
+    IZKTLGdal* gdal = GdalLibrary();
+    if (gdal == nullptr || paths.empty() || paths.size() != regions.size())
         return false;
 
     // Top and bottom as fractions from the top edge; the caller's regions stay as given.
@@ -359,17 +281,17 @@ bool CZKTLGdalTool::ImageStitch(const std::vector<std::wstring>& paths, const st
     const auto blockWidth = [](const SZKGdalRegionCoord& r, int w) { return int((r.right - r.left) * w); };
     const auto blockHeight = [](const SZKGdalRegionCoord& r, int h) { return int((r.bottom - r.top) * h); };
 
-    DatasetPtr output;
+    std::unique_ptr<IZKTLGdalRaster> output;
     int bands = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        DatasetPtr source = openReadOnly(paths[i]);
+        const std::unique_ptr<IZKTLGdalRaster> source = gdal->OpenRaster(paths[i]);
         if (!source)
             return false;
-        const int w = source->GetRasterXSize();
-        const int h = source->GetRasterYSize();
+        const int w = source->GetWidth();
+        const int h = source->GetHeight();
         const SZKGdalRegionCoord& region = fromTop[i];
         if (!output) {
-            bands = source->GetRasterCount();
+            bands = source->GetBands();
             if (bands < 1 || bands > 3)
                 return false;
             int outWidth = 0;
@@ -380,13 +302,11 @@ bool CZKTLGdalTool::ImageStitch(const std::vector<std::wstring>& paths, const st
                 if (r.column == 0)
                     outHeight += blockHeight(r, h);
             }
-            if (outWidth <= 0 || outHeight <= 0)
-                return false;
-            output.reset(memory->Create("", outWidth, outHeight, bands, GDT_Byte, nullptr));
+            output = gdal->CreateRaster(outWidth, outHeight, bands);
             if (!output)
                 return false;
         }
-        if (source->GetRasterCount() != bands)
+        if (source->GetBands() != bands)
             return false;
 
         const int width = blockWidth(region, w);
@@ -402,16 +322,12 @@ bool CZKTLGdalTool::ImageStitch(const std::vector<std::wstring>& paths, const st
                 y += blockHeight(r, h);
         }
         std::vector<std::uint8_t> block(std::size_t(width) * height * bands);
-        if (source->RasterIO(GF_Read, int(w * region.left), int(h * region.top), width, height, block.data(), width,
-                             height, GDT_Byte, bands, nullptr, 0, 0, 0, nullptr) != CE_None ||
-            output->RasterIO(GF_Write, x, y, width, height, block.data(), width, height, GDT_Byte, bands, nullptr, 0,
-                             0, 0, nullptr) != CE_None)
+        if (!source->Read(SZKTLRasterWindow{int(w * region.left), int(h * region.top), width, height}, bands,
+                          block.data(), width, height) ||
+            !output->Write(SZKTLRasterWindow{x, y, width, height}, bands, block.data(), width, height))
             return false;
     }
-
-    const std::string target = detail::toNativePath(outputPath).string();
-    DatasetPtr written(jpeg->CreateCopy(target.c_str(), output.get(), TRUE, nullptr, nullptr, nullptr));
-    return written != nullptr;
+    return output->SaveAsJpeg(outputPath);
 }
 
 }  // namespace ZKSmartTool

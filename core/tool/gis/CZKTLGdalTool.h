@@ -30,10 +30,11 @@ class CZKTLGdalTool
 public:
     static CZKTLGdalTool* GetInstance();
 
-    // Registers the GDAL drivers once. GDAL_DATA, when unset, points at the
-    // "gdal-data" folder beside the program if there is one, else GDAL keeps the
-    // system's data. GDAL's and PROJ's messages are dropped unless a
-    // GdalMessages takes them. Not synchronised: call it once before threads use GDAL.
+    // Loads the GDAL library (GdalLibrary), which starts GDAL: GDAL_DATA, when
+    // unset, points at the "gdal-data" folder beside the program if there is
+    // one, else GDAL keeps the system's data; the drivers are registered;
+    // GDAL's and PROJ's messages are dropped. False when the library cannot be
+    // loaded. Every operation that needs GDAL does so itself; safe from any thread.
     bool InitGDAL();
 
     // The tile's triangles with a skirt hanging to z = -50 along each edge list.
@@ -65,8 +66,6 @@ private:
     enum class EdgeKey { X, Y };
     static void DealEdge(const SZKTLCesiumTerBuffer& tile, const std::vector<std::int32_t>& edge, EdgeKey key,
                          bool descending, ZKSmartZkg::SZKLGZkgGeoTrangle& out);
-
-    bool initialised_ = false;
 };
 
 }  // namespace ZKSmartTool

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/tool/gis/gdal/api/IZKTLProjTransform.h"
 #include "platform/geomodel/CZKIMPosition.h"
 
 namespace ZKSmartTool {
@@ -10,7 +11,7 @@ namespace ZKSmartTool {
 // destination definition with PROJ. Source points are in degrees; geographic
 // destination coordinates are in radians, projected ones in the projection's
 // units. Each wrapper owns its own PROJ context, so separate wrappers may run on
-// separate threads.
+// separate threads. PROJ comes with the GDAL library, loaded by the first Init.
 class CZKTLProj4Wrapper
 {
 public:
@@ -21,18 +22,18 @@ public:
 
     // PROJ.4 definitions, or authority codes, WKT or PROJJSON of a reference
     // system; other texts (names PROJ would look up) are refused. True when the
-    // context, both definitions and the transformation between them exist.
+    // context, both definitions and the transformation between them exist;
+    // false also when the GDAL library cannot be loaded (GdalLibrary gives the reason).
     bool Init(const char* sourceDefinition, const char* destinationDefinition);
 
-    // Only called after a successful Init.
+    // Only called after a successful Init; before, the point comes back unchanged.
     ZKIM::GeometryPrimitiveResource::CZKIMPosition TranformPt(
         const ZKIM::GeometryPrimitiveResource::CZKIMPosition& degrees) const;
     ZKIM::GeometryPrimitiveResource::CZKIMPosition InverseTranformPt(
         const ZKIM::GeometryPrimitiveResource::CZKIMPosition& destination) const;
 
 private:
-    struct Handles;
-    std::unique_ptr<Handles> m_handles;
+    std::unique_ptr<IZKTLProjTransform> m_transform;
 };
 
 }  // namespace ZKSmartTool

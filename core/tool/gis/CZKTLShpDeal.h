@@ -36,7 +36,8 @@ public:
 
     // Appends a component per usable feature. False when the file does not open
     // or has no layer, or when a target projection is set and the ".prj" file
-    // beside the shapefile cannot be read or the projection cannot be made.
+    // beside the shapefile cannot be read or the projection cannot be made; also
+    // when the GDAL library cannot be loaded (GdalLibrary gives the reason).
     bool LoadShp(const std::wstring& path);
 
     const std::vector<ZKSmartZkg::SZKLGZkgComp>& GetCompList() const;

@@ -1,10 +1,8 @@
 #include "core/tool/formats/i3s/CZKTLI3sLayer.h"
 
-#include <ogr_spatialref.h>
-
 #include "core/tool/formats/i3s/CZKTLI3sNode.h"
 #include "core/tool/formats/i3s/detail/I3sHref.h"
-#include "core/tool/gis/CZKTLGdalTool.h"
+#include "core/tool/gis/GdalLibrary.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
 namespace ZKSmartTool {
@@ -16,22 +14,16 @@ using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 constexpr wchar_t kLayerFileName[] = L"/3dSceneLayer.json";
 constexpr int kWgs84Epsg = 4326;
 
-std::unique_ptr<OGRSpatialReference> sourceReference(const CZKTLJson& spatialReference)
+std::unique_ptr<IZKTLGdalCrs> sourceReference(IZKTLGdal& gdal, const CZKTLJson& spatialReference)
 {
-    auto reference = std::make_unique<OGRSpatialReference>();
-    reference->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     const std::wstring wkt = spatialReference[L"wkt"].AsStr();
-    if (!wkt.empty()) {
-        const std::string text = CZKTLStrTool::CvtWStrToUtf8(wkt);
-        if (reference->importFromWkt(text.c_str()) != OGRERR_NONE || reference->morphFromESRI() != OGRERR_NONE)
-            return nullptr;
-        return reference;
-    }
+    if (!wkt.empty())
+        return gdal.ImportWkt(CZKTLStrTool::CvtWStrToUtf8(wkt));
     for (const wchar_t* key : {L"wkid", L"latestWkid"}) {
         const int code = spatialReference[key].AsInt();
         if (code == 0)
             return nullptr;
-        if (reference->importFromEPSG(code) == OGRERR_NONE)
+        if (std::unique_ptr<IZKTLGdalCrs> reference = gdal.ImportEpsg(code))
             return reference;
     }
     return nullptr;
@@ -42,11 +34,6 @@ std::unique_ptr<OGRSpatialReference> sourceReference(const CZKTLJson& spatialRef
 IZKTLI3sLayer* CreateI3sLayer()
 {
     return new CZKTLI3sLayer();
-}
-
-void CZKTLI3sLayer::TransfDeleter::operator()(OGRCoordinateTransformation* transf) const
-{
-    OGRCoordinateTransformation::DestroyCT(transf);
 }
 
 CZKTLI3sLayer::CZKTLI3sLayer() = default;
@@ -118,7 +105,7 @@ CZKIMPosition CZKTLI3sLayer::CvtToWgs84(const CZKIMPosition& position) const
     double y = position.GetY();
     double z = position.GetZ();
     std::lock_guard<std::mutex> lock(m_transfMutex);
-    if (!m_transf->Transform(1, &x, &y, &z))
+    if (!m_transf->Transform(x, y, z))
         return position;
     return CZKIMPosition(x, y, z);
 }
@@ -139,16 +126,17 @@ void CZKTLI3sLayer::reset()
 
 void CZKTLI3sLayer::makeTransf()
 {
-    CZKTLGdalTool::GetInstance()->InitGDAL();
+    IZKTLGdal* gdal = GdalLibrary();
+    if (gdal == nullptr)
+        return;
     const CZKTLJson& doc = m_doc;
-    const std::unique_ptr<OGRSpatialReference> source = sourceReference(doc[L"spatialReference"]);
+    const std::unique_ptr<IZKTLGdalCrs> source = sourceReference(*gdal, doc[L"spatialReference"]);
     if (!source)
         return;
-    OGRSpatialReference target;
-    target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (target.importFromEPSG(kWgs84Epsg) != OGRERR_NONE)
+    const std::unique_ptr<IZKTLGdalCrs> target = gdal->ImportEpsg(kWgs84Epsg);
+    if (!target)
         return;
-    m_transf.reset(OGRCreateCoordinateTransformation(source.get(), &target));
+    m_transf = gdal->CreateTransform(*source, *target);
 }
 
 }  // namespace ZKSmartTool

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "core/tool/formats/i3s/IZKTLI3sLayer.h"
+#include "core/tool/gis/gdal/api/IZKTLGdalCrs.h"
 #include "core/tool/util/CZKTLJson.h"
-
-class OGRCoordinateTransformation;
 
 namespace ZKSmartTool {
 
@@ -43,11 +42,6 @@ public:
     std::wstring GetFilePath(const std::wstring& relativeName) const { return m_root + m_layerPath + relativeName; }
 
 private:
-    struct TransfDeleter
-    {
-        void operator()(OGRCoordinateTransformation* transf) const;
-    };
-
     void reset();
     void makeTransf();
 
@@ -55,10 +49,11 @@ private:
     std::wstring m_root;
     std::wstring m_layerPath;
     std::unique_ptr<CZKTLI3sNode> m_rootNode;
-    std::unique_ptr<OGRCoordinateTransformation, TransfDeleter> m_transf;
+    // Made by the GDAL library, loaded by the first layer that asks for one.
+    std::unique_ptr<IZKTLGdalCoordTransform> m_transf;
     ZKIM::GeometryPrimitiveResource::CZKIMBoundingBox m_extent;
     std::wstring m_storeId;
-    // A GDAL transformation is not safe for concurrent use.
+    // The transformation is not safe for concurrent use.
     mutable std::mutex m_transfMutex;
 };
 

@@ -8,7 +8,7 @@
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
-#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/HeightMesh.h"
 #include "core/tool/gis/terrain/QuantizedMeshReader.h"
 #include "platform/format/CZKFTFileInStream.h"
 #include "platform/format/CZKFTReadBufferInStream.h"
@@ -98,12 +98,11 @@ bool CZKTLCesiumTer::CreateFlatTer()
     if (m_loaded)
         return true;
     try {
-        CZKTLGdalTool::GetInstance()->InitGDAL();
         const std::vector<float> heights(
-            std::size_t(ctb::MeshTiler::kHeightArraySize) * ctb::MeshTiler::kHeightArraySize, 0.0f);
+            std::size_t(ctb::HeightMesh::kHeightArraySize) * ctb::HeightMesh::kHeightArraySize, 0.0f);
         const ctb::TileCoordinate coordinate(static_cast<std::uint16_t>(m_key.level),
                                              static_cast<std::uint32_t>(m_key.x), static_cast<std::uint32_t>(m_key.y));
-        const auto tile = ctb::MeshTiler::CreateMeshFromHeights(ctb::TileGrid::GlobalGeodetic(), coordinate, heights);
+        const auto tile = ctb::HeightMesh::CreateMeshFromHeights(ctb::TileGrid::GlobalGeodetic(), coordinate, heights);
         const std::vector<unsigned char> bytes = tile->EncodeQuantizedMesh();
         ZKSmartFormat::CZKFTReadBufferInStream stream(bytes.data(), static_cast<std::int64_t>(bytes.size()));
         return LoadTerStream(stream);

@@ -5,22 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include <gdal_priv.h>
-
-#include "core/tool/gis/CZKTLGdalTool.h"
-#include "core/tool/gis/GdalMessages.h"
+#include "core/tool/gis/GdalLibrary.h"
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTer.h"
 #include "core/tool/gis/terrain/CesiumTerrainJob.h"
-#include "core/tool/gis/terrain/GdalCacheLimit.h"
-#include "core/tool/gis/terrain/GdalDatasetPtr.h"
 #include "core/tool/gis/terrain/GridIterator.h"
-#include "core/tool/gis/terrain/MeshTiler.h"
-#include "core/tool/gis/terrain/NoDataFill.h"
+#include "core/tool/gis/terrain/HeightMesh.h"
 #include "core/tool/gis/terrain/WmtsDemSource.h"
-#include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLJson.h"
-#include "core/tool/util/detail/NativePath.h"
 
 namespace ZKSmartTool {
 
@@ -35,61 +27,12 @@ constexpr std::uint16_t kBoxLevels = 16;
 constexpr std::uint16_t kWmtsLevels = 12;
 // Deeper levels would overflow the 32-bit tile indices.
 constexpr unsigned long long kMaxLayerLevels = 31;
-// GDAL's block cache while a DEM is converted.
-constexpr GIntBig kDemBlockCacheBytes = 128LL << 20;
 
 const std::vector<float>& flatHeights()
 {
     static const std::vector<float> heights(
-        std::size_t(ctb::MeshTiler::kHeightArraySize) * ctb::MeshTiler::kHeightArraySize, 0.0f);
+        std::size_t(ctb::HeightMesh::kHeightArraySize) * ctb::HeightMesh::kHeightArraySize, 0.0f);
     return heights;
-}
-
-bool contains(const ctb::Bounds<double>& outer, const ctb::Bounds<double>& inner)
-{
-    return outer.GetMinX() <= inner.GetMinX() && inner.GetMaxX() <= outer.GetMaxX() &&
-           outer.GetMinY() <= inner.GetMinY() && inner.GetMaxY() <= outer.GetMaxY();
-}
-
-// The area the caller's callback names, checked like any other area.
-bool callbackArea(IZKTLCesiumTerCall* call, ctb::Bounds<double>& area)
-{
-    CZKIMPosition minimum;
-    CZKIMPosition maximum;
-    if (call == nullptr || !call->GetBox(minimum, maximum))
-        return false;
-    area = CesiumTerrainJob::AreaOf(minimum, maximum);
-    return true;
-}
-
-// A part of a build's area inside the geodetic grid, and what turns its grid
-// longitudes into the raster's.
-struct GridPart
-{
-    ctb::Bounds<double> area;
-    double longitudeShift = 0.0;
-};
-
-// The area wrapped into the grid: the part east of 180 degrees goes to the
-// tiles from -180, the part west of -180 to the tiles up to 180; latitudes
-// are clamped to the poles.
-std::vector<GridPart> gridParts(const ctb::Bounds<double>& area)
-{
-    const double south = std::clamp(area.GetMinY(), -90.0, 90.0);
-    const double north = std::clamp(area.GetMaxY(), -90.0, 90.0);
-    std::vector<GridPart> parts;
-    const auto add = [&](double west, double east, double shift) {
-        west = std::max(west, -180.0);
-        east = std::min(east, 180.0);
-        if (west < east || (west == east && parts.empty()))
-            parts.push_back({ctb::Bounds<double>(west, south, east, north), shift});
-    };
-    add(area.GetMinX(), area.GetMaxX(), 0.0);
-    if (area.GetMaxX() > 180.0)
-        add(area.GetMinX() - 360.0, area.GetMaxX() - 360.0, 360.0);
-    if (area.GetMinX() < -180.0)
-        add(area.GetMinX() + 360.0, area.GetMaxX() + 360.0, -360.0);
-    return parts;
 }
 
 // A layer whose rows count from the north ("xyz") would put every tile in the
@@ -160,17 +103,30 @@ template <typename Work>
 bool CZKTLCesiumTerMgr::Guarded(Work&& work)
 {
     m_lastError.clear();
-    // GDAL's and PROJ's messages of this call: the last failure completes a reason.
-    const GdalMessages messages;
-    bool done = false;
+    m_lastGdalFailure.clear();
     try {
-        done = work();
+        return work();
     } catch (const std::exception& failure) {
         m_lastError = failure.what();
     } catch (...) {
         m_lastError = "unknown failure";
     }
-    m_lastGdalFailure = messages.LastFailure();
+    return false;
+}
+
+template <typename Work>
+bool CZKTLCesiumTerMgr::GuardedWithGdal(Work&& work)
+{
+    std::string unloaded;
+    IZKTLGdal* gdal = GdalLibrary(unloaded);
+    if (gdal == nullptr) {
+        m_lastGdalFailure.clear();
+        return Fail("Could not load the GDAL library: " + unloaded);
+    }
+    // GDAL's and PROJ's messages of this call: the last failure completes a reason.
+    const std::unique_ptr<IZKTLGdalMessages> messages = gdal->TakeMessages();
+    const bool done = Guarded([&] { return work(*gdal); });
+    m_lastGdalFailure = messages->LastFailure();
     if (!done && !m_lastGdalFailure.empty())
         m_lastError += (m_lastError.empty() ? "" : ": ") + m_lastGdalFailure;
     return done;
@@ -260,62 +216,7 @@ double CZKTLCesiumTerMgr::GetExtentHeight()
 
 bool CZKTLCesiumTerMgr::CvtDemFile(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call)
 {
-    return Guarded([&] { return ConvertDem(demPath, folder, call); });
-}
-
-bool CZKTLCesiumTerMgr::ConvertDem(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call)
-{
-    CZKTLGdalTool::GetInstance()->InitGDAL();
-    // The raster is read once, tile row by tile row.
-    const GdalCacheLimit cache(kDemBlockCacheBytes);
-    GdalDatasetPtr dem(GDALDataset::Open(
-        detail::toNativePath(demPath).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
-    if (!dem)
-        return Fail("Could not open the DEM " + detail::toNativePath(demPath).string());
-    // No-data holes are filled from their rims before anything is tiled; the
-    // filled copy, which reads through to the file, then stands for it (as
-    // does the file without a no-data value that no pixel holds).
-    GdalDatasetPtr filled(ctb::FilledNoDataCopy(dem.get()));
-    auto tiler = std::make_unique<ctb::MeshTiler>(filled ? filled.get() : dem.get(), ctb::TileGrid::GlobalGeodetic(),
-                                                  ctb::TilerOptions(), 1.0);
-    ctb::Bounds<double> area = tiler->GetBounds();
-    ctb::Bounds<double> requested;
-    if (callbackArea(call, requested)) {
-        if (!contains(area, requested))
-            return Fail("The requested area is not inside the DEM");
-        area = requested;
-    }
-    const std::uint16_t maxLevel = tiler->MaxLevel();
-    CesiumTerrainJob job(folder, call, maxLevel + 1);
-    std::string reason;
-    if (!job.ClearOldTiles(reason))
-        return Fail(reason);
-    const std::vector<GridPart> parts = gridParts(area);
-    std::vector<ctb::Bounds<double>> areas;
-    for (const GridPart& part : parts)
-        areas.push_back(part.area);
-    job.SetTotal(areas, maxLevel);
-    for (std::size_t part = 0; part < parts.size(); ++part)
-        for (ctb::GridIterator it(job.Grid(), parts[part].area, maxLevel, 0); !it.Exhausted(); ++it)
-            job.WriteTile(*tiler->CreateMeshTile(*it, parts[part].longitudeShift), part);
-    // The tiler lets go of the dataset before it is closed.
-    tiler.reset();
-    filled.reset();
-    dem.reset();
-
-    // Root tiles outside the DEM come from the program's default terrain, before
-    // "layer.json" advertises the roots that exist.
-    const std::wstring defaults = CZKTLFileTool::GetModPath() + L"data/editor/cesiumter";
-    for (int x = 0; x <= 1; ++x) {
-        const std::wstring root = job.TilePath(0, x, 0);
-        if (CZKTLFileTool::IsFileExist(root))
-            continue;
-        CZKTLFileTool::CreateAbsentDir(root);
-        CZKTLFileTool::Copy(defaults + L"/0/" + std::to_wstring(x) + L"/0.terrain", root);
-    }
-    if (!job.WriteLayerJson(CZKTLFileTool::GetPureName(demPath)))
-        return Fail("Could not write layer.json");
-    return true;
+    return GuardedWithGdal([&](IZKTLGdal& gdal) { return gdal.CvtDemFile(demPath, folder, call, m_lastError); });
 }
 
 bool CZKTLCesiumTerMgr::CreateFlatTerrain(const std::wstring& folder, IZKTLCesiumTerCall* call)
@@ -327,18 +228,19 @@ bool CZKTLCesiumTerMgr::BuildFlatTerrain(const std::wstring& folder, IZKTLCesium
 {
     CesiumTerrainJob job(folder, call, kBoxLevels);
     ctb::Bounds<double> area;
-    if (!callbackArea(call, area))
+    if (!CesiumTerrainJob::CallerArea(call, area))
         return false;
     job.SetTotal(area, kBoxLevels - 1);
     for (ctb::GridIterator it(job.Grid(), area, kBoxLevels - 1, 0); !it.Exhausted(); ++it)
-        job.WriteTile(*ctb::MeshTiler::CreateMeshFromHeights(job.Grid(), *it, flatHeights()));
+        job.WriteTile(*ctb::HeightMesh::CreateMeshFromHeights(job.Grid(), *it, flatHeights()));
     return job.WriteLayerJson(L"flatterrain");
 }
 
 bool CZKTLCesiumTerMgr::CvtWmtsDem(const CZKIMPosition& minimum, const CZKIMPosition& maximum,
                                    const std::wstring& baseUri, const std::wstring& folder, IZKTLCesiumTerCall* call)
 {
-    return Guarded([&] { return ConvertWmtsDem(minimum, maximum, baseUri, folder, call); });
+    // The elevation images are read with GDAL.
+    return GuardedWithGdal([&](IZKTLGdal&) { return ConvertWmtsDem(minimum, maximum, baseUri, folder, call); });
 }
 
 bool CZKTLCesiumTerMgr::ConvertWmtsDem(const CZKIMPosition& minimum, const CZKIMPosition& maximum,
@@ -355,7 +257,7 @@ bool CZKTLCesiumTerMgr::ConvertWmtsDem(const CZKIMPosition& minimum, const CZKIM
     for (ctb::GridIterator it(job.Grid(), area, kWmtsLevels - 1, 0); !it.Exhausted(); ++it) {
         if (!source->FetchDemImages(job, *it, images) || !WmtsDemSource::BuildDemHeights(*it, images, heights))
             continue;
-        job.WriteTile(*ctb::MeshTiler::CreateMeshWithMargin(job.Grid(), *it, heights));
+        job.WriteTile(*ctb::HeightMesh::CreateMeshWithMargin(job.Grid(), *it, heights));
     }
     if (job.WrittenCount() == 0)
         return false;

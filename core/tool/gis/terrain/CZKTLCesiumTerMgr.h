@@ -11,7 +11,8 @@ namespace ZKSmartTool {
 
 // Owns a quantized-mesh terrain: available ranges per level, root nodes and the
 // geographic extent. The builds work on a job of their own and leave these
-// fields unchanged.
+// fields unchanged. The DEM and WMTS builds need the GDAL library (GdalLibrary),
+// loaded by the first of them; the other operations do not load it.
 class CZKTLCesiumTerMgr : public IZKTLCesiumTerMgr
 {
 public:
@@ -52,15 +53,18 @@ public:
     const SZKTLCesiumTerRanges& GetAvailableRanges(int level) const { return m_ranges[level]; }
 
 private:
-    // Runs `work`; an exception it throws becomes false, its text the last
-    // error, followed by GDAL's last failure message of the call.
+    // Runs `work`; an exception it throws becomes false, its text the last error.
     template <typename Work>
     bool Guarded(Work&& work);
+    // Runs `work` with the GDAL library's operations as Guarded does; the last
+    // error of a failure is followed by GDAL's last failure message of the call.
+    // False, with the reason, when the library cannot be loaded.
+    template <typename Work>
+    bool GuardedWithGdal(Work&& work);
     bool Fail(std::string reason);
     bool LoadLayer(const std::wstring& path);
     bool InitBox(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
                  const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum);
-    bool ConvertDem(const std::wstring& demPath, const std::wstring& folder, IZKTLCesiumTerCall* call);
     bool BuildFlatTerrain(const std::wstring& folder, IZKTLCesiumTerCall* call);
     bool ConvertWmtsDem(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
                         const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum, const std::wstring& baseUri,

@@ -7,7 +7,6 @@
 
 #include <cpprest/json.h>
 
-#include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/terrain/GridIterator.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLJson.h"
@@ -77,7 +76,7 @@ CZKTLJson rangeJson(const SZKTLCesiumTerRanges& ranges)
 }  // namespace
 
 CesiumTerrainJob::CesiumTerrainJob(const std::wstring& folder, IZKTLCesiumTerCall* call, int levelCount)
-    : m_grid((CZKTLGdalTool::GetInstance()->InitGDAL(), ctb::TileGrid::GlobalGeodetic())),
+    : m_grid(ctb::TileGrid::GlobalGeodetic()),
       m_folder(folder),
       m_call(call),
       m_ranges(std::size_t(std::max(levelCount, 0)))
@@ -87,6 +86,16 @@ CesiumTerrainJob::CesiumTerrainJob(const std::wstring& folder, IZKTLCesiumTerCal
 ctb::Bounds<double> CesiumTerrainJob::AreaOf(const CZKIMPosition& minimum, const CZKIMPosition& maximum)
 {
     return ctb::Bounds<double>(minimum.GetX(), minimum.GetY(), maximum.GetX(), maximum.GetY());
+}
+
+bool CesiumTerrainJob::CallerArea(IZKTLCesiumTerCall* call, ctb::Bounds<double>& area)
+{
+    CZKIMPosition minimum;
+    CZKIMPosition maximum;
+    if (call == nullptr || !call->GetBox(minimum, maximum))
+        return false;
+    area = AreaOf(minimum, maximum);
+    return true;
 }
 
 std::wstring CesiumTerrainJob::TilePath(int level, std::int64_t x, std::int64_t y) const

@@ -18,13 +18,16 @@ namespace ZKSmartTool {
 class CesiumTerrainJob
 {
 public:
-    // Starts GDAL; `levelCount` empty ranges, levels from 0.
+    // `levelCount` empty ranges, levels from 0.
     CesiumTerrainJob(const std::wstring& folder, IZKTLCesiumTerCall* call, int levelCount);
 
     // The area of two corners in degrees; throws the texts of ctb::Bounds when a
     // minimum exceeds its maximum.
     static ctb::Bounds<double> AreaOf(const ZKIM::GeometryPrimitiveResource::CZKIMPosition& minimum,
                                       const ZKIM::GeometryPrimitiveResource::CZKIMPosition& maximum);
+    // The area the caller's callback names (IZKTLCesiumTerCall::GetBox), as
+    // AreaOf gives it; false without a callback or an area.
+    static bool CallerArea(IZKTLCesiumTerCall* call, ctb::Bounds<double>& area);
 
     const ctb::TileGrid& Grid() const { return m_grid; }
     const std::wstring& Folder() const { return m_folder; }

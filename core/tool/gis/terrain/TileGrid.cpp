@@ -5,24 +5,20 @@
 
 namespace ctb {
 
-TileGrid::TileGrid(std::uint32_t tileSize, const Bounds<double>& extent, const OGRSpatialReference& srs, float zoomFactor)
+TileGrid::TileGrid(std::uint32_t tileSize, const Bounds<double>& extent, int epsgCode, float zoomFactor)
     : tileSize_(tileSize),
       extent_(extent),
-      srs_(srs),
+      epsgCode_(epsgCode),
       initialResolution_(extent.GetWidth() * 0.5 / tileSize),
       xOriginShift_(extent.GetWidth() * 0.5),
       yOriginShift_(extent.GetHeight() * 0.5),
       zoomFactor_(zoomFactor)
 {
-    srs_.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
 }
 
 TileGrid TileGrid::GlobalGeodetic()
 {
-    OGRSpatialReference wgs84;
-    wgs84.importFromEPSG(4326);
-    wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    return TileGrid(65, Bounds<double>(-180, -90, 180, 90), wgs84, 2.0f);
+    return TileGrid(65, Bounds<double>(-180, -90, 180, 90), 4326, 2.0f);
 }
 
 double TileGrid::Resolution(std::uint16_t level) const

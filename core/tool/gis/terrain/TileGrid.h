@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include <ogr_spatialref.h>
-
 #include "core/tool/gis/terrain/TileCoordinate.h"
 #include "core/tool/gis/terrain/chunk/Bounds.h"
 
@@ -18,14 +16,15 @@ public:
 
     // Initial resolution is half the extent's width over the tile size; the
     // origin shifts are half the extent's width and height.
-    TileGrid(std::uint32_t tileSize, const Bounds<double>& extent, const OGRSpatialReference& srs, float zoomFactor = 2.0f);
+    // `epsgCode` names the grid's reference system, its axes easting (longitude) first.
+    TileGrid(std::uint32_t tileSize, const Bounds<double>& extent, int epsgCode, float zoomFactor = 2.0f);
 
     // The geodetic grid of the terrain: 65-pixel tiles over (-180, -90, 180, 90) in EPSG:4326.
     static TileGrid GlobalGeodetic();
 
     std::uint32_t GetTileSize() const { return tileSize_; }
     const Bounds<double>& GetExtent() const { return extent_; }
-    const OGRSpatialReference& GetSRS() const { return srs_; }
+    int GetEpsgCode() const { return epsgCode_; }
     double GetInitialResolution() const { return initialResolution_; }
     float GetZoomFactor() const { return zoomFactor_; }
 
@@ -39,7 +38,7 @@ public:
 private:
     std::uint32_t tileSize_;
     Bounds<double> extent_;
-    OGRSpatialReference srs_;
+    int epsgCode_;
     double initialResolution_;
     double xOriginShift_;
     double yOriginShift_;

@@ -4,17 +4,13 @@
 #include <cmath>
 #include <exception>
 
-#include <gdal_priv.h>
-
-#include "core/tool/gis/CZKTLGdalTool.h"
+#include "core/tool/gis/CZKTLGdalImage.h"
 #include "core/tool/gis/terrain/CesiumTerrainJob.h"
-#include "core/tool/gis/terrain/GdalDatasetPtr.h"
-#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/HeightMesh.h"
 #include "core/tool/util/CZKTLFileTool.h"
 #include "core/tool/util/CZKTLRestServ.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "core/tool/util/UrlEscape.h"
-#include "core/tool/util/detail/NativePath.h"
 
 namespace ZKSmartTool {
 
@@ -24,22 +20,17 @@ constexpr unsigned int kRequestTimeoutSeconds = 1800;
 constexpr int kNeighbourhood = 9;
 constexpr int kCentre = 4;
 
-GdalDatasetPtr openImage(const std::wstring& path)
-{
-    return GdalDatasetPtr(
-        GDALDataset::Open(detail::toNativePath(path).string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-}
-
 // Copies band 1 of the image, width x height bytes, into the mosaic (rows of
 // `stride` bytes) with its top-left corner at (x, y); an image that cannot be
 // read leaves the mosaic as it was.
-bool placeImage(GDALDataset& image, int width, int height, std::vector<unsigned char>& mosaic, int stride, int x, int y)
+bool placeImage(const CZKTLGdalImage& image, int width, int height, std::vector<unsigned char>& mosaic, int stride,
+                int x, int y)
 {
-    GDALRasterBand* band = image.GetRasterCount() > 0 ? image.GetRasterBand(1) : nullptr;
-    if (band == nullptr)
+    IZKTLGdalRaster* raster = image.GetRaster();
+    if (raster == nullptr || raster->GetBands() < 1)
         return false;
     std::vector<unsigned char> pixels(std::size_t(width) * height);
-    if (band->RasterIO(GF_Read, 0, 0, width, height, pixels.data(), width, height, GDT_Byte, 0, 0, nullptr) != CE_None)
+    if (!raster->Read(SZKTLRasterWindow{0, 0, width, height}, 1, pixels.data(), width, height))
         return false;
     for (int row = 0; row < height; ++row)
         std::copy_n(pixels.begin() + std::ptrdiff_t(row) * width, width,
@@ -162,24 +153,23 @@ bool WmtsDemSource::BuildDemHeights(const ctb::TileCoordinate& tile, const std::
     heights.clear();
     if (names.size() != kNeighbourhood || names[kCentre].empty())
         return false;
-    CZKTLGdalTool::GetInstance()->InitGDAL();
-    const GdalDatasetPtr centre = openImage(names[kCentre]);
-    if (!centre || centre->GetRasterCount() < 1)
+    CZKTLGdalImage centre;
+    if (!centre.Open(names[kCentre]) || centre.GetChannels() < 1)
         return false;
-    const int width = centre->GetRasterXSize();
-    const int height = centre->GetRasterYSize();
+    const int width = centre.GetWidth();
+    const int height = centre.GetHeight();
     const int stride = 3 * width;
     std::vector<unsigned char> mosaic(std::size_t(stride) * 3 * height, 0);
-    if (!placeImage(*centre, width, height, mosaic, stride, width, height))
+    if (!placeImage(centre, width, height, mosaic, stride, width, height))
         return false;
     for (int i = 0; i < kNeighbourhood; ++i) {
         if (i == kCentre || names[i].empty())
             continue;
         // The row south of the tile goes to the bottom of the mosaic; an image
         // that cannot be read leaves its part at 0.
-        const GdalDatasetPtr neighbour = openImage(names[i]);
-        if (neighbour)
-            placeImage(*neighbour, width, height, mosaic, stride, width * (i % 3), (2 - i / 3) * height);
+        CZKTLGdalImage neighbour;
+        if (neighbour.Open(names[i]))
+            placeImage(neighbour, width, height, mosaic, stride, width * (i % 3), (2 - i / 3) * height);
     }
     // Mosaic cell (c, r) counts columns from the west and rows from the north.
     extendInsideCells(mosaic, width, height, [&](int cellColumn, int cellRow) {
@@ -189,7 +179,7 @@ bool WmtsDemSource::BuildDemHeights(const ctb::TileCoordinate& tile, const std::
     // Sample j lies j / 128 of the way across the window from half a tile west
     // (north) of the tile to half a tile east (south), where the mesh places it,
     // so that a neighbour samples the shared edge at the same points.
-    constexpr int side = ctb::MeshTiler::kHeightArraySize;
+    constexpr int side = ctb::HeightMesh::kHeightArraySize;
     std::vector<float> samples(std::size_t(side) * side);
     for (int j = 0; j < side; ++j) {
         const double y = height * (0.5 + 2.0 * j / (side - 1));

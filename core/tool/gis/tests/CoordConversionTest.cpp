@@ -9,7 +9,7 @@
 #include "core/tool/gis/CZKTLGdalCvtCoordFromWGS84.h"
 #include "core/tool/gis/CZKTLGdalCvtCoordToWGS84.h"
 #include "core/tool/gis/CZKTLProj4Wrapper.h"
-#include "core/tool/gis/detail/CrsCache.h"
+#include "core/tool/gis/gdal/detail/CrsCache.h"
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 using ZKSmartTool::CZKTLGdalCvtCoord;

@@ -11,7 +11,8 @@
 
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/terrain/GridIterator.h"
-#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/gdal/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/HeightMesh.h"
 #include "core/tool/gis/terrain/QuantizedMeshReader.h"
 #include "platform/format/CZKFTFileInStream.h"
 #include "testing/TempDir.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using ctb::Bounds;
+using ctb::HeightMesh;
 using ctb::MeshTiler;
 using ctb::TileCoordinate;
 using ctb::TileGrid;
@@ -192,7 +194,7 @@ TEST(DemTiling, ConeTilesToItsMaximumLevelWithinTheLevelError)
             continue;
         // Inside the data, the mesh vertices carry the cone's height within the sampling error and the
         // omitted points stay within the level's error.
-        const double error = MeshTiler::LevelGeometricError(grid, coord.zoom, 1.0);
+        const double error = HeightMesh::LevelGeometricError(grid, coord.zoom, 1.0);
         const double samplingError = 3000.0 / 1.5 * (b.GetWidth() / 64 + kPixel);
         for (const auto& v : mesh->vertices)
             ASSERT_NEAR(v.z, cone(v.x, v.y), samplingError) << coord.zoom << "/" << coord.x << "/" << coord.y;

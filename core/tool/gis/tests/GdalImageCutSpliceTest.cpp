@@ -219,7 +219,10 @@ TEST(GdalImageSplice, SavesTheCanvasAsJpeg)
     ASSERT_TRUE(jpeg.Open(dir.wide("out.jpg")));
     EXPECT_EQ(jpeg.GetWidth(), 100);
     EXPECT_EQ(jpeg.GetHeight(), 80);
-    EXPECT_EQ(std::string(jpeg.GetDataset()->GetDriverName()), "JPEG");
+    GDALDataset* written = GDALDataset::Open((dir.path() / "out.jpg").string().c_str(), GDAL_OF_RASTER);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(std::string(written->GetDriverName()), "JPEG");
+    GDALClose(written);
     EXPECT_FALSE(canvas.SaveToJpg(dir.wide("no/such/folder/out.jpg")));
 }
 

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "core/tool/gis/CZKTLGdalTool.h"
-#include "core/tool/gis/terrain/GdalDatasetPtr.h"
-#include "core/tool/gis/terrain/NoDataFill.h"
-#include "core/tool/gis/terrain/PatchedRaster.h"
+#include "core/tool/gis/gdal/terrain/GdalDatasetPtr.h"
+#include "core/tool/gis/gdal/terrain/NoDataFill.h"
+#include "core/tool/gis/gdal/terrain/PatchedRaster.h"
 #include "testing/TempDir.h"
 
 namespace {

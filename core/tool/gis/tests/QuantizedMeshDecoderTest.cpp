@@ -20,7 +20,8 @@
 
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
-#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/gdal/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/HeightMesh.h"
 #include "core/tool/util/CZKTLJson.h"
 #include "core/tool/util/CZKTLStrTool.h"
 #include "testing/ExternalProgram.h"
@@ -183,7 +184,7 @@ TEST(QuantizedMeshDecoder, NeighbouringTilesOfAProjectedDemAgreeOnTheirSharedEdg
         const double span = 180.0 / std::ldexp(1.0, tile.level);
         const double east = (tile.x + 1) * span - 180;
         const double north = (tile.y + 1) * span - 90;
-        const double error = ctb::MeshTiler::LevelGeometricError(ctb::TileGrid::GlobalGeodetic(), tile.level, 1.0);
+        const double error = ctb::HeightMesh::LevelGeometricError(ctb::TileGrid::GlobalGeodetic(), tile.level, 1.0);
         for (const bool vertical : {true, false}) {
             const auto neighbour = byPlace.find(
                 vertical ? std::make_tuple(tile.level, tile.x + 1, tile.y) : std::make_tuple(tile.level, tile.x, tile.y + 1));
@@ -230,14 +231,14 @@ TEST(QuantizedMeshDecoder, ReadsEveryKindOfTileAsAWholeSquare)
     const ctb::TileGrid grid = ctb::TileGrid::GlobalGeodetic();
     std::vector<std::unique_ptr<ctb::MeshTile>> tiles;
     // Flat root tile, flat and hilly tiles with a margin, DEM tiles.
-    tiles.push_back(ctb::MeshTiler::CreateMeshFromHeights(grid, ctb::TileCoordinate(0, 1, 0),
+    tiles.push_back(ctb::HeightMesh::CreateMeshFromHeights(grid, ctb::TileCoordinate(0, 1, 0),
                                                           std::vector<float>(129 * 129, 0.0f)));
     std::vector<float> hill(129 * 129);
     for (int i = 0; i < 129 * 129; ++i)
         hill[i] = float(5000 + 300 * std::exp(-((i % 129 - 70) * (i % 129 - 70) + (i / 129 - 60) * (i / 129 - 60)) /
                                              200.0));
-    tiles.push_back(ctb::MeshTiler::CreateMeshWithMargin(grid, ctb::TileCoordinate(10, 1200, 700), hill));
-    tiles.push_back(ctb::MeshTiler::CreateMeshWithMargin(grid, ctb::TileCoordinate(10, 1200, 701),
+    tiles.push_back(ctb::HeightMesh::CreateMeshWithMargin(grid, ctb::TileCoordinate(10, 1200, 700), hill));
+    tiles.push_back(ctb::HeightMesh::CreateMeshWithMargin(grid, ctb::TileCoordinate(10, 1200, 701),
                                                          std::vector<float>(129 * 129, 250.0f)));
     const auto dem = hillDem();
     ctb::MeshTiler tiler(dem.get(), grid);

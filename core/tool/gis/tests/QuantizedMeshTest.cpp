@@ -10,7 +10,7 @@
 #include "core/tool/gis/IZKTLCesiumEllipsoid.h"
 #include "core/tool/gis/terrain/chunk/CTBException.h"
 #include "core/tool/gis/terrain/MeshTile.h"
-#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/HeightMesh.h"
 #include "core/tool/gis/terrain/TileGrid.h"
 #include "core/tool/gis/terrain/QuantizedMeshReader.h"
 #include "core/tool/gis/terrain/chunk/CTBException.h"
@@ -203,7 +203,7 @@ TEST(QuantizedMeshWriter, HorizonOcclusionPointIsFiniteAndHidesOnlyHiddenTiles)
                  {ctb::TileCoordinate(1, 3, 1), &hills, false},
                  {ctb::TileCoordinate(3, 9, 5), &hills, false}};
     for (const Case& c : cases) {
-        const auto tile = ctb::MeshTiler::CreateMeshFromHeights(grid, c.tile, *c.heights);
+        const auto tile = ctb::HeightMesh::CreateMeshFromHeights(grid, c.tile, *c.heights);
         const std::vector<unsigned char> bytes = tile->EncodeQuantizedMesh();
         const std::string text(bytes.begin(), bytes.end());
         const ctb::Coordinate3D<double> point(at<double>(text, 64), at<double>(text, 72), at<double>(text, 80));

@@ -11,7 +11,8 @@
 
 #include "core/tool/gis/CZKTLGdalTool.h"
 #include "core/tool/gis/terrain/GridIterator.h"
-#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/gdal/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/HeightMesh.h"
 #include "core/tool/gis/terrain/TileGrid.h"
 #include "core/tool/gis/terrain/chunk/CTBException.h"
 #include "core/tool/gis/terrain/chunk/WrapperMesh.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using ctb::Bounds;
+using ctb::HeightMesh;
 using ctb::MeshTiler;
 using ctb::TileCoordinate;
 using ctb::TileGrid;
@@ -60,8 +62,8 @@ TEST(TileGrid, BoundsResolutionAndIndices)
 TEST(TileGrid, LevelGeometricError)
 {
     const TileGrid grid = TileGrid::GlobalGeodetic();
-    EXPECT_DOUBLE_EQ(MeshTiler::LevelGeometricError(grid, 0, 1.0), 77067.33977995862);
-    EXPECT_DOUBLE_EQ(MeshTiler::LevelGeometricError(grid, 4, 0.5), 77067.33977995862 / 32);
+    EXPECT_DOUBLE_EQ(HeightMesh::LevelGeometricError(grid, 0, 1.0), 77067.33977995862);
+    EXPECT_DOUBLE_EQ(HeightMesh::LevelGeometricError(grid, 4, 0.5), 77067.33977995862 / 32);
 }
 
 TEST(Bounds, RefusesInvertedValuesWithTheirTexts)
@@ -143,12 +145,12 @@ std::set<std::pair<double, double>> cornersOf(const ctb::MeshTile& tile)
     return points;
 }
 
-TEST(MeshTiler, FlatHeightsGiveTwoTrianglesFromLevelSevenAndALatticeBelow)
+TEST(HeightMesh, FlatHeightsGiveTwoTrianglesFromLevelSevenAndALatticeBelow)
 {
     const TileGrid grid = TileGrid::GlobalGeodetic();
     const std::vector<float> zeros(129 * 129, 0.0f);
 
-    const auto deep = MeshTiler::CreateMeshFromHeights(grid, TileCoordinate(7, 10, 20), zeros);
+    const auto deep = HeightMesh::CreateMeshFromHeights(grid, TileCoordinate(7, 10, 20), zeros);
     EXPECT_EQ(deep->indices.size(), 6u);
     const Bounds<double> b = grid.TileBounds(TileCoordinate(7, 10, 20));
     EXPECT_EQ(cornersOf(*deep), (std::set<std::pair<double, double>>{{b.GetMinX(), b.GetMinY()},
@@ -156,16 +158,16 @@ TEST(MeshTiler, FlatHeightsGiveTwoTrianglesFromLevelSevenAndALatticeBelow)
                                                                      {b.GetMaxX(), b.GetMinY()},
                                                                      {b.GetMaxX(), b.GetMaxY()}}));
 
-    const auto shallow = MeshTiler::CreateMeshFromHeights(grid, TileCoordinate(3, 1, 2), zeros);
+    const auto shallow = HeightMesh::CreateMeshFromHeights(grid, TileCoordinate(3, 1, 2), zeros);
     EXPECT_EQ(shallow->vertices.size(), 17u * 17u);
     EXPECT_EQ(shallow->indices.size(), 16u * 16u * 6u);
 }
 
-TEST(MeshTiler, ConstantHeightsWithMarginCoverTheTile)
+TEST(HeightMesh, ConstantHeightsWithMarginCoverTheTile)
 {
     const TileGrid grid = TileGrid::GlobalGeodetic();
     const std::vector<float> heights(129 * 129, 250.0f);
-    const auto tile = MeshTiler::CreateMeshWithMargin(grid, TileCoordinate(8, 3, 4), heights);
+    const auto tile = HeightMesh::CreateMeshWithMargin(grid, TileCoordinate(8, 3, 4), heights);
     const Bounds<double> b = grid.TileBounds(TileCoordinate(8, 3, 4));
     EXPECT_EQ(cornersOf(*tile), (std::set<std::pair<double, double>>{{b.GetMinX(), b.GetMinY()},
                                                                      {b.GetMinX(), b.GetMaxY()},

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tool/gis/terrain/CZKTLCesiumTerMgr.h"
-#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/terrain/HeightMesh.h"
 #include "core/tool/gis/terrain/TileGrid.h"
 #include "core/tool/gis/terrain/WmtsDemSource.h"
 #include "core/tool/util/CZKTLStrTool.h"
@@ -147,7 +147,7 @@ std::unique_ptr<ctb::MeshTile> hillTile(const TempDir& dir, const ctb::TileCoord
 {
     std::vector<float> heights;
     EXPECT_TRUE(ZKSmartTool::WmtsDemSource::BuildDemHeights(tile, neighbourhoodNames(dir, tile), heights));
-    return ctb::MeshTiler::CreateMeshWithMargin(ctb::TileGrid::GlobalGeodetic(), tile, heights);
+    return ctb::HeightMesh::CreateMeshWithMargin(ctb::TileGrid::GlobalGeodetic(), tile, heights);
 }
 
 double coveredArea(const ctb::MeshTile& tile)
@@ -293,7 +293,7 @@ TEST(WmtsDemTiles, CoverTheirSquareAndShareEdgeHeights)
         ASSERT_NE(low, tile->vertices.end());
         EXPECT_GT(high->z - low->z, 100.0);
     }
-    const double levelError = ctb::MeshTiler::LevelGeometricError(grid, level, 1.0);
+    const double levelError = ctb::HeightMesh::LevelGeometricError(grid, level, 1.0);
     for (const EdgeGaps& gaps : {edgeGaps(*baseTile, *eastTile, 0, grid.TileBounds(base).GetMaxX()),
                                  edgeGaps(*baseTile, *northTile, 1, grid.TileBounds(base).GetMaxY())}) {
         EXPECT_GE(gaps.sharedCount, 3u);

@@ -1,4 +1,4 @@
-#include "core/tool/gis/terrain/NoDataFill.h"
+#include "core/tool/gis/gdal/terrain/NoDataFill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include <cpl_conv.h>
 #include <gdal_alg.h>
 
-#include "core/tool/gis/terrain/PatchedRaster.h"
+#include "core/tool/gis/gdal/terrain/PatchedRaster.h"
 #include "core/tool/gis/terrain/chunk/CTBException.h"
 
 namespace ctb {

@@ -1,4 +1,4 @@
-#include "core/tool/gis/GdalMessages.h"
+#include "core/tool/gis/gdal/GdalMessages.h"
 
 #include <cpl_error.h>
 

@@ -1,56 +1,18 @@
-#include "core/tool/gis/terrain/MeshTiler.h"
+#include "core/tool/gis/gdal/terrain/MeshTiler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <utility>
 
 #include "core/tool/gis/terrain/HeightFill.h"
+#include "core/tool/gis/terrain/HeightMesh.h"
 #include "core/tool/gis/terrain/chunk/CTBException.h"
-#include "core/tool/gis/terrain/chunk/WrapperMesh.h"
-#include "core/tool/gis/terrain/chunk/heightfield.h"
 
 namespace ctb {
-namespace {
-
-constexpr double kEarthCircumference = 40075016.68557849;
-// Below this level the mesh keeps a regular lattice even where the terrain is flat.
-constexpr std::uint16_t kSmoothBelowLevel = 7;
-
-// Simplifies size x size heights, rows from north to south, whose outer rows
-// and columns lie on the edges of the tile.
-std::unique_ptr<MeshTile> meshOverTile(const TileGrid& grid, const TileCoordinate& tile, const float* heights, int size,
-                                       double qualityFactor)
-{
-    chunk::heightfield field(heights, size);
-    field.ComputeLevels(MeshTiler::LevelGeometricError(grid, tile.zoom, qualityFactor), tile.zoom < kSmoothBelowLevel);
-    auto mesh = std::make_unique<MeshTile>(tile);
-    const Bounds<double> bounds = grid.TileBounds(tile);
-    WrapperMesh receiver(bounds, mesh->vertices, mesh->indices, bounds.GetWidth() / (size - 1),
-                         bounds.GetHeight() / (size - 1));
-    field.BuildMesh(receiver);
-    return mesh;
-}
-
-void checkHeightArray(const std::vector<float>& heights)
-{
-    constexpr int size = MeshTiler::kHeightArraySize;
-    if (heights.size() != std::size_t(size) * size)
-        throw CTBException("The height array must hold 129 x 129 values");
-}
-
-}  // namespace
 
 MeshTiler::MeshTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOptions& options, double meshQualityFactor)
     : GDALTiler(dataset, grid, options), meshQualityFactor_(meshQualityFactor)
 {
-}
-
-double MeshTiler::LevelGeometricError(const TileGrid& grid, std::uint16_t level, double qualityFactor)
-{
-    const double tileSize = grid.GetTileSize();
-    const double rootTiles = std::trunc(grid.GetExtent().GetWidth() / (tileSize * grid.GetInitialResolution()));
-    return qualityFactor * 0.25 * kEarthCircumference / (tileSize * rootTiles) / std::pow(2.0, level);
 }
 
 void MeshTiler::SampleGeoTransform(const TileCoordinate& tile, double longitudeShift, double geoTransform[6]) const
@@ -106,29 +68,8 @@ std::unique_ptr<MeshTile> MeshTiler::CreateMeshTile(const TileCoordinate& tile, 
 {
     std::vector<float> heights;
     ReadTileHeights(tile, heights, longitudeShift);
-    return meshOverTile(grid_, tile, heights.data(), static_cast<int>(grid_.GetTileSize()), meshQualityFactor_);
-}
-
-std::unique_ptr<MeshTile> MeshTiler::CreateMeshFromHeights(const TileGrid& grid, const TileCoordinate& tile,
-                                                           const std::vector<float>& heights)
-{
-    checkHeightArray(heights);
-    return meshOverTile(grid, tile, heights.data(), kHeightArraySize, 1.0);
-}
-
-std::unique_ptr<MeshTile> MeshTiler::CreateMeshWithMargin(const TileGrid& grid, const TileCoordinate& tile,
-                                                          const std::vector<float>& heights)
-{
-    checkHeightArray(heights);
-    // The tile is the middle 65 x 65 of the 129 x 129 samples, as in a DEM tile,
-    // so neighbours share the samples of their common edge.
-    constexpr int side = kMeshGridSize;
-    constexpr int margin = (kHeightArraySize - 1) / 4;
-    std::vector<float> inner(std::size_t(side) * side);
-    for (int row = 0; row < side; ++row)
-        std::copy_n(heights.begin() + std::ptrdiff_t(row + margin) * kHeightArraySize + margin, side,
-                    inner.begin() + std::ptrdiff_t(row) * side);
-    return meshOverTile(grid, tile, inner.data(), side, 1.0);
+    return HeightMesh::CreateMeshOverTile(grid_, tile, heights.data(), static_cast<int>(grid_.GetTileSize()),
+                                          meshQualityFactor_);
 }
 
 }  // namespace ctb

@@ -1,4 +1,4 @@
-#include "core/tool/gis/terrain/GDALTile.h"
+#include "core/tool/gis/gdal/terrain/GDALTile.h"
 
 namespace ctb {
 

@@ -1,4 +1,4 @@
-#include "core/tool/gis/terrain/PoleCheckedTransform.h"
+#include "core/tool/gis/gdal/terrain/PoleCheckedTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
-#include "core/tool/gis/terrain/GDALTile.h"
+#include "core/tool/gis/gdal/terrain/GDALTile.h"
 #include "core/tool/gis/terrain/TileGrid.h"
-#include "core/tool/gis/terrain/TilerOptions.h"
+#include "core/tool/gis/gdal/terrain/TilerOptions.h"
 #include "core/tool/gis/terrain/chunk/Bounds.h"
 
 namespace ctb {

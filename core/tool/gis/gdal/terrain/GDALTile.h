@@ -2,7 +2,7 @@
 
 #include <gdal_priv.h>
 
-#include "core/tool/gis/terrain/PoleCheckedTransform.h"
+#include "core/tool/gis/gdal/terrain/PoleCheckedTransform.h"
 #include "core/tool/gis/terrain/Tile.h"
 
 namespace ctb {

@@ -1,4 +1,4 @@
-#include "core/tool/gis/detail/CrsCache.h"
+#include "core/tool/gis/gdal/detail/CrsCache.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "core/tool/gis/terrain/PatchedRaster.h"
+#include "core/tool/gis/gdal/terrain/PatchedRaster.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/tool/gis/terrain/GDALTiler.h"
+#include "core/tool/gis/gdal/terrain/GDALTiler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +58,15 @@ OGRSpatialReference datasetSrs(GDALDataset* dataset)
     OGRSpatialReference srs;
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     srs.importFromWkt(dataset->GetProjectionRef());
+    return srs;
+}
+
+OGRSpatialReference gridSrs(const TileGrid& grid)
+{
+    OGRSpatialReference srs;
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (srs.importFromEPSG(grid.GetEpsgCode()) != OGRERR_NONE)
+        throw CTBException("The tile grid's spatial reference system is not known");
     return srs;
 }
 
@@ -210,7 +219,8 @@ GDALTiler::GDALTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOpti
         throw CTBException("The source dataset does not have a spatial reference system assigned");
 
     OGRSpatialReference srcSrs = datasetSrs(dataset_);
-    if (srcSrs.IsSame(&grid_.GetSRS())) {
+    const OGRSpatialReference tileSrs = gridSrs(grid_);
+    if (srcSrs.IsSame(&tileSrs)) {
         bounds_ = extent;
         resolution_ = std::fabs(gt[1]);
     } else {
@@ -225,7 +235,7 @@ GDALTiler::GDALTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOpti
             throw CTBException("There is an unhandled return value from `srcSRS.Validate()`");
         }
         std::unique_ptr<OGRCoordinateTransformation> transformation(
-            OGRCreateCoordinateTransformation(&srcSrs, &grid_.GetSRS()));
+            OGRCreateCoordinateTransformation(&srcSrs, &tileSrs));
         if (!transformation)
             throw CTBException("The source dataset to tile grid coordinate transformation could not be created");
         double xs[4] = {extent.GetMinX(), extent.GetMaxX(), extent.GetMaxX(), extent.GetMinX()};
@@ -237,13 +247,13 @@ GDALTiler::GDALTiler(GDALDataset* dataset, const TileGrid& grid, const TilerOpti
         resolution_ = bounds_.GetWidth() / dataset_->GetRasterXSize();
 
         char* wkt = nullptr;
-        if (grid_.GetSRS().exportToWkt(&wkt) != OGRERR_NONE) {
+        if (tileSrs.exportToWkt(&wkt) != OGRERR_NONE) {
             CPLFree(wkt);
             throw CTBException("Could not create grid WKT string");
         }
         gridWkt_ = wkt;
         CPLFree(wkt);
-        gridToDataset_.reset(OGRCreateCoordinateTransformation(&grid_.GetSRS(), &srcSrs));
+        gridToDataset_.reset(OGRCreateCoordinateTransformation(&tileSrs, &srcSrs));
         if (!gridToDataset_)
             throw CTBException("The tile grid to source dataset coordinate transformation could not be created");
     }
