@@ -103,6 +103,23 @@ TEST_F(TerrainMode, ARasterThatCannotBeReadFailsWithItsReasonAndLeavesTheFolder)
     EXPECT_TRUE(fs::is_directory(dir.path() / "failed"));
 }
 
+// GDAL comes with the GDAL library beside the tool library: a tool library
+// without it beside fails the conversion with the loader's reason.
+TEST_F(TerrainMode, WithoutTheGdalLibraryTheConversionFailsWithTheLoadersReason)
+{
+    TempDir lonely("console-terrain-lonely");
+    const fs::path tool(ZK_SMART_TOOL_LIBRARY);
+    fs::copy_file(tool, lonely.path() / tool.filename());
+    const ConsoleRun run = runConsoleProgram(
+        "/usr/bin/env", dir,
+        {"LD_LIBRARY_PATH=" + lonely.path().string(), ZK_CONSOLE_PROGRAM, "--terrain_cvt",
+         "--terrain_input=" + dem.string(), "--terrain_output_dir=" + dir.file("out")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "cvt terrain error\n");
+    EXPECT_EQ(run.err.rfind("Could not load the GDAL library: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(ZK_SMART_TOOL_GDAL_LIBRARY), std::string::npos) << run.err;
+}
+
 // Output folders that cannot be written fail at once, before the raster is read.
 TEST_F(TerrainMode, AnOutputFolderThatCannotBeWrittenFailsBeforeTheConversion)
 {

@@ -9,6 +9,7 @@
 
 #include "core/tool/gis/CZKTLGdalCvtCoord.h"
 #include "core/tool/gis/CZKTLGdalCvtCoordFromWGS84.h"
+#include "core/tool/gis/GdalLibrary.h"
 #include "core/tool/util/CZKTLRestServ.h"
 #include "core/tool/util/CZKTLStrTool.h"
 
@@ -202,8 +203,13 @@ SZKDBReadReport ReadWmtsCapabilities(const CZKUNXml& root, const SZKDBWmtsOption
             report.Warn(L"no supported coordinate system; the map coordinates are taken as they are");
         }
     }
-    if (!ReadExtent(layer, set.epsg, set.extent))
+    if (!ReadExtent(layer, set.epsg, set.extent)) {
+        // The box is converted with GDAL.
+        std::string unloaded;
+        if (!ZKSmartTool::GdalLibrary(unloaded))
+            return report.Fail(L"the GDAL library cannot be loaded: " + CZKTLStrTool::CvtUtf8ToWStr(unloaded));
         return report.Fail(L"the layer \"" + options.layer + L"\" has no usable bounding box");
+    }
 
     std::vector<CZKUNXml> matrices;
     tms.GetChildAryByName(L"TileMatrix", matrices);
