@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,13 +26,19 @@ namespace {
 
 using ZKIM::GeometryPrimitiveResource::CZKIMPosition;
 
-bool isLoaded(const char* name)
+// The libraries of the names mapped into this process.
+std::vector<std::string> loaded(const std::vector<std::string>& names)
 {
-    void* handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
-    if (handle != nullptr)
-        dlclose(handle);
-    return handle != nullptr;
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+        if (mapped.find("/" + name) != std::string::npos)
+            found.push_back(name);
+    return found;
 }
+
+const std::vector<std::string> kGdalLibraries = {"libgdal.so", "libproj.so", ZK_SMART_TOOL_GDAL_LIBRARY};
 
 // The libraries a loaded shared library names as needed, read from its dynamic section.
 std::vector<std::string> neededBy(const char* name)
@@ -61,8 +69,8 @@ TEST(GdalLibrary, IsNoNeedOfTheToolLibraryNorAreGdalAndProj)
 }
 
 // What opens a project's terrain and converts its points without a
-// reprojection needs no GDAL; the first reprojection loads it, once, however
-// many threads ask at the same time.
+// reprojection needs neither GDAL nor PROJ; the first reprojection loads them
+// with the GDAL library, once, however many threads ask at the same time.
 TEST(GdalLibrary, ComesWithTheFirstOperationThatNeedsGdal)
 {
     TempDir dir("gdal-loading");
@@ -83,7 +91,7 @@ TEST(GdalLibrary, ComesWithTheFirstOperationThatNeedsGdal)
     const ZKSmartTool::CZKTLGdalCvtCoord converter;
     const ZKSmartTool::CZKTLProj4Wrapper projection;
     const ZKSmartTool::CZKTLShpDeal shapes;
-    EXPECT_FALSE(isLoaded(ZK_SMART_TOOL_GDAL_LIBRARY));
+    EXPECT_EQ(loaded(kGdalLibraries), std::vector<std::string>());
 
     constexpr int kThreads = 4;
     std::vector<char> imported(kThreads, 0);
@@ -96,7 +104,7 @@ TEST(GdalLibrary, ComesWithTheFirstOperationThatNeedsGdal)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(imported, std::vector<char>(kThreads, 1));
-    EXPECT_TRUE(isLoaded(ZK_SMART_TOOL_GDAL_LIBRARY));
+    EXPECT_EQ(loaded(kGdalLibraries), kGdalLibraries);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -162,6 +164,11 @@ protected:
         return files;
     }
     size_t Windows() const { return x11windows::ofProcess(process.processId()).size(); }
+    // The files mapped into the tab's process.
+    std::string MappedFiles() const {
+        std::ifstream maps("/proc/" + std::to_string(process.processId()) + "/maps");
+        return std::string(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>());
+    }
     int Finished() { return childExitCode(process, kTimeoutMs); }
     std::string Output() {
         standardOutput += process.readAllStandardOutput().toStdString();
@@ -198,6 +205,11 @@ TEST_F(EditorTab, NamesItselfShowsTheEngineUnderTheQmlAndRunsTheHomePagesOperato
         << "the engine under the QML's 3D area: " << ScreenPixel(kEngineCentre).name().toStdString() << Output();
     EXPECT_EQ(x11windows::geometry(window), QRect(0, 0, kWidth, kHeight));
     EXPECT_TRUE(SidePanelShows());
+    // GDAL and PROJ come with the first operation that needs them, not with the tab's start.
+    const std::string mapped = MappedFiles();
+    ASSERT_NE(mapped.find("/libZKSmartTool.so"), std::string::npos) << mapped;
+    for (const char* library : {"/libgdal.so", "/libproj.so", "/libZKSmartToolGdal.so"})
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     EXPECT_NE(ScreenPixel(kTipBox), kTipColour);
 
     // A message of the home page, in a frame that arrives in two pieces, shows the tip box.
