@@ -205,10 +205,13 @@ TEST_F(EditorTab, NamesItselfShowsTheEngineUnderTheQmlAndRunsTheHomePagesOperato
         << "the engine under the QML's 3D area: " << ScreenPixel(kEngineCentre).name().toStdString() << Output();
     EXPECT_EQ(x11windows::geometry(window), QRect(0, 0, kWidth, kHeight));
     EXPECT_TRUE(SidePanelShows());
-    // GDAL and PROJ come with the first operation that needs them, not with the tab's start.
+    // GDAL, PROJ, FreeImage, Assimp and the web engine come with the first operation that
+    // needs them, not with the tab's start.
     const std::string mapped = MappedFiles();
     ASSERT_NE(mapped.find("/libZKSmartTool.so"), std::string::npos) << mapped;
-    for (const char* library : {"/libgdal.so", "/libproj.so", "/libZKSmartToolGdal.so"})
+    for (const char* library : {"/libgdal.so", "/libproj.so", "/libZKSmartToolGdal.so", "/libPlatformEngineVector.so",
+                                "/libfreeimage.so", "/libZKSmartToolDds.so", "/libassimp.so",
+                                "/libZKSmartTransAssimp.so", "/libQt5WebEngineCore.so"})
         EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     EXPECT_NE(ScreenPixel(kTipBox), kTipColour);
 
