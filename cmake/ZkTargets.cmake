@@ -60,14 +60,6 @@ function(zk_unity_batches target)
     endif()
 endfunction()
 
-# In a sanitized tree the tests run without glibc's optional static TLS: clang
-# 14's LeakSanitizer misreads the thread-local storage of a library loaded at
-# run time (Mesa's drivers) that glibc places there, and its leak check then
-# crashes, depending on which libraries the program loaded at its start.
-if(ZK_SANITIZE)
-    set(ZK_TEST_ENVIRONMENT "GLIBC_TUNABLES=set:glibc.rtld.optional_static_tls=0")
-endif()
-
 # zk_add_gtest(NAME SOURCES <files...> LIBS <targets...> [NO_LEAK_CHECK] [SERIAL] [LONG] [SUITES <suites...>])
 #   A GoogleTest program, linked with the test support of testing/ and
 #   registered with CTest as one test, so that its cases share one process
@@ -100,19 +92,18 @@ function(zk_add_gtest name)
             # Listing the cases of a sanitized program takes seconds on a loaded machine.
             DISCOVERY_TIMEOUT 60
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT_MODIFICATION "${ZK_TEST_ENVIRONMENT}")
+            PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
     elseif(ARG_SUITES)
         # Suites that leave process-wide state behind (an engine view, a QML
         # engine) run each in a process of its own.
         foreach(suite IN LISTS ARG_SUITES)
             add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${suite}.*
                      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-            set_tests_properties(${name}.${suite} PROPERTIES TIMEOUT 600
-                                 ENVIRONMENT_MODIFICATION "${ZK_TEST_ENVIRONMENT}")
+            set_tests_properties(${name}.${suite} PROPERTIES TIMEOUT 600)
         endforeach()
     else()
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-        set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT_MODIFICATION "${ZK_TEST_ENVIRONMENT}")
+        set_tests_properties(${name} PROPERTIES TIMEOUT 600)
         if(ARG_LONG)
             set_tests_properties(${name} PROPERTIES COST 1000)
         endif()
