@@ -20,7 +20,7 @@ zkos::LibraryBeside& webViewLibrary() {
 template <class Entry>
 Entry resolve(const char* name, QString& failure) {
     std::string reason;
-    const auto entry = reinterpret_cast<Entry>(webViewLibrary().Resolve(name, reason));
+    const auto entry = webViewLibrary().ResolveFunction<Entry>(name, reason);
     if (!entry) failure = QString::fromStdString(reason);
     return entry;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 namespace zkos {
 
@@ -24,10 +25,12 @@ public:
     // cannot be loaded or has no such entry. Safe to call from several threads.
     void* Resolve(const char* entry, std::string& failure);
 
-    template <class Function>
-    Function* ResolveFunction(const char* entry, std::string& failure)
+    // Resolve, as a pointer to a function of the entry's type.
+    template <class FunctionPointer>
+    FunctionPointer ResolveFunction(const char* entry, std::string& failure)
     {
-        return reinterpret_cast<Function*>(Resolve(entry, failure));
+        static_assert(std::is_function_v<std::remove_pointer_t<FunctionPointer>>);
+        return reinterpret_cast<FunctionPointer>(Resolve(entry, failure));
     }
 
 private:

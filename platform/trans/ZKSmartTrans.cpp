@@ -18,7 +18,7 @@ bool Cvt3DFileToComp(const std::wstring& path, ZKSmartZkg::SZKLGZkgComp& comp,
 {
     static zkos::LibraryBeside library(&anchor, ZK_SMART_TRANS_ASSIMP_LIBRARY);
     std::string failure;
-    const auto convert = reinterpret_cast<Cvt3DFileToCompFunction>(library.Resolve(kCvt3DFileToCompEntry, failure));
+    const auto convert = library.ResolveFunction<Cvt3DFileToCompFunction>(kCvt3DFileToCompEntry, failure);
     if (!convert) {
         Unigine::Log::error("ZKSmartTrans: no 3D file reader: %s\n", failure.c_str());
         return false;

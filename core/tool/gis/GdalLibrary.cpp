@@ -18,7 +18,7 @@ struct LoadedOperations
 
     LoadedOperations()
     {
-        const auto entry = reinterpret_cast<GdalOperationsFunction>(library.Resolve(kGdalOperationsEntry, failure));
+        const auto entry = library.ResolveFunction<GdalOperationsFunction>(kGdalOperationsEntry, failure);
         if (entry)
             operations = entry();
     }

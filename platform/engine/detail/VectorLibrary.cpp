@@ -14,7 +14,7 @@ const char anchor = 0;
 vector::VectorSource* createVectorSource(vector::MessageSink sink, std::string& failure) {
     static zkos::LibraryBeside library(&anchor, PLATFORM_ENGINE_VECTOR_LIBRARY);
     const auto create =
-        reinterpret_cast<vector::CreateVectorSourceFunction>(library.Resolve(vector::kCreateVectorSourceEntry, failure));
+        library.ResolveFunction<vector::CreateVectorSourceFunction>(vector::kCreateVectorSourceEntry, failure);
     return create ? create(sink) : nullptr;
 }
 

@@ -31,7 +31,7 @@ TEST(LibraryBeside, ResolvesAnEntryOfTheLibraryInTheAnchorsFolder) {
     const void* anchor = reinterpret_cast<const void*>(&::getpid);
     zkos::LibraryBeside maths(anchor, "libm.so.6");
     std::string failure;
-    const auto cosine = maths.ResolveFunction<double(double)>("cos", failure);
+    const auto cosine = maths.ResolveFunction<double (*)(double)>("cos", failure);
     ASSERT_NE(cosine, nullptr) << failure;
     EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
 

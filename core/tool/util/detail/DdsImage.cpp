@@ -49,7 +49,7 @@ SZKTLRgbaImage LoadDdsRgba(const std::string& path)
         return image;
     static zkos::LibraryBeside library(&anchor, ZK_SMART_TOOL_DDS_LIBRARY);
     std::string failure;
-    const auto decode = reinterpret_cast<DecodeDdsFunction>(library.Resolve(kDecodeDdsEntry, failure));
+    const auto decode = library.ResolveFunction<DecodeDdsFunction>(kDecodeDdsEntry, failure);
     if (decode)
         decode(path.c_str(), image.width, image.height, image.pixels);
     return image;
