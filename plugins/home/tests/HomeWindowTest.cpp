@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -702,7 +703,20 @@ TEST_F(HomeWindow, ProjectsAreDownloadedFromTheTreeCreatedInTheDialogUploadedAnd
     row = Item("treeRow_" + guid);
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(x11input::move(window->mapToGlobal(row->mapToScene(QPointF(60, row->height() / 2)).toPoint())));
-    EXPECT_TRUE(waitUntil([&] { return ToolTipShows("云端工程"); }));
+    // Should the row still be built again under the resting pointer, the pointer moves onto the new one.
+    QPointer<QQuickItem> hovered = row;
+    qreal hoverX = 60;
+    EXPECT_TRUE(waitUntil([&] {
+        if (!hovered) {
+            hovered = Item("treeRow_" + guid);
+            hoverX = hoverX == 60 ? 61 : 60;
+            if (hovered)
+                x11input::move(window->mapToGlobal(hovered->mapToScene(QPointF(hoverX, hovered->height() / 2)).toPoint()));
+        }
+        return ToolTipShows("云端工程");
+    }));
+    row = Item("treeRow_" + guid);
+    ASSERT_NE(row, nullptr);
     // A double click downloads the server project, and the information card does not open.
     ASSERT_TRUE(x11input::doubleClick(window->mapToGlobal(row->mapToScene(QPointF(60, row->height() / 2)).toPoint())));
     ASSERT_TRUE(waitUntil([&] {
